@@ -1,0 +1,33 @@
+# The two commands of a fresh machine: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+WERROR := $(if $(CI),ON,OFF)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: deps test run bench build-release clean
+
+deps:
+	./scripts/install-deps
+
+test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
+	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure --timeout 600 -j $(JOBS)
+
+build-release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAXEL_TESTS=OFF \
+	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build build/release -j $(JOBS)
+
+run: build-release
+	./scripts/run
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAXEL_TESTS=OFF -DDAXEL_BENCHMARKS=ON \
+	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build build/bench -j $(JOBS)
+	./scripts/bench build/bench/Benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,36 @@
+# One static library per module, built from every source under Sources/<Module>/,
+# and one GoogleTest executable per module from Tests/<Module>Tests/.
+
+set(DAXEL_WARNINGS -Wall -Wextra -Wpedantic)
+if(DAXEL_WERROR)
+  list(APPEND DAXEL_WARNINGS -Werror)
+endif()
+if(DAXEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(daxel_module name)
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/Sources/${name}/*.cpp")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/Sources")
+  target_compile_options(${name} PRIVATE ${DAXEL_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
+
+  set(test_dir "${PROJECT_SOURCE_DIR}/Tests/${name}Tests")
+  if(DAXEL_TESTS AND EXISTS "${test_dir}")
+    file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${test_dir}/*.cpp")
+    if(tsrcs)
+      add_executable(${name}Tests ${tsrcs})
+      target_compile_options(${name}Tests PRIVATE ${DAXEL_WARNINGS})
+      target_include_directories(${name}Tests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+      target_link_libraries(${name}Tests PRIVATE ${name} ${M_TEST_LIBS} GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${name}Tests PRIVATE
+        DAXEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/Tests/Fixtures")
+      gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
+    endif()
+  endif()
+endfunction()
