@@ -1,0 +1,64 @@
+#pragma once
+// The store object: one shared instance over the memory database that answers every storage
+// operation of the application. It holds only values fixed at creation; writes are serialised
+// by the single writer connection, reads run concurrently in snapshots.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "DaxelCore/Protocols/WallClock.hpp"
+#include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelStore/Database/DatabasePool.hpp"
+#include "DaxelStore/Database/StoreError.hpp"
+#include "DaxelStore/Database/StoreLocation.hpp"
+
+namespace daxel {
+
+class SQLiteMemoryStore {
+public:
+    /// Opens (creating and migrating a writable file) the database at `location`; throws
+    /// DaxelError.
+    SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock);
+    ~SQLiteMemoryStore();
+    SQLiteMemoryStore(const SQLiteMemoryStore&) = delete;
+    SQLiteMemoryStore& operator=(const SQLiteMemoryStore&) = delete;
+
+    /// The memory server's store: the file, read-only, with the system clock.
+    static std::shared_ptr<SQLiteMemoryStore> openReadOnly(const std::filesystem::path& file);
+
+    const StoreLocation& location() const noexcept { return location_; }
+    bool isReadOnly() const noexcept { return isReadOnly_; }
+    const WallClock& clock() const noexcept { return *clock_; }
+
+    /// Every migration identifier recorded in the database, in ascending text order.
+    std::vector<std::string> appliedMigrations();
+
+    /// The write shape: refuses on a read-only store, runs `body(Database&)` in one write
+    /// transaction of the writer connection and maps every error to DaxelError.
+    template <class F>
+    auto write(F&& body) -> std::invoke_result_t<F&, Database&> {
+        refuseIfReadOnly();
+        return mappingStoreErrors([&]() -> std::invoke_result_t<F&, Database&> { return writer_->write(body); });
+    }
+    /// The read shape: one snapshot read on a reader connection, errors mapped.
+    template <class F>
+    auto read(F&& body) -> std::invoke_result_t<F&, Database&> {
+        return mappingStoreErrors([&]() -> std::invoke_result_t<F&, Database&> { return writer_->read(body); });
+    }
+
+    /// The access layer beneath the store (for the row functions' tests and maintenance).
+    DatabaseWriter& databaseWriter() noexcept { return *writer_; }
+
+private:
+    void refuseIfReadOnly() const;
+
+    std::unique_ptr<DatabaseWriter> writer_;
+    std::shared_ptr<const WallClock> clock_;
+    StoreLocation location_;
+    bool isReadOnly_;
+};
+
+}  // namespace daxel
