@@ -2,6 +2,7 @@
 
 #include "DaxelStore/Database/DatabaseMigrator.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
 
 namespace daxel {
 
@@ -24,6 +25,11 @@ void SQLiteMemoryStore::refuseIfReadOnly() const {
 
 std::vector<std::string> SQLiteMemoryStore::appliedMigrations() {
     return read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
+}
+
+std::vector<TextSearchHit> SQLiteMemoryStore::searchText(const TextSearchQuery& query) {
+    if (query.limit < 1) return {};
+    return read([&](Database& db) { return TextSearch::search(query, db); });
 }
 
 }  // namespace daxel

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "DaxelCore/Models/Memory/MemoryQueries.hpp"
+#include "DaxelCore/Models/Memory/SourceRecord.hpp"
+#include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
@@ -48,6 +51,30 @@ public:
     auto read(F&& body) -> std::invoke_result_t<F&, Database&> {
         return mappingStoreErrors([&]() -> std::invoke_result_t<F&, Database&> { return writer_->read(body); });
     }
+
+    // MARK: Source records
+
+    /// Stores captured evidence, or counts one more sighting of the record that already holds
+    /// the same content hash.
+    SourceInsertResult insertSource(const SourceRecord& record);
+    std::optional<SourceRecord> source(const TypedID<SourceRecord>& id);
+    /// The records in the order asked, each once, missing ones left out.
+    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids);
+    /// The most recently seen record of one window context (absent values match only NULL).
+    std::optional<SourceRecord> latestSource(const std::optional<std::string>& appBundleID,
+                                             const std::optional<std::string>& windowTitle,
+                                             const std::optional<std::string>& url);
+    /// Pending records, and failed ones below `maxAttempts`, oldest capture first.
+    std::vector<SourceRecord> sourcesPendingExtraction(int64_t limit, int64_t maxAttempts);
+    void setExtractionState(ExtractionState state, const std::vector<TypedID<SourceRecord>>& ids,
+                            const std::optional<std::string>& extractorVersion, Date at);
+    /// Records by last sighting, newest first, filtered by time, application and text.
+    std::vector<SourceRecord> activity(const ActivityQuery& query);
+
+    // MARK: Search
+
+    /// Ranked full-text hits over evidence, memories and nodes (allowed on a read-only store).
+    std::vector<TextSearchHit> searchText(const TextSearchQuery& query);
 
     /// The access layer beneath the store (for the row functions' tests and maintenance).
     DatabaseWriter& databaseWriter() noexcept { return *writer_; }

@@ -54,6 +54,22 @@ std::optional<std::string> host(const std::optional<std::string>& url) {
 
 }  // namespace HostNormalizer
 
+std::string prefixedColumns(std::string_view list, std::string_view alias) {
+    std::string out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string_view::npos) end = list.size();
+        std::string_view piece = Text::trimmingWhiteSpace(list.substr(start, end - start));
+        if (!piece.empty()) {
+            if (!out.empty()) out += ", ";
+            out.append(alias).append(".").append(piece);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string placeholders(size_t count) {
     std::string out;
     out.reserve(count * 2);

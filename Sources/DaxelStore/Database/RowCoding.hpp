@@ -100,6 +100,10 @@ std::optional<std::string> host(const std::optional<std::string>& url);
 std::string normalizeHost(std::string_view host);
 }  // namespace HostNormalizer
 
+/// A comma-separated column list with every column trimmed and prefixed by `alias` and a dot,
+/// joined by ", ".
+std::string prefixedColumns(std::string_view list, std::string_view alias);
+
 /// "?,?,?" with `count` placeholders.
 std::string placeholders(size_t count);
 
