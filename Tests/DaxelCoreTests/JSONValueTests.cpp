@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "DaxelCore/Support/CodingError.hpp"
+#include "DaxelCore/Support/JSONValue.hpp"
+
+using daxel::CodingError;
+using daxel::JSONValue;
+
+TEST(JSONValue, ParsesNestedDocumentAndWritesIntegralNumbersWithoutFraction) {
+    JSONValue v = JSONValue::parse(R"({"a": [1, 2.5, "x", true, null], "b": {}})");
+    ASSERT_TRUE(v.isObject());
+    const auto* a = v.find("a")->arrayValue();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->size(), 5u);
+    EXPECT_EQ((*a)[0], JSONValue(1));
+    EXPECT_EQ((*a)[1], JSONValue(2.5));
+    EXPECT_EQ((*a)[2], JSONValue("x"));
+    EXPECT_EQ((*a)[3], JSONValue(true));
+    EXPECT_TRUE((*a)[4].isNull());
+    EXPECT_TRUE(v.find("b")->objectValue()->empty());
+    EXPECT_EQ(v.serialized(), R"({"a":[1,2.5,"x",true,null],"b":{}})");
+}
+
+TEST(JSONValue, ScalarsAtTopLevelAndLiterals) {
+    EXPECT_EQ(JSONValue::parse("42"), JSONValue(42));
+    EXPECT_EQ(JSONValue::parse("\"hi\""), JSONValue("hi"));
+    EXPECT_EQ(JSONValue(3), JSONValue(3.0));
+    EXPECT_EQ(JSONValue(0.0), JSONValue(-0.0));
+    EXPECT_EQ(std::hash<JSONValue>{}(JSONValue(0.0)), std::hash<JSONValue>{}(JSONValue(-0.0)));
+    JSONValue rep = JSONValue::object({{"k", 1}, {"k", 2}});
+    EXPECT_EQ(rep.objectValue()->size(), 1u);
+    EXPECT_EQ(*rep.find("k"), JSONValue(2));
+    // true/false never read as numbers and numbers never as flags
+    EXPECT_TRUE(JSONValue::parse("true").isBool());
+    EXPECT_TRUE(JSONValue::parse("1").isNumber());
+}
+
+TEST(JSONValue, LookupGivesNoneForMissingKeysAndNonObjects) {
+    EXPECT_FALSE(JSONValue::array({1, 2})["a"].has_value());
+    EXPECT_FALSE(JSONValue("s")["a"].has_value());
+    EXPECT_FALSE(JSONValue::object({{"b", 1}})["a"].has_value());
+    EXPECT_EQ(JSONValue::object({{"a", 1}})["a"], JSONValue(1));
+}
+
+TEST(JSONValue, NaNIsNotEqualToItselfAndCannotBeWritten) {
+    JSONValue nan(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_NE(nan, nan);
+    try {
+        (void)nan.serialized();
+        FAIL() << "expected invalidValue";
+    } catch (const CodingError& e) {
+        EXPECT_EQ(e.kind(), CodingError::Kind::invalidValue);
+    }
+    EXPECT_THROW((void)JSONValue(std::numeric_limits<double>::infinity()).serialized(), CodingError);
+}
+
+TEST(JSONValue, MalformedInputFailsAsDataCorrupted) {
+    const char* cases[] = {"",          "{",           "[1,]",        "{\"a\":1,}", "01",        "1.",
+                           "-",         "tru",         "\"abc",       "\"\\x\"",    "[1] 2",     "{a:1}",
+                           "\"\\ud800\"", "\"\\udc00x\"", "\"\x01\"",    "\"\xff\"",   "\"\xc0\xaf\"", "1e400",
+                           "NaN",       "// c\n1"};
+    for (const char* c : cases) {
+        try {
+            (void)JSONValue::parse(c);
+            ADD_FAILURE() << "parsed: " << c;
+        } catch (const CodingError& e) {
+            EXPECT_EQ(e.kind(), CodingError::Kind::dataCorrupted) << c;
+        }
+    }
+}
+
+TEST(JSONValue, StringEscapesReadAndWrite) {
+    JSONValue v = JSONValue::parse(R"("a\"b\\c\/d\n\t\u00e9\ud83d\ude00")");
+    EXPECT_EQ(*v.stringValue(), "a\"b\\c/d\n\t\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(v.serialized(), R"("a\"b\\c\/d\n\t)" "\xC3\xA9\xF0\x9F\x98\x80\"");
+    EXPECT_EQ(v.serialized({false, true, false}), R"("a\"b\\c/d\n\t)" "\xC3\xA9\xF0\x9F\x98\x80\"");
+    EXPECT_EQ(JSONValue(std::string("\x01\x1f")).serialized(), "\"\\u0001\\u001f\"");
+}
+
+TEST(JSONValue, NumberFormsFollowThePlatformWriter) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{3.0, "3"},          {-2.0, "-2"},     {0.1, "0.1"},       {2.5, "2.5"},
+                 {1e-5, "1e-05"},     {0.0001, "0.0001"}, {123.456, "123.456"}, {-0.0, "0"},
+                 {1e20, "1e+20"},     {1.5e-7, "1.5e-07"}, {4503599627370496.5, "4503599627370496"},
+                 {1234567.125, "1234567.125"}};
+    for (const auto& c : cases) EXPECT_EQ(JSONValue(c.value).serialized(), c.text) << c.value;
+}
+
+TEST(JSONValue, LargeIntegersKeepTheirDigits) {
+    JSONValue big = JSONValue::parse("9007199254740993");
+    EXPECT_EQ(big.serialized(), "9007199254740993");
+    EXPECT_EQ(big.int64Value(), 9007199254740993LL);
+    EXPECT_EQ(JSONValue(int64_t{-9223372036854775807LL - 1}).serialized(), "-9223372036854775808");
+    EXPECT_EQ(JSONValue::parse("1.0").int64Value(), 1);
+    EXPECT_FALSE(JSONValue::parse("1.5").int64Value().has_value());
+}
+
+TEST(JSONValue, PrettyFormSortsKeysAndIndentsTwoSpaces) {
+    JSONValue v = JSONValue::object({{"b", JSONValue::array({1, 2})}, {"a", "x/y"}, {"c", JSONValue::emptyArray()},
+                                     {"d", JSONValue::emptyObject()}});
+    EXPECT_EQ(v.serialized({true, true, true}),
+              "{\n  \"a\" : \"x\\/y\",\n  \"b\" : [\n    1,\n    2\n  ],\n  \"c\" : [\n\n  ],\n  \"d\" : {\n\n  }\n}");
+}
+
+TEST(JSONValue, DeepNestingIsRefusedNotOverflowed) {
+    std::string deep(100000, '[');
+    EXPECT_THROW((void)JSONValue::parse(deep), CodingError);
+}
