@@ -231,6 +231,19 @@ TEST(Text, CharacterProperties) {
     }
     EXPECT_TRUE(Text::isNonspacingMark(U'\u0301'));
     EXPECT_FALSE(Text::isNonspacingMark(U'\u20DD'));  // enclosing
+    // General categories: marks of every kind, numbers of every kind, upper- and title-case letters.
+    EXPECT_TRUE(Text::isMark(U'\u0301'));
+    EXPECT_TRUE(Text::isMark(U'\u20DD'));
+    EXPECT_TRUE(Text::isMark(U'\u0903'));  // spacing combining
+    EXPECT_FALSE(Text::isMark(U'a'));
+    EXPECT_TRUE(Text::isNumber(U'\u0663'));
+    EXPECT_TRUE(Text::isNumber(U'\u00BD'));
+    EXPECT_TRUE(Text::isNumber(U'\u2167'));  // Roman numeral eight, a letter number
+    EXPECT_FALSE(Text::isNumber(U'\u4E09'));  // the ideograph for three is a letter
+    EXPECT_TRUE(Text::isUppercaseLetter(U'\u00C9'));
+    EXPECT_FALSE(Text::isUppercaseLetter(U'\u24B6'));  // circled A is upper case, but a symbol
+    EXPECT_FALSE(Text::isUppercaseLetter(U'\u01C5'));
+    EXPECT_TRUE(Text::isTitlecaseLetter(U'\u01C5'));
     EXPECT_EQ(Text::numericValue(U'7'), 7.0);
     EXPECT_EQ(Text::numericValue(U'\u0663'), 3.0);
     EXPECT_EQ(Text::numericValue(U'\u00BD'), 0.5);

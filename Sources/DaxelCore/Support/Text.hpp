@@ -95,6 +95,13 @@ bool isPunctuation(char32_t codePoint);
 bool isSymbol(char32_t codePoint);
 /// General category nonspacing mark (Mn).
 bool isNonspacingMark(char32_t codePoint);
+/// General category mark (Mn, Mc, Me).
+bool isMark(char32_t codePoint);
+/// General category number (Nd, Nl, No).
+bool isNumber(char32_t codePoint);
+/// General category upper-case letter (Lu) and title-case letter (Lt).
+bool isUppercaseLetter(char32_t codePoint);
+bool isTitlecaseLetter(char32_t codePoint);
 /// The Uppercase and Lowercase properties.
 bool isUppercase(char32_t codePoint);
 bool isLowercase(char32_t codePoint);

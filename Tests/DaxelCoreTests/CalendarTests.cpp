@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "DaxelCore/Support/Calendar.hpp"
+
+namespace daxel {
+namespace {
+
+constexpr double kHour = 3600;
+constexpr double kDay = 86400;
+
+TEST(Calendar, DatesFromTheirNumbersInTwoZones) {
+    // Expected instants (seconds since 2001) of local midnights, from the time-zone database.
+    const GregorianCalendar newYork(TimeZone{"America/New_York"});
+    const GregorianCalendar berlin(TimeZone{"Europe/Berlin"});
+    EXPECT_EQ(newYork.date(2026, 3, 7), Date(794552400));
+    EXPECT_EQ(newYork.date(2026, 3, 8), Date(794638800));  // the clocks spring forward at 02:00
+    EXPECT_EQ(newYork.date(2026, 3, 9), Date(794721600));
+    EXPECT_EQ(berlin.date(2026, 4, 15), Date(797896800));
+    // Lenient numbers roll over, so a caller reads the day back to catch impossible dates.
+    const auto february30 = newYork.date(2026, 2, 30);
+    ASSERT_TRUE(february30.has_value());
+    EXPECT_EQ(newYork.calendarDay(*february30), (CalendarDay{2026, 3, 2}));
+    EXPECT_EQ(newYork.calendarDay(Date(794638800 + 23 * kHour - 1)), (CalendarDay{2026, 3, 8}));
+    EXPECT_EQ(newYork.weekday(Date(794638800)), 1);  // a Sunday
+    EXPECT_EQ(berlin.weekday(Date(797896800 + 15 * kHour)), 4);  // a Wednesday
+}
+
+TEST(Calendar, UnitIntervalsAcrossClockChangesAndFirstWeekdays) {
+    const Date sundayNoon(794638800 + 11 * kHour);  // 2026-03-08 12:00 EDT, a 23-hour day
+    struct Case {
+        const char* name;
+        int firstWeekday;
+        CalendarUnit unit;
+        double start, duration;
+    } cases[] = {
+        {"day of the change", 1, CalendarUnit::day, 794638800, 23 * kHour},
+        {"Sunday-first week", 1, CalendarUnit::weekOfYear, 794638800, 7 * kDay - kHour},
+        {"Monday-first week", 2, CalendarUnit::weekOfYear, 794638800 - 6 * kDay, 7 * kDay - kHour},
+        {"month", 1, CalendarUnit::month, 794638800 - 7 * kDay, 31 * kDay - kHour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GregorianCalendar calendar(TimeZone{"America/New_York"}, c.firstWeekday);
+        const auto interval = calendar.interval(c.unit, sundayNoon);
+        ASSERT_TRUE(interval.has_value());
+        EXPECT_EQ(interval->start, Date(c.start));
+        EXPECT_EQ(interval->duration, c.duration);
+    }
+    const GregorianCalendar newYork(TimeZone{"America/New_York"});
+    const auto year = newYork.interval(CalendarUnit::year, sundayNoon);
+    ASSERT_TRUE(year.has_value());
+    EXPECT_EQ(newYork.calendarDay(year->start), (CalendarDay{2026, 1, 1}));
+    EXPECT_EQ(newYork.calendarDay(year->end()), (CalendarDay{2027, 1, 1}));
+    EXPECT_EQ(newYork.startOfDay(year->start), year->start);
+}
+
+TEST(Calendar, SteppingByUnitsKeepsTheTimeOfDay) {
+    const GregorianCalendar newYork(TimeZone{"America/New_York"});
+    const Date saturdayNoon(794552400 + 12 * kHour);
+    EXPECT_EQ(newYork.adding(CalendarUnit::day, 1, saturdayNoon), Date(794638800 + 11 * kHour));
+    EXPECT_EQ(newYork.adding(CalendarUnit::weekOfYear, -1, saturdayNoon), Date(794552400 + 12 * kHour - 7 * kDay));
+    // A month back from March 31 is the last day of February.
+    const auto march31 = newYork.date(2026, 3, 31);
+    ASSERT_TRUE(march31.has_value());
+    const auto back = newYork.adding(CalendarUnit::month, -1, *march31);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(newYork.calendarDay(*back), (CalendarDay{2026, 2, 28}));
+    EXPECT_EQ(newYork.adding(CalendarUnit::year, 1, Date(std::numeric_limits<double>::infinity())), std::nullopt);
+}
+
+TEST(Calendar, CalendarsWithoutDatesAnswerNone) {
+    class DaysOnly final : public Calendar {
+    public:
+        Date startOfDay(Date d) const override { return d; }
+        std::optional<Date> addingDays(int64_t, Date) const override { return std::nullopt; }
+    } calendar;
+    EXPECT_EQ(calendar.weekday(Date(0)), std::nullopt);
+    EXPECT_EQ(calendar.interval(CalendarUnit::month, Date(0)), std::nullopt);
+    EXPECT_EQ(calendar.timeZone(), TimeZone::utc());
+}
+
+TEST(Calendar, FixedPatternDatesInAZone) {
+    const Date instant(794638800 + 14 * kHour + 7 * 60);  // 2026-03-08 15:07 EDT
+    EXPECT_EQ(formatDate(instant, "yyyy-MM-dd HH:mm", TimeZone{"America/New_York"}), "2026-03-08 15:07");
+    EXPECT_EQ(formatDate(instant, "yyyy-MM-dd HH:mm", TimeZone{"Europe/Berlin"}), "2026-03-08 20:07");
+    EXPECT_EQ(formatDate(instant, "MMM d", TimeZone{"America/New_York"}), "Mar 8");
+    EXPECT_EQ(formatDate(instant, "MMM d, HH:mm", TimeZone::utc()), "Mar 8, 19:07");
+}
+
+}  // namespace
+}  // namespace daxel
