@@ -1,0 +1,113 @@
+#include "DaxelRetrieval/Engine/FullTextSearcher.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
+
+#include "DaxelCore/Support/Task.hpp"
+#include "DaxelRetrieval/Engine/SearchFilterNarrowing.hpp"
+
+namespace daxel {
+
+std::vector<TextSearchHit> FullTextSearcher::runSearch(const std::string& text, const SearchFilters& filters,
+                                                       std::stop_token token) const {
+    const std::vector<SearchFilters> sets = storeSearchPlan(filters);
+    if (sets.empty()) return {};
+    const int64_t widened = hasEvidenceScopedConstraints(filters) ? limit * 2 : limit;
+    std::vector<TextSearchHit> hits;
+    for (const SearchFilters& set : sets) {
+        const int64_t setLimit = set.targetKinds.contains(SearchTargetKind::source) ? limit : widened;
+        std::vector<TextSearchHit> found = store->searchText(TextSearchQuery{text, set, setLimit}, token);
+        hits.insert(hits.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    if (sets.size() > 1)
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const TextSearchHit& a, const TextSearchHit& b) { return a.score > b.score; });
+    return hits;
+}
+
+FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const SearchFilters& filters,
+                                            std::stop_token token) const {
+    if (plan.isEmpty() || filters.targetKinds.empty()) return {};
+
+    // Each child hands back its slot (the keyword index of a term text, none for the combined
+    // text) and its hits; the pairs are merged in the order the children finished.
+    using Slot = std::optional<int64_t>;
+    std::mutex mutex;
+    std::vector<std::pair<Slot, std::vector<TextSearchHit>>> finished;
+    {
+        TaskGroup group(token);
+        auto add = [&](Slot slot, const std::string& text) {
+            group.add([&, slot, text](std::stop_token t) {
+                auto hits = runSearch(text, filters, t);
+                std::lock_guard lock(mutex);
+                finished.emplace_back(slot, std::move(hits));
+            });
+        };
+        if (plan.combined) add(std::nullopt, *plan.combined);
+        for (const FullTextQueryPlan::Term& term : plan.terms) add(term.keywordIndex, term.text);
+        group.wait();
+    }
+
+    FullTextCandidates out;
+    std::unordered_map<SearchTarget, std::size_t> bestRank;
+    std::unordered_map<int64_t, std::unordered_set<SearchTarget>> foundByKeyword;  // distinct targets per keyword
+    for (auto& [slot, hits] : finished) {
+        for (std::size_t p = 0; p < hits.size(); ++p) {
+            const TextSearchHit& hit = hits[p];
+            auto [rank, isNew] = bestRank.try_emplace(hit.target, p);
+            if (!isNew) rank->second = std::min(rank->second, p);
+            if (isNew) {
+                out.snippets[hit.target] = hit.snippet;
+            } else if (!slot && !hit.snippet.empty()) {
+                out.snippets[hit.target] = hit.snippet;  // the combined search's snippet wins
+            }
+            if (slot) {
+                foundByKeyword[*slot].insert(hit.target);
+                out.matchedKeywords[hit.target].insert(*slot);
+            }
+        }
+    }
+
+    double strongWeight = 0;
+    std::vector<int64_t> strong;
+    for (std::size_t k = 0; k < plan.keywords.size(); ++k)
+        if (plan.keywords[k].weight >= 1.0) {
+            strong.push_back(static_cast<int64_t>(k));
+            strongWeight += plan.keywords[k].weight;
+        }
+    const auto L = static_cast<double>(limit);
+    std::unordered_map<SearchTarget, double> score;
+    for (const auto& [target, keywords] : out.matchedKeywords) {
+        double s = 0;
+        for (int64_t k : keywords) {
+            const auto df = static_cast<double>(foundByKeyword[k].size());
+            s += plan.keywords[static_cast<std::size_t>(k)].weight * std::log(L / df + 1);
+        }
+        if (strong.size() >= 2 &&
+            std::all_of(strong.begin(), strong.end(), [&](int64_t k) { return keywords.contains(k); }))
+            s += 0.5 * strongWeight;
+        score[target] = s;
+    }
+
+    out.ordered.reserve(bestRank.size());
+    for (const auto& [target, rank] : bestRank) out.ordered.push_back(target);
+    const auto scoreOf = [&](const SearchTarget& t) {
+        const auto it = score.find(t);
+        return it == score.end() ? 0.0 : it->second;
+    };
+    std::sort(out.ordered.begin(), out.ordered.end(), [&](const SearchTarget& a, const SearchTarget& b) {
+        const double sa = scoreOf(a), sb = scoreOf(b);
+        if (sa != sb) return sa > sb;
+        const std::size_t ra = bestRank.at(a), rb = bestRank.at(b);
+        if (ra != rb) return ra < rb;
+        if (a.rawID() != b.rawID()) return a.rawID() < b.rawID();
+        return a.kind() < b.kind();  // two kinds under one identifier: any fixed order
+    });
+    return out;
+}
+
+}  // namespace daxel
