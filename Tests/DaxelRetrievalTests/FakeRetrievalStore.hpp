@@ -78,6 +78,8 @@ public:
     /// Called first by every operation with its name ("searchText", "activity", ...); may throw
     /// or wait. Runs on the calling task.
     std::function<void(const std::string& operation)> before;
+    /// The same with the call's stop token, for tests that wait for a stop.
+    std::function<void(const std::string& operation, std::stop_token token)> beforeWithToken;
 
     std::vector<std::string> calls() const {
         std::lock_guard lock(mutex_);
@@ -94,6 +96,14 @@ public:
     std::vector<MemoryQuery> memoryQueries() const {
         std::lock_guard lock(mutex_);
         return memoryQueries_;
+    }
+    struct NeighborhoodCall {
+        std::vector<TypedID<Node>> seeds;
+        int64_t maxDepth, maxNodes;
+    };
+    std::vector<NeighborhoodCall> neighborhoodCalls() const {
+        std::lock_guard lock(mutex_);
+        return neighborhoodCalls_;
     }
     std::vector<TextSearchQuery> textQueries() const {
         std::lock_guard lock(mutex_);
@@ -193,6 +203,10 @@ public:
     GraphNeighborhood neighborhood(const std::vector<TypedID<Node>>& seeds, int64_t maxDepth, int64_t maxNodes,
                                    const std::optional<std::set<EdgeKind>>& edgeKinds, std::stop_token t) override {
         enter("neighborhood", t);
+        {
+            std::lock_guard lock(mutex_);
+            neighborhoodCalls_.push_back({seeds, maxDepth, maxNodes});
+        }
         maxDepth = std::clamp<int64_t>(maxDepth, 0, 6);
         maxNodes = std::clamp<int64_t>(maxNodes, 0, 5000);
         GraphNeighborhood out;
@@ -317,6 +331,7 @@ private:
             calls_.push_back(operation);
         }
         if (before) before(operation);
+        if (beforeWithToken) beforeWithToken(operation, token);
         checkCancellation(token);
     }
 
@@ -376,6 +391,7 @@ private:
     std::vector<ActivityQuery> activityQueries_;
     std::vector<MemoryQuery> memoryQueries_;
     std::vector<TextSearchQuery> textQueries_;
+    std::vector<NeighborhoodCall> neighborhoodCalls_;
 };
 
 /// An embedder that hands out vectors set by the test, per text.

@@ -8,7 +8,10 @@ std::string describe(const DateInterval& interval, const Calendar& calendar) {
     const Date end = interval.end();
     const Date last = end > start ? end.adding(-1) : end;
     if (calendar.startOfDay(start) == calendar.startOfDay(last)) {
-        if (end.secondsSince(start) < 86399)
+        // A whole calendar day is "on" that day even when the clocks change and it lasts 23 hours.
+        const auto wholeDay = calendar.interval(CalendarUnit::day, start);
+        const bool isWholeDay = wholeDay && wholeDay->start == start && wholeDay->end() == end;
+        if (end.secondsSince(start) < 86399 && !isWholeDay)
             return "between " + formatDate(start, "MMM d, HH:mm", zone) + " and " + formatDate(end, "HH:mm", zone);
         return "on " + formatDate(start, "MMM d", zone);
     }
