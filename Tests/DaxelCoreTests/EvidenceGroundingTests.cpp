@@ -28,6 +28,7 @@ TEST(EvidenceGrounding, Fold) {
     } cases[] = {
         {" \t\n \r\n", ""},
         {"  Hello   World  ", "hello world"},
+        {"A\x1F B\vC\fD", "a\x1f b c d"},  // the unit separator is no white space
         {"\u201CQuoted\u201D \u2018it\u2019s\u2019 a\u2014b a\u2013b", "\"quoted\" 'it's' a-b a-b"},
         {"wait\u2026 \u2212 non\u2011breaking", "wait\u2026 \u2212 non\u2011breaking"},
         {"Stra\u00DFe \u00C9T\u00C9", "stra\u00DFe \u00E9t\u00E9"},  // lower case keeps ß and accents

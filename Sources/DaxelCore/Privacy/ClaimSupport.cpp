@@ -13,15 +13,27 @@ namespace {
 // MARK: Characters
 
 
-/// The characters of the text; one per byte for ASCII text without line breaks in it.
-std::vector<std::string_view> characters(std::string_view text) {
-    if (isASCIIText(text) && text.find('\r') == std::string_view::npos) {
-        std::vector<std::string_view> out;
-        out.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
-        return out;
-    }
-    return Text::graphemes(text);
+/// The characters of an ASCII text without CR LF in it: one per byte.
+struct ASCIICharacters {
+    std::string_view text;
+    std::size_t size() const noexcept { return text.size(); }
+    std::string_view operator[](std::size_t i) const noexcept { return text.substr(i, 1); }
+};
+
+/// Calls `use` with the characters of the text, indexable by position: bytes for ASCII text,
+/// extended grapheme clusters otherwise.
+template <class Use>
+decltype(auto) withCharacters(std::string_view text, Use&& use) {
+    if (isASCIIText(text) && text.find("\r\n") == std::string_view::npos) return use(ASCIICharacters{text});
+    const std::vector<std::string_view> graphemes = Text::graphemes(text);
+    return use(graphemes);
+}
+
+template <class Characters>
+bool allOf(const Characters& chars, bool (*predicate)(std::string_view)) {
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        if (!predicate(chars[i])) return false;
+    return true;
 }
 
 char32_t firstCodePoint(std::string_view character) {
@@ -57,15 +69,16 @@ struct Token {
     bool ascii = true;
 
     explicit Token(std::string word) : text(std::move(word)), ascii(isASCIIText(text)) {
-        const auto chars = characters(text);
-        length = chars.size();
-        allNumeric = std::all_of(chars.begin(), chars.end(), [](std::string_view c) { return isNumeric(c); });
+        withCharacters(text, [&](const auto& chars) {
+            length = chars.size();
+            allNumeric = allOf(chars, isNumeric);
+        });
     }
 };
 
 bool commonPrefixHasAtLeast(const Token& a, const Token& b, std::size_t count) {
     if (a.ascii && b.ascii) return a.text.compare(0, count, b.text, 0, count) == 0;
-    const auto ca = characters(a.text), cb = characters(b.text);
+    const auto ca = Text::graphemes(a.text), cb = Text::graphemes(b.text);
     return std::equal(ca.begin(), ca.begin() + static_cast<std::ptrdiff_t>(count), cb.begin());
 }
 
@@ -231,11 +244,17 @@ bool supports(std::string_view claim, const std::vector<std::string>& quotes, co
 }
 
 bool mentions(const std::vector<std::string>& names, const std::vector<std::string>& texts) {
-    const std::string haystack = " " + joined(words(joined(texts, "\n")), " ") + " ";
+    // Whole words only: both sides are words joined and framed by single spaces.
+    const auto framed = [](const std::vector<std::string>& words) {
+        std::string out(1, ' ');
+        out += joined(words, " ");
+        out += ' ';
+        return out;
+    };
+    const std::string haystack = framed(words(joined(texts, "\n")));
     for (const std::string& name : names) {
         const std::vector<std::string> nameWords = words(name);
-        if (nameWords.empty()) continue;
-        if (haystack.find(" " + joined(nameWords, " ") + " ") != std::string::npos) return true;
+        if (!nameWords.empty() && haystack.find(framed(nameWords)) != std::string::npos) return true;
     }
     return false;
 }
@@ -253,16 +272,18 @@ bool names(const std::vector<std::string>& names, std::optional<NodeKind> kind, 
 std::vector<std::string> words(std::string_view text) {
     const std::string folded = Text::foldingDiacritics(EvidenceGrounding::fold(text));
     std::vector<std::string> out;
-    std::string current;
-    for (std::string_view character : characters(folded)) {
-        if (isLetter(character) || isNumeric(character)) {
-            current += character;
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
+    withCharacters(folded, [&](const auto& chars) {
+        std::string current;
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            if (isLetter(chars[i]) || isNumeric(chars[i])) {
+                current += chars[i];
+            } else if (!current.empty()) {
+                out.push_back(std::move(current));
+                current.clear();
+            }
         }
-    }
-    if (!current.empty()) out.push_back(std::move(current));
+        if (!current.empty()) out.push_back(std::move(current));
+    });
     return out;
 }
 
@@ -273,50 +294,50 @@ std::vector<std::string> contentTokens(std::string_view text) {
 }
 
 std::string removingThousandsSeparators(std::string_view text) {
-    const auto chars = characters(text);
-    const auto numericAt = [&](std::size_t i) { return i < chars.size() && isNumeric(chars[i]); };
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const bool separator = chars[i] == "," || chars[i] == ".";
-        if (separator && i > 0 && numericAt(i - 1) && numericAt(i + 1) && numericAt(i + 2) && numericAt(i + 3) &&
-            !numericAt(i + 4))
-            continue;
-        out += chars[i];
-    }
+    withCharacters(text, [&](const auto& chars) {
+        const auto numericAt = [&](std::size_t i) { return i < chars.size() && isNumeric(chars[i]); };
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const bool separator = chars[i] == "," || chars[i] == ".";
+            if (separator && i > 0 && numericAt(i - 1) && numericAt(i + 1) && numericAt(i + 2) && numericAt(i + 3) &&
+                !numericAt(i + 4))
+                continue;
+            out += chars[i];
+        }
+    });
     return out;
 }
 
 std::vector<NumberToken> numberForms(std::string_view text) {
     std::vector<NumberToken> out;
     for (const std::string& word : words(removingThousandsSeparators(text))) {
-        const auto chars = characters(word);
-        if (std::none_of(chars.begin(), chars.end(), [](std::string_view c) { return isNumeric(c); })) continue;
-        NumberToken token;
-        token.forms.insert(word);
-        for (std::size_t i = 0; i < chars.size();) {
-            if (!isNumeric(chars[i])) {
-                ++i;
-                continue;
+        withCharacters(word, [&](const auto& chars) {
+            NumberToken token;
+            for (std::size_t i = 0; i < chars.size();) {
+                if (!isNumeric(chars[i])) {
+                    ++i;
+                    continue;
+                }
+                std::size_t end = i;
+                while (end < chars.size() && isNumeric(chars[end])) ++end;
+                std::size_t firstKept = i;
+                while (firstKept < end && chars[firstKept] == "0") ++firstKept;
+                std::string number = firstKept == end ? "0" : "";
+                for (std::size_t k = firstKept; k < end; ++k) number += chars[k];
+                std::string letters;
+                for (std::size_t k = end; k < chars.size() && isLetter(chars[k]); ++k) letters += chars[k];
+                if (letters == "k") token.forms.insert(number + "000");
+                else if (letters == "m" || letters == "mm") token.forms.insert(number + "000000");
+                else if (letters == "b" || letters == "bn") token.forms.insert(number + "000000000");
+                token.forms.insert(std::move(number));
+                i = end;
             }
-            std::size_t end = i;
-            while (end < chars.size() && isNumeric(chars[end])) ++end;
-            std::size_t firstKept = i;
-            while (firstKept < end && chars[firstKept] == "0") ++firstKept;
-            std::string number = firstKept == end ? "0" : "";
-            for (std::size_t k = firstKept; k < end; ++k) number += chars[k];
-            token.forms.insert(number);
-            std::string letters;
-            for (std::size_t k = end; k < chars.size() && isLetter(chars[k]); ++k) letters += chars[k];
-            if (letters == "k") token.forms.insert(number + "000");
-            else if (letters == "m" || letters == "mm") token.forms.insert(number + "000000");
-            else if (letters == "b" || letters == "bn") token.forms.insert(number + "000000000");
-            i = end;
-        }
-        token.isYear = chars.size() == 4 &&
-                       std::all_of(chars.begin(), chars.end(), [](std::string_view c) { return isNumeric(c); }) &&
-                       (word.starts_with("19") || word.starts_with("20"));
-        out.push_back(std::move(token));
+            if (token.forms.empty()) return;  // no numeric character
+            token.forms.insert(word);
+            token.isYear = chars.size() == 4 && allOf(chars, isNumeric) && (word.starts_with("19") || word.starts_with("20"));
+            out.push_back(std::move(token));
+        });
     }
     return out;
 }

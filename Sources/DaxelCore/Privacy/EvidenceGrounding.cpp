@@ -42,9 +42,28 @@ std::string plainPunctuation(std::string_view text) {
     }
     return out;
 }
+
+/// The same folding for ASCII text in one pass (it has no typographic punctuation, and its
+/// white space is space and tab to carriage return).
+std::string foldASCII(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pendingSpace = false;
+    for (char c : text) {
+        if (c == ' ' || (c >= '\t' && c <= '\r')) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace) out += ' ';
+        pendingSpace = false;
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    return out;
+}
 }  // namespace
 
 std::string fold(std::string_view text) {
+    if (isASCIIText(text)) return foldASCII(text);
     const std::string lower = Text::lowercased(plainPunctuation(text));
     std::string out;
     out.reserve(lower.size());
@@ -76,13 +95,7 @@ std::vector<EvidenceRef> groundedRefs(const std::vector<EvidenceRef>& refs, cons
 
 // MARK: - Folded text
 
-FoldedText::FoldedText(std::string composed) : text_(std::move(composed)), ascii_(isASCIIText(text_)) {
-    if (ascii_) return;
-    boundaries_.reserve(text_.size() / 2 + 2);
-    for (std::string_view character : Text::graphemes(text_))
-        boundaries_.push_back(static_cast<std::size_t>(character.data() - text_.data()));
-    boundaries_.push_back(text_.size());
-}
+FoldedText::FoldedText(std::string composed) : text_(std::move(composed)), ascii_(isASCIIText(text_)) {}
 
 FoldedText FoldedText::folding(std::string_view text) {
     return FoldedText(Text::normalized(EvidenceGrounding::fold(text), Text::NormalizationForm::nfc));
@@ -95,8 +108,14 @@ FoldedText FoldedText::ofRecord(const std::optional<std::string>& windowTitle, s
     return folding(joined);
 }
 
+std::size_t FoldedText::characterCount() const { return ascii_ ? text_.size() : Text::graphemeCount(text_); }
+
 bool FoldedText::isBoundary(std::size_t offset) const {
-    return ascii_ || std::binary_search(boundaries_.begin(), boundaries_.end(), offset);
+    // Between two ASCII characters there is always a boundary; elsewhere the text decides.
+    const auto asciiAt = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]) < 0x80; };
+    if (ascii_ || offset == 0 || offset >= text_.size()) return offset <= text_.size();
+    if (asciiAt(offset - 1) && asciiAt(offset)) return true;
+    return Text::isGraphemeBoundary(text_, offset);
 }
 
 std::optional<FoldedText::Range> FoldedText::find(const FoldedText& needle) const {
@@ -109,17 +128,12 @@ std::optional<FoldedText::Range> FoldedText::find(const FoldedText& needle) cons
 
 std::size_t FoldedText::movedBack(std::size_t offset, std::size_t count) const {
     if (ascii_) return offset > count ? offset - count : 0;
-    auto index = static_cast<std::size_t>(std::lower_bound(boundaries_.begin(), boundaries_.end(), offset) -
-                                          boundaries_.begin());
-    return boundaries_[index > count ? index - count : 0];
+    return Text::graphemeOffset(text_, offset, -static_cast<std::ptrdiff_t>(std::min(count, text_.size())));
 }
 
 std::size_t FoldedText::movedForward(std::size_t offset, std::size_t count) const {
     if (ascii_) return std::min(text_.size(), offset + std::min(count, text_.size()));
-    auto index = static_cast<std::size_t>(std::lower_bound(boundaries_.begin(), boundaries_.end(), offset) -
-                                          boundaries_.begin());
-    const std::size_t last = boundaries_.size() - 1;
-    return boundaries_[last - index > count ? index + count : last];
+    return Text::graphemeOffset(text_, offset, static_cast<std::ptrdiff_t>(std::min(count, text_.size())));
 }
 
 }  // namespace daxel

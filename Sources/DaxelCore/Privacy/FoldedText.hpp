@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace daxel {
 
@@ -27,7 +26,7 @@ public:
 
     const std::string& text() const noexcept { return text_; }
     bool empty() const noexcept { return text_.empty(); }
-    std::size_t characterCount() const noexcept { return ascii_ ? text_.size() : boundaries_.size() - 1; }
+    std::size_t characterCount() const;
 
     struct Range {
         std::size_t start;
@@ -47,10 +46,8 @@ private:
     bool isBoundary(std::size_t offset) const;
 
     std::string text_;
+    /// An ASCII folded text has one character per byte (folding leaves no CR LF).
     bool ascii_ = true;
-    /// Byte offsets of every character boundary, both ends included; kept only when not ASCII
-    /// (an ASCII folded text has one character per byte: folding leaves no CR LF).
-    std::vector<std::size_t> boundaries_;
 };
 
 }  // namespace daxel
