@@ -12,7 +12,6 @@ namespace {
 
 // MARK: Characters
 
-
 /// The characters of an ASCII text without CR LF in it: one per byte.
 struct ASCIICharacters {
     std::string_view text;
