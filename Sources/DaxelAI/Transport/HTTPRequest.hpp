@@ -20,7 +20,9 @@ struct HTTPRequest {
     std::string method;       ///< as sent: "GET", "POST", "PATCH", ...
     HTTPHeaders headers;
     std::string body;         ///< bytes; empty means the request carries no body
-    double timeout = 0;       ///< idle time-out in seconds: the longest stretch without data
+    /// Idle time-out in seconds: the longest stretch in which no byte moves either way (60, the
+    /// usual default, unless the caller says); 0 or less sets no limit.
+    double timeout = 60;
 
     bool operator==(const HTTPRequest&) const = default;
 };
