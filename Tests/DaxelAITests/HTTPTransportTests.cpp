@@ -81,6 +81,20 @@ TEST_F(HTTPTransportTest, ErrorStatusIsAnAnswerWithLowerCasedHeaders) {
     EXPECT_EQ(response.headers.count("Retry-After"), 0u);
 }
 
+TEST_F(HTTPTransportTest, ReadsTheFinalHeadOnly) {
+    server.enqueue(ScriptedReply::rawBytes(
+        "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\n"
+        "HTTP/1.1 201 Created\r\nX-Long: first\r\n  second\r\nX-Latin: caf\xE9\r\nContent-Length: 2\r\n\r\nok"));
+
+    const HTTPResponse response = transport.send(request("/"));
+
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, "ok");
+    EXPECT_EQ(response.headers.count("x-interim"), 0u);
+    EXPECT_EQ(response.headers.at("x-long"), "first second");
+    EXPECT_EQ(response.headers.count("x-latin"), 0u);  // not text: skipped
+}
+
 TEST_F(HTTPTransportTest, ResponseRecordsLowerCaseHeaderNamesAndJudgeSuccessByRange) {
     const HTTPResponse whole(200, {{"Retry-After", "7"}}, "");
     EXPECT_EQ(whole.headers, (HTTPHeaders{{"retry-after", "7"}}));

@@ -293,7 +293,11 @@ private:
             return;
         }
         if (line.front() == ' ' || line.front() == '\t') {  // a folded continuation line
-            if (lastHeader_) headers_[*lastHeader_] += " " + std::string(trimmingBlanks(line));
+            if (lastHeader_) {
+                std::string& value = headers_[*lastHeader_];
+                value += ' ';
+                value += trimmingBlanks(line);
+            }
             return;
         }
         const size_t colon = line.find(':');
@@ -303,7 +307,10 @@ private:
         if (name.empty() || !Text::isValidUTF8(name) || !Text::isValidUTF8(value)) return;
         std::string key = lowercasedHeaderName(name);
         auto [it, inserted] = headers_.try_emplace(key, value);
-        if (!inserted) it->second += ", " + std::string(value);  // repeated fields join as one list
+        if (!inserted) {  // repeated fields join as one list
+            it->second += ", ";
+            it->second += value;
+        }
         lastHeader_ = std::move(key);
     }
 
