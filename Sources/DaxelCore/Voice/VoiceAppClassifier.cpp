@@ -1,11 +1,10 @@
 #include "DaxelCore/Voice/VoiceAppClassifier.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include "DaxelCore/Support/DaxelPaths.hpp"
-#include "DaxelCore/Support/Regex.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Voice/VoicePattern.hpp"
 
 namespace daxel::VoiceAppClassifier {
 
@@ -90,29 +89,6 @@ std::string_view trimmingDots(std::string_view s) {
     return s;
 }
 
-/// A pattern compiled once; none when it does not compile.
-class CompiledPattern {
-public:
-    explicit CompiledPattern(std::string_view pattern) {
-        try {
-            regex_ = std::make_unique<const Regex>(pattern);
-        } catch (const RegexError&) {
-        }
-    }
-    /// The text with every match removed; unchanged when the pattern cannot be used.
-    std::string removing(const std::string& text) const {
-        if (!regex_) return text;
-        try {
-            return regex_->replacingMatches(text, "");
-        } catch (const RegexError&) {
-            return text;
-        }
-    }
-
-private:
-    std::unique_ptr<const Regex> regex_;
-};
-
 }  // namespace
 
 AppCategory category(const std::optional<std::string>& bundleID, const std::optional<std::string>& host,
@@ -170,9 +146,9 @@ std::optional<std::string> audience(AppCategory category, std::string_view appNa
 }
 
 std::optional<std::string> cleanedTitle(const std::optional<std::string>& title, std::string_view appName) {
-    static const CompiledPattern parenthesisedCounter(R"(^\(\d+\)\s*)");
-    static const CompiledPattern bracketedCounter(R"(^\[\d+\]\s*)");
-    static const CompiledPattern conversationMarker(R"(\s*\((DM|dm|Direct message|Channel)\)\s*$)");
+    static const VoicePattern parenthesisedCounter(R"(^\(\d+\)\s*)");
+    static const VoicePattern bracketedCounter(R"(^\[\d+\]\s*)");
+    static const VoicePattern conversationMarker(R"(\s*\((DM|dm|Direct message|Channel)\)\s*$)");
     static constexpr std::array<std::string_view, 5> separators = {" | ", " - ", " \u2014 ", " \u2013 ",
                                                                    " \u00B7 "};
     if (!title) return std::nullopt;

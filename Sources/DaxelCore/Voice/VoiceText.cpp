@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <optional>
 
-#include "DaxelCore/Support/Regex.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Voice/VoicePattern.hpp"
 
 namespace daxel::VoiceText {
 namespace {
@@ -47,18 +45,6 @@ std::string_view trimmingSpacesAndTabs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-const Regex* emoticonPattern() {
-    static const std::unique_ptr<const Regex> pattern = []() -> std::unique_ptr<const Regex> {
-        try {
-            return std::make_unique<const Regex>(
-                R"((?:(?<=\s)|^)(?::|;|=)-?[)(DPpOo/\\|]+(?=\s|$|[.,!?])|\bxD\b|\^_\^|<3)");
-        } catch (const RegexError&) {
-            return nullptr;
-        }
-    }();
-    return pattern.get();
 }
 
 }  // namespace
@@ -165,13 +151,9 @@ bool containsEmoji(std::string_view text) {
 }
 
 std::size_t emoticonCount(std::string_view text) {
-    const Regex* pattern = emoticonPattern();
-    if (!pattern) return 0;
-    try {
-        return pattern->matches(text).size();
-    } catch (const RegexError&) {
-        return 0;
-    }
+    static const VoicePattern emoticons(
+        R"((?:(?<=\s)|^)(?::|;|=)-?[)(DPpOo/\\|]+(?=\s|$|[.,!?])|\bxD\b|\^_\^|<3)");
+    return emoticons.count(text);
 }
 
 double letterShare(std::string_view text, char32_t first, char32_t last) {
