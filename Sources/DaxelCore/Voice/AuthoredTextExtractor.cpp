@@ -11,11 +11,7 @@
 namespace daxel {
 namespace {
 
-std::string_view trimmingSpacesAndTabs(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+using VoiceText::trimmingSpacesAndTabs;
 
 /// The page's host in lower case; none without an address or without a host in it.
 std::optional<std::string> hostOf(const std::optional<std::string>& url) {
@@ -39,22 +35,10 @@ std::size_t minimumWords(WritingRegister r) {
     return 6;
 }
 
-bool isNewlineScalar(char32_t c) {
-    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-/// Pieces between newline characters, empty pieces dropped, each trimmed of spaces and tabs.
+/// The line-break pieces, each trimmed of spaces and tabs (a piece of only spaces stays, empty).
 std::vector<std::string_view> codeLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t offset = 0; offset < text.size();) {
-        std::size_t at = offset;
-        char32_t c = Text::decodeCodePoint(text, offset);
-        if (!isNewlineScalar(c)) continue;
-        if (at > start) lines.push_back(trimmingSpacesAndTabs(text.substr(start, at - start)));
-        start = offset;
-    }
-    if (start < text.size()) lines.push_back(trimmingSpacesAndTabs(text.substr(start)));
+    std::vector<std::string_view> lines = VoiceText::lineBreakPieces(text);
+    for (auto& line : lines) line = trimmingSpacesAndTabs(line);
     return lines;
 }
 

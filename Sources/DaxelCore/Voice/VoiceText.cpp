@@ -9,11 +9,6 @@
 namespace daxel::VoiceText {
 namespace {
 
-char32_t firstScalar(std::string_view character) {
-    std::size_t offset = 0;
-    return character.empty() ? 0 : Text::decodeCodePoint(character, offset);
-}
-
 bool isApostrophe(std::string_view character) { return character == "'" || character == "\u2019"; }
 
 bool isWordCharacter(std::string_view character) {
@@ -41,13 +36,38 @@ bool isLineBreakScalar(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+}  // namespace
+
+char32_t firstScalar(std::string_view character) {
+    std::size_t offset = 0;
+    return character.empty() ? 0 : Text::decodeCodePoint(character, offset);
+}
+
 std::string_view trimmingSpacesAndTabs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
-}  // namespace
+std::vector<std::string_view> lineBreakPieces(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
+        std::size_t at = offset;
+        if (!isLineBreakScalar(Text::decodeCodePoint(text, offset))) continue;
+        if (at > start) pieces.push_back(text.substr(start, at - start));
+        start = offset;
+    }
+    if (start < text.size()) pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::string_view piece : lineBreakPieces(text))
+        if (auto line = Text::trimmingWhiteSpace(piece); !line.empty()) out.push_back(line);
+    return out;
+}
 
 std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;

@@ -59,4 +59,17 @@ double similarity(const std::vector<std::string>& a, const std::vector<std::stri
 /// Words compared exactly; only the first 600 of each list take part.
 std::size_t longestCommonSubsequence(const std::vector<std::string>& a, const std::vector<std::string>& b);
 
+// MARK: - Pieces shared by the measures
+
+/// The first scalar of a character; 0 for the empty text.
+char32_t firstScalar(std::string_view character);
+/// The text without spaces and tabs at either end.
+std::string_view trimmingSpacesAndTabs(std::string_view text);
+/// The pieces between line-break characters (U+000A to U+000D, U+0085, U+2028, U+2029; a
+/// carriage return and line feed make one break), empty pieces dropped, nothing trimmed.
+std::vector<std::string_view> lineBreakPieces(std::string_view text);
+/// The non-blank lines of a message: the line-break pieces trimmed of white space, blank ones
+/// dropped.
+std::vector<std::string_view> lines(std::string_view text);
+
 }  // namespace daxel::VoiceText
