@@ -8,10 +8,12 @@
 #include "DaxelCore/Voice/StyleFingerprint.hpp"
 
 namespace daxel {
+
+std::string wholeNumberText(double value) { return std::to_string(static_cast<long long>(std::llround(value))); }
+
 namespace {
 
-/// The figure rounded to the nearest integer, halves away from zero.
-std::string whole(double value) { return std::to_string(static_cast<long long>(std::llround(value))); }
+std::string whole(double value) { return wholeNumberText(value); }
 
 /// A share as a whole percentage: 0.125 gives "13%".
 std::string pct(double rate) { return whole(rate * 100) + "%"; }

@@ -78,6 +78,10 @@ struct StyleFingerprint {
     bool operator==(const StyleFingerprint&) const = default;
 };
 
+/// A figure as the style card and the repair fixes write it: rounded to the nearest integer,
+/// halves away from zero, in decimal without separators.
+std::string wholeNumberText(double value);
+
 DAXEL_RECORD(StyleFingerprint::Counted, text, rate)
 DAXEL_RECORD(StyleFingerprint, messageCount, totalWords, wordsP10, wordsP25, wordsMedian, wordsP75, wordsP90,
              averageSentenceWords, sentencesPerMessage, averageWordLength, multiLineRate, linesPerMultiLineMessage,

@@ -115,11 +115,6 @@ std::string withCurlyApostrophes(std::string_view word) {
     return out;
 }
 
-bool isListLine(std::string_view line) {
-    static const VoicePattern numbered(R"(^\d+[.)] )");
-    return line.starts_with("- ") || line.starts_with("\u2022 ") || line.starts_with("* ") || numbered.found(line);
-}
-
 /// Tallies over all measured messages.
 struct Tallies {
     int64_t n = 0;
@@ -217,7 +212,7 @@ void Tallies::measure(std::string_view t) {
     if (elongated.found(t)) ++elongation;
     if (spaceBefore.found(t)) ++spaceBeforePunctuation;
     commas += std::count(t.begin(), t.end(), ',');
-    if (std::any_of(lines.begin(), lines.end(), isListLine)) ++lists;
+    if (std::any_of(lines.begin(), lines.end(), VoiceText::isListLine)) ++lists;
 
     // Emoji and emoticons.
     const auto E = VoiceText::emoji(t);

@@ -69,6 +69,11 @@ std::vector<std::string_view> lines(std::string_view text) {
     return out;
 }
 
+bool isListLine(std::string_view line) {
+    static const VoicePattern numbered(R"(^\d+[.)] )");
+    return line.starts_with("- ") || line.starts_with("\u2022 ") || line.starts_with("* ") || numbered.found(line);
+}
+
 std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
     auto emit = [&](std::string_view run) {

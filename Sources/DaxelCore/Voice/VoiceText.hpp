@@ -71,5 +71,7 @@ std::vector<std::string_view> lineBreakPieces(std::string_view text);
 /// The non-blank lines of a message: the line-break pieces trimmed of white space, blank ones
 /// dropped.
 std::vector<std::string_view> lines(std::string_view text);
+/// A line that starts a list item: "- ", "• ", "* ", or digits with "." or ")" and a space.
+bool isListLine(std::string_view line);
 
 }  // namespace daxel::VoiceText
