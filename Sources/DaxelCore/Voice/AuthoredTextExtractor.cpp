@@ -3,7 +3,6 @@
 #include <array>
 
 #include "DaxelCore/Support/Text.hpp"
-#include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelCore/Voice/VoiceAppClassifier.hpp"
 #include "DaxelCore/Voice/VoicePattern.hpp"
 #include "DaxelCore/Voice/VoiceText.hpp"
@@ -12,16 +11,6 @@ namespace daxel {
 namespace {
 
 using VoiceText::trimmingSpacesAndTabs;
-
-/// The page's host in lower case; none without an address or without a host in it.
-std::optional<std::string> hostOf(const std::optional<std::string>& url) {
-    if (!url) return std::nullopt;
-    auto components = URLComponents::parse(*url);
-    if (!components) return std::nullopt;
-    auto host = components->host();
-    if (!host || host->empty()) return std::nullopt;
-    return Text::lowercased(*host);
-}
 
 /// The fewest words a text of the register needs.
 std::size_t minimumWords(WritingRegister r) {
@@ -143,7 +132,7 @@ AuthoredTextVerdict AuthoredTextExtractor::evaluate(const AuthoredTextCandidate&
     using R = AuthoredTextRejection;
     if (!settings.learnsFromTyping) return AuthoredTextVerdict::rejected(R::learningOff);
 
-    const std::optional<std::string> host = hostOf(candidate.url);
+    const std::optional<std::string> host = VoiceAppClassifier::pageHost(candidate.url);
     const AppCategory category = VoiceAppClassifier::category(candidate.app.bundleID, host, candidate.app.name);
     const std::optional<WritingRegister> writingRegister = daxel::writingRegister(category);
     if (!writingRegister || isNeverLearned(category)) return AuthoredTextVerdict::rejected(R::notWrittenToPeople);

@@ -4,6 +4,7 @@
 
 #include "DaxelCore/Support/DaxelPaths.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelCore/Voice/VoicePattern.hpp"
 
 namespace daxel::VoiceAppClassifier {
@@ -90,6 +91,15 @@ std::string_view trimmingDots(std::string_view s) {
 }
 
 }  // namespace
+
+std::optional<std::string> pageHost(const std::optional<std::string>& url) {
+    if (!url) return std::nullopt;
+    auto components = URLComponents::parse(*url);
+    if (!components) return std::nullopt;
+    auto host = components->host();
+    if (!host || host->empty()) return std::nullopt;
+    return Text::lowercased(*host);
+}
 
 AppCategory category(const std::optional<std::string>& bundleID, const std::optional<std::string>& host,
                      std::string_view appName) {
