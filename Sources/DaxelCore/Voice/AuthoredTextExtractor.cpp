@@ -68,7 +68,7 @@ bool AuthoredTextExtractor::isLinkOnly(std::string_view text) {
     if (!hasWhiteSpace && bareAddress.found(trimmed)) return true;
     std::string rest = webAddress.removing(text);
     if (VoiceText::wordCount(rest) > 1) return false;
-    return Text::graphemeCount(rest) < Text::graphemeCount(text);
+    return VoiceText::characterCount(rest) < VoiceText::characterCount(text);
 }
 
 bool AuthoredTextExtractor::looksLikeCode(std::string_view text) {
@@ -96,7 +96,7 @@ bool AuthoredTextExtractor::looksLikeCode(std::string_view text) {
     }
 
     std::size_t visible = 0, symbolic = 0;
-    for (std::string_view character : Text::graphemes(text)) {
+    for (std::string_view character : VoiceText::characters(text)) {
         std::size_t offset = 0;
         if (Text::isWhiteSpace(Text::decodeCodePoint(character, offset))) continue;
         ++visible;
@@ -142,7 +142,7 @@ AuthoredTextVerdict AuthoredTextExtractor::evaluate(const AuthoredTextCandidate&
     const std::vector<std::string> words = VoiceText::lowercasedWords(text);
 
     if (isLinkOnly(text)) return AuthoredTextVerdict::rejected(R::linkOnly);
-    const std::size_t characters = Text::graphemeCount(text);
+    const std::size_t characters = VoiceText::characterCount(text);
     if (words.size() < minimumWords(*writingRegister) || characters < 2)
         return AuthoredTextVerdict::rejected(R::tooShort);
     if (static_cast<int64_t>(characters) > maxCharacters) return AuthoredTextVerdict::rejected(R::tooLong);

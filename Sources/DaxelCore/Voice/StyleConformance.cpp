@@ -50,7 +50,7 @@ std::string_view trimmingCommasAndExclamations(std::string_view s) {
 
 /// The first letter of the text, when it has one.
 std::optional<char32_t> firstLetter(std::string_view text) {
-    for (std::string_view character : Text::graphemes(text))
+    for (std::string_view character : VoiceText::characters(text))
         if (char32_t f = VoiceText::firstScalar(character); Text::isLetter(f)) return f;
     return std::nullopt;
 }

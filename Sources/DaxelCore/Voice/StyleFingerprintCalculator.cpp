@@ -101,18 +101,72 @@ const std::array<std::pair<std::string_view, std::string_view>, 25> contractionP
 
 namespace {
 
-using Counts = std::unordered_map<std::string, int64_t>;
+/// Per item: the number of messages it occurs in, and the last message that counted it (so an
+/// item counts once per message however often it occurs there).
+struct Tally {
+    int64_t count = 0;
+    int64_t lastMessage = 0;
+};
+using Counts = std::unordered_map<std::string, Tally, WordHash, std::equal_to<>>;
+
+/// Counts the item for message `message` (numbered from 1), once per message.
+void countOnce(Counts& counts, std::string_view item, int64_t message) {
+    auto it = counts.find(item);
+    if (it == counts.end()) it = counts.emplace(std::string(item), Tally{}).first;
+    if (it->second.lastMessage == message) return;
+    it->second.lastMessage = message;
+    ++it->second.count;
+}
 
 bool contains(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
 
-/// The word with every straight apostrophe replaced by the curly one.
-std::string withCurlyApostrophes(std::string_view word) {
-    std::string out;
-    for (char c : word) {
-        if (c == '\'') out += "\u2019";
-        else out += c;
+/// A run of two to four words, by the numbers of its words in the order first seen.
+struct PhraseKey {
+    std::array<uint32_t, 4> words{};
+    uint32_t length = 0;
+    bool operator==(const PhraseKey&) const = default;
+};
+struct PhraseKeyHash {
+    std::size_t operator()(const PhraseKey& k) const noexcept {
+        std::size_t h = k.length;
+        for (uint32_t w : k.words) hashCombineRaw(h, w);
+        return h;
     }
-    return out;
+};
+
+/// A contraction pair as the measurement tests it: both spellings with an apostrophe, and the
+/// dropped form when it counts.
+struct ContractionForms {
+    std::string_view straight;
+    std::string curly;
+    std::optional<std::string_view> dropped;
+};
+
+const std::vector<ContractionForms>& contractionForms() {
+    static const std::vector<ContractionForms> forms = [] {
+        std::vector<ContractionForms> out;
+        for (const auto& [withApostrophe, without] : contractionPairs) {
+            std::string curly;
+            for (char c : withApostrophe) curly += c == '\'' ? std::string("\u2019") : std::string(1, c);
+            std::optional<std::string_view> dropped;
+            if (unambiguousDropped().contains(without)) dropped = without;
+            out.push_back({withApostrophe, std::move(curly), dropped});
+        }
+        return out;
+    }();
+    return forms;
+}
+
+// Quick tests that must hold before the two patterns can match; they spare the expression
+// engine on most messages.
+bool hasTripledLatinLetter(std::string_view t) {
+    for (std::size_t i = 2; i < t.size(); ++i)
+        if (t[i] == t[i - 1] && t[i] == t[i - 2] && ((t[i] >= 'a' && t[i] <= 'z') || (t[i] >= 'A' && t[i] <= 'Z')))
+            return true;
+    return false;
+}
+bool hasSpaceBeforeMark(std::string_view t) {
+    return contains(t, " ,") || contains(t, " .") || contains(t, " !") || contains(t, " ?");
 }
 
 /// Tallies over all measured messages.
@@ -134,7 +188,20 @@ struct Tallies {
     int64_t apostrophe = 0, dropped = 0;
     int64_t hinglish = 0, nonLatin = 0;
     int64_t greetings = 0, signOffs = 0;
-    Counts emoji, slang, hindiWords, openers, closers, phrases;
+    Counts emoji, slang, hindiWords, openers, closers;
+    // Phrases are counted by the numbers of their words; their texts are made only for the few
+    // that are frequent enough to rank.
+    std::unordered_map<std::string, uint32_t, WordHash, std::equal_to<>> wordNumbers;
+    std::vector<std::string_view> wordTexts;
+    std::unordered_map<PhraseKey, Tally, PhraseKeyHash> phrases;
+
+    uint32_t wordNumber(const std::string& word) {
+        auto [it, inserted] = wordNumbers.try_emplace(word, static_cast<uint32_t>(wordTexts.size()));
+        if (inserted) wordTexts.push_back(it->first);
+        return it->second;
+    }
+    /// The phrases counted in at least `threshold` messages, by text.
+    Counts frequentPhrases(int64_t threshold) const;
 
     void measure(std::string_view t);
 };
@@ -146,19 +213,23 @@ void Tallies::measure(std::string_view t) {
         {0x0900, 0x097F}, {0x0600, 0x06FF}, {0x4E00, 0x9FFF}, {0x0400, 0x04FF}}};
 
     ++n;
-    const std::vector<std::string> W = VoiceText::words(t);
+    const std::vector<std::string_view> chars = VoiceText::characters(t);
+    const std::vector<std::string> W = VoiceText::words(chars);
     std::vector<std::string> L;
     L.reserve(W.size());
     for (const auto& w : W) L.push_back(Text::lowercased(w));
     const std::unordered_set<std::string_view> distinct(L.begin(), L.end());
+    auto has = [&](std::string_view word) { return distinct.contains(word); };
 
     // Length and sentences.
     wordCounts.push_back(static_cast<double>(W.size()));
     words += static_cast<int64_t>(W.size());
-    for (const auto& w : W) characters += static_cast<int64_t>(Text::graphemeCount(w));
-    for (const auto& sentence : VoiceText::sentences(t)) {
+    std::vector<std::size_t> wordLengths;
+    for (const auto& w : W) wordLengths.push_back(VoiceText::characterCount(w));
+    for (std::size_t length : wordLengths) characters += static_cast<int64_t>(length);
+    for (VoiceText::Characters sentence : VoiceText::sentences(VoiceText::Characters(chars))) {
         ++sentences;
-        sentenceWords += static_cast<int64_t>(VoiceText::wordCount(sentence));
+        sentenceWords += static_cast<int64_t>(VoiceText::words(sentence).size());
     }
 
     // Lines.
@@ -169,7 +240,6 @@ void Tallies::measure(std::string_view t) {
     }
 
     // First letter, "i", capitals.
-    const auto chars = Text::graphemes(t);
     for (std::string_view c : chars) {
         char32_t f = VoiceText::firstScalar(c);
         if (!Text::isLetter(f)) continue;
@@ -177,10 +247,11 @@ void Tallies::measure(std::string_view t) {
         if (Text::isLowercase(f)) ++startsLower;
         break;
     }
-    for (const auto& w : W) {
+    for (std::size_t i = 0; i < W.size(); ++i) {
+        const std::string& w = W[i];
         if (w == "i") ++lowerI;
         if (w == "I") ++capitalI;
-        if (Text::graphemeCount(w) < 2) continue;
+        if (wordLengths[i] < 2) continue;
         ++capsCandidates;
         if (w == "I" || w != Text::uppercased(w)) continue;
         bool hasLetterInWord = false;
@@ -209,65 +280,93 @@ void Tallies::measure(std::string_view t) {
     if (contains(t, "\u201C") || contains(t, "\u201D") || contains(t, "\u2019") || contains(t, "\u2018"))
         ++curlyQuotes;
     if (contains(t, "**") || contains(t, "##") || contains(t, "```")) ++markdown;
-    if (elongated.found(t)) ++elongation;
-    if (spaceBefore.found(t)) ++spaceBeforePunctuation;
+    if (hasTripledLatinLetter(t) && elongated.found(t)) ++elongation;
+    if (hasSpaceBeforeMark(t) && spaceBefore.found(t)) ++spaceBeforePunctuation;
     commas += std::count(t.begin(), t.end(), ',');
     if (std::any_of(lines.begin(), lines.end(), VoiceText::isListLine)) ++lists;
 
     // Emoji and emoticons.
-    const auto E = VoiceText::emoji(t);
+    const auto E = VoiceText::emoji(VoiceText::Characters(chars));
     if (!E.empty()) {
         ++withEmoji;
-        for (const auto& e : std::unordered_set<std::string>(E.begin(), E.end())) ++emoji[e];
+        for (const auto& e : E) countOnce(emoji, e, n);
     }
     if (VoiceText::emoticonCount(t) >= 1) ++withEmoticon;
 
     // Contractions, slang and romanized Hindi.
-    for (const auto& [withApostrophe, without] : contractionPairs) {
-        if (distinct.contains(withApostrophe) || distinct.contains(withCurlyApostrophes(withApostrophe))) ++apostrophe;
-        if (distinct.contains(without) && unambiguousDropped().contains(std::string(without))) ++dropped;
+    for (const auto& forms : contractionForms()) {
+        if (has(forms.straight) || has(forms.curly)) ++apostrophe;
+        if (forms.dropped && has(*forms.dropped)) ++dropped;
     }
     std::vector<std::string_view> hindi;
     bool strong = false;
     for (std::string_view w : distinct) {
-        const std::string word(w);
-        if (slangLexicon().contains(word)) ++slang[word];
-        if (hinglishLexicon().contains(word)) {
+        if (slangLexicon().contains(w)) countOnce(slang, w, n);
+        if (hinglishLexicon().contains(w)) {
             hindi.push_back(w);
-            strong = strong || hinglishStrong().contains(word);
+            strong = strong || hinglishStrong().contains(w);
         }
     }
     if (strong || hindi.size() >= 2) {
         ++hinglish;
-        for (std::string_view w : hindi) ++hindiWords[std::string(w)];
+        for (std::string_view w : hindi) countOnce(hindiWords, w, n);
     }
 
-    // Script.
-    if (std::any_of(scripts.begin(), scripts.end(),
-                    [&](const auto& r) { return VoiceText::letterShare(t, r.first, r.second) > 0.3; }))
+    // Script: the letter shares of the four ranges, counted in one pass.
+    std::size_t alphabetic = 0;
+    std::array<std::size_t, scripts.size()> inScript{};
+    for (std::size_t offset = 0; offset < t.size();) {
+        char32_t c = Text::decodeCodePoint(t, offset);
+        if (!Text::isAlphabetic(c)) continue;
+        ++alphabetic;
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            if (c >= scripts[i].first && c <= scripts[i].second) ++inScript[i];
+    }
+    if (std::any_of(inScript.begin(), inScript.end(), [&](std::size_t count) {
+            return alphabetic > 0 && static_cast<double>(count) / static_cast<double>(alphabetic) > 0.3;
+        }))
         ++nonLatin;
 
     // First and last word, sign-off.
     if (!L.empty()) {
-        ++openers[L.front()];
+        countOnce(openers, L.front(), n);
         if (greetingStarts().contains(L.front())) ++greetings;
-        ++closers[L.back()];
+        countOnce(closers, L.back(), n);
     }
-    if (endsWithSignOff(t)) ++signOffs;
+    if (endsWithSignOff(lines, L)) ++signOffs;
 
     // Phrases of two to four words, not made only of stop words.
-    std::unordered_set<std::string> found;
-    for (std::size_t m = 2; m <= 4; ++m) {
+    std::vector<bool> isStop;
+    std::vector<uint32_t> numbers;
+    for (const auto& w : L) {
+        isStop.push_back(stopwords().contains(w));
+        numbers.push_back(wordNumber(w));
+    }
+    for (uint32_t m = 2; m <= 4; ++m) {
         for (std::size_t start = 0; start + m <= L.size(); ++start) {
-            bool allStop = true;
-            for (std::size_t i = start; i < start + m && allStop; ++i) allStop = stopwords().contains(L[i]);
-            if (allStop) continue;
-            std::string phrase = L[start];
-            for (std::size_t i = start + 1; i < start + m; ++i) phrase += " " + L[i];
-            found.insert(std::move(phrase));
+            if (std::all_of(isStop.begin() + static_cast<std::ptrdiff_t>(start),
+                            isStop.begin() + static_cast<std::ptrdiff_t>(start + m), [](bool b) { return b; }))
+                continue;
+            PhraseKey key;
+            key.length = m;
+            std::copy_n(numbers.begin() + static_cast<std::ptrdiff_t>(start), m, key.words.begin());
+            Tally& tally = phrases[key];
+            if (tally.lastMessage == n) continue;
+            tally.lastMessage = n;
+            ++tally.count;
         }
     }
-    for (const auto& phrase : found) ++phrases[phrase];
+}
+
+Counts Tallies::frequentPhrases(int64_t threshold) const {
+    Counts out;
+    for (const auto& [key, tally] : phrases) {
+        if (tally.count < threshold) continue;
+        std::string text(wordTexts[key.words[0]]);
+        for (uint32_t i = 1; i < key.length; ++i) (text += ' ') += wordTexts[key.words[i]];
+        out.emplace(std::move(text), tally);
+    }
+    return out;
 }
 
 double ratio(int64_t numerator, int64_t denominator) {
@@ -279,8 +378,8 @@ double ratio(int64_t numerator, int64_t denominator) {
 std::vector<StyleFingerprint::Counted> ranked(const Counts& counts, int64_t n, int64_t minimum, std::size_t limit,
                                               double floor) {
     std::vector<std::pair<std::string, int64_t>> kept;
-    for (const auto& [text, count] : counts)
-        if (count >= minimum && ratio(count, n) >= floor) kept.emplace_back(text, count);
+    for (const auto& [text, tally] : counts)
+        if (tally.count >= minimum && ratio(tally.count, n) >= floor) kept.emplace_back(text, tally.count);
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
@@ -292,15 +391,18 @@ std::vector<StyleFingerprint::Counted> ranked(const Counts& counts, int64_t n, i
 
 /// Repeated phrases, longest-weighted first, without phrases that an accepted one already holds
 /// at least as often.
-std::vector<StyleFingerprint::Counted> signaturePhrases(const Counts& counts, int64_t n) {
+std::vector<StyleFingerprint::Counted> signaturePhrases(const Tallies& tallies) {
+    const int64_t n = tallies.n;
     const int64_t threshold = std::max<int64_t>(3, (3 * n + 99) / 100);  // the larger of 3 and ⌈0.03 n⌉
+    const Counts counts = tallies.frequentPhrases(threshold);
     struct Candidate {
         std::string text;
         int64_t count;
         int64_t weight;
     };
     std::vector<Candidate> candidates;
-    for (const auto& [text, count] : counts) {
+    for (const auto& [text, tally] : counts) {
+        const int64_t count = tally.count;
         if (count < threshold) continue;
         auto words = static_cast<int64_t>(std::count(text.begin(), text.end(), ' ') + 1);
         candidates.push_back({text, count, count * words});
@@ -380,7 +482,7 @@ StyleFingerprint compute(const std::vector<std::string>& texts) {
     f.closers = ranked(t.closers, n, 3, 4, 0.12);
     f.greetingRate = share(t.greetings);
     f.signOffRate = share(t.signOffs);
-    f.signaturePhrases = signaturePhrases(t.phrases, n);
+    f.signaturePhrases = signaturePhrases(t);
     f.hinglishRate = share(t.hinglish);
     f.hinglishWords = ranked(t.hindiWords, n, 2, 6, 0.04);
     f.nonLatinRate = share(t.nonLatin);
@@ -390,6 +492,10 @@ StyleFingerprint compute(const std::vector<std::string>& texts) {
 // MARK: - Sign-offs
 
 bool endsWithSignOff(std::string_view text) {
+    return endsWithSignOff(VoiceText::lines(text), VoiceText::lowercasedWords(text));
+}
+
+bool endsWithSignOff(const std::vector<std::string_view>& lines, const std::vector<std::string>& words) {
     static constexpr std::array<std::string_view, 6> edgeMarks = {",", ".", "!", "-", "\u2013", " "};
     auto trimMarks = [](std::string_view s) {
         for (bool changed = true; changed;) {
@@ -401,12 +507,10 @@ bool endsWithSignOff(std::string_view text) {
         }
         return s;
     };
-    const auto lines = VoiceText::lines(text);
     for (std::size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i) {
         const std::string lower = Text::lowercased(lines[i]);
-        if (signOffs().contains(std::string(Text::trimmingWhiteSpace(trimMarks(lower))))) return true;
+        if (signOffs().contains(Text::trimmingWhiteSpace(trimMarks(lower)))) return true;
     }
-    const auto words = VoiceText::lowercasedWords(text);
     if (signOffs().contains(words.empty() ? std::string() : words.back())) return true;
     if (words.size() >= 2) return signOffs().contains(words[words.size() - 2] + " " + words.back());
     return false;

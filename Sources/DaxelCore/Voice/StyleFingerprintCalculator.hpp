@@ -14,7 +14,12 @@
 
 namespace daxel::StyleFingerprintCalculator {
 
-using WordList = std::unordered_set<std::string>;
+/// A hashed set of words that also answers for a string view.
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const noexcept { return std::hash<std::string_view>{}(word); }
+};
+using WordList = std::unordered_set<std::string, WordHash, std::equal_to<>>;
 
 /// Informal words and abbreviations counted for `slang`.
 const WordList& slangLexicon();
@@ -43,5 +48,7 @@ StyleFingerprint compute(const std::vector<std::string>& texts);
 
 /// Whether the text ends with a sign-off ("Thanks!", "Best," before a name, "talk soon", ...).
 bool endsWithSignOff(std::string_view text);
+/// The same from the text's lines (`VoiceText::lines`) and lower-cased words.
+bool endsWithSignOff(const std::vector<std::string_view>& lines, const std::vector<std::string>& lowercasedWords);
 
 }  // namespace daxel::StyleFingerprintCalculator

@@ -6,6 +6,7 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelCore/Voice/VoicePattern.hpp"
+#include "DaxelCore/Voice/VoiceText.hpp"
 
 namespace daxel::VoiceAppClassifier {
 
@@ -170,7 +171,7 @@ std::optional<std::string> cleanedTitle(const std::optional<std::string>& title,
     t = conversationMarker.removing(t);
     t = std::string(Text::trimmingWhiteSpace(t));
     if (t.empty()) return std::nullopt;
-    if (Text::graphemeCount(t) > 60) return std::nullopt;
+    if (VoiceText::characterCount(t) > 60) return std::nullopt;
     if (Text::caseFolded(t) == Text::caseFolded(appName)) return std::nullopt;
     return t;
 }
