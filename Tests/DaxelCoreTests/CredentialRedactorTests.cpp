@@ -109,6 +109,19 @@ TEST(CredentialRedactor, AMatchLimitMakesRedactionFailInsteadOfPassingTextThroug
     EXPECT_THROW((void)CredentialRedactor({deep}).redact(std::string(100000, 'a')), RedactionError);
 }
 
+TEST(CredentialRedactor, CatalogueRulesFailClosedOnTextThatMakesThemBacktrackForLong) {
+    // A long run of dotted words without white space makes the key-value rules try every
+    // word as the start of a key; the match limit stops them and the redaction fails.
+    std::string dotted;
+    while (dotted.size() < 20000) dotted += "a.b.c.d.";
+    try {
+        (void)redactor().redact("password: " + dotted);
+        ADD_FAILURE() << "redaction passed";
+    } catch (const RedactionError& error) {
+        EXPECT_EQ(error.kind(), RedactionError::Kind::matchLimitExceeded);
+    }
+}
+
 TEST(CredentialRedactor, SharedInstanceServesManyThreads) {
     const CredentialRedactor* first = nullptr;
     std::vector<const CredentialRedactor*> seen(6);

@@ -4,9 +4,9 @@
 // replacements it made and of which kinds. Every caller uses the shared instance.
 
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
+#include "DaxelCore/Support/Hashing.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -23,6 +23,7 @@ struct RedactionResult {
 
     friend bool operator==(const RedactionResult&, const RedactionResult&) = default;
 };
+DAXEL_HASHABLE(RedactionResult, text, count, kinds)
 
 /// Redaction could not be carried out: a rule's expression did not compile, or a match ran
 /// into its time or stack limit. The text must then not be kept or sent as it is.
@@ -61,12 +62,3 @@ private:
 };
 
 }  // namespace daxel
-
-template <>
-struct std::hash<daxel::RedactionResult> {
-    std::size_t operator()(const daxel::RedactionResult& r) const noexcept {
-        std::size_t h = std::hash<std::string>{}(r.text) ^ (std::hash<std::int64_t>{}(r.count) * 31);
-        for (const std::string& kind : r.kinds) h = h * 131 + std::hash<std::string>{}(kind);
-        return h;
-    }
-};
