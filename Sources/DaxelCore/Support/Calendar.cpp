@@ -42,17 +42,6 @@ TimeZone TimeZone::current() {
     return TimeZone{id.empty() ? "UTC" : id};
 }
 
-bool TimeZone::isKnown() const { return knownZone(*makeZone(identifier)); }
-
-double TimeZone::secondsFromGMT(Date at) const {
-    auto zone = makeZone(identifier);
-    int32_t raw = 0, dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(toUDate(at), false, raw, dst, status);
-    if (U_FAILURE(status)) return 0;
-    return (raw + dst) / 1000.0;
-}
-
 const TimeZone& Calendar::timeZone() const noexcept {
     static const TimeZone utc = TimeZone::utc();
     return utc;
