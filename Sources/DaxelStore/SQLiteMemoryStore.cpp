@@ -8,6 +8,7 @@ namespace daxel {
 
 SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock)
     : clock_(clock ? std::move(clock) : std::make_shared<SystemWallClock>()),
+      vectorCache_(std::make_unique<VectorIndexCache>()),
       location_(std::move(location)),
       isReadOnly_(readOnly) {
     writer_ = mappingStoreErrors([&] { return DatabaseOpener::open(location_, readOnly); });
