@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DaxelCore/Models/Memory/MemoryQueries.hpp"
+#include "DaxelCore/Models/Memory/Node.hpp"
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
 #include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelCore/Models/Memory/VectorSearch.hpp"
@@ -88,6 +89,13 @@ public:
                             const std::optional<std::string>& extractorVersion, Date at);
     /// Records by last sighting, newest first, filtered by time, application and text.
     std::vector<SourceRecord> activity(const ActivityQuery& query);
+
+    // MARK: Graph
+
+    /// A repeated observation of a stored edge folded into it: the stored identity and
+    /// provenance, the higher confidence, the extracted layer when either says so, the earlier
+    /// start, the incoming end when given, and the later update time.
+    static Edge merge(const Edge& stored, const Edge& incoming, Date at);
 
     // MARK: Search
 
