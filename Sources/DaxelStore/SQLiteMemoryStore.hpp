@@ -102,6 +102,16 @@ public:
     /// Ranked full-text hits over evidence, memories and nodes (allowed on a read-only store).
     std::vector<TextSearchHit> searchText(const TextSearchQuery& query);
 
+    /// Stores normalised vectors (dimension 0 and an empty blob when one cannot be normalised)
+    /// for targets whose current text still has the record's content hash; other records are
+    /// skipped. One invalidating write.
+    void upsertEmbeddings(const std::vector<EmbeddingRecord>& records);
+    /// Targets without a vector for the model, with their texts: memories first, then nodes,
+    /// then sources, sharing the limit.
+    std::vector<EmbeddingWorkItem> itemsNeedingEmbedding(const std::string& modelID,
+                                                         const std::set<SearchTargetKind>& kinds, int64_t limit);
+    /// Deletes every vector of the model; the vector cache forgets every matrix.
+    void deleteEmbeddings(const std::string& modelID);
     /// The stored vectors most similar to the query's, best first, confirmed against the
     /// filters (allowed on a read-only store).
     std::vector<VectorHit> nearestNeighbors(const VectorQuery& query);
