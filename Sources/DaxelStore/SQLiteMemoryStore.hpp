@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "DaxelCore/Models/Memory/ExtractionRun.hpp"
 #include "DaxelCore/Models/Memory/MemoryQueries.hpp"
 #include "DaxelCore/Models/Memory/Node.hpp"
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
 #include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelCore/Models/Memory/VectorSearch.hpp"
+#include "DaxelCore/Models/Transmission/OutboundTransmission.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
@@ -89,6 +91,17 @@ public:
                             const std::optional<std::string>& extractorVersion, Date at);
     /// Records by last sighting, newest first, filtered by time, application and text.
     std::vector<SourceRecord> activity(const ActivityQuery& query);
+
+    // MARK: Transmission and extraction-run logs
+
+    /// Logs (or wholly replaces, for a known id) one ledger entry; its preview is redacted and
+    /// capped at 4096 bytes, its error description redacted.
+    void recordTransmission(const OutboundTransmission& entry);
+    /// Newest first (ties by id), only entries strictly before `before` when given.
+    std::vector<OutboundTransmission> transmissions(int64_t limit, const std::optional<Date>& before);
+    void recordExtractionRun(const ExtractionRun& run);
+    /// Newest start first, ties by id.
+    std::vector<ExtractionRun> extractionRuns(int64_t limit);
 
     // MARK: Graph
 
