@@ -1,3 +1,4 @@
 # name                      modules it links
 daxel_benchmark(RedactionBenchmark DaxelCore)
 daxel_benchmark(HashingBenchmark DaxelCore)
+daxel_benchmark(StoreBenchmark DaxelStore)
