@@ -1,0 +1,302 @@
+#include "DaxelCore/Support/Regex.hpp"
+
+#include "DaxelCore/Support/Text.hpp"
+
+#include <unicode/parseerr.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include <limits>
+
+namespace daxel {
+
+struct Regex::Compiled {
+    std::string pattern;
+    std::unique_ptr<icu::RegexPattern> icu;
+    RegexLimits limits;
+    std::size_t groupCount = 0;
+};
+
+namespace {
+
+uint32_t icuFlags(RegexFlags flags) {
+    uint32_t out = 0;
+    if (hasFlag(flags, RegexFlags::caseInsensitive)) out |= UREGEX_CASE_INSENSITIVE;
+    if (hasFlag(flags, RegexFlags::allowCommentsAndWhitespace)) out |= UREGEX_COMMENTS;
+    if (hasFlag(flags, RegexFlags::dotMatchesLineSeparators)) out |= UREGEX_DOTALL;
+    if (hasFlag(flags, RegexFlags::anchorsMatchLines)) out |= UREGEX_MULTILINE;
+    if (hasFlag(flags, RegexFlags::useUnicodeWordBoundaries)) out |= UREGEX_UWORD;
+    return out;
+}
+
+/// Throws the error that a failed matching step stands for.
+void throwIfFailed(UErrorCode status, const std::string& pattern) {
+    if (U_SUCCESS(status)) return;
+    const std::string name = u_errorName(status);
+    switch (status) {
+        case U_REGEX_TIME_OUT:
+            throw RegexError(RegexError::Kind::timeLimitExceeded, "Regular expression match exceeded its time limit: " + pattern);
+        case U_REGEX_STACK_OVERFLOW:
+            throw RegexError(RegexError::Kind::stackLimitExceeded, "Regular expression match exceeded its stack limit: " + pattern);
+        default:
+            throw RegexError(RegexError::Kind::matchFailed, "Regular expression match failed (" + name + "): " + pattern);
+    }
+}
+
+int32_t checkedLength(std::size_t length, const std::string& pattern) {
+    if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        throw RegexError(RegexError::Kind::matchFailed, "Text too long for regular expression matching: " + pattern);
+    }
+    return static_cast<int32_t>(length);
+}
+
+/// A matcher over `input` with the given limits; `input` must outlive it.
+std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& compiled, const RegexLimits& limits,
+                                               const std::string& pattern, const icu::UnicodeString& input) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled.matcher(input, status));
+    throwIfFailed(status, pattern);
+    matcher->setTimeLimit(limits.timeLimit, status);
+    matcher->setStackLimit(limits.stackLimit, status);
+    throwIfFailed(status, pattern);
+    return matcher;
+}
+
+/// The UTF-16 ranges of the matcher's current match and of its groups.
+RegexMatch currentMatch(icu::RegexMatcher& matcher, std::size_t groupCount, const std::string& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    RegexMatch match;
+    match.utf16.reserve(groupCount + 1);
+    for (int32_t g = 0; g <= static_cast<int32_t>(groupCount); ++g) {
+        const int32_t start = matcher.start(g, status);
+        const int32_t end = matcher.end(g, status);
+        if (start < 0 || end < start) {
+            match.utf16.emplace_back(std::nullopt);
+        } else {
+            match.utf16.emplace_back(TextRange{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)});
+        }
+    }
+    throwIfFailed(status, pattern);
+    return match;
+}
+
+/// Offsets of every UTF-16 position of the text in its UTF-8 bytes (one past the end included).
+std::vector<std::size_t> utf8OffsetsOfUTF16(std::string_view utf8) {
+    std::vector<std::size_t> table;
+    table.reserve(utf8.size() + 1);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        const char32_t c = Text::decodeCodePoint(utf8, i);
+        table.push_back(start);
+        if (c > 0xFFFF) table.push_back(start);  // the second half of a pair has no offset of its own
+    }
+    table.push_back(utf8.size());
+    return table;
+}
+
+void addUTF8Ranges(RegexMatch& match, const std::vector<std::size_t>& table) {
+    match.utf8.clear();
+    match.utf8.reserve(match.utf16.size());
+    for (const auto& range : match.utf16) {
+        if (!range) {
+            match.utf8.emplace_back(std::nullopt);
+            continue;
+        }
+        const std::size_t start = table[range->location];
+        match.utf8.emplace_back(TextRange{start, table[range->end()] - start});
+    }
+}
+
+}  // namespace
+
+Regex::Regex(std::string_view pattern, RegexFlags flags, RegexLimits limits) {
+    auto compiled = std::make_shared<Compiled>();
+    compiled->pattern = std::string(pattern);
+    compiled->limits = limits;
+    UParseError parseError{};
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    compiled->icu.reset(icu::RegexPattern::compile(source, icuFlags(flags), parseError, status));
+    if (U_FAILURE(status) || !compiled->icu) {
+        throw RegexError(RegexError::Kind::invalidPattern,
+                         "Invalid regular expression (" + std::string(u_errorName(status)) + " at offset " +
+                             std::to_string(parseError.offset) + "): " + compiled->pattern);
+    }
+    const icu::UnicodeString empty;
+    compiled->groupCount = static_cast<std::size_t>(
+        makeMatcher(*compiled->icu, compiled->limits, compiled->pattern, empty)->groupCount());
+    compiled_ = std::move(compiled);
+}
+
+const std::string& Regex::pattern() const { return compiled_->pattern; }
+std::size_t Regex::captureGroupCount() const { return compiled_->groupCount; }
+
+namespace {
+
+/// Calls `visit` with each non-overlapping match, from left to right, until it returns false.
+/// Every search starts afresh from its position, so that the time limit bounds one match and
+/// not the whole pass (a matcher's continued search keeps counting).
+template <typename Visit>
+void searchAll(const icu::RegexPattern& compiled, const RegexLimits& limits, const std::string& pattern,
+               std::size_t groupCount, std::u16string_view text, Visit&& visit) {
+    const int32_t length = checkedLength(text.size(), pattern);
+    const icu::UnicodeString input(false, text.data(), length);
+    auto matcher = makeMatcher(compiled, limits, pattern, input);
+    int32_t start = 0;
+    while (start <= length) {
+        UErrorCode status = U_ZERO_ERROR;
+        const bool found = matcher->find(start, status);
+        throwIfFailed(status, pattern);
+        if (!found) return;
+        RegexMatch match = currentMatch(*matcher, groupCount, pattern);
+        const auto matchStart = static_cast<int32_t>(match.utf16[0]->location);
+        const auto matchEnd = static_cast<int32_t>(match.utf16[0]->end());
+        if (!visit(std::move(match))) return;
+        if (matchEnd > matchStart) {
+            start = matchEnd;
+        } else {
+            // After an empty match the next search starts one character further.
+            if (matchEnd >= length) return;
+            start = matchEnd + (U16_IS_LEAD(text[matchEnd]) && matchEnd + 1 < length && U16_IS_TRAIL(text[matchEnd + 1]) ? 2 : 1);
+        }
+    }
+}
+
+/// A replacement template: literal pieces and group references, in order.
+struct TemplatePiece {
+    std::u16string literal;
+    int32_t group = -1;  // -1 for a literal piece
+};
+
+std::vector<TemplatePiece> parsedTemplate(const icu::RegexPattern& compiled, std::size_t groupCount,
+                                          std::u16string_view text, const std::string& pattern) {
+    const auto fail = [&](const std::string& why) {
+        throw RegexError(RegexError::Kind::invalidTemplate,
+                         "Invalid replacement template (" + why + "): " + Text::toUTF8(text) + " for " + pattern);
+    };
+    std::vector<TemplatePiece> pieces(1);
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\\') {
+            if (++i == text.size()) fail("backslash at the end");
+            pieces.back().literal.push_back(text[i]);
+            continue;
+        }
+        if (c != u'$') {
+            pieces.back().literal.push_back(c);
+            continue;
+        }
+        int32_t group = -1;
+        if (i + 1 < text.size() && isDigit(text[i + 1])) {
+            // As many digits as still name a group.
+            group = text[++i] - u'0';
+            while (i + 1 < text.size() && isDigit(text[i + 1]) &&
+                   static_cast<std::size_t>(group * 10 + (text[i + 1] - u'0')) <= groupCount) {
+                group = group * 10 + (text[++i] - u'0');
+            }
+            if (static_cast<std::size_t>(group) > groupCount) fail("no group " + std::to_string(group));
+        } else if (i + 1 < text.size() && text[i + 1] == u'{') {
+            const std::size_t close = text.find(u'}', i + 2);
+            if (close == std::u16string_view::npos) fail("unclosed group name");
+            const std::u16string_view name = text.substr(i + 2, close - i - 2);
+            UErrorCode status = U_ZERO_ERROR;
+            group = compiled.groupNumberFromName(icu::UnicodeString(false, name.data(), static_cast<int32_t>(name.size())), status);
+            if (U_FAILURE(status)) fail("no group named " + Text::toUTF8(name));
+            i = close;
+        } else {
+            fail("\"$\" without a group");
+        }
+        pieces.push_back({u"", group});
+        pieces.push_back({});
+    }
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<RegexMatch> Regex::matches(std::u16string_view utf16) const {
+    const Compiled& c = *compiled_;
+    std::vector<RegexMatch> out;
+    searchAll(*c.icu, c.limits, c.pattern, c.groupCount, utf16, [&](RegexMatch&& match) {
+        out.push_back(std::move(match));
+        return true;
+    });
+    return out;
+}
+
+std::vector<RegexMatch> Regex::matches(std::string_view utf8) const {
+    std::vector<RegexMatch> out = matches(std::u16string_view(Text::toUTF16(utf8)));
+    if (out.empty()) return out;
+    const std::vector<std::size_t> table = utf8OffsetsOfUTF16(utf8);
+    for (RegexMatch& match : out) addUTF8Ranges(match, table);
+    return out;
+}
+
+std::optional<RegexMatch> Regex::firstMatch(std::string_view utf8) const {
+    const Compiled& c = *compiled_;
+    std::optional<RegexMatch> first;
+    searchAll(*c.icu, c.limits, c.pattern, c.groupCount, Text::toUTF16(utf8), [&](RegexMatch&& match) {
+        first = std::move(match);
+        return false;
+    });
+    if (first) addUTF8Ranges(*first, utf8OffsetsOfUTF16(utf8));
+    return first;
+}
+
+std::u16string Regex::replacingMatches(std::u16string_view utf16, std::u16string_view replacementTemplate) const {
+    const Compiled& c = *compiled_;
+    const std::vector<TemplatePiece> pieces = parsedTemplate(*c.icu, c.groupCount, replacementTemplate, c.pattern);
+    std::u16string out;
+    out.reserve(utf16.size());
+    std::size_t copied = 0;
+    searchAll(*c.icu, c.limits, c.pattern, c.groupCount, utf16, [&](RegexMatch&& match) {
+        const TextRange whole = *match.utf16[0];
+        out.append(utf16.substr(copied, whole.location - copied));
+        for (const TemplatePiece& piece : pieces) {
+            if (piece.group < 0) {
+                out += piece.literal;
+            } else if (const auto& range = match.utf16[static_cast<std::size_t>(piece.group)]) {
+                out.append(utf16.substr(range->location, range->length));
+            }
+        }
+        copied = whole.end();
+        return true;
+    });
+    out.append(utf16.substr(copied));
+    return out;
+}
+
+std::string Regex::replacingMatches(std::string_view utf8, std::string_view replacementTemplate) const {
+    return Text::toUTF8(replacingMatches(std::u16string_view(Text::toUTF16(utf8)),
+                                         std::u16string_view(Text::toUTF16(replacementTemplate))));
+}
+
+namespace {
+std::string backslashing(std::string_view literal, bool (*special)(char)) {
+    std::string out;
+    out.reserve(literal.size() + 8);
+    for (char c : literal) {
+        if (special(c)) out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+}  // namespace
+
+std::string Regex::escapedPattern(std::string_view literal) {
+    // Every ASCII punctuation character is quoted; letters, digits, spaces and everything beyond
+    // ASCII stand for themselves. (A backslash before any other non-letter is also a literal.)
+    return backslashing(literal, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= '!' && u <= '/') || (u >= ':' && u <= '@') || (u >= '[' && u <= '`') || (u >= '{' && u <= '~');
+    });
+}
+
+std::string Regex::escapedTemplate(std::string_view literal) {
+    return backslashing(literal, [](char c) { return c == '\\' || c == '$'; });
+}
+
+}  // namespace daxel

@@ -1,0 +1,111 @@
+#pragma once
+// Regular expressions in ICU syntax. A `Regex` is compiled once and may be copied and used from
+// any number of threads at once: copies share the compiled pattern, and every call keeps its own
+// matching state. Positions count UTF-16 code units; matches over UTF-8 text also carry the
+// byte ranges of the same pieces.
+//
+// Nothing here fails quietly: a pattern that does not compile, and a match that runs into the
+// time or stack limit, throw `RegexError`.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace daxel {
+
+/// A range of a text: UTF-16 code units or UTF-8 bytes, as the holder says.
+struct TextRange {
+    std::size_t location = 0;
+    std::size_t length = 0;
+
+    std::size_t end() const { return location + length; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+class RegexError : public std::runtime_error {
+public:
+    enum class Kind {
+        invalidPattern,      ///< the pattern does not compile
+        timeLimitExceeded,   ///< a match ran longer than the time limit
+        stackLimitExceeded,  ///< a match needed more backtracking memory than the stack limit
+        invalidTemplate,     ///< a replacement template names no group or ends in a backslash
+        matchFailed,         ///< any other failure of the matching engine
+    };
+
+    RegexError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+/// Matching options; patterns may also set them inline ("(?i)", "(?s)", "(?m)", "(?x)").
+enum class RegexFlags : unsigned {
+    none = 0,
+    caseInsensitive = 1u << 0,
+    allowCommentsAndWhitespace = 1u << 1,
+    dotMatchesLineSeparators = 1u << 2,
+    anchorsMatchLines = 1u << 3,
+    useUnicodeWordBoundaries = 1u << 4,
+};
+
+constexpr RegexFlags operator|(RegexFlags a, RegexFlags b) {
+    return static_cast<RegexFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool hasFlag(RegexFlags set, RegexFlags flag) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
+}
+
+/// Bounds on one match (one search for the next match, or one replacement pass).
+struct RegexLimits {
+    /// In ticks of the matching engine (ICU's unit: ten thousand steps, a fraction of a
+    /// millisecond on current machines); 0 means no limit.
+    std::int32_t timeLimit = 2000;
+    /// Bytes of backtracking memory; 0 means no limit.
+    std::int32_t stackLimit = 8 * 1024 * 1024;
+};
+
+struct RegexMatch {
+    /// Index 0 is the whole match, index i capture group i; absent for a group that took no part.
+    std::vector<std::optional<TextRange>> utf16;
+    /// The same ranges in UTF-8 bytes; filled only when the match ran over UTF-8 text.
+    std::vector<std::optional<TextRange>> utf8;
+
+    const std::optional<TextRange>& range(std::size_t group = 0) const { return utf16.at(group); }
+};
+
+class Regex {
+public:
+    /// Compiles the pattern; throws RegexError(invalidPattern) when it does not compile.
+    explicit Regex(std::string_view pattern, RegexFlags flags = RegexFlags::none, RegexLimits limits = {});
+
+    const std::string& pattern() const;
+    std::size_t captureGroupCount() const;
+
+    /// Every non-overlapping match, from left to right.
+    std::vector<RegexMatch> matches(std::string_view utf8) const;
+    std::vector<RegexMatch> matches(std::u16string_view utf16) const;
+    std::optional<RegexMatch> firstMatch(std::string_view utf8) const;
+    bool isMatch(std::string_view utf8) const { return firstMatch(utf8).has_value(); }
+
+    /// Every match replaced by the template: "$1" and "${name}" insert a group (nothing for a
+    /// group that took no part), "\" quotes the next character; any other "$" is an error.
+    std::string replacingMatches(std::string_view utf8, std::string_view replacementTemplate) const;
+    std::u16string replacingMatches(std::u16string_view utf16, std::u16string_view replacementTemplate) const;
+
+    /// The literal as a pattern that matches exactly it.
+    static std::string escapedPattern(std::string_view literal);
+    /// The literal as a replacement template that inserts exactly it.
+    static std::string escapedTemplate(std::string_view literal);
+
+private:
+    struct Compiled;
+    std::shared_ptr<const Compiled> compiled_;
+};
+
+}  // namespace daxel

@@ -1,0 +1,451 @@
+#include "DaxelCore/Support/Text.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace daxel::Text {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+/// Reads one code point with ICU's rules for ill-formed input (maximal subparts); -1 when ill-formed.
+UChar32 next(std::string_view text, std::size_t& offset) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    auto i = static_cast<int32_t>(offset);
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    offset = static_cast<std::size_t>(i);
+    return c;
+}
+
+icu::UnicodeString unicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// MARK: Break iterators
+
+enum class BreakKind { character, word, sentence };
+
+/// A break iterator of the root locale, one per thread and kind (making one loads its rules).
+icu::BreakIterator& breakIterator(BreakKind kind) {
+    thread_local std::unique_ptr<icu::BreakIterator> iterators[3];
+    auto& slot = iterators[static_cast<int>(kind)];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale& root = icu::Locale::getRoot();
+        switch (kind) {
+            case BreakKind::character: slot.reset(icu::BreakIterator::createCharacterInstance(root, status)); break;
+            case BreakKind::word: slot.reset(icu::BreakIterator::createWordInstance(root, status)); break;
+            case BreakKind::sentence: slot.reset(icu::BreakIterator::createSentenceInstance(root, status)); break;
+        }
+        if (U_FAILURE(status) || !slot) {
+            slot.reset();
+            throw std::runtime_error(std::string("ICU break iterator unavailable: ") + u_errorName(status));
+        }
+    }
+    return *slot;
+}
+
+/// Runs `visit(start, end, ruleStatus)` over the pieces between the boundaries of the text, in
+/// byte offsets, until it returns false.
+template <typename Visit>
+void forEachSegment(BreakKind kind, std::string_view text, Visit&& visit) {
+    if (text.empty()) return;
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU text unavailable: ") + u_errorName(status));
+    struct Closer {
+        UText* ut;
+        icu::BreakIterator& bi;
+        ~Closer() {
+            // Detach the iterator from the caller's bytes before they go away.
+            static const icu::UnicodeString empty;
+            bi.setText(empty);
+            utext_close(ut);
+        }
+    };
+    icu::BreakIterator& bi = breakIterator(kind);
+    Closer closer{&ut, bi};
+    bi.setText(&ut, status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU break iterator failed: ") + u_errorName(status));
+    int32_t start = bi.first();
+    for (int32_t end = bi.next(); end != icu::BreakIterator::DONE; start = end, end = bi.next()) {
+        if (!visit(static_cast<std::size_t>(start), static_cast<std::size_t>(end), bi.getRuleStatus())) return;
+    }
+}
+
+}  // namespace
+
+// MARK: - Encodings and offsets
+
+bool isValidUTF8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (next(bytes, i) < 0) return false;
+    }
+    return true;
+}
+
+std::string repairingUTF8(std::string_view bytes) {
+    if (isValidUTF8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        const UChar32 c = next(bytes, i);
+        if (c < 0) {
+            appendCodePoint(out, kReplacement);
+        } else {
+            out.append(bytes.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::u16string toUTF16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            out.push_back(static_cast<char16_t>(byte));
+            ++i;
+            continue;
+        }
+        UChar32 c = next(utf8, i);
+        if (c < 0) c = kReplacement;
+        if (c <= 0xFFFF) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+        }
+    }
+    return out;
+}
+
+std::string toUTF8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    const auto length = static_cast<int32_t>(utf16.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U16_NEXT(utf16.data(), i, length, c);
+        if (U_IS_SURROGATE(c)) c = kReplacement;
+        appendCodePoint(out, static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            ++count;
+            continue;
+        }
+        const UChar32 c = next(utf8, i);
+        count += c > 0xFFFF ? 2 : 1;
+    }
+    return count;
+}
+
+namespace {
+/// Walks the text a code point at a time while `before(bytes, units)` holds; returns the byte
+/// and UTF-16 offsets where it stopped.
+template <typename Before>
+std::pair<std::size_t, std::size_t> walk(std::string_view utf8, Before&& before) {
+    std::size_t bytes = 0;
+    std::size_t units = 0;
+    while (bytes < utf8.size() && before(bytes, units)) units += next(utf8, bytes) > 0xFFFF ? 2 : 1;
+    return {bytes, units};
+}
+}  // namespace
+
+std::optional<std::size_t> utf8Offset(std::string_view utf8, std::size_t utf16Offset) {
+    const auto [bytes, units] = walk(utf8, [&](std::size_t, std::size_t u) { return u < utf16Offset; });
+    if (units != utf16Offset) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::size_t> utf16Offset(std::string_view utf8, std::size_t utf8Offset) {
+    const auto [bytes, units] = walk(utf8, [&](std::size_t b, std::size_t) { return b < utf8Offset; });
+    if (bytes != utf8Offset) return std::nullopt;
+    return units;
+}
+
+char32_t decodeCodePoint(std::string_view text, std::size_t& offset) {
+    const UChar32 c = next(text, offset);
+    return c < 0 ? kReplacement : static_cast<char32_t>(c);
+}
+
+void appendCodePoint(std::string& out, char32_t codePoint) {
+    if (codePoint > 0x10FFFF || U_IS_SURROGATE(codePoint)) codePoint = kReplacement;
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+std::u32string codePoints(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) out.push_back(decodeCodePoint(text, i));
+    return out;
+}
+
+// MARK: - Characters
+
+std::size_t graphemeCount(std::string_view text) {
+    std::size_t count = 0;
+    forEachSegment(BreakKind::character, text, [&](std::size_t, std::size_t, int32_t) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+std::vector<std::string_view> graphemes(std::string_view text) {
+    std::vector<std::string_view> out;
+    forEachSegment(BreakKind::character, text, [&](std::size_t start, std::size_t end, int32_t) {
+        out.push_back(text.substr(start, end - start));
+        return true;
+    });
+    return out;
+}
+
+std::string_view graphemePrefix(std::string_view text, std::size_t count) {
+    if (count == 0) return text.substr(0, 0);
+    std::size_t seen = 0;
+    std::size_t cut = text.size();
+    forEachSegment(BreakKind::character, text, [&](std::size_t, std::size_t end, int32_t) {
+        if (++seen < count) return true;
+        cut = end;
+        return false;
+    });
+    return text.substr(0, cut);
+}
+
+// MARK: - White space
+
+bool isWhiteSpace(char32_t codePoint) {
+    if (codePoint < 0x80) return codePoint == ' ' || (codePoint >= 0x09 && codePoint <= 0x0D);
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE) != 0;
+}
+
+std::string_view trimmingWhiteSpace(std::string_view text) {
+    std::size_t start = text.size();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        if (isWhiteSpace(decodeCodePoint(text, i))) continue;
+        if (start == text.size()) start = at;
+        end = i;
+    }
+    if (start >= end) return text.substr(0, 0);
+    return text.substr(start, end - start);
+}
+
+std::vector<std::string_view> splitOnWhiteSpace(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t wordStart = 0;
+    bool inWord = false;
+    const auto visit = [&](std::size_t start, std::size_t end, int32_t) {
+        std::size_t i = start;
+        const bool white = isWhiteSpace(decodeCodePoint(text, i));
+        if (white && inWord) {
+            out.push_back(text.substr(wordStart, start - wordStart));
+            inWord = false;
+        } else if (!white && !inWord) {
+            wordStart = start;
+            inWord = true;
+        }
+        (void)end;
+        return true;
+    };
+    if (isASCII(text)) {
+        // ASCII has one character per byte except CR LF, which is white space either way.
+        for (std::size_t i = 0; i < text.size(); ++i) visit(i, i + 1, 0);
+    } else {
+        forEachSegment(BreakKind::character, text, visit);
+    }
+    if (inWord) out.push_back(text.substr(wordStart));
+    return out;
+}
+
+// MARK: - Case
+
+std::string lowercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return out;
+    }
+    icu::UnicodeString u = unicode(text);
+    u.toLower(icu::Locale::getRoot());
+    return utf8(u);
+}
+
+std::string uppercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return out;
+    }
+    icu::UnicodeString u = unicode(text);
+    u.toUpper(icu::Locale::getRoot());
+    return utf8(u);
+}
+
+std::string caseFolded(std::string_view text) {
+    if (isASCII(text)) return lowercased(text);
+    icu::UnicodeString u = unicode(text);
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    return utf8(u);
+}
+
+// MARK: - Normalisation
+
+namespace {
+
+const icu::Normalizer2& normalizer(NormalizationForm form) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = nullptr;
+    switch (form) {
+        case NormalizationForm::nfc: n = icu::Normalizer2::getNFCInstance(status); break;
+        case NormalizationForm::nfd: n = icu::Normalizer2::getNFDInstance(status); break;
+        case NormalizationForm::nfkc: n = icu::Normalizer2::getNFKCInstance(status); break;
+        case NormalizationForm::nfkd: n = icu::Normalizer2::getNFKDInstance(status); break;
+    }
+    if (U_FAILURE(status) || n == nullptr) {
+        throw std::runtime_error(std::string("ICU normaliser unavailable: ") + u_errorName(status));
+    }
+    return *n;
+}
+
+icu::UnicodeString normalizedUnicode(const icu::UnicodeString& text, NormalizationForm form) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out = normalizer(form).normalize(text, status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU normalisation failed: ") + u_errorName(status));
+    return out;
+}
+
+}  // namespace
+
+std::string normalized(std::string_view text, NormalizationForm form) {
+    if (isASCII(text)) return std::string(text);
+    return utf8(normalizedUnicode(unicode(text), form));
+}
+
+std::string foldingDiacritics(std::string_view text) {
+    if (isASCII(text)) return std::string(text);
+    const icu::UnicodeString decomposed = normalizedUnicode(unicode(text), NormalizationForm::nfd);
+    icu::UnicodeString bare;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) bare.append(c);
+        i += U16_LENGTH(c);
+    }
+    return utf8(normalizedUnicode(bare, NormalizationForm::nfc));
+}
+
+// MARK: - Character properties
+
+namespace {
+int8_t category(char32_t c) { return u_charType(static_cast<UChar32>(c)); }
+bool has(char32_t c, UProperty property) { return u_hasBinaryProperty(static_cast<UChar32>(c), property) != 0; }
+}  // namespace
+
+bool isLetter(char32_t codePoint) { return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_L_MASK) != 0; }
+bool isAlphabetic(char32_t codePoint) { return has(codePoint, UCHAR_ALPHABETIC); }
+bool isDecimalDigit(char32_t codePoint) { return category(codePoint) == U_DECIMAL_DIGIT_NUMBER; }
+
+bool isNumeric(char32_t codePoint) {
+    return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+std::optional<double> numericValue(char32_t codePoint) {
+    const double value = u_getNumericValue(static_cast<UChar32>(codePoint));
+    if (value == U_NO_NUMERIC_VALUE) return std::nullopt;
+    return value;
+}
+
+bool isAlphanumeric(char32_t codePoint) { return isAlphabetic(codePoint) || isNumeric(codePoint); }
+bool isPunctuation(char32_t codePoint) { return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_P_MASK) != 0; }
+bool isSymbol(char32_t codePoint) { return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_S_MASK) != 0; }
+bool isNonspacingMark(char32_t codePoint) { return category(codePoint) == U_NON_SPACING_MARK; }
+bool isUppercase(char32_t codePoint) { return has(codePoint, UCHAR_UPPERCASE); }
+bool isLowercase(char32_t codePoint) { return has(codePoint, UCHAR_LOWERCASE); }
+bool isEmoji(char32_t codePoint) { return has(codePoint, UCHAR_EMOJI); }
+bool isEmojiPresentation(char32_t codePoint) { return has(codePoint, UCHAR_EMOJI_PRESENTATION); }
+bool isExtendedPictographic(char32_t codePoint) { return has(codePoint, UCHAR_EXTENDED_PICTOGRAPHIC); }
+
+// MARK: - Word and sentence breaks
+
+std::vector<WordSegment> wordSegments(std::string_view text) {
+    std::vector<WordSegment> out;
+    forEachSegment(BreakKind::word, text, [&](std::size_t start, std::size_t end, int32_t status) {
+        out.push_back({text.substr(start, end - start), status >= UBRK_WORD_NONE_LIMIT});
+        return true;
+    });
+    return out;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (const WordSegment& segment : wordSegments(text)) {
+        if (segment.isWordLike) out.push_back(segment.text);
+    }
+    return out;
+}
+
+std::vector<std::string_view> sentences(std::string_view text) {
+    std::vector<std::string_view> out;
+    forEachSegment(BreakKind::sentence, text, [&](std::size_t start, std::size_t end, int32_t) {
+        out.push_back(text.substr(start, end - start));
+        return true;
+    });
+    return out;
+}
+
+}  // namespace daxel::Text

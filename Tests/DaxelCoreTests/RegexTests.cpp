@@ -1,0 +1,187 @@
+#include "DaxelCore/Support/Regex.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace daxel {
+namespace {
+
+std::vector<std::string> wholeMatches(const Regex& regex, const std::string& text) {
+    std::vector<std::string> out;
+    for (const RegexMatch& m : regex.matches(text)) out.push_back(text.substr(m.utf8[0]->location, m.utf8[0]->length));
+    return out;
+}
+
+TEST(Regex, ListsEveryNonOverlappingMatchLeftToRight) {
+    struct Case {
+        std::string pattern, text;
+        std::vector<std::string> matches;
+    };
+    const std::vector<Case> cases = {
+        {"a+", "caaandaa a", {"aaa", "aa", "a"}},
+        {"aa", "aaaaa", {"aa", "aa"}},
+        {"x*", "ab", {"", "", ""}},                         // empty matches advance by one
+        {"(?i)straße", "STRASSE strasse", {"STRASSE", "strasse"}},  // full case folding
+        {"(?i)ß", "ẞ ß", {"ẞ", "ß"}},
+        {"\\d+", "12 \u0663\u0664 x", {"12", "\u0663\u0664"}},  // Unicode digits
+        {"\\bwor", "sword world", {"wor"}},
+        {"(?<=\\$)\\d+", "$12 and 34", {"12"}},             // look-behind
+        {"a.*?b", "a1b a2b", {"a1b", "a2b"}},               // lazy
+        {"(?s)a.b", "a\nb", {"a\nb"}},
+        {"(?m)^x", "x\nx", {"x", "x"}},
+        {"\\s+", "a\u00A0\u3000b", {"\u00A0\u3000"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wholeMatches(Regex(c.pattern), c.text), c.matches) << c.pattern;
+}
+
+TEST(Regex, ReportsGroupRangesInUTF16AndUTF8) {
+    // "😀" is two UTF-16 units and four bytes; "é" one unit and two bytes.
+    const Regex regex("(\\w+)=(?:(\\d+)|(\\w+))");
+    const std::string text = "\U0001F600 k\u00E9y=val x=12";
+    const auto matches = regex.matches(text);
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(regex.captureGroupCount(), 3u);
+
+    const RegexMatch& first = matches[0];
+    ASSERT_EQ(first.utf16.size(), 4u);
+    EXPECT_EQ(first.utf16[0], (TextRange{3, 7}));
+    EXPECT_EQ(first.utf16[1], (TextRange{3, 3}));
+    EXPECT_EQ(first.utf16[2], std::nullopt);  // took no part
+    EXPECT_EQ(first.utf16[3], (TextRange{7, 3}));
+    EXPECT_EQ(first.utf8[0], (TextRange{5, 8}));
+    EXPECT_EQ(first.utf8[1], (TextRange{5, 4}));
+    EXPECT_EQ(first.utf8[2], std::nullopt);
+    EXPECT_EQ(first.utf8[3], (TextRange{10, 3}));
+
+    EXPECT_EQ(matches[1].range(2), (TextRange{13, 2}));
+    EXPECT_EQ(matches[1].utf8[2], (TextRange{16, 2}));
+
+    // Over UTF-16 text the same UTF-16 ranges come back, without byte ranges.
+    const auto utf16 = regex.matches(std::u16string_view(u"\U0001F600 k\u00E9y=val x=12"));
+    ASSERT_EQ(utf16.size(), 2u);
+    EXPECT_EQ(utf16[0].utf16, first.utf16);
+    EXPECT_TRUE(utf16[0].utf8.empty());
+
+    const auto once = regex.firstMatch(text);
+    ASSERT_TRUE(once.has_value());
+    EXPECT_EQ(once->utf16, first.utf16);
+    EXPECT_EQ(once->utf8, first.utf8);
+    EXPECT_FALSE(Regex("zzz").firstMatch(text).has_value());
+    EXPECT_TRUE(Regex("x=").isMatch(text));
+}
+
+TEST(Regex, FlagsAtCompileTime) {
+    EXPECT_EQ(wholeMatches(Regex("abc", RegexFlags::caseInsensitive), "ABC abc"), (std::vector<std::string>{"ABC", "abc"}));
+    EXPECT_EQ(wholeMatches(Regex("^b", RegexFlags::anchorsMatchLines), "a\nb"), std::vector<std::string>{"b"});
+    EXPECT_EQ(wholeMatches(Regex("a.b", RegexFlags::dotMatchesLineSeparators), "a\nb"), std::vector<std::string>{"a\nb"});
+    EXPECT_EQ(wholeMatches(Regex("a b # comment", RegexFlags::allowCommentsAndWhitespace), "ab"), std::vector<std::string>{"ab"});
+    EXPECT_TRUE(wholeMatches(Regex("a.b"), "a\nb").empty());
+}
+
+TEST(Regex, InvalidPatternsThrow) {
+    for (const char* pattern : {"(", "[a-", "a{2,1}", "(?<=a+)b", "\\", "*a", "(?<name>a)(?<name>b)"}) {
+        try {
+            Regex regex(pattern);
+            ADD_FAILURE() << "compiled: " << pattern;
+        } catch (const RegexError& error) {
+            EXPECT_EQ(error.kind(), RegexError::Kind::invalidPattern) << pattern;
+            EXPECT_NE(std::string(error.what()).find(pattern), std::string::npos);
+        }
+    }
+}
+
+TEST(Regex, TimeLimitThrowsInsteadOfReportingNoMatch) {
+    // Catastrophic backtracking: nested quantifiers on a text that almost matches.
+    const Regex regex("^(a+)+$", RegexFlags::none, RegexLimits{.timeLimit = 1, .stackLimit = 8 * 1024 * 1024});
+    const std::string text = std::string(40, 'a') + "!";
+    try {
+        (void)regex.matches(text);
+        ADD_FAILURE() << "no time limit";
+    } catch (const RegexError& error) {
+        EXPECT_EQ(error.kind(), RegexError::Kind::timeLimitExceeded);
+    }
+    EXPECT_THROW((void)regex.firstMatch(text), RegexError);
+    EXPECT_THROW((void)regex.replacingMatches(text, "x"), RegexError);
+}
+
+TEST(Regex, TimeLimitBoundsEachMatchNotTheWholePass) {
+    // Hundreds of thousands of quick matches stay well inside a small limit per match.
+    const Regex regex("x", RegexFlags::none, RegexLimits{.timeLimit = 3, .stackLimit = 8 * 1024 * 1024});
+    EXPECT_EQ(regex.matches(std::string(300000, 'x')).size(), 300000u);
+    EXPECT_EQ(regex.replacingMatches(std::string(300000, 'x'), "").size(), 0u);
+}
+
+TEST(Regex, StackLimitThrowsInsteadOfReportingNoMatch) {
+    // Every repetition of the group keeps a backtracking state.
+    const Regex regex("(?:a|b)*c", RegexFlags::none, RegexLimits{.timeLimit = 0, .stackLimit = 1024});
+    try {
+        (void)regex.matches(std::string(100000, 'a'));
+        ADD_FAILURE() << "no stack limit";
+    } catch (const RegexError& error) {
+        EXPECT_EQ(error.kind(), RegexError::Kind::stackLimitExceeded);
+    }
+}
+
+TEST(Regex, Replaces) {
+    const Regex regex("(\\w+)@(\\w+)");
+    EXPECT_EQ(regex.replacingMatches("mail ann@home and bo@work", "$2:$1"), "mail home:ann and work:bo");
+    EXPECT_EQ(regex.replacingMatches("none here", "$1"), "none here");
+    EXPECT_EQ(Regex("\\[X:[a-z]+\\]").replacingMatches("\U0001F600[X:ab] [X:c]", "Y"), "\U0001F600Y Y");
+    EXPECT_EQ(regex.replacingMatches("a@b", Regex::escapedTemplate("$1 \\ costs $5")), "$1 \\ costs $5");
+    EXPECT_EQ(regex.replacingMatches(std::u16string_view(u"a@b"), std::u16string_view(u"$2")), u"b");
+    // Named groups, a group that took no part, and more digits than groups.
+    EXPECT_EQ(Regex("(?<k>\\w)(x)?").replacingMatches("ab", "[${k}$2$10]"), "[aa0][bb0]");
+    // Empty matches insert between characters, never inside a surrogate pair.
+    EXPECT_EQ(Regex("").replacingMatches("a\U0001F600", "-"), "-a-\U0001F600-");
+    for (const char* bad : {"$", "$x", "$9", "${nope}", "${k", "tail\\"}) {
+        try {
+            (void)Regex("(?<k>a)").replacingMatches("a", bad);
+            ADD_FAILURE() << bad;
+        } catch (const RegexError& error) {
+            EXPECT_EQ(error.kind(), RegexError::Kind::invalidTemplate) << bad;
+        }
+    }
+}
+
+TEST(Regex, EscapesLiterals) {
+    const std::vector<std::string> literals = {
+        "api-key", "x.y", "a+b*c?", "(group)[set]{1,2}", "^$|\\", "#space here", "\u00E9\U0001F600", "a/b&c=d",
+    };
+    for (const std::string& literal : literals) {
+        const Regex regex(Regex::escapedPattern(literal));
+        const std::string text = "<" + literal + ">";
+        const auto m = regex.firstMatch(text);
+        ASSERT_TRUE(m.has_value()) << literal;
+        EXPECT_EQ(m->utf8[0], (TextRange{1, literal.size()})) << literal;
+        // Still literal under the comments flag, where "#" starts a comment.
+        if (literal.find(' ') == std::string::npos) {
+            EXPECT_TRUE(Regex(Regex::escapedPattern(literal), RegexFlags::allowCommentsAndWhitespace).isMatch(text)) << literal;
+        }
+    }
+    EXPECT_EQ(Regex::escapedPattern("api-key"), "api\\-key");
+    EXPECT_FALSE(Regex(Regex::escapedPattern("a.c")).isMatch("abc"));
+}
+
+TEST(Regex, OneCompiledPatternServesManyThreads) {
+    const Regex regex("(?i)\\b(token)=(\\w{4,})");
+    const Regex copy = regex;  // shares the compiled pattern
+    std::vector<std::thread> threads;
+    std::vector<std::size_t> counts(4);
+    for (std::size_t t = 0; t < counts.size(); ++t) {
+        threads.emplace_back([&, t] {
+            const Regex& r = t % 2 ? regex : copy;
+            std::size_t total = 0;
+            for (int i = 0; i < 300; ++i) total += r.matches("TOKEN=abcd token=xyz1 token=no").size();
+            counts[t] = total;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t c : counts) EXPECT_EQ(c, 600u);
+    EXPECT_EQ(copy.pattern(), regex.pattern());
+}
+
+}  // namespace
+}  // namespace daxel

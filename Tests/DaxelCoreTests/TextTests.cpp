@@ -1,0 +1,266 @@
+#include "DaxelCore/Support/Text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace daxel {
+namespace {
+
+using Views = std::vector<std::string_view>;
+
+// "é" written as e + combining acute, a flag (two regional indicators), a family emoji joined by
+// zero-width joiners, and a thumbs-up with a skin-tone modifier.
+const std::string kDecomposedE = "e\u0301";
+const std::string kFlag = "\U0001F1E9\U0001F1EA";
+const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+const std::string kThumb = "\U0001F44D\U0001F3FD";
+
+TEST(Text, ValidatesAndRepairsUTF8) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+        std::string repaired;
+    };
+    const std::vector<Case> cases = {
+        {"", true, ""},
+        {"plain", true, "plain"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", true, "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"a\xFF" "b", false, "a\uFFFD" "b"},
+        {"\xC0\xAF", false, "\uFFFD\uFFFD"},                // overlong "/"
+        {"\xED\xA0\x80", false, "\uFFFD\uFFFD\uFFFD"},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", false, "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"ab\xE2\x82", false, "ab\uFFFD"},                  // cut-off sequence: one replacement
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::isValidUTF8(c.bytes), c.valid) << c.repaired;
+        EXPECT_EQ(Text::repairingUTF8(c.bytes), c.repaired);
+        EXPECT_TRUE(Text::isValidUTF8(Text::repairingUTF8(c.bytes)));
+    }
+}
+
+TEST(Text, ConvertsBetweenUTF8AndUTF16) {
+    const std::string text = "a\u00E9\u20AC\U0001F600z";
+    const std::u16string utf16 = Text::toUTF16(text);
+    EXPECT_EQ(utf16, u"a\u00E9\u20AC\U0001F600z");
+    EXPECT_EQ(utf16.size(), 6u);
+    EXPECT_EQ(Text::utf16Length(text), 6u);
+    EXPECT_EQ(Text::toUTF8(utf16), text);
+    // An unpaired surrogate cannot be written in UTF-8.
+    EXPECT_EQ(Text::toUTF8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\uFFFD" "b");
+    // Ill-formed UTF-8 reads as one replacement character.
+    EXPECT_EQ(Text::toUTF16("a\xFF"), u"a\uFFFD");
+    EXPECT_EQ(Text::utf16Length("a\xFF"), 2u);
+}
+
+TEST(Text, ConvertsOffsets) {
+    // Bytes: a(0) é(1-2) €(3-5) 😀(6-9) z(10); UTF-16: a0 é1 €2 😀3-4 z5.
+    const std::string text = "a\u00E9\u20AC\U0001F600z";
+    struct Case {
+        std::size_t utf16;
+        std::optional<std::size_t> utf8;
+    };
+    const std::vector<Case> cases = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, std::nullopt}, {5, 10}, {6, 11}, {7, std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(Text::utf8Offset(text, c.utf16), c.utf8) << c.utf16;
+
+    struct Back {
+        std::size_t utf8;
+        std::optional<std::size_t> utf16;
+    };
+    const std::vector<Back> back = {{0, 0}, {1, 1}, {2, std::nullopt}, {3, 2}, {6, 3}, {7, std::nullopt}, {10, 5}, {11, 6}, {12, std::nullopt}};
+    for (const Back& c : back) EXPECT_EQ(Text::utf16Offset(text, c.utf8), c.utf16) << c.utf8;
+}
+
+TEST(Text, DecodesAndEncodesCodePoints) {
+    const std::string text = "a\u00E9\U0001F600\xFF";
+    EXPECT_EQ(Text::codePoints(text), (std::u32string{U'a', U'\u00E9', U'\U0001F600', U'\uFFFD'}));
+    std::string out;
+    for (char32_t c : {U'a', U'\u00E9', U'\U0001F600', char32_t(0xD800), char32_t(0x110000)}) Text::appendCodePoint(out, c);
+    EXPECT_EQ(out, "a\u00E9\U0001F600\uFFFD\uFFFD");
+}
+
+TEST(Text, CountsAndSlicesGraphemes) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"", 0},
+        {"abc", 3},
+        {"\r\n", 1},
+        {kDecomposedE, 1},
+        {kFlag, 1},
+        {kFamily, 1},
+        {kThumb, 1},
+        {"x" + kFlag + kDecomposedE + kFamily + "y", 5},
+        {"\u0915\u094D\u0937", 1},  // a Devanagari conjunct
+        {"\uAC01", 1},              // one Hangul syllable
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::graphemeCount(c.text), c.count) << c.text;
+        EXPECT_EQ(Text::graphemes(c.text).size(), c.count) << c.text;
+    }
+
+    const std::string mixed = "x" + kFlag + kDecomposedE + kFamily + "y";
+    EXPECT_EQ(Text::graphemes(mixed), (Views{"x", kFlag, kDecomposedE, kFamily, "y"}));
+    EXPECT_EQ(Text::graphemePrefix(mixed, 0), "");
+    EXPECT_EQ(Text::graphemePrefix(mixed, 2), "x" + kFlag);
+    EXPECT_EQ(Text::graphemePrefix(mixed, 3), "x" + kFlag + kDecomposedE);
+    EXPECT_EQ(Text::graphemePrefix(mixed, 5), mixed);
+    EXPECT_EQ(Text::graphemePrefix(mixed, 99), mixed);
+}
+
+TEST(Text, GraphemesWorkOnManyThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<std::size_t> counts(4);
+    for (std::size_t t = 0; t < counts.size(); ++t) {
+        threads.emplace_back([&, t] {
+            std::size_t total = 0;
+            for (int i = 0; i < 200; ++i) total += Text::graphemeCount(kFamily + kFlag + "ab");
+            counts[t] = total;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t c : counts) EXPECT_EQ(c, 800u);
+}
+
+TEST(Text, WhiteSpace) {
+    for (char32_t c : {U' ', U'\t', U'\n', U'\r', U'\v', U'\f', U'\u0085', U'\u00A0', U'\u1680', U'\u2003', U'\u2028',
+                       U'\u2029', U'\u202F', U'\u3000'}) {
+        EXPECT_TRUE(Text::isWhiteSpace(c)) << static_cast<unsigned>(c);
+    }
+    for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'_', U'\u180E'}) EXPECT_FALSE(Text::isWhiteSpace(c)) << static_cast<unsigned>(c);
+
+    EXPECT_EQ(Text::trimmingWhiteSpace(" \t\u00A0 hello  world\u3000\n"), "hello  world");
+    EXPECT_EQ(Text::trimmingWhiteSpace("\u2028 \n"), "");
+    EXPECT_EQ(Text::trimmingWhiteSpace(""), "");
+    EXPECT_EQ(Text::trimmingWhiteSpace("x"), "x");
+
+    EXPECT_EQ(Text::splitOnWhiteSpace("  one\ttwo\u00A0three\r\nfour\u3000 "), (Views{"one", "two", "three", "four"}));
+    EXPECT_EQ(Text::splitOnWhiteSpace(" \n\t "), Views{});
+    // A combining mark after a space belongs to the space's character, so it goes with it.
+    EXPECT_EQ(Text::splitOnWhiteSpace("a \u0301b"), (Views{"a", "b"}));
+    EXPECT_EQ(Text::splitOnWhiteSpace(kFamily + " " + kDecomposedE), (Views{kFamily, kDecomposedE}));
+}
+
+TEST(Text, CaseMappingIsFullAndLocaleIndependent) {
+    struct Case {
+        std::string text, lower, upper, folded;
+    };
+    const std::vector<Case> cases = {
+        {"Hello World", "hello world", "HELLO WORLD", "hello world"},
+        {"Straße", "straße", "STRASSE", "strasse"},
+        {"İstanbul", "i\u0307stanbul", "İSTANBUL", "i\u0307stanbul"},  // not Turkish rules
+        {"ΣΊΣΥΦΟΣ", "σίσυφος", "ΣΊΣΥΦΟΣ", "σίσυφοσ"},                 // final sigma when lower-casing
+        {"ﬁ", "ﬁ", "FI", "fi"},
+        {"ǅ", "ǆ", "Ǆ", "ǆ"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::lowercased(c.text), c.lower) << c.text;
+        EXPECT_EQ(Text::uppercased(c.text), c.upper) << c.text;
+        EXPECT_EQ(Text::caseFolded(c.text), c.folded) << c.text;
+    }
+}
+
+TEST(Text, Normalisation) {
+    const std::string composed = "Caf\u00E9 \uFB01 \u2460";
+    EXPECT_EQ(Text::normalized("Cafe\u0301 \uFB01 \u2460", Text::NormalizationForm::nfc), composed);
+    EXPECT_EQ(Text::normalized(composed, Text::NormalizationForm::nfd), "Cafe\u0301 \uFB01 \u2460");
+    EXPECT_EQ(Text::normalized(composed, Text::NormalizationForm::nfkc), "Caf\u00E9 fi 1");
+    EXPECT_EQ(Text::normalized(composed, Text::NormalizationForm::nfkd), "Cafe\u0301 fi 1");
+    EXPECT_EQ(Text::normalized("\uAC01", Text::NormalizationForm::nfd), "\u1100\u1161\u11A8");
+    EXPECT_EQ(Text::normalized("plain", Text::NormalizationForm::nfkd), "plain");
+}
+
+TEST(Text, FoldsDiacritics) {
+    struct Case {
+        std::string text, folded;
+    };
+    const std::vector<Case> cases = {
+        {"Café-Crème", "Cafe-Creme"},
+        {"Ana López", "Ana Lopez"},
+        {"naïve résumé", "naive resume"},
+        {"Cafe\u0301", "Cafe"},
+        {"Ærøskøbing", "Ærøskøbing"},  // letters without a decomposition stay
+        {"Ångström", "Angstrom"},
+        {"\uAC01", "\uAC01"},            // Hangul is recomposed, not left as jamo
+        {"ﬁ", "ﬁ"},                      // compatibility forms are not folded
+        {"1\u20E3", "1\u20E3"},          // an enclosing mark is not a nonspacing mark
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text::foldingDiacritics(c.text), c.folded) << c.text;
+}
+
+TEST(Text, CharacterProperties) {
+    struct Case {
+        char32_t c;
+        bool letter, alphabetic, digit, numeric, punctuation, symbol, upper, lower, emoji, emojiPresentation, pictographic;
+    };
+    //                      let  alpha digit num  punct sym  upper lower emoji pres  pict
+    const std::vector<Case> cases = {
+        {U'A',              true, true, false, false, false, false, true, false, false, false, false},
+        {U'\u00E9',         true, true, false, false, false, false, false, true, false, false, false},
+        {U'\u65E5',         true, true, false, false, false, false, false, false, false, false, false},
+        {U'7',              false, false, true, true, false, false, false, false, true, false, false},
+        {U'\u0663',         false, false, true, true, false, false, false, false, false, false, false},  // Arabic-Indic 3
+        {U'\u00BD',         false, false, false, true, false, false, false, false, false, false, false},  // ½
+        {U'\u2167',         false, true, false, true, false, false, true, false, false, false, false},   // Roman VIII
+        {U'!',              false, false, false, false, true, false, false, false, false, false, false},
+        {U'\u201C',         false, false, false, false, true, false, false, false, false, false, false},
+        {U'+',              false, false, false, false, false, true, false, false, false, false, false},
+        {U'\u0301',         false, false, false, false, false, false, false, false, false, false, false},
+        {U'\U0001F600',     false, false, false, false, false, true, false, false, true, true, true},
+        {U'\u00A9',         false, false, false, false, false, true, false, false, true, false, true},
+        {U'\U0001F3FD',     false, false, false, false, false, true, false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        const auto cp = static_cast<unsigned>(c.c);
+        EXPECT_EQ(Text::isLetter(c.c), c.letter) << cp;
+        EXPECT_EQ(Text::isAlphabetic(c.c), c.alphabetic) << cp;
+        EXPECT_EQ(Text::isDecimalDigit(c.c), c.digit) << cp;
+        EXPECT_EQ(Text::isNumeric(c.c), c.numeric) << cp;
+        EXPECT_EQ(Text::isAlphanumeric(c.c), c.alphabetic || c.numeric) << cp;
+        EXPECT_EQ(Text::isPunctuation(c.c), c.punctuation) << cp;
+        EXPECT_EQ(Text::isSymbol(c.c), c.symbol) << cp;
+        EXPECT_EQ(Text::isUppercase(c.c), c.upper) << cp;
+        EXPECT_EQ(Text::isLowercase(c.c), c.lower) << cp;
+        EXPECT_EQ(Text::isEmoji(c.c), c.emoji) << cp;
+        EXPECT_EQ(Text::isEmojiPresentation(c.c), c.emojiPresentation) << cp;
+        EXPECT_EQ(Text::isExtendedPictographic(c.c), c.pictographic) << cp;
+    }
+    EXPECT_TRUE(Text::isNonspacingMark(U'\u0301'));
+    EXPECT_FALSE(Text::isNonspacingMark(U'\u20DD'));  // enclosing
+    EXPECT_EQ(Text::numericValue(U'7'), 7.0);
+    EXPECT_EQ(Text::numericValue(U'\u0663'), 3.0);
+    EXPECT_EQ(Text::numericValue(U'\u00BD'), 0.5);
+    EXPECT_EQ(Text::numericValue(U'\u2469'), 10.0);  // circled ten
+    EXPECT_EQ(Text::numericValue(U'x'), std::nullopt);
+}
+
+TEST(Text, WordBreaks) {
+    EXPECT_EQ(Text::words("Hello, world! It's 3.14 now."), (Views{"Hello", "world", "It's", "3.14", "now"}));
+    EXPECT_EQ(Text::words(""), Views{});
+    EXPECT_EQ(Text::words("  ...  "), Views{});
+    const auto segments = Text::wordSegments("a, b");
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(segments[0], (Text::WordSegment{"a", true}));
+    EXPECT_EQ(segments[1], (Text::WordSegment{",", false}));
+    EXPECT_EQ(segments[2], (Text::WordSegment{" ", false}));
+    EXPECT_EQ(segments[3], (Text::WordSegment{"b", true}));
+    // The pieces always make up the whole text, also around emoji and combining marks.
+    const std::string text = "Caf" + kDecomposedE + " " + kFamily + " ok";
+    std::string joined;
+    for (const auto& s : Text::wordSegments(text)) joined += s.text;
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(Text::words(text).front(), "Caf" + kDecomposedE);
+}
+
+TEST(Text, SentenceBreaks) {
+    EXPECT_EQ(Text::sentences("First one. Second? Third!"), (Views{"First one. ", "Second? ", "Third!"}));
+    EXPECT_EQ(Text::sentences(""), Views{});
+    EXPECT_EQ(Text::sentences("no end"), Views{"no end"});
+}
+
+}  // namespace
+}  // namespace daxel
