@@ -1,1 +1,2 @@
 # name                      modules it links
+daxel_benchmark(RedactionBenchmark DaxelCore)

@@ -71,7 +71,8 @@ icu::BreakIterator& breakIterator(BreakKind kind) {
 }
 
 /// Runs `visit(start, end, ruleStatus)` over the pieces between the boundaries of the text, in
-/// byte offsets, until it returns false.
+/// byte offsets, until it returns false. The iterator is the thread's own, so `visit` must not
+/// break text of the same kind itself.
 template <typename Visit>
 void forEachSegment(BreakKind kind, std::string_view text, Visit&& visit) {
     if (text.empty()) return;

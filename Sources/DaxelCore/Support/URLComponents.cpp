@@ -93,13 +93,24 @@ bool isValidScheme(std::string_view scheme) {
     return true;
 }
 
+/// The host text of an IP literal. (Built by appending: GCC 12 warns falsely about
+/// `"[" + std::string`.)
+std::string bracketed(std::string_view inside) {
+    std::string out;
+    out.reserve(inside.size() + 2);
+    out.push_back('[');
+    out.append(inside);
+    out.push_back(']');
+    return out;
+}
+
 /// An IP literal's host with its brackets, its inside cleaned; absent when malformed.
 std::optional<std::string> ipLiteral(std::string_view inside) {
     if (inside.empty()) return std::nullopt;
     for (char c : inside) {
         if (!allowed(Part::ipLiteral, c) && c != '%') return std::nullopt;
     }
-    return "[" + encoded(inside, Part::ipLiteral, true) + "]";
+    return bracketed(encoded(inside, Part::ipLiteral, true));
 }
 
 std::optional<int> parsedPort(std::string_view digits, bool& ok) {
@@ -313,7 +324,7 @@ void URLComponents::setPassword(const std::optional<std::string>& password) {
 
 void URLComponents::setHost(const std::optional<std::string>& host) {
     if (host && host->find(':') != std::string::npos) {
-        host_ = "[" + encoded(*host, Part::ipLiteral, false) + "]";
+        host_ = bracketed(encoded(*host, Part::ipLiteral, false));
     } else {
         host_ = encodedOptional(host, Part::host, false);
     }
@@ -360,7 +371,7 @@ void URLComponents::setPercentEncodedPassword(const std::optional<std::string>& 
 
 void URLComponents::setPercentEncodedHost(const std::optional<std::string>& host) {
     if (host && host->size() >= 2 && host->front() == '[' && host->back() == ']') {
-        host_ = "[" + encoded(std::string_view(*host).substr(1, host->size() - 2), Part::ipLiteral, true) + "]";
+        host_ = bracketed(encoded(std::string_view(*host).substr(1, host->size() - 2), Part::ipLiteral, true));
     } else {
         host_ = encodedOptional(host, Part::host, true);
     }

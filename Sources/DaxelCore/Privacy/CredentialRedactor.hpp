@@ -1,0 +1,64 @@
+#pragma once
+// The one redaction pass of the system: replaces secrets and personal numbers in a text by
+// markers "[REDACTED:" kind "]", rule by rule in catalogue order, and reports how many
+// replacements it made and of which kinds. Every caller uses the shared instance.
+
+#include "DaxelCore/Redaction/RedactionCatalog.hpp"
+#include "DaxelCore/Support/Hashing.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace daxel {
+
+struct RedactionResult {
+    std::string text;
+    std::int64_t count = 0;
+    std::set<std::string> kinds;
+
+    friend bool operator==(const RedactionResult&, const RedactionResult&) = default;
+};
+DAXEL_HASHABLE(RedactionResult, text, count, kinds)
+
+/// Redaction could not be carried out: a rule's expression did not compile, or a match ran
+/// into its time or stack limit. The text must then not be kept or sent as it is.
+class RedactionError : public std::runtime_error {
+public:
+    enum class Kind { ruleUnavailable, matchLimitExceeded };
+
+    RedactionError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+class CredentialRedactor {
+public:
+    /// The process-wide instance, made once on first use.
+    static const CredentialRedactor& shared();
+
+    /// With the catalogue's rules. A catalogue that does not compile leaves the instance unable
+    /// to redact: every `redact` then throws.
+    CredentialRedactor();
+    /// With the given rules, in their order.
+    explicit CredentialRedactor(std::vector<RedactionRule> rules);
+
+    const std::vector<RedactionRule>& rules() const { return rules_; }
+
+    /// The text with every secret the rules find replaced. Throws RedactionError when it
+    /// cannot redact (see above); it never returns a text it could not fully check.
+    RedactionResult redact(std::string_view text) const;
+
+private:
+    std::vector<RedactionRule> rules_;
+    std::vector<std::u16string> markers_;
+    std::optional<std::string> unavailable_;
+};
+
+}  // namespace daxel

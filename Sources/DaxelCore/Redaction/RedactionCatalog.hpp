@@ -1,0 +1,48 @@
+#pragma once
+// The ordered rules by which the credential redactor finds secrets and personal numbers: 50
+// rules over 21 kinds. Each rule recognises one shape of secret, names it by its kind, says which
+// part of a match is replaced and may ask a validator to confirm a candidate first. The order is
+// binding: vendor and format rules run before the generic keyword rules, personal numbers last,
+// and every rule sees the markers that earlier rules left.
+
+#include "DaxelCore/Support/Regex.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace daxel {
+
+using RedactionValidator = bool (*)(std::string_view candidate);
+
+/// One compiled rule. Copies share the compiled expression, which any thread may use.
+struct RedactionRule {
+    /// Lower case with underscores; the marker is "[REDACTED:" kind "]".
+    std::string kind;
+    Regex regex;
+    /// Capture groups whose range is replaced, in order of preference; empty: the whole match.
+    std::vector<std::int64_t> groups;
+    /// Confirms the text of the chosen range before it is replaced; null: always replaced.
+    RedactionValidator validate = nullptr;
+};
+
+namespace RedactionCatalog {
+
+inline constexpr std::size_t ruleCount = 50;
+
+/// The bounds on one match of a catalogue expression. A match that runs into them makes the
+/// redaction fail instead of passing text through unredacted.
+inline constexpr RegexLimits matchLimits{.timeLimit = 1000, .stackLimit = 8 * 1024 * 1024};
+
+/// The pattern of the address-parameter rule, built from the sensitive parameter names, longest
+/// name first.
+const std::string& urlParameter();
+
+/// The compiled rules in catalogue order, compiled once on first use and shared. Throws
+/// RegexError when a pattern does not compile (every call, so the failure is never lost).
+const std::vector<RedactionRule>& rules();
+
+}  // namespace RedactionCatalog
+
+}  // namespace daxel

@@ -1,0 +1,173 @@
+#include "DaxelCore/Redaction/RedactionValidators.hpp"
+
+#include "DaxelCore/Support/Text.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace daxel::RedactionValidators {
+
+namespace {
+
+constexpr std::array<std::array<int, 10>, 10> verhoeffMultiplication = {{
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+    {1, 2, 3, 4, 0, 6, 7, 8, 9, 5},
+    {2, 3, 4, 0, 1, 7, 8, 9, 5, 6},
+    {3, 4, 0, 1, 2, 8, 9, 5, 6, 7},
+    {4, 0, 1, 2, 3, 9, 5, 6, 7, 8},
+    {5, 9, 8, 7, 6, 0, 4, 3, 2, 1},
+    {6, 5, 9, 8, 7, 1, 0, 4, 3, 2},
+    {7, 6, 5, 9, 8, 2, 1, 0, 4, 3},
+    {8, 7, 6, 5, 9, 3, 2, 1, 0, 4},
+    {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+}};
+
+constexpr std::array<std::array<int, 10>, 8> verhoeffPermutation = {{
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+    {1, 5, 7, 6, 2, 8, 3, 0, 9, 4},
+    {5, 8, 0, 3, 7, 9, 6, 1, 4, 2},
+    {8, 9, 1, 6, 0, 4, 3, 5, 2, 7},
+    {9, 4, 5, 3, 1, 2, 6, 8, 7, 0},
+    {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
+    {2, 7, 9, 3, 8, 0, 6, 4, 1, 5},
+    {7, 0, 4, 6, 9, 1, 3, 2, 5, 8},
+}};
+
+bool isASCII(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+/// The characters of the text; ASCII text has one per byte (CR LF aside, which no test here
+/// counts as anything).
+std::vector<std::string_view> characters(std::string_view text) {
+    if (!isASCII(text)) return Text::graphemes(text);
+    std::vector<std::string_view> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
+    return out;
+}
+
+/// The single code point of a character, when it has exactly one.
+std::optional<char32_t> singleCodePoint(std::string_view character) {
+    std::size_t i = 0;
+    const char32_t c = Text::decodeCodePoint(character, i);
+    if (i != character.size()) return std::nullopt;
+    return c;
+}
+
+/// The values of the characters whose numeric value is a whole number, in text order.
+std::vector<std::int64_t> digitsOf(std::string_view candidate) {
+    std::vector<std::int64_t> digits;
+    for (std::string_view character : characters(candidate)) {
+        if (character.size() == 1) {
+            if (character[0] >= '0' && character[0] <= '9') digits.push_back(character[0] - '0');
+            continue;
+        }
+        const auto c = singleCodePoint(character);
+        if (!c) continue;
+        const auto value = Text::numericValue(*c);
+        if (value && *value >= 0 && std::floor(*value) == *value) digits.push_back(static_cast<std::int64_t>(*value));
+    }
+    return digits;
+}
+
+bool isUpperCharacter(std::string_view character) {
+    if (const auto c = singleCodePoint(character); c && Text::isUppercase(*c)) return true;
+    return Text::uppercased(character) == character && Text::lowercased(character) != character;
+}
+
+bool isLowerCharacter(std::string_view character) {
+    if (const auto c = singleCodePoint(character); c && Text::isLowercase(*c)) return true;
+    return Text::lowercased(character) == character && Text::uppercased(character) != character;
+}
+
+}  // namespace
+
+bool passesLuhn(std::string_view candidate) {
+    const std::vector<std::int64_t> digits = digitsOf(candidate);
+    if (digits.size() < 13 || digits.size() > 19) return false;
+    std::int64_t sum = 0;
+    std::size_t position = 0;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it, ++position) {
+        std::int64_t d = *it;
+        if (position % 2 == 1) {
+            d *= 2;
+            if (d > 9) d -= 9;
+        }
+        sum += d;
+    }
+    return sum % 10 == 0;
+}
+
+bool isMixedCaseToken(std::string_view candidate) {
+    bool upper = false;
+    bool lower = false;
+    if (isASCII(candidate)) {
+        for (char c : candidate) {
+            upper = upper || (c >= 'A' && c <= 'Z');
+            lower = lower || (c >= 'a' && c <= 'z');
+        }
+        return upper && lower;
+    }
+    for (std::string_view character : Text::graphemes(candidate)) {
+        upper = upper || isUpperCharacter(character);
+        lower = lower || isLowerCharacter(character);
+        if (upper && lower) return true;
+    }
+    return false;
+}
+
+bool isPlausibleSSN(std::string_view candidate) {
+    const std::vector<std::int64_t> d = digitsOf(candidate);
+    if (d.size() != 9) return false;
+    const std::int64_t area = d[0] * 100 + d[1] * 10 + d[2];
+    const std::int64_t group = d[3] * 10 + d[4];
+    const std::int64_t serial = d[5] * 1000 + d[6] * 100 + d[7] * 10 + d[8];
+    return area != 0 && area != 666 && area < 900 && group != 0 && serial != 0;
+}
+
+bool isValidIBAN(std::string_view candidate) {
+    std::string compact;
+    for (std::string_view character : characters(candidate)) {
+        std::size_t i = 0;
+        if (!Text::isWhiteSpace(Text::decodeCodePoint(character, i))) compact += character;
+    }
+    const std::string upper = Text::uppercased(compact);
+    // Any character beyond ASCII fails the check below, so ASCII bytes are the characters here.
+    if (!isASCII(upper)) return false;
+    if (upper.size() < 15 || upper.size() > 34) return false;
+    const std::string rearranged = upper.substr(4) + upper.substr(0, 4);
+    int remainder = 0;
+    for (char c : rearranged) {
+        if (c >= '0' && c <= '9') {
+            remainder = (remainder * 10 + (c - '0')) % 97;
+        } else if (c >= 'A' && c <= 'Z') {
+            remainder = (remainder * 100 + (c - 'A' + 10)) % 97;
+        } else {
+            return false;
+        }
+    }
+    return remainder == 1;
+}
+
+bool passesVerhoeff(std::string_view candidate) {
+    const std::vector<std::int64_t> digits = digitsOf(candidate);
+    if (digits.size() != 12 || digits.front() < 2) return false;
+    int check = 0;
+    std::size_t position = 0;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it, ++position) {
+        // Numerals whose value is above 9 have no column in the tables.
+        if (*it > 9) return false;
+        check = verhoeffMultiplication[static_cast<std::size_t>(check)]
+                                      [static_cast<std::size_t>(verhoeffPermutation[position % 8][static_cast<std::size_t>(*it)])];
+    }
+    return check == 0;
+}
+
+}  // namespace daxel::RedactionValidators

@@ -1,0 +1,156 @@
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace daxel {
+namespace {
+
+const CredentialRedactor& redactor() { return CredentialRedactor::shared(); }
+
+TEST(CredentialRedactor, EmptyAndCleanTextsComeBackUnchanged) {
+    EXPECT_EQ(redactor().redact(""), (RedactionResult{"", 0, {}}));
+    for (const std::string& text : {
+             std::string("Meeting notes: ship the 3.2 release on Friday, call Ana at 10."),
+             std::string("The build took 1234 ms; see https://example.com/docs?page=2#intro"),
+             std::string("\U0001F600 caf\u00E9 \u65E5\u672C\u8A9E"),
+             std::string("bytes \xFF\xFE that are not UTF-8"),
+         }) {
+        EXPECT_EQ(redactor().redact(text), (RedactionResult{text, 0, {}})) << text;
+    }
+}
+
+TEST(CredentialRedactor, CountsEveryReplacementAndNamesEachKindOnce) {
+    const std::string a = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string b = "ghp_ZYXWVUTSRQPONMLKJIHGFEDCBA9876543210";
+    const RedactionResult two = redactor().redact("first " + a + " then " + b + " done");
+    EXPECT_EQ(two.text, "first [REDACTED:api_key] then [REDACTED:api_key] done");
+    EXPECT_EQ(two.count, 2);
+    EXPECT_EQ(two.kinds, std::set<std::string>{"api_key"});
+
+    const RedactionResult mixed = redactor().redact(
+        "key AKIAIOSFODNN7EXAMPLE\npassword: hunter22\ncard 4111-1111-1111-1111 and 5500 0000 0000 0004\n");
+    EXPECT_EQ(mixed.text,
+              "key [REDACTED:aws_access_key]\npassword: [REDACTED:password]\ncard [REDACTED:card_number] and "
+              "[REDACTED:card_number]\n");
+    EXPECT_EQ(mixed.count, 4);
+    EXPECT_EQ(mixed.kinds, (std::set<std::string>{"aws_access_key", "password", "card_number"}));
+}
+
+TEST(CredentialRedactor, ValidatorRejectionsStayAndAreNotCounted) {
+    EXPECT_EQ(redactor().redact("order 4111 1111 1111 1112").count, 0);
+    const RedactionResult one = redactor().redact("4111 1111 1111 1112 and 4111 1111 1111 1111");
+    EXPECT_EQ(one.text, "4111 1111 1111 1112 and [REDACTED:card_number]");
+    EXPECT_EQ(one.count, 1);
+}
+
+TEST(CredentialRedactor, RedactingTwiceChangesNothing) {
+    const std::string corpus =
+        "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n"
+        "export OPENAI_API_KEY=sk-proj-abcdefghijklmnopqrstuvwx1234\n"
+        "Authorization: Bearer abcdef1234567890ghijkl\nCookie: a=b; sessionid=abc123xyz\n"
+        "curl --user=ann:pa55word https://ann:pa55word@api.example.com/v1?api_key=abcd1234&x=1\n"
+        "aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\n"
+        "{\"password\": \"hunter22\", \"token\": 'tok-123456'}\nmy passphrase was Tr0ub4dor\n"
+        "SSN 123-45-6789, IBAN DE89 3704 0044 0532 0130 00, Aadhaar 2341 2341 2346, CVC 123\n"
+        "Recovery codes:\nabcd-efgh\n483920 is your Example sign-in code. Use 112233 to verify.\n";
+    const RedactionResult once = redactor().redact(corpus);
+    EXPECT_GT(once.count, 15);
+    const RedactionResult twice = redactor().redact(once.text);
+    EXPECT_EQ(twice.text, once.text);
+    EXPECT_EQ(twice.count, 0);
+    for (const char* secret : {"hunter22", "pa55word", "abc123xyz", "wJalrXUt", "6789", "0130", "2346", "483920", "112233",
+                               "abcd-efgh", "tok-123456", "Tr0ub4dor"}) {
+        EXPECT_EQ(once.text.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST(CredentialRedactor, SurroundingTextStaysIntact) {
+    const std::string text = "\U0001F468\u200D\U0001F469\u200D\U0001F467 a=1 hf_abcdefghijklmnopqrstuvwxyz01234567 \u00E9 "
+                             "\U0001F1E9\U0001F1EA hf_ZYXWVUTSRQPONMLKJIHGFEDCBA98765432 z";
+    EXPECT_EQ(redactor().redact(text).text,
+              "\U0001F468\u200D\U0001F469\u200D\U0001F467 a=1 [REDACTED:api_key] \u00E9 \U0001F1E9\U0001F1EA "
+              "[REDACTED:api_key] z");
+}
+
+TEST(CredentialRedactor, ChoosesTheFirstListedGroupThatMatchedSomething) {
+    // Group 3 does not exist, group 2 is empty or absent, group 1 is the fallback.
+    const RedactionRule rule{"secret", Regex("(\\w+)=(\\d*)(?:;(x))?"), {3, 2, 1}, nullptr};
+    const CredentialRedactor custom({rule});
+    EXPECT_EQ(custom.redact("a=12 b= c=;x").text, "a=[REDACTED:secret] [REDACTED:secret]= c=;[REDACTED:secret]");
+    // With no groups listed the whole match is replaced, but never an empty one.
+    const CredentialRedactor whole({RedactionRule{"secret", Regex("x*"), {}, nullptr}});
+    EXPECT_EQ(whole.redact("axxb").text, "a[REDACTED:secret]b");
+    // The validator sees the chosen text as it stood before the rule's pass.
+    const CredentialRedactor validated({RedactionRule{"secret", Regex("k=(\\w+)"), {1},
+                                                      [](std::string_view v) { return v.size() > 3; }}});
+    EXPECT_EQ(validated.redact("k=abc k=abcd").text, "k=abc k=[REDACTED:secret]");
+}
+
+TEST(CredentialRedactor, AMatchLimitMakesRedactionFailInsteadOfPassingTextThrough) {
+    const RedactionRule slow{"secret", Regex("^(a+)+$", RegexFlags::none, RegexLimits{.timeLimit = 1, .stackLimit = 0}), {},
+                             nullptr};
+    const CredentialRedactor custom({slow});
+    try {
+        (void)custom.redact(std::string(40, 'a') + "!");
+        ADD_FAILURE() << "redaction passed";
+    } catch (const RedactionError& error) {
+        EXPECT_EQ(error.kind(), RedactionError::Kind::matchLimitExceeded);
+        // The message names the rule, not the text.
+        EXPECT_NE(std::string(error.what()).find("secret"), std::string::npos);
+        EXPECT_EQ(std::string(error.what()).find("aaaa!"), std::string::npos);
+    }
+    const RedactionRule deep{"secret", Regex("(?:a|b)*c", RegexFlags::none, RegexLimits{.timeLimit = 0, .stackLimit = 1024}),
+                             {}, nullptr};
+    EXPECT_THROW((void)CredentialRedactor({deep}).redact(std::string(100000, 'a')), RedactionError);
+}
+
+TEST(CredentialRedactor, CatalogueRulesFailClosedOnTextThatMakesThemBacktrackForLong) {
+    // A long run of dotted words without white space makes the key-value rules try every
+    // word as the start of a key; the match limit stops them and the redaction fails.
+    std::string dotted;
+    while (dotted.size() < 20000) dotted += "a.b.c.d.";
+    try {
+        (void)redactor().redact("password: " + dotted);
+        ADD_FAILURE() << "redaction passed";
+    } catch (const RedactionError& error) {
+        EXPECT_EQ(error.kind(), RedactionError::Kind::matchLimitExceeded);
+    }
+}
+
+TEST(CredentialRedactor, SharedInstanceServesManyThreads) {
+    const CredentialRedactor* first = nullptr;
+    std::vector<const CredentialRedactor*> seen(6);
+    std::vector<std::int64_t> counts(6);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t] {
+            seen[t] = &CredentialRedactor::shared();
+            std::int64_t total = 0;
+            for (int i = 0; i < 5; ++i) total += seen[t]->redact("password=hunter22 and AKIAIOSFODNN7EXAMPLE").count;
+            counts[t] = total;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    first = seen[0];
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        EXPECT_EQ(seen[t], first);
+        EXPECT_EQ(counts[t], 10);
+    }
+    EXPECT_EQ(first->rules().size(), 50u);
+}
+
+TEST(CredentialRedactor, ResultsCompareAndHashByAllFields) {
+    const RedactionResult a{"x", 1, {"jwt"}};
+    std::unordered_set<RedactionResult> set{a, RedactionResult{"x", 1, {"jwt"}}, RedactionResult{"x", 2, {"jwt"}},
+                                            RedactionResult{"x", 1, {"ssn"}}};
+    EXPECT_EQ(set.size(), 3u);
+    EXPECT_NE(a, (RedactionResult{"y", 1, {"jwt"}}));
+}
+
+}  // namespace
+}  // namespace daxel

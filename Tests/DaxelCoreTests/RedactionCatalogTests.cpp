@@ -1,0 +1,238 @@
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/RedactionCatalog.hpp"
+#include "DaxelCore/Redaction/RedactionValidators.hpp"
+#include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace daxel {
+namespace {
+
+/// One rule's cases: a text it redacts (and what it gives), and a near miss it leaves alone.
+struct RuleCase {
+    int rule;
+    std::string positive;
+    std::string redacted;
+    std::string nearMiss;
+    /// False where another rule rightly takes the near miss (checked separately).
+    bool nearMissCleanInCatalogue = true;
+};
+
+const std::vector<RuleCase>& ruleCases() {
+    static const std::vector<RuleCase> cases = {
+        {1, "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA\n-----END RSA PRIVATE KEY-----", "[REDACTED:private_key]",
+         "-----BEGIN RSA PUBLIC KEY-----\nMIIBCgKCAQEA\n-----END RSA PUBLIC KEY-----"},
+        {2, "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\nAAAABG5vbmU=\nafter", "[REDACTED:private_key]after",
+         "-----BEGIN PRIVATE KEY----\nb3BlbnNzaC1rZXktdjEAAAAA"},
+        {3, "key sk-ant-api03-abcdefghijklmnopqrstuvwxyz012345 end", "key [REDACTED:api_key] end", "key sk-ant-short123 end"},
+        {4, "key sk-proj-abcdefghijklmnopqrstuvwx1234 end", "key [REDACTED:api_key] end",
+         "task-abcdefghijklmnopqrstuvwxyz0123"},
+        {5, "ghp_abcdefghijklmnopqrstuvwxyz0123456789", "[REDACTED:api_key]", "ghx_abcdefghijklmnopqrstuvwxyz0123456789"},
+        {6, "github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKL", "[REDACTED:api_key]",
+         "github_pat_11ABCDEFG0123456789"},
+        {7, "glpat-abcdefghij0123456789", "[REDACTED:api_key]", "glpat-short"},
+        {8, "xoxb-1234567890-abcdefghij", "[REDACTED:api_key]", "xoxz-1234567890-abcdefghij"},
+        {9, "AIzaSyA1234567890abcdefghijklmnopqrstuv", "[REDACTED:api_key]", "AIzaSyA1234567890abcdefghijklmnopqrstu"},
+        {10, "ya29.a0AfH6SMBx1234567890abcdef", "[REDACTED:api_key]", "ya29a0AfH6SMBx1234567890abcdef"},
+        {11, "sk_live_abcdefghijklmnop1234", "[REDACTED:api_key]", "sk_prod_abcdefghijklmnop1234"},
+        {12, "whsec_abcdefghijklmnopqrstuvwxyz012345", "[REDACTED:api_key]", "whsec_short"},
+        {13, "hf_abcdefghijklmnopqrstuvwxyz01234567", "[REDACTED:api_key]", "hf_short123"},
+        {14, "npm_abcdefghijklmnopqrstuvwxyz0123456789", "[REDACTED:api_key]", "npm_abcdefghijklmnopqrstuvwxyz012345678"},
+        {15, "SG.abcdefghijklmnopqrstuv.abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG", "[REDACTED:api_key]",
+         "SG.short.abcdefghijklmnopqrstuvwxyz"},
+        {16, "gsk_abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOP", "[REDACTED:api_key]",
+         "gsk_abcdefghijklmnopqrstuvwxyz01234"},
+        {17, "shpat_0123456789abcdef0123456789abcdef", "[REDACTED:api_key]", "shpat_ghijklmnopqrstuvwxyzghijklmnopqrst"},
+        {18, "dop_v1_0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", "[REDACTED:api_key]",
+         "dop_v2_0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
+        {19, "SK0123456789abcdef0123456789abcdef", "[REDACTED:api_key]", "SK0123456789abcdef0123456789abcde"},
+        {20, "GOCSPX-abcdefghijklmnopqrstuvwxyz12", "[REDACTED:api_key]", "GOCSPX-short"},
+        {21, "key-0123456789abcdef0123456789abcdef", "[REDACTED:api_key]", "key-0123456789ABCDEF0123456789ABCDEF"},
+        {22, "123456789:AAabcdefghijklmnopqrstuvwxyz0123456", "[REDACTED:api_key]",
+         "123456789:BBabcdefghijklmnopqrstuvwxyz0123456"},
+        {23, "MTAxMjM0NTY3ODkwMTIzNDU2.GabcDE.abcdefghijklmnopqrstuvwxyz01234", "[REDACTED:api_key]",
+         "ATAxMjM0NTY3ODkwMTIzNDU2.GabcDE.abcdefghijklmnopqrstuvwxyz01234"},
+        {24, "AKIAIOSFODNN7EXAMPLE", "[REDACTED:aws_access_key]", "AKIAIOSFODNN7EXAMPL"},
+        {25, "aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY",
+         "aws_secret_access_key = [REDACTED:aws_secret_key]", "value wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"},
+        {26, "hook https://hooks.slack.com/services/T00000000/B00000000/XXXXXXXXXXXXXXXXXXXXXXXX", "hook [REDACTED:webhook_url]",
+         "hook http://hooks.slack.com/services/T00000000/B00000000/XXXXXXXXXXXXXXXXXXXXXXXX"},
+        {27, "AccountName=acct;AccountKey=abcdEFGH1234ijklMNOP5678==;EndpointSuffix=core.windows.net",
+         "AccountName=acct;AccountKey=[REDACTED:connection_string];EndpointSuffix=core.windows.net",
+         "AccountName=acct;AccountKey=short;EndpointSuffix=core.windows.net"},
+        {28, "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U", "[REDACTED:jwt]",
+         "eyJhbGciOiJIUzI1NiJ9.notAJwtAtAll.dozjgNryP4J3jVmN"},
+        {29, "Authorization: Bearer abcdef1234567890ghijkl", "Authorization: Bearer [REDACTED:bearer_token]",
+         "Authorization: Bearer short"},
+        {30, "Authorization: Basic dXNlcjpwYXNzd29yZA==", "Authorization: Basic [REDACTED:basic_auth]",
+         "Authorization: Basic abc"},
+        {31, "Cookie: sessionid=abc123xyz; theme=dark", "Cookie: [REDACTED:cookie]", "Cookie: short"},
+        {32, "postgres://admin:hunter2secret@db.example.com:5432/app",
+         "postgres://admin:[REDACTED:url_credentials]@db.example.com:5432/app", "postgres://admin@db.example.com:5432/app"},
+        {33, "curl -u admin:s3cretpass https://api.example.com", "curl -u admin:[REDACTED:basic_auth] https://api.example.com",
+         "curl -u admin https://api.example.com"},
+        {34, "https://example.com/cb?access_token=abcd1234efgh&state=xyz",
+         "https://example.com/cb?access_token=[REDACTED:url_secret]&state=xyz", "https://example.com/cb?state=abcd1234&token=ab"},
+        {35, "export API_KEY=abc123def", "export API_KEY=[REDACTED:env_secret]", "export api_key=abc123def", false},
+        {36, "db.password: hunter22", "db.password: [REDACTED:password]", "db.password: ab"},
+        {37, "client_secret = 'abcdef12345'", "client_secret = '[REDACTED:secret]'", "client_secret = 'ab'"},
+        {38, "my password is Tr0ub4dor&3", "my password is [REDACTED:password]", "my password is required here"},
+        {39, "PIN: 4821", "PIN: [REDACTED:password]", "PIN: 123"},
+        {40, "Recovery codes\nabcd-efgh-ijkl", "Recovery codes\n[REDACTED:secret]", "Recovery codes\nabcd efgh"},
+        {41, "SSN: 123-45-6789", "SSN: [REDACTED:ssn]", "SSN: 000-12-3456"},
+        {42, "ref 219-09-9999 end", "ref [REDACTED:ssn] end", "ref 1219-09-9999 end"},
+        {43, "card 4111 1111 1111 1111 ok", "card [REDACTED:card_number] ok", "card 4111 1111 1111 1112 ok"},
+        {44, "CVV: 123", "CVV: [REDACTED:card_security_code]", "CVV: 12"},
+        {45, "GB82 WEST 1234 5698 7654 32", "[REDACTED:bank_account]", "GB82 WEST 1234 5698 7654 33"},
+        {46, "Aadhaar: 234123412346", "Aadhaar: [REDACTED:national_id]", "Aadhaar: 134123412346"},
+        {47, "2341 2341 2346", "[REDACTED:national_id]", "2341 2341 2347"},
+        {48, "Your verification code is 123456", "Your verification code is [REDACTED:one_time_code]", "code is 12345"},
+        {49, "483920 is your login code", "[REDACTED:one_time_code] is your login code", "483920 is your lucky number"},
+        {50, "Enter 482913 to verify", "Enter [REDACTED:one_time_code] to verify", "Enter 482913 to continue"},
+    };
+    return cases;
+}
+
+CredentialRedactor onlyRule(int number) {
+    return CredentialRedactor({RedactionCatalog::rules().at(static_cast<std::size_t>(number - 1))});
+}
+
+TEST(RedactionCatalog, AllFiftyPatternsCompileInCatalogueOrderWithTwentyOneKinds) {
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    ASSERT_EQ(rules.size(), RedactionCatalog::ruleCount);
+    ASSERT_EQ(rules.size(), 50u);
+    std::vector<std::string> kinds;
+    for (const RedactionRule& rule : rules) {
+        if (std::find(kinds.begin(), kinds.end(), rule.kind) == kinds.end()) kinds.push_back(rule.kind);
+        for (char c : rule.kind) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_') << rule.kind;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{
+                         "private_key", "api_key", "aws_access_key", "aws_secret_key", "webhook_url", "connection_string",
+                         "jwt", "bearer_token", "basic_auth", "cookie", "url_credentials", "url_secret", "env_secret",
+                         "password", "secret", "ssn", "card_number", "card_security_code", "bank_account", "national_id",
+                         "one_time_code"}));
+    // The list is built once and shared.
+    EXPECT_EQ(&RedactionCatalog::rules(), &rules);
+    EXPECT_EQ(rules[24].validate, &RedactionValidators::isMixedCaseToken);
+    EXPECT_EQ(rules[42].validate, &RedactionValidators::passesLuhn);
+    EXPECT_EQ(rules[34].groups, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_TRUE(rules[0].groups.empty());
+}
+
+TEST(RedactionCatalog, EveryRuleRedactsItsShapeAndLeavesItsNearMiss) {
+    ASSERT_EQ(ruleCases().size(), 50u);
+    const CredentialRedactor& all = CredentialRedactor::shared();
+    for (const RuleCase& c : ruleCases()) {
+        SCOPED_TRACE("rule " + std::to_string(c.rule));
+        const RedactionRule& rule = RedactionCatalog::rules()[static_cast<std::size_t>(c.rule - 1)];
+        const CredentialRedactor single = onlyRule(c.rule);
+
+        const RedactionResult alone = single.redact(c.positive);
+        EXPECT_EQ(alone.text, c.redacted);
+        EXPECT_EQ(alone.count, 1);
+        EXPECT_EQ(alone.kinds, std::set<std::string>{rule.kind});
+        EXPECT_EQ(single.redact(c.nearMiss).count, 0) << c.nearMiss;
+
+        // The whole catalogue gives the same, and leaves its own output alone.
+        const RedactionResult full = all.redact(c.positive);
+        EXPECT_EQ(full.text, c.redacted);
+        EXPECT_EQ(full.count, 1);
+        const RedactionResult again = all.redact(full.text);
+        EXPECT_EQ(again.text, full.text);
+        EXPECT_EQ(again.count, 0);
+        EXPECT_TRUE(again.kinds.empty());
+        if (c.nearMissCleanInCatalogue) {
+            EXPECT_EQ(all.redact(c.nearMiss), (RedactionResult{c.nearMiss, 0, {}}));
+        }
+    }
+}
+
+TEST(RedactionCatalog, RangesCountUTF16AroundEmojiAndAccents) {
+    // Characters outside the Basic Multilingual Plane (two UTF-16 units each), a skin-tone
+    // sequence, a flag and a decomposed accent before and after every secret.
+    const std::string before = "\U0001F600\U0001F44D\U0001F3FD caf\u0065\u0301 \U0001F1E9\U0001F1EA\n";
+    const std::string after = "\n\U0001F389 fin \u00E9";
+    for (const RuleCase& c : ruleCases()) {
+        SCOPED_TRACE("rule " + std::to_string(c.rule));
+        const RedactionResult result = CredentialRedactor::shared().redact(before + c.positive + after);
+        EXPECT_EQ(result.text, before + c.redacted + after);
+        EXPECT_EQ(result.count, 1);
+    }
+}
+
+TEST(RedactionCatalog, OrderAndContext) {
+    const CredentialRedactor& r = CredentialRedactor::shared();
+    // A whole block and, later, a cut-off one.
+    const RedactionResult keys = r.redact(
+        "-----BEGIN EC PRIVATE KEY-----\nMHcCAQEEIB\n-----END EC PRIVATE KEY-----\ntext\n"
+        "-----BEGIN PGP PRIVATE KEY BLOCK-----\nVersion: 1\n\nlQOYBF0AAAAB\n");
+    EXPECT_EQ(keys.text, "[REDACTED:private_key]\ntext\n[REDACTED:private_key]");
+    EXPECT_EQ(keys.count, 2);
+
+    // An access key identifier's marker counts as the context of a secret key after it.
+    const std::string secret = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+    EXPECT_EQ(r.redact("id AKIAIOSFODNN7EXAMPLE and " + secret).text,
+              "id [REDACTED:aws_access_key] and [REDACTED:aws_secret_key]");
+    // Context after the run, and near but beyond reach.
+    EXPECT_EQ(r.redact(secret + " is the AWS secret").text, "[REDACTED:aws_secret_key] is the AWS secret");
+    EXPECT_EQ(r.redact(secret + std::string(360, ' ') + "aws").count, 1);
+    EXPECT_EQ(r.redact(secret + std::string(361, ' ') + "aws").count, 0);
+    EXPECT_EQ(r.redact("aws" + std::string(360, ' ') + secret).count, 1);
+    EXPECT_EQ(r.redact("aws" + std::string(361, ' ') + secret).count, 0);
+    // Upper-case letters and digits only, or part of a longer run, or followed by "=": not a secret key.
+    EXPECT_EQ(r.redact("aws ABCDEFGHIJ0123456789ABCDEFGHIJ0123456789").count, 0);
+    EXPECT_EQ(r.redact("aws x" + secret).count, 0);
+    EXPECT_EQ(r.redact("aws " + secret + "=").count, 0);
+
+    // Markers and the bare placeholder are never redacted again.
+    for (const char* text : {"password: [REDACTED:password]", "https://h/?token=REDACTED", "Bearer [REDACTED:bearer_token]",
+                             "API_TOKEN=REDACTED", "Cookie: [REDACTED:cookie]", "Set-Cookie:  [REDACTED:cookie]; Path=/"}) {
+        EXPECT_EQ(r.redact(text).count, 0) << text;
+    }
+    // Descriptions of a password are not passwords.
+    for (const char* text : {"The password is required", "password is incorrect", "Your passcode was changed",
+                             "password is not set"}) {
+        EXPECT_EQ(r.redact(text).count, 0) << text;
+    }
+    // A lower-case variable is not an environment secret (the generic rule takes it as a secret).
+    EXPECT_EQ(onlyRule(35).redact("api_key=abc123def").count, 0);
+    EXPECT_EQ(r.redact("export api_key=abc123def").kinds, std::set<std::string>{"secret"});
+    // Values in single or double quotes lose only what is between the quotes.
+    EXPECT_EQ(r.redact("DB_PASSWORD='hunter22'").text, "DB_PASSWORD='[REDACTED:env_secret]'");
+    EXPECT_EQ(r.redact("\"password\": \"hunter22\"").text, "\"password\": \"[REDACTED:password]\"");
+}
+
+TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {
+    const std::string& pattern = RedactionCatalog::urlParameter();
+    const std::string head = "(?i)[?&#;](?:";
+    const std::string tail = R"re()=((?!\[?REDACTED\b)[^&\s#"'<>]{4,}))re";
+    ASSERT_EQ(pattern.substr(0, head.size()), head);
+    ASSERT_EQ(pattern.substr(pattern.size() - tail.size()), tail);
+    const std::string body = pattern.substr(head.size(), pattern.size() - head.size() - tail.size());
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t bar = body.find('|'); ; bar = body.find('|', start)) {
+        std::string name = body.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        std::erase(name, '\\');
+        names.push_back(name);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    ASSERT_EQ(names.size(), 32u);
+    for (std::size_t i = 1; i < names.size(); ++i) EXPECT_GE(names[i - 1].size(), names[i].size()) << names[i];
+    for (const std::string& name : names) EXPECT_EQ(URLSanitizer::sensitiveQueryNames().count(name), 1u) << name;
+    EXPECT_NE(body.find("api\\-key"), std::string::npos);
+
+    const CredentialRedactor rule = onlyRule(34);
+    EXPECT_EQ(rule.redact("see https://x.io/a;jsessionid=1;sid=abcd1234 or #id_token=eyJabc&X-Amz-Signature=ffff0000").text,
+              "see https://x.io/a;jsessionid=1;sid=[REDACTED:url_secret] or #id_token=[REDACTED:url_secret]&"
+              "X-Amz-Signature=[REDACTED:url_secret]");
+    EXPECT_EQ(rule.redact("?mytoken=abcd1234&tokens=abcd1234").count, 0);
+}
+
+}  // namespace
+}  // namespace daxel
