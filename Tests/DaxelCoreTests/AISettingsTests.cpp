@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DaxelCore/Models/Settings/AISettings.hpp"
-#include "DaxelCoreTests/CodingTestSupport.hpp"
+#include "DaxelCoreTests/RecordCodingCheck.hpp"
 
 namespace daxel {
 namespace {

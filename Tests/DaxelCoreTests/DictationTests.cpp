@@ -4,7 +4,7 @@
 #include "DaxelCore/Dictation/DictationStatus.hpp"
 #include "DaxelCore/Dictation/DictationText.hpp"
 #include "DaxelCore/Models/AgentChat/AgentSettings.hpp"
-#include "DaxelCoreTests/CodingTestSupport.hpp"
+#include "DaxelCoreTests/RecordCodingCheck.hpp"
 
 namespace daxel {
 namespace {
