@@ -1,5 +1,7 @@
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
+#include <algorithm>
+
 #include "DaxelStore/Database/DatabaseMigrator.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
@@ -8,6 +10,7 @@ namespace daxel {
 
 SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock)
     : clock_(clock ? std::move(clock) : std::make_shared<SystemWallClock>()),
+      vectorCache_(std::make_unique<VectorIndexCache>()),
       location_(std::move(location)),
       isReadOnly_(readOnly) {
     writer_ = mappingStoreErrors([&] { return DatabaseOpener::open(location_, readOnly); });
@@ -25,6 +28,17 @@ void SQLiteMemoryStore::refuseIfReadOnly() const {
 
 std::vector<std::string> SQLiteMemoryStore::appliedMigrations() {
     return read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
+}
+
+Edge SQLiteMemoryStore::merge(const Edge& stored, const Edge& incoming, Date at) {
+    Edge out = stored;
+    out.confidence = std::max(stored.confidence, incoming.confidence);
+    if (incoming.layer == MemoryLayer::extracted) out.layer = MemoryLayer::extracted;
+    if (stored.validFrom && incoming.validFrom) out.validFrom = std::min(*stored.validFrom, *incoming.validFrom);
+    else out.validFrom = stored.validFrom ? stored.validFrom : incoming.validFrom;
+    if (incoming.validTo) out.validTo = incoming.validTo;
+    out.updatedAt = std::max(stored.updatedAt, at);
+    return out;
 }
 
 std::vector<TextSearchHit> SQLiteMemoryStore::searchText(const TextSearchQuery& query) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/DaxelPaths.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 #include "DaxelStore/Database/StoreSchema.hpp"
@@ -173,6 +174,7 @@ TEST(StoreOpening, ErrorMapping) {
         DaxelError expected;
     } cases[] = {
         {[] { throw DaxelError::notFound("node", "n1"); }, DaxelError::notFound("node", "n1")},
+        {[] { throw CancellationError(); }, DaxelError::cancelled()},
         {[] { throw SQLiteError(2067, "UNIQUE constraint failed: t.c"); },
          DaxelError::invalidInput("Constraint violated: UNIQUE constraint failed: t.c")},
         {[] { throw SQLiteError(787, "FOREIGN KEY constraint failed"); },

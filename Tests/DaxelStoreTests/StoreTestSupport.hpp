@@ -14,6 +14,13 @@
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
+#include <ostream>
+
+namespace daxel {
+inline void PrintTo(const SearchTarget& t, std::ostream* os) {
+    *os << enumText(t.kind()) << ":" << t.rawID();
+}
+}  // namespace daxel
 
 namespace daxel::testing {
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
 
 namespace daxel {
@@ -11,6 +12,8 @@ DaxelError mapStoreError(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const DaxelError& e) {
         return e;
+    } catch (const CancellationError&) {
+        return DaxelError::cancelled();
     } catch (const SQLiteError& e) {
         switch (e.primaryCode()) {
             case SQLITE_CONSTRAINT: return DaxelError::invalidInput("Constraint violated: " + e.message());

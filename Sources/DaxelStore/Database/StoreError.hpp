@@ -11,7 +11,7 @@ namespace daxel {
 /// The message of every refused write on a read-only store.
 inline constexpr std::string_view kReadOnlyMessage = "The database is open read-only.";
 
-/// Already a DaxelError: unchanged. An SQLite constraint failure: invalidInput "Constraint
+/// Already a DaxelError: unchanged. Cancelled work: DaxelError.cancelled. An SQLite constraint failure: invalidInput "Constraint
 /// violated: " + SQLite's message. SQLITE_READONLY: storage with the read-only message. Any other
 /// SQLite error: storage with its message. Anything else: storage with its description.
 DaxelError mapStoreError(std::exception_ptr error);
