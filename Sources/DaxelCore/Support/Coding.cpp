@@ -1,5 +1,6 @@
 #include "DaxelCore/Support/Coding.hpp"
 
+#include <charconv>
 #include <cmath>
 
 namespace daxel {
@@ -22,6 +23,15 @@ void failType(CodingContext& c, std::string_view expected, const JSONValue& foun
                "Expected " + std::string(expected) + " value but found null instead.");
     c.fail(CodingError::Kind::typeMismatch,
            "Expected to decode " + std::string(expected) + " but found " + describeJSONType(found) + " instead.");
+}
+
+double widenedForWriting(float value) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text, value);
+    double wide = static_cast<double>(value);
+    std::from_chars(text, written.ptr, wide);
+    return wide;
 }
 
 JSONValue Coder<Date>::encode(Date v, CodingContext& c) {

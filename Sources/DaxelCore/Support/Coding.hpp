@@ -220,9 +220,16 @@ struct Coder<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     }
 };
 
+/// The double whose shortest text is the float's own shortest text, so 0.1f writes "0.1" as the
+/// platform writer does (not "0.10000000149011612"); reading it back gives the same float.
+double widenedForWriting(float value);
+
 template <class F>
 struct Coder<F, std::enable_if_t<std::is_floating_point_v<F>>> {
-    static JSONValue encode(F v, CodingContext&) { return JSONValue(static_cast<double>(v)); }
+    static JSONValue encode(F v, CodingContext&) {
+        if constexpr (std::is_same_v<F, float>) return JSONValue(widenedForWriting(v));
+        else return JSONValue(static_cast<double>(v));
+    }
     static F decode(const JSONValue& j, CodingContext& c) {
         if (auto d = j.doubleValue()) return static_cast<F>(*d);
         failType(c, "Double", j);

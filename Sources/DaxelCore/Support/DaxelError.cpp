@@ -1,5 +1,7 @@
 #include "DaxelCore/Support/DaxelError.hpp"
 
+#include "DaxelCore/Support/CodingError.hpp"
+
 namespace daxel {
 
 namespace {
@@ -66,6 +68,24 @@ size_t hashValue(const DaxelError& e) {
         },
         e.value());
     return h;
+}
+
+std::string localizedDescription(const std::exception& error) {
+    if (auto* d = dynamic_cast<const DaxelError*>(&error)) return d->errorDescription();
+    if (auto* c = dynamic_cast<const CodingError*>(&error)) return c->localizedDescription();
+    return error.what();
+}
+
+std::string localizedDescription(const std::exception_ptr& error) {
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return localizedDescription(e);
+        } catch (...) {
+        }
+    }
+    return "The operation couldn\u2019t be completed.";
 }
 
 }  // namespace daxel

@@ -169,4 +169,10 @@ private:
 
 size_t hashValue(const DaxelError& e);
 
+/// The user-facing description of any thrown error: a DaxelError's fixed message, a coding
+/// error's short text, otherwise `what()`; a thrown value that is no exception (or no error at
+/// all) reads "The operation couldn\u2019t be completed.".
+std::string localizedDescription(const std::exception& error);
+std::string localizedDescription(const std::exception_ptr& error);
+
 }  // namespace daxel
