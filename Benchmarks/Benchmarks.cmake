@@ -1,2 +1,3 @@
 # name                      modules it links
 daxel_benchmark(RedactionBenchmark DaxelCore)
+daxel_benchmark(HashingBenchmark DaxelCore)

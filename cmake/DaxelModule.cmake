@@ -8,6 +8,11 @@ endif()
 if(DAXEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # GCC's UBSan instrumentation makes -Wmaybe-uninitialized report false positives inside the
+  # standard library (std::stop_source, std::jthread); the plain builds keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND DAXEL_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 function(daxel_module name)

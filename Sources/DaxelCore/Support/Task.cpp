@@ -1,0 +1,108 @@
+#include "DaxelCore/Support/Task.hpp"
+
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace daxel {
+
+namespace detail {
+
+TaskThread::TaskThread(std::function<void(std::stop_token)> run, std::stop_token parent)
+    : thread_(std::move(run)) {
+    if (parent.stop_possible()) parentLink_.emplace(std::move(parent), thread_.get_stop_source());
+}
+
+TaskThread::~TaskThread() {
+    parentLink_.reset();
+    thread_.request_stop();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+    } else if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+}  // namespace detail
+
+TaskGroup::TaskGroup(std::stop_token parent) : TaskGroup(std::numeric_limits<std::size_t>::max(), std::move(parent)) {}
+
+TaskGroup::TaskGroup(std::size_t maxConcurrent, std::stop_token parent) : maxConcurrent_(maxConcurrent) {
+    if (maxConcurrent == 0) throw std::invalid_argument("TaskGroup: at least one child must be able to run");
+    if (parent.stop_possible()) parentLink_.emplace(std::move(parent), source_);
+}
+
+TaskGroup::~TaskGroup() {
+    parentLink_.reset();
+    source_.request_stop();
+    joinAll();
+}
+
+void TaskGroup::add(std::function<void(std::stop_token)> child) {
+    std::list<Worker> reaped;  // joined after the lock
+    std::lock_guard lock(mutex_);
+    if (source_.stop_requested()) return;
+    queue_.push_back(std::move(child));
+    if (running_ >= maxConcurrent_) return;
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        auto current = it++;
+        if (current->done) reaped.splice(reaped.end(), workers_, current);
+    }
+    Worker& worker = workers_.emplace_back();
+    try {
+        worker.thread = std::jthread([this, &worker] { work(&worker); });
+    } catch (...) {
+        workers_.pop_back();
+        queue_.pop_back();
+        throw;
+    }
+    ++running_;
+}
+
+void TaskGroup::work(Worker* self) {
+    const std::stop_token token = source_.get_token();
+    for (;;) {
+        std::function<void(std::stop_token)> child;
+        {
+            std::list<std::function<void(std::stop_token)>> dropped;  // released after the lock
+            std::lock_guard lock(mutex_);
+            if (token.stop_requested()) dropped.swap(queue_);
+            if (queue_.empty()) {
+                self->done = true;
+                --running_;
+                idle_.notify_all();
+                return;
+            }
+            child = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            child(token);
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!firstError_) firstError_ = std::current_exception();
+            }
+            source_.request_stop();
+        }
+    }
+}
+
+void TaskGroup::joinAll() {
+    std::list<Worker> finished;
+    {
+        std::unique_lock lock(mutex_);
+        ThreadSettling::willBlock();
+        idle_.wait(lock, [&] { return running_ == 0; });
+        finished.swap(workers_);
+    }
+    // Each worker has left its loop; joining only waits for its thread to end.
+}
+
+void TaskGroup::wait() {
+    joinAll();
+    std::lock_guard lock(mutex_);
+    if (firstError_) std::rethrow_exception(firstError_);
+}
+
+}  // namespace daxel
