@@ -1,3 +1,5 @@
 # name                      modules it links
 daxel_benchmark(RedactionBenchmark DaxelCore)
 daxel_benchmark(HashingBenchmark DaxelCore)
+daxel_benchmark(GroundingBenchmark DaxelCore)
+daxel_benchmark(ServerSentEventsBenchmark DaxelAI)

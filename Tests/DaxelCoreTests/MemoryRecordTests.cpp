@@ -17,6 +17,7 @@
 #include "DaxelCore/Models/Memory/VectorSearch.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "RecordCodingCheck.hpp"
+#include "SourceRecordFixtures.hpp"
 
 namespace daxel {
 namespace {
@@ -114,22 +115,7 @@ TEST(Provenance, SourceRecordIDsInFirstOccurrenceOrder) {
 }
 
 SourceRecord sourceSeenAt(Date capturedAt, std::optional<Date> lastSeenAt) {
-    SourceRecord common{.id = TypedID<SourceRecord>("s"),
-                        .kind = SourceKind::windowText,
-                        .capturedAt = capturedAt,
-                        .seenCount = 1,
-                        .app = {{}, "Notes", {}},
-                        .windowTitle = {},
-                        .url = {},
-                        .documentPath = {},
-                        .text = "text",
-                        .contentHash = "h",
-                        .redactionCount = 0,
-                        .extractionState = ExtractionState::pending,
-                        .extractionAttempts = 0,
-                        .extractedAt = {},
-                        .extractorVersion = {},
-                        .metadata = {}};
+    SourceRecord common = testing::sourceRecord("s", std::nullopt, "text", capturedAt);
     if (lastSeenAt) common.lastSeenAt = *lastSeenAt;
     return common;
 }

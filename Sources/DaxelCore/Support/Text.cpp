@@ -70,12 +70,10 @@ icu::BreakIterator& breakIterator(BreakKind kind) {
     return *slot;
 }
 
-/// Runs `visit(start, end, ruleStatus)` over the pieces between the boundaries of the text, in
-/// byte offsets, until it returns false. The iterator is the thread's own, so `visit` must not
-/// break text of the same kind itself.
-template <typename Visit>
-void forEachSegment(BreakKind kind, std::string_view text, Visit&& visit) {
-    if (text.empty()) return;
+/// Runs `use(iterator)` with the thread's break iterator of the kind set on the text (UTF-8 byte
+/// offsets), detaching it from the text afterwards.
+template <typename Use>
+void withBreakIterator(BreakKind kind, std::string_view text, Use&& use) {
     UErrorCode status = U_ZERO_ERROR;
     UText ut = UTEXT_INITIALIZER;
     utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
@@ -94,10 +92,21 @@ void forEachSegment(BreakKind kind, std::string_view text, Visit&& visit) {
     Closer closer{&ut, bi};
     bi.setText(&ut, status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU break iterator failed: ") + u_errorName(status));
-    int32_t start = bi.first();
-    for (int32_t end = bi.next(); end != icu::BreakIterator::DONE; start = end, end = bi.next()) {
-        if (!visit(static_cast<std::size_t>(start), static_cast<std::size_t>(end), bi.getRuleStatus())) return;
-    }
+    use(bi);
+}
+
+/// Runs `visit(start, end, ruleStatus)` over the pieces between the boundaries of the text, in
+/// byte offsets, until it returns false. The iterator is the thread's own, so `visit` must not
+/// break text of the same kind itself.
+template <typename Visit>
+void forEachSegment(BreakKind kind, std::string_view text, Visit&& visit) {
+    if (text.empty()) return;
+    withBreakIterator(kind, text, [&](icu::BreakIterator& bi) {
+        int32_t start = bi.first();
+        for (int32_t end = bi.next(); end != icu::BreakIterator::DONE; start = end, end = bi.next()) {
+            if (!visit(static_cast<std::size_t>(start), static_cast<std::size_t>(end), bi.getRuleStatus())) return;
+        }
+    });
 }
 
 }  // namespace
@@ -265,6 +274,32 @@ std::string_view graphemePrefix(std::string_view text, std::size_t count) {
         return false;
     });
     return text.substr(0, cut);
+}
+
+bool isGraphemeBoundary(std::string_view text, std::size_t offset) {
+    if (offset == 0 || offset == text.size()) return true;
+    if (offset > text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) return false;
+    bool boundary = false;
+    withBreakIterator(BreakKind::character, text,
+                      [&](icu::BreakIterator& bi) { boundary = bi.isBoundary(static_cast<int32_t>(offset)) != 0; });
+    return boundary;
+}
+
+std::size_t graphemeOffset(std::string_view text, std::size_t offset, std::ptrdiff_t count) {
+    offset = std::min(offset, text.size());
+    if (count == 0 || text.empty()) return offset;
+    std::size_t out = offset;
+    withBreakIterator(BreakKind::character, text, [&](icu::BreakIterator& bi) {
+        const bool forward = count > 0;
+        int32_t at = forward ? bi.following(static_cast<int32_t>(offset)) : bi.preceding(static_cast<int32_t>(offset));
+        for (std::ptrdiff_t moved = 1; at != icu::BreakIterator::DONE && moved < (forward ? count : -count); ++moved) {
+            const int32_t step = forward ? bi.next() : bi.previous();
+            if (step == icu::BreakIterator::DONE) break;
+            at = step;
+        }
+        out = at == icu::BreakIterator::DONE ? (forward ? text.size() : 0) : static_cast<std::size_t>(at);
+    });
+    return out;
 }
 
 // MARK: - White space

@@ -49,6 +49,11 @@ std::size_t graphemeCount(std::string_view text);
 std::vector<std::string_view> graphemes(std::string_view text);
 /// The first `count` characters of the text (all of it when it has fewer).
 std::string_view graphemePrefix(std::string_view text, std::size_t count);
+/// True when a character boundary lies at the UTF-8 byte offset; both ends of the text count.
+bool isGraphemeBoundary(std::string_view text, std::size_t offset);
+/// The byte offset `count` characters after (count > 0) or before (count < 0) the boundary at
+/// `offset`, stopping at either end of the text.
+std::size_t graphemeOffset(std::string_view text, std::size_t offset, std::ptrdiff_t count);
 
 // MARK: - White space (the Unicode White_Space property)
 

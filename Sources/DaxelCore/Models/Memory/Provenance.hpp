@@ -2,6 +2,7 @@
 // How far a piece of derived knowledge can be trusted and where it came from: its layer, a
 // confidence kept in 0...1, evidence references into source records, and its provenance.
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "DaxelCore/Models/Memory/CaptureObservation.hpp"
@@ -51,6 +52,9 @@ struct SourceRecord {
 DAXEL_RECORD(SourceRecord, id, kind, capturedAt, lastSeenAt, seenCount, app, windowTitle, url, documentPath, text,
              contentHash, redactionCount, extractionState, extractionAttempts, extractedAt, extractorVersion,
              metadata)
+
+/// Source records by identifier, as the grounding checks receive them.
+using SourceRecordMap = std::unordered_map<TypedID<SourceRecord>, SourceRecord>;
 
 /// The store's answer when a record is offered: stored anew, or already held under another id.
 /// Has no encoded form.
