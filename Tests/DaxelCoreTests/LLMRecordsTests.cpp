@@ -6,7 +6,7 @@
 #include "DaxelCore/Models/LLMToolUse/LLMContentBlock.hpp"
 #include "DaxelCore/Models/LLMToolUse/LLMToolRequest.hpp"
 #include "DaxelCore/Support/UUID.hpp"
-#include "DaxelCoreTests/CodingTestSupport.hpp"
+#include "DaxelCoreTests/RecordCodingCheck.hpp"
 
 namespace daxel {
 namespace {

@@ -4,7 +4,7 @@
 #include "DaxelCore/Models/Runtime/FilterDecision.hpp"
 #include "DaxelCore/Models/Runtime/InsertionTarget.hpp"
 #include "DaxelCore/Models/Runtime/PipelineStatus.hpp"
-#include "DaxelCoreTests/CodingTestSupport.hpp"
+#include "DaxelCoreTests/RecordCodingCheck.hpp"
 
 namespace daxel {
 namespace {

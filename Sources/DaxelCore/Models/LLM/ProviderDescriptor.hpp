@@ -26,7 +26,13 @@ struct ProviderDescriptor {
     bool isLocal = false;
     bool operator==(const ProviderDescriptor&) const = default;
 };
-DAXEL_RECORD(ProviderDescriptor, id, kind, displayName, baseURL, isLocal)
+JSONValue daxelEncode(const ProviderDescriptor& v, CodingContext& c);
+ProviderDescriptor daxelDecode(CodingTag<ProviderDescriptor>, const JSONValue& j, CodingContext& c);
+DAXEL_HASHABLE(ProviderDescriptor, id, kind, displayName, baseURL, isLocal)
+
+/// Reads the required address text under `key`; a text that is not an address fails as
+/// corrupted data.
+std::string decodeAddress(ObjectDecoder& decoder, std::string_view key);
 
 /// The result of one connection test of a provider configuration.
 struct ProviderHealth {
