@@ -2,3 +2,4 @@
 daxel_benchmark(RedactionBenchmark DaxelCore)
 daxel_benchmark(HashingBenchmark DaxelCore)
 daxel_benchmark(GroundingBenchmark DaxelCore)
+daxel_benchmark(VoiceBenchmark DaxelCore)
