@@ -1,11 +1,12 @@
 #include "DaxelCore/Voice/VoiceAppClassifier.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include "DaxelCore/Support/DaxelPaths.hpp"
-#include "DaxelCore/Support/Regex.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Support/URLComponents.hpp"
+#include "DaxelCore/Voice/VoicePattern.hpp"
+#include "DaxelCore/Voice/VoiceText.hpp"
 
 namespace daxel::VoiceAppClassifier {
 
@@ -90,30 +91,16 @@ std::string_view trimmingDots(std::string_view s) {
     return s;
 }
 
-/// A pattern compiled once; none when it does not compile.
-class CompiledPattern {
-public:
-    explicit CompiledPattern(std::string_view pattern) {
-        try {
-            regex_ = std::make_unique<const Regex>(pattern);
-        } catch (const RegexError&) {
-        }
-    }
-    /// The text with every match removed; unchanged when the pattern cannot be used.
-    std::string removing(const std::string& text) const {
-        if (!regex_) return text;
-        try {
-            return regex_->replacingMatches(text, "");
-        } catch (const RegexError&) {
-            return text;
-        }
-    }
-
-private:
-    std::unique_ptr<const Regex> regex_;
-};
-
 }  // namespace
+
+std::optional<std::string> pageHost(const std::optional<std::string>& url) {
+    if (!url) return std::nullopt;
+    auto components = URLComponents::parse(*url);
+    if (!components) return std::nullopt;
+    auto host = components->host();
+    if (!host || host->empty()) return std::nullopt;
+    return Text::lowercased(*host);
+}
 
 AppCategory category(const std::optional<std::string>& bundleID, const std::optional<std::string>& host,
                      std::string_view appName) {
@@ -170,9 +157,9 @@ std::optional<std::string> audience(AppCategory category, std::string_view appNa
 }
 
 std::optional<std::string> cleanedTitle(const std::optional<std::string>& title, std::string_view appName) {
-    static const CompiledPattern parenthesisedCounter(R"(^\(\d+\)\s*)");
-    static const CompiledPattern bracketedCounter(R"(^\[\d+\]\s*)");
-    static const CompiledPattern conversationMarker(R"(\s*\((DM|dm|Direct message|Channel)\)\s*$)");
+    static const VoicePattern parenthesisedCounter(R"(^\(\d+\)\s*)");
+    static const VoicePattern bracketedCounter(R"(^\[\d+\]\s*)");
+    static const VoicePattern conversationMarker(R"(\s*\((DM|dm|Direct message|Channel)\)\s*$)");
     static constexpr std::array<std::string_view, 5> separators = {" | ", " - ", " \u2014 ", " \u2013 ",
                                                                    " \u00B7 "};
     if (!title) return std::nullopt;
@@ -184,7 +171,7 @@ std::optional<std::string> cleanedTitle(const std::optional<std::string>& title,
     t = conversationMarker.removing(t);
     t = std::string(Text::trimmingWhiteSpace(t));
     if (t.empty()) return std::nullopt;
-    if (Text::graphemeCount(t) > 60) return std::nullopt;
+    if (VoiceText::characterCount(t) > 60) return std::nullopt;
     if (Text::caseFolded(t) == Text::caseFolded(appName)) return std::nullopt;
     return t;
 }

@@ -31,6 +31,9 @@ extern const std::string_view federatedSocialPrefix;
 /// Hosts that contain one of these belong to code hosting or online code playground sites.
 extern const std::array<std::string_view, 5> codeHostFragments;
 
+/// The host of a page address in lower case; none without an address or without a host in it.
+std::optional<std::string> pageHost(const std::optional<std::string>& url);
+
 /// The category of an application from its bundle identifier, the host of its page and its name.
 AppCategory category(const std::optional<std::string>& bundleID, const std::optional<std::string>& host,
                      std::string_view appName);

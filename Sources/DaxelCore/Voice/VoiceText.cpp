@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <optional>
+#include <unordered_map>
 
-#include "DaxelCore/Support/Regex.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Voice/VoicePattern.hpp"
 
 namespace daxel::VoiceText {
 namespace {
-
-char32_t firstScalar(std::string_view character) {
-    std::size_t offset = 0;
-    return character.empty() ? 0 : Text::decodeCodePoint(character, offset);
-}
 
 bool isApostrophe(std::string_view character) { return character == "'" || character == "\u2019"; }
 
@@ -43,27 +37,76 @@ bool isLineBreakScalar(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+// In ASCII text every byte is a character of its own, except that a carriage return and the
+// line feed after it make one; that spares the break iterator on most texts.
+std::vector<std::string_view> characters(std::string_view text) {
+    if (!isASCII(text)) return Text::graphemes(text);
+    std::vector<std::string_view> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t length = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        out.push_back(text.substr(i, length));
+        i += length - 1;
+    }
+    return out;
+}
+
+std::size_t characterCount(std::string_view text) {
+    if (!isASCII(text)) return Text::graphemeCount(text);
+    std::size_t count = text.size();
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n') --count;
+    return count;
+}
+
+char32_t firstScalar(std::string_view character) {
+    std::size_t offset = 0;
+    return character.empty() ? 0 : Text::decodeCodePoint(character, offset);
+}
+
 std::string_view trimmingSpacesAndTabs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
-const Regex* emoticonPattern() {
-    static const std::unique_ptr<const Regex> pattern = []() -> std::unique_ptr<const Regex> {
-        try {
-            return std::make_unique<const Regex>(
-                R"((?:(?<=\s)|^)(?::|;|=)-?[)(DPpOo/\\|]+(?=\s|$|[.,!?])|\bxD\b|\^_\^|<3)");
-        } catch (const RegexError&) {
-            return nullptr;
-        }
-    }();
-    return pattern.get();
+std::vector<std::string_view> lineBreakPieces(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
+        std::size_t at = offset;
+        if (!isLineBreakScalar(Text::decodeCodePoint(text, offset))) continue;
+        if (at > start) pieces.push_back(text.substr(start, at - start));
+        start = offset;
+    }
+    if (start < text.size()) pieces.push_back(text.substr(start));
+    return pieces;
 }
 
-}  // namespace
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::string_view piece : lineBreakPieces(text))
+        if (auto line = Text::trimmingWhiteSpace(piece); !line.empty()) out.push_back(line);
+    return out;
+}
 
-std::vector<std::string> words(std::string_view text) {
+bool isListLine(std::string_view line) {
+    static const VoicePattern numbered(R"(^\d+[.)] )");
+    if (line.starts_with("- ") || line.starts_with("\u2022 ") || line.starts_with("* ")) return true;
+    // A numbered item starts with a digit: an ASCII one or one of another script.
+    auto first = line.empty() ? 0u : static_cast<unsigned char>(line.front());
+    return ((first >= '0' && first <= '9') || first >= 0x80) && numbered.found(line);
+}
+
+std::vector<std::string> words(std::string_view text) { return words(Characters(characters(text))); }
+
+std::vector<std::string> words(Characters chars) {
     std::vector<std::string> out;
     auto emit = [&](std::string_view run) {
         run = trimmingApostrophes(run);
@@ -71,7 +114,7 @@ std::vector<std::string> words(std::string_view text) {
     };
     const char* runStart = nullptr;
     const char* runEnd = nullptr;
-    for (std::string_view character : Text::graphemes(text)) {
+    for (std::string_view character : chars) {
         if (isWordCharacter(character)) {
             if (!runStart) runStart = character.data();
             runEnd = character.data() + character.size();
@@ -107,39 +150,44 @@ std::string normalized(std::string_view text) {
 }
 
 std::vector<std::string> sentences(std::string_view text) {
+    const auto chars = characters(text);
     std::vector<std::string> out;
-    std::string current;
-    bool lastIsNumeric = false;  // of the last character appended to `current`
-    auto close = [&] {
-        std::string_view trimmed = trimmingSpacesAndTabs(current);
-        if (!trimmed.empty()) out.emplace_back(trimmed);
-        current.clear();
-        lastIsNumeric = false;
+    for (Characters sentence : sentences(Characters(chars)))
+        out.emplace_back(sentence.front().data(),
+                         static_cast<std::size_t>(sentence.back().data() + sentence.back().size() - sentence.front().data()));
+    return out;
+}
+
+// A sentence is a run of characters between two end marks (a "." between a numeric character and
+// a letter belongs to the run), so each one is a contiguous piece of the text.
+std::vector<Characters> sentences(Characters chars) {
+    std::vector<Characters> out;
+    auto isBlank = [](std::string_view c) { return c == " " || c == "\t"; };
+    auto close = [&](std::size_t start, std::size_t end) {
+        while (start < end && isBlank(chars[start])) ++start;
+        while (end > start && isBlank(chars[end - 1])) --end;
+        if (end > start) out.push_back(chars.subspan(start, end - start));
     };
-    auto characters = Text::graphemes(text);
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-        std::string_view character = characters[i];
-        char32_t f = firstScalar(character);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        std::string_view character = chars[i];
         bool isEnd = character == "." || character == "!" || character == "?" || character == "\u2026" ||
-                     isLineBreakScalar(f);
-        if (!isEnd) {
-            current += character;
-            lastIsNumeric = Text::isNumeric(f);
+                     isLineBreakScalar(firstScalar(character));
+        if (!isEnd) continue;
+        if (character == "." && i + 1 < chars.size() && Text::isLetter(firstScalar(chars[i + 1])) && i > start &&
+            Text::isNumeric(firstScalar(chars[i - 1])))
             continue;
-        }
-        if (character == "." && i + 1 < characters.size() && Text::isLetter(firstScalar(characters[i + 1])) &&
-            !current.empty() && lastIsNumeric) {
-            current += character;
-            lastIsNumeric = false;
-            continue;
-        }
-        close();
+        close(start, i);
+        start = i + 1;
     }
-    close();
+    close(start, chars.size());
     return out;
 }
 
 bool isEmojiCharacter(std::string_view character) {
+    // A lone ASCII character is never one: no ASCII scalar has Emoji_Presentation, and the other
+    // rules need a first scalar above U+2100.
+    if (character.size() == 1) return false;
     std::u32string scalars = Text::codePoints(character);
     if (scalars.empty()) return false;
     for (char32_t s : scalars)
@@ -151,27 +199,29 @@ bool isEmojiCharacter(std::string_view character) {
     return f >= 0x2190 && f != 0xFE0F && !Text::isAlphabetic(f);
 }
 
-std::vector<std::string> emoji(std::string_view text) {
+std::vector<std::string> emoji(std::string_view text) { return emoji(Characters(characters(text))); }
+
+std::vector<std::string> emoji(Characters chars) {
     std::vector<std::string> out;
-    for (std::string_view character : Text::graphemes(text))
+    for (std::string_view character : chars)
         if (isEmojiCharacter(character)) out.emplace_back(character);
     return out;
 }
 
 bool containsEmoji(std::string_view text) {
-    for (std::string_view character : Text::graphemes(text))
+    for (std::string_view character : characters(text))
         if (isEmojiCharacter(character)) return true;
     return false;
 }
 
 std::size_t emoticonCount(std::string_view text) {
-    const Regex* pattern = emoticonPattern();
-    if (!pattern) return 0;
-    try {
-        return pattern->matches(text).size();
-    } catch (const RegexError&) {
+    static const VoicePattern emoticons(
+        R"((?:(?<=\s)|^)(?::|;|=)-?[)(DPpOo/\\|]+(?=\s|$|[.,!?])|\bxD\b|\^_\^|<3)");
+    // Every emoticon holds one of these; most texts hold none and skip the expression.
+    if (text.find_first_of(":;=") == std::string_view::npos && text.find("xD") == std::string_view::npos &&
+        text.find("^_^") == std::string_view::npos && text.find("<3") == std::string_view::npos)
         return 0;
-    }
+    return emoticons.count(text);
 }
 
 double letterShare(std::string_view text, char32_t first, char32_t last) {
@@ -221,10 +271,19 @@ std::size_t longestCommonSubsequence(const std::vector<std::string>& a, const st
     constexpr std::size_t cut = 600;
     std::size_t n = std::min(a.size(), cut), m = std::min(b.size(), cut);
     if (n == 0 || m == 0) return 0;
+    // Words become numbers first, so the table compares integers: the words of the first list
+    // are numbered, and a word of the second list that is not among them can match nothing.
+    std::unordered_map<std::string_view, int32_t> numbers;
+    std::vector<int32_t> x(n), y(m);
+    for (std::size_t i = 0; i < n; ++i) x[i] = numbers.try_emplace(a[i], static_cast<int32_t>(numbers.size())).first->second;
+    for (std::size_t j = 0; j < m; ++j) {
+        auto it = numbers.find(b[j]);
+        y[j] = it == numbers.end() ? -1 : it->second;
+    }
     std::vector<std::size_t> previous(m + 1, 0), row(m + 1, 0);
     for (std::size_t i = 1; i <= n; ++i) {
         for (std::size_t j = 1; j <= m; ++j)
-            row[j] = a[i - 1] == b[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], row[j - 1]);
+            row[j] = x[i - 1] == y[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], row[j - 1]);
         std::swap(previous, row);
     }
     return previous[m];

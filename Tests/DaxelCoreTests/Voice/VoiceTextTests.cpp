@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Voice/VoiceText.hpp"
 
 namespace daxel {
@@ -32,6 +33,13 @@ TEST(VoiceText, Words) {
     };
     for (const auto& c : cases) EXPECT_EQ(VoiceText::words(c.text), c.expected) << c.text;
     EXPECT_EQ(VoiceText::wordCount("  hello   world "), 2u);
+}
+
+TEST(VoiceText, CharactersAgreeWithTheBreakIterator) {
+    for (const char* text : {"", "a\r\nb\n\r", "\r\r\n\n", "plain words.", "x\r", "e\u0301\U0001F44D\U0001F3FD\r\n"}) {
+        EXPECT_EQ(VoiceText::characters(text), Text::graphemes(text)) << text;
+        EXPECT_EQ(VoiceText::characterCount(text), Text::graphemeCount(text)) << text;
+    }
 }
 
 TEST(VoiceText, LowercasedAndNormalized) {
