@@ -185,6 +185,9 @@ std::vector<Characters> sentences(Characters chars) {
 }
 
 bool isEmojiCharacter(std::string_view character) {
+    // A lone ASCII character is never one: no ASCII scalar has Emoji_Presentation, and the other
+    // rules need a first scalar above U+2100.
+    if (character.size() == 1) return false;
     std::u32string scalars = Text::codePoints(character);
     if (scalars.empty()) return false;
     for (char32_t s : scalars)
