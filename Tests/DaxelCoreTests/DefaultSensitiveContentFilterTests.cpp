@@ -394,3 +394,33 @@ TEST_F(ContentFilterTest, ARedactionThatCannotRunDropsTheObservation) {
 
 }  // namespace
 }  // namespace daxel
+
+namespace daxel {
+namespace {
+
+// An address that does not split cleanly (a port out of range, a stray character in the
+// authority) still names its site; the site rules must not be skipped for it.
+TEST(ContentFilterAddresses, AnAddressThatDoesNotSplitStillNamesItsSite) {
+    DefaultSensitiveContentFilter filter{CredentialRedactor::shared()};
+    CaptureSettings s;
+    s.captureBrowserURLs = true;
+    s.maxCharactersPerObservation = 20000;
+    s.excludedHosts = {"intranet.example.org"};
+    struct Case {
+        const char* url;
+        DropReason reason;
+    } cases[] = {
+        {"https://www.chase.com:99999/login", DropReason::sensitiveHost("www.chase.com")},
+        {"https://user@Intranet.Example.org:70000/x", DropReason::userExcludedHost("intranet.example.org")},
+    };
+    for (const auto& c : cases) {
+        CaptureObservation o;
+        o.app = AppIdentity{std::string("com.example.Browser"), "Browser", std::nullopt};
+        o.url = c.url;
+        o.visibleText = "balance";
+        EXPECT_EQ(filter.evaluate(o, s), FilterDecision::drop(c.reason)) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace daxel

@@ -48,6 +48,25 @@ DropReason nothingLeft(const CaptureObservation& observation) {
     return observation.isSecureFieldFocused ? DropReason::secureField() : DropReason::empty();
 }
 
+/// The host of an address that does not split cleanly (a port out of range, say): the authority
+/// after "//" up to the path, without user information and port. Such an address still names its
+/// site, so the site rules must see it.
+std::optional<std::string> looseHost(std::string_view address) {
+    auto slashes = address.find("//");
+    if (slashes == std::string_view::npos) return std::nullopt;
+    std::string_view authority = address.substr(slashes + 2);
+    authority = authority.substr(0, authority.find_first_of("/?#\\"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (!authority.empty() && authority.front() == '[') {
+        auto close = authority.find(']');
+        authority = authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    } else if (auto colon = authority.find(':'); colon != std::string_view::npos) {
+        authority = authority.substr(0, colon);
+    }
+    if (authority.empty()) return std::nullopt;
+    return std::string(authority);
+}
+
 }  // namespace
 
 std::optional<DropReason> DefaultSensitiveContentFilter::exclusion(std::optional<std::string_view> appBundleID,
@@ -75,6 +94,7 @@ FilterDecision DefaultSensitiveContentFilter::evaluate(const CaptureObservation&
     std::optional<std::string> host;
     if (observation.url) {
         if (auto components = URLComponents::parse(*observation.url)) host = components->host();
+        else host = looseHost(*observation.url);
     }
     if (auto reason = exclusion(observation.app.bundleID, host, settings)) return FilterDecision::drop(std::move(*reason));
     if (observation.isPrivateBrowsing) return FilterDecision::drop(DropReason::privateBrowsing());
