@@ -1,0 +1,121 @@
+#include "DaxelStore/Database/DatabaseOpener.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <system_error>
+
+#include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/DaxelPaths.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
+
+namespace daxel {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> StoreLocation::fileURL() const {
+    switch (kind_) {
+        case Kind::file: return path_;
+        case Kind::defaultLocation: return DaxelPaths::databaseURL(DaxelPaths::processEnvironment());
+        case Kind::inMemory: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// MARK: - Opening
+
+namespace DatabaseOpener {
+
+namespace {
+
+bool isWALFile(const fs::path& file) {
+    // Bytes 18 and 19 of the header are the file format's write and read versions: 2 for WAL.
+    std::ifstream in(file, std::ios::binary);
+    char header[20] = {};
+    if (!in.read(header, sizeof header)) return false;
+    return header[18] == 2 && header[19] == 2;
+}
+
+std::string immutableURI(const fs::path& file) {
+    std::string uri = "file:";
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#' || c == ' ') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            uri += buf;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+std::unique_ptr<DatabaseWriter> openWritable(const fs::path& file) {
+    FileProtection::prepareDirectory(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+    FileProtection::createPrivateFileIfMissing(file);
+    auto pool = std::make_unique<DatabasePool>(file.string(), configuration(false));
+    StoreSchema::migrator().migrate(*pool);
+    FileProtection::applyDataProtection(file);
+    return pool;
+}
+
+std::unique_ptr<DatabaseWriter> openReadOnly(const fs::path& file) {
+    const std::string path = file.string();
+    if (!fs::exists(file)) throw DaxelError::notFound("database", path);
+
+    DatabasePool::Options options;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const fs::path wal = path + "-wal", shm = path + "-shm";
+    std::error_code ec;
+    const bool walExists = fs::exists(wal, ec);
+    const bool walEmpty = !walExists || fs::file_size(wal, ec) == 0;
+    switch (readOnlyAccess(isWALFile(file), ::access(folder.c_str(), W_OK) == 0, fs::exists(shm, ec), walExists,
+                           walEmpty)) {
+        case ReadOnlyAccess::normal: break;
+        case ReadOnlyAccess::immutable: options.openPath = immutableURI(file); break;
+        case ReadOnlyAccess::refused:
+            throw DaxelError::storage("The database at " + path +
+                                      " cannot be opened read-only: its folder is not writable and its \"-shm\" "
+                                      "file is missing, so the changes in its write-ahead log cannot be read.");
+    }
+    auto pool = std::make_unique<DatabasePool>(path, configuration(true), options);
+    bool migrated = pool->read([](Database& db) { return StoreSchema::migrator().hasCompletedMigrations(db); });
+    if (!migrated)
+        throw DaxelError::migrationFailed("The database at " + path + " has not been migrated to " +
+                                          std::string(DaxelStoreModule::schemaVersion) +
+                                          "; open it once with the app first.");
+    return pool;
+}
+
+}  // namespace
+
+ReadOnlyAccess readOnlyAccess(bool isWAL, bool folderWritable, bool shmExists, bool walExists, bool walIsEmpty) {
+    if (!isWAL || folderWritable || (shmExists && walExists)) return ReadOnlyAccess::normal;
+    if (!walExists || walIsEmpty) return ReadOnlyAccess::immutable;
+    return ReadOnlyAccess::refused;
+}
+
+DatabaseConfiguration configuration(bool readOnly) {
+    DatabaseConfiguration c;
+    c.foreignKeysEnabled = true;
+    c.readOnly = readOnly;
+    c.label = "DaxelStore";
+    c.busyTimeoutMilliseconds = 5000;
+    c.setupStatements.push_back("PRAGMA secure_delete = ON");
+    if (!readOnly) c.setupStatements.push_back("PRAGMA synchronous = NORMAL");
+    return c;
+}
+
+std::unique_ptr<DatabaseWriter> open(const StoreLocation& location, bool readOnly) {
+    auto url = location.fileURL();
+    if (!url) {
+        if (readOnly) throw DaxelError::invalidInput("An in-memory store cannot be opened read-only.");
+        auto queue = std::make_unique<DatabaseQueue>(":memory:", configuration(false));
+        StoreSchema::migrator().migrate(*queue);
+        return queue;
+    }
+    return readOnly ? openReadOnly(*url) : openWritable(*url);
+}
+
+}  // namespace DatabaseOpener
+}  // namespace daxel
