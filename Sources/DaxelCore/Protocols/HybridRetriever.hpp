@@ -7,11 +7,12 @@
 
 namespace daxel {
 
+/// May be called from any thread, several at once. Throws DaxelError on failure and
+/// CancellationError when stopped.
 class HybridRetriever {
 public:
     virtual ~HybridRetriever() = default;
-    /// The ranked items and the signals that could not contribute; throws on a storage failure
-    /// and CancellationError (or DaxelError.cancelled) when stopped.
+
     virtual RetrievalResult retrieve(const RetrievalQuery& query, std::stop_token token) = 0;
 };
 

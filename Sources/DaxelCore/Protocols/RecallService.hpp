@@ -9,16 +9,19 @@
 
 namespace daxel {
 
+/// May be called from any thread, several at once. Throws DaxelError on failure and
+/// CancellationError when stopped.
 class RecallService {
 public:
     virtual ~RecallService() = default;
-    /// Retrieves its own evidence and answers.
+
+    /// Retrieves its own evidence and answers from it.
     virtual RecallAnswer answer(const RecallQuery& query, std::stop_token token) = 0;
 };
 
-/// A recall service that can also answer from items already retrieved, without retrieving
-/// again. Holders of a RecallService test for it at run time.
-class RetrievedEvidenceRecallService : public RecallService {
+/// A recall service that can also answer from items the caller retrieved, without retrieving
+/// again; holders of a RecallService find it with dynamic_cast.
+class RetrievedEvidenceRecallService : public virtual RecallService {
 public:
     using RecallService::answer;
     virtual RecallAnswer answer(const RecallQuery& query, const RetrievalResult& retrieved, std::stop_token token) = 0;

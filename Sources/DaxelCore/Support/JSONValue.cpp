@@ -390,19 +390,27 @@ std::string formatJSONNumber(double value) {
         if (c != '.') digits += c;
     std::string out = negative ? "-" : "";
     if (exp10 < -4 || std::fabs(value) >= 9007199254740992.0) {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1, std::string::npos);
+        }
         char eb[16];
         std::snprintf(eb, sizeof eb, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
         out += eb;
         return out;
     }
     if (exp10 < 0) {
-        out += "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
+        out += "0.";
+        out.append(static_cast<size_t>(-exp10 - 1), '0');
+        out += digits;
     } else if (static_cast<size_t>(exp10) + 1 >= digits.size()) {
-        out += digits + std::string(static_cast<size_t>(exp10) + 1 - digits.size(), '0');
+        out += digits;
+        out.append(static_cast<size_t>(exp10) + 1 - digits.size(), '0');
     } else {
-        out += digits.substr(0, static_cast<size_t>(exp10) + 1) + "." + digits.substr(static_cast<size_t>(exp10) + 1);
+        out.append(digits, 0, static_cast<size_t>(exp10) + 1);
+        out += '.';
+        out.append(digits, static_cast<size_t>(exp10) + 1, std::string::npos);
     }
     return out;
 }
