@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <unistd.h>
+
+#include "DaxelCore/Privacy/ContentFingerprint.hpp"
+#include "DaxelRetrieval/Engine/HybridRetrievalEngine.hpp"
+#include "DaxelRetrieval/Engine/SQLiteRetrievalStore.hpp"
+#include "DaxelStore/Database/StoreLocation.hpp"
+#include "FakeRetrievalStore.hpp"
+
+namespace daxel {
+namespace {
+
+using namespace daxel::testing;
+constexpr double kHour = 3600;
+
+/// A memory database file in a fresh temporary folder, filled with a small week of evidence.
+class DatabaseFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        folder = std::filesystem::temp_directory_path() /
+                 ("daxel-retrieval-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        file = folder / "daxel.sqlite";
+        store = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(file), false, clock);
+
+        const Date tuesday = *calendar->date(2026, 4, 14);
+        add("s-tue-morning", "Reviewed the Atlas pricing draft with Dana", tuesday.adding(10 * kHour), "Slack",
+            "com.tinyspeck.slack", "#atlas");
+        add("s-tue-evening", "Wrote the launch checklist", tuesday.adding(16 * kHour), "Notes", "com.apple.Notes",
+            "Launch");
+        add("s-code", "Atlas pricing tests are failing in the tier module", now.adding(-2 * kHour),
+            "Visual Studio Code", "com.microsoft.VSCode", "tiers.ts");
+        add("s-xcode", "Atlas pricing build settings", now.adding(-3 * kHour), "Xcode", "com.apple.dt.Xcode",
+            "Build");
+        add("s-monday", "Budget review for the quarter", tuesday.adding(-20 * kHour), "Mail", "com.apple.mail",
+            "Budget");
+        add("s-semantic", "Cost model for the new plans", now.adding(-kHour), "Notes", "com.apple.Notes", "Costs");
+
+        // Vectors for two of the records, stored the way the pipeline stores them: against the
+        // text the store hands out to embed.
+        const std::map<std::string, std::vector<float>> vectors{{"s-semantic", {0.9f, 0.1f, 0}},
+                                                                {"s-monday", {0, 1, 0}}};
+        std::vector<EmbeddingRecord> records;
+        for (const auto& item : store->itemsNeedingEmbedding("fake-model", {SearchTargetKind::source}, 100))
+            if (auto v = vectors.find(item.target.rawID()); v != vectors.end())
+                records.push_back({item.target, "fake-model", v->second, item.contentHash, now});
+        ASSERT_EQ(records.size(), 2u);
+        store->upsertEmbeddings(records);
+    }
+    void TearDown() override {
+        store.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    void add(const char* id, const char* text, Date at, const char* app, const char* bundle, const char* title) {
+        SourceRecord r = sourceRecord(id, text, at, app, bundle, title);
+        r.contentHash = ContentFingerprint::hash(text);
+        r.seenCount = 1;
+        store->insertSource(r);
+    }
+    HybridRetrievalEngine engine(std::shared_ptr<SQLiteMemoryStore> over, std::shared_ptr<EmbeddingProvider> embedder) {
+        return HybridRetrievalEngine(std::make_shared<SQLiteRetrievalStore>(std::move(over)), std::move(embedder),
+                                     clock, calendar, RetrievalTuning::defaultTuning());
+    }
+    static std::vector<std::string> ids(const RetrievalResult& r) {
+        std::vector<std::string> out;
+        for (const auto& item : r.items) out.push_back(item.target.rawID());
+        return out;
+    }
+    static RetrievalQuery query(std::string text) {
+        return RetrievalQuery{std::move(text), SearchFilters::unfiltered(), 10, 2, 50};
+    }
+
+    std::shared_ptr<const GregorianCalendar> calendar = std::make_shared<const GregorianCalendar>(TimeZone::utc());
+    Date now = calendar->date(2026, 4, 15)->adding(15 * kHour + 20 * 60);  // a Wednesday afternoon
+    std::shared_ptr<const WallClock> clock = std::make_shared<FixedWallClock>(now);
+    std::filesystem::path folder, file;
+    std::shared_ptr<SQLiteMemoryStore> store;
+};
+
+TEST_F(DatabaseFixture, AKeywordQuestionFindsTheEvidenceWithSnippets) {
+    auto embedder = std::make_shared<FakeEmbedder>();
+    embedder->vectorFor["atlas pricing"] = {0, 0, 1};
+    const auto out = engine(store, embedder).retrieveDetailed(query("atlas pricing"), {});
+    EXPECT_TRUE(out.result.degradedSignals.empty());
+    const auto found = ids(out.result);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{"s-tue-morning", "s-code", "s-xcode"}));
+    for (const auto& item : out.result.items) {
+        EXPECT_NE(item.snippet.find("\u00AB"), std::string::npos) << item.snippet;  // the index marks matches
+        EXPECT_TRUE(out.sources.contains(TypedID<SourceRecord>(item.target.rawID())));
+    }
+    // Evidence narrowed to the application the question names, by whole words of its name.
+    const auto inCode = engine(store, embedder).retrieve(query("atlas pricing in vs code"), {});
+    EXPECT_EQ(ids(inCode), std::vector<std::string>{"s-code"});
+}
+
+TEST_F(DatabaseFixture, ATimeQuestionListsThatDaysActivity) {
+    const auto out = engine(store, std::make_shared<FakeEmbedder>()).retrieveDetailed(query("what did I do last Tuesday"), {});
+    ASSERT_TRUE(out.analysis.time.has_value());
+    EXPECT_EQ(out.analysis.intent, QueryIntent::whatWasIDoing);
+    EXPECT_EQ(out.effectiveFilters.capturedWithin,
+              DateInterval::between(*calendar->date(2026, 4, 14), *calendar->date(2026, 4, 15)));
+    EXPECT_TRUE(out.result.degradedSignals.empty());
+    EXPECT_EQ(ids(out.result), (std::vector<std::string>{"s-tue-evening", "s-tue-morning"}));  // newest first
+    for (const auto& item : out.result.items) EXPECT_TRUE(item.ranks.contains(RetrievalSignal::recency));
+}
+
+TEST_F(DatabaseFixture, VectorNeighboursAndTheReadOnlyServerWithoutEmbedder) {
+    auto embedder = std::make_shared<FakeEmbedder>();
+    embedder->vectorFor["spending outline"] = {1, 0, 0};
+    const auto semantic = engine(store, embedder).retrieve(query("spending outline"), {});
+    // No word matches; the nearest stored vector is close enough to stand on its own, the other
+    // lies below the similarity floor.
+    EXPECT_EQ(ids(semantic), std::vector<std::string>{"s-semantic"});
+    EXPECT_EQ(semantic.items.front().ranks, (std::map<RetrievalSignal, int64_t>{{RetrievalSignal::vector, 1}}));
+
+    auto readOnly = SQLiteMemoryStore::openReadOnly(file);
+    const auto server = engine(readOnly, nullptr).retrieve(query("atlas pricing"), {});
+    EXPECT_EQ(server.degradedSignals, (std::set{RetrievalSignal::vector}));
+    EXPECT_EQ(server.items.size(), 3u);
+    EXPECT_TRUE(engine(readOnly, nullptr).retrieve(query("?!"), {}).degradedSignals.empty());
+}
+
+TEST_F(DatabaseFixture, StoredKnowledgeTheDatabaseCannotReadYetDegradesInsteadOfVanishing) {
+    store->write([&](Database& db) {
+        db.execute(
+            "INSERT INTO memories (id, layer, kind, statement, confidence, provenance_json, created_at, updated_at) "
+            "VALUES ('m-1', 'extracted', 'decision', 'We moved the offsite to May', 0.9, '{}', ?, ?)",
+            {now, now});
+    });
+    const auto out = engine(store, nullptr).retrieveDetailed(query("what did we decide about atlas pricing"), {});
+    EXPECT_EQ(out.result.degradedSignals, (std::set{RetrievalSignal::vector, RetrievalSignal::recency}));
+    EXPECT_FALSE(out.result.items.empty());  // full text still answers
+    // A memory the index finds cannot be loaded, and a failed load fails the whole retrieval.
+    try {
+        engine(store, nullptr).retrieve(query("the offsite"), {});
+        ADD_FAILURE() << "expected the load to fail";
+    } catch (const DaxelError& e) {
+        EXPECT_EQ(e, DaxelError::storage("Memory statements cannot be read from this database yet."));
+    }
+}
+
+}  // namespace
+}  // namespace daxel
