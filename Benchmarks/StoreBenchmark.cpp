@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchmarkSupport.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelStore/Vectors/VectorMath.hpp"
@@ -33,27 +34,14 @@ using namespace daxel;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path benchFolder() {
-    static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("daxel-store-bench-" + std::to_string(::getpid()));
-        fs::remove_all(p);
-        fs::create_directories(p);
-        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("daxel-store-bench-" + std::to_string(::getpid()))); });
-        return p;
-    }();
-    return folder;
-}
+fs::path benchFolder() { return bench::temporaryFolder("daxel-store-bench-"); }
 
 struct Corpus {
     std::mt19937_64 rng{42};
     std::vector<std::string> vocabulary;
     Corpus() {
-        const char* syllables[] = {"ka", "lo", "mi", "ren", "sa", "to", "vi", "nor", "del", "qua", "ber", "fin"};
-        for (int i = 0; i < 4000; ++i) {
-            std::string w;
-            for (int s = 0, n = 2 + i % 3, v = i; s < n; ++s, v /= 12) w += syllables[v % 12];
-            vocabulary.push_back(w + std::to_string(i % 7));
-        }
+        vocabulary = bench::syllableWords();
+        for (size_t i = 0; i < vocabulary.size(); ++i) vocabulary[i] += std::to_string(i % 7);
     }
     std::string text(int64_t index) {
         std::uniform_int_distribution<size_t> word(0, vocabulary.size() - 1);
@@ -103,12 +91,7 @@ SQLiteMemoryStore& sourceStore(int64_t count) {
     return *slot;
 }
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
-    return values[i];
-}
+using bench::percentile;
 
 double microsecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();

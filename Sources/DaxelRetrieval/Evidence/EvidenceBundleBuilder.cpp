@@ -45,7 +45,13 @@ std::string EvidenceBundle::rendered() const {
     std::string out;
     for (const EvidenceEntry& entry : entries) {
         if (!out.empty()) out += "\n\n";
-        out += "[" + std::to_string(entry.number) + "] " + entry.header + "\n" + entry.text;
+        // Built by appending (GCC 12 warns falsely about chained concatenations in release builds).
+        out += '[';
+        out += std::to_string(entry.number);
+        out += "] ";
+        out += entry.header;
+        out += '\n';
+        out += entry.text;
     }
     return out;
 }
