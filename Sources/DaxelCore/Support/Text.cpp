@@ -322,6 +322,13 @@ std::string_view trimmingWhiteSpace(std::string_view text) {
     return text.substr(start, end - start);
 }
 
+std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::string_view trimmed = trimmingWhiteSpace(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
 std::vector<std::string_view> splitOnWhiteSpace(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t wordStart = 0;
