@@ -232,12 +232,8 @@ StructuredLLMResponse AnthropicProvider::completeStructured(const LLMRequest& re
                                                             std::stop_token token) const {
     const JSONValue reply = send(AnthropicRequestBody(request, schema, false), token);
     AnthropicResponse response(reply, request.modelID);
-    // Judged by the stop reason first: a cut-off reply fails even when its text parses.
-    if (response.stopReason == LLMStopReason::refusal)
-        throw DaxelError::invalidModelOutput("The model declined this request.");
-    if (response.stopReason == LLMStopReason::maxTokens)
-        throw DaxelError::invalidModelOutput("The reply was cut off at the token limit before the JSON was complete.");
-    return StructuredLLMResponse{JSONOutputParser::parseObject(response.text), std::move(response.modelID), response.usage};
+    return JSONOutputParser::structuredResponse(
+        LLMResponse{std::move(response.text), std::move(response.modelID), response.stopReason, response.usage});
 }
 
 }  // namespace daxel
