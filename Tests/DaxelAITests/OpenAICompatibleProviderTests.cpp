@@ -146,7 +146,7 @@ TEST_F(OpenAICompatibleProviderTest, ARefusedSchemaIsAskedForOnceMoreAsAJSONObje
         LoopbackHTTPServer local;
         ProviderConfiguration c = configuration();
         c.baseURL = local.url("/v1");
-        const OpenAICompatibleProvider p(c, std::nullopt, transport, testsupport::instantRetries(3, waits), 10);
+        OpenAICompatibleProvider p(c, std::nullopt, transport, testsupport::instantRetries(3, waits), 10);
         local.enqueue(ScriptedReply::json(status, R"({"error":{"message":"response_format json_schema is not supported"}})"));
         local.enqueue(ScriptedReply::json(200, reply("```json\n{\"name\": \"Ada\"}\n```")));
 
@@ -183,7 +183,7 @@ TEST_F(OpenAICompatibleProviderTest, StructuredRepliesAreJudgedByTheirFinishReas
 TEST_F(OpenAICompatibleProviderTest, AKeyIsNeverSentInTheClearToAnotherHost) {
     ProviderConfiguration c = configuration();
     c.baseURL = "http://models.example.com/v1";
-    const OpenAICompatibleProvider p(c, std::string("sk-cloud"), transport, testsupport::instantRetries(3, waits), 10);
+    OpenAICompatibleProvider p(c, std::string("sk-cloud"), transport, testsupport::instantRetries(3, waits), 10);
     const auto error = daxelErrorOf([&] { p.complete(request()); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorDescription(),
@@ -280,7 +280,7 @@ TEST(OpenAICompatibleSmoke, RealServer) {
     c.kind = ProviderKind::openAICompatible;
     c.displayName = "Smoke";
     c.baseURL = url;
-    const OpenAICompatibleProvider p(c, key ? std::optional<std::string>(key) : std::nullopt, std::make_shared<CurlHTTPTransport>(),
+    OpenAICompatibleProvider p(c, key ? std::optional<std::string>(key) : std::nullopt, std::make_shared<CurlHTTPTransport>(),
                                      RetryPolicy(1, 0.8, 20, 30), 120);
     LLMRequest r;
     r.modelID = model;

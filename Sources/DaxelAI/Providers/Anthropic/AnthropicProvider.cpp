@@ -222,14 +222,14 @@ HTTPStreamResponse AnthropicProvider::openStream(const AnthropicRequestBody& bod
 
 // MARK: - One-shot completions
 
-LLMResponse AnthropicProvider::complete(const LLMRequest& request, std::stop_token token) const {
+LLMResponse AnthropicProvider::complete(const LLMRequest& request, std::stop_token token) {
     const JSONValue reply = send(AnthropicRequestBody(request, std::nullopt, false), token);
     AnthropicResponse response(reply, request.modelID);
     return LLMResponse{std::move(response.text), std::move(response.modelID), response.stopReason, response.usage};
 }
 
 StructuredLLMResponse AnthropicProvider::completeStructured(const LLMRequest& request, const StructuredOutputSchema& schema,
-                                                            std::stop_token token) const {
+                                                            std::stop_token token) {
     const JSONValue reply = send(AnthropicRequestBody(request, schema, false), token);
     AnthropicResponse response(reply, request.modelID);
     return JSONOutputParser::structuredResponse(

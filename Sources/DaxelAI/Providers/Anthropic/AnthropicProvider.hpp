@@ -33,11 +33,12 @@
 #include "DaxelCore/Models/LLM/ProviderDescriptor.hpp"
 #include "DaxelCore/Models/LLMToolUse/LLMToolRequest.hpp"
 #include "DaxelCore/Models/Settings/AISettings.hpp"
+#include "DaxelCore/Protocols/ToolUseLLMProvider.hpp"
 #include "DaxelCore/Support/AsyncStream.hpp"
 
 namespace daxel {
 
-class AnthropicProvider {
+class AnthropicProvider final : public ToolUseLLMProvider {
 public:
     using AuthStyleCallback = std::function<void(AnthropicAuthStyle)>;
     using WorkspaceCallback = std::function<void(const AnthropicWorkspace&)>;
@@ -53,20 +54,20 @@ public:
                       RetryPolicy retryPolicy, double requestTimeout, bool refusalFallback,
                       AuthStyleCallback onAuthStyleResolved = {}, WorkspaceCallback onWorkspaceResolved = {});
 
-    const ProviderDescriptor& descriptor() const { return descriptor_; }
+    ProviderDescriptor descriptor() const override { return descriptor_; }
     const ProviderConfiguration& configuration() const { return configuration_; }
 
-    LLMResponse complete(const LLMRequest& request, std::stop_token token = {}) const;
+    LLMResponse complete(const LLMRequest& request, std::stop_token token = {}) override;
     /// Fails with invalidModelOutput when the model declined or stopped at the token limit,
     /// whatever its text holds, and when the reply holds no JSON object.
     StructuredLLMResponse completeStructured(const LLMRequest& request, const StructuredOutputSchema& schema,
-                                             std::stop_token token = {}) const;
+                                             std::stop_token token = {}) override;
     /// Text pieces, then `completed`. A reply that ends before its final event ends the stream
     /// with providerUnavailable ("the response stream ended early").
-    AsyncStream<LLMStreamEvent> stream(const LLMRequest& request) const;
+    AsyncStream<LLMStreamEvent> stream(const LLMRequest& request) override;
     /// Text pieces, tool calls as they start and once their input is complete, then `completed`
     /// with every block (thinking blocks with their signatures kept for the next turn).
-    AsyncStream<LLMToolStreamEvent> streamWithTools(const LLMToolRequest& request) const;
+    AsyncStream<LLMToolStreamEvent> streamWithTools(const LLMToolRequest& request) override;
 
     /// The workspaces the key can see (the first 100), under the remembered style; neither
     /// retried nor corrected.

@@ -23,14 +23,14 @@ void deliver(const AsyncStream<LLMToolStreamEvent>::Continuation& out, std::vect
 
 }  // namespace
 
-AsyncStream<LLMStreamEvent> AnthropicProvider::stream(const LLMRequest& request) const {
+AsyncStream<LLMStreamEvent> AnthropicProvider::stream(const LLMRequest& request) {
     return ProviderStreaming::start<LLMStreamEvent>(
         [provider = *this, request](const AsyncStream<LLMStreamEvent>::Continuation& out, const std::stop_token& token) {
             provider.runStream(request, out, token);
         });
 }
 
-AsyncStream<LLMToolStreamEvent> AnthropicProvider::streamWithTools(const LLMToolRequest& request) const {
+AsyncStream<LLMToolStreamEvent> AnthropicProvider::streamWithTools(const LLMToolRequest& request) {
     return ProviderStreaming::start<LLMToolStreamEvent>(
         [provider = *this, request](const AsyncStream<LLMToolStreamEvent>::Continuation& out, const std::stop_token& token) {
             provider.runToolStream(request, out, token);

@@ -80,13 +80,13 @@ OpenAIResponse OpenAICompatibleProvider::send(const OpenAIRequestBody& body, con
     return OpenAIResponse(*json, model);
 }
 
-LLMResponse OpenAICompatibleProvider::complete(const LLMRequest& request, std::stop_token token) const {
+LLMResponse OpenAICompatibleProvider::complete(const LLMRequest& request, std::stop_token token) {
     OpenAIResponse response = send(OpenAIRequestBody(request, std::nullopt, false, std::nullopt), request.modelID, token);
     return LLMResponse{std::move(response.text), std::move(response.modelID), response.stopReason, response.usage};
 }
 
 StructuredLLMResponse OpenAICompatibleProvider::completeStructured(const LLMRequest& request, const StructuredOutputSchema& schema,
-                                                                   std::stop_token token) const {
+                                                                   std::stop_token token) {
     try {
         return structured(send(OpenAIRequestBody(request, OpenAIRequestBody::ResponseFormat::jsonSchema(schema), false, std::nullopt),
                                request.modelID, token));
@@ -124,7 +124,7 @@ HTTPStreamResponse OpenAICompatibleProvider::openStream(const OpenAIRequestBody&
     });
 }
 
-AsyncStream<LLMStreamEvent> OpenAICompatibleProvider::stream(const LLMRequest& request) const {
+AsyncStream<LLMStreamEvent> OpenAICompatibleProvider::stream(const LLMRequest& request) {
     return ProviderStreaming::start<LLMStreamEvent>(
         [provider = *this, request](const AsyncStream<LLMStreamEvent>::Continuation& out, const std::stop_token& token) {
             provider.runStream(request, out, token);

@@ -21,11 +21,12 @@
 #include "DaxelCore/Models/LLM/LLMResponse.hpp"
 #include "DaxelCore/Models/LLM/ProviderDescriptor.hpp"
 #include "DaxelCore/Models/Settings/AISettings.hpp"
+#include "DaxelCore/Protocols/LLMProvider.hpp"
 #include "DaxelCore/Support/AsyncStream.hpp"
 
 namespace daxel {
 
-class OpenAICompatibleProvider {
+class OpenAICompatibleProvider final : public LLMProvider {
 public:
     /// The first line of the instruction that replaces a refused schema.
     static constexpr std::string_view schemaInstruction =
@@ -36,22 +37,22 @@ public:
     OpenAICompatibleProvider(ProviderConfiguration configuration, const std::optional<std::string>& apiKey,
                              std::shared_ptr<HTTPTransport> transport, RetryPolicy retryPolicy, double requestTimeout);
 
-    const ProviderDescriptor& descriptor() const { return descriptor_; }
+    ProviderDescriptor descriptor() const override { return descriptor_; }
     const ProviderConfiguration& configuration() const { return configuration_; }
     const std::optional<std::string>& apiKey() const { return apiKey_; }
 
     /// A refusal is no error here: it comes back as the text, with stop reason `refusal`.
-    LLMResponse complete(const LLMRequest& request, std::stop_token token = {}) const;
+    LLMResponse complete(const LLMRequest& request, std::stop_token token = {}) override;
     /// A schema refused with HTTP 400 or 422 is asked for once more as "json_object" with the
     /// schema in the system text. Fails with invalidModelOutput when the model declined or
     /// stopped at the token limit, whatever its text holds, and when the reply holds no object.
     StructuredLLMResponse completeStructured(const LLMRequest& request, const StructuredOutputSchema& schema,
-                                             std::stop_token token = {}) const;
+                                             std::stop_token token = {}) override;
     /// Text pieces, then `completed`. The reply is complete at "[DONE]" or once a chunk has
     /// given a finish reason; lines that end before either end the stream with
     /// providerUnavailable ("the response stream ended early"). A chunk with an "error" member
     /// ends it with providerUnavailable.
-    AsyncStream<LLMStreamEvent> stream(const LLMRequest& request) const;
+    AsyncStream<LLMStreamEvent> stream(const LLMRequest& request) override;
 
     /// The HTTP request for a body. Throws invalidInput when the body cannot be encoded.
     HTTPRequest makeRequest(const OpenAIRequestBody& body) const;
