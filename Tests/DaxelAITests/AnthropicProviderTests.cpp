@@ -142,6 +142,25 @@ TEST_F(AnthropicProviderTest, A401IsTriedOnceAsBearerAndTheStyleIsRemembered) {
     EXPECT_EQ(copy.currentAuthStyle(), AnthropicAuthStyle::bearer);
 }
 
+TEST_F(AnthropicProviderTest, LearningCallbacksRunOutsideTheSharedState) {
+    // A callback that reads the provider's state (as a settings write-back may) would block for
+    // good if the state were locked around it.
+    server.enqueue(ScriptedReply::json(403, apiError("permission_error", "scoped to a workspace")));
+    server.enqueue(ScriptedReply::json(200, R"({"data":[{"id":"w1","name":"One"}]})"));
+    server.enqueue(ScriptedReply::json(200, okReply));
+    AnthropicProvider* self = nullptr;
+    std::optional<AnthropicAuthStyle> seenStyle;
+    std::optional<std::string> seenWorkspace;
+    AnthropicProvider p(
+        configuration(), "k", transport, testsupport::instantRetries(1), 10, false,
+        [&](AnthropicAuthStyle) { seenStyle = self->currentAuthStyle(); },
+        [&](const AnthropicWorkspace&) { seenWorkspace = self->currentWorkspaceID(); });
+    self = &p;
+    p.complete(request());
+    EXPECT_EQ(seenStyle, AnthropicAuthStyle::apiKeyHeader);
+    EXPECT_EQ(seenWorkspace, "w1");
+}
+
 TEST_F(AnthropicProviderTest, AKnownStyleIsNeverSwitched) {
     ProviderConfiguration c = configuration();
     c.anthropicAuthStyle = AnthropicAuthStyle::apiKeyHeader;

@@ -322,13 +322,6 @@ std::string_view trimmingWhiteSpace(std::string_view text) {
     return text.substr(start, end - start);
 }
 
-std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    const std::string_view trimmed = trimmingWhiteSpace(*text);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
-}
-
 std::vector<std::string_view> splitOnWhiteSpace(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t wordStart = 0;
@@ -354,6 +347,13 @@ std::vector<std::string_view> splitOnWhiteSpace(std::string_view text) {
     }
     if (inWord) out.push_back(text.substr(wordStart));
     return out;
+}
+
+std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::string_view trimmed = trimmingWhiteSpace(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
 }
 
 // MARK: - Case
