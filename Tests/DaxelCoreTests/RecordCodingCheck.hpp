@@ -67,4 +67,29 @@ void checkRecordCoding(const T& value, std::string_view golden, std::initializer
     }
 }
 
+template <class T>
+T roundTrip(const T& value, const CodingOptions& options = {}) {
+    return decodeFromString<T>(encodeToString(value, options), options);
+}
+
+/// Expects decoding `json` as T to fail with the given kind.
+template <class T>
+void expectDecodingFails(const std::string& json, CodingError::Kind kind) {
+    SCOPED_TRACE(json);
+    EXPECT_EQ(decodingFailureKind([&] { (void)decodeFromString<T>(json); }), kind);
+}
+
+/// Expects decoding `json` as T to fail as a one-key payload enumeration does without exactly
+/// one case key.
+template <class T>
+void expectInvalidNumberOfKeys(const std::string& json) {
+    try {
+        (void)decodeFromString<T>(json);
+        ADD_FAILURE() << "decoded: " << json;
+    } catch (const CodingError& e) {
+        EXPECT_EQ(e.kind(), CodingError::Kind::typeMismatch) << json;
+        EXPECT_EQ(e.debugDescription(), kInvalidNumberOfKeys) << json;
+    }
+}
+
 }  // namespace daxel::testing

@@ -9,6 +9,6 @@ enum class Permission { accessibility };
 DAXEL_ENUM(Permission, (accessibility, "accessibility"))
 
 enum class PermissionStatus { granted, denied, notDetermined };
-DAXEL_ENUM(PermissionStatus, (granted, "granted"), (denied, "denied"), (notDetermined, "notDetermined"))
+DAXEL_ENUM(PermissionStatus, (granted, "granted"), (denied, "denied"), (notDetermined, "not_determined"))
 
 }  // namespace daxel

@@ -1,0 +1,4 @@
+#pragma once
+// The record-test helpers (round trips, expected decoding failures) under their older name.
+
+#include "DaxelCoreTests/RecordCodingCheck.hpp"
