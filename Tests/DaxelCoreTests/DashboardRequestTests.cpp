@@ -36,6 +36,9 @@ TEST(DashboardRequest, CalendarDaysInTwoTimeZonesAcrossClockChanges) {
         EXPECT_EQ(r.dueSoonHorizon, 259200);
         EXPECT_EQ(r.listLimit, 8);
     }
+    // An unknown zone reads as UTC.
+    EXPECT_EQ(DashboardRequest::make(Date(739891200), GregorianCalendar(TimeZone{"Nowhere/City"})),
+              DashboardRequest::make(Date(739891200), GregorianCalendar(TimeZone::utc())));
     // The same instant starts its day elsewhere in another zone.
     EXPECT_NE(DashboardRequest::make(Date(739891200), GregorianCalendar(TimeZone{"America/New_York"})).today,
               DashboardRequest::make(Date(739891200), GregorianCalendar(TimeZone{"Europe/Berlin"})).today);

@@ -40,17 +40,6 @@ TimeZone TimeZone::current() {
     return TimeZone{id.empty() ? "UTC" : id};
 }
 
-bool TimeZone::isKnown() const { return knownZone(*makeZone(identifier)); }
-
-double TimeZone::secondsFromGMT(Date at) const {
-    auto zone = makeZone(identifier);
-    int32_t raw = 0, dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(toUDate(at), false, raw, dst, status);
-    if (U_FAILURE(status)) return 0;
-    return (raw + dst) / 1000.0;
-}
-
 struct GregorianCalendar::Impl {
     std::mutex mutex;  // an ICU calendar changes as it computes
     std::unique_ptr<icu::Calendar> calendar;

@@ -18,10 +18,6 @@ struct TimeZone {
     /// The user's current time zone.
     static TimeZone current();
     static TimeZone utc() { return TimeZone{"UTC"}; }
-    /// Whether the identifier names a zone the time-zone database knows.
-    bool isKnown() const;
-    /// Seconds east of UTC at the instant.
-    double secondsFromGMT(Date at) const;
 
     bool operator==(const TimeZone&) const = default;
 };

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace daxel {
 
@@ -11,14 +12,6 @@ namespace {
 
 constexpr int64_t kMostNodes = 5000;
 constexpr int64_t kMostDepth = 3;
-
-/// Best first: most relations, user-verified, latest update, then identifier.
-bool ranksBefore(const GraphNodeSummary& a, const GraphNodeSummary& b) {
-    if (a.degree != b.degree) return a.degree > b.degree;
-    if (a.isUserVerified != b.isUserVerified) return a.isUserVerified;
-    if (a.updatedAt != b.updatedAt) return a.updatedAt > b.updatedAt;
-    return a.id < b.id;
-}
 
 struct EntityFilter {
     const GraphQuery& query;
@@ -60,78 +53,108 @@ GraphSnapshot makeGraphSnapshot(const GraphQuery& query, const std::vector<Graph
     const auto limit = static_cast<size_t>(std::min(query.maxNodes, kMostNodes));
     const EntityFilter filter{query};
 
-    std::vector<const GraphEdgeSummary*> admitted;
-    for (const auto& r : relations)
-        if (!query.edgeKinds || query.edgeKinds->contains(r.kind)) admitted.push_back(&r);
+    // Entities by position; a repeated identifier keeps its last entry.
+    std::unordered_map<std::string_view, size_t> indexOf;
+    indexOf.reserve(entities.size());
+    for (size_t i = 0; i < entities.size(); ++i) indexOf.insert_or_assign(entities[i].id.rawValue, i);
+    const auto find = [&](const TypedID<Node>& id) -> std::optional<size_t> {
+        auto it = indexOf.find(id.rawValue);
+        if (it == indexOf.end()) return std::nullopt;
+        return it->second;
+    };
 
-    std::unordered_map<TypedID<Node>, GraphNodeSummary> byID;
-    for (const auto& e : entities) byID.insert_or_assign(e.id, e);
-    for (auto& [id, e] : byID) e.degree = 0;
-    for (const auto* r : admitted) {
-        if (auto it = byID.find(r->from); it != byID.end()) ++it->second.degree;
-        if (auto it = byID.find(r->to); it != byID.end()) ++it->second.degree;
+    struct Admitted {
+        const GraphEdgeSummary* relation;
+        std::optional<size_t> from, to;
+    };
+    std::vector<Admitted> admitted;
+    std::vector<int64_t> degree(entities.size(), 0);
+    for (const auto& r : relations) {
+        if (query.edgeKinds && !query.edgeKinds->contains(r.kind)) continue;
+        Admitted a{&r, find(r.from), find(r.to)};
+        if (a.from) ++degree[*a.from];
+        if (a.to) ++degree[*a.to];
+        admitted.push_back(a);
     }
+    const auto summary = [&](size_t i) {
+        GraphNodeSummary n = entities[i];
+        n.degree = degree[i];
+        return n;
+    };
+    // Best first: most relations, user-verified, latest update, then identifier.
+    const auto better = [&](size_t a, size_t b) {
+        const GraphNodeSummary& x = entities[a];
+        const GraphNodeSummary& y = entities[b];
+        if (degree[a] != degree[b]) return degree[a] > degree[b];
+        if (x.isUserVerified != y.isUserVerified) return x.isUserVerified;
+        if (x.updatedAt != y.updatedAt) return x.updatedAt > y.updatedAt;
+        return x.id < y.id;
+    };
 
-    std::vector<GraphNodeSummary> chosen;
+    std::vector<size_t> chosen;
+    std::vector<int64_t> hops(entities.size(), -1);
     if (query.focus) {
-        const TypedID<Node>& focus = *query.focus;
-        if (!byID.contains(focus)) return snapshot;
+        const auto focus = find(*query.focus);
+        if (!focus) return snapshot;
         const size_t budget = filter.isEmpty() ? limit : std::min(3 * limit, static_cast<size_t>(kMostNodes));
         const int64_t depth = std::clamp(query.depth, int64_t{0}, kMostDepth);
 
-        std::unordered_map<TypedID<Node>, std::vector<TypedID<Node>>> neighbours;
-        for (const auto* r : admitted) {
-            neighbours[r->from].push_back(r->to);
-            neighbours[r->to].push_back(r->from);
-        }
+        std::vector<std::vector<size_t>> neighbours(entities.size());
+        for (const auto& a : admitted)
+            if (a.from && a.to) {
+                neighbours[*a.from].push_back(*a.to);
+                neighbours[*a.to].push_back(*a.from);
+            }
         // Breadth first; each new ring joins best-ranked first until the budget is spent.
-        std::unordered_map<TypedID<Node>, int64_t> hops{{focus, 0}};
-        std::vector<TypedID<Node>> ring{focus};
+        std::vector<size_t> visited{*focus};
+        hops[*focus] = 0;
+        std::vector<size_t> ring{*focus};
         bool stoppedAtBudget = false;
         for (int64_t hop = 1; hop <= depth && !ring.empty() && !stoppedAtBudget; ++hop) {
-            std::vector<const GraphNodeSummary*> next;
-            std::unordered_set<TypedID<Node>> seen;
-            for (const auto& id : ring)
-                for (const auto& n : neighbours[id])
-                    if (!hops.contains(n) && byID.contains(n) && seen.insert(n).second) next.push_back(&byID.at(n));
-            std::sort(next.begin(), next.end(),
-                      [](const GraphNodeSummary* a, const GraphNodeSummary* b) { return ranksBefore(*a, *b); });
+            std::vector<size_t> next;
+            for (size_t i : ring)
+                for (size_t n : neighbours[i])
+                    if (hops[n] == -1) {
+                        hops[n] = hop;  // marks it found; unmarked again below if it does not fit
+                        next.push_back(n);
+                    }
+            std::sort(next.begin(), next.end(), better);
             ring.clear();
-            for (const auto* n : next) {
-                if (hops.size() >= budget) {
+            for (size_t n : next) {
+                if (stoppedAtBudget || visited.size() >= budget) {
                     stoppedAtBudget = true;
-                    break;
+                    hops[n] = -1;
+                    continue;
                 }
-                hops.emplace(n->id, hop);
-                ring.push_back(n->id);
+                visited.push_back(n);
+                ring.push_back(n);
             }
         }
-        for (const auto& [id, hop] : hops) {
-            const auto& n = byID.at(id);
-            if (id == focus || filter.passes(n)) chosen.push_back(n);
-        }
-        std::sort(chosen.begin(), chosen.end(), [&](const GraphNodeSummary& a, const GraphNodeSummary& b) {
-            if (hops.at(a.id) != hops.at(b.id)) return hops.at(a.id) < hops.at(b.id);
-            return ranksBefore(a, b);
+        for (size_t i : visited)
+            if (i == *focus || filter.passes(entities[i])) chosen.push_back(i);
+        std::sort(chosen.begin(), chosen.end(), [&](size_t a, size_t b) {
+            if (hops[a] != hops[b]) return hops[a] < hops[b];
+            return better(a, b);
         });
         snapshot.truncated = stoppedAtBudget || chosen.size() > limit;
         if (chosen.size() > limit) chosen.resize(limit);
-        for (const auto& n : chosen) snapshot.depthByNode.emplace(n.id, hops.at(n.id));
+        for (size_t i : chosen) snapshot.depthByNode.emplace(entities[i].id, hops[i]);
     } else {
-        for (const auto& [id, n] : byID)
-            if (filter.passes(n)) chosen.push_back(n);
-        std::sort(chosen.begin(), chosen.end(), ranksBefore);
+        for (const auto& [id, i] : indexOf)
+            if (filter.passes(entities[i])) chosen.push_back(i);
+        std::sort(chosen.begin(), chosen.end(), better);
         snapshot.truncated = chosen.size() > limit;
         if (chosen.size() > limit) chosen.resize(limit);
     }
 
     if (chosen.size() >= 2) {
-        std::unordered_set<TypedID<Node>> returned;
-        for (const auto& n : chosen) returned.insert(n.id);
-        for (const auto* r : admitted)
-            if (returned.contains(r->from) && returned.contains(r->to)) snapshot.edges.push_back(*r);
+        std::vector<bool> returned(entities.size(), false);
+        for (size_t i : chosen) returned[i] = true;
+        for (const auto& a : admitted)
+            if (a.from && a.to && returned[*a.from] && returned[*a.to]) snapshot.edges.push_back(*a.relation);
     }
-    snapshot.nodes = std::move(chosen);
+    snapshot.nodes.reserve(chosen.size());
+    for (size_t i : chosen) snapshot.nodes.push_back(summary(i));
     return snapshot;
 }
 
