@@ -1,5 +1,6 @@
 #include "DaxelCore/Support/Date.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -141,6 +142,30 @@ std::optional<Date> parseDatabase(std::string_view text) {
         ms = v;
     }
     return Date::fromUnixSeconds((static_cast<double>(*base) * 1000.0 + ms) / 1000.0);
+}
+
+std::optional<Date> parseSQLite(std::string_view text) {
+    if (text.size() < 10) return std::nullopt;
+    std::string civil(text.substr(0, std::min<size_t>(text.size(), 19)));
+    if (civil.size() == 10) civil += " 00:00:00";
+    else if (civil.size() == 16) civil += ":00";
+    if (civil.size() != 19 || (civil[10] != ' ' && civil[10] != 'T')) return std::nullopt;
+    civil[10] = ' ';
+    auto base = parseCivil(civil, ' ');
+    if (!base) return std::nullopt;
+    std::string_view rest = text.size() > 19 ? text.substr(19) : std::string_view();
+    double fraction = 0;
+    if (!rest.empty()) {
+        if (rest[0] != '.' || rest.size() < 2) return std::nullopt;
+        double scale = 0.1;
+        for (size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+            fraction += (rest[i] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    double millis = static_cast<double>(*base) * 1000.0 + std::round(fraction * 1000.0);
+    return Date::fromUnixSeconds(millis / 1000.0);
 }
 
 }  // namespace DateText

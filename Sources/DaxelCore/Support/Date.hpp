@@ -47,6 +47,10 @@ std::optional<Date> parseISO8601(std::string_view text);
 std::string database(Date d);
 /// Parses the database text form; also accepts it without the fraction.
 std::optional<Date> parseDatabase(std::string_view text);
+/// Parses the date and date-time texts SQLite's date functions read: "yyyy-MM-dd", optionally
+/// followed by " " or "T" and "HH:mm", ":ss" and a fraction of any length (rounded to the
+/// millisecond), all UTC.
+std::optional<Date> parseSQLite(std::string_view text);
 /// Rounds a date to whole milliseconds the way the database text form does.
 Date roundedToMilliseconds(Date d);
 }  // namespace DateText

@@ -1,0 +1,116 @@
+#include "DaxelStore/Database/DatabasePool.hpp"
+
+#include <sqlite3.h>
+
+namespace daxel {
+
+// MARK: - Pool
+
+DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration, Options options)
+    : path_(std::move(path)),
+      openPath_(options.openPath.empty() ? path_ : options.openPath),
+      configuration_(std::move(configuration)),
+      maximumReaderCount_(options.maximumReaderCount == 0 ? 1 : options.maximumReaderCount) {
+    if (configuration_.readOnly) {
+        // Nothing is created or changed: one reader proves the file opens.
+        idleReaders_.push_back(openConnection(Database::OpenMode::readOnly));
+        openReaderCount_ = 1;
+        return;
+    }
+    writer_ = openConnection(Database::OpenMode::readWriteCreate);
+    auto mode = writer_->fetchText("PRAGMA journal_mode = WAL");
+    if (!mode || *mode != "wal")
+        throw SQLiteError(SQLITE_ERROR, "Could not switch the database to write-ahead logging (journal mode is " +
+                                            mode.value_or("unknown") + ").");
+}
+
+DatabasePool::~DatabasePool() = default;
+
+std::unique_ptr<Database> DatabasePool::openConnection(Database::OpenMode mode) const {
+    return std::make_unique<Database>(openPath_, mode, configuration_);
+}
+
+void DatabasePool::writeErased(const Body& body) {
+    std::lock_guard lock(writerMutex_);
+    // A read-only pool still has a writer, opened read-only, so that SQLite itself refuses writes.
+    if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
+    Database& db = *writer_;
+    db.inTransaction(Database::TransactionKind::immediate, [&] { body(db); });
+}
+
+void DatabasePool::writeWithoutTransactionErased(const Body& body) {
+    std::lock_guard lock(writerMutex_);
+    if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
+    body(*writer_);
+}
+
+void DatabasePool::readErased(const Body& body) {
+    std::unique_ptr<Database> reader;
+    {
+        std::unique_lock lock(readersMutex_);
+        readerAvailable_.wait(lock, [&] { return !idleReaders_.empty() || openReaderCount_ < maximumReaderCount_; });
+        if (!idleReaders_.empty()) {
+            reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+        } else {
+            ++openReaderCount_;
+        }
+    }
+    if (!reader) {
+        try {
+            reader = openConnection(Database::OpenMode::readOnly);
+        } catch (...) {
+            std::lock_guard lock(readersMutex_);
+            --openReaderCount_;
+            readerAvailable_.notify_one();
+            throw;
+        }
+    }
+    struct GiveBack {
+        DatabasePool& pool;
+        std::unique_ptr<Database>& reader;
+        ~GiveBack() {
+            std::lock_guard lock(pool.readersMutex_);
+            pool.idleReaders_.push_back(std::move(reader));
+            pool.readerAvailable_.notify_one();
+        }
+    } giveBack{*this, reader};
+    Database& db = *reader;
+    db.inTransaction(Database::TransactionKind::deferred, [&] { body(db); });
+}
+
+void DatabasePool::checkpoint(CheckpointMode mode) {
+    if (configuration_.readOnly) return;
+    std::lock_guard lock(writerMutex_);
+    writer_->checkpoint(mode);
+}
+
+// MARK: - Queue
+
+DatabaseQueue::DatabaseQueue(std::string path, DatabaseConfiguration configuration)
+    : path_(path == ":memory:" ? std::string() : path), configuration_(std::move(configuration)) {
+    db_ = std::make_unique<Database>(path, configuration_.readOnly ? Database::OpenMode::readOnly
+                                                                   : Database::OpenMode::readWriteCreate,
+                                     configuration_);
+}
+
+DatabaseQueue::~DatabaseQueue() = default;
+
+void DatabaseQueue::writeErased(const Body& body) {
+    std::lock_guard lock(mutex_);
+    Database& db = *db_;
+    db.inTransaction(Database::TransactionKind::immediate, [&] { body(db); });
+}
+
+void DatabaseQueue::readErased(const Body& body) {
+    std::lock_guard lock(mutex_);
+    Database& db = *db_;
+    db.inTransaction(Database::TransactionKind::deferred, [&] { body(db); });
+}
+
+void DatabaseQueue::writeWithoutTransactionErased(const Body& body) {
+    std::lock_guard lock(mutex_);
+    body(*db_);
+}
+
+}  // namespace daxel

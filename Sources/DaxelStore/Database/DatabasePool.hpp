@@ -1,0 +1,135 @@
+#pragma once
+// Access to one database file from many threads: a pool with one fixed writer connection and
+// concurrent reader connections in write-ahead-log mode, a read-only pool, and a single
+// in-memory connection. All three answer the same `DatabaseWriter` interface.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "DaxelStore/Database/SQLiteDatabase.hpp"
+
+namespace daxel {
+
+class DatabaseWriter {
+public:
+    virtual ~DatabaseWriter() = default;
+
+    /// Runs `body(Database&)` in one write transaction on the writer connection; writes are
+    /// serialised. Returns what the body returns.
+    template <class F>
+    auto write(F&& body) -> std::invoke_result_t<F&, Database&> {
+        return run(&DatabaseWriter::writeErased, std::forward<F>(body));
+    }
+    /// Runs `body(Database&)` in one snapshot read on a reader connection.
+    template <class F>
+    auto read(F&& body) -> std::invoke_result_t<F&, Database&> {
+        return run(&DatabaseWriter::readErased, std::forward<F>(body));
+    }
+    /// Runs `body(Database&)` on the writer connection outside any transaction, with no other
+    /// write running (for VACUUM and other statements that refuse a transaction).
+    template <class F>
+    auto writeWithoutTransaction(F&& body) -> std::invoke_result_t<F&, Database&> {
+        return run(&DatabaseWriter::writeWithoutTransactionErased, std::forward<F>(body));
+    }
+
+    /// Checkpoints the write-ahead log on the writer connection (nothing for an in-memory store).
+    virtual void checkpoint(CheckpointMode mode) = 0;
+    virtual bool isReadOnly() const noexcept = 0;
+    /// The path of the file, empty for an in-memory database.
+    virtual const std::string& path() const noexcept = 0;
+
+protected:
+    using Body = std::function<void(Database&)>;
+    virtual void writeErased(const Body& body) = 0;
+    virtual void readErased(const Body& body) = 0;
+    virtual void writeWithoutTransactionErased(const Body& body) = 0;
+
+private:
+    template <class F>
+    auto run(void (DatabaseWriter::*access)(const Body&), F&& body) -> std::invoke_result_t<F&, Database&> {
+        using R = std::invoke_result_t<F&, Database&>;
+        if constexpr (std::is_void_v<R>) {
+            (this->*access)([&](Database& db) { body(db); });
+        } else {
+            std::optional<R> out;
+            (this->*access)([&](Database& db) { out.emplace(body(db)); });
+            return std::move(*out);
+        }
+    }
+};
+
+/// A pool over one file: one writer connection that every write uses (so connection-local
+/// objects such as TEMP tables and triggers live on it), and up to `maximumReaderCount` reader
+/// connections opened on demand. The writable pool switches the file to WAL mode.
+class DatabasePool final : public DatabaseWriter {
+public:
+    struct Options {
+        size_t maximumReaderCount = 5;
+        /// Opens the connections with this path instead of the file path (a "file:" URI with
+        /// parameters such as "immutable=1"); empty uses the path itself.
+        std::string openPath;
+    };
+
+    /// Opens the writer connection at once (read-write, creating the file, in WAL mode), or for
+    /// a read-only pool one read-only connection; throws SQLiteError.
+    DatabasePool(std::string path, DatabaseConfiguration configuration, Options options);
+    DatabasePool(std::string path, DatabaseConfiguration configuration)
+        : DatabasePool(std::move(path), std::move(configuration), Options{}) {}
+    ~DatabasePool() override;
+
+    void checkpoint(CheckpointMode mode) override;
+    bool isReadOnly() const noexcept override { return configuration_.readOnly; }
+    const std::string& path() const noexcept override { return path_; }
+
+private:
+    void writeErased(const Body& body) override;
+    void readErased(const Body& body) override;
+    void writeWithoutTransactionErased(const Body& body) override;
+
+    std::unique_ptr<Database> openConnection(Database::OpenMode mode) const;
+
+    std::string path_;
+    std::string openPath_;
+    DatabaseConfiguration configuration_;
+    size_t maximumReaderCount_;
+
+    std::mutex writerMutex_;
+    std::unique_ptr<Database> writer_;
+
+    std::mutex readersMutex_;
+    std::condition_variable readerAvailable_;
+    std::vector<std::unique_ptr<Database>> idleReaders_;
+    size_t openReaderCount_ = 0;
+};
+
+/// One connection used for reads and writes alike, one access at a time: the in-memory store.
+class DatabaseQueue final : public DatabaseWriter {
+public:
+    /// Opens `path` (":memory:" for a private in-memory database); throws SQLiteError.
+    DatabaseQueue(std::string path, DatabaseConfiguration configuration);
+    ~DatabaseQueue() override;
+
+    void checkpoint(CheckpointMode) override {}
+    bool isReadOnly() const noexcept override { return configuration_.readOnly; }
+    const std::string& path() const noexcept override { return path_; }
+
+private:
+    void writeErased(const Body& body) override;
+    void readErased(const Body& body) override;
+    void writeWithoutTransactionErased(const Body& body) override;
+
+    std::string path_;
+    DatabaseConfiguration configuration_;
+    std::mutex mutex_;
+    std::unique_ptr<Database> db_;
+};
+
+}  // namespace daxel

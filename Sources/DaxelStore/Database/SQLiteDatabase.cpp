@@ -1,0 +1,379 @@
+#include "DaxelStore/Database/SQLiteDatabase.hpp"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace daxel {
+
+// MARK: - Errors
+
+namespace {
+std::string describeSQLiteError(int code, const std::string& message, const std::string& sql) {
+    std::string out = "SQLite error " + std::to_string(code) + ": " + message;
+    if (!sql.empty()) out += " - while executing `" + sql + "`";
+    return out;
+}
+}  // namespace
+
+SQLiteError::SQLiteError(int extendedCode, std::string message, std::string sql)
+    : extendedCode_(extendedCode), message_(std::move(message)), sql_(std::move(sql)) {
+    if (message_.empty()) message_ = sqlite3_errstr(extendedCode_);
+    description_ = describeSQLiteError(extendedCode_, message_, sql_);
+}
+
+// MARK: - Values
+
+DatabaseValue::DatabaseValue(Date d) : storage_(DateText::database(d)) {}
+
+std::optional<Date> parseDatabaseDate(std::string_view text) {
+    if (text.size() == 23 && text[10] == ' ') {
+        if (auto d = DateText::parseDatabase(text)) return d;  // the form the store writes
+    }
+    return DateText::parseSQLite(text);
+}
+
+// MARK: - Rows
+
+int Row::index(std::string_view name) const {
+    for (size_t i = 0; i < names_->size(); ++i)
+        if ((*names_)[i] == name) return static_cast<int>(i);
+    throw RowDecodingError("No column named \"" + std::string(name) + "\" in the row.");
+}
+
+void Row::fail(int index, std::string_view expected) const {
+    std::string found;
+    switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_NULL: found = "NULL"; break;
+        case SQLITE_INTEGER: found = "an integer"; break;
+        case SQLITE_FLOAT: found = "a real number"; break;
+        case SQLITE_TEXT: found = "the text '" + std::string(textView(index)) + "'"; break;
+        default: found = "a blob"; break;
+    }
+    throw RowDecodingError("Could not read " + std::string(expected) + " from column \"" + columnName(index) +
+                           "\": found " + found + ".");
+}
+
+bool Row::isNull(int index) const { return sqlite3_column_type(statement_, index) == SQLITE_NULL; }
+
+int64_t Row::int64(int index) const {
+    switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(statement_, index);
+        case SQLITE_FLOAT: {
+            double d = sqlite3_column_double(statement_, index);
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
+            break;
+        }
+        case SQLITE_TEXT: {
+            std::string_view t = textView(index);
+            int64_t v = 0;
+            auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec == std::errc() && end == t.data() + t.size() && !t.empty()) return v;
+            break;
+        }
+        default: break;
+    }
+    fail(index, "an integer");
+}
+
+std::optional<int64_t> Row::optionalInt64(int index) const {
+    if (isNull(index)) return std::nullopt;
+    return int64(index);
+}
+
+double Row::real(int index) const {
+    switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return sqlite3_column_double(statement_, index);
+        case SQLITE_TEXT: {
+            std::string t(textView(index));
+            char* end = nullptr;
+            double d = std::strtod(t.c_str(), &end);
+            if (!t.empty() && end == t.c_str() + t.size()) return d;
+            break;
+        }
+        default: break;
+    }
+    fail(index, "a real number");
+}
+
+std::optional<double> Row::optionalReal(int index) const {
+    if (isNull(index)) return std::nullopt;
+    return real(index);
+}
+
+std::string_view Row::textView(int index) const {
+    if (sqlite3_column_type(statement_, index) == SQLITE_NULL) fail(index, "a text");
+    const unsigned char* p = sqlite3_column_text(statement_, index);
+    int n = sqlite3_column_bytes(statement_, index);
+    if (!p) return {};
+    return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+}
+
+std::optional<std::string> Row::optionalText(int index) const {
+    if (isNull(index)) return std::nullopt;
+    return text(index);
+}
+
+Date Row::date(int index) const {
+    switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return Date::fromUnixSeconds(sqlite3_column_double(statement_, index));
+        case SQLITE_TEXT:
+            if (auto d = parseDatabaseDate(textView(index))) return *d;
+            break;
+        default: break;
+    }
+    fail(index, "a date");
+}
+
+std::optional<Date> Row::optionalDate(int index) const {
+    if (isNull(index)) return std::nullopt;
+    return date(index);
+}
+
+std::span<const uint8_t> Row::blobView(int index) const {
+    const void* p = sqlite3_column_blob(statement_, index);
+    int n = sqlite3_column_bytes(statement_, index);
+    if (!p || n <= 0) return {};
+    return std::span<const uint8_t>(static_cast<const uint8_t*>(p), static_cast<size_t>(n));
+}
+
+DatabaseValue Row::value(int index) const {
+    switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_INTEGER: return DatabaseValue(static_cast<int64_t>(sqlite3_column_int64(statement_, index)));
+        case SQLITE_FLOAT: return DatabaseValue(sqlite3_column_double(statement_, index));
+        case SQLITE_TEXT: return DatabaseValue(std::string(textView(index)));
+        case SQLITE_BLOB: {
+            auto b = blobView(index);
+            return DatabaseValue(DatabaseBlob(b.begin(), b.end()));
+        }
+        default: return DatabaseValue();
+    }
+}
+
+// MARK: - Connection
+
+/// A prepared statement borrowed from the cache (or owned, when the cached one is busy) for
+/// one execution; resets and clears it when it goes.
+class Database::StatementLease {
+public:
+    StatementLease(CachedStatement* cached, std::unique_ptr<CachedStatement> owned)
+        : cached_(cached), owned_(std::move(owned)) {}
+    StatementLease(StatementLease&& o) noexcept : cached_(o.cached_), owned_(std::move(o.owned_)) { o.cached_ = nullptr; }
+    StatementLease& operator=(StatementLease&&) = delete;
+    ~StatementLease() {
+        CachedStatement* s = get();
+        if (!s) return;
+        sqlite3_reset(s->statement);
+        sqlite3_clear_bindings(s->statement);
+        if (owned_) sqlite3_finalize(owned_->statement);
+        else cached_->inUse = false;
+    }
+    CachedStatement* get() const { return owned_ ? owned_.get() : cached_; }
+
+private:
+    CachedStatement* cached_;
+    std::unique_ptr<CachedStatement> owned_;
+};
+
+Database::Database(const std::string& path, OpenMode mode, const DatabaseConfiguration& configuration)
+    : label_(configuration.label), readOnly_(mode == OpenMode::readOnly) {
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    flags |= readOnly_ ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SQLiteError(code, message);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    try {
+        sqlite3_busy_timeout(db_, configuration.busyTimeoutMilliseconds);
+        execute(configuration.foreignKeysEnabled ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+        if (configuration.readOnly) execute("PRAGMA query_only = ON");
+        for (const auto& statement : configuration.setupStatements) executeScript(statement);
+    } catch (...) {
+        for (auto& [sql, cached] : cache_) sqlite3_finalize(cached->statement);
+        cache_.clear();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Database::~Database() {
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached->statement);
+    cache_.clear();
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void Database::fail(int code, std::string_view sql) const {
+    (void)code;
+    throw SQLiteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), std::string(sql));
+}
+
+Database::StatementLease Database::prepare(std::string_view sql, const StatementArguments& arguments) {
+    auto makeStatement = [&](unsigned prepareFlags) {
+        auto s = std::make_unique<CachedStatement>();
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), prepareFlags, &s->statement, &tail);
+        if (rc != SQLITE_OK) fail(rc, sql);
+        if (!s->statement) throw SQLiteError(SQLITE_MISUSE, "Empty statement.", std::string(sql));
+        int n = sqlite3_column_count(s->statement);
+        s->names.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) s->names.emplace_back(sqlite3_column_name(s->statement, i));
+        return s;
+    };
+
+    CachedStatement* target = nullptr;
+    std::unique_ptr<CachedStatement> owned;
+    auto it = cache_.find(std::string(sql));
+    if (it != cache_.end() && !it->second->inUse) {
+        target = it->second.get();
+    } else if (it != cache_.end()) {
+        owned = makeStatement(0);  // the cached one is running (a nested use of the same text)
+    } else {
+        if (cache_.size() >= statementCacheCapacity) {
+            auto oldest = cache_.end();
+            for (auto c = cache_.begin(); c != cache_.end(); ++c)
+                if (!c->second->inUse && (oldest == cache_.end() || c->second->lastUse < oldest->second->lastUse))
+                    oldest = c;
+            if (oldest != cache_.end()) {
+                sqlite3_finalize(oldest->second->statement);
+                cache_.erase(oldest);
+            }
+        }
+        auto made = makeStatement(SQLITE_PREPARE_PERSISTENT);
+        target = made.get();
+        cache_.emplace(std::string(sql), std::move(made));
+    }
+    if (target) {
+        target->inUse = true;
+        target->lastUse = ++useCounter_;
+    }
+    StatementLease lease(target, std::move(owned));
+    sqlite3_stmt* stmt = lease.get()->statement;
+
+    int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(arguments.size()))
+        throw SQLiteError(SQLITE_MISUSE,
+                          "Wrong number of statement arguments: expected " + std::to_string(expected) + ", got " +
+                              std::to_string(arguments.size()) + ".",
+                          std::string(sql));
+    for (int i = 0; i < expected; ++i) {
+        const auto& v = arguments[static_cast<size_t>(i)].storage();
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(stmt, i + 1);
+        else if (auto* n = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(stmt, i + 1, *n);
+        else if (auto* d = std::get_if<double>(&v)) rc = sqlite3_bind_double(stmt, i + 1, *d);
+        else if (auto* t = std::get_if<std::string>(&v))
+            rc = sqlite3_bind_text64(stmt, i + 1, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8);
+        else if (auto* b = std::get_if<DatabaseBlob>(&v))
+            rc = sqlite3_bind_blob64(stmt, i + 1, b->empty() ? "" : static_cast<const void*>(b->data()), b->size(),
+                                     SQLITE_STATIC);
+        if (rc != SQLITE_OK) fail(rc, sql);
+    }
+    return lease;
+}
+
+void Database::forEachRow(std::string_view sql, const StatementArguments& arguments,
+                          const std::function<void(const Row&)>& onRow) {
+    StatementLease lease = prepare(sql, arguments);
+    CachedStatement* s = lease.get();
+    Row row(s->statement, &s->names);
+    while (true) {
+        int rc = sqlite3_step(s->statement);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(rc, sql);
+        if (onRow) onRow(row);
+    }
+}
+
+void Database::execute(std::string_view sql, const StatementArguments& arguments) {
+    forEachRow(sql, arguments, nullptr);
+}
+
+void Database::executeScript(std::string_view sql) {
+    std::string text(sql);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string m = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        throw SQLiteError(sqlite3_extended_errcode(db_), m, text);
+    }
+}
+
+template <class T>
+std::optional<T> Database::fetchFirstColumn(std::string_view sql, const StatementArguments& arguments,
+                                            std::optional<T> (Row::*read)(int) const) {
+    std::optional<T> out;
+    bool seen = false;
+    forEachRow(sql, arguments, [&](const Row& row) {
+        if (seen) return;
+        seen = true;
+        out = (row.*read)(0);
+    });
+    return out;
+}
+
+std::optional<int64_t> Database::fetchInt64(std::string_view sql, const StatementArguments& arguments) {
+    return fetchFirstColumn<int64_t>(sql, arguments, &Row::optionalInt64);
+}
+
+std::optional<std::string> Database::fetchText(std::string_view sql, const StatementArguments& arguments) {
+    return fetchFirstColumn<std::string>(sql, arguments, &Row::optionalText);
+}
+
+std::vector<std::string> Database::fetchTexts(std::string_view sql, const StatementArguments& arguments) {
+    std::vector<std::string> out;
+    forEachRow(sql, arguments, [&](const Row& row) {
+        if (auto t = row.optionalText(0)) out.push_back(std::move(*t));
+    });
+    return out;
+}
+
+int64_t Database::changes() const { return sqlite3_changes64(db_); }
+int64_t Database::lastInsertedRowID() const { return sqlite3_last_insert_rowid(db_); }
+bool Database::isInTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+bool Database::tableExists(std::string_view name) {
+    return fetchInt64("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?)",
+                      {std::string(name)})
+               .value_or(0) != 0;
+}
+
+void Database::checkpoint(CheckpointMode mode) {
+    int m = SQLITE_CHECKPOINT_PASSIVE;
+    switch (mode) {
+        case CheckpointMode::passive: m = SQLITE_CHECKPOINT_PASSIVE; break;
+        case CheckpointMode::full: m = SQLITE_CHECKPOINT_FULL; break;
+        case CheckpointMode::restart: m = SQLITE_CHECKPOINT_RESTART; break;
+        case CheckpointMode::truncate: m = SQLITE_CHECKPOINT_TRUNCATE; break;
+    }
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, m, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc, "checkpoint");
+}
+
+void Database::inTransaction(TransactionKind kind, const std::function<void()>& body) {
+    execute(kind == TransactionKind::immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN DEFERRED TRANSACTION");
+    try {
+        body();
+    } catch (...) {
+        if (isInTransaction()) sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+        throw;
+    }
+    try {
+        execute("COMMIT TRANSACTION");
+    } catch (...) {
+        if (isInTransaction()) sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace daxel

@@ -1,0 +1,364 @@
+#include "DaxelStore/Database/StoreSchema.hpp"
+
+namespace daxel::StoreSchema {
+
+namespace {
+
+/// The three statements that keep an external-content full-text table in step with its table:
+/// inserts add the new values, deletes remove the old ones through FTS5's 'delete' command, and
+/// updates of the indexed columns do both.
+std::vector<std::string> contentTriggers(const std::string& table, const std::string& fts,
+                                         const std::vector<std::string>& columns) {
+    std::string list, newValues, oldValues;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        std::string sep = i ? ", " : "";
+        list += sep + columns[i];
+        newValues += sep + "new." + columns[i];
+        oldValues += sep + "old." + columns[i];
+    }
+    std::string insertNew =
+        "  INSERT INTO " + fts + " (rowid, " + list + ")\n  VALUES (new.seq, " + newValues + ");\n";
+    std::string deleteOld = "  INSERT INTO " + fts + " (" + fts + ", rowid, " + list + ")\n  VALUES ('delete', old.seq, " +
+                            oldValues + ");\n";
+    return {
+        "CREATE TRIGGER " + fts + "_ai AFTER INSERT ON " + table + " FOR EACH ROW BEGIN\n" + insertNew + "END",
+        "CREATE TRIGGER " + fts + "_ad AFTER DELETE ON " + table + " FOR EACH ROW BEGIN\n" + deleteOld + "END",
+        "CREATE TRIGGER " + fts + "_au AFTER UPDATE OF " + list + " ON " + table + " FOR EACH ROW BEGIN\n" +
+            deleteOld + insertNew + "END",
+    };
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& evidenceLayer() {
+    static const std::vector<std::string> statements = joined({
+        {
+            R"(CREATE TABLE source_records (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  kind TEXT NOT NULL,
+  captured_at DATETIME NOT NULL,
+  last_seen_at DATETIME NOT NULL,
+  seen_count INTEGER NOT NULL DEFAULT 1,
+  app_bundle_id TEXT,
+  app_name TEXT NOT NULL,
+  window_title TEXT,
+  url TEXT,
+  url_host TEXT,
+  document_path TEXT,
+  text TEXT NOT NULL,
+  content_hash TEXT NOT NULL UNIQUE,
+  redaction_count INTEGER NOT NULL DEFAULT 0,
+  extraction_state TEXT NOT NULL DEFAULT 'pending',
+  extraction_attempts INTEGER NOT NULL DEFAULT 0,
+  extracted_at DATETIME,
+  extractor_version TEXT,
+  metadata_json TEXT NOT NULL DEFAULT '{}'
+))",
+            "CREATE INDEX source_records_captured_at ON source_records(captured_at DESC)",
+            "CREATE INDEX source_records_last_seen ON source_records(last_seen_at DESC)",
+            "CREATE INDEX source_records_app ON source_records(app_bundle_id, captured_at DESC)",
+            "CREATE INDEX source_records_host ON source_records(url_host)",
+            "CREATE INDEX source_records_extraction ON source_records(extraction_state, captured_at)",
+            "CREATE INDEX source_records_context ON source_records(app_bundle_id, window_title, url, last_seen_at DESC)",
+            R"(CREATE VIRTUAL TABLE source_records_fts USING fts5(
+  text, window_title, url, app_name,
+  content='source_records', content_rowid='seq',
+  tokenize='unicode61 remove_diacritics 2'
+))",
+        },
+        contentTriggers("source_records", "source_records_fts", {"text", "window_title", "url", "app_name"}),
+    });
+    return statements;
+}
+
+const std::vector<std::string>& knowledgeLayer() {
+    static const std::vector<std::string> statements = joined({
+        {
+            R"(CREATE TABLE nodes (
+  id TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  name TEXT NOT NULL,
+  normalized_name TEXT NOT NULL,
+  summary TEXT,
+  attributes_json TEXT NOT NULL DEFAULT '{}',
+  layer TEXT NOT NULL,
+  confidence REAL NOT NULL,
+  is_user_verified INTEGER NOT NULL DEFAULT 0,
+  provenance_json TEXT NOT NULL,
+  created_at DATETIME NOT NULL,
+  updated_at DATETIME NOT NULL
+))",
+            "CREATE INDEX nodes_kind_name ON nodes(kind, normalized_name)",
+            "CREATE INDEX nodes_normalized_name ON nodes(normalized_name)",
+            "CREATE INDEX nodes_updated ON nodes(updated_at DESC)",
+            R"(CREATE TABLE node_aliases (
+  node_id TEXT NOT NULL REFERENCES nodes(id) ON DELETE CASCADE,
+  alias TEXT NOT NULL,
+  normalized_alias TEXT NOT NULL,
+  PRIMARY KEY (node_id, normalized_alias)
+))",
+            "CREATE INDEX node_aliases_lookup ON node_aliases(normalized_alias)",
+            R"(CREATE TABLE edges (
+  id TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  from_node_id TEXT NOT NULL REFERENCES nodes(id) ON DELETE CASCADE,
+  to_node_id TEXT NOT NULL REFERENCES nodes(id) ON DELETE CASCADE,
+  layer TEXT NOT NULL,
+  confidence REAL NOT NULL,
+  valid_from DATETIME,
+  valid_to DATETIME,
+  provenance_json TEXT NOT NULL,
+  created_at DATETIME NOT NULL,
+  updated_at DATETIME NOT NULL,
+  UNIQUE (from_node_id, to_node_id, kind)
+))",
+            "CREATE INDEX edges_to ON edges(to_node_id, kind)",
+            R"(CREATE TABLE memories (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  layer TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  statement TEXT NOT NULL,
+  confidence REAL NOT NULL,
+  status TEXT NOT NULL DEFAULT 'active',
+  superseded_by TEXT REFERENCES memories(id) ON DELETE SET NULL,
+  occurred_at DATETIME,
+  is_user_edited INTEGER NOT NULL DEFAULT 0,
+  provenance_json TEXT NOT NULL,
+  created_at DATETIME NOT NULL,
+  updated_at DATETIME NOT NULL
+))",
+            "CREATE INDEX memories_status_updated ON memories(status, updated_at DESC)",
+            "CREATE INDEX memories_kind ON memories(kind, status)",
+            "CREATE INDEX memories_superseded_by ON memories(superseded_by)",
+            R"(CREATE TABLE memory_subjects (
+  memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
+  node_id TEXT NOT NULL REFERENCES nodes(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (memory_id, node_id)
+))",
+            "CREATE INDEX memory_subjects_node ON memory_subjects(node_id)",
+            R"(CREATE TABLE memory_revisions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
+  statement TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  confidence REAL NOT NULL,
+  status TEXT NOT NULL,
+  superseded_by TEXT,
+  subjects_json TEXT NOT NULL DEFAULT '[]',
+  is_user_edited INTEGER NOT NULL,
+  provenance_json TEXT NOT NULL,
+  revised_at DATETIME NOT NULL
+))",
+            "CREATE INDEX memory_revisions_memory ON memory_revisions(memory_id, id)",
+            R"(CREATE TABLE evidence_refs (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner_type TEXT NOT NULL,
+  owner_id TEXT NOT NULL,
+  source_id TEXT NOT NULL REFERENCES source_records(id) ON DELETE CASCADE,
+  excerpt TEXT,
+  utf16_offset INTEGER,
+  utf16_length INTEGER,
+  created_at DATETIME NOT NULL,
+  UNIQUE (owner_type, owner_id, source_id, excerpt)
+))",
+            "CREATE INDEX evidence_refs_owner ON evidence_refs(owner_type, owner_id)",
+            "CREATE INDEX evidence_refs_source ON evidence_refs(source_id)",
+            R"(CREATE VIRTUAL TABLE memories_fts USING fts5(
+  statement,
+  content='memories', content_rowid='seq',
+  tokenize='unicode61 remove_diacritics 2'
+))",
+        },
+        contentTriggers("memories", "memories_fts", {"statement"}),
+        {
+            R"(CREATE VIRTUAL TABLE nodes_fts USING fts5(
+  node_id UNINDEXED, name, aliases, summary,
+  tokenize='unicode61 remove_diacritics 2'
+))",
+        },
+    });
+    return statements;
+}
+
+const std::vector<std::string>& styleAndVectors() {
+    static const std::vector<std::string> statements = {
+        R"(CREATE TABLE style_profiles (
+  id TEXT PRIMARY KEY,
+  audience TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  body_json TEXT NOT NULL,
+  instructions TEXT NOT NULL DEFAULT '',
+  is_user_edited INTEGER NOT NULL DEFAULT 0,
+  provenance_json TEXT NOT NULL,
+  created_at DATETIME NOT NULL,
+  UNIQUE (audience, version)
+))",
+        R"(CREATE TABLE embeddings (
+  target_type TEXT NOT NULL,
+  target_id TEXT NOT NULL,
+  model_id TEXT NOT NULL,
+  dimensions INTEGER NOT NULL,
+  vector BLOB NOT NULL,
+  content_hash TEXT NOT NULL,
+  updated_at DATETIME NOT NULL,
+  PRIMARY KEY (target_type, target_id, model_id)
+))",
+        "CREATE INDEX embeddings_model ON embeddings(model_id, target_type)",
+    };
+    return statements;
+}
+
+const std::vector<std::string>& operations() {
+    static const std::vector<std::string> statements = {
+        R"(CREATE TABLE outbound_transmissions (
+  id TEXT PRIMARY KEY,
+  occurred_at DATETIME NOT NULL,
+  provider_id TEXT NOT NULL,
+  provider_name TEXT NOT NULL,
+  endpoint_host TEXT NOT NULL,
+  is_local INTEGER NOT NULL,
+  model_id TEXT NOT NULL,
+  purpose TEXT NOT NULL,
+  byte_count INTEGER NOT NULL,
+  payload_preview TEXT NOT NULL,
+  included_source_ids TEXT NOT NULL DEFAULT '[]',
+  outcome TEXT NOT NULL,
+  error_description TEXT
+))",
+        "CREATE INDEX outbound_transmissions_time ON outbound_transmissions(occurred_at DESC)",
+        R"(CREATE TABLE extraction_runs (
+  id TEXT PRIMARY KEY,
+  started_at DATETIME NOT NULL,
+  finished_at DATETIME,
+  model_id TEXT,
+  extractor_version TEXT NOT NULL,
+  source_ids_json TEXT NOT NULL DEFAULT '[]',
+  source_count INTEGER NOT NULL,
+  accepted_entities INTEGER NOT NULL DEFAULT 0,
+  accepted_edges INTEGER NOT NULL DEFAULT 0,
+  accepted_memories INTEGER NOT NULL DEFAULT 0,
+  rejected_count INTEGER NOT NULL DEFAULT 0,
+  status TEXT NOT NULL,
+  error TEXT
+))",
+        "CREATE INDEX extraction_runs_started ON extraction_runs(started_at DESC)",
+    };
+    return statements;
+}
+
+const std::vector<std::string>& v1Statements() {
+    static const std::vector<std::string> statements =
+        joined({evidenceLayer(), knowledgeLayer(), styleAndVectors(), operations()});
+    return statements;
+}
+
+const std::vector<std::string>& v2Statements() {
+    static const std::vector<std::string> statements = joined({
+        {
+            R"(CREATE TABLE conversations (
+  id TEXT PRIMARY KEY,
+  title TEXT NOT NULL,
+  is_title_user_set INTEGER NOT NULL DEFAULT 0,
+  model_id TEXT,
+  origin_json TEXT NOT NULL,
+  summary TEXT,
+  summary_through TEXT,
+  is_pinned INTEGER NOT NULL DEFAULT 0,
+  created_at DATETIME NOT NULL,
+  updated_at DATETIME NOT NULL
+))",
+            "CREATE INDEX conversations_list ON conversations(is_pinned DESC, updated_at DESC)",
+            R"(CREATE TABLE chat_messages (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+  role TEXT NOT NULL,
+  blocks_json TEXT NOT NULL,
+  plain_text TEXT NOT NULL DEFAULT '',
+  citations_json TEXT NOT NULL DEFAULT '[]',
+  input_tokens INTEGER,
+  output_tokens INTEGER,
+  model_id TEXT,
+  status TEXT NOT NULL,
+  status_detail TEXT,
+  degradation_json TEXT,
+  follow_ups_json TEXT NOT NULL DEFAULT '[]',
+  created_at DATETIME NOT NULL,
+  updated_at DATETIME NOT NULL
+))",
+            "CREATE INDEX chat_messages_conversation ON chat_messages(conversation_id, created_at, seq)",
+            R"(CREATE TABLE chat_message_sources (
+  message_id TEXT NOT NULL REFERENCES chat_messages(id) ON DELETE CASCADE,
+  source_id TEXT NOT NULL,
+  PRIMARY KEY (message_id, source_id)
+))",
+            "CREATE INDEX chat_message_sources_source ON chat_message_sources(source_id)",
+            R"(CREATE VIRTUAL TABLE chat_messages_fts USING fts5(
+  plain_text,
+  content='chat_messages', content_rowid='seq',
+  tokenize='unicode61 remove_diacritics 2'
+))",
+        },
+        contentTriggers("chat_messages", "chat_messages_fts", {"plain_text"}),
+        {
+            "ALTER TABLE outbound_transmissions ADD COLUMN input_tokens INTEGER",
+            "ALTER TABLE outbound_transmissions ADD COLUMN output_tokens INTEGER",
+        },
+    });
+    return statements;
+}
+
+const std::vector<std::string>& v3Statements() {
+    static const std::vector<std::string> statements = {
+        R"(CREATE TABLE authored_samples (
+  id TEXT PRIMARY KEY,
+  source_record_id TEXT REFERENCES source_records(id) ON DELETE CASCADE,
+  text TEXT NOT NULL,
+  content_hash TEXT NOT NULL UNIQUE,
+  app_bundle_id TEXT,
+  app_name TEXT NOT NULL,
+  category TEXT NOT NULL,
+  register TEXT NOT NULL,
+  audience TEXT,
+  host TEXT,
+  window_title TEXT,
+  written_at DATETIME NOT NULL,
+  word_count INTEGER NOT NULL,
+  origin_json TEXT NOT NULL,
+  is_excluded INTEGER NOT NULL DEFAULT 0,
+  created_at DATETIME NOT NULL
+))",
+        "CREATE INDEX authored_samples_written ON authored_samples(written_at DESC)",
+        "CREATE INDEX authored_samples_context ON authored_samples(register, audience, written_at DESC)",
+        "CREATE INDEX authored_samples_app ON authored_samples(app_bundle_id, written_at DESC)",
+        "CREATE INDEX authored_samples_source ON authored_samples(source_record_id)",
+    };
+    return statements;
+}
+
+const DatabaseMigrator& migrator() {
+    static const DatabaseMigrator instance = [] {
+        auto runAll = [](const std::vector<std::string>& (*statements)()) {
+            return [statements](Database& db) {
+                for (const auto& sql : statements()) db.executeScript(sql);
+            };
+        };
+        DatabaseMigrator m;
+        m.registerMigration(std::string(allMigrations[0]), runAll(&v1Statements));
+        m.registerMigration(std::string(allMigrations[1]), runAll(&v2Statements));
+        m.registerMigration(std::string(allMigrations[2]), runAll(&v3Statements));
+        return m;
+    }();
+    return instance;
+}
+
+}  // namespace daxel::StoreSchema

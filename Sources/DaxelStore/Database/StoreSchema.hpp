@@ -1,0 +1,46 @@
+#pragma once
+// The file format of the memory database: the statements of the three migrations, the list of
+// data tables and the migrator that applies them.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DaxelStore/Database/DatabaseMigrator.hpp"
+
+namespace daxel {
+
+namespace DaxelStoreModule {
+/// The identifier of the latest migration: written into export manifests and required by a
+/// read-only open.
+inline constexpr std::string_view schemaVersion = "v3_voice";
+}  // namespace DaxelStoreModule
+
+namespace StoreSchema {
+
+/// The migration identifiers in registration order.
+inline constexpr std::array<std::string_view, 3> allMigrations = {"v1_initial", "v2_conversations", "v3_voice"};
+
+/// The sixteen ordinary tables, in dependency order (deletions run in reverse).
+inline constexpr std::array<std::string_view, 16> dataTables = {
+    "source_records",  "nodes",         "node_aliases",           "edges",
+    "memories",        "memory_subjects", "memory_revisions",     "evidence_refs",
+    "style_profiles",  "embeddings",    "outbound_transmissions", "extraction_runs",
+    "conversations",   "chat_messages", "chat_message_sources",   "authored_samples",
+};
+
+const std::vector<std::string>& evidenceLayer();
+const std::vector<std::string>& knowledgeLayer();
+const std::vector<std::string>& styleAndVectors();
+const std::vector<std::string>& operations();
+/// evidenceLayer, knowledgeLayer, styleAndVectors and operations joined in that order.
+const std::vector<std::string>& v1Statements();
+const std::vector<std::string>& v2Statements();
+const std::vector<std::string>& v3Statements();
+
+/// A migrator with the three migrations registered in order.
+const DatabaseMigrator& migrator();
+
+}  // namespace StoreSchema
+}  // namespace daxel

@@ -1,0 +1,49 @@
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+
+#include <algorithm>
+
+#include "DaxelStore/Database/DatabaseMigrator.hpp"
+#include "DaxelStore/Database/DatabaseOpener.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
+
+namespace daxel {
+
+SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock)
+    : clock_(clock ? std::move(clock) : std::make_shared<SystemWallClock>()),
+      vectorCache_(std::make_unique<VectorIndexCache>()),
+      location_(std::move(location)),
+      isReadOnly_(readOnly) {
+    writer_ = mappingStoreErrors([&] { return DatabaseOpener::open(location_, readOnly); });
+}
+
+SQLiteMemoryStore::~SQLiteMemoryStore() = default;
+
+std::shared_ptr<SQLiteMemoryStore> SQLiteMemoryStore::openReadOnly(const std::filesystem::path& file) {
+    return std::make_shared<SQLiteMemoryStore>(StoreLocation::file(file), true, std::make_shared<SystemWallClock>());
+}
+
+void SQLiteMemoryStore::refuseIfReadOnly() const {
+    if (isReadOnly_) throw DaxelError::storage(std::string(kReadOnlyMessage));
+}
+
+std::vector<std::string> SQLiteMemoryStore::appliedMigrations() {
+    return read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
+}
+
+Edge SQLiteMemoryStore::merge(const Edge& stored, const Edge& incoming, Date at) {
+    Edge out = stored;
+    out.confidence = std::max(stored.confidence, incoming.confidence);
+    if (incoming.layer == MemoryLayer::extracted) out.layer = MemoryLayer::extracted;
+    if (stored.validFrom && incoming.validFrom) out.validFrom = std::min(*stored.validFrom, *incoming.validFrom);
+    else out.validFrom = stored.validFrom ? stored.validFrom : incoming.validFrom;
+    if (incoming.validTo) out.validTo = incoming.validTo;
+    out.updatedAt = std::max(stored.updatedAt, at);
+    return out;
+}
+
+std::vector<TextSearchHit> SQLiteMemoryStore::searchText(const TextSearchQuery& query) {
+    if (query.limit < 1) return {};
+    return read([&](Database& db) { return TextSearch::search(query, db); });
+}
+
+}  // namespace daxel

@@ -1,0 +1,193 @@
+// The vector side of the store: the write shapes that keep the vector cache current, the
+// matrix load, and the nearest-neighbour search over the shared matrix.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "DaxelStore/Database/RowCoding.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Search/FilterSQL.hpp"
+#include "DaxelStore/Vectors/VectorChangeLog.hpp"
+#include "DaxelStore/Vectors/VectorMath.hpp"
+
+namespace daxel {
+
+// MARK: - Write shapes
+
+void SQLiteMemoryStore::invalidatingWrite(const std::function<void(Database&)>& body) {
+    refuseIfReadOnly();
+    std::vector<VectorChange> changes;
+    mappingStoreErrors([&] {
+        writer_->write([&](Database& db) {
+            db.executeScript(VectorChangeLog::script);
+            body(db);
+            changes = VectorChangeLog::drain(db, true);
+        });
+    });
+    if (!changes.empty()) vectorCache_->apply(VectorCacheUpdate::rows(std::move(changes)));
+}
+
+void SQLiteMemoryStore::resettingWrite(const std::function<void(Database&)>& body) {
+    try {
+        refuseIfReadOnly();
+        mappingStoreErrors([&] {
+            writer_->write([&](Database& db) {
+                body(db);
+                VectorChangeLog::drain(db, false);
+            });
+        });
+    } catch (...) {
+        vectorCache_->apply(VectorCacheUpdate::reset());
+        throw;
+    }
+    vectorCache_->apply(VectorCacheUpdate::reset());
+}
+
+// MARK: - Matrix
+
+VectorMatrix SQLiteMemoryStore::loadMatrix(const std::string& modelID, Database& db) {
+    auto dimensions = db.fetchInt64(
+        "SELECT dimensions FROM embeddings WHERE model_id = ? AND dimensions > 0\n"
+        "GROUP BY dimensions ORDER BY COUNT(*) DESC, dimensions DESC LIMIT 1",
+        {modelID});
+    if (!dimensions) return VectorMatrix();
+    const int64_t d = *dimensions;
+    const auto count =
+        db.fetchInt64("SELECT COUNT(*) FROM embeddings WHERE model_id = ? AND dimensions = ?", {modelID, d}).value_or(0);
+    std::vector<SearchTarget> targets;
+    std::vector<float> values;
+    targets.reserve(static_cast<size_t>(count));
+    values.reserve(static_cast<size_t>(count) * static_cast<size_t>(d));
+    db.forEachRow(
+        "SELECT target_type, target_id, vector FROM embeddings WHERE model_id = ? AND dimensions = ? "
+        "ORDER BY target_type, target_id",
+        {modelID, d}, [&](const Row& row) {
+            auto kind = parseEnum<SearchTargetKind>(row.textView(0));
+            if (!kind) return;
+            if (!VectorMath::appendDecoded(row.blobView(2), d, values)) return;
+            targets.push_back(SearchTarget::make(*kind, row.text(1)));
+        });
+    return VectorMatrix(std::move(targets), d, std::move(values));
+}
+
+std::shared_ptr<SharedVectorMatrix> SQLiteMemoryStore::vectorMatrix(const std::string& modelID) {
+    auto start = vectorCache_->beginLoad(modelID);
+    if (start.matrix) return start.matrix;
+    std::optional<VectorMatrix> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded = writer_->read([&](Database& db) { return loadMatrix(modelID, db); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (auto matrix = vectorCache_->finishLoad(std::move(loaded), modelID, start.generation)) return matrix;
+    throw mapStoreError(failure);
+}
+
+// MARK: - Nearest neighbours
+
+std::set<SearchTarget> SQLiteMemoryStore::targetsPassing(const SearchFilters& filters,
+                                                         const std::vector<SearchTarget>& targets, Database& db) {
+    struct Kind {
+        SearchTargetKind kind;
+        const char* alias;
+        const char* table;
+    };
+    static constexpr Kind kinds[] = {{SearchTargetKind::source, "s", "source_records"},
+                                     {SearchTargetKind::memory, "m", "memories"},
+                                     {SearchTargetKind::node, "n", "nodes"}};
+    std::set<SearchTarget> passing;
+    for (const Kind& k : kinds) {
+        std::vector<std::string> ids;
+        for (const auto& t : targets)
+            if (t.kind() == k.kind) ids.push_back(t.rawID());
+        if (ids.empty() || !filters.targetKinds.count(k.kind)) continue;
+        std::optional<FilterSQL> filter;
+        switch (k.kind) {
+            case SearchTargetKind::source: filter = FilterSQL::sources(k.alias, filters); break;
+            case SearchTargetKind::memory: filter = FilterSQL::memories(k.alias, filters); break;
+            case SearchTargetKind::node: filter = FilterSQL::nodes(k.alias, filters); break;
+        }
+        if (!filter) continue;
+        const std::string a = k.alias;
+        StatementArguments args = argumentsOf(ids);
+        args.insert(args.end(), filter->arguments.begin(), filter->arguments.end());
+        db.forEachRow("SELECT " + a + ".id FROM " + k.table + " " + a + " WHERE " + a + ".id IN (" +
+                          placeholders(ids.size()) + ")" + filter->andClauses(),
+                      args, [&](const Row& row) { passing.insert(SearchTarget::make(k.kind, row.text(0))); });
+    }
+    return passing;
+}
+
+std::vector<VectorHit> SQLiteMemoryStore::nearestNeighbors(const VectorQuery& query) {
+    if (query.limit <= 0) return {};
+    auto q = VectorMath::normalized(query.vector);
+    if (!q) return {};
+    auto shared = vectorMatrix(query.modelID);
+
+    const size_t limit = static_cast<size_t>(query.limit);
+    const size_t batchSize = std::max<size_t>(2 * limit, 64);
+    bool wanted[3] = {};
+    for (SearchTargetKind k : query.filters.targetKinds) wanted[static_cast<size_t>(k)] = true;
+
+    struct Candidate {
+        float similarity;
+        size_t row;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<float> scores;
+    size_t position = 0;
+    std::optional<uint64_t> scoredVersion;
+    // Targets already handed to the database; only consulted when the matrix changed between
+    // two batches and had to be scored again.
+    std::unordered_set<SearchTarget> examined;
+
+    std::vector<VectorHit> hits;
+    while (hits.size() < limit) {
+        std::vector<VectorHit> batch;
+        shared->read([&](const VectorMatrix& m, uint64_t version) {
+            if (scoredVersion != version) {
+                candidates.clear();
+                position = 0;
+                scoredVersion = version;
+                if (m.dimensions != static_cast<int64_t>(q->size()) || m.count() == 0) return;
+                scores.resize(m.count());
+                VectorMath::scoreRows(m.values, m.count(), q->size(), *q, scores);
+                for (size_t i = 0; i < m.count(); ++i) {
+                    const float score = scores[i];
+                    if (!(score >= query.minimumSimilarity) || !wanted[static_cast<size_t>(m.targets[i].kind())]) continue;
+                    if (!examined.empty() && examined.count(m.targets[i])) continue;
+                    candidates.push_back({std::min(score, 1.0f), i});
+                }
+            }
+            if (position >= candidates.size()) return;
+            // Higher similarity first, then the lower identifier text, then row order.
+            auto better = [&](const Candidate& a, const Candidate& b) {
+                if (a.similarity != b.similarity) return a.similarity > b.similarity;
+                const std::string& ia = m.targets[a.row].rawID();
+                const std::string& ib = m.targets[b.row].rawID();
+                if (ia != ib) return ia < ib;
+                return a.row < b.row;
+            };
+            const size_t take = std::min(batchSize, candidates.size() - position);
+            auto first = candidates.begin() + static_cast<std::ptrdiff_t>(position);
+            std::partial_sort(first, first + static_cast<std::ptrdiff_t>(take), candidates.end(), better);
+            for (size_t i = position; i < position + take; ++i)
+                batch.push_back(VectorHit{m.targets[candidates[i].row], candidates[i].similarity});
+            position += take;
+        });
+        if (batch.empty()) break;
+
+        std::vector<SearchTarget> targets;
+        targets.reserve(batch.size());
+        for (const auto& h : batch) targets.push_back(h.target);
+        auto passing = read([&](Database& db) { return targetsPassing(query.filters, targets, db); });
+        for (auto& h : batch) {
+            examined.insert(h.target);
+            if (hits.size() < limit && passing.count(h.target)) hits.push_back(std::move(h));
+        }
+    }
+    return hits;
+}
+
+}  // namespace daxel

@@ -1,0 +1,35 @@
+#pragma once
+// Ranked full-text search over evidence, memories and graph nodes: bm25 scores, highlighted
+// snippets, all terms first and any term to fill up.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "DaxelCore/Models/Memory/TextSearch.hpp"
+#include "DaxelStore/Database/SQLiteDatabase.hpp"
+
+namespace daxel::TextSearch {
+
+/// One searched kind: its statement is `head` + the extra conditions + `tail`.
+struct KindQuery {
+    SearchTargetKind kind;
+    std::string head;
+    std::string tail;
+    std::string alias;
+
+    std::string statement(const std::string& extra) const { return head + extra + tail; }
+};
+
+/// Source, memory and node, in the order they are searched.
+const std::array<KindQuery, 3>& kindQueries();
+
+/// Conjunction hits in rank order, then (when they are fewer than the limit) disjunction-only
+/// hits in their own rank order.
+std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db);
+
+/// One pass: every wanted kind with its filter, merged by score (later timestamp on a tie),
+/// the best `limit` kept.
+std::vector<TextSearchHit> run(const std::string& match, const TextSearchQuery& query, int64_t limit, Database& db);
+
+}  // namespace daxel::TextSearch

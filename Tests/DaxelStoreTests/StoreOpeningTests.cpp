@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "DaxelCore/Support/Cancellation.hpp"
+#include "DaxelCore/Support/DaxelPaths.hpp"
+#include "DaxelStore/Database/DatabaseOpener.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
+#include "StoreTestSupport.hpp"
+
+namespace daxel {
+namespace {
+
+using testing::captureDaxelError;
+using testing::modeOf;
+using testing::openFileStore;
+using testing::TempFolder;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kAllThree = {"v1_initial", "v2_conversations", "v3_voice"};
+
+/// Builds a file that recorded only the first `count` migrations.
+void makePartlyMigratedFile(const fs::path& file, size_t count) {
+    using Statements = const std::vector<std::string>& (*)();
+    const Statements lists[] = {&StoreSchema::v1Statements, &StoreSchema::v2Statements, &StoreSchema::v3Statements};
+    DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
+    DatabaseMigrator partial;
+    for (size_t i = 0; i < count; ++i) {
+        Statements statements = lists[i];
+        partial.registerMigration(std::string(StoreSchema::allMigrations[i]), [statements](Database& db) {
+            for (const auto& sql : statements()) db.executeScript(sql);
+        });
+    }
+    partial.migrate(pool);
+}
+
+TEST(StoreOpening, FreshDataFolderIsCreatedPrivateAndMigrated) {
+    TempFolder tmp;
+    fs::path folder = tmp / "a/b/data";
+    fs::path file = folder / "daxel.sqlite";
+    auto store = openFileStore(file);
+    EXPECT_EQ(modeOf(tmp / "a"), 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    EXPECT_FALSE(store->isReadOnly());
+    EXPECT_EQ(store->location(), StoreLocation::file(file));
+    // The write-ahead log and its shared memory exist while the store is open, and are private.
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+    ASSERT_TRUE(fs::exists(file.string() + "-shm"));
+    EXPECT_EQ(modeOf(file.string() + "-wal"), 0600u);
+    EXPECT_EQ(modeOf(file.string() + "-shm"), 0600u);
+}
+
+TEST(StoreOpening, ExistingFolderAndFileAreMadePrivateOnEveryWritableOpen) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    openFileStore(file).reset();
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    auto store = openFileStore(file);
+    EXPECT_EQ(modeOf(tmp.path()), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    // Reopening a migrated file runs no schema statement again (a second CREATE TABLE would fail).
+    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+}
+
+TEST(StoreOpening, UnknownRecordedMigrationDoesNotStopEitherOpen) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    {
+        auto store = openFileStore(file);
+        store->write([](Database& db) { db.execute("INSERT INTO daxel_migrations (identifier) VALUES ('v10_future')"); });
+    }
+    auto writable = openFileStore(file);
+    auto expected = std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice"};
+    EXPECT_EQ(writable->appliedMigrations(), expected);
+    auto readOnly = SQLiteMemoryStore::openReadOnly(file);
+    EXPECT_TRUE(readOnly->isReadOnly());
+    EXPECT_EQ(readOnly->appliedMigrations(), expected);
+}
+
+TEST(StoreOpening, ReadOnlyOpenRefusesAFileWithoutTheLastMigration) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    makePartlyMigratedFile(file, 2);
+    DaxelError e = captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(file); });
+    EXPECT_EQ(e, DaxelError::migrationFailed("The database at " + file.string() +
+                                             " has not been migrated to v3_voice; open it once with the app first."));
+    EXPECT_EQ(std::string(e.what()), "Could not upgrade the local database: The database at " + file.string() +
+                                         " has not been migrated to v3_voice; open it once with the app first.");
+    // A writable open applies the missing one; then the read-only open succeeds.
+    EXPECT_EQ(openFileStore(file)->appliedMigrations(), kAllThree);
+    EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->appliedMigrations(), kAllThree);
+}
+
+TEST(StoreOpening, ReadOnlyOpenRefusesAnEmptyOrForeignFile) {
+    TempFolder tmp;
+    fs::path file = tmp / "empty.sqlite";
+    std::ofstream(file).close();
+    DaxelError e = captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(file); });
+    EXPECT_TRUE(e.is<DaxelError::MigrationFailed>()) << e.what();
+    EXPECT_EQ(fs::file_size(file), 0u) << "a read-only open must not write";
+}
+
+TEST(StoreOpening, OpeningErrors) {
+    TempFolder tmp;
+    fs::path missing = tmp / "nowhere/daxel.sqlite";
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(missing); }),
+              DaxelError::notFound("database", missing.string()));
+    EXPECT_FALSE(fs::exists(tmp / "nowhere"));
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore(StoreLocation::inMemory(), true, nullptr); }),
+              DaxelError::invalidInput("An in-memory store cannot be opened read-only."));
+    // A regular file where the folder should be.
+    std::ofstream(tmp / "blocker").close();
+    DaxelError blocked = captureDaxelError([&] { openFileStore(tmp / "blocker/daxel.sqlite"); });
+    EXPECT_TRUE(blocked.is<DaxelError::Storage>()) << blocked.what();
+}
+
+TEST(StoreOpening, WritesOnAReadOnlyStoreAreRefused) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    openFileStore(file).reset();
+    auto store = SQLiteMemoryStore::openReadOnly(file);
+    const DaxelError readOnly = DaxelError::storage("The database is open read-only.");
+    bool ran = false;
+    EXPECT_EQ(captureDaxelError([&] { store->write([&](Database&) { ran = true; }); }), readOnly);
+    EXPECT_FALSE(ran);
+    // SQLite itself refuses a write through the read-only connections, with the same error.
+    EXPECT_EQ(captureDaxelError([&] {
+                  mappingStoreErrors([&] {
+                      store->databaseWriter().write([](Database& db) {
+                          db.execute("DELETE FROM source_records WHERE id = 'x'");
+                      });
+                  });
+              }),
+              readOnly);
+    EXPECT_EQ(captureDaxelError([&] {
+                  store->read([](Database& db) { db.execute("DELETE FROM source_records WHERE id = 'x'"); });
+              }),
+              readOnly);
+    // Reads work.
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM source_records"); }), 0);
+}
+
+TEST(StoreOpening, ConstraintFailuresBecomeInvalidInput) {
+    auto store = std::make_unique<SQLiteMemoryStore>(StoreLocation::inMemory(), false, nullptr);
+    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    auto insert = [&] {
+        store->write([](Database& db) {
+            db.execute("INSERT INTO extraction_runs (id, started_at, extractor_version, source_count, status) "
+                       "VALUES ('r1', '2024-01-01 00:00:00.000', 'x', 0, 'running')");
+        });
+    };
+    insert();
+    DaxelError e = captureDaxelError(insert);
+    ASSERT_TRUE(e.is<DaxelError::InvalidInput>()) << e.what();
+    EXPECT_EQ(e.as<DaxelError::InvalidInput>()->message,
+              "Constraint violated: UNIQUE constraint failed: extraction_runs.id");
+    // Foreign keys are enforced on every connection.
+    DaxelError fk = captureDaxelError([&] {
+        store->write([](Database& db) {
+            db.execute("INSERT INTO node_aliases (node_id, alias, normalized_alias) VALUES ('nope', 'a', 'a')");
+        });
+    });
+    EXPECT_EQ(fk, DaxelError::invalidInput("Constraint violated: FOREIGN KEY constraint failed"));
+}
+
+TEST(StoreOpening, ErrorMapping) {
+    struct Case {
+        std::function<void()> raise;
+        DaxelError expected;
+    } cases[] = {
+        {[] { throw DaxelError::notFound("node", "n1"); }, DaxelError::notFound("node", "n1")},
+        {[] { throw CancellationError(); }, DaxelError::cancelled()},
+        {[] { throw SQLiteError(2067, "UNIQUE constraint failed: t.c"); },
+         DaxelError::invalidInput("Constraint violated: UNIQUE constraint failed: t.c")},
+        {[] { throw SQLiteError(787, "FOREIGN KEY constraint failed"); },
+         DaxelError::invalidInput("Constraint violated: FOREIGN KEY constraint failed")},
+        {[] { throw SQLiteError(1032, "attempt to write a readonly database"); },
+         DaxelError::storage("The database is open read-only.")},
+        {[] { throw SQLiteError(5, "database is locked"); }, DaxelError::storage("database is locked")},
+        {[] { throw SQLiteError(1, ""); }, DaxelError::storage("SQL logic error")},
+        {[] { throw std::runtime_error("disk on fire"); }, DaxelError::storage("disk on fire")},
+    };
+    for (const auto& c : cases) {
+        DaxelError got = captureDaxelError([&] { mappingStoreErrors(c.raise); });
+        EXPECT_EQ(got, c.expected) << got.what();
+    }
+}
+
+TEST(StoreOpening, DefaultLocationFollowsTheDataFolderOverride) {
+    TempFolder tmp;
+    const char* key = "CORVANELLE_DAXEL_DATA_DIR";
+    const char* old = std::getenv(key);
+    std::string saved = old ? old : "";
+    ::setenv(key, (tmp / "override").c_str(), 1);
+    EXPECT_EQ(StoreLocation::defaultLocation().fileURL(), tmp / "override" / "daxel.sqlite");
+    {
+        SQLiteMemoryStore store(StoreLocation::defaultLocation(), false, nullptr);
+        EXPECT_EQ(store.location(), StoreLocation::defaultLocation());
+    }
+    EXPECT_TRUE(fs::exists(tmp / "override" / "daxel.sqlite"));
+    if (old) ::setenv(key, saved.c_str(), 1);
+    else ::unsetenv(key);
+    EXPECT_EQ(StoreLocation::inMemory().fileURL(), std::nullopt);
+}
+
+TEST(StoreOpening, ReadOnlyAccessToAWriteAheadLog) {
+    using DatabaseOpener::ReadOnlyAccess;
+    struct Case {
+        bool wal, folderWritable, shm, walFile, walEmpty;
+        ReadOnlyAccess expected;
+    } cases[] = {
+        {false, false, false, false, true, ReadOnlyAccess::normal},
+        {true, true, false, false, true, ReadOnlyAccess::normal},
+        {true, false, true, true, false, ReadOnlyAccess::normal},
+        {true, false, false, false, true, ReadOnlyAccess::immutable},
+        {true, false, false, true, true, ReadOnlyAccess::immutable},
+        {true, false, true, false, true, ReadOnlyAccess::immutable},
+        {true, false, false, true, false, ReadOnlyAccess::refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseOpener::readOnlyAccess(c.wal, c.folderWritable, c.shm, c.walFile, c.walEmpty), c.expected);
+}
+
+TEST(StoreOpening, ImmutableReadOfAClosedDatabase) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    openFileStore(file)->write([](Database& db) {
+        db.execute("INSERT INTO extraction_runs (id, started_at, extractor_version, source_count, status) "
+                   "VALUES ('r1', '2024-01-01 00:00:00.000', 'x', 0, 'running')");
+    });
+    // The last connection checkpointed and removed the log: the file alone holds everything.
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    DatabasePool::Options options;
+    options.openPath = "file:" + file.string() + "?immutable=1";
+    DatabasePool pool(file.string(), DatabaseOpener::configuration(true), options);
+    EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM extraction_runs"); }), 1);
+    EXPECT_FALSE(fs::exists(file.string() + "-shm"));
+}
+
+TEST(StoreOpening, ReadersSeeCommittedSnapshotsWhileTheWriterWorks) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    auto store = openFileStore(file);
+    auto count = [&] { return store->read([](Database& db) { return *db.fetchInt64("SELECT COUNT(*) FROM extraction_runs"); }); };
+    std::atomic<bool> inside{false}, release{false};
+    std::thread writer([&] {
+        store->write([&](Database& db) {
+            db.execute("INSERT INTO extraction_runs (id, started_at, extractor_version, source_count, status) "
+                       "VALUES ('r1', '2024-01-01 00:00:00.000', 'x', 0, 'running')");
+            inside = true;
+            while (!release) std::this_thread::yield();
+        });
+    });
+    while (!inside) std::this_thread::yield();
+    EXPECT_EQ(count(), 0);  // not blocked by the open write transaction, and not seeing it
+    release = true;
+    writer.join();
+    EXPECT_EQ(count(), 1);
+    // A second process reading the same file sees the commit too.
+    EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->read(
+                  [](Database& db) { return *db.fetchInt64("SELECT COUNT(*) FROM extraction_runs"); }),
+              1);
+}
+
+}  // namespace
+}  // namespace daxel

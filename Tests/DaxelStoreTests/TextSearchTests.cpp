@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "StoreTestSupport.hpp"
+
+namespace daxel {
+namespace {
+
+using testing::openFileStore;
+using testing::TempFolder;
+
+/// A store with rows written directly, so that the search is tested on its own.
+class TextSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override { store = openFileStore(tmp / "daxel.sqlite"); }
+
+    void source(const std::string& id, const std::string& text, double capturedAt = 100,
+                std::optional<std::string> title = std::nullopt, std::optional<std::string> url = std::nullopt) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>(id);
+        r.capturedAt = Date(capturedAt);
+        r.lastSeenAt = Date(capturedAt);
+        r.app = AppIdentity{"com.example.notes", "Notes", std::nullopt};
+        r.windowTitle = std::move(title);
+        r.url = std::move(url);
+        r.text = text;
+        r.contentHash = "h-" + id;
+        store->insertSource(r);
+    }
+    void memory(const std::string& id, const std::string& statement, double createdAt = 100,
+                std::optional<double> occurredAt = std::nullopt, const char* status = "active",
+                const char* layer = "extracted") {
+        store->write([&](Database& db) {
+            db.execute("INSERT INTO memories (id, layer, kind, statement, confidence, status, occurred_at, "
+                       "provenance_json, created_at, updated_at) VALUES (?, ?, 'fact', ?, 0.5, ?, ?, '{}', ?, ?)",
+                       {id, layer, statement, status,
+                        occurredAt ? DatabaseValue(Date(*occurredAt)) : DatabaseValue(), Date(createdAt),
+                        Date(createdAt)});
+        });
+    }
+    void node(const std::string& id, const std::string& name, const std::string& summary = "",
+              double updatedAt = 100, const char* kind = "person") {
+        store->write([&](Database& db) {
+            db.execute("INSERT INTO nodes (id, kind, name, normalized_name, summary, layer, confidence, "
+                       "provenance_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'extracted', 0.5, '{}', ?, ?)",
+                       {id, kind, name, name, summary, Date(updatedAt), Date(updatedAt)});
+            db.execute("INSERT INTO nodes_fts (node_id, name, aliases, summary) VALUES (?, ?, '', ?)",
+                       {id, name, summary});
+        });
+    }
+    std::vector<std::string> search(const std::string& text, int64_t limit = 10,
+                                    SearchFilters filters = SearchFilters::unfiltered()) {
+        std::vector<std::string> out;
+        for (const auto& h : store->searchText(TextSearchQuery{text, filters, limit}))
+            out.push_back(std::string(enumText(h.target.kind())) + ":" + h.target.rawID());
+        return out;
+    }
+
+    TempFolder tmp;
+    std::unique_ptr<SQLiteMemoryStore> store;
+};
+
+using Hits = std::vector<std::string>;
+
+TEST_F(TextSearchTest, NothingToSearchGivesNoHits) {
+    source("s1", "project launch");
+    EXPECT_EQ(search("project", 0), Hits{});
+    EXPECT_EQ(search("?! ... ,"), Hits{});
+    SearchFilters none = SearchFilters::unfiltered();
+    none.targetKinds.clear();
+    EXPECT_EQ(search("project", 10, none), Hits{});
+    // FTS5 syntax in the question is only text.
+    EXPECT_EQ(search("project\" OR NEAR( launch) *"), Hits{"source:s1"});
+}
+
+TEST_F(TextSearchTest, AllTermsFirstThenAnyTerm) {
+    source("s1", "the project launch date is set");
+    source("s2", "launch party planning");
+    source("s3", "a date with destiny");
+    source("s4", "unrelated words entirely");
+    memory("m1", "Project launch date moved to May");
+    node("n1", "Launch", "the launch of the project");
+    Hits h = search("project launch date", 10);
+    ASSERT_EQ(h.size(), 5u);
+    // The two records with every word, then the others, each once.
+    std::set<std::string> firstTwo(h.begin(), h.begin() + 2);
+    EXPECT_EQ(firstTwo, (std::set<std::string>{"source:s1", "memory:m1"}));
+    std::set<std::string> rest(h.begin() + 2, h.end());
+    EXPECT_EQ(rest, (std::set<std::string>{"source:s2", "source:s3", "node:n1"}));
+    // Enough conjunction hits: no second pass.
+    EXPECT_EQ(search("project launch date", 2).size(), 2u);
+    // The disjunction fills only up to the limit.
+    EXPECT_EQ(search("project launch date", 3).size(), 3u);
+    // A single word never runs the any-term pass.
+    EXPECT_EQ(search("destiny"), Hits{"source:s3"});
+    // The last word is a prefix.
+    EXPECT_EQ(search("launch dat", 10, [] {
+                  SearchFilters f = SearchFilters::unfiltered();
+                  f.targetKinds = {SearchTargetKind::source};
+                  return f;
+              }()).front(),
+              "source:s1");
+}
+
+TEST_F(TextSearchTest, SnippetsMarkTermsAndCutText) {
+    source("s1", "We discussed the Café opening with Ana");
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += "word" + std::to_string(i) + " ";
+    longText += "needle";
+    for (int i = 0; i < 40; ++i) longText += " tail" + std::to_string(i);
+    source("s2", longText);
+    memory("m1", "Zoë prefers tea", 100);
+    auto hits = store->searchText(TextSearchQuery{"cafe", SearchFilters::unfiltered(), 5});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].snippet, "We discussed the «Café» opening with Ana");
+    EXPECT_EQ(hits[0].timestamp, Date(100));
+    EXPECT_GT(hits[0].score, 0);
+    hits = store->searchText(TextSearchQuery{"needle", SearchFilters::unfiltered(), 5});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NE(hits[0].snippet.find("«needle»"), std::string::npos);
+    EXPECT_EQ(hits[0].snippet.rfind("…", 0), 0u) << hits[0].snippet;
+    hits = store->searchText(TextSearchQuery{"zoe", SearchFilters::unfiltered(), 5});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].snippet, "«Zoë» prefers tea");
+}
+
+TEST_F(TextSearchTest, TitlesWeighMoreThanText) {
+    source("s1", "budget numbers", 100, "Quarterly planning");
+    source("s2", "quarterly budget numbers", 100);
+    EXPECT_EQ(search("quarterly"), (Hits{"source:s1", "source:s2"}));
+}
+
+TEST_F(TextSearchTest, FiltersChooseTheKinds) {
+    source("s1", "orbit data");
+    memory("m1", "orbit is stable");
+    memory("m2", "orbit was unstable", 100, std::nullopt, "superseded");
+    node("n1", "Orbit");
+    SearchFilters noEvidence = SearchFilters::unfiltered();
+    noEvidence.layers = std::set<MemoryLayer>{MemoryLayer::extracted};
+    std::set<std::string> kinds;
+    for (const auto& h : search("orbit", 10, noEvidence)) kinds.insert(h.substr(0, h.find(':')));
+    EXPECT_EQ(kinds, (std::set<std::string>{"memory", "node"}));
+    SearchFilters noNodeKinds = SearchFilters::unfiltered();
+    noNodeKinds.nodeKinds = std::set<NodeKind>{};
+    EXPECT_EQ(search("orbit", 10, noNodeKinds), Hits{"source:s1"});
+    // Inactive memories only when asked for.
+    auto withInactive = SearchFilters::unfiltered();
+    withInactive.includeInactiveMemories = true;
+    EXPECT_EQ(search("orbit", 10).size(), 3u);
+    EXPECT_EQ(search("orbit", 10, withInactive).size(), 4u);
+}
+
+TEST_F(TextSearchTest, EqualScoresAcrossKindsOrderByTimeThenKind) {
+    // One row per table and a match in a column of weight 1: the same bm25 value everywhere.
+    source("s1", "zephyr", 100);
+    memory("m1", "zephyr", 50, 100.0);
+    node("n1", "Other", "zephyr", 100);
+    EXPECT_EQ(search("zephyr"), (Hits{"source:s1", "memory:m1", "node:n1"}));
+    // A memory's time is its occurrence, else its creation.
+    store->write([](Database& db) { db.execute("UPDATE memories SET occurred_at = NULL, created_at = ?", {Date(300)}); });
+    EXPECT_EQ(search("zephyr"), (Hits{"memory:m1", "source:s1", "node:n1"}));
+    auto hits = store->searchText(TextSearchQuery{"zephyr", SearchFilters::unfiltered(), 10});
+    EXPECT_EQ(hits[0].timestamp, Date(300));
+}
+
+TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {
+    source("s1", "read only search works");
+    store.reset();
+    auto ro = SQLiteMemoryStore::openReadOnly(tmp / "daxel.sqlite");
+    auto hits = ro->searchText(TextSearchQuery{"search", SearchFilters::unfiltered(), 3});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].target, SearchTarget::source(TypedID<SourceRecord>("s1")));
+}
+
+}  // namespace
+}  // namespace daxel
