@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "DaxelCore/Models/Memory/ExtractionRun.hpp"
 #include "DaxelCore/Models/Memory/MemoryQueries.hpp"
 #include "DaxelCore/Models/Memory/Node.hpp"
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
 #include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelCore/Models/Memory/VectorSearch.hpp"
+#include "DaxelCore/Models/Transmission/OutboundTransmission.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
@@ -90,6 +92,17 @@ public:
     /// Records by last sighting, newest first, filtered by time, application and text.
     std::vector<SourceRecord> activity(const ActivityQuery& query);
 
+    // MARK: Transmission and extraction-run logs
+
+    /// Logs (or wholly replaces, for a known id) one ledger entry; its preview is redacted and
+    /// capped at 4096 bytes, its error description redacted.
+    void recordTransmission(const OutboundTransmission& entry);
+    /// Newest first (ties by id), only entries strictly before `before` when given.
+    std::vector<OutboundTransmission> transmissions(int64_t limit, const std::optional<Date>& before);
+    void recordExtractionRun(const ExtractionRun& run);
+    /// Newest start first, ties by id.
+    std::vector<ExtractionRun> extractionRuns(int64_t limit);
+
     // MARK: Graph
 
     /// A repeated observation of a stored edge folded into it: the stored identity and
@@ -102,6 +115,16 @@ public:
     /// Ranked full-text hits over evidence, memories and nodes (allowed on a read-only store).
     std::vector<TextSearchHit> searchText(const TextSearchQuery& query);
 
+    /// Stores normalised vectors (dimension 0 and an empty blob when one cannot be normalised)
+    /// for targets whose current text still has the record's content hash; other records are
+    /// skipped. One invalidating write.
+    void upsertEmbeddings(const std::vector<EmbeddingRecord>& records);
+    /// Targets without a vector for the model, with their texts: memories first, then nodes,
+    /// then sources, sharing the limit.
+    std::vector<EmbeddingWorkItem> itemsNeedingEmbedding(const std::string& modelID,
+                                                         const std::set<SearchTargetKind>& kinds, int64_t limit);
+    /// Deletes every vector of the model; the vector cache forgets every matrix.
+    void deleteEmbeddings(const std::string& modelID);
     /// The stored vectors most similar to the query's, best first, confirmed against the
     /// filters (allowed on a read-only store).
     std::vector<VectorHit> nearestNeighbors(const VectorQuery& query);

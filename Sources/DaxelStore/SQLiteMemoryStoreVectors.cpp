@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelStore/Database/RowCoding.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
+#include "DaxelStore/Vectors/EmbeddingTexts.hpp"
 #include "DaxelStore/Vectors/VectorChangeLog.hpp"
 #include "DaxelStore/Vectors/VectorMath.hpp"
 
@@ -82,6 +84,47 @@ std::shared_ptr<SharedVectorMatrix> SQLiteMemoryStore::vectorMatrix(const std::s
     }
     if (auto matrix = vectorCache_->finishLoad(std::move(loaded), modelID, start.generation)) return matrix;
     throw mapStoreError(failure);
+}
+
+// MARK: - Embedding rows
+
+void SQLiteMemoryStore::upsertEmbeddings(const std::vector<EmbeddingRecord>& records) {
+    if (records.empty()) return;
+    writeInvalidatingVectors([&](Database& db) {
+        for (const auto& r : records) {
+            if (r.modelID.empty()) continue;
+            std::vector<float> vector = VectorMath::normalized(r.vector).value_or(std::vector<float>{});
+            auto text = EmbeddingTexts::currentText(r.target, db);
+            if (!text || ContentFingerprint::hash(*text) != r.contentHash) continue;
+            db.execute(
+                "INSERT INTO embeddings (target_type, target_id, model_id, dimensions, vector, content_hash, updated_at)\n"
+                "VALUES (?, ?, ?, ?, ?, ?, ?)\n"
+                "ON CONFLICT(target_type, target_id, model_id) DO UPDATE SET\n"
+                "  dimensions = excluded.dimensions, vector = excluded.vector,\n"
+                "  content_hash = excluded.content_hash, updated_at = excluded.updated_at",
+                {r.target.kind(), r.target.rawID(), r.modelID, static_cast<int64_t>(vector.size()),
+                 DatabaseBlob(VectorMath::encode(vector)), r.contentHash, r.updatedAt});
+        }
+    });
+}
+
+std::vector<EmbeddingWorkItem> SQLiteMemoryStore::itemsNeedingEmbedding(const std::string& modelID,
+                                                                        const std::set<SearchTargetKind>& kinds,
+                                                                        int64_t limit) {
+    if (limit <= 0 || kinds.empty()) return {};
+    return read([&](Database& db) {
+        std::vector<EmbeddingWorkItem> out;
+        for (SearchTargetKind kind : {SearchTargetKind::memory, SearchTargetKind::node, SearchTargetKind::source}) {
+            if (!kinds.count(kind) || static_cast<int64_t>(out.size()) >= limit) continue;
+            auto items = EmbeddingTexts::pending(kind, modelID, limit - static_cast<int64_t>(out.size()), db);
+            out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        }
+        return out;
+    });
+}
+
+void SQLiteMemoryStore::deleteEmbeddings(const std::string& modelID) {
+    writeResettingVectors([&](Database& db) { db.execute("DELETE FROM embeddings WHERE model_id = ?", {modelID}); });
 }
 
 // MARK: - Nearest neighbours

@@ -1,0 +1,71 @@
+#include "DaxelStore/Vectors/EmbeddingTexts.hpp"
+
+#include "DaxelCore/Privacy/ContentFingerprint.hpp"
+#include "DaxelCore/Support/Text.hpp"
+#include "DaxelStore/Records/NodeRows.hpp"
+
+namespace daxel::EmbeddingTexts {
+
+namespace {
+EmbeddingWorkItem item(SearchTarget target, std::string text) {
+    std::string hash = ContentFingerprint::hash(text);
+    return EmbeddingWorkItem{std::move(target), std::move(text), std::move(hash)};
+}
+std::string nodeText(const Node& n) { return NodeRows::embeddingText(n.name, n.aliases, n.summary); }
+}  // namespace
+
+std::string sourceText(const std::optional<std::string>& windowTitle, std::string_view text) {
+    std::string out;
+    if (windowTitle && !windowTitle->empty()) out = *windowTitle + "\n";
+    out.append(Text::graphemePrefix(text, sourceCharacterLimit));
+    return out;
+}
+
+std::optional<std::string> currentText(const SearchTarget& target, Database& db) {
+    switch (target.kind()) {
+        case SearchTargetKind::memory:
+            return db.fetchText("SELECT statement FROM memories WHERE id = ?", {target.rawID()});
+        case SearchTargetKind::node:
+            if (auto n = NodeRows::fetchOne(target.rawID(), db)) return nodeText(*n);
+            return std::nullopt;
+        case SearchTargetKind::source:
+            return db.fetchOne("SELECT window_title, text FROM source_records WHERE id = ?", {target.rawID()},
+                               [](const Row& r) { return sourceText(r.optionalText(0), r.textView(1)); });
+    }
+    return std::nullopt;
+}
+
+std::vector<EmbeddingWorkItem> pending(SearchTargetKind kind, const std::string& modelID, int64_t limit, Database& db) {
+    // Equal times fall back to the newest row (the identifier for nodes), so a limit always
+    // cuts the same way.
+    const std::string condition =
+        "NOT EXISTS (SELECT 1 FROM embeddings e\n"
+        "            WHERE e.target_type = '" + std::string(enumText(kind)) +
+        "' AND e.target_id = t.id AND e.model_id = ?)";
+    const StatementArguments args{modelID, limit};
+    switch (kind) {
+        case SearchTargetKind::memory:
+            return db.fetchAll("SELECT t.id, t.statement FROM memories t WHERE t.status = 'active' AND " + condition +
+                                   " ORDER BY t.updated_at DESC, t.seq DESC LIMIT ?",
+                               args, [](const Row& r) {
+                                   return item(SearchTarget::memory(TypedID<Memory>(r.text(0))), r.text(1));
+                               });
+        case SearchTargetKind::node: {
+            auto ids = db.fetchTexts("SELECT t.id FROM nodes t WHERE " + condition + " ORDER BY t.updated_at DESC, t.id LIMIT ?",
+                                     args);
+            std::vector<EmbeddingWorkItem> out;
+            for (const auto& n : NodeRows::fetch(ids, db)) out.push_back(item(SearchTarget::node(n.id), nodeText(n)));
+            return out;
+        }
+        case SearchTargetKind::source:
+            return db.fetchAll("SELECT t.id, t.window_title, t.text FROM source_records t WHERE " + condition +
+                                   " ORDER BY t.last_seen_at DESC, t.seq DESC LIMIT ?",
+                               args, [](const Row& r) {
+                                   return item(SearchTarget::source(TypedID<SourceRecord>(r.text(0))),
+                                               sourceText(r.optionalText(1), r.textView(2)));
+                               });
+    }
+    return {};
+}
+
+}  // namespace daxel::EmbeddingTexts

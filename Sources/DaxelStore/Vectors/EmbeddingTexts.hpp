@@ -1,0 +1,29 @@
+#pragma once
+// Which text of a memory, node or source record is embedded, and the targets that still lack
+// a vector for a model. Runs inside the caller's access.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DaxelCore/Models/Memory/VectorSearch.hpp"
+#include "DaxelStore/Database/SQLiteDatabase.hpp"
+
+namespace daxel::EmbeddingTexts {
+
+/// The most characters of a source record's text that are embedded.
+inline constexpr size_t sourceCharacterLimit = 4000;
+
+/// A source's embedding text: its title and a line feed when the title is not empty, then the
+/// first 4000 characters of its text.
+std::string sourceText(const std::optional<std::string>& windowTitle, std::string_view text);
+
+/// The target's current embedding text; none when the target no longer exists.
+std::optional<std::string> currentText(const SearchTarget& target, Database& db);
+
+/// Up to `limit` targets of one kind without a row for the model: active memories and nodes by
+/// latest update, sources by latest sighting.
+std::vector<EmbeddingWorkItem> pending(SearchTargetKind kind, const std::string& modelID, int64_t limit, Database& db);
+
+}  // namespace daxel::EmbeddingTexts

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "DaxelCore/Privacy/ContentFingerprint.hpp"
+#include "DaxelCore/Support/Text.hpp"
+#include "DaxelStore/Records/NodeRows.hpp"
+#include "DaxelStore/Vectors/EmbeddingTexts.hpp"
+#include "DaxelStore/Vectors/VectorMath.hpp"
+#include "StoreTestSupport.hpp"
+
+namespace daxel {
+namespace {
+
+using testing::captureDaxelError;
+using testing::openFileStore;
+using testing::TempFolder;
+
+class EmbeddingRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { store = openFileStore(tmp / "daxel.sqlite"); }
+
+    void source(const std::string& id, const std::string& text, double lastSeen = 100,
+                std::optional<std::string> title = std::nullopt) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>(id);
+        r.capturedAt = Date(lastSeen);
+        r.lastSeenAt = Date(lastSeen);
+        r.app.name = "App";
+        r.windowTitle = std::move(title);
+        r.text = text;
+        r.contentHash = "h-" + id;
+        store->insertSource(r);
+    }
+    void memory(const std::string& id, const std::string& statement, double updated = 100,
+                const char* status = "active") {
+        store->write([&](Database& db) {
+            db.execute("INSERT INTO memories (id, layer, kind, statement, confidence, status, provenance_json, "
+                       "created_at, updated_at) VALUES (?, 'extracted', 'fact', ?, 0.5, ?, '{}', ?, ?)",
+                       {id, statement, status, Date(updated), Date(updated)});
+        });
+    }
+    EmbeddingRecord record(SearchTarget target, std::vector<float> v, const std::string& text,
+                           const std::string& model = "model") {
+        return EmbeddingRecord{std::move(target), model, std::move(v), ContentFingerprint::hash(text), Date(500)};
+    }
+    struct StoredRow {
+        int64_t dimensions;
+        std::vector<float> vector;
+        size_t bytes;
+        std::string hash;
+    };
+    std::optional<StoredRow> stored(const SearchTarget& t, const std::string& model = "model") {
+        return store->read([&](Database& db) {
+            return db.fetchOne("SELECT dimensions, vector, content_hash FROM embeddings WHERE target_type = ? AND "
+                               "target_id = ? AND model_id = ?",
+                               {t.kind(), t.rawID(), model}, [](const Row& r) {
+                                   StoredRow s{r.int64(0), {}, r.blobView(1).size(), r.text(2)};
+                                   VectorMath::appendDecoded(r.blobView(1), s.dimensions, s.vector);
+                                   return s;
+                               });
+        });
+    }
+    std::vector<std::string> pendingIDs(std::set<SearchTargetKind> kinds, int64_t limit, const std::string& model = "model") {
+        std::vector<std::string> out;
+        for (const auto& item : store->itemsNeedingEmbedding(model, kinds, limit)) {
+            EXPECT_EQ(item.contentHash, ContentFingerprint::hash(item.text));
+            out.push_back(item.target.rawID());
+        }
+        return out;
+    }
+    static SearchTarget mem(const char* id) { return SearchTarget::memory(TypedID<Memory>(id)); }
+
+    TempFolder tmp;
+    std::unique_ptr<SQLiteMemoryStore> store;
+};
+
+TEST_F(EmbeddingRowsTest, VectorsAreStoredNormalisedOrMarkedUnusable) {
+    memory("m1", "Ada writes code");
+    memory("m2", "Bea reads books");
+    store->upsertEmbeddings({record(mem("m1"), {3, 4}, "Ada writes code"), record(mem("m2"), {0, 0}, "Bea reads books")});
+    auto m1 = stored(mem("m1"));
+    ASSERT_TRUE(m1);
+    EXPECT_EQ(m1->dimensions, 2);
+    EXPECT_EQ(m1->bytes, 8u);
+    EXPECT_FLOAT_EQ(m1->vector[0], 0.6f);
+    EXPECT_FLOAT_EQ(m1->vector[1], 0.8f);
+    auto m2 = stored(mem("m2"));
+    ASSERT_TRUE(m2);
+    EXPECT_EQ(m2->dimensions, 0);
+    EXPECT_EQ(m2->bytes, 0u);
+    EXPECT_TRUE(pendingIDs({SearchTargetKind::memory}, 10).empty()) << "an unusable vector still counts as done";
+
+    // A second upsert replaces the row; an empty model id is skipped.
+    auto again = record(mem("m1"), {0, 2}, "Ada writes code");
+    again.updatedAt = Date(900);
+    store->upsertEmbeddings({again, record(mem("m2"), {1, 0}, "Bea reads books", "")});
+    EXPECT_EQ(stored(mem("m1"))->vector, (std::vector<float>{0, 1}));
+    EXPECT_EQ(stored(mem("m2"))->dimensions, 0);
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM embeddings"); }), 2);
+}
+
+TEST_F(EmbeddingRowsTest, StaleOrOrphanedVectorsAreSkipped) {
+    memory("m1", "The launch is on Monday");
+    memory("m2", "The launch is on Friday");
+    memory("m3", "Old fact", 100, "superseded");
+    store->write([](Database& db) {
+        db.execute("UPDATE memories SET statement = 'The launch is on Tuesday' WHERE id = 'm1'");
+        db.execute("UPDATE memories SET statement = '  the LAUNCH is   on friday ' WHERE id = 'm2'");
+    });
+    store->upsertEmbeddings({record(mem("m1"), {1, 0}, "The launch is on Monday"),
+                             record(mem("m2"), {1, 0}, "The launch is on Friday"),
+                             record(mem("m3"), {1, 0}, "Old fact"), record(mem("gone"), {1, 0}, "anything")});
+    EXPECT_FALSE(stored(mem("m1"))) << "the text changed since the vector was made";
+    EXPECT_TRUE(stored(mem("m2"))) << "only letter case and spacing changed";
+    EXPECT_TRUE(stored(mem("m3"))) << "inactive memories keep a matching vector";
+    EXPECT_FALSE(stored(mem("gone")));
+    EXPECT_EQ(pendingIDs({SearchTargetKind::memory}, 10), std::vector<std::string>{"m1"});
+}
+
+TEST_F(EmbeddingRowsTest, TextsToEmbed) {
+    std::string long5000;
+    for (int i = 0; i < 5000; ++i) long5000 += i % 2 ? "é" : "a";
+    source("s1", long5000, 100, "Inbox");
+    source("s2", long5000, 90, "");
+    source("s3", "short", 80);
+    Node zaz;
+    zaz.id = TypedID<Node>("n1");
+    zaz.name = "Zaz";
+    zaz.aliases = {"A. L.", "Countess"};
+    zaz.summary = "Mathematician";
+    store->write([&](Database& db) { NodeRows::write(zaz, db); });
+    auto text = [&](const SearchTarget& t) {
+        return store->read([&](Database& db) { return EmbeddingTexts::currentText(t, db); });
+    };
+    const std::string first4000(Text::graphemePrefix(long5000, 4000));
+    EXPECT_EQ(Text::graphemeCount(first4000), 4000u);
+    EXPECT_EQ(text(SearchTarget::source(TypedID<SourceRecord>("s1"))), "Inbox\n" + first4000);
+    EXPECT_EQ(text(SearchTarget::source(TypedID<SourceRecord>("s2"))), first4000);
+    EXPECT_EQ(text(SearchTarget::source(TypedID<SourceRecord>("s3"))), "short");
+    EXPECT_EQ(text(SearchTarget::node(TypedID<Node>("n1"))), "Zaz (A. L., Countess): Mathematician");
+    EXPECT_EQ(text(SearchTarget::node(TypedID<Node>("nope"))), std::nullopt);
+    auto items = store->itemsNeedingEmbedding("model", {SearchTargetKind::node, SearchTargetKind::source}, 10);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].text, "Zaz (A. L., Countess): Mathematician");
+    EXPECT_EQ(items[1].text, "Inbox\n" + first4000);
+}
+
+TEST_F(EmbeddingRowsTest, PendingWorkSharesTheLimitInKindOrder) {
+    for (int i = 0; i < 3; ++i) memory("m" + std::to_string(i), "statement " + std::to_string(i), 100 + i);
+    for (int i = 0; i < 10; ++i) source("s" + std::to_string(i), "text " + std::to_string(i), 100 + i);
+    EXPECT_EQ(pendingIDs({SearchTargetKind::memory, SearchTargetKind::source}, 5),
+              (std::vector<std::string>{"m2", "m1", "m0", "s9", "s8"}));
+    EXPECT_TRUE(pendingIDs({SearchTargetKind::memory}, 0).empty());
+    EXPECT_TRUE(pendingIDs({}, 5).empty());
+    // Embedded for one model is still pending for another.
+    store->upsertEmbeddings({record(mem("m2"), {1}, "statement 2")});
+    EXPECT_EQ(pendingIDs({SearchTargetKind::memory}, 5), (std::vector<std::string>{"m1", "m0"}));
+    EXPECT_EQ(pendingIDs({SearchTargetKind::memory}, 5, "other").size(), 3u);
+}
+
+TEST_F(EmbeddingRowsTest, WritesFollowTheCacheAndTheReadOnlyRule) {
+    memory("m1", "one");
+    memory("m2", "two");
+    store->upsertEmbeddings({record(mem("m1"), {1, 0}, "one")});
+    store->upsertEmbeddings({record(mem("m1"), {1, 0}, "one", "other-model")});
+    auto query = VectorQuery{{1, 0}, "model", SearchFilters::unfiltered(), 5, 0};
+    EXPECT_EQ(store->nearestNeighbors(query).size(), 1u);
+    store->nearestNeighbors(VectorQuery{{1, 0}, "other-model", SearchFilters::unfiltered(), 5, 0});
+    store->upsertEmbeddings({record(mem("m2"), {1, 1}, "two")});
+    auto cached = store->vectorCache().cachedMatrix("model");
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->read([](const VectorMatrix& m, uint64_t) { return m.count(); }), 2u);
+    EXPECT_EQ(store->nearestNeighbors(query).size(), 2u);
+
+    // Deleting a model that has no rows still empties the cache of every model.
+    store->deleteEmbeddings("no-such-model");
+    EXPECT_EQ(store->vectorCache().cachedMatrix("model"), nullptr);
+    EXPECT_EQ(store->vectorCache().cachedMatrix("other-model"), nullptr);
+    store->deleteEmbeddings("model");
+    EXPECT_TRUE(store->nearestNeighbors(query).empty());
+    EXPECT_EQ(pendingIDs({SearchTargetKind::memory}, 5).size(), 2u);
+
+    store.reset();
+    SQLiteMemoryStore ro(StoreLocation::file(tmp / "daxel.sqlite"), true, nullptr);
+    const DaxelError readOnly = DaxelError::storage("The database is open read-only.");
+    EXPECT_NO_THROW(ro.upsertEmbeddings({}));
+    EXPECT_EQ(captureDaxelError([&] { ro.upsertEmbeddings({record(mem("m1"), {1, 0}, "one")}); }), readOnly);
+    EXPECT_EQ(captureDaxelError([&] { ro.deleteEmbeddings("model"); }), readOnly);
+    EXPECT_EQ(ro.itemsNeedingEmbedding("model", {SearchTargetKind::memory}, 5).size(), 2u);
+}
+
+}  // namespace
+}  // namespace daxel
