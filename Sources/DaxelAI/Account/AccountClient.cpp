@@ -3,6 +3,7 @@
 #include "DaxelAI/Transport/CleartextCredentialPolicy.hpp"
 #include "DaxelAI/Transport/URLError.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
+#include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 

@@ -4,10 +4,12 @@
 #include "DaxelAI/Account/AccountClient.hpp"
 #include "DaxelAI/Secrets/KeychainSecretStore.hpp"
 #include "DaxelAI/Transport/CurlHTTPTransport.hpp"
+#include "DaxelAI/Transport/URLError.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Coding.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelPlatform/Keychain/InMemoryKeychain.hpp"
+#include "DaxelAITests/ThrownErrors.hpp"
 #include "Support/LoopbackHTTPServer.hpp"
 
 #include <gtest/gtest.h>
@@ -97,12 +99,7 @@ protected:
 
     template <class Body>
     static std::optional<AccountError> accountErrorOf(Body body) {
-        try {
-            body();
-        } catch (const AccountError& error) {
-            return error;
-        }
-        return std::nullopt;
+        return testing::errorThrownBy<AccountError>(body);
     }
 };
 
@@ -393,7 +390,8 @@ TEST_F(AccountClientTest, CredentialsNeverGoInTheClearToAnotherHost) {
     EXPECT_EQ(transport->sent.load(), 0);
 
     // Without a secret in it a request may go; a loopback host takes secrets over http.
-    cleartext->forgotPassword("ada@example.com");
+    EXPECT_EQ(accountErrorOf([&] { cleartext->forgotPassword("ada@example.com"); }),
+              AccountError::server("Something went wrong (500)."));
     EXPECT_EQ(transport->sent.load(), 1);
     EXPECT_EQ(accountErrorOf([&] {
                   makeClient("https://account.example/", transport)->signUp("ada@example.com", "correct horse", {}, {});
@@ -436,24 +434,11 @@ protected:
     }
 
     static bool isCancellation(const std::exception_ptr& error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const CancellationError&) {
-            return true;
-        } catch (const AccountError& e) {
-            return e.kind() == AccountError::Kind::cancelled;
-        } catch (...) {
-        }
-        return false;
+        auto account = accountError(error);
+        return testing::errorIn<CancellationError>(error) || (account && account->kind() == AccountError::Kind::cancelled);
     }
     static std::optional<AccountError> accountError(const std::exception_ptr& error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const AccountError& e) {
-            return e;
-        } catch (...) {
-        }
-        return std::nullopt;
+        return testing::errorIn<AccountError>(error);
     }
 };
 
@@ -524,7 +509,7 @@ TEST_F(GoogleSignInTest, UnusableStartAnswers) {
         R"({"loginId":7,"authUrl":"https://accounts.example/"})",
         R"({"loginId":"l","authUrl":"not an address"})",
         R"({"loginId":"l","authUrl":"http://accounts.example/o"})",  // must be https:
-        R"({"loginId":"l","authUrl":"javascript:alert(1)"})",
+        R"j({"loginId":"l","authUrl":"javascript:alert(1)"})j",
         "no json",
     };
     for (const auto& body : unusable) {

@@ -130,9 +130,9 @@ TEST(AccountProtocol, ExpiryOfAccessTokens) {
 
 TEST(AccountProtocol, EmailRule) {
     const std::string local(240, 'a');
-    const std::string of254 = local + "@example.comm";  // 240 + 1 + 13
+    const std::string of254 = local + "@example.commm";  // 240 + 14
     ASSERT_EQ(of254.size(), 254u);
-    const std::string of255 = local + "@example.commm";
+    const std::string of255 = local + "@example.commmm";
     EXPECT_TRUE(looksLikeEmail("ada@example.com"));
     EXPECT_TRUE(looksLikeEmail(of254));
     for (const std::string& bad : {std::string("ada@example"), std::string("@example.com"),
