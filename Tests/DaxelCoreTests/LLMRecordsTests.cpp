@@ -81,9 +81,18 @@ TEST(ProviderHealth, OneKeyFormsAndDescriptor) {
     EXPECT_FALSE(parseEnum<ProviderKind>("OpenAI"));
     EXPECT_EQ(allCases<ProviderKind>(), (std::vector{ProviderKind::anthropic, ProviderKind::openAICompatible}));
 
-    EXPECT_EQ(encodeToString(ProviderHealth::missingKey()), R"({"missingKey":{}})");
-    EXPECT_EQ(roundTrip(ProviderHealth::missingKey()), ProviderHealth::missingKey());
-    EXPECT_EQ(roundTrip(ProviderHealth::modelUnavailable("m", "no")), ProviderHealth::modelUnavailable("m", "no"));
+    const std::pair<ProviderHealth, const char*> forms[] = {
+        {ProviderHealth::ok("m", 0.25), R"({"ok":{"latency":0.25,"modelID":"m"}})"},
+        {ProviderHealth::missingKey(), R"({"missingKey":{}})"},
+        {ProviderHealth::unauthorized("bad key"), R"({"unauthorized":{"message":"bad key"}})"},
+        {ProviderHealth::modelUnavailable("m", "no"), R"({"modelUnavailable":{"message":"no","modelID":"m"}})"},
+        {ProviderHealth::unreachable("down"), R"({"unreachable":{"message":"down"}})"},
+        {ProviderHealth::blockedByPrivacySettings(), R"({"blockedByPrivacySettings":{}})"},
+    };
+    for (const auto& [health, json] : forms) {
+        EXPECT_EQ(encodeToString(health), json);
+        EXPECT_EQ(decodeFromString<ProviderHealth>(json), health) << json;
+    }
     EXPECT_EQ(decodeFromString<ProviderHealth>(R"({"unreachable":{"message":"down"},"note":1})"),
               ProviderHealth::unreachable("down"));
     auto decode = [](const char* j) { return decodeFromString<ProviderHealth>(j); };

@@ -362,6 +362,13 @@ std::vector<std::string_view> splitOnWhiteSpace(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::string_view trimmed = trimmingWhiteSpace(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
 // MARK: - Case
 
 std::string lowercased(std::string_view text) {

@@ -53,7 +53,11 @@ void createDirectoryIfMissing(const fs::path& folder) { createMissing(folder, fa
 
 void writeAtomically(const fs::path& file, std::string_view bytes) {
     fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string in release builds.
+    std::string tempName = ".";
+    tempName += file.filename().string();
+    tempName += ".tmp-XXXXXX";
+    std::string pattern = (folder / tempName).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);  // created 0600
