@@ -47,6 +47,41 @@ void SQLiteMemoryStore::resettingWrite(const std::function<void(Database&)>& bod
 
 // MARK: - Matrix
 
+namespace {
+/// Puts the rows in ascending order of (type text, identifier text), moving each row once along
+/// the cycles of the permutation, so no second copy of the matrix is made.
+void sortRows(std::vector<SearchTarget>& targets, std::vector<float>& values, size_t d) {
+    auto typeText = [](const SearchTarget& t) { return enumText(t.kind()); };
+    std::vector<size_t> order(targets.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (auto c = typeText(targets[a]).compare(typeText(targets[b])); c != 0) return c < 0;
+        if (auto c = targets[a].rawID().compare(targets[b].rawID()); c != 0) return c < 0;
+        return a < b;
+    });
+    std::vector<float> row(d);
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start] || order[start] == start) continue;
+        // Destination i takes the row now at order[i].
+        SearchTarget heldTarget = std::move(targets[start]);
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(start * d), d, row.begin());
+        size_t i = start;
+        while (order[i] != start) {
+            const size_t from = order[i];
+            targets[i] = std::move(targets[from]);
+            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(from * d), d,
+                        values.begin() + static_cast<std::ptrdiff_t>(i * d));
+            placed[i] = true;
+            i = from;
+        }
+        targets[i] = std::move(heldTarget);
+        std::copy_n(row.begin(), d, values.begin() + static_cast<std::ptrdiff_t>(i * d));
+        placed[i] = true;
+    }
+}
+}  // namespace
+
 VectorMatrix SQLiteMemoryStore::loadMatrix(const std::string& modelID, Database& db) {
     auto dimensions = db.fetchInt64(
         "SELECT dimensions FROM embeddings WHERE model_id = ? AND dimensions > 0\n"
@@ -60,15 +95,17 @@ VectorMatrix SQLiteMemoryStore::loadMatrix(const std::string& modelID, Database&
     std::vector<float> values;
     targets.reserve(static_cast<size_t>(count));
     values.reserve(static_cast<size_t>(count) * static_cast<size_t>(d));
-    db.forEachRow(
-        "SELECT target_type, target_id, vector FROM embeddings WHERE model_id = ? AND dimensions = ? "
-        "ORDER BY target_type, target_id",
-        {modelID, d}, [&](const Row& row) {
-            auto kind = parseEnum<SearchTargetKind>(row.textView(0));
-            if (!kind) return;
-            if (!VectorMath::appendDecoded(row.blobView(2), d, values)) return;
-            targets.push_back(SearchTarget::make(*kind, row.text(1)));
-        });
+    // Rows are read in table order and put in the order of target type and identifier text
+    // (the statement's ORDER BY target_type, target_id, byte-wise) in memory afterwards:
+    // letting SQLite sort would carry every vector through its sorter.
+    db.forEachRow("SELECT target_type, target_id, vector FROM embeddings WHERE model_id = ? AND dimensions = ?",
+                  {modelID, d}, [&](const Row& row) {
+                      auto kind = parseEnum<SearchTargetKind>(row.textView(0));
+                      if (!kind) return;
+                      if (!VectorMath::appendDecoded(row.blobView(2), d, values)) return;
+                      targets.push_back(SearchTarget::make(*kind, row.text(1)));
+                  });
+    sortRows(targets, values, static_cast<size_t>(d));
     return VectorMatrix(std::move(targets), d, std::move(values));
 }
 
@@ -195,6 +232,7 @@ std::vector<VectorHit> SQLiteMemoryStore::nearestNeighbors(const VectorQuery& qu
                 scoredVersion = version;
                 if (m.dimensions != static_cast<int64_t>(q->size()) || m.count() == 0) return;
                 scores.resize(m.count());
+                candidates.reserve(m.count());
                 VectorMath::scoreRows(m.values, m.count(), q->size(), *q, scores);
                 for (size_t i = 0; i < m.count(); ++i) {
                     const float score = scores[i];

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CodingTestSupport.hpp"
+#include "RecordCodingCheck.hpp"
 #include "DaxelCore/Models/Dashboard/DashboardSnapshot.hpp"
 #include "DaxelCore/Support/Text.hpp"
-#include "RecordCodingCheck.hpp"
 
 namespace daxel {
 namespace {

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CodingTestSupport.hpp"
+#include "RecordCodingCheck.hpp"
 #include "DaxelCore/Models/FieldAssist/FieldAssistSettings.hpp"
 #include "DaxelCore/Models/FieldAssist/FieldFocusEvent.hpp"
-#include "RecordCodingCheck.hpp"
 
 namespace daxel {
 namespace {

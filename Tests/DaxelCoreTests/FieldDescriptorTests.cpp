@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CodingTestSupport.hpp"
-#include "DaxelCore/Models/FieldAssist/FieldDescriptor.hpp"
 #include "RecordCodingCheck.hpp"
+#include "DaxelCore/Models/FieldAssist/FieldDescriptor.hpp"
 
 namespace daxel {
 namespace {

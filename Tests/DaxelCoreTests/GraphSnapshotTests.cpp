@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "DaxelCore/Models/Graph/GraphSnapshot.hpp"
-#include "CodingTestSupport.hpp"
 #include "RecordCodingCheck.hpp"
 
 namespace daxel {

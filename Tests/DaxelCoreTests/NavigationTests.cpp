@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CodingTestSupport.hpp"
+#include "RecordCodingCheck.hpp"
 #include "DaxelCore/Models/MainWindow/NavigationDestination.hpp"
 
 namespace daxel {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "CodingTestSupport.hpp"
+#include "RecordCodingCheck.hpp"
 #include "DaxelCore/Models/Writing/WritingTask.hpp"
 
 namespace daxel {
@@ -73,7 +73,6 @@ TEST(WritingTask, FormalityComparesNumerically) {
 }  // namespace daxel
 
 #include "DaxelCore/Models/Writing/WritingRequest.hpp"
-#include "RecordCodingCheck.hpp"
 
 namespace daxel {
 namespace {

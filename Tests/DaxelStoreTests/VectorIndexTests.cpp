@@ -237,6 +237,26 @@ TEST_F(StoreVectorTest, TheMatrixHoldsTheMostCommonDimension) {
     EXPECT_EQ(empty.count(), 0u);
 }
 
+TEST_F(StoreVectorTest, TheMatrixIsOrderedByTypeAndIdentifierWithItsRows) {
+    std::vector<SearchTarget> written;
+    for (int i = 0; i < 60; ++i) {
+        std::string id = "id-" + std::to_string((i * 37) % 60);
+        written.push_back(i % 3 == 0 ? src(id) : i % 3 == 1 ? mem(id) : SearchTarget::node(TypedID<Node>(id)));
+    }
+    store->writeInvalidatingVectors([&](Database& db) {
+        for (size_t i = 0; i < written.size(); ++i) putVector(db, written[i], "model", {static_cast<float>(i), 1});
+    });
+    VectorMatrix m = load();
+    ASSERT_EQ(m.count(), written.size());
+    auto key = [](const SearchTarget& t) { return std::string(enumText(t.kind())) + "/" + t.rawID(); };
+    for (size_t i = 1; i < m.count(); ++i) EXPECT_LT(key(m.targets[i - 1]), key(m.targets[i]));
+    for (size_t i = 0; i < m.count(); ++i) {
+        size_t original = static_cast<size_t>(std::find(written.begin(), written.end(), m.targets[i]) - written.begin());
+        EXPECT_EQ(m.row(i)[0], static_cast<float>(original)) << "each row keeps its own vector";
+        EXPECT_EQ(m.rows.at(m.targets[i]), i);
+    }
+}
+
 TEST_F(StoreVectorTest, InvalidatingWritesKeepTheCachedMatrixCurrent) {
     source("a");
     source("b");

@@ -1,13 +1,9 @@
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <system_error>
-#include <vector>
 
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/DaxelPaths.hpp"
@@ -25,60 +21,6 @@ std::optional<fs::path> StoreLocation::fileURL() const {
     }
     return std::nullopt;
 }
-
-// MARK: - File protection
-
-namespace FileProtection {
-
-namespace {
-void setMode(const fs::path& path, mode_t mode) {
-    if (::chmod(path.c_str(), mode) != 0)
-        throw fs::filesystem_error("Could not set the permissions of the item", path,
-                                   std::error_code(errno, std::generic_category()));
-}
-}  // namespace
-
-void prepareDirectory(const fs::path& folder) {
-    if (fs::exists(folder)) {
-        setMode(folder, 0700);
-        return;
-    }
-    // Create every missing folder from the outermost one inwards, each private.
-    std::vector<fs::path> missing;
-    for (fs::path p = folder; !p.empty() && !fs::exists(p); p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
-            throw fs::filesystem_error("Could not create the folder", *it,
-                                       std::error_code(errno, std::generic_category()));
-        setMode(*it, 0700);
-    }
-}
-
-void createPrivateFileIfMissing(const fs::path& file) {
-    if (fs::exists(file)) {
-        setMode(file, 0600);
-        return;
-    }
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        if (fd >= 0) ::close(fd);
-        throw DaxelError::storage("Could not create the database file at " + file.string() + ".");
-    }
-    ::close(fd);
-}
-
-void applyDataProtection(const fs::path& databaseFile) noexcept {
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::string path = databaseFile.string() + suffix;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) (void)::chmod(path.c_str(), 0600);
-    }
-}
-
-}  // namespace FileProtection
 
 // MARK: - Opening
 

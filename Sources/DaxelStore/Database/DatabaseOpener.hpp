@@ -7,24 +7,10 @@
 #include <string>
 
 #include "DaxelStore/Database/DatabasePool.hpp"
+#include "DaxelStore/Database/FileProtection.hpp"
 #include "DaxelStore/Database/StoreLocation.hpp"
 
 namespace daxel {
-
-/// Private folders and files. The data folder is 0700 and the database file 0600; on this
-/// platform the file-protection class of the database and its "-wal" and "-shm" companions
-/// is the same owner-only mode.
-namespace FileProtection {
-/// Sets 0700 on an existing folder, or creates it (and missing parents) with 0700. Throws
-/// std::filesystem::filesystem_error.
-void prepareDirectory(const std::filesystem::path& folder);
-/// Sets 0600 on an existing file (throws the file system's error), or creates an empty file
-/// with 0600 (throws DaxelError.storage "Could not create the database file at <path>.").
-void createPrivateFileIfMissing(const std::filesystem::path& file);
-/// Gives the database file, "-wal" and "-shm", where they exist, owner-only access. Never
-/// fails: a file that cannot be changed is skipped.
-void applyDataProtection(const std::filesystem::path& databaseFile) noexcept;
-}  // namespace FileProtection
 
 namespace DatabaseOpener {
 

@@ -88,6 +88,28 @@ void writeAtomically(const fs::path& file, std::string_view bytes) {
     }
 }
 
+void createPrivateFileIfMissing(const fs::path& file) {
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        setPermissions(file, 0600);
+        return;
+    }
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw DaxelError::storage("Could not create the database file at " + file.string() + ".");
+    }
+    ::close(fd);
+}
+
+void applyDataProtection(const fs::path& databaseFile) noexcept {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::string path = databaseFile.string() + suffix;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) (void)::chmod(path.c_str(), 0600);
+    }
+}
+
 void moveWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     if (errno != EINVAL && errno != ENOSYS) fail("Could not move the item", from, errno);

@@ -25,6 +25,13 @@ void createDirectoryIfMissing(const std::filesystem::path& folder);
 void writeAtomically(const std::filesystem::path& file, std::string_view bytes);
 /// Sets the POSIX mode of an item. Throws std::filesystem::filesystem_error.
 void setPermissions(const std::filesystem::path& item, mode_t mode);
+/// Sets 0600 on an existing file (throws the file system's error), or creates an empty file
+/// with 0600 (throws DaxelError.storage "Could not create the database file at <path>.").
+void createPrivateFileIfMissing(const std::filesystem::path& file);
+/// Gives the database file and its "-wal" and "-shm" companions, where they exist, owner-only
+/// access (this platform's stand-in for a file-protection class). Never fails: a file that
+/// cannot be changed is skipped.
+void applyDataProtection(const std::filesystem::path& databaseFile) noexcept;
 /// Moves an item to a new name in the same file system without replacing anything there.
 /// Throws std::filesystem::filesystem_error.
 void moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -44,8 +44,13 @@ bool FilterSQL::addSourceMatch(const std::string& appColumn, const std::string& 
             if (!first) clause += " OR ";
             first = false;
             clause += hostColumn + " = ? OR " + hostColumn + " LIKE ? ESCAPE '\\'";
+            // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string here.
+            std::string subdomains = ".";
+            subdomains += host;
+            std::string pattern = "%";
+            pattern += LikePattern::escape(subdomains);
             arguments.emplace_back(host);
-            arguments.emplace_back("%" + LikePattern::escape("." + host));
+            arguments.emplace_back(std::move(pattern));
         }
         clauses.push_back(clause + ")");
     }

@@ -1,0 +1,313 @@
+// The memory database under load: capture inserts while a reader works, full-text searches
+// while a writer works, and nearest neighbours over 100,000 vectors of 512 floats (cold load,
+// warm query, resident memory, and the warm query beside one plain read of the matrix).
+//
+// The stores are built once per run in a temporary folder: synthetic captured text with a few
+// words of known frequency ("project" in about half of the records, "zyxquorum" in ten,
+// "meeting" in a fifth and words starting with "pla" in a tenth).
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Vectors/VectorMath.hpp"
+
+namespace {
+
+using namespace daxel;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path benchFolder() {
+    static const fs::path folder = [] {
+        fs::path p = fs::temp_directory_path() / ("daxel-store-bench-" + std::to_string(::getpid()));
+        fs::remove_all(p);
+        fs::create_directories(p);
+        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("daxel-store-bench-" + std::to_string(::getpid()))); });
+        return p;
+    }();
+    return folder;
+}
+
+struct Corpus {
+    std::mt19937_64 rng{42};
+    std::vector<std::string> vocabulary;
+    Corpus() {
+        const char* syllables[] = {"ka", "lo", "mi", "ren", "sa", "to", "vi", "nor", "del", "qua", "ber", "fin"};
+        for (int i = 0; i < 4000; ++i) {
+            std::string w;
+            for (int s = 0, n = 2 + i % 3, v = i; s < n; ++s, v /= 12) w += syllables[v % 12];
+            vocabulary.push_back(w + std::to_string(i % 7));
+        }
+    }
+    std::string text(int64_t index) {
+        std::uniform_int_distribution<size_t> word(0, vocabulary.size() - 1);
+        std::uniform_real_distribution<double> chance(0, 1);
+        std::string out;
+        const int words = 40 + static_cast<int>(rng() % 80);
+        for (int i = 0; i < words; ++i) out += vocabulary[word(rng)] + (i % 12 == 11 ? ". " : " ");
+        if (chance(rng) < 0.5) out += "the project status ";
+        if (chance(rng) < 0.2) out += "meeting notes ";
+        if (chance(rng) < 0.1) out += (rng() % 2 ? "planning " : "platform ");
+        if (index % 10007 == 3 || (index < 10000 && index % 1000 == 7)) out += "zyxquorum ";
+        return out;
+    }
+    SourceRecord record(int64_t index) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>("src-" + std::to_string(index) + "-" + std::to_string(rng() % 1000000));
+        r.kind = SourceKind::windowText;
+        r.capturedAt = Date(700000000.0 + static_cast<double>(index));
+        r.lastSeenAt = r.capturedAt;
+        r.seenCount = 1;
+        r.app = AppIdentity{index % 3 ? "com.example.mail" : "com.example.notes", index % 3 ? "Mail" : "Notes",
+                            std::nullopt};
+        r.windowTitle = "Window " + std::to_string(index % 500);
+        r.url = "https://docs.example.com/page/" + std::to_string(index % 2000);
+        r.text = text(index);
+        r.contentHash = "hash-" + r.id.rawValue;
+        return r;
+    }
+};
+
+/// A store with `count` source records, built once per size.
+SQLiteMemoryStore& sourceStore(int64_t count) {
+    static std::map<int64_t, std::unique_ptr<SQLiteMemoryStore>> stores;
+    auto& slot = stores[count];
+    if (!slot) {
+        slot = std::make_unique<SQLiteMemoryStore>(
+            StoreLocation::file(benchFolder() / ("sources-" + std::to_string(count) + ".sqlite")), false,
+            std::make_shared<SystemWallClock>());
+        Corpus corpus;
+        for (int64_t start = 0; start < count; start += 5000) {
+            slot->write([&](Database& db) {
+                for (int64_t i = start; i < std::min(count, start + 5000); ++i) SourceRows::insert(corpus.record(i), db);
+            });
+        }
+        slot->databaseWriter().checkpoint(CheckpointMode::truncate);
+    }
+    return *slot;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    return values[i];
+}
+
+double microsecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+/// Runs `work` in a loop on another thread until destroyed.
+class Background {
+public:
+    explicit Background(std::function<void()> work)
+        : thread_([this, work = std::move(work)] {
+              while (!stop_) {
+                  work();
+                  ++rounds_;
+              }
+          }) {}
+    ~Background() {
+        stop_ = true;
+        thread_.join();
+    }
+    int64_t rounds() const { return rounds_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> rounds_{0};
+    std::thread thread_;
+};
+
+// MARK: - Capture inserts with a reader running
+
+void BM_InsertSourceWithReader(benchmark::State& state) {
+    SQLiteMemoryStore& store = sourceStore(100000);
+    Background reader([&] {
+        benchmark::DoNotOptimize(store.activity(ActivityQuery{std::nullopt, std::nullopt, "project", std::nullopt, 50}));
+        benchmark::DoNotOptimize(store.searchText(TextSearchQuery{"meeting notes", SearchFilters::unfiltered(), 20}));
+    });
+    Corpus corpus;
+    std::vector<double> latencies;
+    int64_t index = 1000000;
+    for (auto _ : state) {
+        SourceRecord r = corpus.record(index++);
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(store.insertSource(r));
+        latencies.push_back(microsecondsSince(start));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p50_us"] = percentile(latencies, 0.50);
+    state.counters["p99_us"] = percentile(latencies, 0.99);
+    state.counters["reader_rounds"] = static_cast<double>(reader.rounds());
+}
+BENCHMARK(BM_InsertSourceWithReader)->Iterations(4000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// MARK: - Full-text search with a writer running
+
+void BM_SearchTextWithWriter(benchmark::State& state) {
+    const int64_t size = state.range(0);
+    const char* queries[] = {"zyxquorum", "project", "meeting pla"};
+    const std::string text = queries[state.range(1)];
+    SQLiteMemoryStore& store = sourceStore(size);
+    Corpus corpus;
+    int64_t index = 2000000 + size * 10 + state.range(1) * 100000;
+    Background writer([&] {
+        store.insertSource(corpus.record(index++));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::vector<double> latencies;
+    size_t hits = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto result = store.searchText(TextSearchQuery{text, SearchFilters::unfiltered(), 20});
+        latencies.push_back(microsecondsSince(start));
+        hits = result.size();
+    }
+    state.SetLabel(std::to_string(size) + " sources, \"" + text + "\"");
+    state.counters["p50_us"] = percentile(latencies, 0.50);
+    state.counters["p95_us"] = percentile(latencies, 0.95);
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["writer_inserts"] = static_cast<double>(writer.rounds());
+}
+BENCHMARK(BM_SearchTextWithWriter)
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// MARK: - Nearest neighbours, 100,000 × 512
+
+constexpr int64_t kVectors = 100000;
+constexpr size_t kDimensions = 512;
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+std::vector<float> randomUnitVector(std::mt19937_64& rng) {
+    std::normal_distribution<float> dist;
+    std::vector<float> v(kDimensions);
+    for (auto& x : v) x = dist(rng);
+    return *VectorMath::normalized(v);
+}
+
+/// The 100,000-source store with one vector of 512 floats per source under "bench-model".
+SQLiteMemoryStore& vectorStore() {
+    static SQLiteMemoryStore* store = [] {
+        SQLiteMemoryStore& s = sourceStore(kVectors);
+        auto ids = s.read([](Database& db) { return db.fetchTexts("SELECT id FROM source_records ORDER BY seq LIMIT ?", {kVectors}); });
+        std::mt19937_64 rng(9);
+        for (size_t start = 0; start < ids.size(); start += 10000) {
+            s.writeResettingVectors([&](Database& db) {
+                for (size_t i = start; i < std::min(ids.size(), start + 10000); ++i)
+                    db.execute("INSERT INTO embeddings (target_type, target_id, model_id, dimensions, vector, "
+                               "content_hash, updated_at) VALUES ('source', ?, 'bench-model', ?, ?, 'h', ?)",
+                               {ids[i], static_cast<int64_t>(kDimensions), DatabaseBlob(VectorMath::encode(randomUnitVector(rng))),
+                                Date(0)});
+            });
+        }
+        s.databaseWriter().checkpoint(CheckpointMode::truncate);
+        return &s;
+    }();
+    return *store;
+}
+
+VectorQuery benchQuery(std::mt19937_64& rng) {
+    return VectorQuery{randomUnitVector(rng), "bench-model", SearchFilters::unfiltered(), 10, 0.0f};
+}
+
+void BM_NearestNeighborsColdLoad(benchmark::State& state) {
+    SQLiteMemoryStore& store = vectorStore();
+    std::mt19937_64 rng(1);
+    double before = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.writeResettingVectors([](Database&) {});  // forget the matrix
+        before = residentMegabytes();
+        auto query = benchQuery(rng);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.nearestNeighbors(query));
+        state.PauseTiming();
+        after = residentMegabytes();
+        state.ResumeTiming();
+    }
+    state.counters["matrix_MB"] = static_cast<double>(kVectors * kDimensions * 4) / (1024.0 * 1024.0);
+    state.counters["rss_after_MB"] = after;
+    state.counters["rss_growth_MB"] = after - before;
+}
+BENCHMARK(BM_NearestNeighborsColdLoad)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_NearestNeighborsWarm(benchmark::State& state) {
+    SQLiteMemoryStore& store = vectorStore();
+    std::mt19937_64 rng(2);
+    store.nearestNeighbors(benchQuery(rng));  // load once
+    std::vector<double> latencies;
+    size_t hits = 0;
+    for (auto _ : state) {
+        auto query = benchQuery(rng);
+        auto start = Clock::now();
+        hits = store.nearestNeighbors(query).size();
+        latencies.push_back(microsecondsSince(start));
+    }
+    state.counters["p50_us"] = percentile(latencies, 0.50);
+    state.counters["p95_us"] = percentile(latencies, 0.95);
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["rss_MB"] = residentMegabytes();
+}
+BENCHMARK(BM_NearestNeighborsWarm)->Iterations(50)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// One plain read of a matrix of the same size: the floor a full scoring pass can approach.
+void BM_OneReadOfTheMatrix(benchmark::State& state) {
+    std::vector<float> matrix(static_cast<size_t>(kVectors) * kDimensions, 0.5f);
+    for (auto _ : state) {
+        // Every float once, with independent partial sums as in the scoring pass.
+        float acc[16] = {};
+        for (size_t i = 0; i < matrix.size(); i += 16)
+            for (size_t k = 0; k < 16; ++k) acc[k] += matrix[i + k];
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(matrix.size() * 4));
+}
+BENCHMARK(BM_OneReadOfTheMatrix)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The scoring pass alone over the same matrix (no candidates, no database).
+void BM_ScoringPass(benchmark::State& state) {
+    std::mt19937_64 rng(5);
+    std::vector<float> matrix(static_cast<size_t>(kVectors) * kDimensions);
+    std::normal_distribution<float> dist;
+    for (auto& x : matrix) x = dist(rng);
+    auto q = randomUnitVector(rng);
+    std::vector<float> scores(kVectors);
+    for (auto _ : state) {
+        VectorMath::scoreRows(matrix, kVectors, kDimensions, q, scores);
+        benchmark::DoNotOptimize(scores.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(matrix.size() * 4));
+}
+BENCHMARK(BM_ScoringPass)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
