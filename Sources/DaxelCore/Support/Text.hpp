@@ -60,6 +60,11 @@ std::size_t graphemeOffset(std::string_view text, std::size_t offset, std::ptrdi
 bool isWhiteSpace(char32_t codePoint);
 /// The text without its leading and trailing White_Space code points.
 std::string_view trimmingWhiteSpace(std::string_view text);
+/// LF, VT, FF, CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
+bool isLineBreak(char32_t codePoint);
+/// The text without leading and trailing spaces of any width and tabs: White_Space other than
+/// line breaks.
+std::string_view trimmingSpacesAndTabs(std::string_view text);
 /// The maximal runs of characters that are not white space; a character counts as white space
 /// when its first code point is White_Space. Empty pieces are never returned.
 std::vector<std::string_view> splitOnWhiteSpace(std::string_view text);
