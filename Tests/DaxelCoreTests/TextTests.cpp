@@ -136,6 +136,9 @@ TEST(Text, WhiteSpace) {
     EXPECT_EQ(Text::trimmingWhiteSpace(" \t\u00A0 hello  world\u3000\n"), "hello  world");
     EXPECT_EQ(Text::trimmingWhiteSpace("\u2028 \n"), "");
     EXPECT_EQ(Text::trimmingWhiteSpace(""), "");
+    EXPECT_EQ(Text::trimmedNonEmpty(std::string(" \n key \t")), "key");
+    EXPECT_EQ(Text::trimmedNonEmpty(std::string(" \n\u00A0")), std::nullopt);
+    EXPECT_EQ(Text::trimmedNonEmpty(std::nullopt), std::nullopt);
     EXPECT_EQ(Text::trimmingWhiteSpace("x"), "x");
 
     EXPECT_EQ(Text::splitOnWhiteSpace("  one\ttwo\u00A0three\r\nfour\u3000 "), (Views{"one", "two", "three", "four"}));

@@ -188,5 +188,28 @@ TEST(URLComponents, PercentDecoding) {
     EXPECT_EQ(URLComponents::percentDecoded("a+b"), "a+b");
 }
 
+TEST(URLComponents, AppendsPathSegments) {
+    struct Case {
+        const char* base;
+        std::vector<std::string> segments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"https://api.example.com", {"v1", "messages"}, "https://api.example.com/v1/messages"},
+        {"https://api.example.com/", {"v1"}, "https://api.example.com/v1"},
+        {"http://localhost:11434/v1?x=1", {"chat", "completions"}, "http://localhost:11434/v1/chat/completions?x=1"},
+        {"https://h/a", {"w/1?x#y %"}, "https://h/a/w%2F1%3Fx%23y%20%25"},
+        {"https://h", {".."}, "https://h/%2E%2E"},
+        {"https://h", {"."}, "https://h/%2E"},
+        {"https://h", {"a.b", "@:"}, "https://h/a.b/@:"},
+    };
+    for (const auto& c : cases) {
+        auto parts = URLComponents::parse(c.base);
+        ASSERT_TRUE(parts) << c.base;
+        for (const auto& segment : c.segments) parts->appendPathComponent(segment);
+        EXPECT_EQ(parts->string(), c.expected) << c.base;
+    }
+}
+
 }  // namespace
 }  // namespace daxel

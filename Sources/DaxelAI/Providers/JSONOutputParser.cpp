@@ -46,4 +46,11 @@ JSONValue parseObject(std::string_view text) {
     throw DaxelError::invalidModelOutput(detail + ".");
 }
 
+StructuredLLMResponse structuredResponse(LLMResponse reply) {
+    if (reply.stopReason == LLMStopReason::refusal) throw DaxelError::invalidModelOutput("The model declined this request.");
+    if (reply.stopReason == LLMStopReason::maxTokens)
+        throw DaxelError::invalidModelOutput("The reply was cut off at the token limit before the JSON was complete.");
+    return StructuredLLMResponse{parseObject(reply.text), std::move(reply.modelID), reply.usage};
+}
+
 }  // namespace daxel::JSONOutputParser

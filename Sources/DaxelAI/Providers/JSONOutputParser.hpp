@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "DaxelCore/Models/LLM/LLMResponse.hpp"
 #include "DaxelCore/Support/JSONValue.hpp"
 
 namespace daxel::JSONOutputParser {
@@ -17,5 +18,10 @@ JSONValue parseObject(std::string_view text);
 /// The content of the first fenced block: what stands between the line feed that ends the
 /// opening "```" line (its language tag skipped) and the next "```", untrimmed.
 std::optional<std::string> fencedBody(std::string_view text);
+
+/// A structured answer from a model's whole reply, judged by its stop reason before its text:
+/// a refusal or a reply cut at the token limit fails with invalidModelOutput even when the text
+/// happens to parse; otherwise the object of parseObject.
+StructuredLLMResponse structuredResponse(LLMResponse reply);
 
 }  // namespace daxel::JSONOutputParser

@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <charconv>
 
+#include "DaxelAI/Providers/ReplyReading.hpp"
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
-#include "DaxelCore/Support/CodingError.hpp"
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 namespace daxel::ProviderErrorMapping {
 
 namespace {
-
-/// The text with credentials replaced; none when the redactor cannot vouch for it, so an
-/// unchecked server text is never shown.
-std::optional<std::string> redacted(std::string_view text) {
-    try {
-        return CredentialRedactor::shared().redact(text).text;
-    } catch (const RedactionError&) {
-        return std::nullopt;
-    }
-}
 
 /// The whole text as a number in the C locale, a leading "+" allowed; none when any character
 /// is left over.
@@ -43,12 +33,9 @@ std::string_view trimmingSpacesAndTabs(std::string_view s) {
 }
 
 std::optional<std::string> jsonMessage(std::string_view body) {
-    JSONValue json;
-    try {
-        json = JSONValue::parse(body);
-    } catch (const CodingError&) {
-        return std::nullopt;
-    }
+    const auto parsed = ReplyReading::parsed(body);
+    if (!parsed) return std::nullopt;
+    const JSONValue& json = *parsed;
     const JSONValue* error = json.find("error");
     const JSONValue* typeValue = error ? error->find("type") : nullptr;
     const std::string* type = typeValue ? typeValue->stringValue() : nullptr;
@@ -64,6 +51,14 @@ std::optional<std::string> jsonMessage(std::string_view body) {
 }
 
 }  // namespace
+
+std::optional<std::string> redacted(std::string_view text) {
+    try {
+        return CredentialRedactor::shared().redact(text).text;
+    } catch (const RedactionError&) {
+        return std::nullopt;
+    }
+}
 
 bool isOffline(URLErrorCode code) {
     switch (code) {

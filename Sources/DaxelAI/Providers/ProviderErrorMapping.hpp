@@ -38,6 +38,10 @@ DaxelError error(std::string_view provider, int64_t status, const HTTPHeaders& h
 /// 300 bytes of any other body, trimmed. None for an empty body.
 std::optional<std::string> apiMessage(std::string_view body);
 
+/// The text with credentials replaced; none when the redactor cannot vouch for it, so an
+/// unchecked server text is never shown.
+std::optional<std::string> redacted(std::string_view text);
+
 /// The server's requested wait in seconds: "retry-after" as a number (zero and negative values
 /// included; an HTTP date does not read), else "retry-after-ms" divided by 1000.
 std::optional<double> retryAfter(const HTTPHeaders& headers);

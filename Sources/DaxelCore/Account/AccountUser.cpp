@@ -4,33 +4,11 @@
 
 namespace daxel {
 
-namespace {
-
-bool isLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
-/// Spaces of any width and tabs: white space other than line breaks.
-bool isSpaceOrTab(char32_t c) { return Text::isWhiteSpace(c) && !isLineBreak(c); }
-
-std::string_view trimmingSpacesAndTabs(std::string_view text) {
-    size_t begin = 0;
-    while (begin < text.size()) {
-        size_t next = begin;
-        if (!isSpaceOrTab(Text::decodeCodePoint(text, next))) break;
-        begin = next;
-    }
-    size_t end = begin;  // one past the last code point that is kept
-    for (size_t at = begin; at < text.size();) {
-        if (!isSpaceOrTab(Text::decodeCodePoint(text, at))) end = at;
-    }
-    return text.substr(begin, end - begin);
-}
-
-}  // namespace
-
 std::string AccountUser::displayName() const {
     std::string name;
     for (const auto* part : {&firstName, &lastName}) {
         if (!*part) continue;
-        auto trimmed = trimmingSpacesAndTabs(**part);
+        auto trimmed = Text::trimmingSpacesAndTabs(**part);
         if (trimmed.empty()) continue;
         if (!name.empty()) name += ' ';
         name += trimmed;

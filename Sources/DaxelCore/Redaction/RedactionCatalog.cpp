@@ -12,7 +12,7 @@ namespace daxel::RedactionCatalog {
 namespace {
 
 /// One rule as written in the catalogue.
-struct Spec {
+struct RuleDefinition {
     const char* kind;
     std::string pattern;
     std::vector<std::int64_t> groups;
@@ -23,8 +23,8 @@ struct Spec {
 // word PGP adds for a block.
 #define DAXEL_KEY_ARMOUR(keyword) "-----" keyword " [A-Z0-9 ]*PRIVATE KEY(?: BLOCK)?-----"
 
-const std::vector<Spec>& specs() {
-    static const std::vector<Spec> all = {
+const std::vector<RuleDefinition>& ruleDefinitions() {
+    static const std::vector<RuleDefinition> all = {
         // 1-2: private keys, a whole block before a begin line whose block is cut off.
         {"private_key", DAXEL_KEY_ARMOUR("BEGIN") R"re([\s\S]*?)re" DAXEL_KEY_ARMOUR("END"), {}},
         {"private_key",
@@ -126,8 +126,8 @@ const Compiled& compiled() {
     static const Compiled result = [] {
         Compiled out;
         try {
-            for (const Spec& spec : specs()) {
-                out.rules.push_back({spec.kind, Regex(spec.pattern, RegexFlags::none, matchLimits), spec.groups, spec.validate});
+            for (const RuleDefinition& definition : ruleDefinitions()) {
+                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

@@ -309,17 +309,30 @@ bool isWhiteSpace(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE) != 0;
 }
 
-std::string_view trimmingWhiteSpace(std::string_view text) {
+namespace {
+
+template <class Trimmed>
+std::string_view trimming(std::string_view text, Trimmed trimmed) {
     std::size_t start = text.size();
     std::size_t end = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t at = i;
-        if (isWhiteSpace(decodeCodePoint(text, i))) continue;
+        if (trimmed(decodeCodePoint(text, i))) continue;
         if (start == text.size()) start = at;
         end = i;
     }
     if (start >= end) return text.substr(0, 0);
     return text.substr(start, end - start);
+}
+
+}  // namespace
+
+bool isLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+std::string_view trimmingWhiteSpace(std::string_view text) { return trimming(text, isWhiteSpace); }
+
+std::string_view trimmingSpacesAndTabs(std::string_view text) {
+    return trimming(text, [](char32_t c) { return isWhiteSpace(c) && !isLineBreak(c); });
 }
 
 std::vector<std::string_view> splitOnWhiteSpace(std::string_view text) {
@@ -347,6 +360,13 @@ std::vector<std::string_view> splitOnWhiteSpace(std::string_view text) {
     }
     if (inWord) out.push_back(text.substr(wordStart));
     return out;
+}
+
+std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::string_view trimmed = trimmingWhiteSpace(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
 }
 
 // MARK: - Case

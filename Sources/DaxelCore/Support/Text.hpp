@@ -60,9 +60,17 @@ std::size_t graphemeOffset(std::string_view text, std::size_t offset, std::ptrdi
 bool isWhiteSpace(char32_t codePoint);
 /// The text without its leading and trailing White_Space code points.
 std::string_view trimmingWhiteSpace(std::string_view text);
+/// LF, VT, FF, CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
+bool isLineBreak(char32_t codePoint);
+/// The text without leading and trailing spaces of any width and tabs: White_Space other than
+/// line breaks.
+std::string_view trimmingSpacesAndTabs(std::string_view text);
 /// The maximal runs of characters that are not white space; a character counts as white space
 /// when its first code point is White_Space. Empty pieces are never returned.
 std::vector<std::string_view> splitOnWhiteSpace(std::string_view text);
+/// The text without its leading and trailing White_Space; none when it is absent or nothing is
+/// left (a key or an identifier that is only blanks counts as none).
+std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text);
 
 // MARK: - Case (full mappings of the root locale, the same for every user)
 

@@ -11,7 +11,7 @@ namespace {
 /// The query-item parts are for names and values set in plain form, which also encode "+" (a
 /// space to form decoders); the encoded ones are for names and values given encoded.
 enum class Part {
-    user, password, host, ipLiteral, path, query, fragment,
+    user, password, host, ipLiteral, path, pathSegment, query, fragment,
     queryName, queryValue, encodedQueryName, encodedQueryValue,
 };
 
@@ -38,6 +38,7 @@ bool allowed(Part part, char c) {
         case Part::password: return base || c == ':';
         case Part::ipLiteral: return base || c == ':';
         case Part::path: return base || c == ':' || c == '@' || c == '/';
+        case Part::pathSegment: return base || c == ':' || c == '@';
         case Part::query:
         case Part::fragment: return base || c == ':' || c == '@' || c == '/' || c == '?';
         case Part::queryName: return allowed(Part::encodedQueryName, c) && c != '+';
@@ -331,6 +332,16 @@ void URLComponents::setHost(const std::optional<std::string>& host) {
 }
 
 void URLComponents::setPath(std::string_view path) { path_ = encoded(path, Part::path, false); }
+
+void URLComponents::appendPathComponent(std::string_view component) {
+    if (!path_.ends_with('/')) path_ += '/';
+    if (component == "." || component == "..") {
+        // A dot segment would be resolved away (or climb a level) instead of naming a resource.
+        for (std::size_t i = 0; i < component.size(); ++i) path_ += "%2E";
+        return;
+    }
+    path_ += encoded(component, Part::pathSegment, false);
+}
 void URLComponents::setQuery(const std::optional<std::string>& query) { query_ = encodedOptional(query, Part::query, false); }
 
 void URLComponents::setQueryItems(const std::optional<std::vector<URLQueryItem>>& items) {

@@ -58,6 +58,10 @@ public:
     void setHost(const std::optional<std::string>& host);
     void setPort(std::optional<int> port) { port_ = port; }
     void setPath(std::string_view path);
+    /// Appends one path segment after a "/" (none is doubled): the text is percent-encoded as a
+    /// segment, so a "/", "?", "#" or "%" in it stays inside the segment, and a segment "." or
+    /// ".." is written with its dots escaped so it is not taken as a step up the path.
+    void appendPathComponent(std::string_view component);
     void setQuery(const std::optional<std::string>& query);
     /// Writes the items as the query; "&", "=" (in names), "+" and "#" are percent-encoded.
     /// An empty list leaves an empty query ("?"), an absent one removes the query.

@@ -1,0 +1,170 @@
+#pragma once
+// Scripted providers and gates, and a data-flow ledger on a real memory database, for the tests
+// of the outbound gate and the provider source.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DaxelCore/Protocols/OutboundDataGate.hpp"
+#include "DaxelCore/Protocols/ToolUseLLMProvider.hpp"
+#include "DaxelCore/Protocols/TransmissionLog.hpp"
+#include "DaxelStoreTests/StoreTestSupport.hpp"
+
+namespace daxel::gatetest {
+
+inline ProviderDescriptor descriptor(bool isLocal, std::string name = "Cloudy") {
+    return ProviderDescriptor{TypedID<ProviderConfiguration>("provider-1"), ProviderKind::anthropic, std::move(name),
+                              isLocal ? "http://127.0.0.1:11434/v1" : "https://api.cloudy.example/v1", isLocal};
+}
+
+/// A provider whose answers the test scripts; counts its calls.
+class ScriptedProvider : public virtual LLMProvider {
+public:
+    explicit ScriptedProvider(ProviderDescriptor d) : descriptor_(std::move(d)) {}
+
+    ProviderDescriptor descriptor() const override { return descriptor_; }
+    LLMResponse complete(const LLMRequest& request, std::stop_token token) override {
+        ++calls;
+        if (onCall) onCall(token);
+        if (failure) std::rethrow_exception(failure);
+        return LLMResponse{"answer", request.modelID, LLMStopReason::endTurn, LLMUsage{12, 34}};
+    }
+    StructuredLLMResponse completeStructured(const LLMRequest& request, const StructuredOutputSchema&,
+                                             std::stop_token token) override {
+        ++calls;
+        if (onCall) onCall(token);
+        if (failure) std::rethrow_exception(failure);
+        return StructuredLLMResponse{JSONValue::object({{"ok", true}}), request.modelID, LLMUsage{5, 6}};
+    }
+    AsyncStream<LLMStreamEvent> stream(const LLMRequest&) override {
+        ++calls;
+        auto [stream, continuation] = AsyncStream<LLMStreamEvent>::makeStream();
+        for (auto& event : streamEvents) continuation.yield(event);
+        if (!holdStreamOpen) continuation.finish(streamFailure);
+        else openStreams.push_back(continuation);
+        return std::move(stream);
+    }
+
+    ProviderDescriptor descriptor_;
+    std::atomic<int> calls{0};
+    std::exception_ptr failure;
+    std::function<void(std::stop_token)> onCall;
+    std::vector<LLMStreamEvent> streamEvents;
+    std::exception_ptr streamFailure;
+    bool holdStreamOpen = false;
+    std::vector<AsyncStream<LLMStreamEvent>::Continuation> openStreams;
+};
+
+/// A provider that streams tool turns.
+class ScriptedToolProvider : public ScriptedProvider, public ToolUseLLMProvider {
+public:
+    using ScriptedProvider::ScriptedProvider;
+    AsyncStream<LLMToolStreamEvent> streamWithTools(const LLMToolRequest&) override {
+        ++calls;
+        auto [stream, continuation] = AsyncStream<LLMToolStreamEvent>::makeStream();
+        for (auto& event : toolEvents) continuation.yield(event);
+        continuation.finish(streamFailure);
+        return std::move(stream);
+    }
+    std::vector<LLMToolStreamEvent> toolEvents;
+};
+
+/// A gate that answers as told, counting the questions; optionally waits for release() or a stop.
+class ScriptedGate final : public OutboundDataGate {
+public:
+    explicit ScriptedGate(bool answer = true) : answer(answer) {}
+    bool authorize(const OutboundPreview& preview, std::stop_token token) override {
+        std::unique_lock lock(mutex);
+        ++asked;
+        previews.push_back(preview);
+        asking.notify_all();
+        if (!holds) return answer;
+        released.wait(lock, token, [&] { return isReleased; });
+        return isReleased && answer;
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        isReleased = true;
+        released.notify_all();
+    }
+    void waitUntilAsked() {
+        std::unique_lock lock(mutex);
+        asking.wait(lock, [&] { return asked > 0; });
+    }
+
+    bool answer;
+    bool holds = false;
+    std::mutex mutex;
+    std::condition_variable asking;
+    std::condition_variable_any released;
+    bool isReleased = false;
+    int asked = 0;
+    std::vector<OutboundPreview> previews;
+};
+
+/// The ledger of a memory database in a temporary folder; `failing` makes every write fail.
+class StoreLedger final : public TransmissionLog {
+public:
+    StoreLedger() : store(testing::openFileStore(folder / "daxel.sqlite")) {}
+
+    void recordTransmission(const OutboundTransmission& entry) override {
+        ++writes;
+        {
+            std::lock_guard lock(mutex);
+            given.push_back(entry);
+        }
+        if (failing) throw DaxelError::storage("disk I/O error");
+        store->recordTransmission(entry);
+    }
+    std::vector<OutboundTransmission> transmissions(int64_t limit, const std::optional<Date>& before) override {
+        return store->transmissions(limit, before);
+    }
+
+    /// Every row as stored: (id, outcome text, error description).
+    struct Row {
+        std::string id;
+        std::string outcome;
+        std::optional<std::string> error;
+        std::optional<int64_t> inputTokens;
+    };
+    std::vector<Row> rows() {
+        return store->read([](Database& db) {
+            return db.fetchAll(
+                "SELECT id, outcome, error_description, input_tokens FROM outbound_transmissions ORDER BY rowid",
+                {}, [](const daxel::Row& row) {
+                    Row r;
+                    r.id = row.text(0);
+                    r.outcome = row.text(1);
+                    if (!row.isNull(2)) r.error = row.text(2);
+                    if (!row.isNull(3)) r.inputTokens = row.int64(3);
+                    return r;
+                });
+        });
+    }
+    std::vector<std::string> outcomes() {
+        std::vector<std::string> out;
+        for (auto& r : rows()) out.push_back(r.outcome);
+        return out;
+    }
+    OutboundTransmission only() {
+        auto all = transmissions(10, std::nullopt);
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? OutboundTransmission{} : all.front();
+    }
+
+    testing::TempFolder folder;
+    std::unique_ptr<SQLiteMemoryStore> store;
+    std::atomic<bool> failing{false};
+    std::atomic<int> writes{0};
+    std::mutex mutex;
+    std::vector<OutboundTransmission> given;  ///< every entry as the gate handed it over
+};
+
+}  // namespace daxel::gatetest
