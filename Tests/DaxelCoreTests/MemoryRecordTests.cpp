@@ -415,6 +415,13 @@ TEST(RecallDegradation, FromAnyError) {
         {DaxelError::notFound("memory", "m1"), RecallDegradation::other("No memory with id m1.")},
         {DaxelError::storage("disk full"), RecallDegradation::other("Local database error: disk full")},
         {DaxelError::secureFieldRefused(), RecallDegradation::other("Secure fields are never read or written.")},
+        {DaxelError::migrationFailed("schema 4"),
+         RecallDegradation::other("Could not upgrade the local database: schema 4")},
+        {DaxelError::captureExcluded(DropReason::sensitiveHost("bank.example")),
+         RecallDegradation::other("This app or site is excluded from capture.")},
+        {DaxelError::insertionFailed("no field"), RecallDegradation::other("Could not insert text: no field")},
+        {DaxelError::permissionRequired(),
+         RecallDegradation::other("corvan-daxel needs accessibility permission for this.")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RecallDegradation::from(c.error), c.expected) << c.error.what();
