@@ -99,6 +99,30 @@ TEST_F(AboutYouFactsTest, DeletionLeavesATombstoneThatOnlyTheUserLifts) {
     EXPECT_TRUE(store.deleted.empty());
 }
 
+TEST_F(AboutYouFactsTest, AnIdRepeatedInTheFileGoesWhole) {
+    // A file edited by hand may hold one id twice: deleting it, or a learning removal of a
+    // learned fact, takes every fact under it; a user-edited first fact keeps them all.
+    const AboutFact tea = learned("Loves tea");
+    AboutFact copy = tea;
+    copy.text = "Loves green tea";
+    store.facts.push_back(copy);
+    EXPECT_TRUE(store.remove(tea.id));
+    EXPECT_TRUE(store.facts.empty());
+
+    const AboutFact jazz = learned("Likes jazz");
+    copy = jazz;
+    copy.text = "Likes free jazz";
+    store.facts.push_back(copy);
+    AboutYouChanges removal;
+    removal.removals = {jazz.id};
+    store.facts[0].isUserEdited = true;
+    store.apply(removal, now);
+    EXPECT_EQ(store.facts.size(), 2u);
+    store.facts[0].isUserEdited = false;
+    store.apply(removal, now);
+    EXPECT_TRUE(store.facts.empty());
+}
+
 TEST_F(AboutYouFactsTest, LearningStopsAtEightyFacts) {
     fillTo(AboutYouFacts::maxFacts);
     EXPECT_FALSE(store.add(AboutCategory::goals, "One more", Origin::learned, {"m"}, std::nullopt, now).fact);

@@ -201,13 +201,13 @@ TEST_F(AboutYouStoreTest, AFailedCommitKeepsTheChangeInMemoryAndTellsNoOne) {
 }
 
 TEST_F(AboutYouStoreTest, AFailedCommitInAReadOnlyFolder) {
-    if (!testing::permissionsAreEnforced(dir.path())) GTEST_SKIP() << "permissions do not stop writes for this user";
     auto store = open();
     tell(*store, "first");
     std::string before = testing::readFile(file());
-    ::chmod((dir / "data").c_str(), 0500);
+    testing::ReadOnlyFolder locked(dir / "data");
+    if (!locked.holds()) GTEST_SKIP() << "no folder can be made read-only for this user";
     EXPECT_THROW(tell(*store, "second"), std::filesystem::filesystem_error);
-    ::chmod((dir / "data").c_str(), 0700);
+    locked.release();
     EXPECT_EQ(store->facts().size(), 2u);
     EXPECT_EQ(testing::readFile(file()), before);
 }

@@ -214,14 +214,14 @@ TEST_F(SettingsStoreTest, AFailedSaveChangesNothing) {
 }
 
 TEST_F(SettingsStoreTest, AFailedSaveInAReadOnlyFolder) {
-    if (!testing::permissionsAreEnforced(dir.path())) GTEST_SKIP() << "permissions do not stop writes for this user";
     // The store makes its own folder private again before each save, so the folder that cannot
     // be written is the one that should hold it.
     fs::create_directories(dir / "locked");
     JSONSettingsStore store(dir / "locked" / "data" / "settings.json", clock);
-    ::chmod((dir / "locked").c_str(), 0500);
+    testing::ReadOnlyFolder locked(dir / "locked");
+    if (!locked.holds()) GTEST_SKIP() << "no folder can be made read-only for this user";
     EXPECT_THROW(store.update([](AppSettings& s) { s.userDisplayName = "Grace"; }), DaxelError);
-    ::chmod((dir / "locked").c_str(), 0700);
+    locked.release();
     EXPECT_EQ(store.current(), AppSettings::defaults());
     EXPECT_FALSE(fs::exists(dir / "locked" / "data"));
 }

@@ -215,13 +215,13 @@ TEST_F(TodoStoreTest, AFailedCommitKeepsTheChangeInMemoryAndTellsNoOne) {
 }
 
 TEST_F(TodoStoreTest, AFailedCommitInAReadOnlyFolder) {
-    if (!testing::permissionsAreEnforced(dir.path())) GTEST_SKIP() << "permissions do not stop writes for this user";
     auto store = open();
     store->add(todo("first"));
     std::string before = testing::readFile(file());
-    ::chmod((dir / "data").c_str(), 0500);
+    testing::ReadOnlyFolder locked(dir / "data");
+    if (!locked.holds()) GTEST_SKIP() << "no folder can be made read-only for this user";
     EXPECT_THROW(store->add(todo("second")), std::filesystem::filesystem_error);
-    ::chmod((dir / "data").c_str(), 0700);
+    locked.release();
     EXPECT_EQ(store->list().size(), 2u);
     EXPECT_EQ(testing::readFile(file()), before);
 }

@@ -1,8 +1,13 @@
 #pragma once
 // A fresh folder under the system's temporary folder for one test, removed afterwards.
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -78,5 +83,53 @@ inline bool permissionsAreEnforced(const std::filesystem::path& scratch) {
     std::filesystem::remove_all(probe, ec);
     return !created;
 }
+
+/// Makes a folder refuse new entries while it lives: by taking away write permission or, for a
+/// process that permissions do not stop (root), by marking the folder immutable. `holds()` is
+/// false when neither takes effect here, and the read-only case cannot be shown.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        ::chmod(folder_.c_str(), 0500);
+        if (!refusesNewEntries()) immutable_ = setImmutable(true);
+        holds_ = refusesNewEntries();
+    }
+    ~ReadOnlyFolder() { release(); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool holds() const { return holds_; }
+    /// Gives the folder back its write access.
+    void release() {
+        if (immutable_) immutable_ = !setImmutable(false);
+        ::chmod(folder_.c_str(), 0700);
+    }
+
+private:
+    bool refusesNewEntries() const {
+        std::filesystem::path probe = folder_ / ".probe-read-only";
+        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return errno == EACCES || errno == EPERM;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+    bool setImmutable(bool on) const {
+        int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    std::filesystem::path folder_;
+    bool immutable_ = false;
+    bool holds_ = false;
+};
 
 }  // namespace daxel::testing

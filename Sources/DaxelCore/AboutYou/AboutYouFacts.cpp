@@ -62,14 +62,18 @@ bool AboutYouFacts::move(const UUID& id, AboutCategory category) {
 bool AboutYouFacts::remove(const UUID& id) {
     auto it = std::find_if(facts.begin(), facts.end(), [&](const AboutFact& f) { return f.id == id; });
     if (it == facts.end()) return false;
+    // Every fact under the id goes, also one repeated in a file edited by hand.
     deleted.insert(AboutFact::normalized(it->text));
-    facts.erase(it);
+    std::erase_if(facts, [&](const AboutFact& f) { return f.id == id; });
     return true;
 }
 
 void AboutYouFacts::apply(const AboutYouChanges& changes, Date now) {
     for (const auto& id : changes.removals) {
-        std::erase_if(facts, [&](const AboutFact& f) { return f.id == id && !f.isUserEdited; });
+        // Judged by the first fact under the id, as the user sees it: a user-edited one stays whole.
+        const AboutFact* fact = find(id);
+        if (!fact || fact->isUserEdited) continue;
+        std::erase_if(facts, [&](const AboutFact& f) { return f.id == id; });
     }
     for (const auto& [id, text] : changes.revisions) {
         AboutFact* fact = find(id);
