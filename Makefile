@@ -11,7 +11,7 @@ deps:
 
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
-	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure --timeout 600 -j $(JOBS)
 

@@ -2,6 +2,9 @@
 # and one GoogleTest executable per module from Tests/<Module>Tests/.
 
 set(DAXEL_WARNINGS -Wall -Wextra -Wpedantic)
+# The test programs share most of their headers, so they compile in batches: the records'
+# coders and the test framework are then instantiated once a batch rather than once a file.
+set(DAXEL_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (0: all, 1: one by one)")
 if(DAXEL_WERROR)
   list(APPEND DAXEL_WARNINGS -Werror)
 endif()
@@ -29,6 +32,9 @@ function(daxel_module name)
     file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${test_dir}/*.cpp")
     if(tsrcs)
       add_executable(${name}Tests ${tsrcs})
+      if(NOT DAXEL_TEST_BATCH_SIZE EQUAL 1)
+        set_target_properties(${name}Tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DAXEL_TEST_BATCH_SIZE})
+      endif()
       target_compile_options(${name}Tests PRIVATE ${DAXEL_WARNINGS})
       target_include_directories(${name}Tests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
       target_link_libraries(${name}Tests PRIVATE ${name} ${M_TEST_LIBS} GTest::gmock GTest::gtest_main)

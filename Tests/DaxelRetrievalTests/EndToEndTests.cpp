@@ -14,7 +14,7 @@ namespace daxel {
 namespace {
 
 using namespace daxel::testing;
-constexpr double kHour = 3600;
+constexpr double kEndToEndHour = 3600;
 
 /// A memory database file in a fresh temporary folder, filled with a small week of evidence.
 class DatabaseFixture : public ::testing::Test {
@@ -29,17 +29,17 @@ protected:
         store = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(file), false, clock);
 
         const Date tuesday = *calendar->date(2026, 4, 14);
-        add("s-tue-morning", "Reviewed the Atlas pricing draft with Dana", tuesday.adding(10 * kHour), "Slack",
+        add("s-tue-morning", "Reviewed the Atlas pricing draft with Dana", tuesday.adding(10 * kEndToEndHour), "Slack",
             "com.tinyspeck.slack", "#atlas");
-        add("s-tue-evening", "Wrote the launch checklist", tuesday.adding(16 * kHour), "Notes", "com.apple.Notes",
+        add("s-tue-evening", "Wrote the launch checklist", tuesday.adding(16 * kEndToEndHour), "Notes", "com.apple.Notes",
             "Launch");
-        add("s-code", "Atlas pricing tests are failing in the tier module", now.adding(-2 * kHour),
+        add("s-code", "Atlas pricing tests are failing in the tier module", now.adding(-2 * kEndToEndHour),
             "Visual Studio Code", "com.microsoft.VSCode", "tiers.ts");
-        add("s-xcode", "Atlas pricing build settings", now.adding(-3 * kHour), "Xcode", "com.apple.dt.Xcode",
+        add("s-xcode", "Atlas pricing build settings", now.adding(-3 * kEndToEndHour), "Xcode", "com.apple.dt.Xcode",
             "Build");
-        add("s-monday", "Budget review for the quarter", tuesday.adding(-20 * kHour), "Mail", "com.apple.mail",
+        add("s-monday", "Budget review for the quarter", tuesday.adding(-20 * kEndToEndHour), "Mail", "com.apple.mail",
             "Budget");
-        add("s-semantic", "Cost model for the new plans", now.adding(-kHour), "Notes", "com.apple.Notes", "Costs");
+        add("s-semantic", "Cost model for the new plans", now.adding(-kEndToEndHour), "Notes", "com.apple.Notes", "Costs");
 
         // Vectors for two of the records, stored the way the pipeline stores them: against the
         // text the store hands out to embed.
@@ -78,7 +78,7 @@ protected:
     }
 
     std::shared_ptr<const GregorianCalendar> calendar = std::make_shared<const GregorianCalendar>(TimeZone::utc());
-    Date now = calendar->date(2026, 4, 15)->adding(15 * kHour + 20 * 60);  // a Wednesday afternoon
+    Date now = calendar->date(2026, 4, 15)->adding(15 * kEndToEndHour + 20 * 60);  // a Wednesday afternoon
     std::shared_ptr<const WallClock> clock = std::make_shared<FixedWallClock>(now);
     std::filesystem::path folder, file;
     std::shared_ptr<SQLiteMemoryStore> store;

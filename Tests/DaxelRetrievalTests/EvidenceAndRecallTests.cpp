@@ -9,8 +9,8 @@ namespace daxel {
 namespace {
 
 using namespace daxel::testing;
-constexpr double kHour = 3600;
-constexpr double kDay = 86400;
+constexpr double kEvidenceHour = 3600;
+constexpr double kEvidenceDay = 86400;
 
 TEST(TokenEstimator, FourScalarsToAToken) {
     EXPECT_EQ(TokenEstimator::estimate(""), 0);
@@ -39,7 +39,7 @@ EvidenceBundleBuilder builder(int64_t budget = 3000, int64_t maxEntries = 12) {
 }
 
 TEST(EvidenceBundleBuilder, HeadersTextsAndCitations) {
-    const Date captured = utc(2026, 3, 5, 14 * kHour + 7 * 60);
+    const Date captured = utc(2026, 3, 5, 14 * kEvidenceHour + 7 * 60);
     std::unordered_map<TypedID<SourceRecord>, SourceRecord> sources;
     auto mail = sourceRecord("s-mail", "The  weekly\nreport is ready.", captured, "Mail", "com.apple.mail",
                              "Weekly report", "https://mail.example.com/m/1");
@@ -52,7 +52,7 @@ TEST(EvidenceBundleBuilder, HeadersTextsAndCitations) {
     memory.target = SearchTarget::memory(TypedID<Memory>("m-1"));
     memory.title = "Decision \u00B7 N";
     memory.snippet = "Ship it on Friday";
-    memory.timestamp = utc(2026, 3, 6, 9.5 * kHour);
+    memory.timestamp = utc(2026, 3, 6, 9.5 * kEvidenceHour);
     memory.appName = "Mail";
     memory.layer = MemoryLayer::extracted;
     memory.evidence = {EvidenceRef{TypedID<SourceRecord>("s-gone"), std::string("we  ship\nfriday")},
@@ -146,21 +146,21 @@ TEST(AbstentionMessage, SentencesForNothingFoundAndUnknownNames) {
     } cases[] = {
         {std::nullopt, QueryIntent::recall, "I couldn't find anything about that in your memory."},
         {std::nullopt, QueryIntent::whatWasIDoing, "I don't have any captured activity in your memory."},
-        {DateInterval{march5, kDay}, QueryIntent::decisionLookup, "I couldn't find a recorded decision about that on Mar 5."},
-        {DateInterval{march5.adding(9 * kHour), 3 * kHour}, QueryIntent::decisionLookup,
+        {DateInterval{march5, kEvidenceDay}, QueryIntent::decisionLookup, "I couldn't find a recorded decision about that on Mar 5."},
+        {DateInterval{march5.adding(9 * kEvidenceHour), 3 * kEvidenceHour}, QueryIntent::decisionLookup,
          "I couldn't find a recorded decision about that between Mar 5, 09:00 and 12:00."},
-        {DateInterval{utc(2026, 3, 2), 7 * kDay}, QueryIntent::commitmentLookup,
+        {DateInterval{utc(2026, 3, 2), 7 * kEvidenceDay}, QueryIntent::commitmentLookup,
          "I couldn't find a commitment about that between Mar 2 and Mar 8."},
-        {DateInterval{march5.adding(22 * kHour), 4 * kHour}, QueryIntent::meetingSummary,
+        {DateInterval{march5.adding(22 * kEvidenceHour), 4 * kEvidenceHour}, QueryIntent::meetingSummary,
          "I couldn't find that meeting between Mar 5 and Mar 6."},
-        {DateInterval{march5.adding(9 * kHour), 0}, QueryIntent::personProfile,
+        {DateInterval{march5.adding(9 * kEvidenceHour), 0}, QueryIntent::personProfile,
          "I don't have anything about that person between Mar 5, 09:00 and 09:00."},
     };
     for (const Case& c : cases) EXPECT_EQ(AbstentionMessage::nothingFound(outputWithin(c.window, c.intent), cal), c.sentence);
     const GregorianCalendar newYork(TimeZone{"America/New_York"});
     // The calendar day the clocks spring forward lasts 23 hours and is still that day.
-    EXPECT_EQ(AbstentionMessage::describe(DateInterval{*newYork.date(2026, 3, 8), 23 * kHour}, newYork), "on Mar 8");
-    EXPECT_EQ(AbstentionMessage::describe(DateInterval{*newYork.date(2026, 3, 8), 22 * kHour}, newYork),
+    EXPECT_EQ(AbstentionMessage::describe(DateInterval{*newYork.date(2026, 3, 8), 23 * kEvidenceHour}, newYork), "on Mar 8");
+    EXPECT_EQ(AbstentionMessage::describe(DateInterval{*newYork.date(2026, 3, 8), 22 * kEvidenceHour}, newYork),
               "between Mar 8, 00:00 and 23:00");
 
     EXPECT_EQ(AbstentionMessage::unknownNames({"A"}),

@@ -9,8 +9,8 @@ namespace daxel {
 namespace {
 
 using namespace daxel::testing;
-constexpr double kDay = 86400;
-const Date kNow(800000000);
+constexpr double kFilterDay = 86400;
+const Date kFilterNow(800000000);
 
 TEST(RetrievalTuning, DefaultsAndCopies) {
     EXPECT_EQ(RetrievalTuning(), RetrievalTuning::defaultTuning());
@@ -33,18 +33,18 @@ TimeExpression expression(Date start, Date end, bool soft = false) {
 TEST(SearchFilterNarrowing, TheQuestionsTimeMergesIntoTheCallersWindow) {
     const SearchFilters open = SearchFilters::unfiltered();
     SearchFilters windowed = open;
-    windowed.capturedWithin = DateInterval::between(kNow.adding(-20 * kDay), kNow.adding(-10 * kDay));
-    const auto yesterday = expression(kNow.adding(-kDay), kNow);
-    const auto twoWeeks = expression(kNow.adding(-14 * kDay), kNow);
-    const auto touching = expression(kNow.adding(-30 * kDay), kNow.adding(-20 * kDay));
+    windowed.capturedWithin = DateInterval::between(kFilterNow.adding(-20 * kFilterDay), kFilterNow.adding(-10 * kFilterDay));
+    const auto yesterday = expression(kFilterNow.adding(-kFilterDay), kFilterNow);
+    const auto twoWeeks = expression(kFilterNow.adding(-14 * kFilterDay), kFilterNow);
+    const auto touching = expression(kFilterNow.adding(-30 * kFilterDay), kFilterNow.adding(-20 * kFilterDay));
 
     EXPECT_EQ(narrowed(open, std::nullopt), open);
-    EXPECT_EQ(narrowed(open, expression(kNow.adding(-14 * kDay), kNow, true)), open);  // "recently" restricts nothing
+    EXPECT_EQ(narrowed(open, expression(kFilterNow.adding(-14 * kFilterDay), kFilterNow, true)), open);  // "recently" restricts nothing
     EXPECT_EQ(narrowed(open, yesterday).capturedWithin, yesterday.interval);
     EXPECT_EQ(narrowed(windowed, yesterday), windowed);  // no overlap: the caller's window stays
     EXPECT_EQ(narrowed(windowed, twoWeeks).capturedWithin,
-              DateInterval::between(kNow.adding(-14 * kDay), kNow.adding(-10 * kDay)));
-    EXPECT_EQ(narrowed(windowed, touching).capturedWithin, DateInterval::between(kNow.adding(-20 * kDay), kNow.adding(-20 * kDay)));
+              DateInterval::between(kFilterNow.adding(-14 * kFilterDay), kFilterNow.adding(-10 * kFilterDay)));
+    EXPECT_EQ(narrowed(windowed, touching).capturedWithin, DateInterval::between(kFilterNow.adding(-20 * kFilterDay), kFilterNow.adding(-20 * kFilterDay)));
 }
 
 TEST(SearchFilterNarrowing, StoreSearchPlans) {
@@ -61,7 +61,7 @@ TEST(SearchFilterNarrowing, StoreSearchPlans) {
 
     SearchFilters memoriesInWindow;
     memoriesInWindow.targetKinds = {SearchTargetKind::memory};
-    memoriesInWindow.capturedWithin = DateInterval::between(kNow.adding(-kDay), kNow);
+    memoriesInWindow.capturedWithin = DateInterval::between(kFilterNow.adding(-kFilterDay), kFilterNow);
     const auto memoriesPlan = storeSearchPlan(memoriesInWindow);
     ASSERT_EQ(memoriesPlan.size(), 1u);
     EXPECT_EQ(memoriesPlan[0].capturedWithin, std::nullopt);
@@ -87,19 +87,19 @@ Candidate memoryCandidate(Memory m, std::vector<SourceRecord> evidence, std::vec
 
 TEST(MetadataFilter, EveryRestrictionInOrder) {
     const auto oldSeenToday = [] {
-        auto r = sourceRecord("s-old", "text", kNow.adding(-30 * kDay), "Slack", "com.tinyspeck.slack", std::nullopt,
+        auto r = sourceRecord("s-old", "text", kFilterNow.adding(-30 * kFilterDay), "Slack", "com.tinyspeck.slack", std::nullopt,
                               "https://Docs.Example.com/a");
-        r.lastSeenAt = kNow.adding(-3600);
+        r.lastSeenAt = kFilterNow.adding(-3600);
         return r;
     }();
-    const auto noBundle = sourceRecord("s-nb", "text", kNow, "Mystery", std::nullopt);
-    const DateInterval today = DateInterval::between(kNow.adding(-kDay / 2), kNow);
+    const auto noBundle = sourceRecord("s-nb", "text", kFilterNow, "Mystery", std::nullopt);
+    const DateInterval today = DateInterval::between(kFilterNow.adding(-kFilterDay / 2), kFilterNow);
 
-    Memory superseded = memoryRecord("m-sup", MemoryKind::fact, "x", kNow);
+    Memory superseded = memoryRecord("m-sup", MemoryKind::fact, "x", kFilterNow);
     superseded.status = MemoryStatus::superseded;
-    Memory outside = memoryRecord("m-out", MemoryKind::fact, "x", kNow, {}, {"s-old"});
-    outside.occurredAt = kNow.adding(-40 * kDay);
-    const Memory viaEvidence = memoryRecord("m-ev", MemoryKind::fact, "x", kNow.adding(-50 * kDay), {"n-p"}, {"s-old"});
+    Memory outside = memoryRecord("m-out", MemoryKind::fact, "x", kFilterNow, {}, {"s-old"});
+    outside.occurredAt = kFilterNow.adding(-40 * kFilterDay);
+    const Memory viaEvidence = memoryRecord("m-ev", MemoryKind::fact, "x", kFilterNow.adding(-50 * kFilterDay), {"n-p"}, {"s-old"});
     const Node person = nodeRecord("n-p", NodeKind::person, "Dana");
 
     struct Case {
@@ -126,7 +126,7 @@ TEST(MetadataFilter, EveryRestrictionInOrder) {
         {"source first captured before, seen inside", sourceCandidate(oldSeenToday),
          with([&](auto& f) { f.capturedWithin = today; }), true},
         {"last seen exactly at the window's start", sourceCandidate(oldSeenToday),
-         with([&](auto& f) { f.capturedWithin = DateInterval::between(kNow.adding(-3600), kNow); }), true},
+         with([&](auto& f) { f.capturedWithin = DateInterval::between(kFilterNow.adding(-3600), kFilterNow); }), true},
         {"occurred outside although evidence inside", memoryCandidate(outside, {oldSeenToday}, {}),
          with([&](auto& f) { f.capturedWithin = today; }), false},
         {"memory dated by its evidence", memoryCandidate(viaEvidence, {oldSeenToday}, {person}),
@@ -154,9 +154,9 @@ TEST(MetadataFilter, EveryRestrictionInOrder) {
 
 TEST(CandidateHydrator, LoadsOnlyWhatIsMissingInTwoPasses) {
     auto store = std::make_shared<FakeRetrievalStore>();
-    store->sourceRows = {sourceRecord("s1", "one", kNow), sourceRecord("s2", "two", kNow)};
+    store->sourceRows = {sourceRecord("s1", "one", kFilterNow), sourceRecord("s2", "two", kFilterNow)};
     store->nodeRows = {nodeRecord("n1", NodeKind::person, "Ann", {}, 0.8, {"s2"})};
-    Memory m = memoryRecord("m1", MemoryKind::fact, "Ann likes tea", kNow, {"n1", "n-gone"}, {"s1", "s1", "s-gone"});
+    Memory m = memoryRecord("m1", MemoryKind::fact, "Ann likes tea", kFilterNow, {"n1", "n-gone"}, {"s1", "s1", "s-gone"});
     m.provenance.evidence[0].excerpt = "likes tea";
     m.status = MemoryStatus::retracted;
     store->memoryRows = {m};
@@ -179,7 +179,7 @@ TEST(CandidateHydrator, LoadsOnlyWhatIsMissingInTwoPasses) {
     EXPECT_EQ(c.evidenceSources[0].id.rawValue, "s1");
     ASSERT_EQ(c.subjects.size(), 1u);
     EXPECT_EQ(c.fullText(), "Ann likes tea\nAnn\nlikes tea");
-    EXPECT_EQ(c.timestamp(), kNow);
+    EXPECT_EQ(c.timestamp(), kFilterNow);
 
     // Rows in hand are not asked for again, but their missing evidence still is.
     auto calm = std::make_shared<FakeRetrievalStore>();
@@ -194,7 +194,7 @@ TEST(CandidateHydrator, LoadsOnlyWhatIsMissingInTwoPasses) {
 
 TEST(CandidateHydrator, TheFirstFailingLoadInOrderDecides) {
     auto store = std::make_shared<FakeRetrievalStore>();
-    store->memoryRows = {memoryRecord("m1", MemoryKind::fact, "x", kNow, {"n1"})};
+    store->memoryRows = {memoryRecord("m1", MemoryKind::fact, "x", kFilterNow, {"n1"})};
     store->before = [](const std::string& op) {
         if (op == "memoriesByID") throw DaxelError::storage("memories broke");
         if (op == "nodesByID") throw DaxelError::storage("nodes broke");
@@ -215,11 +215,11 @@ TEST(CandidateHydrator, TheFirstFailingLoadInOrderDecides) {
 }
 
 TEST(Candidate, DerivedDatesAndTexts) {
-    auto seenAgain = sourceRecord("s", "body", kNow.adding(-100 * kDay));
-    seenAgain.lastSeenAt = kNow;
+    auto seenAgain = sourceRecord("s", "body", kFilterNow.adding(-100 * kFilterDay));
+    seenAgain.lastSeenAt = kFilterNow;
     const Candidate source = sourceCandidate(seenAgain);
-    EXPECT_EQ(source.timestamp(), kNow.adding(-100 * kDay));
-    EXPECT_EQ(source.recencyTimestamp(), kNow);
+    EXPECT_EQ(source.timestamp(), kFilterNow.adding(-100 * kFilterDay));
+    EXPECT_EQ(source.recencyTimestamp(), kFilterNow);
     EXPECT_EQ(source.fullText(), "body");
     EXPECT_EQ(source.layer(), MemoryLayer::evidence);
     seenAgain.windowTitle = "Title";

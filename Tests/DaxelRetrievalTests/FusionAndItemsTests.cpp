@@ -9,11 +9,11 @@ namespace daxel {
 namespace {
 
 using namespace daxel::testing;
-const Date kNow(800000000);
+const Date kFusionNow(800000000);
 
 RankFusion fusion(QueryIntent intent = QueryIntent::recall, double recencyBoost = 0.25) {
     RankFusion f;
-    f.now = kNow;
+    f.now = kFusionNow;
     f.intent = intent;
     f.recencyBoost = recencyBoost;
     return f;
@@ -34,7 +34,7 @@ Candidate candidateOf(const CandidateRow& row, std::map<RetrievalSignal, int64_t
 }
 
 AnalyzedQuery analysisOf(const char* question) {
-    return QueryAnalyzer(std::make_shared<const GregorianCalendar>(TimeZone::utc()), 8).analyze(question, kNow);
+    return QueryAnalyzer(std::make_shared<const GregorianCalendar>(TimeZone::utc()), 8).analyze(question, kFusionNow);
 }
 
 TEST(RankFusion, AdmissionRules) {
@@ -55,11 +55,11 @@ TEST(RankFusion, AdmissionRules) {
 }
 
 TEST(RankFusion, ScoreExamples) {
-    const auto freshSource = sourceRecord("s", "text", kNow);
+    const auto freshSource = sourceRecord("s", "text", kFusionNow);
     EXPECT_DOUBLE_EQ(fusion().score(candidateOf(freshSource)), 1.0 / 61 * 1.25);
     EXPECT_DOUBLE_EQ(fusion(QueryIntent::recall, 1.0).score(candidateOf(freshSource)), 2.0 / 61);
     // One half-life old: the recency term halves.
-    const auto oldSource = sourceRecord("s", "text", kNow.adding(-1209600));
+    const auto oldSource = sourceRecord("s", "text", kFusionNow.adding(-1209600));
     EXPECT_DOUBLE_EQ(fusion().score(candidateOf(oldSource)), 1.0 / 61 * (0.25 * 0.5 + 1));
     // Ranks below 1 count as 1; weights add per signal; a missing weight counts 1.0.
     RankFusion weights = fusion();
@@ -68,27 +68,27 @@ TEST(RankFusion, ScoreExamples) {
                                                   {RetrievalSignal::vector, 1}});
     EXPECT_DOUBLE_EQ(weights.score(ranked), (1.0 / 61 + 1.0 / 62 + 0.8 / 61) * 1.25);
     // A timestamp after now counts as now.
-    EXPECT_DOUBLE_EQ(fusion().score(candidateOf(sourceRecord("s", "t", kNow.adding(500)))), 1.25 / 61);
+    EXPECT_DOUBLE_EQ(fusion().score(candidateOf(sourceRecord("s", "t", kFusionNow.adding(500)))), 1.25 / 61);
 
-    Memory inferred = memoryRecord("m", MemoryKind::fact, "x", kNow, {}, {}, 0.5);
+    Memory inferred = memoryRecord("m", MemoryKind::fact, "x", kFusionNow, {}, {}, 0.5);
     inferred.layer = MemoryLayer::inferred;
     EXPECT_DOUBLE_EQ(fusion().confidenceFactor(candidateOf(inferred)), 0.8 * 0.9);
     inferred.isUserEdited = true;
     EXPECT_DOUBLE_EQ(fusion().confidenceFactor(candidateOf(inferred)), 0.9);
     Node topic = nodeRecord("n", NodeKind::topic, "Atlas", {}, 1.0);
-    topic.updatedAt = kNow;
+    topic.updatedAt = kFusionNow;
     EXPECT_DOUBLE_EQ(fusion().score(candidateOf(topic)), 1.0 / 61 * 1.25 * 0.75);  // a node off the intent
     Node person = nodeRecord("p", NodeKind::person, "Dana", {}, 1.0);
-    person.updatedAt = kNow;
+    person.updatedAt = kFusionNow;
     EXPECT_DOUBLE_EQ(fusion(QueryIntent::personProfile).score(candidateOf(person)), 1.0 / 61 * 1.25 * 1.35);
-    EXPECT_FALSE(fusion(QueryIntent::personProfile).matchesIntent(candidateOf(memoryRecord("m", MemoryKind::fact, "x", kNow))));
+    EXPECT_FALSE(fusion(QueryIntent::personProfile).matchesIntent(candidateOf(memoryRecord("m", MemoryKind::fact, "x", kFusionNow))));
     EXPECT_TRUE(fusion(QueryIntent::whatWasIDoing).matchesIntent(candidateOf(freshSource)));
-    EXPECT_TRUE(fusion(QueryIntent::meetingSummary).matchesIntent(candidateOf(memoryRecord("m", MemoryKind::decision, "x", kNow))));
+    EXPECT_TRUE(fusion(QueryIntent::meetingSummary).matchesIntent(candidateOf(memoryRecord("m", MemoryKind::decision, "x", kFusionNow))));
     EXPECT_FALSE(fusion(QueryIntent::recall).matchesIntent(candidateOf(freshSource)));
 }
 
 TEST(RankFusion, EntityLinks) {
-    const auto mentionsDana = sourceRecord("s1", "Lunch with Dana Whitfield-Ross tomorrow", kNow);
+    const auto mentionsDana = sourceRecord("s1", "Lunch with Dana Whitfield-Ross tomorrow", kFusionNow);
     RankFusion none = fusion();
     none.entityNames = {"dana"};
     EXPECT_FALSE(none.isLinkedToEntity(candidateOf(mentionsDana)));  // no seeds, no links
@@ -102,25 +102,25 @@ TEST(RankFusion, EntityLinks) {
     EXPECT_FALSE(linked.isLinkedToEntity(candidateOf(mentionsDana)));
     linked.entityNames = {"lunches"};
     EXPECT_TRUE(linked.isLinkedToEntity(candidateOf(mentionsDana)));  // through the singular
-    EXPECT_TRUE(linked.isLinkedToEntity(candidateOf(sourceRecord("s-evidence", "unrelated", kNow))));
-    EXPECT_TRUE(linked.isLinkedToEntity(candidateOf(memoryRecord("m", MemoryKind::fact, "x", kNow, {"n-dana"}))));
+    EXPECT_TRUE(linked.isLinkedToEntity(candidateOf(sourceRecord("s-evidence", "unrelated", kFusionNow))));
+    EXPECT_TRUE(linked.isLinkedToEntity(candidateOf(memoryRecord("m", MemoryKind::fact, "x", kFusionNow, {"n-dana"}))));
     EXPECT_TRUE(linked.isLinkedToEntity(candidateOf(nodeRecord("n-dana", NodeKind::person, "Dana"))));
     EXPECT_FALSE(linked.isLinkedToEntity(candidateOf(nodeRecord("n-other", NodeKind::person, "Dana"))));
     Node dana = nodeRecord("n-dana", NodeKind::person, "Dana", {}, 1.0);
-    dana.updatedAt = kNow;
+    dana.updatedAt = kFusionNow;
     EXPECT_DOUBLE_EQ(linked.score(candidateOf(dana)), 1.25 / 61 * 0.75 * 1.25);
 }
 
 TEST(RankFusion, OrderingAndDuplicateCollapse) {
     std::vector<ScoredCandidate> scored{
-        {candidateOf(memoryRecord("m-b", MemoryKind::fact, "Ship on  FRIDAY", kNow)), 0.5},
-        {candidateOf(memoryRecord("m-a", MemoryKind::fact, "ship on friday", kNow)), 0.5},
-        {candidateOf(sourceRecord("s-1", "one two three four five six seven eight nine ten eleven", kNow)), 0.9},
-        {candidateOf(sourceRecord("s-2", "one two three four five six seven eight nine ten eleven", kNow)), 0.8},
-        {candidateOf(sourceRecord("s-3", "", kNow)), 0.7},
-        {candidateOf(sourceRecord("s-4", "", kNow)), 0.6},
-        {candidateOf(sourceRecord("s-5", "hi there", kNow)), 0.4},
-        {candidateOf(sourceRecord("s-6", "Hi  there", kNow)), 0.3},
+        {candidateOf(memoryRecord("m-b", MemoryKind::fact, "Ship on  FRIDAY", kFusionNow)), 0.5},
+        {candidateOf(memoryRecord("m-a", MemoryKind::fact, "ship on friday", kFusionNow)), 0.5},
+        {candidateOf(sourceRecord("s-1", "one two three four five six seven eight nine ten eleven", kFusionNow)), 0.9},
+        {candidateOf(sourceRecord("s-2", "one two three four five six seven eight nine ten eleven", kFusionNow)), 0.8},
+        {candidateOf(sourceRecord("s-3", "", kFusionNow)), 0.7},
+        {candidateOf(sourceRecord("s-4", "", kFusionNow)), 0.6},
+        {candidateOf(sourceRecord("s-5", "hi there", kFusionNow)), 0.4},
+        {candidateOf(sourceRecord("s-6", "Hi  there", kFusionNow)), 0.3},
         {candidateOf(nodeRecord("n-1", NodeKind::topic, "Same")), 0.2},
         {candidateOf(nodeRecord("n-2", NodeKind::topic, "Same")), 0.2},
     };
@@ -145,9 +145,9 @@ TEST(RankFusion, NearDuplicateSourcesByShingleSimilarity) {
     for (int i = 0; i < 40; ++i) base += "w" + std::to_string(i) + " ";
     const std::string oneWordMore = base + "extra";
     const std::string tenChanged = base.substr(0, base.size() / 2) + "a b c d e f g h i j";
-    std::vector<ScoredCandidate> scored{{candidateOf(sourceRecord("s-1", base, kNow)), 3},
-                                        {candidateOf(sourceRecord("s-2", oneWordMore, kNow)), 2},
-                                        {candidateOf(sourceRecord("s-3", tenChanged, kNow)), 1}};
+    std::vector<ScoredCandidate> scored{{candidateOf(sourceRecord("s-1", base, kFusionNow)), 3},
+                                        {candidateOf(sourceRecord("s-2", oneWordMore, kFusionNow)), 2},
+                                        {candidateOf(sourceRecord("s-3", tenChanged, kFusionNow)), 1}};
     const auto kept = collapseDuplicates(scored, 10, RetrievalTuning());
     ASSERT_EQ(kept.size(), 2u);  // 38 of 39 shingles shared: a duplicate; half changed: not
     EXPECT_EQ(kept[1].candidate.target.rawID(), "s-3");
@@ -198,7 +198,7 @@ TEST(ExcerptSelector, ExcerptTable) {
 }
 
 TEST(RetrievedItemBuilder, TitlesSnippetsAndLabels) {
-    auto source = sourceRecord("s", "Body text", kNow, "Mail", "com.apple.mail", "");
+    auto source = sourceRecord("s", "Body text", kFusionNow, "Mail", "com.apple.mail", "");
     EXPECT_EQ(RetrievedItemBuilder::title(candidateOf(source)), "Mail");
     source.windowTitle = "Weekly report";
     EXPECT_EQ(RetrievedItemBuilder::title(candidateOf(source)), "Weekly report");
@@ -208,7 +208,7 @@ TEST(RetrievedItemBuilder, TitlesSnippetsAndLabels) {
     withSnippet.ftsSnippet = "";
     EXPECT_EQ(RetrievedItemBuilder::snippet(withSnippet, {}, 280), "Body text");
 
-    const Memory decision = memoryRecord("m", MemoryKind::decision, "Go with vendor B", kNow, {"a", "b", "c"});
+    const Memory decision = memoryRecord("m", MemoryKind::decision, "Go with vendor B", kFusionNow, {"a", "b", "c"});
     KnownRows known;
     for (const char* id : {"a", "b", "c"}) known.nodes.emplace(TypedID<Node>(id), nodeRecord(id, NodeKind::person, std::string("N") + id));
     const Candidate withSubjects = CandidateHydrator::candidate(SearchTarget::memory(decision.id), decision, known);

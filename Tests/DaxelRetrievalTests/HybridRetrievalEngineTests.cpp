@@ -13,31 +13,31 @@ namespace daxel {
 namespace {
 
 using namespace daxel::testing;
-const Date kNow(800000000);
-constexpr double kHour = 3600;
+const Date kEngineNow(800000000);
+constexpr double kEngineHour = 3600;
 
 /// A small memory: Dana and the Atlas project, evidence from several applications.
 std::shared_ptr<FakeRetrievalStore> world() {
     auto store = std::make_shared<FakeRetrievalStore>();
     store->sourceRows = {
-        sourceRecord("s-slack", "Dana shared the Atlas pricing draft", kNow.adding(-1 * kHour), "Slack",
+        sourceRecord("s-slack", "Dana shared the Atlas pricing draft", kEngineNow.adding(-1 * kEngineHour), "Slack",
                      "com.tinyspeck.slack", "#atlas"),
-        sourceRecord("s-code", "Atlas pricing tests in the editor", kNow.adding(-2 * kHour), "Visual Studio Code",
+        sourceRecord("s-code", "Atlas pricing tests in the editor", kEngineNow.adding(-2 * kEngineHour), "Visual Studio Code",
                      "com.microsoft.VSCode"),
-        sourceRecord("s-xcode", "Atlas pricing build settings", kNow.adding(-3 * kHour), "Xcode", "com.apple.dt.Xcode"),
-        sourceRecord("s-research", "Atlas pricing research notes", kNow.adding(-4 * kHour), "Research",
+        sourceRecord("s-xcode", "Atlas pricing build settings", kEngineNow.adding(-3 * kEngineHour), "Xcode", "com.apple.dt.Xcode"),
+        sourceRecord("s-research", "Atlas pricing research notes", kEngineNow.adding(-4 * kEngineHour), "Research",
                      "com.example.research"),
-        sourceRecord("s-arc", "Atlas pricing page", kNow.adding(-5 * kHour), "Arc", "company.thebrowser.Browser",
+        sourceRecord("s-arc", "Atlas pricing page", kEngineNow.adding(-5 * kEngineHour), "Arc", "company.thebrowser.Browser",
                      "Pricing", "https://atlas.example.com/pricing"),
-        sourceRecord("s-budget", "quarterly budget review", kNow.adding(-30 * 24 * kHour)),
+        sourceRecord("s-budget", "quarterly budget review", kEngineNow.adding(-30 * 24 * kEngineHour)),
     };
     Node dana = nodeRecord("n-dana", NodeKind::person, "Dana", {}, 0.9, {"s-slack"});
-    dana.updatedAt = kNow.adding(-kHour);
+    dana.updatedAt = kEngineNow.adding(-kEngineHour);
     Node atlas = nodeRecord("n-atlas", NodeKind::project, "Atlas", {"Project Atlas"}, 0.8);
-    atlas.updatedAt = kNow.adding(-kHour);
+    atlas.updatedAt = kEngineNow.adding(-kEngineHour);
     store->nodeRows = {dana, atlas};
     Memory decision = memoryRecord("m-decision", MemoryKind::decision, "We chose tiered Atlas pricing",
-                                   kNow.adding(-kHour), {"n-atlas"}, {"s-slack"});
+                                   kEngineNow.adding(-kEngineHour), {"n-atlas"}, {"s-slack"});
     decision.provenance.evidence[0].excerpt = "tiered pricing";
     store->memoryRows = {decision};
     Edge e;
@@ -51,7 +51,7 @@ std::shared_ptr<FakeRetrievalStore> world() {
 
 HybridRetrievalEngine engineOver(std::shared_ptr<FakeRetrievalStore> store,
                                  std::shared_ptr<EmbeddingProvider> embedder = nullptr) {
-    return HybridRetrievalEngine(store, std::move(embedder), std::make_shared<FixedWallClock>(kNow),
+    return HybridRetrievalEngine(store, std::move(embedder), std::make_shared<FixedWallClock>(kEngineNow),
                                  std::make_shared<const GregorianCalendar>(TimeZone::utc()),
                                  RetrievalTuning::defaultTuning());
 }
@@ -233,7 +233,7 @@ TEST(HybridRetrievalEngine, VectorOnlyFindsNeedEnoughSimilarity) {
     for (float similarity : {0.44f, 0.46f}) {
         SCOPED_TRACE(similarity);
         auto store = world();
-        store->sourceRows.push_back(sourceRecord("s-semantic", "cost model for the new tiers", kNow.adding(-kHour)));
+        store->sourceRows.push_back(sourceRecord("s-semantic", "cost model for the new tiers", kEngineNow.adding(-kEngineHour)));
         const float rest = std::sqrt(1 - similarity * similarity);
         store->vectors[SearchTarget::source(TypedID<SourceRecord>("s-semantic"))] = {similarity, rest, 0};
         auto embedder = std::make_shared<FakeEmbedder>();
@@ -255,7 +255,7 @@ TEST(HybridRetrievalEngine, VectorOnlyFindsNeedEnoughSimilarity) {
 
 TEST(HybridRetrievalEngine, UnmatchedNamesCountEveryKeptCandidate) {
     auto store = world();
-    store->sourceRows.push_back(sourceRecord("s-zephyr", "Zephyr pricing call", kNow.adding(-100 * 24 * kHour)));
+    store->sourceRows.push_back(sourceRecord("s-zephyr", "Zephyr pricing call", kEngineNow.adding(-100 * 24 * kEngineHour)));
     const auto cut = engineOver(store).retrieveDetailed(query("What did Zephyr decide about Atlas pricing", 1), {});
     EXPECT_EQ(cut.result.items.size(), 1u);
     EXPECT_NE(cut.result.items[0].target.rawID(), "s-zephyr");
@@ -267,8 +267,8 @@ TEST(HybridRetrievalEngine, UnmatchedNamesCountEveryKeptCandidate) {
 
 TEST(HybridRetrievalEngine, IdenticalTextsCollapseToTheBestRanked) {
     auto store = std::make_shared<FakeRetrievalStore>();
-    store->sourceRows = {sourceRecord("s-b", "kiwi", kNow), sourceRecord("s-c", "kiwi", kNow),
-                         sourceRecord("s-a", "kiwi", kNow)};
+    store->sourceRows = {sourceRecord("s-b", "kiwi", kEngineNow), sourceRecord("s-c", "kiwi", kEngineNow),
+                         sourceRecord("s-a", "kiwi", kEngineNow)};
     const auto items = engineOver(store).retrieve(query("kiwi"), {}).items;
     EXPECT_EQ(ids(items), (std::vector<std::string>{"s-a"}));
 }

@@ -12,7 +12,7 @@ QueryAnalyzer analyzer(int64_t maxKeywords = 8) {
     return QueryAnalyzer(std::make_shared<const GregorianCalendar>(TimeZone::utc()), maxKeywords);
 }
 
-const Date kNow(797896800 + 15 * 3600);
+const Date kAnalyzerNow(797896800 + 15 * 3600);
 
 Strings terms(const std::vector<SearchKeyword>& keywords) {
     Strings out;
@@ -21,7 +21,7 @@ Strings terms(const std::vector<SearchKeyword>& keywords) {
 }
 
 TEST(QueryAnalyzer, NamesPhrasesAndKeywordsOfAQuestion) {
-    const auto a = analyzer().analyze("What did Sarah Chen say about Project Atlas pricing?", kNow);
+    const auto a = analyzer().analyze("What did Sarah Chen say about Project Atlas pricing?", kAnalyzerNow);
     EXPECT_EQ(a.original, "What did Sarah Chen say about Project Atlas pricing?");
     EXPECT_EQ(a.tokens.size(), 9u);
     EXPECT_EQ(a.properNouns, (Strings{"Sarah Chen", "Project Atlas"}));
@@ -56,16 +56,16 @@ TEST(QueryAnalyzer, NamesAndTheirExclusions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.question);
-        const auto a = analyzer().analyze(c.question, kNow);
+        const auto a = analyzer().analyze(c.question, kAnalyzerNow);
         EXPECT_EQ(a.properNouns, c.properNouns);
         EXPECT_EQ(a.requiredNames, c.requiredNames);
     }
     // Search Slack: no preposition before the name, so no application is mentioned.
-    EXPECT_TRUE(analyzer().analyze("Search Slack for the Q3 plan", kNow).apps.empty());
+    EXPECT_TRUE(analyzer().analyze("Search Slack for the Q3 plan", kAnalyzerNow).apps.empty());
 }
 
 TEST(QueryAnalyzer, TimeAndApplicationWordsAreConsumed) {
-    const auto a = analyzer().analyze("summary of my call in zoom yesterday", kNow);
+    const auto a = analyzer().analyze("summary of my call in zoom yesterday", kAnalyzerNow);
     ASSERT_TRUE(a.time.has_value());
     EXPECT_EQ(a.time->phrase, "yesterday");
     EXPECT_EQ(a.apps, (std::vector<AppMention>{{"zoom", {5, 6}}}));
@@ -90,11 +90,11 @@ TEST(QueryAnalyzer, KeywordChoiceOrderAndLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.question);
-        EXPECT_EQ(terms(analyzer(c.limit).analyze(c.question, kNow).keywords), c.keywords);
+        EXPECT_EQ(terms(analyzer(c.limit).analyze(c.question, kAnalyzerNow).keywords), c.keywords);
     }
-    const auto meetingsOnly = analyzer().analyze("the meeting", kNow);
+    const auto meetingsOnly = analyzer().analyze("the meeting", kAnalyzerNow);
     EXPECT_FALSE(meetingsOnly.hasContentTerms());
-    const auto empty = analyzer().analyze("?!", kNow);
+    const auto empty = analyzer().analyze("?!", kAnalyzerNow);
     EXPECT_TRUE(empty.tokens.empty());
     EXPECT_EQ(empty.intent, QueryIntent::recall);
     EXPECT_EQ(empty.semanticText, "");

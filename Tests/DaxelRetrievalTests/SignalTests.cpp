@@ -14,7 +14,7 @@ namespace daxel {
 namespace {
 
 using namespace daxel::testing;
-const Date kNow(800000000);
+const Date kSignalNow(800000000);
 
 SearchTarget src(const char* id) { return SearchTarget::source(TypedID<SourceRecord>(id)); }
 SearchTarget mem(const char* id) { return SearchTarget::memory(TypedID<Memory>(id)); }
@@ -51,7 +51,7 @@ public:
 };
 
 TextSearchHit hit(SearchTarget t, double score, std::string snippet = "") {
-    return TextSearchHit{std::move(t), score, std::move(snippet), kNow};
+    return TextSearchHit{std::move(t), score, std::move(snippet), kSignalNow};
 }
 
 std::vector<std::string> ids(const std::vector<SearchTarget>& targets) {
@@ -155,7 +155,7 @@ TEST(VectorSearcher, UsableVectorsOnly) {
     index->vectorHitsFor["source"] = {{src("s-a"), 0.7f}};
     index->vectorHitsFor["memory,node"] = {{mem("m"), 0.8f}, {src("s-a"), 0.3f}};
     SearchFilters scoped = SearchFilters::unfiltered();
-    scoped.capturedWithin = DateInterval::between(kNow.adding(-60), kNow);
+    scoped.capturedWithin = DateInterval::between(kSignalNow.adding(-60), kSignalNow);
     index->vectorQueries.clear();
     const auto merged = searcher.search("q", scoped, {});
     ASSERT_EQ(index->vectorQueries.size(), 2u);
@@ -168,43 +168,43 @@ TEST(VectorSearcher, UsableVectorsOnly) {
     EXPECT_THROW(searcher.search("q", SearchFilters::unfiltered(), {}), DaxelError);
 }
 
-AnalyzedQuery analysisOf(const char* question, Date now = kNow) {
+AnalyzedQuery signalAnalysisOf(const char* question, Date now = kSignalNow) {
     return QueryAnalyzer(std::make_shared<const GregorianCalendar>(TimeZone::utc()), 8).analyze(question, now);
 }
 
 TEST(StructuredSearcher, LooksUpByIntentAndTime) {
     auto store = std::make_shared<FakeRetrievalStore>();
-    auto seen = sourceRecord("s-recent", "x", kNow.adding(-20000));
-    seen.lastSeenAt = kNow.adding(-100);
-    store->sourceRows = {sourceRecord("s-old", "x", kNow.adding(-20000)), seen,
-                         sourceRecord("s-tie", "x", kNow.adding(-500))};
-    Memory event = memoryRecord("m-event", MemoryKind::event, "Shipped", kNow.adding(-9000));
-    Memory tie = memoryRecord("m-tie", MemoryKind::observation, "Saw", kNow.adding(-9999));
-    tie.occurredAt = kNow.adding(-500);
-    store->memoryRows = {event, tie, memoryRecord("m-fact", MemoryKind::fact, "x", kNow)};
+    auto seen = sourceRecord("s-recent", "x", kSignalNow.adding(-20000));
+    seen.lastSeenAt = kSignalNow.adding(-100);
+    store->sourceRows = {sourceRecord("s-old", "x", kSignalNow.adding(-20000)), seen,
+                         sourceRecord("s-tie", "x", kSignalNow.adding(-500))};
+    Memory event = memoryRecord("m-event", MemoryKind::event, "Shipped", kSignalNow.adding(-9000));
+    Memory tie = memoryRecord("m-tie", MemoryKind::observation, "Saw", kSignalNow.adding(-9999));
+    tie.occurredAt = kSignalNow.adding(-500);
+    store->memoryRows = {event, tie, memoryRecord("m-fact", MemoryKind::fact, "x", kSignalNow)};
     const StructuredSearcher searcher{store, store, 40, 14400};
     SearchFilters all = SearchFilters::unfiltered();
 
-    EXPECT_EQ(searcher.search(analysisOf("who is Dana"), all, kNow, {}), std::nullopt);
-    EXPECT_EQ(searcher.search(analysisOf("pricing plans"), all, kNow, {}), std::nullopt);
+    EXPECT_EQ(searcher.search(signalAnalysisOf("who is Dana"), all, kSignalNow, {}), std::nullopt);
+    EXPECT_EQ(searcher.search(signalAnalysisOf("pricing plans"), all, kSignalNow, {}), std::nullopt);
     EXPECT_TRUE(store->calls().empty());
 
-    const auto doing = searcher.search(analysisOf("what was I doing"), all, kNow, {});
+    const auto doing = searcher.search(signalAnalysisOf("what was I doing"), all, kSignalNow, {});
     ASSERT_TRUE(doing.has_value());
     EXPECT_EQ(ids(doing->ordered), (std::vector<std::string>{"s-recent", "m-tie", "s-tie", "m-event"}));
-    EXPECT_EQ(store->activityQueries().back().within, DateInterval::between(kNow.adding(-14400), kNow));
+    EXPECT_EQ(store->activityQueries().back().within, DateInterval::between(kSignalNow.adding(-14400), kSignalNow));
     EXPECT_EQ(store->memoryQueries().back().limit, 40);
     EXPECT_EQ(store->memoryQueries().back().statuses, std::set{MemoryStatus::active});
     EXPECT_EQ(doing->sources.size(), 2u);
 
     SearchFilters windowed = all;
-    windowed.capturedWithin = DateInterval::between(kNow.adding(-600), kNow);
+    windowed.capturedWithin = DateInterval::between(kSignalNow.adding(-600), kSignalNow);
     windowed.includeInactiveMemories = true;
     windowed.appBundleIDs = std::set<std::string>{};
-    const auto recallInWindow = searcher.search(analysisOf("pricing plans"), windowed, kNow, {});
+    const auto recallInWindow = searcher.search(signalAnalysisOf("pricing plans"), windowed, kSignalNow, {});
     ASSERT_TRUE(recallInWindow.has_value());
     EXPECT_TRUE(recallInWindow->ordered.empty());  // the empty application set lists nothing
-    const auto decisions = searcher.search(analysisOf("what did we decide"), windowed, kNow, {});
+    const auto decisions = searcher.search(signalAnalysisOf("what did we decide"), windowed, kSignalNow, {});
     EXPECT_EQ(store->memoryQueries().back().limit, 120);
     EXPECT_EQ(store->memoryQueries().back().statuses.size(), 3u);
     EXPECT_EQ(store->memoryQueries().back().kinds, std::set{MemoryKind::decision});
@@ -212,14 +212,14 @@ TEST(StructuredSearcher, LooksUpByIntentAndTime) {
     SearchFilters memoriesOnly;
     memoriesOnly.targetKinds = {SearchTargetKind::node};
     memoriesOnly.capturedWithin = windowed.capturedWithin;
-    const auto nothing = searcher.search(analysisOf("pricing plans"), memoriesOnly, kNow, {});
+    const auto nothing = searcher.search(signalAnalysisOf("pricing plans"), memoriesOnly, kSignalNow, {});
     ASSERT_TRUE(nothing.has_value());  // applies, but the filters exclude sources
     EXPECT_TRUE(nothing->ordered.empty());
 
     store->before = [](const std::string& op) {
         if (op == "memories") throw DaxelError::storage("broke");
     };
-    EXPECT_THROW(searcher.search(analysisOf("what was I doing"), all, kNow, {}), DaxelError);
+    EXPECT_THROW(searcher.search(signalAnalysisOf("what was I doing"), all, kSignalNow, {}), DaxelError);
 }
 
 TEST(EntityResolver, ExactNamesThenPrefixesWithinTheLookupBudget) {
@@ -275,7 +275,7 @@ TEST(EntityResolver, UnmatchedNames) {
     a.requiredNames = {"Zephyr", "Project Atlas", "Dana", "!!"};
     const std::vector<ResolvedEntity> entities{{nodeRecord("n", NodeKind::person, "Dana Smith"), "dana"},
                                                {nodeRecord("p", NodeKind::project, "Atlases"), "atlases"}};
-    const auto zephyrText = sourceRecord("s", "notes on ZEPHYR and the atlas projects", kNow);
+    const auto zephyrText = sourceRecord("s", "notes on ZEPHYR and the atlas projects", kSignalNow);
     const Candidate withZephyr = CandidateHydrator::candidate(SearchTarget::source(zephyrText.id), zephyrText, KnownRows{});
     // Dana is covered by an entity; Zephyr and Project Atlas by a candidate's words ("project"
     // through its plural); a name without tokens is always returned.
@@ -308,10 +308,10 @@ TEST(GraphExpander, RanksByDistanceSeedOrderAndIntent) {
                        nodeRecord("style", NodeKind::styleProfile, "Style", {}, 1.0)};
     store->edgeRows = {edge("e1", "seed-a", "near-x"), edge("e2", "seed-a", "near-y"), edge("e3", "near-z", "seed-b"),
                        edge("e4", "seed-b", "style")};
-    Memory fact = memoryRecord("m-fact", MemoryKind::fact, "A fact", kNow, {"seed-a", "near-x"}, {}, 0.99);
-    Memory decision = memoryRecord("m-decision", MemoryKind::decision, "A decision", kNow.adding(-10), {"seed-a"}, {}, 0.1);
-    Memory nearOld = memoryRecord("m-near-old", MemoryKind::fact, "Old", kNow.adding(-100), {"near-x"}, {}, 0.5);
-    Memory nearNew = memoryRecord("m-near-new", MemoryKind::fact, "New", kNow.adding(-50), {"near-x"}, {}, 0.5);
+    Memory fact = memoryRecord("m-fact", MemoryKind::fact, "A fact", kSignalNow, {"seed-a", "near-x"}, {}, 0.99);
+    Memory decision = memoryRecord("m-decision", MemoryKind::decision, "A decision", kSignalNow.adding(-10), {"seed-a"}, {}, 0.1);
+    Memory nearOld = memoryRecord("m-near-old", MemoryKind::fact, "Old", kSignalNow.adding(-100), {"near-x"}, {}, 0.5);
+    Memory nearNew = memoryRecord("m-near-new", MemoryKind::fact, "New", kSignalNow.adding(-50), {"near-x"}, {}, 0.5);
     store->memoryRows = {fact, decision, nearOld, nearNew};
 
     const auto seeds = std::vector<TypedID<Node>>{TypedID<Node>("seed-a"), TypedID<Node>("seed-b"), TypedID<Node>("gone")};

@@ -9,8 +9,8 @@
 namespace daxel {
 namespace {
 
-constexpr double kHour = 3600;
-constexpr double kDay = 86400;
+constexpr double kParserHour = 3600;
+constexpr double kParserDay = 86400;
 
 struct Expected {
     Date start, end;
@@ -53,7 +53,7 @@ void check(const Setting& s, Date now, const Case& c) {
 TEST(TimeExpressionParser, AWednesdayAfternoonInBerlinWithMondayFirstWeeks) {
     const Setting s = setting("Europe/Berlin", 2);
     auto D = [&](int m, int d) { return s.midnight(2026, m, d); };
-    const Date now = D(4, 15).adding(15 * kHour + 20 * 60);  // Wednesday 15:20
+    const Date now = D(4, 15).adding(15 * kParserHour + 20 * 60);  // Wednesday 15:20
     const Case cases[] = {
         {"", std::nullopt},
         {"notes about the budget", std::nullopt},
@@ -86,15 +86,15 @@ TEST(TimeExpressionParser, AWednesdayAfternoonInBerlinWithMondayFirstWeeks) {
         {"last hour", Expected{now.adding(-3600), now, "last hour", 0, 2}},
         {"past hour", Expected{now.adding(-3600), now, "past hour", 0, 2}},
         {"previous weeks", Expected{now.adding(-604800), now, "previous weeks", 0, 2}},
-        {"last 3 days", Expected{now.adding(-3 * kDay), now, "last 3 days", 0, 3}},
-        {"past 24 hours", Expected{now.adding(-24 * kHour), now, "past 24 hours", 0, 3}},
+        {"last 3 days", Expected{now.adding(-3 * kParserDay), now, "last 3 days", 0, 3}},
+        {"past 24 hours", Expected{now.adding(-24 * kParserHour), now, "past 24 hours", 0, 3}},
         {"last couple of weeks", Expected{now.adding(-2 * 604800), now, "last couple of weeks", 0, 4}},
-        {"last few days", Expected{now.adding(-3 * kDay), now, "last few days", 0, 3}},
+        {"last few days", Expected{now.adding(-3 * kParserDay), now, "last few days", 0, 3}},
         {"last 1000 days", std::nullopt},
         {"last 0 days", std::nullopt},
-        {"3 hours ago", Expected{now.adding(-4.5 * kHour), now.adding(-1.5 * kHour), "3 hours ago", 0, 3}},
-        {"2 hours ago", Expected{now.adding(-3 * kHour), now.adding(-kHour), "2 hours ago", 0, 3}},
-        {"an hour ago", Expected{now.adding(-2 * kHour), now, "an hour ago", 0, 3}},
+        {"3 hours ago", Expected{now.adding(-4.5 * kParserHour), now.adding(-1.5 * kParserHour), "3 hours ago", 0, 3}},
+        {"2 hours ago", Expected{now.adding(-3 * kParserHour), now.adding(-kParserHour), "2 hours ago", 0, 3}},
+        {"an hour ago", Expected{now.adding(-2 * kParserHour), now, "an hour ago", 0, 3}},
         {"a minute ago", Expected{now.adding(-120), now, "a minute ago", 0, 3}},
         {"5 mins ago", Expected{now.adding(-450), now.adding(-150), "5 mins ago", 0, 3}},
         {"2 days ago", Expected{D(4, 13), D(4, 14), "2 days ago", 0, 3}},
@@ -123,14 +123,14 @@ TEST(TimeExpressionParser, AWednesdayAfternoonInBerlinWithMondayFirstWeeks) {
 
 TEST(TimeExpressionParser, InMarchAskedInJanuaryIsLastYearsMarch) {
     const Setting s = setting("Europe/Berlin", 2);
-    const Date now = s.midnight(2026, 1, 20).adding(9 * kHour);
+    const Date now = s.midnight(2026, 1, 20).adding(9 * kParserHour);
     check(s, now, {"notes in march", Expected{s.midnight(2025, 3, 1), s.midnight(2025, 4, 1), "march", 2, 3}});
 }
 
 TEST(TimeExpressionParser, WeeksFollowTheFirstWeekdayOfTheCalendar) {
     const Setting sunday = setting("Europe/Berlin", 1);
     auto D = [&](int m, int d) { return sunday.midnight(2026, m, d); };
-    const Date now = D(4, 15).adding(15 * kHour + 20 * 60);
+    const Date now = D(4, 15).adding(15 * kParserHour + 20 * 60);
     check(sunday, now, {"this week", Expected{D(4, 12), now, "this week", 0, 2}});
     check(sunday, now, {"last week", Expected{D(4, 5), D(4, 12), "last week", 0, 2}});
     check(sunday, now, {"a couple of weeks ago", Expected{D(3, 29), D(4, 5), "a couple of weeks ago", 0, 5}});
@@ -143,7 +143,7 @@ TEST(TimeExpressionParser, TheDayTheClocksSpringForwardInNewYork) {
         SCOPED_TRACE(firstWeekday);
         const Setting s = setting("America/New_York", firstWeekday);
         auto D = [&](int m, int d) { return s.midnight(2026, m, d); };
-        const Date now = D(3, 8).adding(14 * kHour);
+        const Date now = D(3, 8).adding(14 * kParserHour);
         const Date weekStart = firstWeekday == 1 ? D(3, 8) : D(3, 2);
         const Date lastWeekStart = firstWeekday == 1 ? D(3, 1) : D(2, 23);
         const Case cases[] = {
@@ -158,16 +158,16 @@ TEST(TimeExpressionParser, TheDayTheClocksSpringForwardInNewYork) {
             {"2 days ago", Expected{D(3, 6), D(3, 7), "2 days ago", 0, 3}},
         };
         for (const Case& c : cases) check(s, now, c);
-        EXPECT_EQ(D(3, 9).secondsSince(D(3, 8)), 23 * kHour);
+        EXPECT_EQ(D(3, 9).secondsSince(D(3, 8)), 23 * kParserHour);
     }
 }
 
 TEST(TimeExpressionParser, TheDayTheClocksFallBackLasts25Hours) {
     const Setting s = setting("America/New_York", 1);
-    const Date now = s.midnight(2026, 11, 2).adding(12 * kHour);
+    const Date now = s.midnight(2026, 11, 2).adding(12 * kParserHour);
     check(s, now,
           {"yesterday", Expected{s.midnight(2026, 11, 1), s.midnight(2026, 11, 2), "yesterday", 0, 1}});
-    EXPECT_EQ(s.midnight(2026, 11, 2).secondsSince(s.midnight(2026, 11, 1)), 25 * kHour);
+    EXPECT_EQ(s.midnight(2026, 11, 2).secondsSince(s.midnight(2026, 11, 1)), 25 * kParserHour);
 }
 
 TEST(TimeExpressionParser, FallsBackToPlainSecondsWithoutCalendarDates) {
@@ -175,17 +175,17 @@ TEST(TimeExpressionParser, FallsBackToPlainSecondsWithoutCalendarDates) {
     class DaysOnly final : public Calendar {
     public:
         Date startOfDay(Date d) const override {
-            return Date(std::floor(d.secondsSince2001 / kDay) * kDay);
+            return Date(std::floor(d.secondsSince2001 / kParserDay) * kParserDay);
         }
         std::optional<Date> addingDays(int64_t, Date) const override { return std::nullopt; }
     };
     const TimeExpressionParser parser(std::make_shared<const DaysOnly>());
-    const Date today(100 * kDay);
-    const Date now = today.adding(10 * kHour);
+    const Date today(100 * kParserDay);
+    const Date now = today.adding(10 * kParserHour);
     auto parse = [&](const char* q) { return parser.parse(TextTokenizer::tokenize(q), now); };
-    EXPECT_EQ(parse("yesterday")->interval, DateInterval::between(today.adding(-kDay), today));
+    EXPECT_EQ(parse("yesterday")->interval, DateInterval::between(today.adding(-kParserDay), today));
     EXPECT_EQ(parse("recently")->interval, DateInterval::between(today.adding(-1209600), now));
-    EXPECT_EQ(parse("the day before yesterday")->interval, DateInterval::between(today.adding(-172800), today.adding(-kDay)));
+    EXPECT_EQ(parse("the day before yesterday")->interval, DateInterval::between(today.adding(-172800), today.adding(-kParserDay)));
     EXPECT_EQ(parse("last week")->interval, DateInterval::between(now.adding(-604800), now));  // rolling
     EXPECT_EQ(parse("this week"), std::nullopt);
     EXPECT_EQ(parse("friday"), std::nullopt);  // no weekdays

@@ -14,6 +14,7 @@
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStoreTests/TempFolder.hpp"
 #include <ostream>
 
 namespace daxel {
@@ -23,33 +24,6 @@ inline void PrintTo(const SearchTarget& t, std::ostream* os) {
 }  // namespace daxel
 
 namespace daxel::testing {
-
-/// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("daxel-store-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline unsigned modeOf(const std::filesystem::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return 0;
-    return st.st_mode & 0777;
-}
 
 /// The DaxelError `body` throws; fails the test when it throws nothing or something else.
 inline DaxelError captureDaxelError(const std::function<void()>& body) {

@@ -26,10 +26,10 @@ using namespace gatetest;
 using testsupport::LoopbackHTTPServer;
 using testsupport::ScriptedReply;
 
-const char* anthropicReply =
+const char* anthropicSourceReply =
     R"({"id":"msg_1","type":"message","role":"assistant","model":"claude-haiku-5-5",)"
     R"("content":[{"type":"text","text":"hello"}],"stop_reason":"end_turn","usage":{"input_tokens":3,"output_tokens":4}})";
-const char* openAIReply =
+const char* openAISourceReply =
     R"({"id":"c1","object":"chat.completion","model":"llama","choices":[{"index":0,)"
     R"("message":{"role":"assistant","content":"hi"},"finish_reason":"stop"}],"usage":{"prompt_tokens":1,"completion_tokens":2}})";
 
@@ -172,7 +172,7 @@ TEST_F(ProviderSourceTest, LoopbackProvidersPassWithCloudOffAndLocalServersNeedN
     ASSERT_TRUE(openAI);
     EXPECT_EQ(openAI->apiKey(), std::nullopt);
 
-    server.enqueue(ScriptedReply::json(200, openAIReply));
+    server.enqueue(ScriptedReply::json(200, openAISourceReply));
     EXPECT_EQ(resolved.provider->complete(requestFor(resolved), {}).text, "hi");
     EXPECT_EQ(server.waitForRequest(0).target, "/v1/chat/completions");
     EXPECT_EQ(server.waitForRequest(0).header("authorization"), std::nullopt);
@@ -253,7 +253,7 @@ TEST_F(ProviderSourceTest, ManagedModeUsesTheGatewayWithTheAccountToken) {
     EXPECT_EQ(keychain->calls(InMemoryKeychain::Operation::copyMatching), 0u) << "managed mode never reads the keychain";
     ASSERT_TRUE(std::dynamic_pointer_cast<AnthropicProvider>(inner(resolved)));
 
-    server.enqueue(ScriptedReply::json(200, anthropicReply));
+    server.enqueue(ScriptedReply::json(200, anthropicSourceReply));
     EXPECT_EQ(resolved.provider->complete(requestFor(resolved), {}).text, "hello");
     auto sent = server.waitForRequest(0);
     EXPECT_EQ(sent.target, "/llm/v1/messages");
@@ -292,7 +292,7 @@ TEST_F(ProviderSourceTest, LearnedAuthenticationStyleIsStoredAndRebuildsTheProvi
     EXPECT_EQ(resolved.modelID, "claude-haiku-5-5");
 
     server.enqueue(ScriptedReply::json(401, R"({"type":"error","error":{"type":"authentication_error","message":"x"}})"));
-    server.enqueue(ScriptedReply::json(200, anthropicReply));
+    server.enqueue(ScriptedReply::json(200, anthropicSourceReply));
     EXPECT_EQ(resolved.provider->complete(requestFor(resolved), {}).text, "hello");
     EXPECT_EQ(server.waitForRequest(0).header("x-api-key"), "oauth-token");
     EXPECT_EQ(server.waitForRequest(1).header("authorization"), "Bearer oauth-token");
