@@ -217,6 +217,14 @@ TEST_F(DataLifecycleTest, ExportLeavesTheChosenFolderAsItWas) {
     EXPECT_TRUE(fs::is_symlink(chosen / "manifest.json"));
     EXPECT_EQ(folderOf(second).parent_path().filename(), "Documents");
     EXPECT_EQ(first.files.at("nodes.jsonl"), 2);
+
+    // A table file is never written through a link or over a file that is already there.
+    const fs::path raced = tmp / "raced";
+    fs::create_directories(raced);
+    fs::create_symlink(tmp / "elsewhere.txt", raced / "source_records.jsonl");
+    EXPECT_EQ(captureDaxelError([&] { store->read([&](Database& db) { DataExport::write(raced, db); }); }),
+              DaxelError::storage("Could not create export file source_records.jsonl."));
+    EXPECT_EQ(readText(tmp / "elsewhere.txt"), "keep");
 }
 
 TEST_F(DataLifecycleTest, TableFilesHoldOneSortedObjectPerRow) {
