@@ -225,6 +225,10 @@ TEST_F(DataLifecycleTest, ExportLeavesTheChosenFolderAsItWas) {
     EXPECT_EQ(captureDaxelError([&] { store->read([&](Database& db) { DataExport::write(raced, db); }); }),
               DaxelError::storage("Could not create export file source_records.jsonl."));
     EXPECT_EQ(readText(tmp / "elsewhere.txt"), "keep");
+
+    DaxelError notAFolder = captureDaxelError([&] { store->exportAll(tmp / "elsewhere.txt"); });
+    EXPECT_TRUE(notAFolder.is<DaxelError::Storage>()) << notAFolder.what();
+    EXPECT_NE(std::string(notAFolder.what()).find("elsewhere.txt"), std::string::npos) << notAFolder.what();
 }
 
 TEST_F(DataLifecycleTest, TableFilesHoldOneSortedObjectPerRow) {
