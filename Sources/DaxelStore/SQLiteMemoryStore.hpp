@@ -3,6 +3,7 @@
 // operation of the application. It holds only values fixed at creation; writes are serialised
 // by the single writer connection, reads run concurrently in snapshots.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DaxelCore/Models/Dashboard/StoreStatistics.hpp"
 #include "DaxelCore/Models/Memory/ExtractionRun.hpp"
 #include "DaxelCore/Models/Memory/MemoryQueries.hpp"
 #include "DaxelCore/Models/Memory/Node.hpp"
@@ -110,6 +112,40 @@ public:
     /// start, the incoming end when given, and the later update time.
     static Edge merge(const Edge& stored, const Edge& incoming, Date at);
 
+    /// Stores the node under its trimmed name, keeping the creation time of its first write;
+    /// its vectors are dropped when its name, aliases or summary change what is embedded.
+    Node upsertNode(const Node& node);
+    std::optional<Node> node(const TypedID<Node>& id);
+    /// The nodes in the order asked, each once, missing ones left out.
+    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids);
+    /// Nodes whose normalised name or one of whose normalised aliases equals the normalised
+    /// `name`: user-verified first, then by confidence, then the most recently updated.
+    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind);
+    /// A page of nodes: with a name prefix in name order, otherwise the most recently updated
+    /// first.
+    std::vector<Node> nodes(const NodeQuery& query);
+    /// Deletes the node with its edges, evidence and vectors.
+    void deleteNode(const TypedID<Node>& id);
+    /// Folds `node` into `survivor` and returns the survivor as stored.
+    Node mergeNode(const TypedID<Node>& node, const TypedID<Node>& survivor);
+    /// Sets the node's summary (untrimmed) and replaces the summary's evidence.
+    Node setNodeSummary(const std::string& summary, const std::vector<EvidenceRef>& evidence,
+                        const TypedID<Node>& nodeID);
+    /// Stores a relation, or folds a repeated observation of a stored one (same ends and kind)
+    /// into it and returns the stored edge under its first id. An id that already names
+    /// another relation is refused when the relation is new, and left alone when it is folded.
+    Edge upsertEdge(const Edge& edge);
+    /// The node's edges in that direction, strongest first.
+    std::vector<Edge> edges(const TypedID<Node>& nodeID, EdgeDirection direction,
+                            const std::optional<std::set<EdgeKind>>& kinds);
+    void deleteEdge(const TypedID<Edge>& id);
+    GraphNeighborhood neighborhood(const std::vector<TypedID<Node>>& focus, int64_t maxDepth, int64_t maxNodes,
+                                   const std::optional<std::set<EdgeKind>>& edgeKinds);
+
+    /// The stored edge; DaxelError.storage "Edge <id> vanished during upsert." without one.
+    static Edge requireEdge(const std::string& id, Database& db);
+    static bool nodeExists(const std::string& id, Database& db);
+
     // MARK: Search
 
     /// Ranked full-text hits over evidence, memories and nodes (allowed on a read-only store).
@@ -138,6 +174,18 @@ public:
     static std::set<SearchTarget> targetsPassing(const SearchFilters& filters, const std::vector<SearchTarget>& targets,
                                                  Database& db);
     VectorIndexCache& vectorCache() noexcept { return *vectorCache_; }
+
+    // MARK: Lifecycle
+
+    /// Writes every table into a new folder made inside `folder` for this export (nothing that
+    /// was in `folder` is changed) and returns its manifest; allowed on a read-only store.
+    ExportManifest exportAll(const std::filesystem::path& folder);
+    /// Deletes every row of every table, empties the full-text indexes, restarts the row
+    /// numbering, then compacts the file and truncates the write-ahead log.
+    void wipeAll();
+    StoreStatistics statistics();
+    /// Restores an export into this store, which must be empty; all or nothing.
+    void importAll(const std::filesystem::path& folder);
 
     /// The access layer beneath the store (for the row functions' tests and maintenance).
     DatabaseWriter& databaseWriter() noexcept { return *writer_; }

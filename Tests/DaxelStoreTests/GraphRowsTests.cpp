@@ -2,6 +2,7 @@
 
 #include "DaxelStore/Records/EvidenceTable.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
+#include "GraphTestSupport.hpp"
 #include "StoreTestSupport.hpp"
 
 namespace daxel {
@@ -9,6 +10,8 @@ namespace {
 
 using testing::captureDaxelError;
 using testing::openFileStore;
+using testing::makeNode;
+using testing::ref;
 using testing::TempFolder;
 
 TEST(NameNormalizer, FoldsCaseAccentsAndSpacing) {
@@ -73,29 +76,7 @@ class GraphRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         store = openFileStore(tmp / "daxel.sqlite");
-        for (const char* id : {"s1", "s2"}) {
-            SourceRecord r;
-            r.id = TypedID<SourceRecord>(id);
-            r.app.name = "App";
-            r.text = id;
-            r.contentHash = std::string("h-") + id;
-            store->insertSource(r);
-        }
-    }
-    static Node makeNode(const std::string& id, const std::string& name, double at = 100) {
-        Node n;
-        n.id = TypedID<Node>(id);
-        n.kind = NodeKind::person;
-        n.name = name;
-        n.layer = MemoryLayer::extracted;
-        n.confidence = Confidence(0.8);
-        n.provenance = Provenance{ProvenanceOrigin::llmExtraction, "extractor", Date(at), {}};
-        n.createdAt = Date(at);
-        n.updatedAt = Date(at);
-        return n;
-    }
-    static EvidenceRef ref(const char* source, std::optional<std::string> excerpt = std::nullopt) {
-        return EvidenceRef{TypedID<SourceRecord>(source), std::move(excerpt), std::nullopt, std::nullopt};
+        testing::insertSources(*store, {"s1", "s2"});
     }
     void writeNodes(const std::vector<Node>& nodes) {
         store->write([&](Database& db) {
@@ -213,16 +194,9 @@ TEST_F(GraphRowsTest, AnEmptyNodeHasAnEmptyFullTextRow) {
 TEST_F(GraphRowsTest, EdgesInsertUpdateTouchAndDelete) {
     writeNodes({makeNode("a", "A"), makeNode("b", "B"), makeNode("c", "C")});
     auto edge = [](const char* id, const char* from, const char* to, const char* kind) {
-        Edge e;
-        e.id = TypedID<Edge>(id);
-        e.kind = kind;
-        e.from = TypedID<Node>(from);
-        e.to = TypedID<Node>(to);
-        e.layer = MemoryLayer::extracted;
-        e.confidence = Confidence(0.5);
-        e.provenance = Provenance{ProvenanceOrigin::llmExtraction, "x", Date(5), {}};
+        Edge e = testing::makeEdge(id, from, to, kind, 0.5, 5);
+        e.provenance.producer = "x";
         e.validFrom = Date(10);
-        e.createdAt = Date(5);
         e.updatedAt = Date(6);
         return e;
     };

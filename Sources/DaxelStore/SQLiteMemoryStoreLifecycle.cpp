@@ -1,0 +1,80 @@
+// The whole-store operations: wipe, the figures about the database, export and import.
+
+#include "DaxelStore/Database/FileProtection.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
+#include "DaxelStore/Export/DataExport.hpp"
+#include "DaxelStore/Export/DataImport.hpp"
+#include "DaxelStore/Records/NodeRemoval.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+
+namespace daxel {
+
+namespace {
+
+/// Runs a file step, reporting a file system failure as a storage error that names the path.
+template <class F>
+auto fileStep(F&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw DaxelError::storage(describeFailure(e));
+    }
+}
+
+}  // namespace
+
+void SQLiteMemoryStore::wipeAll() {
+    writeResettingVectors([](Database& db) {
+        for (auto table = StoreSchema::dataTables.rbegin(); table != StoreSchema::dataTables.rend(); ++table)
+            db.execute("DELETE FROM " + std::string(*table));
+        for (const char* fts : {"source_records_fts", "memories_fts", "chat_messages_fts"})
+            db.execute("INSERT INTO " + std::string(fts) + "(" + fts + ") VALUES ('delete-all')");
+        db.execute("DELETE FROM nodes_fts");
+        NodeRemoval::optimizeNodeIndex(db);
+        if (db.tableExists("sqlite_sequence")) db.execute("DELETE FROM sqlite_sequence");
+    });
+    mappingStoreErrors([&] {
+        writer_->writeWithoutTransaction([](Database& db) {
+            db.execute("VACUUM");
+            if (db.isReadOnly()) return;
+            if (db.fetchText("PRAGMA journal_mode") == "wal") db.checkpoint(CheckpointMode::truncate);
+        });
+    });
+}
+
+StoreStatistics SQLiteMemoryStore::statistics() {
+    return read([](Database& db) {
+        auto number = [&](const char* sql) { return db.fetchInt64(sql).value_or(0); };
+        StoreStatistics s;
+        const int64_t pageCount = number("PRAGMA page_count");
+        s.databaseBytes = pageCount * number("PRAGMA page_size");
+        s.sourceCount = number("SELECT COUNT(*) FROM source_records");
+        s.pendingExtractionCount = number("SELECT COUNT(*) FROM source_records WHERE extraction_state = 'pending'");
+        s.nodeCount = number("SELECT COUNT(*) FROM nodes");
+        s.edgeCount = number("SELECT COUNT(*) FROM edges");
+        s.memoryCount = number("SELECT COUNT(*) FROM memories");
+        s.embeddingCount = number("SELECT COUNT(*) FROM embeddings WHERE dimensions > 0");
+        s.oldestSourceAt = db.fetchOne("SELECT MIN(captured_at) FROM source_records", {},
+                                       [](const Row& row) { return row.optionalDate(0); })
+                               .value_or(std::nullopt);
+        return s;
+    });
+}
+
+ExportManifest SQLiteMemoryStore::exportAll(const std::filesystem::path& folder) {
+    const Date now = clock_->now();
+    const std::filesystem::path target = fileStep([&] { return DataExport::createExportFolder(folder, now); });
+    ExportManifest manifest;
+    manifest.exportedAt = now;
+    manifest.directory = DataExport::folderURL(target);
+    manifest.files = read([&](Database& db) { return fileStep([&] { return DataExport::write(target, db); }); });
+    manifest.schemaVersion = std::string(DaxelStoreModule::schemaVersion);
+    fileStep([&] { DataExport::writeManifest(manifest, target); });
+    return manifest;
+}
+
+void SQLiteMemoryStore::importAll(const std::filesystem::path& folder) {
+    writeResettingVectors([&](Database& db) { DataImport::restore(folder, db); });
+}
+
+}  // namespace daxel
