@@ -38,10 +38,15 @@ DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::str
     if (!site.empty()) {
         conditions.push_back("(url_host = ? OR url_host LIKE ? ESCAPE '\\')");
         values.emplace_back(site);
-        values.emplace_back("%" + LikePattern::escape("." + site));
+        std::string pattern = "%";
+        pattern += LikePattern::escape(std::string(".").append(site));
+        values.emplace_back(std::move(pattern));
     }
     std::string sql = "SELECT id FROM source_records WHERE ";
-    for (size_t i = 0; i < conditions.size(); ++i) sql += (i ? " OR " : "") + conditions[i];
+    for (size_t i = 0; i < conditions.size(); ++i) {
+        if (i) sql += " OR ";
+        sql += conditions[i];
+    }
     const Date now = clock_->now();
     DeletionReport report = writeInvalidatingVectors(
         [&](Database& db) { return SourceDeletion::remove(db.fetchTexts(sql, values), now, db); });

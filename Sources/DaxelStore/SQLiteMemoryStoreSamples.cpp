@@ -20,7 +20,10 @@ std::string selectSamples(std::string_view rest) {
 
 std::string SQLiteMemoryStore::sampleHash(const AuthoredSample& sample) {
     std::string words;
-    for (const auto& word : VoiceText::lowercasedWords(sample.text)) words += (words.empty() ? "" : " ") + word;
+    for (const auto& word : VoiceText::lowercasedWords(sample.text)) {
+        if (!words.empty()) words += ' ';
+        words += word;
+    }
     const std::string& app = sample.app.bundleID ? *sample.app.bundleID : sample.app.name;
     const auto day = static_cast<int64_t>(std::trunc(sample.writtenAt.unixSeconds() / 86400));
     return SHA256Digest::hexString(words + "|" + app + "|" + sample.audience.value_or("") + "|" + std::to_string(day));
@@ -74,7 +77,10 @@ std::vector<AuthoredSample> SQLiteMemoryStore::samples(const VoiceSampleQuery& q
         std::string_view trimmed = Text::trimmingWhiteSpace(*query.containing);
         if (!trimmed.empty()) {
             conditions.push_back("text LIKE ? ESCAPE '\\'");
-            values.emplace_back("%" + LikePattern::escape(trimmed) + "%");
+            std::string pattern = "%";
+            pattern += LikePattern::escape(trimmed);
+            pattern += '%';
+            values.emplace_back(std::move(pattern));
         }
     }
     std::string filter;

@@ -290,6 +290,15 @@ TEST_F(MemoryStoreTest, DeletingRepairsTheChain) {
               DaxelError::notFound("memory", "c"));
 }
 
+TEST_F(MemoryStoreTest, DeletingOneMemberOfALoopLeavesNoMemorySupersedingItself) {
+    chain({"a", "b"});
+    exec("UPDATE memories SET status = 'superseded', superseded_by = 'a' WHERE id = 'b'");  // written behind the store's back
+    store->deleteMemory(TypedID<Memory>("b"));
+    Memory a = stored("a");
+    EXPECT_EQ(a.supersededBy, std::nullopt);
+    EXPECT_EQ(a.status, MemoryStatus::active);
+}
+
 TEST_F(MemoryStoreTest, SupersessionChainsStopAtTheEndOrAtALoop) {
     chain({"a", "b", "c"});
     EXPECT_EQ(idsOf(store->supersessionChain(TypedID<Memory>("a"))), (std::vector<std::string>{"a", "b", "c"}));

@@ -47,8 +47,10 @@ void deleteMemories(const std::vector<std::string>& ids, Date at, Database& db) 
     for (const auto& id : ids) {
         for (auto& p : db.fetchTexts("SELECT id FROM memories WHERE superseded_by = ?", {id}))
             predecessors.push_back(std::move(p));
+        // A successor that would be the memory itself (a loop written outside the store) is
+        // dropped instead, so no memory ends up superseding itself.
         db.execute(
-            "UPDATE memories SET superseded_by = (SELECT superseded_by FROM memories WHERE id = ?)\n"
+            "UPDATE memories SET superseded_by = NULLIF((SELECT superseded_by FROM memories WHERE id = ?), id)\n"
             "WHERE superseded_by = ?",
             {id, id});
     }
