@@ -4,6 +4,7 @@
 // by the single writer connection, reads run concurrently in snapshots.
 
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,17 +16,21 @@
 
 #include "DaxelCore/Models/Dashboard/StoreStatistics.hpp"
 #include "DaxelCore/Models/Memory/ExtractionRun.hpp"
+#include "DaxelCore/Models/Memory/Memory.hpp"
 #include "DaxelCore/Models/Memory/MemoryQueries.hpp"
 #include "DaxelCore/Models/Memory/Node.hpp"
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
 #include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelCore/Models/Memory/VectorSearch.hpp"
 #include "DaxelCore/Models/Transmission/OutboundTransmission.hpp"
+#include "DaxelCore/Protocols/VoiceStore.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Voice/StyleProfile.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
 #include "DaxelStore/Database/StoreError.hpp"
 #include "DaxelStore/Database/StoreLocation.hpp"
+#include "DaxelStore/Records/MemoryRevision.hpp"
 #include "DaxelStore/Vectors/VectorIndexCache.hpp"
 
 namespace daxel {
@@ -146,6 +151,76 @@ public:
     static Edge requireEdge(const std::string& id, Database& db);
     static bool nodeExists(const std::string& id, Database& db);
 
+    // MARK: Source deletion
+
+    /// Deletes the records and settles everything derived from them; repeats count once. An
+    /// empty list touches nothing, also on a read-only store.
+    DeletionReport deleteSources(const std::vector<TypedID<SourceRecord>>& ids);
+    /// Deletes everything captured from the application (exact bundle id) or from the web host
+    /// and its sub-domains (case and a leading "www." ignored), the union when both are given.
+    DeletionReport deleteSourcesFrom(const std::optional<std::string>& appBundleID,
+                                     const std::optional<std::string>& host);
+    /// Deletes the records last seen before `cutoff`, and replaces the previews of the ledger
+    /// entries sent before it.
+    DeletionReport deleteSourcesCapturedBefore(Date cutoff);
+    /// Empties the write-ahead log after a deletion, so that no copy of deleted pages stays in
+    /// it, waiting up to the busy timeout for readers. False when the log could not be emptied:
+    /// `deletionCheckpointPending()` then stays true until a later checkpoint succeeds. Nothing
+    /// on a read-only store.
+    bool checkpointAfterDeletion();
+    /// True while the log may still hold pages from before a deletion.
+    bool deletionCheckpointPending() const noexcept { return deletionCheckpointPending_.load(); }
+
+    // MARK: Memories
+
+    /// Stores a new memory (trimmed statement; only subjects and evidence that exist) and
+    /// returns it as stored.
+    Memory insertMemory(const Memory& memory);
+    /// Replaces a stored memory, recording its earlier state when the change is substantive.
+    Memory updateMemory(const Memory& memory);
+    std::optional<Memory> memory(const TypedID<Memory>& id);
+    /// The memories in the order asked, each once, missing ones left out.
+    std::vector<Memory> memories(const std::vector<TypedID<Memory>>& ids);
+    /// One page, newest update first.
+    std::vector<Memory> memories(const MemoryQuery& query);
+    /// Stores or updates `replacement` and marks `old` superseded by it; refuses cycles.
+    Memory supersede(const TypedID<Memory>& old, const Memory& replacement);
+    /// Deletes one memory, re-linking the chain around it.
+    void deleteMemory(const TypedID<Memory>& id);
+    /// Deletes every memory, edge and node the user does not own and queues every source
+    /// record for extraction again.
+    void resetDerivedKnowledge();
+    /// The earlier states of one memory, oldest first.
+    std::vector<MemoryRevision> revisions(const TypedID<Memory>& id);
+    /// The memory followed by its successor, that one's successor and so on, each once.
+    std::vector<Memory> supersessionChain(const TypedID<Memory>& id);
+
+    // MARK: Style profiles
+
+    std::optional<StyleProfile> latestStyleProfile(const std::string& audience);
+    /// Every version of the audience, oldest first.
+    std::vector<StyleProfile> styleProfileHistory(const std::string& audience);
+    /// Each audience once, in byte order.
+    std::vector<std::string> styleProfileAudiences();
+    /// Stores the profile as the audience's next version under a new id.
+    StyleProfile saveStyleProfile(const StyleProfile& profile);
+
+    // MARK: Authored samples
+
+    /// False when a sample with the same words, application, audience and day is held already.
+    bool addSample(const AuthoredSample& sample);
+    std::optional<AuthoredSample> sample(const TypedID<AuthoredSample>& id);
+    /// Newest writing time first.
+    std::vector<AuthoredSample> samples(const VoiceSampleQuery& query);
+    void setSampleExcluded(const TypedID<AuthoredSample>& id, bool excluded);
+    void deleteSample(const TypedID<AuthoredSample>& id);
+    int64_t deleteSamples(AppCategory category);
+    int64_t deleteAllSamples();
+    VoiceCorpusSummary voiceSummary();
+    /// The de-duplication key of a sample: SHA-256 of its lower-cased words, application,
+    /// audience and UTC day.
+    static std::string sampleHash(const AuthoredSample& sample);
+
     // MARK: Search
 
     /// Ranked full-text hits over evidence, memories and nodes (allowed on a read-only store).
@@ -210,6 +285,8 @@ private:
     }
 
     std::unique_ptr<DatabaseWriter> writer_;
+    /// Set when the log could not be emptied after a deletion, cleared by the next success.
+    std::atomic<bool> deletionCheckpointPending_{false};
     std::shared_ptr<const WallClock> clock_;
     std::unique_ptr<VectorIndexCache> vectorCache_;
     StoreLocation location_;

@@ -1,0 +1,145 @@
+#include "DaxelStore/Records/SourceDeletion.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_set>
+
+#include "DaxelStore/Conversations/ChatScrub.hpp"
+#include "DaxelStore/Database/RowCoding.hpp"
+#include "DaxelStore/Records/DerivedRows.hpp"
+#include "DaxelStore/Records/EvidenceTable.hpp"
+#include "DaxelStore/Records/NodeRows.hpp"
+#include "DaxelStore/Records/StyleProfileRows.hpp"
+
+namespace daxel::SourceDeletion {
+
+namespace {
+
+using Owners = std::map<EvidenceOwner, std::vector<std::string>>;
+
+/// Every record citing one of the sources, per kind, each kind's ids ascending. Read before
+/// the sources go, since their evidence rows go with them.
+Owners affectedOwners(const std::vector<std::string>& sourceIDs, Database& db) {
+    std::map<EvidenceOwner, std::set<std::string>> found;
+    for (auto slice : chunked(sourceIDs, 500))
+        db.forEachRow("SELECT DISTINCT owner_type, owner_id FROM evidence_refs WHERE source_id IN (" +
+                          placeholders(slice.size()) + ")",
+                      argumentsOf(slice), [&](const Row& row) {
+                          if (auto owner = parseEnum<EvidenceOwner>(row.textView(0))) found[*owner].insert(row.text(1));
+                      });
+    Owners out;
+    for (auto& [owner, ids] : found) out[owner].assign(ids.begin(), ids.end());
+    return out;
+}
+
+const std::vector<std::string>& of(const Owners& owners, EvidenceOwner kind) {
+    static const std::vector<std::string> none;
+    auto it = owners.find(kind);
+    return it == owners.end() ? none : it->second;
+}
+
+/// Drops the examples taken from deleted sources. A body this build cannot decode cannot be
+/// shown to be free of the deleted text, and no read could use it, so that profile version is
+/// removed instead of stopping the deletion.
+void scrubStyleExamples(const std::vector<std::string>& profileIDs, const std::set<std::string>& deleted,
+                        Database& db) {
+    for (const auto& id : profileIDs) {
+        auto stored = db.fetchText("SELECT body_json FROM style_profiles WHERE id = ?", {id});
+        if (!stored) continue;
+        StyleProfileBody body;
+        try {
+            body = JSONColumn::decode<StyleProfileBody>(*stored);
+        } catch (const DaxelError&) {
+            db.execute("DELETE FROM style_profiles WHERE id = ?", {id});
+            EvidenceTable::remove(EvidenceOwner::styleProfile, {id}, db);
+            continue;
+        }
+        std::erase_if(body.examples, [&](const StyleExample& e) {
+            return e.sourceRecordID && deleted.contains(e.sourceRecordID->rawValue);
+        });
+        db.execute("UPDATE style_profiles SET body_json = ? WHERE id = ?", {JSONColumn::encode(body), id});
+    }
+}
+
+/// The records of `ids` that still exist, split into those to delete (no evidence left and not
+/// the user's) and a count of those kept with less evidence. `ownedSQL` selects one truth value
+/// for the row with id "?".
+std::vector<std::string> settle(const std::vector<std::string>& ids, EvidenceOwner owner, const std::string& ownedSQL,
+                                DeletionReport& report, Database& db) {
+    std::vector<std::string> doomed;
+    for (const auto& id : ids) {
+        auto owned = db.fetchInt64(ownedSQL, {id});
+        if (!owned) continue;
+        if (EvidenceTable::count(owner, id, db) == 0 && *owned == 0) doomed.push_back(id);
+        else report.recordsWithReducedEvidence += 1;
+    }
+    return doomed;
+}
+
+void settleMemories(const std::vector<std::string>& ids, DeletionReport& report, Date at, Database& db) {
+    static const std::string owned =
+        "SELECT is_user_edited = 1 OR " + DerivedRows::isUserOwnedSQL("m") + " FROM memories m WHERE id = ?";
+    auto doomed = settle(ids, EvidenceOwner::memory, owned, report, db);
+    DerivedRows::deleteMemories(doomed, at, db);
+    report.memoriesDeleted += static_cast<int64_t>(doomed.size());
+}
+
+void settleEdges(const std::vector<std::string>& ids, DeletionReport& report, Database& db) {
+    static const std::string owned = "SELECT " + DerivedRows::isUserOwnedSQL("e") + " FROM edges e WHERE id = ?";
+    auto doomed = settle(ids, EvidenceOwner::edge, owned, report, db);
+    EdgeRows::remove(doomed, db);
+    report.edgesDeleted += static_cast<int64_t>(doomed.size());
+}
+
+void settleNodes(const std::vector<std::string>& ids, DeletionReport& report, Database& db) {
+    static const std::string owned =
+        "SELECT is_user_verified = 1 OR " + DerivedRows::isUserOwnedSQL("n") + " FROM nodes n WHERE id = ?";
+    auto doomed = settle(ids, EvidenceOwner::node, owned, report, db);
+    report.edgesDeleted += DerivedRows::deleteNodes(doomed, db);
+    report.nodesDeleted += static_cast<int64_t>(doomed.size());
+}
+
+/// Clears the summaries built on deleted text, except on nodes the user verified.
+void settleSummaries(const std::vector<std::string>& ids, Database& db) {
+    for (const auto& id : ids) {
+        auto verified = db.fetchInt64("SELECT is_user_verified = 1 FROM nodes WHERE id = ?", {id});
+        if (!verified || *verified != 0) continue;
+        db.execute("UPDATE nodes SET summary = NULL WHERE id = ?", {id});
+        NodeRows::rewriteFTS(id, db);
+        DerivedRows::deleteEmbeddings(SearchTargetKind::node, {id}, db);
+    }
+}
+
+}  // namespace
+
+DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Database& db) {
+    std::vector<std::string> ids;
+    std::unordered_set<std::string_view> seen;
+    for (const auto& id : sourceIDs)
+        if (seen.insert(id).second) ids.push_back(id);
+    DeletionReport report;
+    if (ids.empty()) return report;
+    const std::set<std::string> deleted(ids.begin(), ids.end());
+
+    const Owners owners = affectedOwners(ids, db);
+    scrubStyleExamples(of(owners, EvidenceOwner::styleProfile), deleted, db);
+    for (auto slice : chunked(ids, 500)) {
+        db.execute("DELETE FROM source_records WHERE id IN (" + placeholders(slice.size()) + ")", argumentsOf(slice));
+        report.sourcesDeleted += db.changes();
+    }
+    DerivedRows::deleteEmbeddings(SearchTargetKind::source, ids, db);
+    settleMemories(of(owners, EvidenceOwner::memory), report, at, db);
+    settleEdges(of(owners, EvidenceOwner::edge), report, db);
+    settleNodes(of(owners, EvidenceOwner::node), report, db);
+    settleSummaries(of(owners, EvidenceOwner::summary), db);
+    report.recordsWithReducedEvidence += static_cast<int64_t>(of(owners, EvidenceOwner::styleProfile).size());
+    TransmissionScrub::scrub(ids, db);
+    ChatScrub::scrub(ids, db);
+    FTSPurge::purge({FTSPurge::Index::sources, FTSPurge::Index::memories, FTSPurge::Index::nodes,
+                     FTSPurge::Index::chatMessages},
+                    db);
+    return report;
+}
+
+}  // namespace daxel::SourceDeletion

@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "DaxelStore/Records/DerivedRows.hpp"
+#include "DaxelStore/Records/EvidenceTable.hpp"
+#include "DaxelStore/Records/MemoryRows.hpp"
+#include "DerivedRecordFixture.hpp"
+
+namespace daxel {
+namespace {
+
+using testing::captureDaxelError;
+using testing::idsOf;
+using testing::ref;
+using V = std::vector<std::string>;
+
+constexpr std::string_view kNotice = "[Preview removed: it quoted captured text that has since been deleted.]";
+
+class SourceDeletionTest : public testing::DerivedRecordTest {
+protected:
+    DeletionReport remove(const V& ids) {
+        std::vector<TypedID<SourceRecord>> typed;
+        for (const auto& id : ids) typed.emplace_back(id);
+        return store->deleteSources(typed);
+    }
+    void addMemory(const Memory& m) { store->insertMemory(m); }
+    void addEmbedding(const std::string& kind, const std::string& id) {
+        exec("INSERT INTO embeddings (target_type, target_id, model_id, dimensions, vector, content_hash, updated_at) "
+             "VALUES ('" + kind + "', '" + id + "', 'model', 0, x'', 'h', '2024-01-01 00:00:00.000')");
+    }
+    void addTransmission(const std::string& id, const std::string& preview, const std::string& includedJSON,
+                         const std::string& at = "2001-01-01 00:10:00.000") {
+        exec("INSERT INTO outbound_transmissions (id, occurred_at, provider_id, provider_name, endpoint_host, is_local, "
+             "model_id, purpose, byte_count, payload_preview, included_source_ids, outcome) VALUES ('" + id + "', '" +
+             at + "', 'p', 'Provider', 'host', 0, 'model', 'extraction', 10, '" + preview + "', '" + includedJSON +
+             "', 'sent')");
+    }
+    std::string preview(const std::string& id) {
+        return column("SELECT payload_preview FROM outbound_transmissions WHERE id = '" + id + "'").at(0);
+    }
+    StyleProfile profile(const std::string& audience, std::vector<StyleExample> examples,
+                         std::vector<EvidenceRef> evidence = {}) {
+        return StyleProfile::make(TypedID<StyleProfile>("ignored"), audience, 0, 0.5, {"warm"}, {"Hi"}, {"Cheers"},
+                                  std::nullopt, false, "Be brief.", std::move(examples),
+                                  testing::provenance(ProvenanceOrigin::llmInference, std::move(evidence)), false,
+                                  Date(100));
+    }
+    static StyleExample example(std::optional<std::string> source, std::string text) {
+        StyleExample e;
+        if (source) e.sourceRecordID = TypedID<SourceRecord>(*source);
+        e.text = std::move(text);
+        return e;
+    }
+    /// Restarts on a new, empty database file.
+    void freshStore() {
+        store.reset();
+        store = testing::openFileStore(tmp / ("case" + std::to_string(++stores) + ".sqlite"), clock);
+    }
+    std::string bytesOf(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int stores = 0;
+};
+
+TEST_F(SourceDeletionTest, EmptyAndRepeatedListsCountEachSourceOnce) {
+    addSource("s1", "one");
+    EXPECT_EQ(remove({}), DeletionReport{});
+    EXPECT_EQ(readOnlyStore()->deleteSources({}), DeletionReport{}) << "also on a read-only store";
+    EXPECT_EQ(remove({"s1", "s1", "missing"}), (DeletionReport{1, 0, 0, 0, 0}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), 0);
+    EXPECT_EQ(remove({"s1"}), DeletionReport{});
+}
+
+TEST_F(SourceDeletionTest, MemoriesWithoutEvidenceGoUnlessTheUserOwnsThem) {
+    addSource("gone", "deleted capture");
+    addSource("kept", "kept capture");
+    Memory edited = memory("edited", {ref("gone")});
+    edited.isUserEdited = true;
+    Memory created = memory("created", {ref("gone")});
+    created.provenance.origin = ProvenanceOrigin::userCreated;
+    for (const auto& m : {memory("mixed", {ref("gone", "a"), ref("kept")}), memory("only", {ref("gone")}),
+                          memory("untouched", {ref("kept")}), edited, created})
+        addMemory(m);
+    addEmbedding("memory", "only");
+    addEmbedding("source", "gone");
+
+    EXPECT_EQ(remove({"gone"}), (DeletionReport{1, 1, 0, 0, 3}));
+    EXPECT_EQ(column("SELECT id FROM memories ORDER BY id"), (V{"created", "edited", "mixed", "untouched"}));
+    EXPECT_EQ(store->memory(TypedID<Memory>("mixed"))->provenance.evidence, std::vector<EvidenceRef>{ref("kept")});
+    EXPECT_TRUE(store->memory(TypedID<Memory>("edited"))->provenance.evidence.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM embeddings"), 0);
+}
+
+TEST_F(SourceDeletionTest, SupersessionChainsAreRepaired) {
+    struct Case {
+        V deleted;
+        V remaining;
+        std::map<std::string, std::string> successors;  // "NULL" for none
+        std::map<std::string, MemoryStatus> statuses;
+        std::map<std::string, size_t> revisions;
+    } cases[] = {
+        {{"sB"}, {"A", "C"}, {{"A", "C"}, {"C", "NULL"}},
+         {{"A", MemoryStatus::superseded}, {"C", MemoryStatus::active}}, {{"A", 0}}},
+        {{"sC"}, {"A", "B"}, {{"A", "B"}, {"B", "NULL"}},
+         {{"A", MemoryStatus::superseded}, {"B", MemoryStatus::active}}, {{"B", 1}, {"A", 0}}},
+        {{"sB", "sC"}, {"A"}, {{"A", "NULL"}}, {{"A", MemoryStatus::active}}, {{"A", 1}}},
+    };
+    for (const auto& c : cases) {
+        freshStore();
+        for (const char* s : {"sA", "sB", "sC"}) addSource(s, s);
+        addMemory(memory("C", {ref("sC")}));
+        for (auto [id, next] : {std::pair{"B", "C"}, std::pair{"A", "B"}}) {
+            Memory m = memory(id, {testing::ref(std::string("s") + id)});
+            m.status = MemoryStatus::superseded;
+            m.supersededBy = TypedID<Memory>(next);
+            addMemory(m);
+        }
+        DeletionReport report = remove(c.deleted);
+        EXPECT_EQ(report.memoriesDeleted, static_cast<int64_t>(c.deleted.size()));
+        EXPECT_EQ(column("SELECT id FROM memories ORDER BY id"), c.remaining);
+        for (const auto& [id, next] : c.successors)
+            EXPECT_EQ(column("SELECT COALESCE(superseded_by, 'NULL') FROM memories WHERE id = '" + id + "'"), V{next})
+                << id;
+        for (const auto& [id, status] : c.statuses) EXPECT_EQ(store->memory(TypedID<Memory>(id))->status, status) << id;
+        for (const auto& [id, n] : c.revisions) {
+            auto revisions = store->revisions(TypedID<Memory>(id));
+            ASSERT_EQ(revisions.size(), n) << id;
+            if (n) {
+                EXPECT_EQ(revisions[0].status, MemoryStatus::superseded);
+                EXPECT_EQ(revisions[0].revisedAt, Date(1000));
+            }
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM memory_revisions WHERE memory_id NOT IN (SELECT id FROM memories)"), 0);
+    }
+}
+
+TEST_F(SourceDeletionTest, NodesAndEdgesSettleByEvidenceAndOwnership) {
+    addSource("gone", "deleted capture");
+    addSource("kept", "kept capture");
+    Node verified = node("verified", {ref("gone")});
+    verified.isUserVerified = true;
+    for (const auto& n : {node("lost", {ref("gone")}), node("other", {ref("kept")}), node("third", {ref("kept")}),
+                          verified, node("edited", {ref("gone")}, ProvenanceOrigin::userEdit)})
+        writeNode(n);
+    writeEdge(edge("touching", "lost", "other", {ref("kept")}));      // goes with its node
+    writeEdge(edge("owned-touching", "other", "lost", {}, ProvenanceOrigin::userCreated));  // goes too
+    writeEdge(edge("bare", "other", "third", {ref("gone")}));         // no evidence left
+    writeEdge(edge("owned", "other", "third", {ref("gone")}, ProvenanceOrigin::userCreated));
+    writeEdge(edge("mixed", "third", "other", {ref("gone"), ref("kept")}));
+    Memory about = memory("about", {ref("kept")});
+    about.subjects = {TypedID<Node>("lost"), TypedID<Node>("other")};
+    addMemory(about);
+    addEmbedding("node", "lost");
+
+    // Edges: bare deleted, owned and mixed kept; nodes: lost deleted with two edges, verified
+    // and edited kept.
+    EXPECT_EQ(remove({"gone"}), (DeletionReport{1, 0, 3, 1, 4}));
+    EXPECT_EQ(column("SELECT id FROM nodes ORDER BY id"), (V{"edited", "other", "third", "verified"}));
+    EXPECT_EQ(column("SELECT id FROM edges ORDER BY id"), (V{"mixed", "owned"}));
+    EXPECT_EQ(store->memory(TypedID<Memory>("about"))->subjects, std::vector<TypedID<Node>>{TypedID<Node>("other")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nodes_fts WHERE node_id = 'lost'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM node_aliases WHERE node_id = 'lost'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM embeddings"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM evidence_refs WHERE owner_id IN ('lost', 'bare', 'touching')"), 0);
+}
+
+TEST_F(SourceDeletionTest, SummariesBuiltOnDeletedTextAreCleared) {
+    addSource("gone", "deleted capture");
+    addSource("kept", "kept capture");
+    Node plain = node("plain", {ref("kept")});
+    plain.summary = "Zorblat planned the quinzel launch.";
+    Node verified = node("verified", {ref("kept")});
+    verified.isUserVerified = true;
+    verified.summary = "Verified quinzel summary.";
+    writeNode(plain);
+    writeNode(verified);
+    store->write([](Database& db) {
+        for (const char* id : {"plain", "verified"})
+            EvidenceTable::insert(EvidenceOwner::summary, id, {ref("gone")}, Date(1), db);
+    });
+    addEmbedding("node", "plain");
+    addEmbedding("node", "verified");
+
+    EXPECT_EQ(remove({"gone"}), (DeletionReport{1, 0, 0, 0, 0})) << "summaries add nothing to the report";
+    EXPECT_EQ(column("SELECT COALESCE(summary, 'NULL') FROM nodes ORDER BY id"),
+              (V{"NULL", "Verified quinzel summary."}));
+    EXPECT_EQ(column("SELECT node_id FROM nodes_fts WHERE nodes_fts MATCH 'quinzel'"), V{"verified"});
+    EXPECT_EQ(column("SELECT summary FROM nodes_fts WHERE node_id = 'plain'"), V{""});
+    EXPECT_EQ(column("SELECT target_id FROM embeddings"), V{"verified"});
+}
+
+TEST_F(SourceDeletionTest, StyleExamplesQuotingDeletedSourcesAreDropped) {
+    addSource("gone", "deleted capture");
+    addSource("kept", "kept capture");
+    store->saveStyleProfile(profile("team", {example("gone", "quoted from gone"), example(std::nullopt, "free"),
+                                             example("kept", "quoted from kept")}));
+    store->saveStyleProfile(profile("friends", {example(std::nullopt, "free")}, {ref("gone", "cited")}));
+    store->saveStyleProfile(profile("family", {example("kept", "kept")}));
+
+    EXPECT_EQ(remove({"gone"}), (DeletionReport{1, 0, 0, 0, 2}))
+        << "every affected profile counts, also one whose examples did not quote the source";
+    auto team = store->latestStyleProfile("team");
+    ASSERT_TRUE(team);
+    EXPECT_EQ(team->examples, (std::vector<StyleExample>{example(std::nullopt, "free"), example("kept", "quoted from kept")}));
+    EXPECT_EQ(team->provenance.evidence, std::vector<EvidenceRef>{ref("kept")});
+    EXPECT_EQ(store->latestStyleProfile("friends")->examples, std::vector<StyleExample>{example(std::nullopt, "free")});
+    EXPECT_EQ(store->latestStyleProfile("family")->examples, std::vector<StyleExample>{example("kept", "kept")});
+}
+
+TEST_F(SourceDeletionTest, OneUndecodableDerivedRowDoesNotBlockTheDeletion) {
+    addSource("gone", "deleted capture");
+    addSource("kept", "kept capture");
+    store->saveStyleProfile(profile("broken", {example("gone", "quoted")}));
+    store->saveStyleProfile(profile("fine", {example("gone", "quoted"), example("kept", "kept")}));
+    exec("UPDATE style_profiles SET body_json = '{\"formality\":' WHERE audience = 'broken'");
+    // A predecessor whose stored values this build cannot read, and a memory whose provenance is
+    // not JSON at all.
+    addMemory(memory("successor", {ref("gone")}));
+    Memory predecessor = memory("predecessor", {ref("kept")});
+    predecessor.status = MemoryStatus::superseded;
+    predecessor.supersededBy = TypedID<Memory>("successor");
+    addMemory(predecessor);
+    addMemory(memory("garbled", {ref("gone")}));
+    exec("UPDATE memories SET kind = 'rumour' WHERE id = 'predecessor'");
+    exec("UPDATE memories SET provenance_json = 'not json' WHERE id = 'garbled'");
+    addTransmission("t-garbled", "quoted text", "not json");
+
+    DeletionReport report = remove({"gone"});
+    EXPECT_EQ(report.sourcesDeleted, 1);
+    EXPECT_EQ(report.memoriesDeleted, 2);
+    EXPECT_EQ(store->styleProfileAudiences(), V{"fine"}) << "the unreadable profile version is removed";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM evidence_refs WHERE owner_type = 'style_profile'"), 1);
+    EXPECT_EQ(store->latestStyleProfile("fine")->examples, std::vector<StyleExample>{example("kept", "kept")});
+    EXPECT_EQ(column("SELECT status || '/' || COALESCE(superseded_by, 'NULL') FROM memories WHERE id = 'predecessor'"),
+              V{"active/NULL"});
+    EXPECT_EQ(column("SELECT status || '/' || kind || '/' || subjects_json FROM memory_revisions WHERE memory_id = "
+                     "'predecessor'"),
+              V{"superseded/rumour/[]"});
+    EXPECT_EQ(preview("t-garbled"), kNotice) << "a ledger entry that cannot be shown not to quote it is scrubbed";
+}
+
+TEST_F(SourceDeletionTest, LedgerPreviewsThatQuotedDeletedSourcesAreReplaced) {
+    addSource("gone", "deleted capture");
+    addSource("kept", "kept capture");
+    addTransmission("t-cites", "quoted deleted capture", "[\"kept\",\"gone\"]");
+    addTransmission("t-other", "quoted kept capture", "[\"kept\"]");
+    addTransmission("t-missing", "about a source never stored", "[\"never\"]");
+    addTransmission("t-done", std::string(kNotice), "[\"gone\"]");
+    remove({"gone", "never"});
+    EXPECT_EQ(preview("t-cites"), kNotice);
+    EXPECT_EQ(preview("t-other"), "quoted kept capture");
+    EXPECT_EQ(preview("t-missing"), kNotice) << "identifiers without a record still take part in the scrub";
+    EXPECT_EQ(preview("t-done"), kNotice);
+}
+
+TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
+    addSource("gone", "The zqxvortel launch moves to spring.");
+    addSource("kept", "The kept capture about spring.");
+    Node project = node("project", {ref("gone", "zqxvortel launch")});
+    project.name = "Zqxvortel";
+    writeNode(project);
+    writeEdge(edge("e", "project", "project", {ref("gone", "zqxvortel")}));
+    addMemory(memory("m", {ref("gone", "zqxvortel launch")}, "The zqxvortel launch moves to spring."));
+    store->saveStyleProfile(profile("team", {example("gone", "zqxvortel launch")}));
+    addTransmission("t", "zqxvortel payload", "[\"gone\"]");
+    store->addSample(AuthoredSample::make(TypedID<AuthoredSample>("sample"), TypedID<SourceRecord>("gone"),
+                                          "zqxvortel launch moves", AppIdentity{"com.example", "Mail", std::nullopt},
+                                          AppCategory::email, WritingRegister::email, std::nullopt, std::nullopt,
+                                          std::nullopt, Date(100), std::nullopt, AuthoredSample::Origin::typed(),
+                                          false));
+    // The word also passes through superseded states and deleted rows before the deletion.
+    Memory m = *store->memory(TypedID<Memory>("m"));
+    m.statement = "Spring: zqxvortel launch.";
+    store->updateMemory(m);
+
+    DeletionReport report = remove({"gone"});
+    EXPECT_EQ(report, (DeletionReport{1, 1, 1, 1, 1}));
+    TextSearchQuery query{"zqxvortel", SearchFilters::unfiltered(), 10};
+    query.filters.includeInactiveMemories = true;
+    EXPECT_TRUE(store->searchText(query).empty());
+    for (const char* index : {"source_records_fts", "memories_fts", "nodes_fts", "chat_messages_fts"})
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + index + " WHERE " + index + " MATCH 'zqxvortel'"), 0)
+            << index;
+    EXPECT_TRUE(store->searchText(TextSearchQuery{"spring", SearchFilters::unfiltered(), 10}).size() == 1);
+    EXPECT_FALSE(store->deletionCheckpointPending());
+    EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
+    // Neither the database file nor its log holds the word in any form.
+    std::string bytes = bytesOf(tmp / "daxel.sqlite") + bytesOf(tmp / "daxel.sqlite-wal");
+    EXPECT_EQ(bytes.find("zqxvortel"), std::string::npos);
+    EXPECT_EQ(bytes.find("Zqxvortel"), std::string::npos);
+}
+
+TEST_F(SourceDeletionTest, DeletingByAppOrHost) {
+    auto addAt = [&](const std::string& id, std::optional<std::string> bundle, std::optional<std::string> url) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>(id);
+        r.capturedAt = r.lastSeenAt = Date(100);
+        r.app = AppIdentity{std::move(bundle), "App", std::nullopt};
+        r.url = std::move(url);
+        r.text = id;
+        r.contentHash = "hash-" + id;
+        store->insertSource(r);
+    };
+    struct Case {
+        std::optional<std::string> bundle, host;
+        V remaining;
+    } cases[] = {
+        {std::nullopt, "  WWW.Example.COM ", {"bad", "mail", "other"}},
+        {"com.example.mail", std::nullopt, {"bad", "exact", "other", "sub"}},
+        {"COM.EXAMPLE.MAIL", std::nullopt, {"bad", "exact", "mail", "other", "sub"}},
+        {"com.example.mail", "example.com", {"bad", "other"}},
+        {std::nullopt, "ex_mple.com", {"bad", "exact", "mail", "other", "sub"}},
+    };
+    for (const auto& c : cases) {
+        freshStore();
+        addAt("exact", "com.browser", "https://example.com/a");
+        addAt("sub", "com.browser", "https://docs.Example.com/b");
+        addAt("bad", "com.browser", "https://badexample.com/c");
+        addAt("mail", "com.example.mail", std::nullopt);
+        addAt("other", std::nullopt, "https://other.org");
+        store->deleteSourcesFrom(c.bundle, c.host);
+        EXPECT_EQ(column("SELECT id FROM source_records ORDER BY id"), c.remaining) << c.bundle.value_or("-") << " "
+                                                                                     << c.host.value_or("-");
+    }
+    const DaxelError missing = DaxelError::invalidInput("Deleting by app or host needs an app bundle id or a host.");
+    EXPECT_EQ(captureDaxelError([&] { store->deleteSourcesFrom("  ", std::nullopt); }), missing);
+    EXPECT_EQ(captureDaxelError([&] { store->deleteSourcesFrom(std::nullopt, "www."); }), missing);
+    EXPECT_EQ(captureDaxelError([&] { store->deleteSourcesFrom(std::nullopt, std::nullopt); }), missing);
+}
+
+TEST_F(SourceDeletionTest, DeletingByAgeTestsTheLastSightingAndScrubsOlderPreviews) {
+    addSource("old", "old capture", 100);
+    addSource("recent", "recent capture", 500);
+    addTransmission("t-old", "old payload", "[]", "2001-01-01 00:00:30.000");  // 30 s
+    addTransmission("t-new", "new payload", "[]", "2001-01-01 00:10:00.000");  // 600 s
+
+    EXPECT_EQ(store->deleteSourcesCapturedBefore(Date(50)), DeletionReport{}) << "nothing that old";
+    EXPECT_EQ(preview("t-old"), kNotice) << "previews before the cut-off are replaced even so";
+    EXPECT_EQ(preview("t-new"), "new payload");
+
+    exec("UPDATE source_records SET last_seen_at = '2001-01-01 00:16:40.000' WHERE id = 'old'");  // seen at 1000
+    EXPECT_EQ(store->deleteSourcesCapturedBefore(Date(700)), (DeletionReport{1, 0, 0, 0, 0}));
+    EXPECT_EQ(column("SELECT id FROM source_records"), V{"old"}) << "captured early but seen again after the cut-off";
+    EXPECT_EQ(preview("t-new"), kNotice);
+}
+
+TEST_F(SourceDeletionTest, ReadOnlyStoresRefuseEveryDeletion) {
+    addSource("s1", "one");
+    auto readOnly = readOnlyStore();
+    const DaxelError refused = DaxelError::storage("The database is open read-only.");
+    EXPECT_EQ(captureDaxelError([&] { readOnly->deleteSources({TypedID<SourceRecord>("s1")}); }), refused);
+    EXPECT_EQ(captureDaxelError([&] { readOnly->deleteSourcesFrom("com.example.notes", std::nullopt); }), refused);
+    EXPECT_EQ(captureDaxelError([&] { readOnly->deleteSourcesCapturedBefore(Date(1e9)); }), refused);
+    EXPECT_EQ(captureDaxelError([&] { readOnly->deleteSourcesFrom(" ", std::nullopt); }),
+              DaxelError::invalidInput("Deleting by app or host needs an app bundle id or a host."))
+        << "the argument check comes first";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), 1);
+}
+
+TEST_F(SourceDeletionTest, ALogThatAReaderStillNeedsIsReportedAndEmptiedLater) {
+    addSource("s1", "one");
+    addSource("s2", "two");
+    {
+        DatabaseConfiguration configuration;
+        configuration.readOnly = true;
+        Database reader((tmp / "daxel.sqlite").string(), Database::OpenMode::readOnly, configuration);
+        reader.execute("BEGIN");
+        EXPECT_EQ(reader.fetchInt64("SELECT COUNT(*) FROM source_records"), 2);
+        EXPECT_EQ(remove({"s1"}).sourcesDeleted, 1) << "the deletion succeeds anyway";
+        EXPECT_TRUE(store->deletionCheckpointPending());
+        reader.execute("COMMIT");
+    }
+    EXPECT_TRUE(store->checkpointAfterDeletion());
+    EXPECT_FALSE(store->deletionCheckpointPending());
+    EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
+}
+
+}  // namespace
+}  // namespace daxel
