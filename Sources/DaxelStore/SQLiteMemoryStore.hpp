@@ -3,8 +3,8 @@
 // operation of the application. It holds only values fixed at creation; writes are serialised
 // by the single writer connection, reads run concurrently in snapshots.
 
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "DaxelStore/Records/EvidenceTable.hpp"
 #include "DaxelStore/Records/GraphTraversal.hpp"
 #include "DaxelStore/Records/NodeMerge.hpp"
-#include "DaxelStore/Records/NodeRemoval.hpp"
+#include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
@@ -59,7 +59,7 @@ Node SQLiteMemoryStore::upsertNode(const Node& node) {
         auto written = NodeRows::fetchOne(incoming.id.rawValue, db);
         if (!written) throw DaxelError::storage("Node " + incoming.id.rawValue + " vanished during upsert.");
         if (stored && embeddingTextOf(*stored) != embeddingTextOf(*written))
-            NodeRemoval::deleteNodeEmbeddings({incoming.id.rawValue}, db);
+            DerivedRows::deleteEmbeddings(SearchTargetKind::node, {incoming.id.rawValue}, db);
         return std::move(*written);
     });
 }
@@ -130,15 +130,12 @@ std::vector<Node> SQLiteMemoryStore::nodes(const NodeQuery& query) {
 void SQLiteMemoryStore::deleteNode(const TypedID<Node>& id) {
     writeInvalidatingVectors([&](Database& db) {
         requireNodeExists(id, db);
-        NodeRemoval::deleteNodes({id.rawValue}, db);
-        NodeRemoval::optimizeNodeIndex(db);
+        DerivedRows::deleteNodes({id.rawValue}, db);
+        FTSPurge::purge({FTSPurge::Index::nodes}, db);
     });
-    // The deleted names should not linger in the write-ahead log; the deletion stands whatever
-    // the checkpoint answers.
-    try {
-        writer_->checkpoint(CheckpointMode::truncate);
-    } catch (...) {
-    }
+    // The deleted names should not linger in the write-ahead log; a checkpoint that cannot run
+    // now is remembered and reported, and the deletion stands.
+    checkpointAfterDeletion();
 }
 
 Node SQLiteMemoryStore::mergeNode(const TypedID<Node>& node, const TypedID<Node>& survivor) {
@@ -162,7 +159,7 @@ Node SQLiteMemoryStore::setNodeSummary(const std::string& summary, const std::ve
         NodeRows::write(updated, db);
         EvidenceTable::remove(EvidenceOwner::summary, {id}, db);
         EvidenceTable::insert(EvidenceOwner::summary, id, evidence, now, db);
-        if (embeddingTextOf(updated) != before) NodeRemoval::deleteNodeEmbeddings({id}, db);
+        if (embeddingTextOf(updated) != before) DerivedRows::deleteEmbeddings(SearchTargetKind::node, {id}, db);
         auto written = NodeRows::fetchOne(id, db);
         if (!written) throw DaxelError::storage("Node " + id + " vanished while saving its summary.");
         return std::move(*written);

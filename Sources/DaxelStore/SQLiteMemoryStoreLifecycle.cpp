@@ -4,7 +4,7 @@
 #include "DaxelStore/Database/StoreSchema.hpp"
 #include "DaxelStore/Export/DataExport.hpp"
 #include "DaxelStore/Export/DataImport.hpp"
-#include "DaxelStore/Records/NodeRemoval.hpp"
+#include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace daxel {
@@ -30,7 +30,7 @@ void SQLiteMemoryStore::wipeAll() {
         for (const char* fts : {"source_records_fts", "memories_fts", "chat_messages_fts"})
             db.execute("INSERT INTO " + std::string(fts) + "(" + fts + ") VALUES ('delete-all')");
         db.execute("DELETE FROM nodes_fts");
-        NodeRemoval::optimizeNodeIndex(db);
+        FTSPurge::purge({FTSPurge::Index::nodes}, db);
         if (db.tableExists("sqlite_sequence")) db.execute("DELETE FROM sqlite_sequence");
     });
     mappingStoreErrors([&] {

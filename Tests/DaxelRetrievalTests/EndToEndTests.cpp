@@ -129,23 +129,25 @@ TEST_F(DatabaseFixture, VectorNeighboursAndTheReadOnlyServerWithoutEmbedder) {
     EXPECT_TRUE(engine(readOnly, nullptr).retrieve(query("?!"), {}).degradedSignals.empty());
 }
 
-TEST_F(DatabaseFixture, StoredKnowledgeTheDatabaseCannotReadYetDegradesInsteadOfVanishing) {
-    store->write([&](Database& db) {
-        db.execute(
-            "INSERT INTO memories (id, layer, kind, statement, confidence, provenance_json, created_at, updated_at) "
-            "VALUES ('m-1', 'extracted', 'decision', 'We moved the offsite to May', 0.9, '{}', ?, ?)",
-            {now, now});
-    });
-    const auto out = engine(store, nullptr).retrieveDetailed(query("what did we decide about atlas pricing"), {});
-    EXPECT_EQ(out.result.degradedSignals, (std::set{RetrievalSignal::vector, RetrievalSignal::recency}));
-    EXPECT_FALSE(out.result.items.empty());  // full text still answers
-    // A memory the index finds cannot be loaded, and a failed load fails the whole retrieval.
-    try {
-        engine(store, nullptr).retrieve(query("the offsite"), {});
-        ADD_FAILURE() << "expected the load to fail";
-    } catch (const DaxelError& e) {
-        EXPECT_EQ(e, DaxelError::storage("Memory statements cannot be read from this database yet."));
-    }
+TEST_F(DatabaseFixture, StoredMemoriesAndEntitiesAnswerAlongsideTheEvidence) {
+    Node dana = nodeRecord("n-dana", NodeKind::person, "Dana Whitfield", {"Dana"}, 0.9, {"s-tue-morning"});
+    dana.createdAt = dana.updatedAt = now;
+    store->upsertNode(dana);
+    store->insertMemory(memoryRecord("m-offsite", MemoryKind::decision, "We moved the offsite to May",
+                                     now.adding(-kEndToEndHour), {"n-dana"}, {"s-tue-morning"}, 0.9));
+
+    const auto decided = engine(store, nullptr).retrieveDetailed(query("what did we decide about the offsite"), {});
+    EXPECT_EQ(decided.result.degradedSignals, (std::set{RetrievalSignal::vector}));
+    ASSERT_FALSE(decided.result.items.empty());
+    EXPECT_EQ(decided.result.items.front().target, SearchTarget::memory(TypedID<Memory>("m-offsite")));
+
+    // A name in the question resolves to the stored person, also on the memory server's
+    // read-only store.
+    auto readOnly = SQLiteMemoryStore::openReadOnly(file);
+    const auto named = engine(readOnly, nullptr).retrieveDetailed(query("What did Dana say about pricing?"), {});
+    EXPECT_EQ(named.result.degradedSignals, (std::set{RetrievalSignal::vector}));
+    const auto found = ids(named.result);
+    EXPECT_NE(std::find(found.begin(), found.end(), "n-dana"), found.end()) << ::testing::PrintToString(found);
 }
 
 }  // namespace

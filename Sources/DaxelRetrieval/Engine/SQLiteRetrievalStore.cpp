@@ -1,16 +1,8 @@
 #include "DaxelRetrieval/Engine/SQLiteRetrievalStore.hpp"
 
 #include "DaxelCore/Support/Cancellation.hpp"
-#include "DaxelCore/Support/DaxelError.hpp"
 
 namespace daxel {
-
-void SQLiteRetrievalStore::requireEmpty(const char* table, const char* what) {
-    const bool holdsRows = store_->read([&](Database& db) {
-        return db.fetchInt64(std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")").value_or(0) != 0;
-    });
-    if (holdsRows) throw DaxelError::storage(std::string(what) + " cannot be read from this database yet.");
-}
 
 std::vector<SourceRecord> SQLiteRetrievalStore::sources(const std::vector<TypedID<SourceRecord>>& ids,
                                                         std::stop_token token) {
@@ -23,42 +15,37 @@ std::vector<SourceRecord> SQLiteRetrievalStore::activity(const ActivityQuery& qu
     return store_->activity(query);
 }
 
-std::vector<Memory> SQLiteRetrievalStore::memories(const std::vector<TypedID<Memory>>&, std::stop_token token) {
+std::vector<Memory> SQLiteRetrievalStore::memories(const std::vector<TypedID<Memory>>& ids, std::stop_token token) {
     checkCancellation(token);
-    requireEmpty("memories", "Memory statements");
-    return {};
+    return store_->memories(ids);
 }
 
-std::vector<Memory> SQLiteRetrievalStore::memories(const MemoryQuery&, std::stop_token token) {
+std::vector<Memory> SQLiteRetrievalStore::memories(const MemoryQuery& query, std::stop_token token) {
     checkCancellation(token);
-    requireEmpty("memories", "Memory statements");
-    return {};
+    return store_->memories(query);
 }
 
-std::vector<Node> SQLiteRetrievalStore::findNodes(const std::string&, const std::optional<NodeKind>&,
+std::vector<Node> SQLiteRetrievalStore::findNodes(const std::string& name, const std::optional<NodeKind>& kind,
                                                   std::stop_token token) {
     checkCancellation(token);
-    requireEmpty("nodes", "Graph nodes");
-    return {};
+    return store_->findNodes(name, kind);
 }
 
-std::vector<Node> SQLiteRetrievalStore::nodes(const NodeQuery&, std::stop_token token) {
+std::vector<Node> SQLiteRetrievalStore::nodes(const NodeQuery& query, std::stop_token token) {
     checkCancellation(token);
-    requireEmpty("nodes", "Graph nodes");
-    return {};
+    return store_->nodes(query);
 }
 
-std::vector<Node> SQLiteRetrievalStore::nodes(const std::vector<TypedID<Node>>&, std::stop_token token) {
+std::vector<Node> SQLiteRetrievalStore::nodes(const std::vector<TypedID<Node>>& ids, std::stop_token token) {
     checkCancellation(token);
-    requireEmpty("nodes", "Graph nodes");
-    return {};
+    return store_->nodes(ids);
 }
 
-GraphNeighborhood SQLiteRetrievalStore::neighborhood(const std::vector<TypedID<Node>>&, int64_t, int64_t,
-                                                     const std::optional<std::set<EdgeKind>>&, std::stop_token token) {
+GraphNeighborhood SQLiteRetrievalStore::neighborhood(const std::vector<TypedID<Node>>& seeds, int64_t maxDepth,
+                                                     int64_t maxNodes, const std::optional<std::set<EdgeKind>>& edgeKinds,
+                                                     std::stop_token token) {
     checkCancellation(token);
-    requireEmpty("nodes", "Graph nodes");
-    return {};
+    return store_->neighborhood(seeds, maxDepth, maxNodes, edgeKinds);
 }
 
 std::vector<TextSearchHit> SQLiteRetrievalStore::searchText(const TextSearchQuery& query, std::stop_token token) {

@@ -1,10 +1,6 @@
 #pragma once
-// Retrieval's reads served by the memory database. The database reads evidence records,
-// activity, full-text hits and vector neighbours today, but not yet memory statements or graph
-// nodes: while their tables are empty those reads truthfully find nothing; once they hold rows
-// the reads fail with a storage error, so retrieval reports the graph and structured signals as
-// degraded instead of passing over stored knowledge. Once the store answers the memory-store
-// interfaces, ProtocolRetrievalStore serves every read.
+// Retrieval's reads served by the memory database: evidence records, activity, memory
+// statements, graph nodes and neighbourhoods, full-text hits and vector neighbours.
 
 #include <memory>
 
@@ -31,9 +27,6 @@ public:
     std::vector<VectorHit> nearestNeighbors(const VectorQuery& query, std::stop_token token) override;
 
 private:
-    /// Nothing when `table` holds no rows; a storage error when it does.
-    void requireEmpty(const char* table, const char* what);
-
     std::shared_ptr<SQLiteMemoryStore> store_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
-#include "DaxelStore/Records/NodeRemoval.hpp"
+#include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
@@ -85,14 +85,14 @@ Node merge(const std::string& sourceID, const std::string& survivorID, Date at, 
     survivor.createdAt = std::min(survivor.createdAt, source.createdAt);
     survivor.updatedAt = std::max(survivor.updatedAt, at);
 
-    NodeRemoval::deleteNodes({sourceID}, db);
+    DerivedRows::deleteNodes({sourceID}, db);
     auto evidence = EvidenceTable::load(EvidenceOwner::node, {survivorID}, db);
     auto found = evidence.find(survivorID);
     survivor.provenance.evidence = found == evidence.end() ? std::vector<EvidenceRef>{} : std::move(found->second);
     NodeRows::write(survivor, db);
     // The row keeps the creation time of its first write; the survivor takes the earlier one.
     db.execute("UPDATE nodes SET created_at = ? WHERE id = ?", {survivor.createdAt, survivorID});
-    NodeRemoval::deleteNodeEmbeddings({survivorID}, db);
+    DerivedRows::deleteEmbeddings(SearchTargetKind::node, {survivorID}, db);
 
     auto stored = NodeRows::fetchOne(survivorID, db);
     if (!stored) throw DaxelError::storage("Node " + survivorID + " vanished during merge.");
