@@ -10,3 +10,7 @@ daxel_benchmark(PrivacyBenchmark DaxelCore)
 daxel_benchmark(StoreBenchmark DaxelStore)
 daxel_benchmark(RetrievalBenchmark DaxelRetrieval DaxelAI)
 daxel_benchmark(AnthropicStreamBenchmark DaxelAI)
+daxel_benchmark(MCPBenchmark DaxelMCP)
+# The cold start runs the program itself.
+target_compile_definitions(MCPBenchmark PRIVATE DAXEL_MCP_EXECUTABLE="$<TARGET_FILE:daxel-mcp>")
+add_dependencies(MCPBenchmark daxel-mcp)
