@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCoreTests/Protocols/StubMemoryStore.hpp"
 #include "DaxelMCP/DatabaseBackend.hpp"
+#include "DaxelMCP/StoreMemoryReader.hpp"
 #include "DaxelStoreTests/TempFolder.hpp"
 #include "Fixtures/mcp/FixtureDatabase.hpp"
 
@@ -38,6 +40,20 @@ TEST(DatabaseBackend, OpensTheFileReadOnlyAndReadsItsCaptures) {
     MemoryQuery memories;
     memories.limit = 5;
     EXPECT_TRUE(reader.memories(memories).empty());
+}
+
+TEST(StoreMemoryReader, ForwardsToTheStoreAndPassesItsFailuresOn) {
+    auto store = std::make_shared<AssembledStore>();
+    Node ada;
+    ada.id = TypedID<Node>("ada");
+    ada.name = "Ada";
+    store->upsertNode(ada);
+    const StoreMemoryReader reader(store);
+    EXPECT_EQ(reader.node(TypedID<Node>("ada")), ada);
+    EXPECT_FALSE(reader.node(TypedID<Node>("bob")).has_value());
+    EXPECT_THROW(reader.activity(ActivityQuery{}), std::logic_error);  // the store's own failure
+    EXPECT_THROW(reader.memories(MemoryQuery{}), std::logic_error);
+    EXPECT_THROW(reader.findNodes("Ada", std::nullopt), std::logic_error);
 }
 
 }  // namespace
