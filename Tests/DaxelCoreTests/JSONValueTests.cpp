@@ -111,3 +111,18 @@ TEST(JSONValue, DeepNestingIsRefusedNotOverflowed) {
     std::string deep(100000, '[');
     EXPECT_THROW((void)JSONValue::parse(deep), CodingError);
 }
+
+TEST(JSONValue, IntegerLiteralsBeyondSixtyFourBitsAreWrittenBackAsRead) {
+    for (const char* text : {"123456789012345678901234567890", "-99999999999999999999", "18446744073709551616"}) {
+        JSONValue v = JSONValue::parse(text);
+        EXPECT_TRUE(v.isNumber());
+        EXPECT_EQ(v.serialized(), text);
+        EXPECT_EQ(JSONValue::parse(std::string("[") + text + "]").serialized(), std::string("[") + text + "]");
+    }
+    // The value itself stays the nearest double: equal to it, and not an exact integer.
+    EXPECT_EQ(JSONValue::parse("123456789012345678901234567890"), JSONValue(1.2345678901234568e29));
+    EXPECT_FALSE(JSONValue::parse("18446744073709551616").int64Value().has_value());
+    // Fractions and exponents keep the platform writer's forms.
+    EXPECT_EQ(JSONValue::parse("1.50").serialized(), "1.5");
+    EXPECT_EQ(JSONValue::parse("1e2").serialized(), "100");
+}

@@ -360,6 +360,7 @@ private:
             auto [pi, eci] = std::from_chars(first, last, exact);
             if (eci == std::errc() && pi == last && !(exact == 0 && *first == '-'))
                 return JSONValue::fromExactInteger(exact, d);
+            if (eci == std::errc::result_out_of_range) return JSONValue::fromIntegerLiteral({first, pos_ - start}, d);
         }
         return JSONValue(d);
     }
@@ -489,6 +490,10 @@ private:
     void writeNumber(const JSONValue::Number& n, const std::vector<std::string>& path) {
         if (n.hasExact) {
             out += std::to_string(n.exact);
+            return;
+        }
+        if (n.literal) {
+            out += *n.literal;
             return;
         }
         if (!std::isfinite(n.value))

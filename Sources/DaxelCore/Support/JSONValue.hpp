@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,8 @@ public:
     JSONValue() noexcept : storage_(std::monostate{}) {}
     JSONValue(std::nullptr_t) noexcept : storage_(std::monostate{}) {}
     JSONValue(bool b) noexcept : storage_(b) {}
-    JSONValue(double d) noexcept : storage_(Number{d, 0, false}) {}
-    JSONValue(float d) noexcept : storage_(Number{static_cast<double>(d), 0, false}) {}
+    JSONValue(double d) noexcept : storage_(Number{d, 0, false, nullptr}) {}
+    JSONValue(float d) noexcept : storage_(Number{static_cast<double>(d), 0, false, nullptr}) {}
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
                                             !std::is_same_v<I, char>,
                                         int> = 0>
@@ -95,15 +96,18 @@ private:
         double value;
         int64_t exact;   // the exact integer when `hasExact`
         bool hasExact;
+        // The digits as read, for an integer literal too large for `exact`: written back
+        // unchanged, so an identifier such as 123456789012345678901 survives a round trip.
+        std::shared_ptr<const std::string> literal;
     };
     template <class I>
     static Number makeInteger(I i) noexcept {
         if constexpr (std::is_signed_v<I> || sizeof(I) < sizeof(int64_t)) {
-            return Number{static_cast<double>(i), static_cast<int64_t>(i), true};
+            return Number{static_cast<double>(i), static_cast<int64_t>(i), true, nullptr};
         } else {
             if (i <= static_cast<uint64_t>(INT64_MAX))
-                return Number{static_cast<double>(i), static_cast<int64_t>(i), true};
-            return Number{static_cast<double>(i), 0, false};
+                return Number{static_cast<double>(i), static_cast<int64_t>(i), true, nullptr};
+            return Number{static_cast<double>(i), 0, false, nullptr};
         }
     }
     static int storageIndexToKind(size_t index) noexcept { return static_cast<int>(index); }
@@ -112,7 +116,12 @@ private:
     friend class JSONWriter;
     static JSONValue fromExactInteger(int64_t v, double approx) {
         JSONValue j;
-        j.storage_ = Number{approx, v, true};
+        j.storage_ = Number{approx, v, true, nullptr};
+        return j;
+    }
+    static JSONValue fromIntegerLiteral(std::string_view digits, double approx) {
+        JSONValue j;
+        j.storage_ = Number{approx, 0, false, std::make_shared<const std::string>(digits)};
         return j;
     }
 

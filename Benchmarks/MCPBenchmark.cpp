@@ -1,0 +1,133 @@
+// The memory server over a database of 100,000 captured records: p50 and p95 of one tools/call
+// round trip through the server (request line in, answer line out) for each tool, and the
+// program's cold start: starting daxel-mcp, opening the database on the first call and writing
+// the first answer.
+//
+// The database is built once in a temporary folder with the store's own row code: synthetic
+// text spread over the last 60 days, "atlas" and "pricing" in about one record in twenty and ten.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchmarkSupport.hpp"
+#include "DaxelMCP/DatabaseBackend.hpp"
+#include "DaxelMCP/MCPServer.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+
+namespace {
+
+using namespace daxel;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kRecords = 100000;
+
+const fs::path& database() {
+    static const fs::path file = [] {
+        const fs::path path = bench::temporaryFolder("daxel-mcp-bench-") / "daxel.sqlite";
+        const Date now = Date::systemNow();
+        SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<FixedWallClock>(now));
+        std::mt19937_64 rng(11);
+        const auto words = bench::syllableWords();
+        for (int64_t start = 0; start < kRecords; start += 5000)
+            store.write([&](Database& db) {
+                for (int64_t i = start; i < std::min(kRecords, start + 5000); ++i) {
+                    std::string text;
+                    for (int w = 0, n = 40 + static_cast<int>(rng() % 80); w < n; ++w) text += words[rng() % words.size()] + " ";
+                    if (rng() % 20 == 0) text += "atlas ";
+                    if (rng() % 10 == 0) text += "pricing ";
+                    SourceRecord r;
+                    r.id = TypedID<SourceRecord>("src-" + std::to_string(i));
+                    r.capturedAt = now.adding(-86400.0 * 60 * static_cast<double>(kRecords - i) / kRecords);
+                    r.lastSeenAt = r.capturedAt;
+                    r.seenCount = 1;
+                    r.app = AppIdentity{i % 2 ? "com.apple.mail" : "org.mozilla.firefox", i % 2 ? "Mail" : "Firefox",
+                                        std::nullopt};
+                    r.text = std::move(text);
+                    r.contentHash = "hash-" + r.id.rawValue;
+                    SourceRows::insert(r, db);
+                }
+            });
+        store.databaseWriter().checkpoint(CheckpointMode::truncate);
+        return path;
+    }();
+    return file;
+}
+
+const char* const kCalls[] = {
+    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search_memory","arguments":{"query":"atlas pricing"}}})",
+    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_recent_activity","arguments":{"limit":20}}})",
+    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_entity","arguments":{"name":"Priya"}}})",
+};
+
+/// Argument: the tool (0 search_memory, 1 get_recent_activity, 2 get_entity).
+void BM_ToolCall(benchmark::State& state) {
+    MCPServer server({"corvanelle-daxel", "corvan-daxel Memory", "0.1.0"},
+                     MCPServer::defaultTools(std::make_shared<SystemWallClock>()),
+                     std::make_shared<MCPBackendProvider>(databaseOpener(database())), nullptr);
+    const std::string_view line = kCalls[state.range(0)];
+    server.handle(line);  // opens the database
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(server.handle(line));
+        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.counters["p50_ms"] = bench::percentile(millis, 0.50);
+    state.counters["p95_ms"] = bench::percentile(millis, 0.95);
+}
+BENCHMARK(BM_ToolCall)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+/// From starting the program to reading its answer to the first tools/call.
+void BM_ColdStartToFirstAnswer(benchmark::State& state) {
+    const std::string db = database().string();
+    const std::string request = std::string(kCalls[1]) + "\n";
+    std::vector<double> millis;
+    for (auto _ : state) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) state.SkipWithError("no pipes");
+        const auto start = Clock::now();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            if (int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, 2);
+            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+            const char* argv[] = {DAXEL_MCP_EXECUTABLE, "--db", db.c_str(), nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        (void)!::write(in[1], request.data(), request.size());
+        char buf[65536];
+        std::string answer;
+        while (answer.find('\n') == std::string::npos) {
+            ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            answer.append(buf, static_cast<size_t>(n));
+        }
+        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ::close(in[1]);
+        ::close(out[0]);
+        ::waitpid(pid, nullptr, 0);
+    }
+    state.counters["p50_ms"] = bench::percentile(millis, 0.50);
+    state.counters["p95_ms"] = bench::percentile(millis, 0.95);
+}
+BENCHMARK(BM_ColdStartToFirstAnswer)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

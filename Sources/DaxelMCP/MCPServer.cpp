@@ -1,0 +1,157 @@
+#include "DaxelMCP/MCPServer.hpp"
+
+#include <algorithm>
+
+#include "DaxelCore/Support/CodingError.hpp"
+#include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Text.hpp"
+#include "DaxelMCP/DaxelMCPModule.hpp"
+#include "DaxelMCP/MCPArguments.hpp"
+#include "DaxelMCP/Tools/GetEntityTool.hpp"
+#include "DaxelMCP/Tools/RecentActivityTool.hpp"
+#include "DaxelMCP/Tools/SearchMemoryTool.hpp"
+
+namespace daxel {
+
+namespace {
+
+JSONValue textContent(const std::string& text) {
+    return JSONValue::array({JSONValue::object({{"type", "text"}, {"text", text}})});
+}
+
+JSONValue toolErrorResult(const std::string& message) {
+    return JSONValue::object({{"content", textContent(message)}, {"isError", true}});
+}
+
+}  // namespace
+
+MCPServer::MCPServer(Info info, std::vector<std::shared_ptr<const MCPTool>> tools,
+                     std::shared_ptr<MCPBackendProvider> backendProvider, Log log)
+    : info_(std::move(info)), backendProvider_(std::move(backendProvider)), log_(std::move(log)) {
+    for (auto& tool : tools) {
+        const std::string& name = tool->definition().name;
+        toolOrder_.push_back(name);
+        tools_.emplace(name, std::move(tool));  // keeps the first of a name
+    }
+}
+
+std::vector<std::shared_ptr<const MCPTool>> MCPServer::defaultTools(std::shared_ptr<const WallClock> clock) {
+    return {std::make_shared<SearchMemoryTool>(), std::make_shared<RecentActivityTool>(std::move(clock)),
+            std::make_shared<GetEntityTool>()};
+}
+
+std::optional<std::string> MCPServer::negotiatedProtocolVersion() const {
+    std::lock_guard lock(mutex_);
+    return negotiatedProtocolVersion_;
+}
+
+bool MCPServer::clientInitialized() const {
+    std::lock_guard lock(mutex_);
+    return clientInitialized_;
+}
+
+std::optional<JSONValue> MCPServer::handle(const JSONValue& value) {
+    auto parsed = JSONRPCMessage::parse(value);
+    if (auto* refused = std::get_if<JSONRPCError>(&parsed)) {
+        std::optional<JSONValue> id;
+        if (const JSONValue* raw = value.find("id"); raw && (raw->isNumber() || raw->isString())) id = *raw;
+        return JSONRPCResponse::failure(id, *refused);
+    }
+    auto& message = std::get<std::optional<JSONRPCMessage>>(parsed);
+    if (!message) return std::nullopt;  // a response of the client
+    auto outcome = dispatch(*message);
+    if (!message->id) return std::nullopt;
+    if (auto* error = std::get_if<JSONRPCError>(&outcome)) return JSONRPCResponse::failure(message->id, *error);
+    return JSONRPCResponse::success(*message->id, std::move(std::get<JSONValue>(outcome)));
+}
+
+std::optional<std::string> MCPServer::handle(std::string_view line) {
+    std::string_view trimmed = Text::trimmingWhiteSpace(line);
+    if (trimmed.empty()) return std::nullopt;
+    JSONValue value;
+    try {
+        value = JSONValue::parse(trimmed);
+    } catch (const CodingError&) {
+        return MCPWire::encode(
+            JSONRPCResponse::failure(std::nullopt, JSONRPCError(JSONRPCErrorCode::parseError, "Invalid JSON.")));
+    }
+    auto answer = handle(value);
+    if (!answer) return std::nullopt;
+    return MCPWire::encode(*answer);
+}
+
+std::variant<JSONValue, JSONRPCError> MCPServer::dispatch(const JSONRPCMessage& message) {
+    const std::string& method = message.method;
+    if (method == "initialize") return initialize(message.params);
+    if (method == "notifications/initialized") {
+        std::lock_guard lock(mutex_);
+        clientInitialized_ = true;
+        return JSONValue();
+    }
+    if (method == "ping") return JSONValue::emptyObject();
+    if (method == "tools/list") {
+        JSONValue::Array list;
+        for (const auto& name : toolOrder_)
+            if (auto tool = tools_.find(name); tool != tools_.end()) list.push_back(tool->second->definition().json());
+        return JSONValue::object({{"tools", JSONValue(std::move(list))}});
+    }
+    if (method == "tools/call") return callTool(message.params);
+    if (method.starts_with("notifications/")) return JSONValue();
+    return JSONRPCError(JSONRPCErrorCode::methodNotFound, "Method not found: " + method);
+}
+
+JSONValue MCPServer::initialize(const JSONValue::Object& params) {
+    std::string version(DaxelMCPModule::protocolVersion);
+    if (auto it = params.find("protocolVersion"); it != params.end())
+        if (const std::string* asked = it->second.stringValue())
+            if (std::find(DaxelMCPModule::supportedProtocolVersions.begin(),
+                          DaxelMCPModule::supportedProtocolVersions.end(),
+                          *asked) != DaxelMCPModule::supportedProtocolVersions.end())
+                version = *asked;
+    {
+        std::lock_guard lock(mutex_);
+        negotiatedProtocolVersion_ = version;
+    }
+    std::string client = "unknown client";
+    if (auto it = params.find("clientInfo"); it != params.end())
+        if (const JSONValue* name = it->second.find("name"); name && name->stringValue()) client = *name->stringValue();
+    if (log_) log_("initialize from " + client + ", protocol " + version);
+    return JSONValue::object({
+        {"protocolVersion", version},
+        {"capabilities", JSONValue::object({{"tools", JSONValue::object({{"listChanged", false}})}})},
+        {"serverInfo", JSONValue::object({{"name", info_.name}, {"title", info_.title}, {"version", info_.version}})},
+        {"instructions", std::string(DaxelMCPModule::instructions)},
+    });
+}
+
+std::variant<JSONValue, JSONRPCError> MCPServer::callTool(const JSONValue::Object& params) {
+    auto nameMember = params.find("name");
+    if (nameMember == params.end() || !nameMember->second.isString())
+        return JSONRPCError(JSONRPCErrorCode::invalidParams, "tools/call requires a tool name.");
+    const std::string& name = *nameMember->second.stringValue();
+    auto tool = tools_.find(name);
+    if (tool == tools_.end()) return JSONRPCError(JSONRPCErrorCode::invalidParams, "Unknown tool: " + name);
+    JSONValue::Object arguments;
+    if (auto it = params.find("arguments"); it != params.end() && !it->second.isNull()) {
+        if (!it->second.isObject())
+            return JSONRPCError(JSONRPCErrorCode::invalidParams, "arguments must be an object.");
+        arguments = *it->second.objectValue();
+    }
+    try {
+        const MCPBackend backend = backendProvider_->backend();
+        JSONValue value = tool->second->call(MCPArguments(std::move(arguments)), backend);
+        return JSONValue::object(
+            {{"content", textContent(MCPWire::prettyText(value))}, {"structuredContent", value}, {"isError", false}});
+    } catch (const MCPToolError& error) {
+        return toolErrorResult(error.message());
+    } catch (const DaxelError& error) {
+        if (log_) log_("tool " + name + " failed: " + error.errorDescription());
+        return toolErrorResult(error.errorDescription());
+    } catch (const std::exception& error) {
+        const std::string description = localizedDescription(error);
+        if (log_) log_("tool " + name + " failed: " + description);
+        return toolErrorResult(description);
+    }
+}
+
+}  // namespace daxel

@@ -1,0 +1,60 @@
+#pragma once
+// Memory readers over a store. StoreMemoryReader forwards each read unchanged to the store
+// interfaces of evidence, the graph and memories. DatabaseMemoryReader reads the memory
+// database through retrieval's reads of it, which serve evidence and activity today and report
+// graph and memory reads as storage errors while the database cannot answer them yet.
+
+#include <memory>
+
+#include "DaxelCore/Protocols/GraphStore.hpp"
+#include "DaxelCore/Protocols/MemoryRecordStore.hpp"
+#include "DaxelCore/Protocols/SourceRecordStore.hpp"
+#include "DaxelMCP/MemoryReader.hpp"
+#include "DaxelRetrieval/Engine/RetrievalStore.hpp"
+
+namespace daxel {
+
+class StoreMemoryReader final : public MemoryReader {
+public:
+    /// One store object seen through its three interfaces.
+    template <class Store>
+    explicit StoreMemoryReader(std::shared_ptr<Store> store)
+        : sources_(store), graph_(store), memories_(std::move(store)) {}
+
+    std::vector<SourceRecord> activity(const ActivityQuery& query) const override;
+    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids) const override;
+    std::optional<Node> node(const TypedID<Node>& id) const override;
+    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) const override;
+    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) const override;
+    std::vector<Node> nodes(const NodeQuery& query) const override;
+    std::vector<Edge> edges(const TypedID<Node>& nodeID, EdgeDirection direction,
+                            const std::optional<std::set<EdgeKind>>& kinds) const override;
+    std::vector<Memory> memories(const MemoryQuery& query) const override;
+
+private:
+    std::shared_ptr<SourceRecordStore> sources_;
+    std::shared_ptr<GraphStore> graph_;
+    std::shared_ptr<MemoryRecordStore> memories_;
+};
+
+class DatabaseMemoryReader final : public MemoryReader {
+public:
+    explicit DatabaseMemoryReader(std::shared_ptr<RetrievalStore> store) : store_(std::move(store)) {}
+
+    std::vector<SourceRecord> activity(const ActivityQuery& query) const override;
+    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids) const override;
+    std::optional<Node> node(const TypedID<Node>& id) const override;
+    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) const override;
+    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) const override;
+    std::vector<Node> nodes(const NodeQuery& query) const override;
+    /// The node's edges from a one-step walk around it, ordered as the store orders edges:
+    /// confidence, highest first, then most recently updated, then identifier.
+    std::vector<Edge> edges(const TypedID<Node>& nodeID, EdgeDirection direction,
+                            const std::optional<std::set<EdgeKind>>& kinds) const override;
+    std::vector<Memory> memories(const MemoryQuery& query) const override;
+
+private:
+    std::shared_ptr<RetrievalStore> store_;
+};
+
+}  // namespace daxel

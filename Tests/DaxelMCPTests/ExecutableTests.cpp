@@ -1,0 +1,161 @@
+// The built program, run the way an MCP client runs it: its command line and exit statuses,
+// and whole stdin/stdout transcripts compared byte for byte with the golden files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "DaxelCore/Support/DaxelPaths.hpp"
+#include "DaxelMCP/MCPDates.hpp"
+#include "DaxelStoreTests/TempFolder.hpp"
+#include "Fixtures/mcp/FixtureDatabase.hpp"
+#include "ServerProcess.hpp"
+
+namespace daxel::testing {
+namespace {
+
+std::string golden(const std::string& name) { return readFile(std::filesystem::path(DAXEL_MCP_GOLDEN_DIR) / name); }
+
+std::string replacingAll(std::string text, const std::string& marker, const std::string& value) {
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
+        text.replace(at, marker.size(), value);
+    return text;
+}
+
+struct ProgramFixture : ::testing::Test {
+    TempFolder folder;
+    std::map<std::string, std::string> environment{{"HOME", folder.path().string()},
+                                                   {"CORVANELLE_DAXEL_DATA_DIR", (folder / "data").string()},
+                                                   {"ASAN_OPTIONS", "detect_leaks=1"}};
+    std::string defaultDatabase() const { return (folder / "data" / "daxel.sqlite").string(); }
+
+    struct Run {
+        int status;
+        std::string out, err;
+    };
+    Run run(const std::vector<std::string>& arguments, const std::string& input = {}) {
+        ServerProcess process(arguments, environment);
+        process.write(input);
+        int status = process.finish();
+        return {status, process.output(), process.errors()};
+    }
+    std::string help() const {
+        return "usage: daxel-mcp [--db PATH]\n\nServes the corvan-daxel memory over the Model Context Protocol "
+               "(stdio).\nThe database is opened read-only; no tool can modify it.\n\noptions:\n  --db PATH    "
+               "database file (default: " +
+               defaultDatabase() +
+               ",\n               or $CORVANELLE_DAXEL_DATA_DIR/daxel.sqlite)\n  --version    print the version and "
+               "exit\n  --help       show this help\n";
+    }
+};
+
+TEST_F(ProgramFixture, CommandLineTextsAndExitStatuses) {
+    for (const char* flag : {"--help", "-h"}) {
+        auto r = run({flag});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, help());
+    }
+    auto version = run({"--version", "--nonsense"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "corvanelle-daxel 0.1.0 (MCP 2025-06-18)\n");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } refused[] = {
+        {{"--db"}, "--db needs a path"},
+        {{"--db", ""}, "--db needs a path"},
+        {{"--nonsense", "--version"}, "unknown argument --nonsense"},
+        {{"serve"}, "unknown argument serve"},
+    };
+    for (const auto& c : refused) {
+        auto r = run(c.arguments);
+        EXPECT_EQ(r.status, 64) << c.message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "daxel-mcp: " + c.message + "\n\n" + help());
+    }
+}
+
+TEST_F(ProgramFixture, TheDatabaseFollowsTheDataFolderTheHomeFolderAndTheLastDbOption) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string served;
+    } cases[] = {
+        {{}, defaultDatabase()},
+        {{"--db", "~/x.sqlite"}, (folder / "x.sqlite").string()},
+        {{"--db", "a.sqlite", "--db", "/nowhere/b.sqlite"}, "/nowhere/b.sqlite"},
+        {{"--db", "rel/c.sqlite"}, (std::filesystem::current_path() / "rel/c.sqlite").string()},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.arguments);  // standard input closed at once
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "daxel-mcp: serving " + c.served + " read-only over stdio\n");
+    }
+}
+
+TEST_F(ProgramFixture, ProtocolTranscriptWithoutADatabase) {
+    const std::string db = (folder / "missing.sqlite").string();
+    auto r = run({"--db", db}, golden("protocol.in"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, replacingAll(golden("protocol.out"), "{{DB}}", db));
+    EXPECT_EQ(r.err, "daxel-mcp: serving " + db + " read-only over stdio\n" +
+                         "daxel-mcp: initialize from golden, protocol 2025-06-18\n" +
+                         "daxel-mcp: initialize from unknown client, protocol 2024-11-05\n" +
+                         "daxel-mcp: tool search_memory failed: Local database error: No corvan-daxel database at " +
+                         db + ". Open corvan-daxel once so it can create it, or pass --db.\n" +
+                         "daxel-mcp: tool get_entity failed: Local database error: No corvan-daxel database at " + db +
+                         ". Open corvan-daxel once so it can create it, or pass --db.\n");
+}
+
+TEST_F(ProgramFixture, DatabaseTranscript) {
+    const auto db = folder / "fixture.sqlite";
+    buildFixtureDatabase(db);
+    auto r = run({"--db", db.string()}, golden("database.in"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, golden("database.out"));
+}
+
+TEST_F(ProgramFixture, AMissingDatabaseIsPickedUpOnceItExistsAndAnUnmigratedOneIsNamed) {
+    const auto db = folder / "later.sqlite";
+    ServerProcess process({"--db", db.string()}, environment);
+    const std::string call =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_recent_activity","arguments":{}}})"
+        "\n";
+    process.write(call);
+    EXPECT_NE(process.readLine().find(R"("isError":true)"), std::string::npos);
+    buildFixtureDatabase(db);
+    process.write(call);
+    const std::string answer = process.readLine();
+    EXPECT_NE(answer.find(R"("count":4)"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(R"("isError":false)"), std::string::npos);
+    EXPECT_EQ(process.finish(), 0);
+
+    const auto empty = folder / "empty.sqlite";
+    writeFile(empty, "");
+    auto r = run({"--db", empty.string()}, call);
+    EXPECT_EQ(r.out, R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Could not upgrade the local database: )"
+                     R"(The database at )" + empty.string() +
+                         R"( has not been migrated to v3_voice; open it once with the app first.","type":"text"}],)"
+                         R"("isError":true}})" "\n");
+}
+
+TEST_F(ProgramFixture, SearchOnTheDatabaseReportsTheMissingVectorSignal) {
+    const auto db = folder / "fixture.sqlite";
+    buildFixtureDatabase(db);
+    auto r = run({"--db", db.string()},
+                 R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search_memory","arguments":)"
+                 R"({"query":"atlas pricing","types":["source"],"hosts":["EXAMPLE.com"]}}})" "\n");
+    auto answer = JSONValue::parse(r.out);
+    const JSONValue& value = *answer.find("result")->find("structuredContent");
+    EXPECT_EQ(value.find("degraded_signals")->compact(), R"(["vector"])");
+    ASSERT_EQ(*value.find("result_count"), JSONValue(1)) << r.out;
+    const JSONValue& hit = (*value.find("results")->arrayValue())[0];
+    EXPECT_EQ(*hit.find("id"), JSONValue("cap-web"));
+    EXPECT_EQ(*hit.find("url"), JSONValue("https://example.com/atlas/pricing"));
+    EXPECT_EQ(*hit.find("app"), JSONValue("Firefox"));
+}
+
+}  // namespace
+}  // namespace daxel::testing
