@@ -17,11 +17,11 @@ MCPBackendProvider::Opener databaseOpener(std::filesystem::path path) {
         if (!std::filesystem::exists(path, ec))
             throw DaxelError::storage("No corvan-daxel database at " + path.string() +
                                       ". Open corvan-daxel once so it can create it, or pass --db.");
-        auto store = std::make_shared<SQLiteRetrievalStore>(SQLiteMemoryStore::openReadOnly(path));
+        auto database = SQLiteMemoryStore::openReadOnly(path);
         auto retriever = std::make_shared<HybridRetrievalEngine>(
-            store, nullptr, std::make_shared<SystemWallClock>(),
+            std::make_shared<SQLiteRetrievalStore>(database), nullptr, std::make_shared<SystemWallClock>(),
             std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), RetrievalTuning::defaultTuning());
-        return MCPBackend{std::make_shared<DatabaseMemoryReader>(store), std::move(retriever), path.string()};
+        return MCPBackend{std::make_shared<DatabaseMemoryReader>(database), std::move(retriever), path.string()};
     };
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Memory readers over a store. StoreMemoryReader forwards each read unchanged to the store
-// interfaces of evidence, the graph and memories. DatabaseMemoryReader reads the memory
-// database through retrieval's reads of it, which serve evidence and activity today and report
-// graph and memory reads as storage errors while the database cannot answer them yet.
+// interfaces of evidence, the graph and memories. DatabaseMemoryReader forwards them to the
+// memory database's store object.
 
 #include <memory>
 
@@ -10,7 +9,7 @@
 #include "DaxelCore/Protocols/MemoryRecordStore.hpp"
 #include "DaxelCore/Protocols/SourceRecordStore.hpp"
 #include "DaxelMCP/MemoryReader.hpp"
-#include "DaxelRetrieval/Engine/RetrievalStore.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace daxel {
 
@@ -39,7 +38,7 @@ private:
 
 class DatabaseMemoryReader final : public MemoryReader {
 public:
-    explicit DatabaseMemoryReader(std::shared_ptr<RetrievalStore> store) : store_(std::move(store)) {}
+    explicit DatabaseMemoryReader(std::shared_ptr<SQLiteMemoryStore> store) : store_(std::move(store)) {}
 
     std::vector<SourceRecord> activity(const ActivityQuery& query) const override;
     std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids) const override;
@@ -47,14 +46,12 @@ public:
     std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) const override;
     std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) const override;
     std::vector<Node> nodes(const NodeQuery& query) const override;
-    /// The node's edges from a one-step walk around it, ordered as the store orders edges:
-    /// confidence, highest first, then most recently updated, then identifier.
     std::vector<Edge> edges(const TypedID<Node>& nodeID, EdgeDirection direction,
                             const std::optional<std::set<EdgeKind>>& kinds) const override;
     std::vector<Memory> memories(const MemoryQuery& query) const override;
 
 private:
-    std::shared_ptr<RetrievalStore> store_;
+    std::shared_ptr<SQLiteMemoryStore> store_;
 };
 
 }  // namespace daxel

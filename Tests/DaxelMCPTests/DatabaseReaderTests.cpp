@@ -33,13 +33,20 @@ TEST(DatabaseBackend, OpensTheFileReadOnlyAndReadsItsCaptures) {
     for (const auto& r : reader.activity(all)) ids.push_back(r.id.rawValue);
     EXPECT_EQ(ids, (std::vector<std::string>{"cap-web", "cap-note", "cap-mail", "cap-old"}));
     EXPECT_EQ(reader.sources({TypedID<SourceRecord>("cap-old"), TypedID<SourceRecord>("none")}).size(), 1u);
-    // The graph and memories of this database are empty, and read as empty.
+    // The graph and the memories come from the database too.
     EXPECT_FALSE(reader.node(TypedID<Node>("n1")).has_value());
-    EXPECT_TRUE(reader.findNodes("Ada", std::nullopt).empty());
-    EXPECT_TRUE(reader.edges(TypedID<Node>("n1"), EdgeDirection::both, std::nullopt).empty());
+    const auto ada = reader.findNodes("Ada", std::nullopt);
+    ASSERT_EQ(ada.size(), 1u);
+    EXPECT_EQ(ada.front().name, "Ada Lovelace");
+    const auto works = reader.edges(ada.front().id, EdgeDirection::both, std::nullopt);
+    ASSERT_EQ(works.size(), 1u);
+    EXPECT_EQ(works.front().to, TypedID<Node>("node-atlas"));
+    EXPECT_TRUE(reader.edges(ada.front().id, EdgeDirection::incoming, std::nullopt).empty());
     MemoryQuery memories;
+    memories.subject = ada.front().id;
     memories.limit = 5;
-    EXPECT_TRUE(reader.memories(memories).empty());
+    ASSERT_EQ(reader.memories(memories).size(), 1u);
+    EXPECT_EQ(reader.memories(memories).front().statement, "The Atlas review moves to Thursday.");
 }
 
 TEST(StoreMemoryReader, ForwardsToTheStoreAndPassesItsFailuresOn) {

@@ -66,8 +66,12 @@ try {
   assert.equal(refused.structuredContent, undefined);
 
   const entity = await client.callTool({ name: "get_entity", arguments: { name: "Ada" } });
-  assert.equal(entity.isError, true);
-  assert.equal(textOf(entity), "No entity named 'Ada' in local memory.");
+  assert.equal(entity.isError, false);
+  assert.deepEqual(JSON.parse(textOf(entity)), entity.structuredContent);
+
+  const nobody = await client.callTool({ name: "get_entity", arguments: { name: "Nobody" } });
+  assert.equal(nobody.isError, true);
+  assert.equal(textOf(nobody), "No entity named 'Nobody' in local memory.");
 
   await assert.rejects(client.callTool({ name: "no_such_tool", arguments: {} }), (error) => {
     assert.equal(error.code, -32602);

@@ -1,6 +1,7 @@
 #pragma once
 // The memory server's fixture database, written by the store's own code: four captures, two of
-// them last seen at the same instant. Used by the transcript tests and the fixture builder.
+// them last seen at the same instant, and a small graph drawn from them (Ada works on Atlas) with
+// one memory. Used by the transcript tests and the fixture builder.
 
 #include <filesystem>
 #include <memory>
@@ -45,6 +46,41 @@ inline void buildFixtureDatabase(const std::filesystem::path& file) {
         "Atlas pricing: the team plan costs 12 euros per seat and month, billed yearly; the enterprise plan adds "
         "single sign-on, audit logs and a support line.",
         "2026-10-12T09:30:00Z", "2026-10-12T10:00:00Z", 1);
+
+    const Date learned = *MCPDates::parse("2026-10-12T10:05:00Z");
+    Provenance fromMail;
+    fromMail.evidence.push_back(EvidenceRef{TypedID<SourceRecord>("cap-mail")});
+    auto node = [&](const char* id, NodeKind kind, const char* name, std::vector<std::string> aliases) {
+        Node n;
+        n.id = TypedID<Node>(id);
+        n.kind = kind;
+        n.name = name;
+        n.aliases = std::move(aliases);
+        n.confidence = Confidence(0.9);
+        n.provenance = fromMail;
+        n.createdAt = n.updatedAt = learned;
+        store.upsertNode(n);
+    };
+    node("node-ada", NodeKind::person, "Ada Lovelace", {"Ada"});
+    node("node-atlas", NodeKind::project, "Atlas", {});
+    Edge works;
+    works.id = TypedID<Edge>("edge-ada-atlas");
+    works.kind = EdgeKind::worksOn();
+    works.from = TypedID<Node>("node-ada");
+    works.to = TypedID<Node>("node-atlas");
+    works.confidence = Confidence(0.8);
+    works.provenance = fromMail;
+    works.createdAt = works.updatedAt = learned;
+    store.upsertEdge(works);
+    Memory review;
+    review.id = TypedID<Memory>("mem-review");
+    review.kind = MemoryKind::event;
+    review.statement = "The Atlas review moves to Thursday.";
+    review.subjects = {TypedID<Node>("node-ada"), TypedID<Node>("node-atlas")};
+    review.confidence = Confidence(0.85);
+    review.provenance = fromMail;
+    review.createdAt = review.updatedAt = learned;
+    store.insertMemory(review);
 }
 
 
