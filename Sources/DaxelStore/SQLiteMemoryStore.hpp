@@ -20,6 +20,8 @@
 #include "DaxelCore/Models/Memory/VectorSearch.hpp"
 #include "DaxelCore/Models/Transmission/OutboundTransmission.hpp"
 #include "DaxelCore/Protocols/ConversationStore.hpp"
+#include "DaxelCore/Protocols/DashboardProvider.hpp"
+#include "DaxelCore/Protocols/GraphSnapshotProvider.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
@@ -29,7 +31,7 @@
 
 namespace daxel {
 
-class SQLiteMemoryStore : public ConversationStore {
+class SQLiteMemoryStore : public ConversationStore, public DashboardProvider, public GraphSnapshotProvider {
 public:
     /// Opens (creating and migrating a writable file) the database at `location`; throws
     /// DaxelError.
@@ -124,6 +126,13 @@ public:
     std::vector<ChatMessage> messages(const TypedID<Conversation>& conversationID, int64_t limit,
                                       const TypedID<ChatMessage>& before) override;
     void deleteMessages(const TypedID<Conversation>& conversationID, const TypedID<ChatMessage>& first) override;
+
+    // MARK: Dashboard
+
+    /// Every figure and list of the dashboard for the request, from one read.
+    DashboardSnapshot snapshot(const DashboardRequest& request) override;
+    /// The graph explorer's nodes and edges for the query, from one read.
+    GraphSnapshot graph(const GraphQuery& query) override;
 
     // MARK: Graph
 
