@@ -95,7 +95,9 @@ std::pair<std::string, StatementArguments> summaryColumns(const std::optional<st
         "n.id, n.kind, n.name, n.confidence, n.updated_at, n.is_user_verified,\n"
         "  (SELECT COUNT(*) FROM edges e WHERE e.from_node_id = n.id" + kind +
         ") + (SELECT COUNT(*) FROM edges e WHERE e.to_node_id = n.id" + kind + ") AS degree,\n"
-        "  (SELECT COUNT(*) FROM memory_subjects s JOIN memories m ON m.id = s.memory_id\n"
+        // CROSS JOIN keeps the node's subject rows as the outer loop: the planner would
+        // otherwise walk every active memory for every node.
+        "  (SELECT COUNT(*) FROM memory_subjects s CROSS JOIN memories m ON m.id = s.memory_id\n"
         "   WHERE s.node_id = n.id AND m.status = 'active') AS memory_count";
     StatementArguments args;
     if (edgeKinds && !edgeKinds->empty()) {
