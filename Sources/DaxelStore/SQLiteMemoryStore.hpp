@@ -23,6 +23,9 @@
 #include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelCore/Models/Memory/VectorSearch.hpp"
 #include "DaxelCore/Models/Transmission/OutboundTransmission.hpp"
+#include "DaxelCore/Protocols/ConversationStore.hpp"
+#include "DaxelCore/Protocols/DashboardProvider.hpp"
+#include "DaxelCore/Protocols/GraphSnapshotProvider.hpp"
 #include "DaxelCore/Protocols/VoiceStore.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
@@ -35,7 +38,7 @@
 
 namespace daxel {
 
-class SQLiteMemoryStore {
+class SQLiteMemoryStore : public ConversationStore, public DashboardProvider, public GraphSnapshotProvider {
 public:
     /// Opens (creating and migrating a writable file) the database at `location`; throws
     /// DaxelError.
@@ -109,6 +112,34 @@ public:
     void recordExtractionRun(const ExtractionRun& run);
     /// Newest start first, ties by id.
     std::vector<ExtractionRun> extractionRuns(int64_t limit);
+
+    // MARK: Conversations
+
+    /// Stores the conversation as given; an identifier already stored is a constraint failure.
+    Conversation createConversation(const Conversation& conversation) override;
+    std::optional<Conversation> conversation(const TypedID<Conversation>& id) override;
+    /// Pinned first, then the latest update, then identifier; a search text narrows the list to
+    /// conversations whose title or messages match it.
+    std::vector<ConversationSummary> conversations(const ConversationQuery& query) override;
+    /// Rewrites every field but the creation time; the update time becomes at least now.
+    Conversation updateConversation(const Conversation& conversation) override;
+    void deleteConversation(const TypedID<Conversation>& id) override;
+    void deleteAllConversations() override;
+    /// Writes the message in place (a re-saved message keeps its position) with the source
+    /// records it refers to, and moves its conversation's update time forward.
+    ChatMessage saveMessage(const ChatMessage& message) override;
+    std::vector<ChatMessage> messages(const TypedID<Conversation>& conversationID, int64_t limit,
+                                      const std::optional<Date>& before) override;
+    std::vector<ChatMessage> messages(const TypedID<Conversation>& conversationID, int64_t limit,
+                                      const TypedID<ChatMessage>& before) override;
+    void deleteMessages(const TypedID<Conversation>& conversationID, const TypedID<ChatMessage>& first) override;
+
+    // MARK: Dashboard
+
+    /// Every figure and list of the dashboard for the request, from one read.
+    DashboardSnapshot snapshot(const DashboardRequest& request) override;
+    /// The graph explorer's nodes and edges for the query, from one read.
+    GraphSnapshot graph(const GraphQuery& query) override;
 
     // MARK: Graph
 

@@ -35,7 +35,13 @@ public:
     /// time is given.
     virtual std::vector<ChatMessage> messages(const TypedID<Conversation>& conversationID, int64_t limit,
                                               const std::optional<Date>& before) = 0;
-    /// Deletes the message `first` and every later message of the conversation.
+    /// The newest `limit` messages that come before the message `before` in conversation order,
+    /// oldest first: the next page back, also when messages share the same instant.
+    /// DaxelError.notFound ("chat message") when `before` is not a message of the conversation.
+    virtual std::vector<ChatMessage> messages(const TypedID<Conversation>& conversationID, int64_t limit,
+                                              const TypedID<ChatMessage>& before) = 0;
+    /// Deletes the message `first` and every later message of the conversation;
+    /// DaxelError.notFound ("chat message") when `first` is not a message of the conversation.
     virtual void deleteMessages(const TypedID<Conversation>& conversationID, const TypedID<ChatMessage>& first) = 0;
 };
 

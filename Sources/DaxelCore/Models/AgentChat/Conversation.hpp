@@ -88,13 +88,29 @@ struct ConversationSummary {
 };
 DAXEL_RECORD(ConversationSummary, conversation, messageCount, lastMessagePreview, matchSnippet)
 
+/// Where a page of the history list ended: the last conversation of that page, by the list's
+/// order (pinned first, then the latest update, then identifier).
+struct ConversationCursor {
+    bool isPinned = false;
+    Date updatedAt;
+    TypedID<Conversation> id;
+
+    static ConversationCursor after(const Conversation& c) { return ConversationCursor{c.isPinned, c.updatedAt, c.id}; }
+
+    bool operator==(const ConversationCursor&) const = default;
+};
+DAXEL_RECORD(ConversationCursor, isPinned, updatedAt, id)
+
 /// What the history list asks for.
 struct ConversationQuery {
     std::optional<std::string> text;
     std::optional<Date> updatedBefore;  ///< only conversations updated strictly earlier
     int64_t limit = 0;
+    /// Only conversations that come after the cursor in list order: the next page, with no row
+    /// skipped or repeated where updates share a time or the page crosses from pinned to not.
+    std::optional<ConversationCursor> after{};
     bool operator==(const ConversationQuery&) const = default;
 };
-DAXEL_RECORD(ConversationQuery, text, updatedBefore, limit)
+DAXEL_RECORD(ConversationQuery, text, updatedBefore, limit, after)
 
 }  // namespace daxel
