@@ -136,6 +136,26 @@ TEST_F(ChatScrubStoreTest, RewritesCitingMessagesOnceAcrossChunksAndLeavesTheRes
     EXPECT_EQ(store->conversation(TypedID<Conversation>("c1"))->updatedAt, conversationUpdated);
 }
 
+TEST_F(ChatScrubStoreTest, DeletingTheCitedSourceRewritesTheAnswerInTheSameDeletion) {
+    SourceRecord r;
+    r.id = TypedID<SourceRecord>("src-quoted");
+    r.capturedAt = r.lastSeenAt = Date(100);
+    r.app = AppIdentity{"com.example.notes", "Notes", std::nullopt};
+    r.text = "The quarterly zanzibar budget was cut by a third";
+    r.contentHash = "hash-src-quoted";
+    store->insertSource(r);
+    store->saveMessage(makeMessage("m1", "c1", 10, {ChatContentBlock::text("The budget was cut [1].")},
+                                   {citationOf("src-quoted", "zanzibar budget was cut by a third")}));
+
+    store->deleteSources({r.id});
+
+    const ChatMessage after = stored("m1");
+    EXPECT_TRUE(after.citations.empty());
+    EXPECT_EQ(sourceRowsOf(*store, "m1"), std::vector<std::string>{});
+    EXPECT_EQ(chatIndexHits(*store, "zanzibar"), 0);
+    EXPECT_TRUE(store->searchText(TextSearchQuery{"zanzibar", SearchFilters::unfiltered(), 10}).empty());
+}
+
 TEST_F(ChatScrubStoreTest, AFailingMessageUndoesTheWholeScrub) {
     store->saveMessage(makeMessage("m1", "c1", 10, {ChatContentBlock::text("A [1]")}, {citationOf("gone")}));
     store->saveMessage(makeMessage("m2", "c1", 11, {ChatContentBlock::text("B [1]")}, {citationOf("gone")}));
