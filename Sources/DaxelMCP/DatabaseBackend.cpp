@@ -21,7 +21,8 @@ MCPBackendProvider::Opener databaseOpener(std::filesystem::path path) {
         auto retriever = std::make_shared<HybridRetrievalEngine>(
             std::make_shared<SQLiteRetrievalStore>(database), nullptr, std::make_shared<SystemWallClock>(),
             std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), RetrievalTuning::defaultTuning());
-        return MCPBackend{std::make_shared<DatabaseMemoryReader>(database), std::move(retriever), path.string()};
+        return MCPBackend{std::make_shared<StoreMemoryReader<SQLiteMemoryStore>>(database), std::move(retriever),
+                          path.string()};
     };
 }
 

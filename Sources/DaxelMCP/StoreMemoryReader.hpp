@@ -1,57 +1,36 @@
 #pragma once
-// Memory readers over a store. StoreMemoryReader forwards each read unchanged to the store
-// interfaces of evidence, the graph and memories. DatabaseMemoryReader forwards them to the
-// memory database's store object.
+// The memory reader over a store object: each read goes unchanged to the store, whether that
+// is the memory database's own store object or any store answering the store interfaces.
 
 #include <memory>
 
-#include "DaxelCore/Protocols/GraphStore.hpp"
-#include "DaxelCore/Protocols/MemoryRecordStore.hpp"
-#include "DaxelCore/Protocols/SourceRecordStore.hpp"
 #include "DaxelMCP/MemoryReader.hpp"
-#include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace daxel {
 
+template <class Store>
 class StoreMemoryReader final : public MemoryReader {
 public:
-    /// One store object seen through its three interfaces.
-    template <class Store>
-    explicit StoreMemoryReader(std::shared_ptr<Store> store)
-        : sources_(store), graph_(store), memories_(std::move(store)) {}
+    explicit StoreMemoryReader(std::shared_ptr<Store> store) : store_(std::move(store)) {}
 
-    std::vector<SourceRecord> activity(const ActivityQuery& query) const override;
-    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids) const override;
-    std::optional<Node> node(const TypedID<Node>& id) const override;
-    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) const override;
-    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) const override;
-    std::vector<Node> nodes(const NodeQuery& query) const override;
+    std::vector<SourceRecord> activity(const ActivityQuery& query) const override { return store_->activity(query); }
+    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids) const override {
+        return store_->sources(ids);
+    }
+    std::optional<Node> node(const TypedID<Node>& id) const override { return store_->node(id); }
+    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) const override { return store_->nodes(ids); }
+    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) const override {
+        return store_->findNodes(name, kind);
+    }
+    std::vector<Node> nodes(const NodeQuery& query) const override { return store_->nodes(query); }
     std::vector<Edge> edges(const TypedID<Node>& nodeID, EdgeDirection direction,
-                            const std::optional<std::set<EdgeKind>>& kinds) const override;
-    std::vector<Memory> memories(const MemoryQuery& query) const override;
+                            const std::optional<std::set<EdgeKind>>& kinds) const override {
+        return store_->edges(nodeID, direction, kinds);
+    }
+    std::vector<Memory> memories(const MemoryQuery& query) const override { return store_->memories(query); }
 
 private:
-    std::shared_ptr<SourceRecordStore> sources_;
-    std::shared_ptr<GraphStore> graph_;
-    std::shared_ptr<MemoryRecordStore> memories_;
-};
-
-class DatabaseMemoryReader final : public MemoryReader {
-public:
-    explicit DatabaseMemoryReader(std::shared_ptr<SQLiteMemoryStore> store) : store_(std::move(store)) {}
-
-    std::vector<SourceRecord> activity(const ActivityQuery& query) const override;
-    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids) const override;
-    std::optional<Node> node(const TypedID<Node>& id) const override;
-    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) const override;
-    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) const override;
-    std::vector<Node> nodes(const NodeQuery& query) const override;
-    std::vector<Edge> edges(const TypedID<Node>& nodeID, EdgeDirection direction,
-                            const std::optional<std::set<EdgeKind>>& kinds) const override;
-    std::vector<Memory> memories(const MemoryQuery& query) const override;
-
-private:
-    std::shared_ptr<SQLiteMemoryStore> store_;
+    std::shared_ptr<Store> store_;
 };
 
 }  // namespace daxel

@@ -55,7 +55,7 @@ TEST(StoreMemoryReader, ForwardsToTheStoreAndPassesItsFailuresOn) {
     ada.id = TypedID<Node>("ada");
     ada.name = "Ada";
     store->upsertNode(ada);
-    const StoreMemoryReader reader(store);
+    const StoreMemoryReader<AssembledStore> reader(store);
     EXPECT_EQ(reader.node(TypedID<Node>("ada")), ada);
     EXPECT_FALSE(reader.node(TypedID<Node>("bob")).has_value());
     EXPECT_THROW(reader.activity(ActivityQuery{}), std::logic_error);  // the store's own failure
