@@ -4,7 +4,8 @@
 // the first answer.
 //
 // The database is built once in a temporary folder with the store's own row code: synthetic
-// text spread over the last 60 days, "atlas" and "pricing" in about one record in twenty and ten.
+// text spread over the last 60 days, "atlas" and "pricing" in about one record in twenty and ten,
+// and a graph of 5,000 entities around "Priya Raman", who has 20 relations and 20 memories.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -59,6 +60,36 @@ const fs::path& database() {
                     SourceRows::insert(r, db);
                 }
             });
+        auto node = [&](const std::string& id, std::string name, std::vector<std::string> aliases) {
+            Node n;
+            n.id = TypedID<Node>(id);
+            n.kind = NodeKind::person;
+            n.name = std::move(name);
+            n.aliases = std::move(aliases);
+            n.confidence = Confidence(0.8);
+            n.provenance.evidence.push_back(EvidenceRef{TypedID<SourceRecord>("src-" + std::to_string(rng() % kRecords))});
+            n.createdAt = n.updatedAt = now;
+            store.upsertNode(n);
+        };
+        node("node-priya", "Priya Raman", {"Priya"});
+        for (int i = 0; i < 4999; ++i) node("node-" + std::to_string(i), words[rng() % words.size()] + " " + std::to_string(i), {});
+        for (int i = 0; i < 20; ++i) {
+            Edge e;
+            e.id = TypedID<Edge>("edge-" + std::to_string(i));
+            e.kind = EdgeKind::communicatesWith();
+            e.from = TypedID<Node>("node-priya");
+            e.to = TypedID<Node>("node-" + std::to_string(i));
+            e.confidence = Confidence(0.5 + 0.02 * i);
+            e.createdAt = e.updatedAt = now;
+            store.upsertEdge(e);
+            Memory m;
+            m.id = TypedID<Memory>("mem-" + std::to_string(i));
+            m.statement = "Priya said something about item " + std::to_string(i);
+            m.subjects = {TypedID<Node>("node-priya")};
+            m.confidence = Confidence(0.7);
+            m.createdAt = m.updatedAt = now;
+            store.insertMemory(m);
+        }
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
         return path;
     }();
