@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -114,19 +115,25 @@ void BM_DeleteSources(benchmark::State& state) {
         std::vector<TypedID<SourceRecord>> ids;
         // Every tenth record, so the deleted evidence is spread over the whole index.
         for (int64_t i = 0; i < count; ++i) ids.emplace_back(sourceID((i * 10) % kSources + (i * 10) / kSources));
+        // Another writer keeps writing while the deletion runs; the longest of its waits is how
+        // long the deletion held the writer.
         std::atomic<bool> started{false};
+        std::atomic<bool> finished{false};
         double waited = 0;
         std::thread probe([&] {
             while (!started) std::this_thread::yield();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            auto start = Clock::now();
-            store->write([](Database& db) { db.execute("UPDATE source_records SET seen_count = seen_count WHERE 0"); });
-            waited = std::chrono::duration<double>(Clock::now() - start).count();
+            while (!finished) {
+                auto start = Clock::now();
+                store->write([](Database& db) { db.execute("UPDATE source_records SET seen_count = seen_count WHERE 0"); });
+                waited = std::max(waited, std::chrono::duration<double>(Clock::now() - start).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         });
         state.ResumeTiming();
         started = true;
         report = store->deleteSources(ids);
         state.PauseTiming();
+        finished = true;
         probe.join();
         blocked.push_back(waited);
         store.reset();
