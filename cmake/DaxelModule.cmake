@@ -18,12 +18,24 @@ if(DAXEL_SANITIZE)
   endif()
 endif()
 
+# ROOT is the folder holding Sources/<Module>/ (the project root unless given, TegloAudio for the
+# speech toolkit). A module with no sources yet is an interface library, so the modules above it
+# can already name it.
 function(daxel_module name)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "ROOT" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  if(NOT M_ROOT)
+    set(M_ROOT "${PROJECT_SOURCE_DIR}")
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/Sources/${name}/*.cpp")
+    "${M_ROOT}/Sources/${name}/*.cpp")
+  if(NOT srcs)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${M_ROOT}/Sources" "${PROJECT_SOURCE_DIR}/Sources")
+    target_link_libraries(${name} INTERFACE ${M_DEPS} ${M_LIBS})
+    return()
+  endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/Sources")
+  target_include_directories(${name} PUBLIC "${M_ROOT}/Sources" "${PROJECT_SOURCE_DIR}/Sources")
   target_compile_options(${name} PRIVATE ${DAXEL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
 
