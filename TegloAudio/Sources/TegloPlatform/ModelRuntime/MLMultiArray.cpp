@@ -78,6 +78,8 @@ int32_t int32FromDouble(double value) {
     return static_cast<int32_t>(value);
 }
 
+}  // namespace
+
 std::string describeShape(const std::vector<int64_t>& shape) {
     std::string s = "[";
     for (size_t i = 0; i < shape.size(); ++i) {
@@ -86,8 +88,6 @@ std::string describeShape(const std::vector<int64_t>& shape) {
     }
     return s + "]";
 }
-
-}  // namespace
 
 size_t elementSize(MLMultiArrayDataType type) noexcept {
     const auto* e = entry(type);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ std::optional<MLMultiArrayDataType> parseDataType(std::string_view name) noexcep
 std::optional<MLMultiArrayDataType> dataTypeFromRawValue(int32_t code) noexcept;
 /// Every case, in declaration order.
 const std::vector<MLMultiArrayDataType>& allDataTypes();
+
+/// "[1, 640, 1]"
+std::string describeShape(const std::vector<int64_t>& shape);
 
 /// Row-major strides of a dense layout of `shape` (the innermost stride 1).
 std::vector<int64_t> contiguousStrides(const std::vector<int64_t>& shape);
