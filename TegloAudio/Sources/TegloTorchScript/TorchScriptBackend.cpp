@@ -28,9 +28,16 @@ at::ScalarType scalarType(MLMultiArrayDataType type) {
     return at::kFloat;
 }
 
-// libtorch's messages carry a backtrace after the first lines; the first line says what failed.
+// libtorch's messages carry a backtrace after the first lines; the first line says what failed,
+// except for errors raised inside a running module, whose cause is the last line.
 std::string firstLine(const char* what) {
     std::string text(what ? what : "");
+    if (text.rfind("The following operation failed in the TorchScript interpreter", 0) == 0) {
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        text = text.substr(text.rfind('\n') + 1);
+        if (text.rfind("RuntimeError: ", 0) == 0) text = text.substr(14);
+        return text;
+    }
     auto end = text.find('\n');
     return end == std::string::npos ? text : text.substr(0, end);
 }
