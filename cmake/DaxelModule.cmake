@@ -57,3 +57,8 @@ function(daxel_module name)
     endif()
   endif()
 endfunction()
+
+# A module of the speech toolkit: its sources live under TegloAudio/Sources/<Module>/.
+function(teglo_module name)
+  daxel_module(${name} ROOT "${PROJECT_SOURCE_DIR}/TegloAudio" ${ARGN})
+endfunction()
