@@ -12,10 +12,9 @@ std::string lookup(const Environment& env, std::string_view key) {
     auto it = env.find(key);
     return it == env.end() ? std::string() : it->second;
 }
+}  // namespace
 
-// The user's application-support folder: $XDG_DATA_HOME when it is an absolute path,
-// else the home folder followed by ".local/share".
-std::filesystem::path applicationSupport(const Environment& env) {
+std::filesystem::path applicationSupportDirectory(const Environment& env) {
     std::string xdg = lookup(env, "XDG_DATA_HOME");
     if (!xdg.empty() && xdg.front() == '/') return std::filesystem::path(xdg);
     std::string home = lookup(env, "HOME");
@@ -24,7 +23,6 @@ std::filesystem::path applicationSupport(const Environment& env) {
     }
     return std::filesystem::path(home) / ".local" / "share";
 }
-}  // namespace
 
 std::filesystem::path dataDirectory(const Environment& environment) {
     std::string custom = lookup(environment, dataDirectoryEnvironmentKey);
@@ -33,7 +31,7 @@ std::filesystem::path dataDirectory(const Environment& environment) {
         if (p.is_relative()) p = std::filesystem::current_path() / p;
         return p;
     }
-    return applicationSupport(environment) / std::string(appSupportFolderName);
+    return applicationSupportDirectory(environment) / std::string(appSupportFolderName);
 }
 
 std::filesystem::path databaseURL(const Environment& environment) {

@@ -21,6 +21,9 @@ inline constexpr std::string_view dataDirectoryEnvironmentKey = "CORVANELLE_DAXE
 /// against the working directory), else $XDG_DATA_HOME/Corvanelle Daxel, else
 /// ~/.local/share/Corvanelle Daxel. Creates nothing.
 std::filesystem::path dataDirectory(const Environment& environment);
+/// The user's application-support folder: $XDG_DATA_HOME when it is an absolute path, else
+/// the home folder ($HOME, else the account's) followed by ".local/share". Creates nothing.
+std::filesystem::path applicationSupportDirectory(const Environment& environment);
 std::filesystem::path databaseURL(const Environment& environment);
 std::filesystem::path settingsURL(const Environment& environment);
 

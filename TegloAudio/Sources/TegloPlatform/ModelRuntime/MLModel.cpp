@@ -1,0 +1,175 @@
+#include "TegloPlatform/ModelRuntime/MLModel.hpp"
+
+#include <map>
+#include <mutex>
+
+#include "DaxelCore/Support/Cancellation.hpp"
+#include "TegloPlatform/ModelRuntime/MLModelError.hpp"
+#include "TegloPlatform/ModelRuntime/ModelBackend.hpp"
+#include "TegloPlatform/ModelRuntime/ScriptedModels.hpp"
+
+namespace teglo {
+
+namespace {
+
+using Code = MLModelError::Code;
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, ModelBackendLoader, std::less<>>& backends() {
+    static std::map<std::string, ModelBackendLoader, std::less<>> table;
+    return table;
+}
+std::map<std::string, ScriptedModel, std::less<>>& scripted() {
+    static std::map<std::string, ScriptedModel, std::less<>> table;
+    return table;
+}
+
+class ScriptedBackend : public ModelBackend {
+public:
+    explicit ScriptedBackend(std::function<MLArrayMap(const MLArrayMap&)> run) : run_(std::move(run)) {}
+    MLArrayMap predict(const MLArrayMap& inputs) const override { return run_(inputs); }
+
+private:
+    std::function<MLArrayMap(const MLArrayMap&)> run_;
+};
+
+std::unique_ptr<ModelBackend> loadScripted(const std::filesystem::path& bundle, const ModelBundle::Manifest& manifest,
+                                           const MLModelConfiguration& configuration) {
+    auto model = ScriptedModels::find(manifest.model);
+    if (!model)
+        throw MLModelError(Code::generic, "Model bundle " + bundle.filename().string() + " names the scripted model '" +
+                                              manifest.model + "', which this process has not registered");
+    if (model->description != manifest.description)
+        throw MLModelError(Code::generic, "Model bundle " + bundle.filename().string() +
+                                              " describes other features than the scripted model '" + manifest.model + "'");
+    if (model->willLoad) model->willLoad(bundle, configuration);
+    return std::make_unique<ScriptedBackend>(std::move(model->predict));
+}
+
+std::string typeAndShape(MLMultiArrayDataType type, const std::vector<int64_t>& shape) {
+    return std::string(name(type)) + " " + describeShape(shape);
+}
+
+}  // namespace
+
+void registerModelBackend(std::string name, ModelBackendLoader loader) {
+    std::lock_guard lock(registryMutex());
+    backends()[std::move(name)] = std::move(loader);
+}
+
+namespace ScriptedModels {
+void add(const std::string& name, ScriptedModel model) {
+    std::lock_guard lock(registryMutex());
+    scripted()[name] = std::move(model);
+}
+void remove(const std::string& name) {
+    std::lock_guard lock(registryMutex());
+    scripted().erase(name);
+}
+std::optional<ScriptedModel> find(const std::string& name) {
+    std::lock_guard lock(registryMutex());
+    auto it = scripted().find(name);
+    if (it == scripted().end()) return std::nullopt;
+    return it->second;
+}
+}  // namespace ScriptedModels
+
+std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& bundle, const MLModelConfiguration& configuration) {
+    auto manifest = ModelBundle::read(bundle);
+    ModelBackendLoader loader;
+    if (manifest.backend == ModelBundle::scriptedBackend) {
+        loader = loadScripted;
+    } else {
+        std::lock_guard lock(registryMutex());
+        auto it = backends().find(manifest.backend);
+        if (it != backends().end()) loader = it->second;
+    }
+    if (!loader)
+        throw MLModelError(Code::generic, "Model bundle " + bundle.filename().string() + " needs the '" + manifest.backend +
+                                              "' backend, which this program does not have");
+    auto backend = loader(bundle, manifest, configuration);
+    return std::make_shared<MLModel>(std::move(manifest.description), configuration, std::move(backend));
+}
+
+MLModel::MLModel(MLModelDescription description, MLModelConfiguration configuration, std::unique_ptr<ModelBackend> backend)
+    : description_(std::move(description)), configuration_(configuration), backend_(std::move(backend)) {}
+
+MLModel::~MLModel() = default;
+
+std::shared_ptr<MLFeatureProvider> MLModel::prediction(const MLFeatureProvider& input, const MLPredictionOptions& options,
+                                                       const std::stop_token& stop) const {
+    daxel::checkCancellation(stop);
+
+    MLArrayMap inputs;
+    for (const auto& feature : description_.inputs) {
+        auto array = input.multiArray(feature.name);
+        if (!array)
+            throw MLModelError(Code::featureType, "Feature " + feature.name + " is required but not specified.");
+        const auto& want = feature.multiArrayConstraint;
+        if (!want.accepts(*array))
+            throw MLModelError(Code::featureType, "Feature " + feature.name + " is " +
+                                                      typeAndShape(array->dataType(), array->shape()) +
+                                                      ", the model takes " + typeAndShape(want.dataType, want.shape));
+        inputs.emplace(feature.name, std::move(array));
+    }
+    for (const auto& [name, backing] : options.outputBackings) {
+        const auto* feature = description_.output(name);
+        if (!feature)
+            throw MLModelError(Code::featureType, "Output backing " + name + " is not an output of the model");
+        if (!backing) throw MLModelError(Code::featureType, "Output backing " + name + " holds no array");
+        if (!feature->multiArrayConstraint.accepts(*backing))
+            throw MLModelError(Code::featureType, "Output backing " + name + " is " +
+                                                      typeAndShape(backing->dataType(), backing->shape()) +
+                                                      ", the output is " +
+                                                      typeAndShape(feature->multiArrayConstraint.dataType,
+                                                                   feature->multiArrayConstraint.shape));
+    }
+
+    MLArrayMap produced = backend_->predict(inputs);
+    inputs.clear();
+
+    MLArrayMap outputs;
+    for (const auto& feature : description_.outputs) {
+        auto it = produced.find(feature.name);
+        if (it == produced.end() || !it->second)
+            throw MLModelError(Code::generic, "The model did not produce its output " + feature.name);
+        const auto& array = *it->second;
+        const auto& want = feature.multiArrayConstraint;
+        if (!want.accepts(array))
+            throw MLModelError(Code::generic, "The model produced " + feature.name + " as " +
+                                                  typeAndShape(array.dataType(), array.shape()) + ", it declares " +
+                                                  typeAndShape(want.dataType, want.shape));
+        auto backing = options.outputBackings.find(feature.name);
+        if (backing != options.outputBackings.end() && backing->second->shape() != array.shape())
+            throw MLModelError(Code::featureType, "Output backing " + feature.name + " is " +
+                                                      describeShape(backing->second->shape()) + ", the output is " +
+                                                      describeShape(array.shape()));
+        outputs.emplace(feature.name, it->second);
+    }
+    daxel::checkCancellation(stop);
+
+    // An output that shares memory with some backing (it may be an input the backing aliases)
+    // is set aside before the first backing is written.
+    for (auto& [name, array] : outputs) {
+        for (const auto& [backedName, backing] : options.outputBackings) {
+            if (backing.get() != array.get() && backing->overlaps(*array)) {
+                auto copy = MLMultiArray::make(array->shape(), array->dataType());
+                array->transfer(*copy);
+                array = std::move(copy);
+                break;
+            }
+        }
+    }
+    for (auto& [name, array] : outputs) {
+        auto backing = options.outputBackings.find(name);
+        if (backing == options.outputBackings.end()) continue;
+        array->transfer(*backing->second);
+        array = backing->second;
+    }
+    return std::make_shared<MLDictionaryFeatureProvider>(outputs);
+}
+
+}  // namespace teglo

@@ -1,0 +1,51 @@
+#pragma once
+// A loaded model: its description, the configuration it was loaded with, and prediction with
+// outputs written into caller arrays where asked. One model serves predictions from several
+// threads at once.
+
+#include <filesystem>
+#include <memory>
+#include <stop_token>
+
+#include "TegloPlatform/ModelRuntime/MLFeatureProvider.hpp"
+#include "TegloPlatform/ModelRuntime/MLModelConfiguration.hpp"
+#include "TegloPlatform/ModelRuntime/MLModelDescription.hpp"
+#include "TegloPlatform/ModelRuntime/MLPredictionOptions.hpp"
+
+namespace teglo {
+
+class ModelBackend;
+
+class MLModel {
+public:
+    /// Loads the compiled-model folder at `bundle` ("<Name>.mlmodelc"). Throws MLModelError:
+    /// io for a missing folder or manifest, generic for a foreign or damaged manifest, an
+    /// unknown backend or scripted behaviour, or a backend file that does not load; and
+    /// whatever a scripted behaviour's load hook throws.
+    static std::shared_ptr<MLModel> load(const std::filesystem::path& bundle,
+                                         const MLModelConfiguration& configuration = {});
+
+    MLModel(MLModelDescription description, MLModelConfiguration configuration, std::unique_ptr<ModelBackend> backend);
+    ~MLModel();
+    MLModel(const MLModel&) = delete;
+    MLModel& operator=(const MLModel&) = delete;
+
+    const MLModelDescription& modelDescription() const noexcept { return description_; }
+    const MLModelConfiguration& configuration() const noexcept { return configuration_; }
+
+    /// Runs the model on `input`. Every described input must be present as an array of its
+    /// type and shape; outputs named in `options.outputBackings` are written into those arrays
+    /// (which may be the very arrays passed as inputs: every input is read before any backing
+    /// is written) and the result hands back those objects. A failed prediction writes no
+    /// backing. Throws MLModelError, or daxel::CancellationError when `stop` is requested
+    /// before the outputs are written.
+    std::shared_ptr<MLFeatureProvider> prediction(const MLFeatureProvider& input, const MLPredictionOptions& options = {},
+                                                  const std::stop_token& stop = {}) const;
+
+private:
+    MLModelDescription description_;
+    MLModelConfiguration configuration_;
+    std::unique_ptr<ModelBackend> backend_;
+};
+
+}  // namespace teglo
