@@ -1,7 +1,5 @@
 #include "TegloPlatform/Accelerate/VectorOps.hpp"
 
-#include <cblas.h>
-
 namespace teglo::vector {
 
 void multiply(const float* a, const float* b, float* c, size_t n) {
@@ -21,13 +19,17 @@ void scalarMultiplyAdd(const float* a, float s, const float* c, float* d, size_t
 }
 
 void matrixVector(const float* m, size_t rows, size_t columns, const float* x, float* y) {
-    if (rows == 0) return;
-    if (columns == 0) {
-        for (size_t r = 0; r < rows; ++r) y[r] = 0;
-        return;
+    // Eight running sums per row, which the compiler keeps in vector registers.
+    for (size_t r = 0; r < rows; ++r) {
+        const float* row = m + r * columns;
+        float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        size_t k = 0;
+        for (; k + 8 <= columns; k += 8)
+            for (size_t j = 0; j < 8; ++j) acc[j] += row[k + j] * x[k + j];
+        float sum = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+        for (; k < columns; ++k) sum += row[k] * x[k];
+        y[r] = sum;
     }
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<blasint>(rows), static_cast<blasint>(columns), 1.0f, m,
-                static_cast<blasint>(columns), x, 1, 0.0f, y, 1);
 }
 
 }  // namespace teglo::vector

@@ -1,6 +1,6 @@
 #pragma once
 // Vector and matrix routines on float arrays, in the shapes the feature code uses: element-wise
-// multiply, square and add, scalar multiply-add, and a row-major matrix times a vector (BLAS).
+// multiply, square and add, scalar multiply-add, and a row-major matrix times a vector.
 
 #include <cstddef>
 

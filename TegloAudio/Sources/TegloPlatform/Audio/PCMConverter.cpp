@@ -12,12 +12,27 @@ struct PCMConverter::State {
     bool passthrough = false;
     std::vector<std::vector<float>> pending;  // per output channel, input frames not yet consumed
     size_t pendingOffset = 0;
+    // A supplied buffer already in the output's layout is read in place until it is used up.
+    const PCMBuffer* direct = nullptr;
     bool inputEnded = false;
     bool finished = false;
     ~State() {
         if (resampler) soxr_delete(resampler);
     }
-    size_t pendingFrames() const { return pending.empty() ? 0 : pending[0].size() - pendingOffset; }
+    size_t pendingFrames() const {
+        if (direct) return direct->frameLength() - pendingOffset;
+        return pending.empty() ? 0 : pending[0].size() - pendingOffset;
+    }
+    const float* pendingChannel(uint32_t c) const {
+        return (direct ? direct->floatChannelData(c) : pending[c].data()) + pendingOffset;
+    }
+    void consumed(size_t frames) {
+        pendingOffset += frames;
+        if (direct && pendingOffset >= direct->frameLength()) {
+            direct = nullptr;
+            pendingOffset = 0;
+        }
+    }
 };
 
 PCMConverter::PCMConverter(const AudioFormat& from, const AudioFormat& to)
@@ -36,6 +51,12 @@ std::unique_ptr<PCMConverter> PCMConverter::make(const AudioFormat& from, const 
 
 void PCMConverter::takeInput(const PCMBuffer& buffer) {
     auto& s = *state_;
+    if (buffer.format().channelCount == to_.channelCount && buffer.floatChannelData(0)) {
+        for (auto& ch : s.pending) ch.clear();
+        s.pendingOffset = 0;
+        s.direct = &buffer;
+        return;
+    }
     const uint32_t frames = buffer.frameLength(), inChannels = from_.channelCount, outChannels = to_.channelCount;
     for (auto& ch : s.pending) ch.erase(ch.begin(), ch.begin() + static_cast<std::ptrdiff_t>(s.pendingOffset));
     s.pendingOffset = 0;
@@ -87,17 +108,17 @@ ConverterResult PCMConverter::convert(PCMBuffer& output, const ConverterInputBlo
             if (s.passthrough) {
                 const size_t n = std::min<size_t>(available, capacity - produced);
                 for (uint32_t c = 0; c < channels; ++c)
-                    std::copy_n(s.pending[c].data() + s.pendingOffset, n, output.floatChannelData(c) + produced);
-                s.pendingOffset += n;
+                    std::copy_n(s.pendingChannel(c), n, output.floatChannelData(c) + produced);
+                s.consumed(n);
                 produced += static_cast<uint32_t>(n);
             } else {
-                for (uint32_t c = 0; c < channels; ++c) in[c] = s.pending[c].data() + s.pendingOffset;
+                for (uint32_t c = 0; c < channels; ++c) in[c] = s.pendingChannel(c);
                 outputAt(produced);
                 size_t used = 0, made = 0;
                 soxr_error_t error =
                     soxr_process(s.resampler, in.data(), available, &used, out.data(), capacity - produced, &made);
                 if (error) return {ConverterOutputStatus::error, std::string("Resampler: ") + error};
-                s.pendingOffset += used;
+                s.consumed(used);
                 produced += static_cast<uint32_t>(made);
             }
             continue;

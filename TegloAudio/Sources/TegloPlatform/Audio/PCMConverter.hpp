@@ -28,7 +28,8 @@ struct ConverterResult {
 };
 
 /// Asked for about `frames` input frames; sets the status and returns the buffer (null unless
-/// the status is `haveData`). The converter copies what it needs before asking again.
+/// the status is `haveData`). The supplier keeps a supplied buffer unchanged until it is asked
+/// again: the converter may read it in place until then.
 using ConverterInputBlock = std::function<const PCMBuffer*(uint32_t frames, ConverterInputStatus& status)>;
 
 enum class SampleRateConverterAlgorithm { normal, mastering };
