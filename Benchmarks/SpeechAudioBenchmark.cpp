@@ -92,6 +92,7 @@ void BareReadAndOneSoxrPass(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["xRealTime"] = benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peakRSS_MB"] = double(teglo::SystemInfo::peakResidentMemoryBytes().value_or(0)) / 1048576.0;
 }
 
 std::vector<float> fifteenSeconds() {

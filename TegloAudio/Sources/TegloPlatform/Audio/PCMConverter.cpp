@@ -115,8 +115,10 @@ ConverterResult PCMConverter::convert(PCMBuffer& output, const ConverterInputBlo
                 for (uint32_t c = 0; c < channels; ++c) in[c] = s.pendingChannel(c);
                 outputAt(produced);
                 size_t used = 0, made = 0;
+                // In slices, so the resampler's own queue stays small however long the input is.
+                const size_t slice = std::min<size_t>(available, 65536);
                 soxr_error_t error =
-                    soxr_process(s.resampler, in.data(), available, &used, out.data(), capacity - produced, &made);
+                    soxr_process(s.resampler, in.data(), slice, &used, out.data(), capacity - produced, &made);
                 if (error) return {ConverterOutputStatus::error, std::string("Resampler: ") + error};
                 s.consumed(used);
                 produced += static_cast<uint32_t>(made);
