@@ -86,6 +86,14 @@ TEST_F(AudioConverterFiles, AFileThatIsNotAudioFailsWithTheReadersError) {
     folder->run("echo 'not audio at all' > notes.txt");
     EXPECT_THROW(AudioConverter().resampleAudioFile(folder->file("notes.txt")), AudioFileError);
     EXPECT_THROW(AudioConverter().resampleAudioFile(folder->file("missing.wav")), AudioFileError);
+    EXPECT_THROW(AudioConverter().resampleAudioFileURL("https://example.com/a.wav"), AudioFileError);
+}
+
+TEST_F(AudioConverterFiles, AFileURLReadsTheFileItNames) {
+    const std::string path = folder->fromSpeech("with space.wav", "-r 16000");
+    std::string encoded = path;
+    encoded.replace(encoded.find("with space"), 10, "with%20space");
+    EXPECT_EQ(AudioConverter().resampleAudioFileURL("file://" + encoded), AudioConverter().resampleAudioFile(path));
 }
 
 TEST(AudioConverter, LinearResamplingOfThreeOrMoreChannels) {

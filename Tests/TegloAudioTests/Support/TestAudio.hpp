@@ -47,7 +47,7 @@ public:
     /// (for example "-r 48000 -c 2").
     std::string fromSpeech(const std::string& name, const std::string& options) {
         speech();
-        run("sox speech.wav " + options + " " + name);
+        run("sox speech.wav " + options + " '" + name + "'");
         return file(name);
     }
 

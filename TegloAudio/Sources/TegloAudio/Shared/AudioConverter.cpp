@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "DaxelCore/Support/URLComponents.hpp"
 #include "TegloPlatform/Audio/AudioFile.hpp"
 #include "TegloPlatform/Audio/PCMConverter.hpp"
 
@@ -128,6 +129,13 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::string& path) co
     if (format.sampleRate != targetFormat_.sampleRate)
         return resampleWithAVAudio(collected, format.sampleRate, targetFormat_.sampleRate);
     return collected;
+}
+
+std::vector<float> AudioConverter::resampleAudioFileURL(const std::string& fileURL) const {
+    auto url = daxel::URLComponents::parse(fileURL);
+    if (!url || url->scheme() != "file" || url->path().empty())
+        throw AudioFileError("The address \"" + fileURL + "\" is not a file URL.");
+    return resampleAudioFile(url->path());
 }
 
 std::vector<float> AudioConverter::extractMonoFloat32(const PCMBuffer& buffer) const {

@@ -54,6 +54,8 @@ public:
     /// The file's samples at the target; the audio file's own errors when it cannot be opened
     /// (or read before any sample), AudioConverterError otherwise.
     std::vector<float> resampleAudioFile(const std::string& path) const;
+    /// The same for a "file://" address (AudioFileError for any other address).
+    std::vector<float> resampleAudioFileURL(const std::string& fileURL) const;
     std::vector<float> resampleBuffer(const PCMBuffer& buffer) const;
     std::vector<float> resample(std::span<const float> samples, double sampleRate) const;
     std::vector<float> resampleSampleBuffer(const CaptureSampleBuffer& sampleBuffer) const;
