@@ -18,3 +18,10 @@ daxel_benchmark(MCPBenchmark DaxelMCP)
 target_compile_definitions(MCPBenchmark PRIVATE DAXEL_MCP_EXECUTABLE="$<TARGET_FILE:daxel-mcp>")
 add_dependencies(MCPBenchmark daxel-mcp)
 daxel_benchmark(SpeechAudioBenchmark TegloAudio)
+daxel_benchmark(ModelRuntimeBenchmark TegloTorchScript)
+# Beside the runtime it calls the same TorchScript modules through libtorch itself, and it
+# builds its bundles with the test support's networks.
+target_sources(ModelRuntimeBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
+target_include_directories(ModelRuntimeBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+target_include_directories(ModelRuntimeBenchmark SYSTEM PRIVATE /usr/include/torch/csrc/api/include)

@@ -12,6 +12,10 @@
 #include "TegloPlatform/ModelRuntime/MLModelError.hpp"
 #include "TegloPlatform/ModelRuntime/ModelBackend.hpp"
 
+// OpenBLAS, when it is the system's BLAS under libtorch, runs its own thread pool beside
+// libtorch's; declared weak, it is simply absent with another BLAS.
+extern "C" void openblas_set_num_threads(int threads) __attribute__((weak));
+
 namespace teglo::TorchScript {
 
 namespace {
@@ -136,7 +140,12 @@ private:
 
 void capThreads() {
     static std::once_flag once;
-    std::call_once(once, [] { at::set_num_threads(intraOpThreads()); });
+    std::call_once(once, [] {
+        at::set_num_threads(intraOpThreads());
+        // Matrix products of one decoding step are small: they run on the calling thread, so
+        // concurrent predictions do not queue for one shared BLAS pool.
+        if (openblas_set_num_threads) openblas_set_num_threads(1);
+    });
 }
 
 std::unique_ptr<ModelBackend> load(const std::filesystem::path& bundle, const ModelBundle::Manifest& manifest,
