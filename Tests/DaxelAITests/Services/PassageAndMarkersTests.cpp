@@ -51,6 +51,13 @@ TEST(PassageWindow, PlacesTheWindowAndCutsAtWords) {
     }
 }
 
+TEST(PassageWindow, CountsAndMatchesWholeCharactersBeyondASCII) {
+    const std::string passage = words(0, 50) + " \u00C7a CAF\u00C9 Meeting notes \U0001F44D\U0001F3FD " + words(50, 100);
+    const std::string out = PassageWindow::excerpt(passage, "\u00ABcaf\u00E9\u00BB meeting notes", "", 40);
+    EXPECT_EQ(out, "\u2026\u00C7a CAF\u00C9 Meeting notes \U0001F44D\U0001F3FD w50 w51 w52\u2026");
+    EXPECT_LE(Text::graphemeCount(out), 40u);
+}
+
 TEST(PassageWindow, AStartInsideAWordWithoutASpaceAfterItStays) {
     const std::string unbroken = std::string(30, 'a') + std::string(60, 'b');
     EXPECT_EQ(PassageWindow::excerpt(unbroken, std::string(20, 'b'), "", 20), "\u2026" + std::string(18, 'b') + "\u2026");

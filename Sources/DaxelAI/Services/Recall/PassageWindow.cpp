@@ -25,23 +25,65 @@ std::string collapse(std::string_view text) {
     return out;
 }
 
-/// Each character lowercased on its own when its lower-case form is one character.
-std::vector<std::string> lowercasedByCharacter(const std::vector<std::string_view>& characters) {
-    std::vector<std::string> out;
-    out.reserve(characters.size());
-    for (const auto c : characters) {
-        bool ascii = c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x80;
-        if (ascii) {
-            out.emplace_back(1, static_cast<char>(c[0] >= 'A' && c[0] <= 'Z' ? c[0] - 'A' + 'a' : c[0]));
-            continue;
-        }
-        std::string lower = Text::lowercased(c);
-        out.push_back(Text::graphemeCount(lower) == 1 ? std::move(lower) : std::string(c));
-    }
-    return out;
+bool isASCII(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// A collapsed text by characters, and the same text with each character lowercased on its own
+/// (when its lower-case form is one character), so character offsets are the same in both.
+struct Characters {
+    std::string text;
+    std::string lowered;
+
+    explicit Characters(std::string collapsed) : text(std::move(collapsed)), ascii_(isASCII(text)) {
+        if (ascii_) {  // one byte a character: no CR LF is left after collapsing
+            lowered = text;
+            for (char& c : lowered) c = asciiLower(c);
+            return;
+        }
+        for (const auto c : Text::graphemes(text)) {
+            starts_.push_back(static_cast<std::size_t>(c.data() - text.data()));
+            loweredStarts_.push_back(lowered.size());
+            std::string lower = Text::lowercased(c);
+            if (Text::graphemeCount(lower) == 1) lowered += lower;
+            else lowered += c;
+        }
+        starts_.push_back(text.size());
+        loweredStarts_.push_back(lowered.size());
+    }
+
+    std::size_t count() const { return ascii_ ? text.size() : starts_.size() - 1; }
+    /// Byte offsets of character `i` (or of the end, for `count()`) in `text` and in `lowered`.
+    std::size_t start(std::size_t i) const { return ascii_ ? i : starts_[i]; }
+    std::size_t loweredStart(std::size_t i) const { return ascii_ ? i : loweredStarts_[i]; }
+
+    bool isSpace(std::size_t i) const { return start(i + 1) - start(i) == 1 && text[start(i)] == ' '; }
+    std::string_view loweredCharacter(std::size_t i) const {
+        return std::string_view(lowered).substr(loweredStart(i), loweredStart(i + 1) - loweredStart(i));
+    }
+    /// The character that starts at a byte offset of `lowered`; none inside a character.
+    std::optional<std::size_t> loweredIndex(std::size_t offset) const {
+        if (ascii_) return offset <= lowered.size() ? std::optional<std::size_t>(offset) : std::nullopt;
+        const auto found = std::lower_bound(loweredStarts_.begin(), loweredStarts_.end(), offset);
+        if (found == loweredStarts_.end() || *found != offset) return std::nullopt;
+        return static_cast<std::size_t>(found - loweredStarts_.begin());
+    }
+
+private:
+    bool ascii_;
+    std::vector<std::size_t> starts_;  ///< byte offset of each character, then the end (not for ASCII)
+    std::vector<std::size_t> loweredStarts_;
+};
+
 bool isWordCharacter(std::string_view character) {
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
+        const char c = character[0];
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    }
     size_t offset = 0;
     const char32_t first = Text::decodeCodePoint(character, offset);
     return Text::isLetter(first) || Text::isNumber(first);
@@ -52,7 +94,7 @@ struct Anchor {
     std::size_t length;
 };
 
-std::optional<Anchor> snippetAnchor(std::string_view snippet, const std::vector<std::string>& lowered) {
+std::optional<Anchor> snippetAnchor(std::string_view snippet, const Characters& passage) {
     std::string plain;
     for (size_t i = 0; i < snippet.size();) {
         if (snippet.substr(i).starts_with("\u00AB") || snippet.substr(i).starts_with("\u00BB")) {
@@ -86,15 +128,18 @@ std::optional<Anchor> snippetAnchor(std::string_view snippet, const std::vector<
         }
     }
     if (!longest || longestCount < minimumAnchorCharacters) return std::nullopt;
-    const auto needle = lowercasedByCharacter(Text::graphemes(*longest));
-    if (needle.size() > lowered.size()) return std::nullopt;
-    const auto found = std::search(lowered.begin(), lowered.end(), needle.begin(), needle.end());
-    if (found == lowered.end()) return std::nullopt;
-    return Anchor{static_cast<size_t>(found - lowered.begin()), needle.size()};
+    const Characters needle(*longest);
+    // Character by character: a match must begin and end where characters of the passage do.
+    for (size_t at = passage.lowered.find(needle.lowered); at != std::string::npos;
+         at = passage.lowered.find(needle.lowered, at + 1)) {
+        const auto first = passage.loweredIndex(at);
+        const auto last = passage.loweredIndex(at + needle.lowered.size());
+        if (first && last) return Anchor{*first, *last - *first};
+    }
+    return std::nullopt;
 }
 
-std::optional<std::size_t> densestTerms(std::string_view focus, const std::vector<std::string>& lowered,
-                                        std::size_t span) {
+std::optional<std::size_t> densestTerms(std::string_view focus, const Characters& passage, std::size_t span) {
     const std::string text = Text::lowercased(collapse(focus));
     std::vector<std::string> terms;
     std::string word;
@@ -118,26 +163,27 @@ std::optional<std::size_t> densestTerms(std::string_view focus, const std::vecto
         std::size_t term;
     };
     std::vector<Hit> hits;
-    std::size_t wordStart = 0;
-    word.clear();
-    const auto finishWord = [&] {
-        if (word.empty()) return;
+    const auto finishWord = [&](std::size_t from, std::size_t to) {
+        const std::string_view found =
+            std::string_view(passage.lowered).substr(passage.loweredStart(from), passage.loweredStart(to) - passage.loweredStart(from));
         std::optional<std::size_t> fit;
         for (size_t t = 0; t < terms.size() && !fit; ++t)
-            if (terms[t] == word) fit = t;
+            if (terms[t] == found) fit = t;
         for (size_t t = 0; t < terms.size() && !fit; ++t)
-            if (prefixTerm[t] && word.size() > terms[t].size() && word.starts_with(terms[t]) &&
-                Text::isGraphemeBoundary(word, terms[t].size()))
+            if (prefixTerm[t] && found.size() > terms[t].size() && found.starts_with(terms[t]) &&
+                Text::isGraphemeBoundary(found, terms[t].size()))
                 fit = t;
-        if (fit) hits.push_back({wordStart, *fit});
-        word.clear();
+        if (fit) hits.push_back({from, *fit});
     };
-    for (size_t i = 0; i <= lowered.size(); ++i) {
-        if (i < lowered.size() && isWordCharacter(lowered[i])) {
-            if (word.empty()) wordStart = i;
-            word += lowered[i];
-        } else {
-            finishWord();
+    const std::size_t n = passage.count();
+    constexpr std::size_t noWord = static_cast<std::size_t>(-1);
+    std::size_t wordStart = noWord;
+    for (size_t i = 0; i <= n; ++i) {
+        if (i < n && isWordCharacter(passage.loweredCharacter(i))) {
+            if (wordStart == noWord) wordStart = i;
+        } else if (wordStart != noWord) {
+            finishWord(wordStart, i);
+            wordStart = noWord;
         }
     }
     if (hits.empty()) return std::nullopt;
@@ -171,45 +217,40 @@ const std::set<std::string, std::less<>>& fillerWords() {
 
 std::string excerpt(std::string_view passage, std::string_view snippet, std::string_view focus,
                     std::size_t maxCharacters) {
-    const std::string collapsed = collapse(passage);
-    const auto characters = Text::graphemes(collapsed);
-    const std::size_t n = characters.size();
-    if (maxCharacters < 3 || n <= maxCharacters) return collapsed;
-    const auto lowered = lowercasedByCharacter(characters);
+    const Characters characters(collapse(passage));
+    const std::size_t n = characters.count();
+    if (maxCharacters < 3 || n <= maxCharacters) return characters.text;
     const std::size_t budget = maxCharacters - 2;
     const std::size_t lead = budget / 6;
 
     std::ptrdiff_t start = 0;
-    if (const auto anchor = snippetAnchor(snippet, lowered)) {
+    if (const auto anchor = snippetAnchor(snippet, characters)) {
         const std::size_t back = anchor->length < budget ? std::min(budget - anchor->length, lead) : 0;
         start = static_cast<std::ptrdiff_t>(anchor->offset) - static_cast<std::ptrdiff_t>(back);
-    } else if (const auto dense = densestTerms(focus, lowered, budget)) {
+    } else if (const auto dense = densestTerms(focus, characters, budget)) {
         start = static_cast<std::ptrdiff_t>(*dense) - static_cast<std::ptrdiff_t>(lead);
     }
     start = std::max<std::ptrdiff_t>(std::min<std::ptrdiff_t>(start, static_cast<std::ptrdiff_t>(n - budget)), 0);
     std::size_t first = static_cast<std::size_t>(start);
     std::size_t end = first + budget;
-    const auto isSpace = [&](std::size_t i) { return characters[i] == " "; };
 
-    if (first > 0 && !isSpace(first - 1)) {
+    if (first > 0 && !characters.isSpace(first - 1)) {
         for (std::size_t q = first; q < first + budget && q < n; ++q)
-            if (isSpace(q)) {
+            if (characters.isSpace(q)) {
                 first = q + 1;
                 break;
             }
     }
-    if (end < n && !isSpace(end)) {
+    if (end < n && !characters.isSpace(end)) {
         for (std::size_t q = end; q-- > first;)
-            if (isSpace(q)) {
+            if (characters.isSpace(q)) {
                 if (q > first) end = q;
                 break;
             }
     }
-    const auto byteAt = [&](std::size_t i) {
-        return i < n ? static_cast<std::size_t>(characters[i].data() - collapsed.data()) : collapsed.size();
-    };
-    const std::string_view window =
-        Text::trimmingSpacesAndTabs(std::string_view(collapsed).substr(byteAt(first), byteAt(end) - byteAt(first)));
+    const std::string_view window = Text::trimmingSpacesAndTabs(std::string_view(characters.text)
+                                                                    .substr(characters.start(first),
+                                                                            characters.start(end) - characters.start(first)));
     std::string out;
     if (first > 0) out += ellipsis;
     out += window;
