@@ -17,20 +17,6 @@ namespace {
 constexpr std::string_view separator = " \u00B7 ";
 constexpr std::size_t maxSupportingQuotes = 3;
 
-std::string withoutHighlights(std::string_view snippet) {
-    std::string out;
-    out.reserve(snippet.size());
-    for (size_t i = 0; i < snippet.size();) {
-        const std::string_view rest = snippet.substr(i);
-        if (rest.starts_with("\u00AB") || rest.starts_with("\u00BB")) {
-            i += 2;
-            continue;
-        }
-        out += snippet[i++];
-    }
-    return out;
-}
-
 std::optional<std::string> hostOf(const std::optional<std::string>& url) {
     if (!url) return std::nullopt;
     const auto components = URLComponents::parse(*url);
@@ -126,7 +112,8 @@ std::optional<Citation> EvidenceCatalog::citation(const RetrievedItem& item) con
     Citation citation;
     citation.sourceRecordID = ref.sourceRecordID;
     if (const auto* memory = std::get_if<SearchTarget::MemoryTarget>(&item.target.value)) citation.memoryID = memory->id;
-    citation.excerpt = ref.excerpt && !ref.excerpt->empty() ? *ref.excerpt : withoutHighlights(item.snippet);
+    citation.excerpt =
+        ref.excerpt && !ref.excerpt->empty() ? *ref.excerpt : PassageWindow::removingHighlights(item.snippet);
     citation.capturedAt = record ? record->capturedAt : item.timestamp;
     citation.appName = record ? record->app.name : item.appName.value_or(std::string(unknownApp));
     citation.windowTitle = record ? record->windowTitle : std::nullopt;
@@ -158,7 +145,7 @@ std::string EvidenceCatalog::render(const RetrievedItem& item, std::size_t numbe
     if (record != sources.end()) {
         body = PassageWindow::excerpt(record->second.text, item.snippet, focus, maxCharacters);
     } else {
-        body = withoutHighlights(item.snippet);
+        body = PassageWindow::removingHighlights(item.snippet);
         std::string quotes;
         std::size_t count = 0;
         for (const auto& ref : item.evidence) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "DaxelCore/Privacy/FoldedText.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 namespace daxel::PassageWindow {
@@ -25,12 +26,6 @@ std::string collapse(std::string_view text) {
     return out;
 }
 
-bool isASCII(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 /// A collapsed text by characters, and the same text with each character lowercased on its own
@@ -39,7 +34,7 @@ struct Characters {
     std::string text;
     std::string lowered;
 
-    explicit Characters(std::string collapsed) : text(std::move(collapsed)), ascii_(isASCII(text)) {
+    explicit Characters(std::string collapsed) : text(std::move(collapsed)), ascii_(isASCIIText(text)) {
         if (ascii_) {  // one byte a character: no CR LF is left after collapsing
             lowered = text;
             for (char& c : lowered) c = asciiLower(c);
@@ -95,14 +90,7 @@ struct Anchor {
 };
 
 std::optional<Anchor> snippetAnchor(std::string_view snippet, const Characters& passage) {
-    std::string plain;
-    for (size_t i = 0; i < snippet.size();) {
-        if (snippet.substr(i).starts_with("\u00AB") || snippet.substr(i).starts_with("\u00BB")) {
-            i += 2;
-            continue;
-        }
-        plain += snippet[i++];
-    }
+    const std::string plain = removingHighlights(snippet);
     std::vector<std::string> fragments;
     size_t start = 0;
     while (true) {
@@ -207,6 +195,20 @@ std::optional<std::size_t> densestTerms(std::string_view focus, const Characters
 }
 
 }  // namespace
+
+std::string removingHighlights(std::string_view snippet) {
+    std::string out;
+    out.reserve(snippet.size());
+    for (size_t i = 0; i < snippet.size();) {
+        const std::string_view rest = snippet.substr(i);
+        if (rest.starts_with("\u00AB") || rest.starts_with("\u00BB")) {
+            i += 2;
+            continue;
+        }
+        out += snippet[i++];
+    }
+    return out;
+}
 
 const std::set<std::string, std::less<>>& fillerWords() {
     static const std::set<std::string, std::less<>> words{

@@ -13,6 +13,9 @@ namespace daxel::PassageWindow {
 /// Words of a question that never steer the window.
 const std::set<std::string, std::less<>>& fillerWords();
 
+/// A retrieved snippet without the highlight marks « and » around its matched words.
+std::string removingHighlights(std::string_view snippet);
+
 /// The passage with its white space collapsed; when it is longer than `maxCharacters` (and
 /// `maxCharacters` is at least 3), a window of it cut at word boundaries, with "…" at each cut end.
 std::string excerpt(std::string_view passage, std::string_view snippet, std::string_view focus,
