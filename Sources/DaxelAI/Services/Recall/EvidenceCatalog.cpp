@@ -132,7 +132,10 @@ std::string EvidenceCatalog::kindLabel(const RetrievedItem& item) {
 
 std::string EvidenceCatalog::render(const RetrievedItem& item, std::size_t number, std::size_t maxCharacters,
                                     std::string_view focus) const {
-    std::string header = "[" + std::to_string(number) + "] " + kindLabel(item);
+    std::string header = "[";  // appended piece by piece: GCC 12 warns wrongly on "[" + std::to_string(...)
+    header += std::to_string(number);
+    header += "] ";
+    header += kindLabel(item);
     header += separator;
     header += DateText::iso8601(item.timestamp);
     if (item.appName && !item.appName->empty()) (header += separator) += *item.appName;
