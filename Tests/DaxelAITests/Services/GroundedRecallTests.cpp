@@ -141,6 +141,16 @@ TEST(GroundedRecall, ReadsMarkersAndCitedNumbersWithoutTrustingThem) {
     }
 }
 
+TEST(GroundedRecall, AtLeastOneItemIsKept) {
+    RecallFixture f;
+    f.model->reply(JSONValue::parse(R"({"status":"answered","answer":"May 12 [1] [2].","cited":[2]})"));
+    const auto answer = f.ask("When?", -3);
+    EXPECT_EQ(f.retriever->queries.at(0).limit, 1);
+    EXPECT_EQ(answer.items.size(), 1u);  // of the three the retriever returned
+    EXPECT_EQ(answer.text, "May 12 [1].");
+    EXPECT_EQ(answer.citations.size(), 1u);
+}
+
 TEST(GroundedRecall, ACitedMemoryWithoutEvidenceLeavesNoGap) {
     RecallFixture f;
     f.retriever->answer.items.insert(f.retriever->answer.items.begin() + 1, memoryItem("m-bare", "Told by you", {}));

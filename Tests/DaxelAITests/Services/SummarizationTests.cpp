@@ -35,18 +35,11 @@ Node atlas() {
     return n;
 }
 
-/// A clock that moves on by one second each time it is read.
-class TickingClock final : public WallClock {
-public:
-    Date now() const override { return Date(1000 + static_cast<double>(++reads)); }
-    mutable int reads = 0;
-};
-
 struct SummaryFixture {
     std::shared_ptr<testing::ScriptedProvider> model = std::make_shared<testing::ScriptedProvider>();
     std::shared_ptr<testing::ScriptedProviderSource> providers =
         std::make_shared<testing::ScriptedProviderSource>(model, "sum-model");
-    std::shared_ptr<TickingClock> clock = std::make_shared<TickingClock>();
+    std::shared_ptr<FixedWallClock> clock = std::make_shared<FixedWallClock>(Date(1000));
     LLMSummarizationService service{providers, clock, 40, 1500, scriptedPrompts()};
 };
 
@@ -64,11 +57,12 @@ TEST(LLMSummarization, WritesTheMessageFromActiveMemoriesNewestFirst) {
         memory("m-tie", "Tie keeps order", Date(800)),
     };
     f.model->reply(JSONValue::parse(R"({"summary":"  Atlas ships on May 12.\n ","evidence":[]})"), "answered-by");
+    f.model->onCall = [&](std::stop_token) { f.clock->set(Date(2000)); };  // the reply takes a while
     const auto summary = f.service.summarize(node, memories, {plan}, {});
     EXPECT_EQ(summary.nodeID, node.id);
     EXPECT_EQ(summary.text, "Atlas ships on May 12.");
     EXPECT_EQ(summary.modelID, "answered-by");
-    EXPECT_EQ(summary.generatedAt, Date(1001));  // read once, after the reply
+    EXPECT_EQ(summary.generatedAt, Date(2000));  // the time after the reply
 
     const auto request = f.model->onlyRequest();
     EXPECT_EQ(request.purpose, LLMPurpose::summarization);
