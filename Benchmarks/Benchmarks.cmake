@@ -25,3 +25,4 @@ target_sources(ModelRuntimeBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Suppor
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(ModelRuntimeBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_include_directories(ModelRuntimeBenchmark SYSTEM PRIVATE /usr/include/torch/csrc/api/include)
+daxel_benchmark(LanguageServicesBenchmark DaxelAI)

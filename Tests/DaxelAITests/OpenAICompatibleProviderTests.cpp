@@ -2,6 +2,7 @@
 #include "DaxelAI/Transport/CurlHTTPTransport.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "ProviderTestSupport.hpp"
+#include "SmokeServer.hpp"
 #include "Support/LoopbackHTTPServer.hpp"
 
 #include <gtest/gtest.h>
@@ -268,22 +269,13 @@ TEST_F(OpenAICompatibleProviderTest, LeavingTheStreamGivesUpTheConnection) {
     EXPECT_TRUE(live->waitForClientToLeave());
 }
 
-/// Against a real server of the user's, when DAXEL_OPENAI_SMOKE_URL names its base address
-/// (e.g. http://localhost:11434/v1) and DAXEL_OPENAI_SMOKE_MODEL a model it serves;
-/// DAXEL_OPENAI_SMOKE_KEY is sent when set.
+/// Against a real server of the user's (see SmokeServer.hpp).
 TEST(OpenAICompatibleSmoke, RealServer) {
-    const char* url = std::getenv("DAXEL_OPENAI_SMOKE_URL");
-    const char* model = std::getenv("DAXEL_OPENAI_SMOKE_MODEL");
-    if (!url || !*url || !model || !*model) GTEST_SKIP() << "set DAXEL_OPENAI_SMOKE_URL and DAXEL_OPENAI_SMOKE_MODEL to run";
-    const char* key = std::getenv("DAXEL_OPENAI_SMOKE_KEY");
-    ProviderConfiguration c;
-    c.kind = ProviderKind::openAICompatible;
-    c.displayName = "Smoke";
-    c.baseURL = url;
-    OpenAICompatibleProvider p(c, key ? std::optional<std::string>(key) : std::nullopt, std::make_shared<CurlHTTPTransport>(),
-                                     RetryPolicy(1, 0.8, 20, 30), 120);
+    const auto server = testing::smokeServer();
+    if (!server) GTEST_SKIP() << "set DAXEL_OPENAI_SMOKE_URL and DAXEL_OPENAI_SMOKE_MODEL to run";
+    OpenAICompatibleProvider& p = *server->provider;
     LLMRequest r;
-    r.modelID = model;
+    r.modelID = server->model;
     r.maxTokens = 32;
     r.messages = {LLMMessage::user("Reply with the single word: ok")};
     const LLMResponse whole = p.complete(r);

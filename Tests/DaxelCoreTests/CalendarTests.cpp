@@ -89,5 +89,51 @@ TEST(Calendar, FixedPatternDatesInAZone) {
     EXPECT_EQ(formatDate(instant, "MMM d, HH:mm", TimeZone::utc()), "Mar 8, 19:07");
 }
 
+TEST(Calendar, FixedPatternParsingReadsTheWholeTextInTheZone) {
+    const Date instant(794638800 + 14 * kHour + 7 * 60);  // 2026-03-08 15:07 EDT
+    struct Case {
+        const char* text;
+        const char* pattern;
+        const char* zone;
+        std::optional<Date> expected;
+    };
+    const Case cases[] = {
+        {"2026-03-08 15:07", "yyyy-MM-dd HH:mm", "America/New_York", instant},
+        {"2026-03-08 20:07", "yyyy-MM-dd HH:mm", "Europe/Berlin", instant},
+        {"2026-03-08T19:07:00.500", "yyyy-MM-dd'T'HH:mm:ss.SSS", "UTC", instant.adding(0.5)},
+        {"2026-03-08 15:07 trailing", "yyyy-MM-dd HH:mm", "America/New_York", std::nullopt},
+        {"2026-03-08", "yyyy-MM-dd HH:mm", "UTC", std::nullopt},
+        {"2026-02-30 12:00", "yyyy-MM-dd HH:mm", "UTC", std::nullopt},
+        {"Friday", "yyyy-MM-dd HH:mm", "UTC", std::nullopt},
+        {"", "yyyy-MM-dd HH:mm", "UTC", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseDate(c.text, c.pattern, TimeZone{c.zone}), c.expected) << c.text << " / " << c.pattern;
+}
+
+TEST(DateText, ISO8601WithAndWithoutFraction) {
+    const Date instant = Date::fromUnixSeconds(1709647629.25);  // 2024-03-05T14:07:09.25Z
+    EXPECT_EQ(DateText::iso8601(instant), "2024-03-05T14:07:09Z");
+    EXPECT_EQ(DateText::iso8601WithFractionalSeconds(instant), "2024-03-05T14:07:09.250Z");
+    struct Case {
+        const char* text;
+        std::optional<Date> whole;
+        std::optional<Date> fractional;
+    };
+    const Case cases[] = {
+        {"2024-03-05T14:07:09Z", instant.adding(-0.25), std::nullopt},
+        {"2024-03-05T16:07:09+02:00", instant.adding(-0.25), std::nullopt},
+        {"2024-03-05T14:07:09.25Z", std::nullopt, instant},
+        {"2024-03-05T12:07:09.250-02:00", std::nullopt, instant},
+        {"2024-03-05T14:07:09.Z", std::nullopt, std::nullopt},
+        {"2024-03-05T14:07:09.25", std::nullopt, std::nullopt},
+        {"2024-03-05 14:07:09Z", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateText::parseISO8601(c.text), c.whole) << c.text;
+        EXPECT_EQ(DateText::parseISO8601WithFractionalSeconds(c.text), c.fractional) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace daxel

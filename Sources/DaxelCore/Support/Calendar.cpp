@@ -216,19 +216,45 @@ std::optional<Date> GregorianCalendar::adding(CalendarUnit unit, int64_t value, 
     return fromUDate(result);
 }
 
-std::string formatDate(Date d, std::string_view pattern, const TimeZone& zone) {
+namespace {
+
+icu::UnicodeString unicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+/// A formatter of the pattern in "en_US_POSIX" and the zone (UTC for an unknown one); none when
+/// the pattern does not compile.
+std::unique_ptr<icu::SimpleDateFormat> posixFormatter(std::string_view pattern, const TimeZone& zone) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
-                                    icu::Locale("en_US_POSIX"), status);
-    if (U_FAILURE(status)) return {};
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(unicode(pattern), icu::Locale("en_US_POSIX"), status);
+    if (U_FAILURE(status)) return nullptr;
     auto icuZone = makeZone(zone.identifier);
     if (!knownZone(*icuZone)) icuZone.reset(icu::TimeZone::getGMT()->clone());
-    formatter.adoptTimeZone(icuZone.release());
+    formatter->adoptTimeZone(icuZone.release());
+    return formatter;
+}
+
+}  // namespace
+
+std::string formatDate(Date d, std::string_view pattern, const TimeZone& zone) {
+    const auto formatter = posixFormatter(pattern, zone);
+    if (!formatter) return {};
     icu::UnicodeString text;
-    formatter.format(toUDate(d), text);
+    formatter->format(toUDate(d), text);
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+std::optional<Date> parseDate(std::string_view text, std::string_view pattern, const TimeZone& zone) {
+    const auto formatter = posixFormatter(pattern, zone);
+    if (!formatter) return std::nullopt;
+    formatter->setLenient(false);
+    const icu::UnicodeString input = unicode(text);
+    icu::ParsePosition position(0);
+    const UDate parsed = formatter->parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+    return fromUDate(parsed);
 }
 
 }  // namespace daxel

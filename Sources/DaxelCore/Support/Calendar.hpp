@@ -101,5 +101,16 @@ private:
 /// Dates written with a fixed Unicode date-field pattern ("yyyy-MM-dd HH:mm", "MMM d") in the
 /// fixed locale "en_US_POSIX" and the given zone, whatever the user's own locale.
 std::string formatDate(Date d, std::string_view pattern, const TimeZone& zone);
+namespace DateText {
+/// ISO 8601 with milliseconds and "Z", e.g. "2024-03-05T14:07:09.250Z" (rounded to the millisecond).
+std::string iso8601WithFractionalSeconds(Date d);
+/// Parses ISO 8601 "yyyy-MM-ddTHH:mm:ss" with a fraction of one or more digits, then "Z" or
+/// "+hh:mm"/"-hh:mm". The fraction is required: a text in whole seconds reads with parseISO8601.
+std::optional<Date> parseISO8601WithFractionalSeconds(std::string_view text);
+}  // namespace DateText
+
+/// The instant a whole text names in that fixed pattern, read in "en_US_POSIX", the Gregorian
+/// calendar and the zone, without leniency (no February 30, no text left over); none otherwise.
+std::optional<Date> parseDate(std::string_view text, std::string_view pattern, const TimeZone& zone);
 
 }  // namespace daxel

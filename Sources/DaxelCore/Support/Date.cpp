@@ -1,5 +1,7 @@
 #include "DaxelCore/Support/Date.hpp"
 
+#include "DaxelCore/Support/Calendar.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -99,21 +101,50 @@ std::string iso8601(Date d) {
     return formatUnixMillis(static_cast<int64_t>(unix) * 1000, false, 'T', true);
 }
 
+namespace {
+
+// The zone designator "Z" or "+hh:mm"/"-hh:mm" as seconds east of UTC.
+std::optional<int64_t> zoneOffset(std::string_view rest) {
+    if (rest == "Z") return 0;
+    if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && rest[3] == ':') {
+        int oh, om;
+        if (!digits(rest, 1, 2, oh) || !digits(rest, 4, 2, om) || oh > 23 || om > 59) return std::nullopt;
+        return (oh * 3600 + om * 60) * (rest[0] == '+' ? 1 : -1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Date> parseISO8601(std::string_view text) {
     auto base = parseCivil(text, 'T');
     if (!base) return std::nullopt;
+    const auto offset = zoneOffset(text.substr(19));
+    if (!offset) return std::nullopt;
+    return Date::fromUnixSeconds(static_cast<double>(*base - *offset));
+}
+
+std::string iso8601WithFractionalSeconds(Date d) {
+    const double millis = std::round(d.unixSeconds() * 1000.0);
+    return formatUnixMillis(static_cast<int64_t>(millis), true, 'T', true);
+}
+
+std::optional<Date> parseISO8601WithFractionalSeconds(std::string_view text) {
+    auto base = parseCivil(text, 'T');
+    if (!base) return std::nullopt;
     std::string_view rest = text.substr(19);
-    int64_t offset = 0;
-    if (rest == "Z") {
-        offset = 0;
-    } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && rest[3] == ':') {
-        int oh, om;
-        if (!digits(rest, 1, 2, oh) || !digits(rest, 4, 2, om) || oh > 23 || om > 59) return std::nullopt;
-        offset = (oh * 3600 + om * 60) * (rest[0] == '+' ? 1 : -1);
-    } else {
-        return std::nullopt;
+    if (rest.size() < 2 || rest[0] != '.') return std::nullopt;
+    size_t end = 1;
+    double fraction = 0, scale = 0.1;
+    while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9') {
+        fraction += (rest[end] - '0') * scale;
+        scale /= 10;
+        ++end;
     }
-    return Date::fromUnixSeconds(static_cast<double>(*base - offset));
+    if (end == 1) return std::nullopt;
+    const auto offset = zoneOffset(rest.substr(end));
+    if (!offset) return std::nullopt;
+    return Date::fromUnixSeconds(static_cast<double>(*base - *offset) + fraction);
 }
 
 Date roundedToMilliseconds(Date d) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DaxelAITests/ScriptedProvider.hpp"
 #include "DaxelCore/Protocols/OutboundDataGate.hpp"
 #include "DaxelCore/Protocols/ToolUseLLMProvider.hpp"
 #include "DaxelCore/Protocols/TransmissionLog.hpp"
@@ -20,47 +21,10 @@
 namespace daxel::gatetest {
 
 inline ProviderDescriptor descriptor(bool isLocal, std::string name = "Cloudy") {
-    return ProviderDescriptor{TypedID<ProviderConfiguration>("provider-1"), ProviderKind::anthropic, std::move(name),
-                              isLocal ? "http://127.0.0.1:11434/v1" : "https://api.cloudy.example/v1", isLocal};
+    return testing::scriptedDescriptor(isLocal, std::move(name));
 }
 
-/// A provider whose answers the test scripts; counts its calls.
-class ScriptedProvider : public virtual LLMProvider {
-public:
-    explicit ScriptedProvider(ProviderDescriptor d) : descriptor_(std::move(d)) {}
-
-    ProviderDescriptor descriptor() const override { return descriptor_; }
-    LLMResponse complete(const LLMRequest& request, std::stop_token token) override {
-        ++calls;
-        if (onCall) onCall(token);
-        if (failure) std::rethrow_exception(failure);
-        return LLMResponse{"answer", request.modelID, LLMStopReason::endTurn, LLMUsage{12, 34}};
-    }
-    StructuredLLMResponse completeStructured(const LLMRequest& request, const StructuredOutputSchema&,
-                                             std::stop_token token) override {
-        ++calls;
-        if (onCall) onCall(token);
-        if (failure) std::rethrow_exception(failure);
-        return StructuredLLMResponse{JSONValue::object({{"ok", true}}), request.modelID, LLMUsage{5, 6}};
-    }
-    AsyncStream<LLMStreamEvent> stream(const LLMRequest&) override {
-        ++calls;
-        auto [stream, continuation] = AsyncStream<LLMStreamEvent>::makeStream();
-        for (auto& event : streamEvents) continuation.yield(event);
-        if (!holdStreamOpen) continuation.finish(streamFailure);
-        else openStreams.push_back(continuation);
-        return std::move(stream);
-    }
-
-    ProviderDescriptor descriptor_;
-    std::atomic<int> calls{0};
-    std::exception_ptr failure;
-    std::function<void(std::stop_token)> onCall;
-    std::vector<LLMStreamEvent> streamEvents;
-    std::exception_ptr streamFailure;
-    bool holdStreamOpen = false;
-    std::vector<AsyncStream<LLMStreamEvent>::Continuation> openStreams;
-};
+using testing::ScriptedProvider;
 
 /// A provider that streams tool turns.
 class ScriptedToolProvider : public ScriptedProvider, public ToolUseLLMProvider {

@@ -1,0 +1,77 @@
+#include "DaxelAI/Services/Recall/CitationMarkers.hpp"
+
+#include <algorithm>
+
+#include "DaxelCore/Support/Regex.hpp"
+#include "DaxelCore/Support/Text.hpp"
+
+namespace daxel::CitationMarkers {
+
+namespace {
+
+const Regex& markerPattern() {
+    static const Regex pattern(R"(\[(\d{1,3}(?:\s*,\s*\d{1,3})*)\])");
+    return pattern;
+}
+
+/// The numbers of one marker's list, repeats kept; pieces that are not plain decimal numbers
+/// after trimming spaces and tabs are skipped.
+std::vector<int64_t> listed(std::string_view list) {
+    std::vector<int64_t> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string_view::npos) comma = list.size();
+        const std::string_view piece = Text::trimmingSpacesAndTabs(list.substr(start, comma - start));
+        bool digits = !piece.empty() && piece.size() <= 3;
+        int64_t value = 0;
+        for (const char c : piece) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (digits) out.push_back(value);
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::string_view groupText(std::string_view text, const RegexMatch& match, std::size_t group) {
+    const auto& range = match.utf8.at(group);
+    return range ? text.substr(range->location, range->length) : std::string_view();
+}
+
+}  // namespace
+
+std::vector<int64_t> numbers(std::string_view text) {
+    std::vector<int64_t> out;
+    for (const auto& match : markerPattern().matches(text))
+        for (const int64_t n : listed(groupText(text, match, 1)))
+            if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    return out;
+}
+
+std::string removingInvalid(std::string_view text, const std::set<int64_t>& valid) {
+    std::string out(text);
+    const auto matches = markerPattern().matches(text);
+    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+        const TextRange whole = *match->utf8.at(0);
+        std::vector<int64_t> kept;
+        for (const int64_t n : listed(groupText(text, *match, 1)))
+            if (valid.contains(n)) kept.push_back(n);
+        if (!kept.empty()) {
+            std::string marker = "[";
+            for (size_t i = 0; i < kept.size(); ++i) marker += (i ? ", " : "") + std::to_string(kept[i]);
+            out.replace(whole.location, whole.length, marker + "]");
+            continue;
+        }
+        size_t from = whole.location;
+        if (from > 0 && out[from - 1] == ' ') --from;
+        out.erase(from, whole.end() - from);
+    }
+    return out;
+}
+
+}  // namespace daxel::CitationMarkers

@@ -1,0 +1,163 @@
+#pragma once
+// Scripted model providers and a provider source for the tests of the provider layer, the
+// language services and the agent: queued replies or errors, every request and schema recorded,
+// the model that answers, whether the provider is local, and resolution failures per purpose.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "DaxelAI/Providers/LLMProviderSource.hpp"
+#include "DaxelCore/Protocols/LLMProvider.hpp"
+
+namespace daxel::testing {
+
+inline ProviderDescriptor scriptedDescriptor(bool isLocal, std::string name = "Cloudy") {
+    return ProviderDescriptor{TypedID<ProviderConfiguration>("provider-1"), ProviderKind::anthropic, std::move(name),
+                              isLocal ? "http://127.0.0.1:11434/v1" : "https://api.cloudy.example/v1", isLocal};
+}
+
+/// A provider whose answers the test scripts. Structured calls take the queued replies in order;
+/// with none queued they answer {"ok": true}. Plain calls answer "answer".
+class ScriptedProvider : public virtual LLMProvider {
+public:
+    explicit ScriptedProvider(ProviderDescriptor d = scriptedDescriptor(false)) : descriptor_(std::move(d)) {}
+
+    /// The next structured reply: the value, answered by `modelID` (the requested model when none).
+    void reply(JSONValue value, std::optional<std::string> modelID = std::nullopt) {
+        std::lock_guard lock(mutex);
+        queued.push_back(Reply{std::move(value), std::move(modelID)});
+    }
+    /// The next structured call fails with the error.
+    template <class Error>
+    void fail(Error error) {
+        std::lock_guard lock(mutex);
+        queued.push_back(Reply{std::make_exception_ptr(std::move(error)), std::nullopt});
+    }
+
+    ProviderDescriptor descriptor() const override { return descriptor_; }
+    LLMResponse complete(const LLMRequest& request, std::stop_token token) override {
+        ++calls;
+        record(request, std::nullopt);
+        if (onCall) onCall(token);
+        if (failure) std::rethrow_exception(failure);
+        return LLMResponse{"answer", request.modelID, LLMStopReason::endTurn, LLMUsage{12, 34}};
+    }
+    StructuredLLMResponse completeStructured(const LLMRequest& request, const StructuredOutputSchema& schema,
+                                             std::stop_token token) override {
+        ++calls;
+        record(request, schema);
+        if (onCall) onCall(token);
+        if (failure) std::rethrow_exception(failure);
+        std::optional<Reply> next;
+        {
+            std::lock_guard lock(mutex);
+            if (!queued.empty()) {
+                next = std::move(queued.front());
+                queued.pop_front();
+            }
+        }
+        if (!next) return StructuredLLMResponse{JSONValue::object({{"ok", true}}), request.modelID, LLMUsage{5, 6}};
+        if (auto* error = std::get_if<std::exception_ptr>(&next->value)) std::rethrow_exception(*error);
+        return StructuredLLMResponse{std::get<JSONValue>(next->value), next->modelID.value_or(request.modelID),
+                                     LLMUsage{5, 6}};
+    }
+    AsyncStream<LLMStreamEvent> stream(const LLMRequest&) override {
+        ++calls;
+        auto [stream, continuation] = AsyncStream<LLMStreamEvent>::makeStream();
+        for (auto& event : streamEvents) continuation.yield(event);
+        if (!holdStreamOpen) continuation.finish(streamFailure);
+        else openStreams.push_back(continuation);
+        return std::move(stream);
+    }
+
+    /// The requests received so far, in order, and the schema of each structured one.
+    std::vector<LLMRequest> requests() {
+        std::lock_guard lock(mutex);
+        return requests_;
+    }
+    std::vector<StructuredOutputSchema> schemas() {
+        std::lock_guard lock(mutex);
+        return schemas_;
+    }
+    LLMRequest onlyRequest() {
+        auto all = requests();
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? LLMRequest{} : all.front();
+    }
+
+    ProviderDescriptor descriptor_;
+    std::atomic<int> calls{0};
+    std::exception_ptr failure;
+    std::function<void(std::stop_token)> onCall;
+    std::vector<LLMStreamEvent> streamEvents;
+    std::exception_ptr streamFailure;
+    bool holdStreamOpen = false;
+    std::vector<AsyncStream<LLMStreamEvent>::Continuation> openStreams;
+
+private:
+    struct Reply {
+        std::variant<JSONValue, std::exception_ptr> value;
+        std::optional<std::string> modelID;
+    };
+    void record(const LLMRequest& request, const std::optional<StructuredOutputSchema>& schema) {
+        std::lock_guard lock(mutex);
+        requests_.push_back(request);
+        if (schema) schemas_.push_back(*schema);
+    }
+
+    std::mutex mutex;
+    std::deque<Reply> queued;
+    std::vector<LLMRequest> requests_;
+    std::vector<StructuredOutputSchema> schemas_;
+};
+
+/// Hands out one provider for every purpose, or fails as told for a purpose.
+class ScriptedProviderSource final : public LLMProviderSource {
+public:
+    explicit ScriptedProviderSource(std::shared_ptr<LLMProvider> provider, std::string modelID = "model-a")
+        : provider(std::move(provider)), modelID(std::move(modelID)) {}
+
+    template <class Error>
+    void failFor(LLMPurpose purpose, Error error) {
+        std::lock_guard lock(mutex);
+        failures[purpose] = std::make_exception_ptr(std::move(error));
+    }
+
+    ResolvedLLM resolve(LLMPurpose purpose, bool preferStrongest) override {
+        std::exception_ptr failure;
+        {
+            std::lock_guard lock(mutex);
+            resolved.emplace_back(purpose, preferStrongest);
+            if (auto found = failures.find(purpose); found != failures.end()) failure = found->second;
+        }
+        if (failure) std::rethrow_exception(failure);
+        ProviderConfiguration configuration;
+        if (provider) {
+            const auto d = provider->descriptor();
+            configuration.id = d.id;
+            configuration.kind = d.kind;
+            configuration.displayName = d.displayName;
+            configuration.baseURL = d.baseURL;
+        }
+        return ResolvedLLM{provider, modelID, configuration};
+    }
+
+    std::shared_ptr<LLMProvider> provider;
+    std::string modelID;
+    std::mutex mutex;
+    std::map<LLMPurpose, std::exception_ptr> failures;
+    std::vector<std::pair<LLMPurpose, bool>> resolved;  ///< every call: purpose, strongest asked
+};
+
+}  // namespace daxel::testing
