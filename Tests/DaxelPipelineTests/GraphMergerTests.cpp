@@ -34,7 +34,7 @@ class GraphMergerTest : public testing::StoreFixture {
 protected:
     std::vector<SourceRecord> batch = {addSource("s1", "Jane Smith and Bob met about Atlas.", std::nullopt, 1000),
                                        addSource("s2", "Jane Smith and Bob met again.", std::nullopt, 2000)};
-    GraphMerger merger{counting, PipelineConfiguration{}, Date(5000), "extractor/v1 model-x", SupersessionDetector{}};
+    GraphMerger merger{counting, PipelineConfiguration::atLaunch(), Date(5000), "extractor/v1 model-x", SupersessionDetector{}};
 
     MergeOutcome merge(const ValidatedExtraction& v, const std::vector<Node>& context = {}) {
         return merger.merge(v, batch, context);

@@ -34,7 +34,7 @@ protected:
                                        addSource("s2", "Jane Smith and Bob met again.", std::nullopt, 2000)};
     Node project = addNode("p", "Atlas", NodeKind::project);
     Node person = addNode("jane", "Jane Smith");
-    GraphMerger merger{counting, PipelineConfiguration{}, Date(5000), "extractor/v1 model-x", SupersessionDetector{}};
+    GraphMerger merger{counting, PipelineConfiguration::atLaunch(), Date(5000), "extractor/v1 model-x", SupersessionDetector{}};
     SourceDates dates = {{TypedID<SourceRecord>("s1"), Date(1000)}, {TypedID<SourceRecord>("s2"), Date(2000)}};
     MergeOutcome outcome;
 

@@ -23,18 +23,6 @@ const std::unordered_set<std::string>& ignoredWords() {
     return words;
 }
 
-std::vector<std::string_view> wordsBetweenSpaces(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t space = text.find(' ', start);
-        if (space == std::string_view::npos) space = text.size();
-        if (space > start) words.push_back(text.substr(start, space - start));
-        start = space + 1;
-    }
-    return words;
-}
-
 std::string joined(const std::vector<std::string>& words) {
     std::string out;
     for (const auto& word : words) {
@@ -119,7 +107,7 @@ std::vector<std::string> ExtractionContextBuilder::candidateNames(const std::vec
         for (const auto& segment : titleSegments(record.windowTitle.value_or(""))) table.offer(segment, 2);
         for (const auto& phrase : capitalizedPhrases(record.text)) {
             table.offer(phrase, 1);
-            const auto words = wordsBetweenSpaces(phrase);
+            const auto words = pipeline::piecesBetweenSpaces(phrase);
             if (words.size() >= 2) table.offer(words.front(), 1);
         }
     }
@@ -132,7 +120,7 @@ std::vector<std::string> ExtractionContextBuilder::titleSegments(std::string_vie
     std::size_t start = 0;
     auto cut = [&](std::size_t end) {
         const std::string_view piece = Text::trimmingSpacesAndTabs(title.substr(start, end - start));
-        if (!piece.empty() && wordsBetweenSpaces(piece).size() < 6) segments.emplace_back(piece);
+        if (!piece.empty() && pipeline::piecesBetweenSpaces(piece).size() < 6) segments.emplace_back(piece);
     };
     for (std::size_t at = 0; at < title.size();) {
         std::size_t width = 0;

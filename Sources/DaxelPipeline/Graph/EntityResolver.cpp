@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DaxelPipeline/Support/NameNormalizer.hpp"
+#include "DaxelPipeline/Support/Trimming.hpp"
 
 namespace daxel::pipeline {
 
@@ -12,13 +13,7 @@ namespace {
 
 std::vector<std::string> wordsOf(const std::string& normalized) {
     std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= normalized.size()) {
-        std::size_t space = normalized.find(' ', start);
-        if (space == std::string::npos) space = normalized.size();
-        if (space > start) words.push_back(normalized.substr(start, space - start));
-        start = space + 1;
-    }
+    for (auto piece : piecesBetweenSpaces(normalized)) words.emplace_back(piece);
     return words;
 }
 

@@ -25,14 +25,9 @@ std::string normalize(std::string_view name) {
     const std::string folded = TextFolding::fold(name);
     const std::string_view trimmed = trimmingScalars(folded, isPunctuationOrBlank);
     std::vector<std::string_view> words;
-    std::size_t start = 0;
-    while (start <= trimmed.size()) {
-        std::size_t space = trimmed.find(' ', start);
-        if (space == std::string_view::npos) space = trimmed.size();
-        std::string_view word = trimmingScalars(trimmed.substr(start, space - start),
-                                         [](char32_t c) { return c == U'.' || c == U','; });
+    for (std::string_view piece : piecesBetweenSpaces(trimmed)) {
+        std::string_view word = trimmingScalars(piece, [](char32_t c) { return c == U'.' || c == U','; });
         if (!word.empty()) words.push_back(word);
-        start = space + 1;
     }
     std::size_t first = 0;
     if (words.size() - first > 1 && words[first] == "the") ++first;

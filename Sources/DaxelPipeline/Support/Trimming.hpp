@@ -1,7 +1,8 @@
 #pragma once
-// Trimming a UTF-8 text by a rule on its code points.
+// Trimming a UTF-8 text by a rule on its code points, and cutting it at spaces.
 
 #include <string_view>
+#include <vector>
 
 #include "DaxelCore/Support/Text.hpp"
 
@@ -25,6 +26,19 @@ std::string_view trimmingScalars(std::string_view text, Predicate drop) {
         end = last;
     }
     return text.substr(start, end - start);
+}
+
+/// The pieces between single spaces (U+0020), empty pieces dropped.
+inline std::vector<std::string_view> piecesBetweenSpaces(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t space = text.find(' ', start);
+        if (space == std::string_view::npos) space = text.size();
+        if (space > start) pieces.push_back(text.substr(start, space - start));
+        start = space + 1;
+    }
+    return pieces;
 }
 
 }  // namespace daxel::pipeline
