@@ -17,3 +17,6 @@ daxel_benchmark(MCPBenchmark DaxelMCP)
 # The cold start runs the program itself.
 target_compile_definitions(MCPBenchmark PRIVATE DAXEL_MCP_EXECUTABLE="$<TARGET_FILE:daxel-mcp>")
 add_dependencies(MCPBenchmark daxel-mcp)
+daxel_benchmark(PipelineBenchmark DaxelPipeline)
+# The merge is measured through the recording store decorator of the pipeline's tests.
+target_include_directories(PipelineBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
