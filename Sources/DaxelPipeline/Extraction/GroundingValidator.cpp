@@ -21,7 +21,14 @@ bool isWordScalar(char32_t c) { return Text::isLetter(c) || Text::isMark(c) || T
 
 bool isEdgeKindCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+/// The text between quotation marks (built by appending: GCC 12 warns falsely (-Wrestrict) on
+/// "literal" + string here).
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out += text;
+    out += '"';
+    return out;
+}
 
 struct Ungrounded {};
 struct UnknownSource {};

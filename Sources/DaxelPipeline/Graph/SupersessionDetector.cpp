@@ -37,9 +37,14 @@ bool SupersessionDetector::hasChangeCue(std::string_view statement) {
         else
             spaced += ' ';
     }
-    const std::string framed = " " + ContentFingerprint::normalize(spaced) + " ";
+    std::string framed(1, ' ');
+    framed += ContentFingerprint::normalize(spaced);
+    framed += ' ';
     return std::any_of(changeCues.begin(), changeCues.end(), [&](std::string_view cue) {
-        return framed.find(" " + std::string(cue) + " ") != std::string::npos;
+        std::string word(1, ' ');  // built by appending: GCC 12 warns falsely (-Wrestrict) on " " + string
+        word += cue;
+        word += ' ';
+        return framed.find(word) != std::string::npos;
     });
 }
 

@@ -1,5 +1,7 @@
 #include "DaxelPipeline/Support/TextFolding.hpp"
 
+#include <utility>
+
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
@@ -7,9 +9,26 @@ namespace daxel::TextFolding {
 
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+/// The text with typographic single and double quotes and en and em dashes made plain, in one
+/// pass (built by appending: GCC 12 warns falsely (-Wrestrict) on in-place replacement here).
+std::string plainPunctuation(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> replacements[] = {
+        {"\u2018", '\''}, {"\u2019", '\''}, {"\u201C", '"'}, {"\u201D", '"'}, {"\u2014", '-'}, {"\u2013", '-'}};
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        if (static_cast<unsigned char>(text[at]) == 0xE2)
+            for (const auto& [from, to] : replacements)
+                if (text.substr(at, from.size()) == from) {
+                    out += to;
+                    at += from.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) out += text[at++];
+    }
+    return out;
 }
 
 bool isWordScalar(char32_t c) { return Text::isLetter(c) || Text::isMark(c) || Text::isNumber(c); }
@@ -34,13 +53,7 @@ const std::unordered_set<std::string>& stopwords() {
 }
 
 std::string fold(std::string_view text) {
-    std::string out(text);
-    replaceAll(out, "\u2018", "'");
-    replaceAll(out, "\u2019", "'");
-    replaceAll(out, "\u201C", "\"");
-    replaceAll(out, "\u201D", "\"");
-    replaceAll(out, "\u2014", "-");
-    replaceAll(out, "\u2013", "-");
+    const std::string out = plainPunctuation(text);
     return ContentFingerprint::normalize(Text::foldingDiacritics(Text::caseFolded(out)));
 }
 
