@@ -1,6 +1,7 @@
 // Grounding validation of one realistic extraction result beside the evidence and claim checks
-// it makes, and the graph merge of that result into a populated memory database beside the
-// same store calls replayed alone.
+// it makes, the graph merge of that result into a populated memory database beside the same
+// store calls replayed alone, and the save of a full pipeline journal beside one atomic write of
+// the same bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,10 @@
 #include "DaxelCore/Privacy/ClaimSupport.hpp"
 #include "DaxelCore/Privacy/EvidenceGrounding.hpp"
 #include "DaxelPipeline/Extraction/GroundingValidator.hpp"
+#include "DaxelPipeline/IngestPipeline.hpp"
 #include "DaxelPipeline/Graph/GraphMerger.hpp"
 #include "DaxelPipelineTests/StoreDecorators.hpp"
+#include "DaxelStore/Database/FileProtection.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
@@ -309,6 +312,48 @@ void BM_MergeStoreCallsReplayed(benchmark::State& state) {
     state.SetLabel("the merge's store calls alone");
 }
 BENCHMARK(BM_MergeStoreCallsReplayed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// MARK: Journal
+
+/// A journal at its limits: 500 dead letters, 300 background calls of the last day, 200 node
+/// touches, with some retries and style samples.
+PipelineJournalState fullJournal() {
+    PipelineJournalState state;
+    for (int i = 0; i < 500; ++i)
+        state.deadLetters.push_back({TypedID<SourceRecord>(makeUUIDString()), 3,
+                                     "Extraction failed: The model returned output that could not be read.",
+                                     Date(700000000 + i)});
+    for (int i = 0; i < 300; ++i) state.backgroundCalls.push_back(Date(800000000 - 86000 + i * 250.5));
+    for (int i = 0; i < 200; ++i)
+        state.nodeTouches[TypedID<Node>(makeUUIDString())] = {i % 4, Date(700000000 + i), std::nullopt};
+    for (int i = 0; i < 40; ++i) {
+        state.attempts[TypedID<SourceRecord>(makeUUIDString())] = {1, "Extraction failed: timeout", Date(800000000)};
+        state.styleSampleIDs.push_back(TypedID<SourceRecord>(makeUUIDString()));
+    }
+    return state;
+}
+
+void BM_PersistFullJournal(benchmark::State& state) {
+    const auto folder = bench::temporaryFolder("daxel-pipeline-bench-") / "journal";
+    const auto url = folder / "pipeline-journal.json";
+    PipelineJournalFile{url}.save(fullJournal());
+    IngestPipeline pipeline(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            std::make_shared<FixedWallClock>(Date(800000000)), PipelineConfiguration::atLaunch(), url);
+    for (auto _ : state) pipeline.persistJournal();
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(url));
+    state.SetLabel("500 dead letters, 300 calls, 200 node touches");
+}
+BENCHMARK(BM_PersistFullJournal)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteAtomicallyJournalBytes(benchmark::State& state) {
+    const auto folder = bench::temporaryFolder("daxel-pipeline-bench-") / "journal-bytes";
+    std::filesystem::create_directories(folder);
+    const std::string bytes = PipelineJournalFile::encoded(fullJournal());
+    for (auto _ : state) FileProtection::writeAtomically(folder / "pipeline-journal.json", bytes);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.SetLabel("the same bytes, one atomic write");
+}
+BENCHMARK(BM_WriteAtomicallyJournalBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace daxel
