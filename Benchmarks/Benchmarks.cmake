@@ -26,3 +26,6 @@ target_sources(ModelRuntimeBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Suppor
 target_include_directories(ModelRuntimeBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_include_directories(ModelRuntimeBenchmark SYSTEM PRIVATE /usr/include/torch/csrc/api/include)
 daxel_benchmark(LanguageServicesBenchmark DaxelAI)
+daxel_benchmark(PipelineBenchmark DaxelPipeline)
+# The merge is measured through the recording store decorator of the pipeline's tests.
+target_include_directories(PipelineBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
