@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace daxel {
+namespace daxel::catalogtest {
 namespace {
 
 using BrowserCatalog::Family;
@@ -191,4 +191,4 @@ TEST(CaptureTiming, ClampsAndDurations) {
 }
 
 }  // namespace
-}  // namespace daxel
+}  // namespace daxel::catalogtest

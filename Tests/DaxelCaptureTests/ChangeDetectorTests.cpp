@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace daxel {
+namespace daxel::detectortest {
 namespace {
 
 const Date t0{700000000.0};
@@ -120,4 +120,4 @@ TEST(SimHash, FingerprintAndDistance) {
 }
 
 }  // namespace
-}  // namespace daxel
+}  // namespace daxel::detectortest
