@@ -68,3 +68,99 @@ inline std::string staticText(const std::string& id, const std::string& text) {
 }
 
 }  // namespace daxel::capturetest
+
+#include "DaxelCapture/Source/AXContextCaptureSource.hpp"
+#include "DaxelCore/Support/Task.hpp"
+
+namespace daxel::capturetest {
+
+inline CaptureSettings standardSettings() {
+    CaptureSettings s;
+    s.isEnabled = true;
+    s.minimumInterval = 0;
+    s.captureFocusedFields = true;
+    s.maxCharactersPerObservation = 20000;
+    return s;
+}
+
+/// The context capture source over the scripted workspace, with a consumer that records every
+/// observation it yields.
+struct SourceRig {
+    explicit SourceRig(const std::string& fixture = Desk::fixtureFile("workspace.json"),
+                       CaptureSettings settings = standardSettings())
+        : desk(fixture) {
+        AccessibilitySnapshotReader reader{TreeWalkLimits::standard, CaptureExclusionPolicy{}, &desk.desktop->clock()};
+        source = AXContextCaptureSource::make(desk.system, settings, reader, ChangeDetectionPolicy::standard,
+                                              CaptureTiming::standard, desk.desktop->wallClock(), desk.scheduler);
+    }
+    ~SourceRig() { close(); }
+
+    /// Starts a session with a consumer; its first reading is due at once.
+    void open() {
+        desk.scheduler.settle([&] {
+            auto stream = std::make_shared<AsyncStream<CaptureObservation>>(source->observations());
+            auto ended = std::make_shared<std::atomic<bool>>(false);
+            streamEnded = ended;
+            consumer = std::make_unique<Task<void>>([this, stream, ended](std::stop_token token) {
+                while (auto o = stream->next(token)) {
+                    std::lock_guard lock(mutex);
+                    emitted.push_back(*o);
+                    emittedAt.push_back(desk.elapsed());
+                }
+                *ended = true;
+            });
+        });
+    }
+    void close() {
+        desk.scheduler.settle([&] { consumer.reset(); });
+    }
+    /// Adds timeline steps, their moments counted from now.
+    void script(const std::string& steps) {
+        desk.desktop->load(JSONValue::parse(R"({"timeline": )" + steps + "}"));
+    }
+    void advance(double seconds) { desk.advance(seconds); }
+    void advanceTo(double elapsed) { desk.advance(elapsed - desk.elapsed()); }
+
+    /// Moments (seconds from the start) at which a window was read.
+    std::vector<double> readings() const {
+        std::vector<double> out;
+        for (auto moment : desk.desktop->readMoments("AXFocusedWindow"))
+            out.push_back(std::chrono::duration<double>(moment - desk.origin).count());
+        return out;
+    }
+    std::vector<double> readingsBetween(double from, double to) const {
+        std::vector<double> out;
+        for (double t : readings())
+            if (t >= from - 1e-9 && t <= to + 1e-9) out.push_back(t);
+        return out;
+    }
+    size_t emittedCount() {
+        std::lock_guard lock(mutex);
+        return emitted.size();
+    }
+    bool ended() const { return streamEnded && *streamEnded; }
+
+    Desk desk;
+    std::shared_ptr<AXContextCaptureSource> source;
+    std::unique_ptr<Task<void>> consumer;
+    std::shared_ptr<std::atomic<bool>> streamEnded;
+    std::mutex mutex;
+    std::vector<CaptureObservation> emitted;
+    std::vector<double> emittedAt;
+};
+
+/// Compares moments to a millisecond.
+inline bool sameMoments(const std::vector<double>& actual, const std::vector<double>& expected) {
+    if (actual.size() != expected.size()) return false;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (std::abs(actual[i] - expected[i]) > 0.001) return false;
+    return true;
+}
+
+inline std::string moments(const std::vector<double>& values) {
+    std::string out;
+    for (double v : values) out += (out.empty() ? "" : ", ") + std::to_string(v);
+    return "[" + out + "]";
+}
+
+}  // namespace daxel::capturetest

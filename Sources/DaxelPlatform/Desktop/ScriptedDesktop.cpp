@@ -486,9 +486,18 @@ std::shared_ptr<ScriptedDesktop::Node> ScriptedDesktop::nodeFor(const ElementHan
     return it->second;
 }
 
+std::vector<MonotonicClock::Instant> ScriptedDesktop::readMoments(std::string_view attribute) const {
+    std::lock_guard lock(mutex_);
+    auto it = readMoments_.find(attribute);
+    return it == readMoments_.end() ? std::vector<MonotonicClock::Instant>{} : it->second;
+}
+
 CopyResult ScriptedDesktop::copyAttributeValue(const ElementHandle& element, std::string_view attribute) {
     std::lock_guard lock(mutex_);
     ++counters_.reads;
+    auto moments = readMoments_.find(attribute);
+    if (moments == readMoments_.end()) moments = readMoments_.emplace(std::string(attribute), std::vector<MonotonicClock::Instant>{}).first;
+    moments->second.push_back(scheduler_.now());
     auto node = nodeFor(element, attribute);
     if (!node) return {Status::cannotComplete, std::nullopt};
     auto it = node->attributes.find(attribute);

@@ -87,6 +87,8 @@ public:
     void addApplication(const JSONValue& app);
 
     Counters counters() const;
+    /// The scheduler moments at which an attribute was read, oldest first.
+    std::vector<MonotonicClock::Instant> readMoments(std::string_view attribute) const;
     /// The element of a node, for tests that read the tree directly.
     ElementHandle element(const std::string& nodeID) const;
 
@@ -147,6 +149,7 @@ private:
     NotificationToken nextToken_ = 1;
     std::vector<std::weak_ptr<Observer>> observers_;
     Counters counters_;
+    std::map<std::string, std::vector<MonotonicClock::Instant>, std::less<>> readMoments_;
     int64_t nextNodeNumber_ = 0;
     std::vector<TimerHandle> timeline_;
 };
