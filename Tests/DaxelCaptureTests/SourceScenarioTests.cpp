@@ -261,6 +261,22 @@ TEST(ContextCaptureSource, TrustSnapshotsAndConditions) {
     EXPECT_THROW(rig.source->snapshot(), DaxelError);
 }
 
+// The wall clock set back an hour while the editor is known: its next change is still captured at
+// once, not an hour later when the clock has caught up with the old emission times.
+TEST(ContextCaptureSource, WallClockSetBack) {
+    auto settings = capturetest::standardSettings();
+    settings.minimumInterval = 30;
+    SourceRig rig(capturetest::Desk::fixtureFile("workspace.json"), settings);
+    rig.script(R"([{"at": 50, "do": "shiftClock", "by": -3600},
+                   {"at": 60, "do": "edit", "node": "body101", "attribute": "AXValue", "value": {"string": "An entirely new plan replaces the old one with many other words on screen"}},
+                   {"at": 60, "do": "notify", "pid": 101, "name": "AXValueChanged"}])");
+    rig.open();
+    rig.advanceTo(61.0);
+    ASSERT_EQ(rig.emittedCount(), 2u);
+    EXPECT_NEAR(rig.emittedAt.back(), 60.6, 1e-6);
+    EXPECT_FALSE(rig.source->pendingRetry());
+}
+
 TEST(ContextCaptureSource, UnobservableApplicationIsAskedOncePerVisit) {
     SourceRig rig;
     rig.desk.desktop->setFrontmost(105);
