@@ -271,7 +271,6 @@ void CaptureEngine::start() {
         std::lock_guard lock(d_->mutex);
         if (d_->intentRunning()) return;
         d_->intent = CaptureIntent::running();
-        d_->monitorConditionsIfNeededLocked();
         settings = d_->settings;
     }
     if (auto* receiver = d_->receiver()) receiver->apply(settings);
@@ -279,6 +278,10 @@ void CaptureEngine::start() {
     Deferred later;
     std::lock_guard lock(d_->mutex);
     d_->permission = status;
+    // The condition monitor starts once the permission is known: its first condition would
+    // otherwise be judged against the permission of before the start, and a granted start would
+    // flash "blocked by permission" and start a poll for nothing.
+    d_->monitorConditionsIfNeededLocked();
     d_->reconcileLocked(later);
 }
 
