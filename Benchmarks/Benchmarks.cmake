@@ -17,3 +17,6 @@ daxel_benchmark(MCPBenchmark DaxelMCP)
 # The cold start runs the program itself.
 target_compile_definitions(MCPBenchmark PRIVATE DAXEL_MCP_EXECUTABLE="$<TARGET_FILE:daxel-mcp>")
 add_dependencies(MCPBenchmark daxel-mcp)
+daxel_benchmark(TextWalkBenchmark DaxelCapture)
+daxel_benchmark(ChangeDetectorBenchmark DaxelCapture)
+daxel_benchmark(CaptureSourceBenchmark DaxelCapture)
