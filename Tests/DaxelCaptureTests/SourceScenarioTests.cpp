@@ -277,6 +277,63 @@ TEST(ContextCaptureSource, WallClockSetBack) {
     EXPECT_FALSE(rig.source->pendingRetry());
 }
 
+// One pending retry at a time: a later deferral keeps the earlier date, an earlier one replaces
+// it, an emitted reading cancels it.
+TEST(ContextCaptureSource, PendingRetryKeepsTheEarlierDate) {
+    auto settings = capturetest::standardSettings();
+    settings.minimumInterval = 30;
+    SourceRig rig(capturetest::Desk::fixtureFile("workspace.json"), settings);
+    auto body = [](double at, const std::string& text) {
+        return R"({"at": )" + std::to_string(at) + R"(, "do": "edit", "node": "body101", "attribute": "AXValue", "value": {"string": ")" +
+               text + R"("}}, {"at": )" + std::to_string(at) + R"(, "do": "notify", "pid": 101, "name": "AXValueChanged"})";
+    };
+    auto title = [](double at, const std::string& text) {
+        return R"({"at": )" + std::to_string(at) + R"(, "do": "edit", "node": "win101", "attribute": "AXTitle", "value": {"string": ")" +
+               text + R"("}}, {"at": )" + std::to_string(at) + R"(, "do": "notify", "pid": 101, "name": "AXTitleChanged"})";
+    };
+    rig.script("[" + body(5, "first rewrite of the whole plan with entirely different words in it") + "," +
+               title(7, "Other.txt") + "," +
+               body(9, "second rewrite that again shares nothing with any earlier version at all") + "," +
+               title(11, "Plan.txt") + "," + title(13, "Other.txt") + "]");
+    rig.open();
+    auto retryAt = [&]() -> std::optional<double> {
+        auto r = rig.source->pendingRetry();
+        if (!r) return std::nullopt;
+        return r->secondsSince(capturetest::wallStart);
+    };
+    const struct {
+        double at;
+        std::optional<double> retry;
+        const char* what;
+    } checks[] = {
+        {6, 30.0, "Plan.txt changed within the minimum interval"},
+        {8, std::nullopt, "Other.txt is a new context and is emitted, which cancels the retry"},
+        {10, 37.6, "Other.txt changed within its minimum interval"},
+        {12, 30.0, "Plan.txt again: its earlier date replaces the later one"},
+        {14, 30.0, "Other.txt again: its later date leaves the earlier one"},
+    };
+    for (const auto& c : checks) {
+        rig.advanceTo(c.at);
+        auto r = retryAt();
+        ASSERT_EQ(r.has_value(), c.retry.has_value()) << c.what;
+        if (r) {
+            EXPECT_NEAR(*r, *c.retry, 1e-6) << c.what;
+        }
+    }
+}
+
+TEST(ContextCaptureSource, AbandonedSessionsStayBounded) {
+    SourceRig rig;
+    std::vector<AsyncStream<CaptureObservation>> streams;
+    for (int i = 0; i < 34; ++i) streams.push_back(rig.source->observations());
+    EXPECT_EQ(rig.source->abandonedSessionCount(), 33u);
+    streams.push_back(rig.source->observations());  // the 34th replaced session empties the set first
+    EXPECT_EQ(rig.source->abandonedSessionCount(), 1u);
+    EXPECT_EQ(streams.front().next(), std::nullopt);  // a replaced stream is finished
+    rig.advance(0);
+    EXPECT_EQ(streams.back().next()->windowTitle, "Plan.txt");
+}
+
 TEST(ContextCaptureSource, UnobservableApplicationIsAskedOncePerVisit) {
     SourceRig rig;
     rig.desk.desktop->setFrontmost(105);

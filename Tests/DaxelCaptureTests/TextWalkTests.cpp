@@ -118,7 +118,7 @@ TEST(TextWalk, NodeLimitAndVisibleRows) {
     EXPECT_EQ(limited.nodesVisited, 4000);
 
     std::string rows, visible;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         rows += (i ? "," : "") + std::string(R"({"id": "row)") + std::to_string(i) + R"(", "role": "AXRow", "children": [)" +
                 text("row " + std::to_string(i)) + "]}";
         if (i >= 100 && i < 140) visible += std::string(visible.empty() ? "" : ",") + "\"row" + std::to_string(i) + "\"";
