@@ -29,3 +29,6 @@ daxel_benchmark(LanguageServicesBenchmark DaxelAI)
 daxel_benchmark(PipelineBenchmark DaxelPipeline)
 # The merge is measured through the recording store decorator of the pipeline's tests.
 target_include_directories(PipelineBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(TextWalkBenchmark DaxelCapture)
+daxel_benchmark(ChangeDetectorBenchmark DaxelCapture)
+daxel_benchmark(CaptureSourceBenchmark DaxelCapture)

@@ -74,6 +74,7 @@ public:
                 dropped.emplace(std::move(value));
                 return YieldResult::dropped;
             }
+            handOverLocked();
         }
         available_.notify_one();
         return result;
@@ -87,6 +88,7 @@ public:
             termination_ = StreamTermination::finished;
             error_ = std::move(error);
             handler = std::move(handler_);
+            handOverLocked();
         }
         available_.notify_all();
         if (handler) handler(StreamTermination::finished);
@@ -101,6 +103,7 @@ public:
             if (consumerGone_) return;
             consumerGone_ = true;
             discarded.swap(buffer_);
+            handoffs_.clear();
             error_ = nullptr;
             if (!termination_) {
                 termination_ = StreamTermination::cancelled;
@@ -142,12 +145,15 @@ public:
             if (!buffer_.empty()) {
                 std::optional<T> value(std::move(buffer_.front()));
                 buffer_.pop_front();
+                takeHandoffLocked();
                 return value;
             }
             if (termination_) {
+                takeHandoffLocked();
                 if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
                 return std::nullopt;
             }
+            handoffs_.clear();
             ++waiting_;
             ThreadSettling::willBlock();
             available_.wait(lock, token, [&] { return !buffer_.empty() || termination_ || consumerGone_; });
@@ -156,9 +162,25 @@ public:
     }
 
 private:
+    using Handoff = ThreadSettling::detail::Handoff;
+
+    // A consumer blocked in next() is about to wake: under a virtual scheduler that follows woken
+    // threads, it works within the producer's step until it settles again.
+    void handOverLocked() {
+        if (waiting_ == 0) return;
+        if (ThreadSettling::detail::currentStep()) handoffs_.push_back(Handoff::forWakee());
+    }
+    void takeHandoffLocked() {
+        if (handoffs_.empty()) return;
+        Handoff handoff = std::move(handoffs_.front());
+        handoffs_.pop_front();
+        handoff.adoptHere();
+    }
+
     std::mutex mutex_;
     std::condition_variable_any available_;
     const BufferingPolicy policy_;
+    std::deque<Handoff> handoffs_;  // dropped ones settle their tickets
     std::deque<T> buffer_;
     std::size_t waiting_ = 0;                        // consumers blocked in next()
     std::optional<StreamTermination> termination_;   // the first ending, never changed after

@@ -9,7 +9,13 @@ namespace daxel {
 namespace detail {
 
 TaskThread::TaskThread(std::function<void(std::stop_token)> run, std::stop_token parent)
-    : thread_(std::move(run)) {
+    : thread_([handoff = std::make_shared<ThreadSettling::detail::Handoff>(ThreadSettling::detail::Handoff::forWakee()),
+               run = std::move(run)](std::stop_token token) mutable {
+          // Within the starter's step, if it has one, until this thread first settles.
+          handoff->adoptHere();
+          handoff.reset();
+          run(std::move(token));
+      }) {
     if (parent.stop_possible()) parentLink_.emplace(std::move(parent), thread_.get_stop_source());
 }
 

@@ -14,6 +14,7 @@ namespace detail {
 struct VirtualSleeper {
     bool woken = false;
     std::shared_ptr<ThreadSettling::detail::Ticket> ticket;
+    std::shared_ptr<ThreadSettling::detail::Step> step;
 };
 
 }  // namespace detail
@@ -51,7 +52,7 @@ void VirtualScheduler::sleepUntil(Instant deadline, std::stop_token token) {
             throw CancellationError();
         }
     }
-    ThreadSettling::detail::adopt(std::move(sleeper.ticket));
+    ThreadSettling::detail::adopt(std::move(sleeper.ticket), std::move(sleeper.step));
 }
 
 TimerHandle VirtualScheduler::schedule(Instant deadline, std::function<void()> action) {
@@ -73,14 +74,20 @@ void VirtualScheduler::advanceTo(Instant target) {
         detail::TimerQueue::Item item = std::move(first->second);
         queue_->items.erase(first);
 
+        auto step = followsWokenThreads_.load() ? std::make_shared<ThreadSettling::detail::Step>() : nullptr;
         if (auto* timer = std::get_if<std::shared_ptr<detail::TimerEntry>>(&item)) {
             lock.unlock();
-            (*timer)->fire();
+            {
+                ThreadSettling::detail::StepScope scope(step);
+                (*timer)->fire();
+            }
+            waitForStep(step);
             continue;
         }
         detail::VirtualSleeper* sleeper = std::get<detail::VirtualSleeper*>(item);
-        auto ticket = std::make_shared<ThreadSettling::detail::Ticket>();
+        auto ticket = step ? step->newTicket() : std::make_shared<ThreadSettling::detail::Ticket>();
         sleeper->ticket = ticket;
+        sleeper->step = step;
         sleeper->woken = true;  // from here on the sleeper may return and its frame vanish
         --sleepers_;
         lock.unlock();
@@ -88,7 +95,23 @@ void VirtualScheduler::advanceTo(Instant target) {
         if (!ticket->waitSettled(kSettleLimit))
             throw std::logic_error(
                 "VirtualScheduler: a woken thread neither slept again, blocked in a settling wait nor ended");
+        waitForStep(step);
     }
+}
+
+void VirtualScheduler::waitForStep(const std::shared_ptr<ThreadSettling::detail::Step>& step) {
+    if (step && !step->waitAllSettled(kSettleLimit))
+        throw std::logic_error(
+            "VirtualScheduler: a thread woken through a stream or started as a task did not settle");
+}
+
+void VirtualScheduler::settle(const std::function<void()>& block) {
+    auto step = std::make_shared<ThreadSettling::detail::Step>();
+    {
+        ThreadSettling::detail::StepScope scope(step);
+        block();
+    }
+    waitForStep(step);
 }
 
 bool VirtualScheduler::waitForSleepers(std::size_t count, std::chrono::steady_clock::duration realLimit) const {

@@ -5,7 +5,10 @@
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/Scheduler.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <cstddef>
 #include <mutex>
 
@@ -13,6 +16,9 @@ namespace daxel {
 
 namespace detail {
 class TimerQueue;
+}
+namespace ThreadSettling::detail {
+class Step;
 }
 
 class VirtualScheduler final : public Scheduler {
@@ -43,6 +49,14 @@ public:
     bool waitForSleepers(std::size_t count,
                          std::chrono::steady_clock::duration realLimit = std::chrono::seconds(10)) const;
     std::size_t sleeperCount() const;
+
+    /// From now on a moment is over only when the threads it woke through a stream value or
+    /// started as a task have settled too (see ThreadSettling), so chains of consumers finish
+    /// their reaction within the step that caused it.
+    void setFollowsWokenThreads(bool follows) { followsWokenThreads_ = follows; }
+    /// Runs `block` on this thread and waits until every thread it woke through a stream or
+    /// started as a task has settled.
+    void settle(const std::function<void()>& block);
     std::size_t pendingTimerCount() const;
 
 private:
@@ -50,6 +64,9 @@ private:
     Instant now_;                  // guarded by the queue's mutex
     std::size_t sleepers_ = 0;     // guarded by the queue's mutex
     std::mutex advancing_;         // one advance at a time
+    std::atomic<bool> followsWokenThreads_{false};
+
+    void waitForStep(const std::shared_ptr<ThreadSettling::detail::Step>& step);
 };
 
 /// Wall time that follows a monotonic clock (typically a VirtualScheduler) from a start date.

@@ -1,0 +1,46 @@
+#include "DaxelCapture/DaxelCapture.hpp"
+
+#include <mutex>
+#include <stdexcept>
+
+namespace daxel::DaxelCaptureModule {
+
+namespace {
+std::mutex installMutex;
+std::shared_ptr<desktop::Desktop>& installed() {
+    static std::shared_ptr<desktop::Desktop> desktop;
+    return desktop;
+}
+}  // namespace
+
+void installDesktop(std::shared_ptr<desktop::Desktop> desktop) {
+    std::lock_guard lock(installMutex);
+    installed() = std::move(desktop);
+}
+
+std::shared_ptr<desktop::Desktop> installedDesktop() {
+    std::lock_guard lock(installMutex);
+    if (!installed()) throw std::logic_error("DaxelCapture: no desktop backend is installed");
+    return installed();
+}
+
+bool isAccessibilityTrusted() { return installedDesktop()->isProcessTrusted(); }
+
+Assembly assemble(std::shared_ptr<desktop::Desktop> desktop, std::shared_ptr<ObservationSink> sink,
+                  const CaptureSettings& settings, Scheduler& scheduler, const WallClock& clock,
+                  const MonotonicClock* walkClock) {
+    auto system = std::make_shared<SystemAccessibility>(std::move(desktop));
+    AccessibilitySnapshotReader reader{TreeWalkLimits::standard, CaptureExclusionPolicy{}, walkClock};
+    auto source = AXContextCaptureSource::make(system, settings, reader, ChangeDetectionPolicy::standard,
+                                               CaptureTiming::standard, clock, scheduler);
+    auto engine = CaptureEngine::make(source, std::move(sink), settings, 2.0, 1.0, scheduler);
+    return {std::move(source), std::move(engine)};
+}
+
+std::shared_ptr<CaptureEngine> makeEngine(std::shared_ptr<ObservationSink> sink, const CaptureSettings& settings) {
+    static SystemScheduler scheduler;
+    static const SystemWallClock clock;
+    return assemble(installedDesktop(), std::move(sink), settings, scheduler, clock).engine;
+}
+
+}  // namespace daxel::DaxelCaptureModule

@@ -1,0 +1,157 @@
+#pragma once
+// A desktop in memory, for tests, demos and benchmarks: running applications with accessibility
+// trees of typed raw values, refused and slow reads, trust, low power, files and preferences, and
+// a timeline of events at moments of a virtual scheduler (activation, sleep, wake, lock and unlock
+// from either centre, accessibility notifications, edits, quitting, trust changes, a wall clock
+// set back or forward). It counts what its callers did.
+//
+// Time: the desktop's monotonic clock is the scheduler's time plus the cost of the reads made so
+// far, so a slow tree uses up a walk's time budget without anything sleeping; its wall clock
+// follows that clock from a start date and can be shifted.
+//
+// Fixture (JSON):
+//   { "trusted": true, "lowPower": false, "readCost": 0.0, "frontmost": 101,
+//     "files": ["/path"], "preferences": {"key": true},
+//     "apps": [ { "pid": 101, "bundleID": "…", "name": "…", "bundlePath": "…",
+//                 "observable": true, "notifications": ["AXTitleChanged", …],
+//                 "alreadyRegistered": ["AXValueChanged"],
+//                 "tree": NODE } ],
+//     "timeline": [ { "at": 1.5, "do": "activate", "pid": 102 }, … ] }
+//   NODE: { "id": "w1", "role": "AXWindow", "title": "…", "value": "…",
+//           "attributes": { "AXURL": {"url": "…"}, "AXMinimized": {"bool": true},
+//                           "AXFocusedWindow": {"element": "w1"}, "AXDescription": {"attributed": "…"},
+//                           "AXSomething": {"number": 1} },
+//           "children": [NODE or a raw value, …], "visibleChildren": ["id", …],
+//           "refuse": ["AXValue"], "refuseAll": false, "cost": 0.0, "settable": ["AXManualAccessibility"] }
+//   Timeline steps: activate {pid}, front {pid|null}, sleep, wake, lock {centre}, unlock {centre}
+//   (centre "workspace", "distributed" or "both", the default), notify {pid, name}, edit {node,
+//   attribute, value}, quit {pid}, trust {value}, lowPower {value}, shiftClock {by}.
+
+#include "DaxelCore/Protocols/WallClock.hpp"
+#include "DaxelCore/Support/JSONValue.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelPlatform/Desktop/Desktop.hpp"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace daxel::desktop {
+
+class ScriptedDesktop final : public Desktop {
+public:
+    /// What the callers did so far.
+    struct Counters {
+        int64_t reads = 0;          ///< single attribute reads
+        int64_t listReads = 0;      ///< counted list reads
+        int64_t sets = 0;           ///< attribute writes
+        int64_t registrations = 0;  ///< notification registrations answered success or already registered
+        int64_t removals = 0;       ///< notification registrations removed
+        int64_t observersCreated = 0;
+        int64_t liveObservers = 0;     ///< observers attached now
+        int64_t centreObservers = 0;   ///< workspace and distributed observers registered now
+        int64_t prompts = 0;
+        int64_t timeoutsSet = 0;
+    };
+
+    ScriptedDesktop(VirtualScheduler& scheduler, Date wallClockStart);
+    ~ScriptedDesktop() override;
+    ScriptedDesktop(const ScriptedDesktop&) = delete;
+    ScriptedDesktop& operator=(const ScriptedDesktop&) = delete;
+
+    /// Adds what the fixture describes and schedules its timeline from the scheduler's now.
+    /// Throws std::invalid_argument on a malformed fixture.
+    void load(const JSONValue& fixture);
+    void loadFile(const std::filesystem::path& path);
+
+    const MonotonicClock& clock() const;
+    const WallClock& wallClock() const;
+
+    // Scripting, the same as the timeline's steps.
+    void setTrusted(bool trusted);
+    void setLowPower(bool lowPower);
+    void setFrontmost(std::optional<int32_t> processID);
+    void activate(int32_t processID);
+    void sleep();
+    void wake();
+    void lock(std::optional<NotificationCentre> centre = std::nullopt);  ///< both centres when none
+    void unlock(std::optional<NotificationCentre> centre = std::nullopt);
+    void notify(int32_t processID, std::string_view name);
+    void edit(const std::string& nodeID, const std::string& attribute, const JSONValue& value);
+    void quit(int32_t processID);
+    void shiftWallClock(double seconds);
+    /// Adds one application from its fixture object.
+    void addApplication(const JSONValue& app);
+
+    Counters counters() const;
+    /// The scheduler moments at which an attribute was read, oldest first.
+    std::vector<MonotonicClock::Instant> readMoments(std::string_view attribute) const;
+    /// The element of a node, for tests that read the tree directly.
+    ElementHandle element(const std::string& nodeID) const;
+
+    // Desktop
+    bool isProcessTrusted() override;
+    void promptForTrust() override;
+    ElementHandle systemWideElement() override;
+    ElementHandle applicationElement(int32_t processID) override;
+    CopyResult copyAttributeValue(const ElementHandle& element, std::string_view attribute) override;
+    CopyValuesResult copyAttributeValues(const ElementHandle& element, std::string_view attribute, int64_t index,
+                                         int64_t maxCount) override;
+    Status setAttributeValue(const ElementHandle& element, std::string_view attribute, bool value) override;
+    Status setMessagingTimeout(const ElementHandle& element, float seconds) override;
+    ObserverResult createObserver(int32_t processID, AccessibilityCallback callback) override;
+    std::optional<RunningApplication> frontmostApplication() override;
+    NotificationToken addObserver(NotificationCentre centre, std::string_view name,
+                                  NotificationHandler handler) override;
+    void removeObserver(NotificationCentre centre, NotificationToken token) override;
+    bool fileExists(const std::string& path) override;
+    bool isLowPowerModeEnabled() override;
+    std::optional<bool> boolPreference(std::string_view key) override;
+    void setBoolPreference(std::string_view key, bool value) override;
+
+private:
+    struct Node;
+    struct App;
+    struct ChargedClock;
+    struct ShiftedWallClock;
+    class Observer;
+    class NodeReference;
+
+    void post(NotificationCentre centre, std::string_view name, std::optional<RunningApplication> app = std::nullopt);
+    void addNode(const JSONValue& spec, int32_t processID, std::vector<std::string>* siblings);
+    RawValue rawValue(const JSONValue& spec) const;
+    void scheduleStep(const JSONValue& step);
+    void runStep(const JSONValue& step);
+    std::shared_ptr<Node> nodeFor(const ElementHandle& element, std::string_view attribute);
+
+    VirtualScheduler& scheduler_;
+    std::unique_ptr<ChargedClock> clock_;
+    std::unique_ptr<ShiftedWallClock> wallClock_;
+
+    mutable std::mutex mutex_;
+    bool trusted_ = true;
+    bool lowPower_ = false;
+    double readCost_ = 0;
+    std::optional<int32_t> frontmost_;
+    std::map<int32_t, std::shared_ptr<App>> apps_;
+    std::map<std::string, std::shared_ptr<Node>, std::less<>> nodes_;
+    std::set<std::string> files_;
+    std::map<std::string, bool, std::less<>> preferences_;
+    struct CentreObserver {
+        NotificationCentre centre;
+        std::string name;
+        NotificationHandler handler;
+    };
+    std::map<NotificationToken, CentreObserver> centreObservers_;
+    NotificationToken nextToken_ = 1;
+    std::vector<std::weak_ptr<Observer>> observers_;
+    Counters counters_;
+    std::map<std::string, std::vector<MonotonicClock::Instant>, std::less<>> readMoments_;
+    int64_t nextNodeNumber_ = 0;
+    std::vector<TimerHandle> timeline_;
+};
+
+}  // namespace daxel::desktop
