@@ -54,6 +54,15 @@ TEST(OutboundTransmission, NoSecretReachesTheLedger) {
     EXPECT_EQ(entry.byteCount, static_cast<int64_t>(("key: " + secret + " please").size()));
 }
 
+TEST(OutboundTransmission, APayloadTheRedactorCannotCheckKeepsAWithheldPreview) {
+    // Megabytes of one run near "aws" make the secret-key rule run past its match limit; the
+    // request is recorded all the same, with nothing of its text.
+    const std::string payload = "password: hunter22 aws " + std::string(8'000'000, 'A');
+    const auto entry = OutboundTransmission::recording(preview(payload), Date(1), TransmissionOutcome::pending);
+    EXPECT_EQ(entry.payloadPreview, OutboundTransmission::withheldPreview);
+    EXPECT_EQ(entry.byteCount, static_cast<int64_t>(payload.size()));
+}
+
 TEST(OutboundTransmission, EndpointHost) {
     struct Case {
         const char* baseURL;
