@@ -202,9 +202,11 @@ std::vector<std::string> longRuns(std::size_t scale) {
         repeated("123-45-", 857 * scale),
         repeated("curl ", 600 * scale),
         repeated("M" + std::string(25, 'A') + ".", 111 * scale),
-        // Key words all through one run, and an upper-case name full of them.
+        // Key words all through one run, an upper-case name full of them, and begin lines of
+        // private keys after the last end line.
         repeated("password.", 333 * scale),
         repeated("KEY", 1000 * scale),
+        "-----BEGIN PRIVATE KEY-----\\nMIIE\\n-----END PRIVATE KEY-----\\n" + repeated("-----BEGIN RSA PRIVATE KEY-----\\n", 94 * scale),
     };
 }
 

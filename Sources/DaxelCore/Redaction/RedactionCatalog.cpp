@@ -215,6 +215,34 @@ void environmentStarts(std::u16string_view text, std::size_t from, const std::fu
     }
 }
 
+/// Whether an armour line for a private key (keyword, key type, the two words, PGP's block
+/// word, five hyphens) starts at `p`, given the text "-----" keyword " " stands there.
+bool isPrivateKeyArmour(std::u16string_view text, std::size_t p, std::size_t prefixLength) {
+    std::size_t q = p + prefixLength;
+    while (q < text.size() && ((text[q] >= u'A' && text[q] <= u'Z') || (text[q] >= u'0' && text[q] <= u'9') || text[q] == u' ')) ++q;
+    if (text.substr(q, 5) != u"-----") return false;
+    const std::u16string_view type = text.substr(p + prefixLength, q - p - prefixLength);
+    const auto endsWith = [&](std::u16string_view tail) {
+        return type.size() >= tail.size() && type.substr(type.size() - tail.size()) == tail;
+    };
+    return endsWith(u"PRIVATE KEY") || endsWith(u"PRIVATE KEY BLOCK");
+}
+
+/// Whole private-key blocks: a begin line reaches every end line after it, so no begin line
+/// after the last end line is worth trying.
+void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    constexpr std::u16string_view begin = u"-----BEGIN ";
+    constexpr std::u16string_view end = u"-----END ";
+    std::size_t lastEnd = text.rfind(end);
+    while (lastEnd != std::u16string_view::npos && lastEnd >= from && !isPrivateKeyArmour(text, lastEnd, end.size())) {
+        lastEnd = lastEnd == 0 ? std::u16string_view::npos : text.rfind(end, lastEnd - 1);
+    }
+    if (lastEnd == std::u16string_view::npos || lastEnd < from) return;
+    for (std::size_t p = text.find(begin, from); p != std::u16string_view::npos && p < lastEnd; p = text.find(begin, p + 1)) {
+        if (tryAt(p)) return;
+    }
+}
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
@@ -231,7 +259,8 @@ struct RuleDefinition {
 const std::vector<RuleDefinition>& ruleDefinitions() {
     static const std::vector<RuleDefinition> all = {
         // 1-2: private keys, a whole block before a begin line whose block is cut off.
-        {"private_key", DAXEL_KEY_ARMOUR("BEGIN") R"re([\s\S]*?)re" DAXEL_KEY_ARMOUR("END"), {}},
+        {"private_key", DAXEL_KEY_ARMOUR("BEGIN") R"re([\s\S]*?)re" DAXEL_KEY_ARMOUR("END"), {}, nullptr,
+         privateKeyBlockStarts},
         {"private_key",
          DAXEL_KEY_ARMOUR("BEGIN") R"re((?:[ \t]*\r?\n(?:[A-Za-z0-9\-]+:[^\n]*|[A-Za-z0-9+/=]{8,}|[ \t]*))*)re", {}},
         // 3-23: vendor API keys and tokens. Anthropic runs before OpenAI, whose prefix it shares.
