@@ -2,6 +2,7 @@
 
 #include "RecordCodingCheck.hpp"
 #include "DaxelCore/Models/Dashboard/DashboardSnapshot.hpp"
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 namespace daxel {
@@ -55,12 +56,11 @@ TEST(OutboundTransmission, NoSecretReachesTheLedger) {
 }
 
 TEST(OutboundTransmission, APayloadTheRedactorCannotCheckKeepsAWithheldPreview) {
-    // Megabytes of one run near "aws" make the secret-key rule run past its match limit; the
-    // request is recorded all the same, with nothing of its text.
-    const std::string payload = "password: hunter22 aws " + std::string(8'000'000, 'A');
-    const auto entry = OutboundTransmission::recording(preview(payload), Date(1), TransmissionOutcome::pending);
-    EXPECT_EQ(entry.payloadPreview, OutboundTransmission::withheldPreview);
-    EXPECT_EQ(entry.byteCount, static_cast<int64_t>(payload.size()));
+    // The rule runs into its match limit on a long run of "a" that does not end the text.
+    const CredentialRedactor failing({RedactionRule{
+        "secret", Regex("^(a+)+$", RegexFlags::none, RegexLimits{.timeLimit = 1, .stackLimit = 0}), {}, nullptr}});
+    EXPECT_EQ(OutboundTransmission::previewText(std::string(40, 'a') + "!", failing), OutboundTransmission::withheldPreview);
+    EXPECT_EQ(OutboundTransmission::previewText("aaaa", failing), "[REDACTED:secret]");
 }
 
 TEST(OutboundTransmission, EndpointHost) {

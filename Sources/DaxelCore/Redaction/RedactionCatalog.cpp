@@ -243,6 +243,35 @@ void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const std
     }
 }
 
+const CaselessClass& secretKeyAlphabet() {
+    static const CaselessClass set(u"[A-Za-z0-9/+]");
+    return set;
+}
+
+/// Secret keys near their context: a run start is worth trying only when the context word or
+/// marker starts close enough for the look-behind (ending 40 to 400 characters after it, so
+/// starting at most 400 characters before the run) or the look-ahead (within 360 characters
+/// after the run's 40 characters) to reach it.
+void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    // Every place "aws" (in any case, the long s too) or the marker starts.
+    std::vector<std::size_t> contexts;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+        const char16_t third = lower(text[i + 2]);
+        if (lower(text[i]) == u'a' && lower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
+        else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
+    }
+    if (contexts.empty()) return;
+    const CaselessClass& alphabet = secretKeyAlphabet();
+    constexpr std::size_t before = 400 + 25, after = 40 + 360;
+    for (std::size_t p = from; p < text.size(); ++p) {
+        if (!alphabet.contains(text[p]) || (p > 0 && alphabet.contains(text[p - 1]))) continue;
+        const auto near = std::lower_bound(contexts.begin(), contexts.end(), p > before ? p - before : 0);
+        if (near == contexts.end() || *near > p + after) continue;
+        if (tryAt(p)) return;
+    }
+}
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
@@ -289,7 +318,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"aws_access_key", R"re(\b(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16}\b)re", {}},
         {"aws_secret_key",
          R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
-         {}, RedactionValidators::isMixedCaseToken},
+         {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts},
         // 26-33: webhook addresses, connection strings, tokens, headers and address credentials.
         {"webhook_url", R"re(https://hooks\.slack\.com/services/[A-Za-z0-9/_\-]+)re", {}},
         {"connection_string",

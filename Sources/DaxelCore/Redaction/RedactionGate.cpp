@@ -160,7 +160,9 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p) {
                 continue;
             }
             if (const auto members = shorthand(e)) {
-                out += "[" + classItems(*members) + "\\x80]";
+                out += '[';
+                out += classItems(*members);
+                out += "\\x80]";
                 continue;
             }
             if (!passesUnchanged(e)) return std::nullopt;
@@ -209,7 +211,9 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p) {
             if (high && *high <= longestCountedRepeat) {
                 out += p.substr(i, close - i + 1);
             } else {
-                out += "{" + std::to_string(std::min(*low, longestCountedRepeat)) + ",}";
+                out += '{';
+                out += std::to_string(std::min(*low, longestCountedRepeat));
+                out += ",}";
             }
             i = close;
             continue;
