@@ -109,17 +109,14 @@ TEST(CredentialRedactor, AMatchLimitMakesRedactionFailInsteadOfPassingTextThroug
     EXPECT_THROW((void)CredentialRedactor({deep}).redact(std::string(100000, 'a')), RedactionError);
 }
 
-TEST(CredentialRedactor, CatalogueRulesFailClosedOnTextThatMakesThemBacktrackForLong) {
-    // A long run of dotted words without white space makes the key-value rules try every
-    // word as the start of a key; the match limit stops them and the redaction fails.
+TEST(CredentialRedactor, CatalogueRulesCheckLongRunsOfDottedWords) {
+    // A long run of dotted words without white space once made the key-value rules try every
+    // word as the start of a key until the match limit stopped them and the redaction failed.
     std::string dotted;
     while (dotted.size() < 20000) dotted += "a.b.c.d.";
-    try {
-        (void)redactor().redact("password: " + dotted);
-        ADD_FAILURE() << "redaction passed";
-    } catch (const RedactionError& error) {
-        EXPECT_EQ(error.kind(), RedactionError::Kind::matchLimitExceeded);
-    }
+    RedactionResult result;
+    ASSERT_NO_THROW(result = redactor().redact("password: " + dotted));
+    EXPECT_EQ(result.text, "password: [REDACTED:password]");
 }
 
 TEST(CredentialRedactor, SharedInstanceServesManyThreads) {

@@ -2,6 +2,7 @@
 
 #include "RecordCodingCheck.hpp"
 #include "DaxelCore/Models/Dashboard/DashboardSnapshot.hpp"
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 namespace daxel {
@@ -52,6 +53,14 @@ TEST(OutboundTransmission, NoSecretReachesTheLedger) {
     EXPECT_EQ(entry.payloadPreview.find(secret), std::string::npos) << entry.payloadPreview;
     EXPECT_NE(entry.payloadPreview.find("[REDACTED:"), std::string::npos) << entry.payloadPreview;
     EXPECT_EQ(entry.byteCount, static_cast<int64_t>(("key: " + secret + " please").size()));
+}
+
+TEST(OutboundTransmission, APayloadTheRedactorCannotCheckKeepsAWithheldPreview) {
+    // The rule runs into its match limit on a long run of "a" that does not end the text.
+    const CredentialRedactor failing({RedactionRule{
+        "secret", Regex("^(a+)+$", RegexFlags::none, RegexLimits{.timeLimit = 1, .stackLimit = 0}), {}, nullptr}});
+    EXPECT_EQ(OutboundTransmission::previewText(std::string(40, 'a') + "!", failing), OutboundTransmission::withheldPreview);
+    EXPECT_EQ(OutboundTransmission::previewText("aaaa", failing), "[REDACTED:secret]");
 }
 
 TEST(OutboundTransmission, EndpointHost) {

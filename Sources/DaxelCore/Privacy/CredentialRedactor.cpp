@@ -1,5 +1,6 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 
+#include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 namespace daxel {
@@ -39,16 +40,30 @@ const CredentialRedactor& CredentialRedactor::shared() {
 CredentialRedactor::CredentialRedactor() {
     try {
         rules_ = RedactionCatalog::rules();
+        // The catalogue never changes, so its gate is compiled once and shared.
+        static const std::shared_ptr<const RedactionGate> catalogueGate = std::make_shared<RedactionGate>(rules_);
+        gate_ = catalogueGate;
     } catch (const RegexError& error) {
         unavailable_ = error.what();
     }
     markers_ = markersOf(rules_);
 }
 
-CredentialRedactor::CredentialRedactor(std::vector<RedactionRule> rules)
-    : rules_(std::move(rules)), markers_(markersOf(rules_)) {}
+CredentialRedactor::CredentialRedactor(std::vector<RedactionRule> rules, Gating gating)
+    : rules_(std::move(rules)), markers_(markersOf(rules_)) {
+    if (gating == Gating::gated) gate_ = std::make_shared<RedactionGate>(rules_);
+}
 
-RedactionResult CredentialRedactor::redact(std::string_view text) const {
+const std::vector<std::size_t>& CredentialRedactor::alwaysRunRules() const {
+    static const std::vector<std::size_t> none;
+    return gate_ ? gate_->alwaysRun() : none;
+}
+
+RedactionResult CredentialRedactor::redact(std::string_view text) const { return pass(text, true); }
+
+RedactionResult CredentialRedactor::redactPlain(std::string_view text) const { return pass(text, false); }
+
+RedactionResult CredentialRedactor::pass(std::string_view text, bool fast) const {
     if (unavailable_) {
         throw RedactionError(RedactionError::Kind::ruleUnavailable, "Redaction rules unavailable: " + *unavailable_);
     }
@@ -57,11 +72,16 @@ RedactionResult CredentialRedactor::redact(std::string_view text) const {
 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
     std::u16string current = Text::toUTF16(text);
+    // Which rules may match the current text; scanned again after every rule that replaced.
+    const RedactionGate* gate = fast ? gate_.get() : nullptr;
+    std::vector<bool> mayMatch = gate != nullptr ? gate->mayMatch(current) : std::vector<bool>(rules_.size(), true);
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         const RedactionRule& rule = rules_[r];
+        if (!mayMatch[r]) continue;
         std::vector<RegexMatch> matches;
         try {
-            matches = rule.regex.matches(std::u16string_view(current));
+            matches = fast && rule.starts != nullptr ? rule.regex.matches(std::u16string_view(current), rule.starts)
+                                                     : rule.regex.matches(std::u16string_view(current));
         } catch (const RegexError& error) {
             // The message names the rule, never the text.
             throw RedactionError(error.kind() == RegexError::Kind::invalidPattern ? RedactionError::Kind::ruleUnavailable
@@ -94,6 +114,7 @@ RedactionResult CredentialRedactor::redact(std::string_view text) const {
         if (!replaced) continue;
         next.append(current, copied);
         current = std::move(next);
+        if (gate != nullptr) mayMatch = gate->mayMatch(current);
     }
     // Text with nothing replaced comes back exactly as given.
     result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);

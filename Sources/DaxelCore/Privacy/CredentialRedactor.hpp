@@ -7,6 +7,7 @@
 #include "DaxelCore/Support/Hashing.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace daxel {
+
+class RedactionGate;
 
 struct RedactionResult {
     std::string text;
@@ -43,20 +46,33 @@ public:
     /// The process-wide instance, made once on first use.
     static const CredentialRedactor& shared();
 
-    /// With the catalogue's rules. A catalogue that does not compile leaves the instance unable
-    /// to redact: every `redact` then throws.
+    /// Whether a multi-pattern scan first rules out the rules that cannot match a text.
+    enum class Gating { plain, gated };
+
+    /// With the catalogue's rules, gated. A catalogue that does not compile leaves the instance
+    /// unable to redact: every `redact` then throws.
     CredentialRedactor();
     /// With the given rules, in their order.
-    explicit CredentialRedactor(std::vector<RedactionRule> rules);
+    explicit CredentialRedactor(std::vector<RedactionRule> rules, Gating gating = Gating::plain);
 
     const std::vector<RedactionRule>& rules() const { return rules_; }
+    /// The rules (by index) that run on every text because the gate cannot take them.
+    const std::vector<std::size_t>& alwaysRunRules() const;
 
     /// The text with every secret the rules find replaced. Throws RedactionError when it
     /// cannot redact (see above); it never returns a text it could not fully check.
     RedactionResult redact(std::string_view text) const;
 
+    /// The same pass without the gate and without the rules' start hints: every rule searched
+    /// from every position of the whole text. `redact` gives exactly this wherever this
+    /// completes; it is the reference for tests and measurements, not for callers.
+    RedactionResult redactPlain(std::string_view text) const;
+
 private:
+    RedactionResult pass(std::string_view text, bool fast) const;
+
     std::vector<RedactionRule> rules_;
+    std::shared_ptr<const RedactionGate> gate_;
     std::vector<std::u16string> markers_;
     std::optional<std::string> unavailable_;
 };

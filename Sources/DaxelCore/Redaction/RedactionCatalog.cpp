@@ -3,6 +3,8 @@
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
 
+#include <unicode/uniset.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -11,12 +13,272 @@ namespace daxel::RedactionCatalog {
 
 namespace {
 
+// Start hints. Three kinds of expression retry from every start inside a long run without
+// white space: address credentials (a scheme run before "://"), the command-line client's user
+// option (a lazy scan to the end of the line) and the key-value rules (dotted key words). For
+// each the hint offers only the starts that can decide: where a later start inside the same run
+// could match, the first start of the run matches too, so once it failed the rest of the run is
+// skipped. Character classes are taken as ICU sees them case-insensitively (with the long s and
+// the Kelvin sign).
+
+/// A case-insensitive class as ICU matches it.
+struct CaselessClass {
+    icu::UnicodeSet set;
+    bool ascii[128] = {};
+
+    explicit CaselessClass(const char16_t* pattern) {
+        UErrorCode status = U_ZERO_ERROR;
+        set.applyPattern(icu::UnicodeString(pattern), status);
+        set.closeOver(USET_CASE_INSENSITIVE);
+        set.freeze();
+        for (char16_t c = 0; c < 128; ++c) ascii[c] = set.contains(c);
+    }
+    bool contains(char16_t c) const { return c < 128 ? ascii[c] : set.contains(c); }
+};
+
+const CaselessClass& alphanumerics() {
+    static const CaselessClass set(u"[A-Za-z0-9]");
+    return set;
+}
+const CaselessClass& letters() {
+    static const CaselessClass set(u"[a-z]");
+    return set;
+}
+const CaselessClass& schemeCharacters() {
+    static const CaselessClass set(u"[a-z0-9+\\-.]");
+    return set;
+}
+bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
+bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+
+enum class Boundary { yes, no, unsure };
+
+/// Whether a word boundary stands before position `p`, which holds a word character. Beyond
+/// ASCII (combining marks, other scripts) the hint leaves the answer to the expression.
+Boundary boundaryBefore(std::u16string_view text, std::size_t p) {
+    if (p == 0) return Boundary::yes;
+    const char16_t previous = text[p - 1];
+    if (previous >= 0x80) return Boundary::unsure;
+    return isASCIIWord(previous) ? Boundary::no : Boundary::yes;
+}
+
+/// Whether a word boundary stands at `q`, after a word character.
+Boundary boundaryAfter(std::u16string_view text, std::size_t q) {
+    if (q >= text.size()) return Boundary::yes;
+    if (text[q] >= 0x80) return Boundary::unsure;
+    return isASCIIWord(text[q]) ? Boundary::no : Boundary::yes;
+}
+
+/// Address credentials: a match starts at a word-start letter of the scheme run that ends at
+/// "://", and every start in one run reaches the same "://", so only the first can decide.
+void urlCredentialStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    const CaselessClass& scheme = schemeCharacters();
+    const CaselessClass& letter = letters();
+    for (std::size_t k = text.find(u"://", from); k != std::u16string_view::npos; k = text.find(u"://", k + 1)) {
+        std::size_t runStart = k;
+        while (runStart > from && scheme.contains(text[runStart - 1])) --runStart;
+        for (std::size_t p = runStart; p < k; ++p) {
+            if (!letter.contains(text[p])) continue;
+            const Boundary boundary = boundaryBefore(text, p);
+            if (boundary == Boundary::no) continue;
+            if (tryAt(p)) return;
+            if (boundary == Boundary::yes) break;
+        }
+    }
+}
+
+/// The client's user option: the first "curl" word of a line reaches every place a later one
+/// on the same line reaches, so after it failed the rest of the line is skipped.
+void curlStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    std::size_t p = from;
+    while (p + 4 <= text.size()) {
+        const std::size_t lineEnd = std::min(text.find(u'\n', p), text.size());
+        for (std::size_t q = p; q + 4 <= lineEnd; ++q) {
+            if (lower(text[q]) != u'c' || lower(text[q + 1]) != u'u' || lower(text[q + 2]) != u'r' || lower(text[q + 3]) != u'l') {
+                continue;
+            }
+            const Boundary before = boundaryBefore(text, q);
+            const Boundary after = boundaryAfter(text, q + 4);
+            if (before == Boundary::no || after == Boundary::no) continue;
+            if (tryAt(q)) return;
+            if (before == Boundary::yes && after == Boundary::yes) break;
+        }
+        p = lineEnd + 1;
+    }
+}
+
+/// The position after the next "word and separator" step of a dotted key from `p`, if any.
+std::size_t nextKeyStep(std::u16string_view text, std::size_t p) {
+    const CaselessClass& alnum = alphanumerics();
+    std::size_t q = p;
+    while (q < text.size() && alnum.contains(text[q])) ++q;
+    return q > p && q < text.size() && isKeySeparator(text[q]) ? q + 1 : std::u16string_view::npos;
+}
+
+/// The end of the run of key characters (letters, digits, separators) that starts at `p`.
+std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
+    const CaselessClass& alnum = alphanumerics();
+    while (p < text.size() && (alnum.contains(text[p]) || isKeySeparator(text[p]))) ++p;
+    return p;
+}
+
+/// Whether `["']?\s*[:=]` may follow at `q` (beyond ASCII the answer is yes).
+bool assignmentMayFollow(std::u16string_view text, std::size_t q) {
+    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    while (q < text.size() && (text[q] == u' ' || (text[q] >= u'\t' && text[q] <= u'\r'))) ++q;
+    return q < text.size() && (text[q] == u':' || text[q] == u'=' || text[q] >= 0x80);
+}
+
+/// Whether the key words that may hold a space ("api key", "session id") may span the space
+/// at `q`, which ends a run of key characters.
+bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
+    if (q >= text.size() || text[q] != u' ') return false;
+    const auto endsWith = [&](std::u16string_view word) {
+        if (q < word.size()) return false;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            const char16_t c = text[q - word.size() + k];
+            if (c >= 0x80) return true;  // a folding character: leave it to the expression
+            if ((c | 0x20) != word[k]) return false;
+        }
+        return true;
+    };
+    const auto startsWith = [&](std::u16string_view word) {
+        if (q + 1 + word.size() > text.size()) return false;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            const char16_t c = text[q + 1 + k];
+            if (c >= 0x80) return true;
+            if ((c | 0x20) != word[k]) return false;
+        }
+        return true;
+    };
+    bool first = false;
+    for (const std::u16string_view word : {u"api", u"access", u"private", u"client", u"auth", u"session"}) first = first || endsWith(word);
+    if (!first) return false;
+    bool second = false;
+    for (const std::u16string_view word : {u"key", u"token", u"secret", u"id"}) second = second || startsWith(word);
+    return second;
+}
+
+/// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
+/// that the dotted prefix of an earlier start reaches can only match where that one does. A
+/// key ends with its run of key characters, so a run not followed by a colon or an equals sign
+/// (after an optional quote and white space) holds no key at all.
+template <bool spacedKeyWords>
+void dottedKeyStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    const CaselessClass& alnum = alphanumerics();
+    std::size_t reached = std::u16string_view::npos;
+    std::size_t runEnd = 0;
+    bool runMayHoldKey = false;
+    for (std::size_t s = from; s < text.size(); ++s) {
+        if (s == reached) {
+            reached = nextKeyStep(text, s);
+            continue;
+        }
+        if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
+        if (s >= runEnd) {
+            runEnd = keyRunEnd(text, s);
+            runMayHoldKey = assignmentMayFollow(text, runEnd) || (spacedKeyWords && spacedKeyWordMayContinue(text, runEnd));
+        }
+        if (!runMayHoldKey) {
+            s = runEnd - 1;  // nothing in this run can start a key
+            continue;
+        }
+        if (tryAt(s)) return;
+        reached = nextKeyStep(text, s);
+    }
+}
+
+/// Environment assignments: at a line start, the upper-case name must run up to white space
+/// and an equals sign; a line whose names run into anything else holds none.
+void environmentStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    const auto isName = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; };
+    const auto blanks = [&](std::size_t q) {
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        return q;
+    };
+    const auto nameThenEquals = [&](std::size_t q) {
+        while (q < text.size() && isName(text[q])) ++q;
+        q = blanks(q);
+        return q < text.size() && text[q] == u'=';
+    };
+    const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    for (std::size_t s = from; s < text.size(); ++s) {
+        if (s > 0 && !isLineEnd(text[s - 1])) continue;
+        const std::size_t name = blanks(s);
+        bool may = nameThenEquals(name);
+        if (!may && text.substr(name, 6) == u"export") {
+            const std::size_t after = blanks(name + 6);
+            may = after > name + 6 && nameThenEquals(after);
+        }
+        if (may && tryAt(s)) return;
+    }
+}
+
+/// Whether an armour line for a private key (keyword, key type, the two words, PGP's block
+/// word, five hyphens) starts at `p`, given the text "-----" keyword " " stands there.
+bool isPrivateKeyArmour(std::u16string_view text, std::size_t p, std::size_t prefixLength) {
+    std::size_t q = p + prefixLength;
+    while (q < text.size() && ((text[q] >= u'A' && text[q] <= u'Z') || (text[q] >= u'0' && text[q] <= u'9') || text[q] == u' ')) ++q;
+    if (text.substr(q, 5) != u"-----") return false;
+    const std::u16string_view type = text.substr(p + prefixLength, q - p - prefixLength);
+    const auto endsWith = [&](std::u16string_view tail) {
+        return type.size() >= tail.size() && type.substr(type.size() - tail.size()) == tail;
+    };
+    return endsWith(u"PRIVATE KEY") || endsWith(u"PRIVATE KEY BLOCK");
+}
+
+/// Whole private-key blocks: a begin line reaches every end line after it, so no begin line
+/// after the last end line is worth trying.
+void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    constexpr std::u16string_view begin = u"-----BEGIN ";
+    constexpr std::u16string_view end = u"-----END ";
+    std::size_t lastEnd = text.rfind(end);
+    while (lastEnd != std::u16string_view::npos && lastEnd >= from && !isPrivateKeyArmour(text, lastEnd, end.size())) {
+        lastEnd = lastEnd == 0 ? std::u16string_view::npos : text.rfind(end, lastEnd - 1);
+    }
+    if (lastEnd == std::u16string_view::npos || lastEnd < from) return;
+    for (std::size_t p = text.find(begin, from); p != std::u16string_view::npos && p < lastEnd; p = text.find(begin, p + 1)) {
+        if (tryAt(p)) return;
+    }
+}
+
+const CaselessClass& secretKeyAlphabet() {
+    static const CaselessClass set(u"[A-Za-z0-9/+]");
+    return set;
+}
+
+/// Secret keys near their context: a run start is worth trying only when the context word or
+/// marker starts close enough for the look-behind (ending 40 to 400 characters after it, so
+/// starting at most 400 characters before the run) or the look-ahead (within 360 characters
+/// after the run's 40 characters) to reach it.
+void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+    // Every place "aws" (in any case, the long s too) or the marker starts.
+    std::vector<std::size_t> contexts;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+        const char16_t third = lower(text[i + 2]);
+        if (lower(text[i]) == u'a' && lower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
+        else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
+    }
+    if (contexts.empty()) return;
+    const CaselessClass& alphabet = secretKeyAlphabet();
+    constexpr std::size_t before = 400 + 25, after = 40 + 360;
+    for (std::size_t p = from; p < text.size(); ++p) {
+        if (!alphabet.contains(text[p]) || (p > 0 && alphabet.contains(text[p - 1]))) continue;
+        const auto near = std::lower_bound(contexts.begin(), contexts.end(), p > before ? p - before : 0);
+        if (near == contexts.end() || *near > p + after) continue;
+        if (tryAt(p)) return;
+    }
+}
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
     std::string pattern;
     std::vector<std::int64_t> groups;
     RedactionValidator validate = nullptr;
+    RegexStarts starts = nullptr;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -26,7 +288,8 @@ struct RuleDefinition {
 const std::vector<RuleDefinition>& ruleDefinitions() {
     static const std::vector<RuleDefinition> all = {
         // 1-2: private keys, a whole block before a begin line whose block is cut off.
-        {"private_key", DAXEL_KEY_ARMOUR("BEGIN") R"re([\s\S]*?)re" DAXEL_KEY_ARMOUR("END"), {}},
+        {"private_key", DAXEL_KEY_ARMOUR("BEGIN") R"re([\s\S]*?)re" DAXEL_KEY_ARMOUR("END"), {}, nullptr,
+         privateKeyBlockStarts},
         {"private_key",
          DAXEL_KEY_ARMOUR("BEGIN") R"re((?:[ \t]*\r?\n(?:[A-Za-z0-9\-]+:[^\n]*|[A-Za-z0-9+/=]{8,}|[ \t]*))*)re", {}},
         // 3-23: vendor API keys and tokens. Anthropic runs before OpenAI, whose prefix it shares.
@@ -55,7 +318,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"aws_access_key", R"re(\b(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16}\b)re", {}},
         {"aws_secret_key",
          R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
-         {}, RedactionValidators::isMixedCaseToken},
+         {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts},
         // 26-33: webhook addresses, connection strings, tokens, headers and address credentials.
         {"webhook_url", R"re(https://hooks\.slack\.com/services/[A-Za-z0-9/_\-]+)re", {}},
         {"connection_string",
@@ -66,21 +329,22 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // The value may hold spaces, so its guard also looks past leading ones: otherwise the
         // match could give up the space after the colon and take " [REDACTED:cookie]" again.
         {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8,}))re", {1}},
-        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}},
+        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
+         urlCredentialStarts},
         {"basic_auth",
-         R"re((?i)\bcurl\b[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:((?!\[?REDACTED\b)[^\s"']+))re", {1}},
+         R"re((?i)\bcurl\b[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:((?!\[?REDACTED\b)[^\s"']+))re", {1}, nullptr, curlStarts},
         // 34: sensitive address parameters anywhere in the text.
         {"url_secret", urlParameter(), {1}},
         // 35-40: generic keyword rules; their guards skip what earlier rules replaced.
         {"env_secret",
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)[^\s#"']+)))re",
-         {1, 2, 3}},
+         {1, 2, 3}, nullptr, environmentStarts},
         {"password",
          R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)[^\s"',;]{3,})))re",
-         {1, 2, 3}},
+         {1, 2, 3}, nullptr, dottedKeyStarts<false>},
         {"secret",
          R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)[^\s"',;]{3,})))re",
-         {1, 2, 3}},
+         {1, 2, 3}, nullptr, dottedKeyStarts<true>},
         {"password",
          R"re((?i)\b(?:password|passcode|passphrase|pw)\s+(?:is|was)\s*:?\s*(?!(?:required|incorrect|wrong|invalid|too|not|missing|expired|correct|the|a|an|empty|weak|strong|case|being|now|still|set|changed|reset|updated|saved|stored|protected|different|same|longer|shorter)\b)["']?((?!\[?REDACTED\b)[^\s"',;]{4,}))re",
          {1}},
@@ -127,7 +391,7 @@ const Compiled& compiled() {
         Compiled out;
         try {
             for (const RuleDefinition& definition : ruleDefinitions()) {
-                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate});
+                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

@@ -25,6 +25,9 @@ struct RedactionRule {
     std::vector<std::int64_t> groups;
     /// Confirms the text of the chosen range before it is replaced; null: always replaced.
     RedactionValidator validate = nullptr;
+    /// Where a match may start, for an expression that would otherwise retry from every
+    /// position of a long run; null: every position. The matches found are the same.
+    RegexStarts starts = nullptr;
 };
 
 namespace RedactionCatalog {

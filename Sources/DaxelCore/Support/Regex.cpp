@@ -227,6 +227,41 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view utf16) const {
     return out;
 }
 
+std::vector<RegexMatch> Regex::matches(std::u16string_view text, RegexStarts starts) const {
+    const Compiled& c = *compiled_;
+    std::vector<RegexMatch> out;
+    const int32_t length = checkedLength(text.size(), c.pattern);
+    const icu::UnicodeString input(false, text.data(), length);
+    auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        bool found = false;
+        starts(text, from, [&](std::size_t start) {
+            if (start < from || start > text.size()) return false;
+            UErrorCode status = U_ZERO_ERROR;
+            // Anchored at the start, with the whole text as the region, so look-behind and word
+            // boundaries see what stands before it.
+            const bool matched = matcher->lookingAt(static_cast<int64_t>(start), status);
+            throwIfFailed(status, c.pattern);
+            if (!matched) return false;
+            out.push_back(currentMatch(*matcher, c.groupCount, c.pattern));
+            found = true;
+            return true;
+        });
+        if (!found) break;
+        const TextRange whole = *out.back().utf16[0];
+        if (whole.length > 0) {
+            from = whole.end();
+        } else {
+            // After an empty match the next search starts one character further.
+            if (whole.end() >= text.size()) break;
+            const std::size_t at = whole.end();
+            from = at + (U16_IS_LEAD(text[at]) && at + 1 < text.size() && U16_IS_TRAIL(text[at + 1]) ? 2 : 1);
+        }
+    }
+    return out;
+}
+
 std::vector<RegexMatch> Regex::matches(std::string_view utf8) const {
     std::vector<RegexMatch> out = matches(std::u16string_view(Text::toUTF16(utf8)));
     if (out.empty()) return out;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -70,6 +71,13 @@ struct RegexLimits {
     std::int32_t stackLimit = 8 * 1024 * 1024;
 };
 
+/// Offers the places where a search may find its next match. Called with the text and the
+/// position the search goes on from, it calls `tryAt` with candidate starts at or after that
+/// position, in ascending order, until `tryAt` answers true (a match starts there). A search
+/// with such a hint finds what the plain search finds as long as every place where a match
+/// could start is offered, or follows from one offered before it that failed.
+using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt);
+
 struct RegexMatch {
     /// Index 0 is the whole match, index i capture group i; absent for a group that took no part.
     std::vector<std::optional<TextRange>> utf16;
@@ -90,6 +98,9 @@ public:
     /// Every non-overlapping match, from left to right.
     std::vector<RegexMatch> matches(std::string_view utf8) const;
     std::vector<RegexMatch> matches(std::u16string_view utf16) const;
+    /// Every non-overlapping match, trying only the starts that `starts` offers. Each attempt
+    /// is bounded by the limits on its own.
+    std::vector<RegexMatch> matches(std::u16string_view utf16, RegexStarts starts) const;
     std::optional<RegexMatch> firstMatch(std::string_view utf8) const;
     bool isMatch(std::string_view utf8) const { return firstMatch(utf8).has_value(); }
 

@@ -19,7 +19,7 @@ std::string cap(std::string_view text, size_t limit = limitBytes);
 /// A ledger text as it is stored: every secret the credential redactor finds replaced. When
 /// the text cannot be checked it is not stored at all: `uncheckedMarker` stands in its place.
 std::string redacted(std::string_view text);
-inline constexpr std::string_view uncheckedMarker = "[REDACTED:unchecked]";
+inline constexpr std::string_view uncheckedMarker = OutboundTransmission::withheldPreview;
 }  // namespace TransmissionPreview
 
 namespace TransmissionRows {

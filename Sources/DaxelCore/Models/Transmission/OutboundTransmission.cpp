@@ -7,8 +7,17 @@
 namespace daxel {
 
 std::string OutboundTransmission::previewText(std::string_view payloadText) {
-    const RedactionResult redacted = CredentialRedactor::shared().redact(payloadText);
-    return std::string(Text::graphemePrefix(redacted.text, previewCharacters));
+    return previewText(payloadText, CredentialRedactor::shared());
+}
+
+std::string OutboundTransmission::previewText(std::string_view payloadText, const CredentialRedactor& redactor) {
+    try {
+        const RedactionResult redacted = redactor.redact(payloadText);
+        return std::string(Text::graphemePrefix(redacted.text, previewCharacters));
+    } catch (const RedactionError&) {
+        // The request goes on; only its preview is withheld.
+        return std::string(withheldPreview);
+    }
 }
 
 std::string OutboundTransmission::endpointHostOf(std::string_view baseURL) {

@@ -16,6 +16,8 @@
 
 namespace daxel {
 
+class CredentialRedactor;
+
 struct SourceRecord;
 struct ProviderConfiguration;
 
@@ -68,9 +70,12 @@ struct OutboundTransmission {
     static OutboundTransmission recording(const OutboundPreview& preview, Date occurredAt, TransmissionOutcome outcome,
                                           TypedID<OutboundTransmission> id = TypedID<OutboundTransmission>::make());
     /// The payload as the ledger keeps it: every secret the credential redactor finds replaced,
-    /// then cut to its first 4096 characters. Throws when the text cannot be redacted, so that
-    /// nothing unchecked is written.
+    /// then cut to its first 4096 characters. A text the redactor cannot check is not kept at
+    /// all: the preview is then `withheldPreview`.
     static std::string previewText(std::string_view payloadText);
+    /// The same with the given redactor in place of the shared one.
+    static std::string previewText(std::string_view payloadText, const CredentialRedactor& redactor);
+    static constexpr std::string_view withheldPreview = "[REDACTED:unchecked]";
     /// The host part of a base address, or the whole address text when it has none.
     static std::string endpointHostOf(std::string_view baseURL);
 
