@@ -4,7 +4,7 @@ WERROR := $(if $(CI),ON,OFF)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps test run bench build-release clean
+.PHONY: deps test run bench fuzz build-release clean
 
 deps:
 	./scripts/install-deps
@@ -28,6 +28,15 @@ bench: deps
 	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build/bench -j $(JOBS)
 	./scripts/bench build/bench/Benchmarks
+
+# The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz-json fuzz-url fuzz-stream-lines fuzz-query-analysis fuzz-redact fuzz-mcp-server
+fuzz: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDAXEL_TESTS=OFF -DDAXEL_FUZZ=ON $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build build/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz build/fuzz
 
 clean:
 	rm -rf build

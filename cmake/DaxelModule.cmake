@@ -8,7 +8,11 @@ set(DAXEL_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one 
 if(DAXEL_WERROR)
   list(APPEND DAXEL_WARNINGS -Werror)
 endif()
-if(DAXEL_SANITIZE)
+if(DAXEL_FUZZ)
+  # Every library is instrumented for coverage and checked; only the fuzz programs link libFuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(DAXEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # GCC's UBSan instrumentation makes -Wmaybe-uninitialized report false positives inside the

@@ -13,8 +13,10 @@ namespace daxel {
 
 MCPBackendProvider::Opener databaseOpener(std::filesystem::path path) {
     return [path = std::move(path)]() -> MCPBackend {
+        // Only a path that is plainly missing is named so; a folder this user may not enter, a
+        // folder in the file's place and the like get the store's own description.
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
+        if (!std::filesystem::exists(path, ec) && !ec)
             throw DaxelError::storage("No corvan-daxel database at " + path.string() +
                                       ". Open corvan-daxel once so it can create it, or pass --db.");
         auto database = SQLiteMemoryStore::openReadOnly(path);

@@ -72,6 +72,12 @@ std::optional<std::string> written(const JSONValue& value, bool pretty) {
 
 std::string encode(const JSONValue& value) {
     if (auto text = written(value, false)) return std::move(*text);
+    // The client still learns which request failed when the answer's id can be written.
+    if (const JSONValue* id = value.find("id"); id && (id->isNumber() || id->isString())) {
+        if (auto idText = written(*id, false))
+            return R"({"jsonrpc":"2.0","id":)" + *idText +
+                   R"(,"error":{"code":-32603,"message":"Response encoding failed."}})";
+    }
     return std::string(encodingFailedLine);
 }
 

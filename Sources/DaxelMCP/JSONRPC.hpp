@@ -57,12 +57,14 @@ JSONValue failure(const std::optional<JSONValue>& id, const JSONRPCError& error)
 }  // namespace JSONRPCResponse
 
 namespace MCPWire {
-/// The line written when an answer cannot be written (members in this order, not sorted).
+/// The line written when an answer without an id cannot be written (members in this order, not
+/// sorted).
 inline constexpr std::string_view encodingFailedLine =
     R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Response encoding failed."}})";
 
-/// Compact one-line JSON with sorted keys and "/" unescaped; the fixed failure line when the
-/// value holds a number that is not finite or text that is not UTF-8.
+/// Compact one-line JSON with sorted keys and "/" unescaped. When the value holds a number that
+/// is not finite or text that is not UTF-8: the fixed failure line, carrying the answer's id
+/// instead of null when it has one.
 std::string encode(const JSONValue& value);
 /// Indented JSON with sorted keys and "/" unescaped; "{}" when the value cannot be written.
 std::string prettyText(const JSONValue& value);

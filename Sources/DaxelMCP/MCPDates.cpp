@@ -13,6 +13,15 @@ bool allDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A fraction of a second of any length, digit by digit, rounded to the millisecond (a fourth
+// digit of 5 or more rounds up), so no length of digits can overflow a conversion.
+double fractionInMilliseconds(std::string_view digits) {
+    int millis = 0;
+    for (size_t i = 0; i < 3; ++i) millis = millis * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+    if (digits.size() > 3 && digits[3] >= '5') ++millis;
+    return millis;
+}
+
 // Readings 1 and 2: the 19 characters of date and time, an optional fraction, then the zone.
 std::optional<Date> dateTime(std::string_view text) {
     if (text.size() < 20) return std::nullopt;
@@ -32,7 +41,7 @@ std::optional<Date> dateTime(std::string_view text) {
     double seconds = 0;
     if (!fraction.empty()) {
         if (fraction[0] != '.' || !allDigits(fraction.substr(1))) return std::nullopt;
-        seconds = std::stod("0" + std::string(fraction));
+        seconds = fractionInMilliseconds(fraction.substr(1)) / 1000.0;
     }
     std::string normalized(text.substr(0, 19));
     if (zone.size() == 5) {
@@ -45,14 +54,16 @@ std::optional<Date> dateTime(std::string_view text) {
     return whole->adding(seconds);
 }
 
-// Reading 3: three decimal pieces between dashes.
+// Reading 3: three decimal pieces between dashes; an empty piece ("-2026-10-12",
+// "2026--10--12") makes it no date.
 std::optional<Date> bareDate(std::string_view text) {
     std::vector<std::string_view> pieces;
     size_t start = 0;
     while (start <= text.size()) {
         size_t dash = text.find('-', start);
         if (dash == std::string_view::npos) dash = text.size();
-        if (dash > start) pieces.push_back(text.substr(start, dash - start));
+        if (dash == start) return std::nullopt;
+        pieces.push_back(text.substr(start, dash - start));
         start = dash + 1;
     }
     if (pieces.size() != 3) return std::nullopt;
@@ -65,9 +76,9 @@ std::optional<Date> bareDate(std::string_view text) {
         for (char c : p) v = std::min<int64_t>(v * 10 + (c - '0'), 1'000'000'000);  // saturates
         values[i] = v;
     }
-    const int64_t month = values[1], day = values[2];
+    const int64_t year = values[0], month = values[1], day = values[2];
     if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    const int64_t year = std::clamp(values[0], earliestYear, latestYear);
+    if (year < earliestYear || year > latestYear) return std::nullopt;
     char first[16];
     std::snprintf(first, sizeof first, "%04lld-%02lld-01", static_cast<long long>(year), static_cast<long long>(month));
     auto monthStart = DateText::parseSQLite(first);

@@ -11,8 +11,8 @@
 
 namespace daxel::MCPDates {
 
-/// The earliest and latest years a bare date is read in; a year outside is taken at the bound,
-/// so no text can push a date beyond what the calendar arithmetic holds.
+/// The earliest and latest years a bare date is read in; a year outside makes the text no date,
+/// so no text can push a date beyond what the calendar arithmetic and the store hold.
 inline constexpr int64_t earliestYear = 1;
 inline constexpr int64_t latestYear = 9999;
 

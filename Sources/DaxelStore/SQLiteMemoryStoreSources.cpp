@@ -21,6 +21,9 @@ const std::string& selectSources() {
 
 SourceInsertResult SQLiteMemoryStore::insertSource(const SourceRecord& record) {
     if (record.contentHash.empty()) throw DaxelError::invalidInput("A source record needs a content hash.");
+    requireStorableDate(record.capturedAt, "capturedAt");
+    requireStorableDate(record.lastSeenAt, "lastSeenAt");
+    requireStorableDate(record.extractedAt, "extractedAt");
     return write([&](Database& db) {
         auto existing = db.fetchText("SELECT id FROM source_records WHERE content_hash = ?", {record.contentHash});
         if (!existing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 #include "DaxelCore/Support/Calendar.hpp"
 
@@ -133,6 +134,41 @@ TEST(DateText, ISO8601WithAndWithoutFraction) {
         EXPECT_EQ(DateText::parseISO8601(c.text), c.whole) << c.text;
         EXPECT_EQ(DateText::parseISO8601WithFractionalSeconds(c.text), c.fractional) << c.text;
     }
+}
+
+}  // namespace
+}  // namespace daxel
+
+namespace daxel {
+namespace {
+
+TEST(DateText, TheTextFormsHoldTheYearsOneTo9999AndRefuseTheRest) {
+    const double first = DateText::kFirstUnixSecond, end = DateText::kEndUnixSecond;
+    struct Case {
+        double unixSeconds;
+        const char* database;  // nullptr: refused
+        const char* iso;
+    } cases[] = {
+        {first, "0001-01-01 00:00:00.000", "0001-01-01T00:00:00Z"},
+        {end - 0.001, "9999-12-31 23:59:59.999", "9999-12-31T23:59:59Z"},
+        {0, "1970-01-01 00:00:00.000", "1970-01-01T00:00:00Z"},
+        {end - 0.0004, nullptr, "9999-12-31T23:59:59Z"},  // rounds to the year 10000
+        {end, nullptr, nullptr},
+        {first - 0.001, nullptr, nullptr},
+        {1e300, nullptr, nullptr},
+        {-1e300, nullptr, nullptr},
+        {std::numeric_limits<double>::infinity(), nullptr, nullptr},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Date d = Date::fromUnixSeconds(c.unixSeconds);
+        if (c.database) EXPECT_EQ(DateText::database(d), c.database);
+        else EXPECT_THROW(DateText::database(d), std::domain_error) << c.unixSeconds;
+        if (c.iso) EXPECT_EQ(DateText::iso8601(d), c.iso);
+        else EXPECT_THROW(DateText::iso8601(d), std::domain_error) << c.unixSeconds;
+    }
+    EXPECT_TRUE(DateText::isWithinCalendar(Date::fromUnixSeconds(first)));
+    EXPECT_FALSE(DateText::isWithinCalendar(Date::fromUnixSeconds(end)));
 }
 
 }  // namespace

@@ -68,10 +68,26 @@ TEST(MCPDates, ReadsTheThreeFormsAndWritesWholeSecondsInUTC) {
     EXPECT_EQ(MCPDates::parse("+2026-+10-12"), MCPDates::parse("2026-10-12"));
     EXPECT_EQ(MCPDates::parse("2026-04-31"), MCPDates::parse("2026-05-01"));  // rolls over
     for (const char* bad : {"yesterday", "2026-13-01", "2026-10-00", "2026-10", "2026-10-12-01", "2026-1x-12",
-                            "2026-10-12T09:30Z", "2026-10-12T09:30:00"})
+                            "2026-10-12T09:30Z", "2026-10-12T09:30:00",
+                            // empty pieces and years outside 1 to 9999
+                            "-2026-10-12", "2026--10--12", "2026-10-12-", "--", "0-01-01", "10000-01-01",
+                            "99999999999999999999999-01-01", "2026-10-12T09:30:00.Z", "2026-10-12T09:30:00.1xZ"})
         EXPECT_FALSE(MCPDates::parse(bad).has_value()) << bad;
-    // A year far out of range is held at the last year the dates are written in.
-    EXPECT_EQ(MCPDates::parse("99999999999999999999999-01-01"), MCPDates::parse("9999-01-01"));
+    EXPECT_EQ(MCPDates::parse("9999-12-31"), DateText::parseISO8601("9999-12-31T00:00:00Z"));
+    EXPECT_EQ(MCPDates::parse("1-01-01"), DateText::parseISO8601("0001-01-01T00:00:00Z"));
+    // A fraction of any length, rounded to the millisecond.
+    const struct {
+        std::string text;
+        double seconds;
+    } fractions[] = {
+        {"2026-10-12T09:30:00." + std::string(330, '0') + "1Z", 0},
+        {"2026-10-12T09:30:00.1Z", 0.1},
+        {"2026-10-12T09:30:00.2504Z", 0.25},
+        {"2026-10-12T09:30:00.2505Z", 0.251},
+        {"2026-10-12T09:30:00.9999" + std::string(400, '9') + "Z", 1},
+        {"2026-10-12T09:30:00.123456789+0000", 0.123},
+    };
+    for (const auto& f : fractions) EXPECT_EQ(MCPDates::parse(f.text), morning.adding(f.seconds)) << f.text.substr(0, 40);
     EXPECT_EQ(MCPDates::format(morning.adding(0.9)), "2026-10-12T09:30:00Z");
     EXPECT_EQ(MCPDates::formatPrecisely(morning.adding(0.25)), "2026-10-12T09:30:00.250Z");
     EXPECT_EQ(MCPDates::formatPrecisely(morning), "2026-10-12T09:30:00Z");

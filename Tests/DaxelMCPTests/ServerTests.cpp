@@ -191,6 +191,14 @@ TEST(MCPWire, UnwritableValuesBecomeTheFixedLines) {
         EXPECT_EQ(MCPWire::encode(v), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Response encoding failed."}})");
         EXPECT_EQ(MCPWire::prettyText(v), "{}");
     }
+    // An answer that cannot be written still names the request it answers.
+    for (const JSONValue& id : {JSONValue(7), JSONValue("req-1")}) {
+        JSONValue answer = JSONRPCResponse::success(id, badText);
+        EXPECT_EQ(MCPWire::encode(answer), R"({"jsonrpc":"2.0","id":)" + id.compact() +
+                                               R"(,"error":{"code":-32603,"message":"Response encoding failed."}})");
+    }
+    EXPECT_EQ(MCPWire::encode(JSONRPCResponse::success(JSONValue(std::string("\xff")), badText)),
+              R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Response encoding failed."}})");
     EXPECT_EQ(MCPWire::prettyText(JSONValue::object({{"b", JSONValue::array({1})}, {"a", "x/y"}})),
               "{\n  \"a\" : \"x/y\",\n  \"b\" : [\n    1\n  ]\n}");
     EXPECT_EQ(MCPWire::encode(JSONValue::object({{"t", "line\nbreak"}})), R"({"t":"line\nbreak"})");

@@ -63,10 +63,20 @@ TEST(SearchMemoryTool, RefusalsNameTheFirstBadArgument) {
          "'since' must be an ISO 8601 date such as 2026-10-12 or 2026-10-12T09:30:00Z."},
         {R"({"query":"q","since":"2026-10-12T09:30:01Z","until":"2026-10-12T09:30:00Z"})",
          "'since' must be earlier than 'until'."},
+        // Refused as dates, not as the order of since and until.
+        {R"({"query":"q","since":"10000-01-01"})",
+         "'since' must be an ISO 8601 date such as 2026-10-12 or 2026-10-12T09:30:00Z."},
+        {R"({"query":"q","until":"-2026-10-12"})",
+         "'until' must be an ISO 8601 date such as 2026-10-12 or 2026-10-12T09:30:00Z."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(toolErrorOf([&] { callTool(tool, c.json, scripted.backend()); }), c.message) << c.json;
     EXPECT_TRUE(scripted.retriever->queries.empty());
+    // A fraction too long for a floating-point conversion is still a date (once answered "stod").
+    const std::string longFraction =
+        R"({"query":"q","since":"2026-10-12T09:30:00.)" + std::string(330, '0') + R"(1Z"})";
+    callTool(tool, longFraction.c_str(), scripted.backend());
+    ASSERT_EQ(scripted.retriever->queries.size(), 1u);
 }
 
 TEST(SearchMemoryTool, HitsAreWrittenInTheRetrieversOrder) {

@@ -129,6 +129,16 @@ TEST_F(SettingsStoreTest, DamagedFilesAreSetAsideUnderTheirQuarantineName) {
     }
 }
 
+TEST_F(SettingsStoreTest, AFifoInPlaceOfTheFileGivesDefaultsWithoutWaiting) {
+    fs::create_directories(dir / "data");
+    ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
+    auto store = open();  // blocked for ever on the FIFO before
+    EXPECT_EQ(store->current(), AppSettings::defaults());
+    EXPECT_EQ(testing::namesIn(dir / "data"), std::vector<std::string>{quarantined()});
+    store->update([](AppSettings& s) { s.userDisplayName = "Ada"; });
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settingsFile())));
+}
+
 TEST_F(SettingsStoreTest, UnknownKeysAreDroppedAtTheNextChange) {
     testing::writeFile(settingsFile(), R"({"futureKey":1,"capture":{"isEnabled":false}})");
     auto store = open();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "StoreTestSupport.hpp"
 
 namespace daxel {
@@ -242,6 +244,75 @@ TEST_F(SourceRecordStoreTest, AStoredValueWithoutACaseFailsTheRead) {
     DaxelError e = captureDaxelError([&] { store->activity({std::nullopt, std::nullopt, std::nullopt, std::nullopt, 5}); });
     ASSERT_TRUE(e.is<DaxelError::Storage>());
     EXPECT_EQ(e.as<DaxelError::Storage>()->message.rfind("Corrupt JSON column for Dictionary<String, String>: ", 0), 0u);
+}
+
+TEST_F(SourceRecordStoreTest, TextIsValidUTF8InTheStoreAndWhenReadBack) {
+    // Ill-formed bytes become U+FFFD on the way in...
+    SourceRecord r = makeSource("bad", "zebra \xff\xfe");
+    r.windowTitle = std::string("title \xc3");
+    r.metadata = {{"k", "v"}};
+    store->insertSource(r);
+    auto stored = store->source(r.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text, "zebra \uFFFD\uFFFD");
+    EXPECT_EQ(stored->windowTitle, "title \uFFFD");
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("SELECT text FROM source_records"); }),
+              "zebra \uFFFD\uFFFD");
+
+    // ...and bytes that reached the file another way (a BLOB in a text column, raw text) read
+    // back the same way, so no answer carries them.
+    store->write([](Database& db) {
+        db.execute("UPDATE source_records SET text = X'7A656272612066FF', window_title = CAST(X'41E2' AS TEXT)");
+    });
+    stored = store->source(r.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text, "zebra f\uFFFD");
+    EXPECT_EQ(stored->windowTitle, "A\uFFFD");
+    auto listed = store->activity({std::nullopt, std::nullopt, std::nullopt, std::nullopt, 5});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].text, "zebra f\uFFFD");
+
+    // A stored value that names no case is refused with its text made readable.
+    store->write([](Database& db) { db.execute("UPDATE source_records SET kind = CAST(X'FF' AS TEXT)"); });
+    EXPECT_EQ(captureDaxelError([&] { store->source(r.id); }),
+              DaxelError::storage("Unknown SourceKind value '\uFFFD' in the database."));
+}
+
+TEST_F(SourceRecordStoreTest, DatesOutsideTheYearsOneTo9999AreRefusedAndNeverReadBack) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* field;
+        double seconds;
+    } refused[] = {{"capturedAt", 1e300}, {"capturedAt", -1e300}, {"capturedAt", nan}, {"lastSeenAt", inf},
+                   {"lastSeenAt", DateText::kEndUnixSecond - kSecondsFrom1970To2001}, {"extractedAt", -inf},
+                   {"capturedAt", DateText::kFirstUnixSecond - kSecondsFrom1970To2001 - 0.001}};
+    for (const auto& c : refused) {
+        SourceRecord r = makeSource("r", "text");
+        if (std::string(c.field) == "capturedAt") r.capturedAt = Date(c.seconds);
+        if (std::string(c.field) == "lastSeenAt") r.lastSeenAt = Date(c.seconds);
+        if (std::string(c.field) == "extractedAt") r.extractedAt = Date(c.seconds);
+        EXPECT_EQ(captureDaxelError([&] { store->insertSource(r); }),
+                  DaxelError::invalidInput(std::string(c.field) + " must lie in the years 1 to 9999."))
+            << c.field << " " << c.seconds;
+    }
+    // The first and last millisecond of the calendar are stored and read back.
+    SourceRecord first = makeSource("first", "a", DateText::kFirstUnixSecond - kSecondsFrom1970To2001);
+    SourceRecord last = makeSource("last", "b", DateText::kEndUnixSecond - kSecondsFrom1970To2001 - 0.001);
+    insertAll({first, last});
+    EXPECT_EQ(store->source(first.id)->capturedAt, first.capturedAt);
+    EXPECT_EQ(store->source(last.id)->capturedAt, DateText::roundedToMilliseconds(last.capturedAt));
+
+    // A stored date the calendar cannot hold fails the row's decoding, whatever form it has.
+    for (const char* stored : {"1e300", "-1e300", "'0000-01-01 00:00:00.000'", "'292278994-08-16 31:12:54.1808'"}) {
+        store->write([&](Database& db) {
+            db.execute(std::string("UPDATE source_records SET captured_at = ") + stored + " WHERE id = 'first'");
+        });
+        DaxelError e = captureDaxelError([&] { store->source(first.id); });
+        EXPECT_TRUE(e.is<DaxelError::Storage>()) << stored;
+        EXPECT_NE(std::string(e.what()).find("Could not read a date from column \"captured_at\""), std::string::npos)
+            << stored << ": " << e.what();
+    }
 }
 
 }  // namespace

@@ -67,19 +67,55 @@ TEST(StoreOpening, ExistingFolderAndFileAreMadePrivateOnEveryWritableOpen) {
     EXPECT_EQ(store->appliedMigrations(), kAllThree);
 }
 
-TEST(StoreOpening, UnknownRecordedMigrationDoesNotStopEitherOpen) {
+TEST(StoreOpening, ADatabaseOfANewerVersionIsRefusedBeforeAnythingIsWritten) {
     TempFolder tmp;
     fs::path file = tmp / "daxel.sqlite";
     {
         auto store = openFileStore(file);
         store->write([](Database& db) { db.execute("INSERT INTO daxel_migrations (identifier) VALUES ('v10_future')"); });
     }
-    auto writable = openFileStore(file);
-    auto expected = std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice"};
-    EXPECT_EQ(writable->appliedMigrations(), expected);
-    auto readOnly = SQLiteMemoryStore::openReadOnly(file);
-    EXPECT_TRUE(readOnly->isReadOnly());
-    EXPECT_EQ(readOnly->appliedMigrations(), expected);
+    // Writing into a schema this version does not know could damage it.
+    EXPECT_EQ(captureDaxelError([&] { openFileStore(file); }),
+              DaxelError::storage("The database at " + file.string() +
+                                  " was made by a newer version of corvan-daxel (it records the migration v10_future);"
+                                  " this version cannot write to it. Update corvan-daxel."));
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(file); }),
+              DaxelError::storage("The database at " + file.string() +
+                                  " was made by a newer version of corvan-daxel than this memory server (it records "
+                                  "the migration v10_future); this version cannot read it. Update corvan-daxel."));
+    // The file keeps exactly what the newer version recorded.
+    DatabasePool pool(file.string(), DatabaseOpener::configuration(true));
+    auto recorded = pool.read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
+    EXPECT_EQ(recorded, (std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice"}));
+}
+
+TEST(StoreOpening, APathThatCannotBeTheDatabaseIsNamedForWhatIsWrong) {
+    TempFolder tmp;
+    fs::create_directories(tmp / "folder.sqlite");
+    const std::string folder = (tmp / "folder.sqlite").string();
+    const DaxelError isFolder = DaxelError::storage("The database at " + folder + " is a folder, not a database file.");
+    EXPECT_EQ(captureDaxelError([&] { openFileStore(tmp / "folder.sqlite"); }), isFolder);
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(tmp / "folder.sqlite"); }), isFolder);
+    ASSERT_EQ(::mkfifo((tmp / "fifo.sqlite").c_str(), 0600), 0);
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(tmp / "fifo.sqlite"); }),
+              DaxelError::storage("The database at " + (tmp / "fifo.sqlite").string() + " is not a regular file."));
+    std::ofstream(tmp / "plain").close();
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(tmp / "plain/daxel.sqlite"); }),
+              DaxelError::storage("The database at " + (tmp / "plain/daxel.sqlite").string() +
+                                  " cannot be reached: a part of its path is a file, not a folder."));
+
+    if (!testing::permissionsAreEnforced(tmp.path())) GTEST_SKIP() << "permissions do not stop this user";
+    fs::path locked = tmp / "locked";
+    openFileStore(locked / "daxel.sqlite").reset();
+    ::chmod((locked / "daxel.sqlite").c_str(), 0200);
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(locked / "daxel.sqlite"); }),
+              DaxelError::storage("The database file at " + (locked / "daxel.sqlite").string() +
+                                  " cannot be read by this user."));
+    ::chmod(locked.c_str(), 0000);
+    EXPECT_EQ(captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(locked / "daxel.sqlite"); }),
+              DaxelError::storage("The database at " + (locked / "daxel.sqlite").string() +
+                                  " cannot be reached: this user may not enter a folder on its path."));
+    ::chmod(locked.c_str(), 0700);
 }
 
 TEST(StoreOpening, ReadOnlyOpenRefusesAFileWithoutTheLastMigration) {

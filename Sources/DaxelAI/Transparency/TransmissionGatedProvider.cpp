@@ -152,7 +152,7 @@ template <class Event, class Open>
 AsyncStream<Event> gatedStream(Parts parts, OutboundPreview preview, bool keepsUsage, Open open) {
     auto [stream, continuation] = AsyncStream<Event>::makeStream(BufferingPolicy::unbounded());
     auto task = std::make_shared<Task<void>>([parts = std::move(parts), preview = std::move(preview), keepsUsage,
-                                              open = std::move(open), continuation](std::stop_token token) {
+                                              open = std::move(open), continuation = continuation](std::stop_token token) {
         std::optional<OutboundTransmission> entry;
         try {
             entry = authorize(parts, preview, token);

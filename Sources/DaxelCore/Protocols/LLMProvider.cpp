@@ -14,7 +14,10 @@ AsyncStream<LLMStreamEvent> LLMProvider::stream(const LLMRequest& request) {
     std::shared_ptr<LLMProvider> keepAlive = weak_from_this().lock();
     LLMProvider* provider = this;
     auto task = std::make_shared<Task<void>>(
-        [provider, keepAlive = std::move(keepAlive), request, continuation](std::stop_token token) mutable {
+        // The continuation is captured by an initialiser: a lambda may not name a structured
+        // binding in every compiler this builds with.
+        [provider, keepAlive = std::move(keepAlive), request,
+         continuation = continuation](std::stop_token token) mutable {
             std::optional<LLMResponse> response;
             std::exception_ptr error;
             try {

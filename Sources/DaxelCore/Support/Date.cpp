@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <cstdio>
 
 namespace daxel {
@@ -96,8 +97,14 @@ Date Date::systemNow() { return fromTimePoint(std::chrono::system_clock::now());
 
 namespace DateText {
 
+bool isWithinCalendar(Date d) {
+    const double unix = d.unixSeconds();
+    return std::isfinite(unix) && unix >= kFirstUnixSecond && unix < kEndUnixSecond;
+}
+
 std::string iso8601(Date d) {
     double unix = std::floor(d.unixSeconds());
+    if (!isWithinCalendar(Date::fromUnixSeconds(unix))) throw std::domain_error(std::string(outsideCalendar));
     return formatUnixMillis(static_cast<int64_t>(unix) * 1000, false, 'T', true);
 }
 
@@ -154,6 +161,7 @@ Date roundedToMilliseconds(Date d) {
 
 std::string database(Date d) {
     double millis = std::round(d.unixSeconds() * 1000.0);
+    if (!isWithinCalendar(Date::fromUnixSeconds(millis / 1000.0))) throw std::domain_error(std::string(outsideCalendar));
     return formatUnixMillis(static_cast<int64_t>(millis), true, ' ', false);
 }
 

@@ -37,8 +37,16 @@ struct Date {
     friend constexpr auto operator<=>(Date a, Date b) { return a.secondsSince2001 <=> b.secondsSince2001; }
 };
 
-/// Text forms of dates used by stored and sent formats.
+/// Text forms of dates used by stored and sent formats. They write four-digit years, so they
+/// hold the years 1 to 9999; a formatter given a date outside (or not finite) throws
+/// std::domain_error with `outsideCalendar`.
 namespace DateText {
+/// 0001-01-01 00:00:00 UTC and 10000-01-01 00:00:00 UTC in seconds since 1970.
+inline constexpr double kFirstUnixSecond = -62135596800.0;
+inline constexpr double kEndUnixSecond = 253402300800.0;
+inline constexpr std::string_view outsideCalendar = "The date lies outside the years 1 to 9999.";
+/// True for a finite date in the years 1 to 9999 (UTC).
+bool isWithinCalendar(Date d);
 /// ISO 8601 in whole seconds with "Z", e.g. "2024-03-05T14:07:09Z" (fraction truncated).
 std::string iso8601(Date d);
 /// Parses ISO 8601 "yyyy-MM-ddTHH:mm:ss" followed by "Z" or "+hh:mm"/"-hh:mm"; whole seconds only.

@@ -88,7 +88,7 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
             s += plan.keywords[static_cast<std::size_t>(k)].weight * std::log(L / df + 1);
         }
         if (strong.size() >= 2 &&
-            std::all_of(strong.begin(), strong.end(), [&](int64_t k) { return keywords.contains(k); }))
+            std::all_of(strong.begin(), strong.end(), [&found = keywords](int64_t k) { return found.contains(k); }))
             s += 0.5 * strongWeight;
         score[target] = s;
     }

@@ -29,6 +29,14 @@ std::vector<std::string> DatabaseMigrator::appliedIdentifiers(Database& db) {
     return ids;
 }
 
+std::vector<std::string> DatabaseMigrator::unknownIdentifiers(Database& db) const {
+    std::vector<std::string> unknown;
+    for (auto& id : appliedIdentifiers(db))
+        if (std::none_of(migrations_.begin(), migrations_.end(), [&](const Migration& m) { return m.identifier == id; }))
+            unknown.push_back(std::move(id));
+    return unknown;
+}
+
 bool DatabaseMigrator::hasCompletedMigrations(Database& db) const {
     auto applied = appliedIdentifiers(db);
     std::set<std::string> recorded(applied.begin(), applied.end());

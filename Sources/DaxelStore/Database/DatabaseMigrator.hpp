@@ -25,6 +25,10 @@ public:
     /// are left alone. The first failing migration throws; earlier ones stay applied.
     void migrate(DatabaseWriter& writer) const;
 
+    /// The recorded identifiers that are not registered, in ascending order: the marks of a newer
+    /// version's migrations (inside a read).
+    std::vector<std::string> unknownIdentifiers(Database& db) const;
+
     /// True when every registered identifier is recorded (inside a read).
     bool hasCompletedMigrations(Database& db) const;
 

@@ -1,7 +1,10 @@
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -50,10 +53,50 @@ std::string immutableURI(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
+// Says what is wrong with a path that cannot be the database, before SQLite answers with a
+// bare "disk I/O error" or "unable to open database file". A missing file passes when the
+// opening may create it.
+void checkPath(const fs::path& file, bool readOnly) {
+    const std::string path = file.string();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            if (readOnly) throw DaxelError::notFound("database", path);
+            return;
+        }
+        if (error == EACCES)
+            throw DaxelError::storage("The database at " + path +
+                                      " cannot be reached: this user may not enter a folder on its path.");
+        if (error == ENOTDIR)
+            throw DaxelError::storage("The database at " + path +
+                                      " cannot be reached: a part of its path is a file, not a folder.");
+        throw DaxelError::storage("The database at " + path + " cannot be reached: " + std::strerror(error) + ".");
+    }
+    if (S_ISDIR(st.st_mode)) throw DaxelError::storage("The database at " + path + " is a folder, not a database file.");
+    if (!S_ISREG(st.st_mode)) throw DaxelError::storage("The database at " + path + " is not a regular file.");
+    if (::access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0)
+        throw DaxelError::storage("The database file at " + path + " cannot be " +
+                                  (readOnly ? "read" : "read and written") + " by this user.");
+}
+
+// A database that records a migration this build does not know was written by a newer version;
+// its schema may have changed in ways this version would damage or misread.
+void refuseNewerSchema(DatabaseWriter& pool, const fs::path& file, bool readOnly) {
+    auto unknown = pool.read([](Database& db) { return StoreSchema::migrator().unknownIdentifiers(db); });
+    if (unknown.empty()) return;
+    throw DaxelError::storage("The database at " + file.string() + " was made by a newer version of corvan-daxel" +
+                              (readOnly ? " than this memory server" : "") + " (it records the migration " +
+                              unknown.front() + "); this version cannot " + (readOnly ? "read" : "write to") +
+                              " it. Update corvan-daxel.");
+}
+
 std::unique_ptr<DatabaseWriter> openWritable(const fs::path& file) {
+    checkPath(file, false);
     FileProtection::prepareDirectory(file.parent_path().empty() ? fs::path(".") : file.parent_path());
     FileProtection::createPrivateFileIfMissing(file);
     auto pool = std::make_unique<DatabasePool>(file.string(), configuration(false));
+    refuseNewerSchema(*pool, file, false);
     StoreSchema::migrator().migrate(*pool);
     FileProtection::applyDataProtection(file);
     return pool;
@@ -61,7 +104,7 @@ std::unique_ptr<DatabaseWriter> openWritable(const fs::path& file) {
 
 std::unique_ptr<DatabaseWriter> openReadOnly(const fs::path& file) {
     const std::string path = file.string();
-    if (!fs::exists(file)) throw DaxelError::notFound("database", path);
+    checkPath(file, true);
 
     DatabasePool::Options options;
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
@@ -79,6 +122,7 @@ std::unique_ptr<DatabaseWriter> openReadOnly(const fs::path& file) {
                                       "file is missing, so the changes in its write-ahead log cannot be read.");
     }
     auto pool = std::make_unique<DatabasePool>(path, configuration(true), options);
+    refuseNewerSchema(*pool, file, true);
     bool migrated = pool->read([](Database& db) { return StoreSchema::migrator().hasCompletedMigrations(db); });
     if (!migrated)
         throw DaxelError::migrationFailed("The database at " + path + " has not been migrated to " +

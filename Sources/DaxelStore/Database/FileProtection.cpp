@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -39,6 +41,34 @@ void createMissing(const fs::path& folder, bool protectExisting) {
         if (::chmod(it->c_str(), 0700) != 0) fail("Could not set the permissions of the folder", *it, errno);
     }
 }
+
+// The file a chain of links leads to (the path itself when it is no link); a link's relative
+// target is read from the link's folder. The target may be missing: the write creates it.
+fs::path followLinks(const fs::path& path) {
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec)) || ec) return current;
+        fs::path target = fs::read_symlink(current, ec);
+        if (ec) fail("Could not read the link", current, ec.value());
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    fail("Could not follow the link", path, ELOOP);
+}
+
+// Removes the temporary files an interrupted write of the same file left in its folder: only
+// regular files named by our own pattern, the prefix followed by mkostemp's six characters.
+void removeLeftoverTemporaries(const fs::path& folder, const std::string& prefix) noexcept {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool ours = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                [](unsigned char c) { return std::isalnum(c) != 0; });
+        std::error_code statError;
+        if (ours && it->symlink_status(statError).type() == fs::file_type::regular) ::unlink(it->path().c_str());
+    }
+}
 }  // namespace
 
 namespace FileProtection {
@@ -51,12 +81,16 @@ void prepareDirectory(const fs::path& folder) { createMissing(folder, true); }
 
 void createDirectoryIfMissing(const fs::path& folder) { createMissing(folder, false); }
 
-void writeAtomically(const fs::path& file, std::string_view bytes) {
+void writeAtomically(const fs::path& link, std::string_view bytes) {
+    // A document that is a link stays one: the file it leads to is replaced, in its own folder.
+    const fs::path file = followLinks(link);
     fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string in release builds.
     std::string tempName = ".";
     tempName += file.filename().string();
-    tempName += ".tmp-XXXXXX";
+    tempName += ".tmp-";
+    removeLeftoverTemporaries(folder, tempName);
+    tempName += "XXXXXX";
     std::string pattern = (folder / tempName).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

@@ -20,7 +20,9 @@ void prepareDirectory(const std::filesystem::path& folder);
 void createDirectoryIfMissing(const std::filesystem::path& folder);
 /// Replaces the file with `bytes` atomically: a temporary file created 0600 in the same folder
 /// is written, flushed to disk and renamed over the target, then the folder is flushed. On a
-/// failure the target is untouched and the temporary file removed. Throws
+/// failure the target is untouched and the temporary file removed. When the file is a link, the
+/// file it leads to is replaced (in that file's folder) and the link stays. Temporary files that
+/// an interrupted earlier write of the same file left behind are removed first. Throws
 /// std::filesystem::filesystem_error.
 void writeAtomically(const std::filesystem::path& file, std::string_view bytes);
 /// Sets the POSIX mode of an item. Throws std::filesystem::filesystem_error.

@@ -18,8 +18,13 @@ void failCorrupt(std::string_view typeName, const CodingError& error) {
 
 }  // namespace JSONColumn
 
+void requireStorableDate(Date date, std::string_view field) {
+    if (!DateText::isWithinCalendar(date))
+        throw DaxelError::invalidInput(std::string(field) + " must lie in the years 1 to 9999.");
+}
+
 void failUnknownRawValue(std::string_view typeName, std::string_view text) {
-    throw DaxelError::storage("Unknown " + std::string(typeName) + " value '" + std::string(text) +
+    throw DaxelError::storage("Unknown " + std::string(typeName) + " value '" + Text::repairingUTF8(text) +
                               "' in the database.");
 }
 

@@ -77,6 +77,13 @@ T decode(std::string_view text) {
 
 }  // namespace JSONColumn
 
+/// Throws DaxelError.invalidInput "<field> must lie in the years 1 to 9999." for a date the
+/// database text cannot hold.
+void requireStorableDate(Date date, std::string_view field);
+inline void requireStorableDate(const std::optional<Date>& date, std::string_view field) {
+    if (date) requireStorableDate(*date, field);
+}
+
 [[noreturn]] void failUnknownRawValue(std::string_view typeName, std::string_view text);
 
 /// The case whose stored text is exactly `text`; otherwise throws DaxelError.storage "Unknown

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Text.hpp"
+
 namespace daxel {
 
 // MARK: - Errors
@@ -19,14 +22,19 @@ std::string describeSQLiteError(int code, const std::string& message, const std:
 }  // namespace
 
 SQLiteError::SQLiteError(int extendedCode, std::string message, std::string sql)
-    : extendedCode_(extendedCode), message_(std::move(message)), sql_(std::move(sql)) {
+    : extendedCode_(extendedCode), message_(Text::repairingUTF8(message)), sql_(Text::repairingUTF8(sql)) {
     if (message_.empty()) message_ = sqlite3_errstr(extendedCode_);
     description_ = describeSQLiteError(extendedCode_, message_, sql_);
 }
 
 // MARK: - Values
 
-DatabaseValue::DatabaseValue(Date d) : storage_(DateText::database(d)) {}
+DatabaseValue::DatabaseValue(Date d) {
+    // Every write that does not name its field checks here; the record writers name theirs first.
+    if (!DateText::isWithinCalendar(d))
+        throw DaxelError::invalidInput("A date outside the years 1 to 9999 cannot be stored.");
+    storage_ = DateText::database(d);
+}
 
 std::optional<Date> parseDatabaseDate(std::string_view text) {
     if (text.size() == 23 && text[10] == ' ') {
@@ -49,7 +57,7 @@ void Row::fail(int index, std::string_view expected) const {
         case SQLITE_NULL: found = "NULL"; break;
         case SQLITE_INTEGER: found = "an integer"; break;
         case SQLITE_FLOAT: found = "a real number"; break;
-        case SQLITE_TEXT: found = "the text '" + std::string(textView(index)) + "'"; break;
+        case SQLITE_TEXT: found = "the text '" + Text::repairingUTF8(textView(index)) + "'"; break;
         default: found = "a blob"; break;
     }
     throw RowDecodingError("Could not read " + std::string(expected) + " from column \"" + columnName(index) +
@@ -112,17 +120,24 @@ std::string_view Row::textView(int index) const {
     return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
 }
 
+std::string Row::text(int index) const { return Text::repairingUTF8(textView(index)); }
+
 std::optional<std::string> Row::optionalText(int index) const {
     if (isNull(index)) return std::nullopt;
     return text(index);
 }
 
 Date Row::date(int index) const {
+    // A stored date outside the calendar (a huge number, a year 0000) is as unreadable as a
+    // malformed text: the row fails to decode instead of carrying it on.
     switch (sqlite3_column_type(statement_, index)) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return Date::fromUnixSeconds(sqlite3_column_double(statement_, index));
+        case SQLITE_FLOAT:
+            if (Date d = Date::fromUnixSeconds(sqlite3_column_double(statement_, index)); DateText::isWithinCalendar(d))
+                return d;
+            break;
         case SQLITE_TEXT:
-            if (auto d = parseDatabaseDate(textView(index))) return *d;
+            if (auto d = parseDatabaseDate(textView(index)); d && DateText::isWithinCalendar(*d)) return *d;
             break;
         default: break;
     }
@@ -271,8 +286,15 @@ Database::StatementLease Database::prepare(std::string_view sql, const Statement
         if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(stmt, i + 1);
         else if (auto* n = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(stmt, i + 1, *n);
         else if (auto* d = std::get_if<double>(&v)) rc = sqlite3_bind_double(stmt, i + 1, *d);
-        else if (auto* t = std::get_if<std::string>(&v))
-            rc = sqlite3_bind_text64(stmt, i + 1, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8);
+        else if (auto* t = std::get_if<std::string>(&v)) {
+            // Text enters the store as valid UTF-8: ill-formed bytes become U+FFFD.
+            if (Text::isValidUTF8(*t)) {
+                rc = sqlite3_bind_text64(stmt, i + 1, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8);
+            } else {
+                std::string repaired = Text::repairingUTF8(*t);
+                rc = sqlite3_bind_text64(stmt, i + 1, repaired.data(), repaired.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
         else if (auto* b = std::get_if<DatabaseBlob>(&v))
             rc = sqlite3_bind_blob64(stmt, i + 1, b->empty() ? "" : static_cast<const void*>(b->data()), b->size(),
                                      SQLITE_STATIC);

@@ -132,9 +132,11 @@ public:
     bool boolean(int index) const { return int64(index) != 0; }
     bool boolean(std::string_view name) const { return boolean(index(name)); }
 
-    std::string text(int index) const { return std::string(textView(index)); }
+    /// The text as valid UTF-8: ill-formed bytes (an old row, a BLOB in a text column) read as
+    /// U+FFFD.
+    std::string text(int index) const;
     std::string text(std::string_view name) const { return text(index(name)); }
-    /// The text without a copy; valid until the statement steps again.
+    /// The stored bytes without a copy, not checked as UTF-8; valid until the statement steps again.
     std::string_view textView(int index) const;
     std::string_view textView(std::string_view name) const { return textView(index(name)); }
     std::optional<std::string> optionalText(int index) const;

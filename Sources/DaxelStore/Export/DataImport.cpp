@@ -83,12 +83,28 @@ DatabaseValue databaseValue(const JSONValue& value, std::string_view column, std
     return DatabaseValue();
 }
 
+/// A date column holds the store's own date text (or null where the column allows it); a number
+/// or any other text would be stored as it is and could not be read back.
+void requireDateText(const JSONValue& value, const std::string& file, int64_t row, const std::string& column) {
+    if (value.isNull()) return;
+    const std::string* text = value.stringValue();
+    if (text && text->size() == 23) {
+        if (auto date = DateText::parseDatabase(*text); date && DateText::isWithinCalendar(*date)) return;
+    }
+    throw DaxelError::invalidInput(file + " row " + std::to_string(row) + ", column " + column +
+                                   ": not a date of the form yyyy-MM-dd HH:mm:ss.SSS.");
+}
+
 void importTable(std::string_view table, const fs::path& file, Database& db) {
     const std::string name = DataExport::fileName(table);
     std::ifstream in(file, std::ios::binary);
     if (!in) throw DaxelError::storage("Could not read " + name + ".");
     const std::vector<std::string> columns = DataExport::exportedColumns(table, db);
     const std::set<std::string, std::less<>> accepted(columns.begin(), columns.end());
+    const std::set<std::string, std::less<>> dateColumns = [&] {
+        auto names = db.fetchTexts("SELECT name FROM pragma_table_info(?) WHERE type = 'DATETIME'", {table});
+        return std::set<std::string, std::less<>>(names.begin(), names.end());
+    }();
     std::string line;
     int64_t number = 0;
     while (std::getline(in, line)) {
@@ -101,6 +117,7 @@ void importTable(std::string_view table, const fs::path& file, Database& db) {
         StatementArguments args;
         for (const auto& [key, member] : *object) {  // keys in ascending order
             if (!accepted.contains(key)) continue;
+            if (dateColumns.contains(key)) requireDateText(member, name, number, key);
             keys += (keys.empty() ? "" : ", ") + key;
             marks += marks.empty() ? "?" : ",?";
             args.push_back(databaseValue(member, key, table));

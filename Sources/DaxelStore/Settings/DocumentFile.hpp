@@ -21,10 +21,14 @@ class DocumentFile {
 public:
     DocumentFile(std::filesystem::path url, std::shared_ptr<const WallClock> clock);
 
+    /// The largest document read: far above any real one, so a huge file is damage, not data.
+    static constexpr size_t maximumSize = 16u << 20;
+
     const std::filesystem::path& url() const noexcept { return url_; }
 
-    /// The whole file; none when there is no file. A file that exists but cannot be read is set
-    /// aside, so that no later write replaces what it holds.
+    /// The whole file; none when there is no file. A file that exists but cannot be read, is not
+    /// a regular file (after following links) or is larger than `maximumSize` is set aside, so
+    /// that no later write replaces what it holds.
     std::optional<std::string> read();
 
     /// Moves the file to its quarantine name. When that fails the file stays where it is and

@@ -1,0 +1,48 @@
+# The fuzz targets: one entry point each, built two ways from the same source.
+#  - In the test build: a replay program per target that runs the committed corpus (seeds and
+#    the reproducers of faults found) through the entry point, registered with ctest.
+#  - With DAXEL_FUZZ (clang): libFuzzer programs, which `make fuzz` runs for a bounded time.
+
+set(DAXEL_FUZZ_DIR "${PROJECT_SOURCE_DIR}/Fuzz")
+# name, source, library
+set(DAXEL_FUZZ_TARGETS
+  json JSONFuzz.cpp DaxelCore
+  url URLFuzz.cpp DaxelCore
+  stream-lines StreamLinesFuzz.cpp DaxelCore
+  query-analysis QueryAnalysisFuzz.cpp DaxelRetrieval
+  redact RedactFuzz.cpp DaxelCore
+  mcp-server MCPServerFuzz.cpp DaxelMCP)
+
+function(daxel_fuzz_targets)
+  list(LENGTH DAXEL_FUZZ_TARGETS count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 3)
+    math(EXPR s "${i} + 1")
+    math(EXPR l "${i} + 2")
+    list(GET DAXEL_FUZZ_TARGETS ${i} name)
+    list(GET DAXEL_FUZZ_TARGETS ${s} source)
+    list(GET DAXEL_FUZZ_TARGETS ${l} library)
+    if(DAXEL_FUZZ)
+      add_executable(fuzz-${name} "${DAXEL_FUZZ_DIR}/${source}")
+      target_link_options(fuzz-${name} PRIVATE -fsanitize=fuzzer)
+      set(target fuzz-${name})
+    else()
+      add_executable(replay-${name} "${DAXEL_FUZZ_DIR}/${source}" "${DAXEL_FUZZ_DIR}/ReplayDriver.cpp")
+      add_test(NAME Fuzz.replay.${name} COMMAND replay-${name} "${DAXEL_FUZZ_DIR}/Corpus/${name}")
+      set_tests_properties(Fuzz.replay.${name} PROPERTIES
+        ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
+      set(target replay-${name})
+    endif()
+    target_compile_options(${target} PRIVATE ${DAXEL_WARNINGS})
+    target_include_directories(${target} PRIVATE "${DAXEL_FUZZ_DIR}" "${PROJECT_SOURCE_DIR}/Tests")
+    target_link_libraries(${target} PRIVATE ${library})
+    if(name STREQUAL "stream-lines")
+      # Only the line splitter and the event parser of the model transport, not all of it.
+      target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/Sources/DaxelAI/Transport/LineSplitter.cpp"
+        "${PROJECT_SOURCE_DIR}/Sources/DaxelAI/Transport/ServerSentEventParser.cpp")
+    endif()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/Fuzz")
+  endforeach()
+endfunction()
+
+daxel_fuzz_targets()
