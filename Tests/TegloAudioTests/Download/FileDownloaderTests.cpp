@@ -318,3 +318,99 @@ TEST_F(FileDownloaderTest, FetchDataChecksTheBody) {
 
 }  // namespace
 }  // namespace teglo
+
+namespace teglo {
+namespace {
+
+TEST_F(FileDownloaderTest, TheExpectedTotalComesFromTheRangeOrTheLength) {
+    const std::string content = pattern(1000);
+    struct Case {
+        bool resume;
+        ScriptedReply reply;
+        int64_t total;
+    };
+    ScriptedReply unknownLength = ScriptedReply::text(200, content);
+    unknownLength.framing = ScriptedReply::Framing::untilClose;
+    const Case cases[] = {
+        {true, ScriptedReply::text(206, content.substr(600), {{"Content-Range", "bytes 600-999/*"}}), 1000},
+        {true, ScriptedReply::text(206, content.substr(600), {{"Content-Range", "bytes 600-999/1000"}}), 1000},
+        {false, unknownLength, -1},
+    };
+    for (const auto& c : cases) {
+        progress.clear();
+        FileDownloader::clearPartialDownload(partial);
+        if (c.resume) {
+            writeFile(partial, content.substr(0, 600));
+            writeFile(sidecar, "\"v1\"");
+        }
+        fixture.hub.server().enqueue(c.reply);
+        download("weights.bin", 1000, options(1));
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), (std::pair<int64_t, int64_t>{1000, c.total}));
+        EXPECT_EQ(contentOf(partial), content);
+    }
+}
+
+TEST_F(FileDownloaderTest, BytesAlreadyOnDiskCountInTheFirstWindow) {
+    const std::string content = pattern(3 * 1048576);
+    fixture.write("weights.bin", content);
+    writeFile(partial, content.substr(0, 2 * 1048576));
+    writeFile(sidecar, FakeModelHub::etagOf(content));
+    auto live = fixture.hub.server().enqueueLive();
+    auto o = options(1);
+    auto done = std::async(std::launch::async, [&] { return FileDownloader::download(requestFor("weights.bin"), "weights.bin", 3 * 1048576, o); });
+    auto reply = fixture.hub.answer(live->waitForRequest());
+    reply.headers.emplace_back("Content-Length", std::to_string(reply.body.size()));
+    live->writeHead(206, reply.headers, false);
+    live->write(reply.body.substr(0, 10));
+    ASSERT_TRUE(waitForBytes(2 * 1048576 + 10));
+    scheduler.advance(testing::virtualSeconds(120));  // 2 MiB since the start: runs on
+    EXPECT_TRUE(fixture.capture.log->messagesContaining("stalled").empty());
+    scheduler.advance(testing::virtualSeconds(120));  // 0 bytes in this window: cut
+    EXPECT_THROW(done.get(), DownloadError);
+    EXPECT_EQ(fixture.capture.log->messagesContaining("Download of weights.bin stalled").size(), 1u);
+    EXPECT_EQ(FileDownloader::fileSize(partial), 2 * 1048576 + 10);
+}
+
+TEST_F(FileDownloaderTest, NoWatchdogWhenTurnedOff) {
+    fixture.write("weights.bin", pattern(1000));
+    const DownloadConfig off[] = {{1800, 0, 120, 4}, {1800, 1048576, 0, 4}};
+    for (const auto& config : off) {
+        auto live = fixture.hub.server().enqueueLive();
+        auto o = options(1);
+        o.config = config;
+        auto done = std::async(std::launch::async, [&] { return FileDownloader::download(requestFor("weights.bin"), "weights.bin", 1000, o); });
+        auto reply = fixture.hub.answer(live->waitForRequest());
+        reply.headers.emplace_back("Content-Length", "1000");
+        live->writeHead(200, reply.headers, false);
+        EXPECT_EQ(scheduler.pendingTimerCount(), 0u);
+        live->write(reply.body);
+        live->finish();
+        EXPECT_EQ(done.get(), partial);
+        FileDownloader::clearPartialDownload(partial);
+    }
+}
+
+TEST_F(FileDownloaderTest, TheTokenIsWithheldFromPlainHTTPElsewhere) {
+    // The hub named by a plain-http address on another machine, reached through a loopback proxy.
+    fixture.env.set("REGISTRY_URL", "http://hub.example");
+    fixture.env.set("HF_TOKEN", "hf_secret");
+    daxel::testsupport::LoopbackHTTPServer proxy;
+    proxy.enqueue(ScriptedReply::text(200, pattern(1000), {{"ETag", "\"p\""}}));
+    auto request = requestFor("weights.bin");
+    HFClient::authorize(request);
+    auto o = options(1);
+    URLSessionConfiguration configuration;
+    configuration.connectionProxyDictionary = ProxyDictionary{
+        {kCFNetworkProxiesHTTPEnable, true}, {kCFNetworkProxiesHTTPProxy, std::string("127.0.0.1")},
+        {kCFNetworkProxiesHTTPPort, static_cast<int64_t>(proxy.port())}};
+    o.configuration = configuration;
+    EXPECT_EQ(FileDownloader::download(request, "weights.bin", 1000, o), partial);
+    const auto sent = proxy.waitForRequest(0);
+    EXPECT_EQ(sent.target, "http://hub.example/o/r/resolve/main/weights.bin");
+    EXPECT_EQ(sent.headerCount("Authorization"), 0u);
+    EXPECT_EQ(fixture.capture.log->messagesContaining("Not sending the hub token to hub.example over plain http").size(), 1u);
+}
+
+}  // namespace
+}  // namespace teglo
