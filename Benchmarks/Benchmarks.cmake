@@ -18,3 +18,8 @@ daxel_benchmark(MCPBenchmark DaxelMCP)
 target_compile_definitions(MCPBenchmark PRIVATE DAXEL_MCP_EXECUTABLE="$<TARGET_FILE:daxel-mcp>")
 add_dependencies(MCPBenchmark daxel-mcp)
 daxel_benchmark(SpeechAudioBenchmark TegloAudio)
+# The model hub client against the tests' loopback fake hub, built into the program.
+daxel_benchmark(ModelHubBenchmark TegloAudio)
+target_sources(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp")
+target_include_directories(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

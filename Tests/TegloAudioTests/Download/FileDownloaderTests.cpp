@@ -414,3 +414,21 @@ TEST_F(FileDownloaderTest, TheTokenIsWithheldFromPlainHTTPElsewhere) {
 
 }  // namespace
 }  // namespace teglo
+
+namespace teglo {
+namespace {
+
+TEST_F(FileDownloaderTest, AServerThatIgnoresTheRangeRefillsFromZero) {
+    const std::string content = pattern(1000);
+    fixture.write("weights.bin", content);
+    fixture.hub.setIgnoresRange(true);
+    writeFile(partial, content.substr(0, 600));
+    writeFile(sidecar, FakeModelHub::etagOf(content));
+    download("weights.bin", 1000, options(1));
+    EXPECT_EQ(requests().at(0).header("Range"), "bytes=600-");
+    EXPECT_EQ(contentOf(partial), content);
+    EXPECT_EQ(progress.back(), (std::pair<int64_t, int64_t>{1000, 1000}));
+}
+
+}  // namespace
+}  // namespace teglo

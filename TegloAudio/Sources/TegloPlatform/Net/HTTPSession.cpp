@@ -41,8 +41,12 @@ std::string proxyFor(const std::string& url, const std::optional<ProxyDictionary
     const auto port = proxies->find(https ? kCFNetworkProxiesHTTPSPort : kCFNetworkProxiesHTTPPort);
     if (enabled == proxies->end() || !std::holds_alternative<bool>(enabled->second) || !std::get<bool>(enabled->second)) return {};
     if (host == proxies->end() || !std::holds_alternative<std::string>(host->second)) return {};
-    std::string text = "http://" + std::get<std::string>(host->second);
-    if (port != proxies->end() && std::holds_alternative<int64_t>(port->second)) text += ":" + std::to_string(std::get<int64_t>(port->second));
+    std::string text("http://");
+    text.append(std::get<std::string>(host->second));
+    if (port != proxies->end() && std::holds_alternative<int64_t>(port->second)) {
+        text.push_back(':');
+        text.append(std::to_string(std::get<int64_t>(port->second)));
+    }
     return text;
 }
 
@@ -62,6 +66,8 @@ public:
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 1L);
+        // Larger pieces mean fewer callbacks and writes for model files of gigabytes.
+        curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 512L * 1024L);
         proxy_ = proxyFor(request.url, configuration.connectionProxyDictionary);
         curl_easy_setopt(easy_, CURLOPT_PROXY, proxy_.c_str());  // empty: never the environment's proxies
         curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
