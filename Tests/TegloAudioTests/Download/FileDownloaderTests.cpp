@@ -294,6 +294,7 @@ TEST_F(FileDownloaderTest, RedirectsToStorageAreFollowedWithoutTheToken) {
     EXPECT_EQ(contentOf(partial), pattern(1000));
     EXPECT_EQ(fixture.hub.server().waitForRequest(0).header("Authorization"), "Bearer hf_secret");
     EXPECT_EQ(storage.server().waitForRequest(0).headerCount("Authorization"), 0u);
+    EXPECT_EQ(fixture.capture.log->messagesContaining("Not sending the hub token to 127.0.0.1:" + std::to_string(storage.server().port())).size(), 1u);
 }
 
 TEST_F(FileDownloaderTest, FetchDataChecksTheBody) {

@@ -146,6 +146,7 @@ private:
             const int status = transfer->response_.statusCode;
             const bool interim = status >= 100 && status < 200;
             const bool followed = status >= 300 && status < 400 && status != 304 && transfer->response_.value("Location");
+            if (followed && transfer->delegate_.willFollowRedirect) transfer->delegate_.willFollowRedirect(*transfer->response_.value("Location"));
             if (!interim && !followed && !transfer->delivered_ && !transfer->deliverResponse()) return 0;
         } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
             transfer->response_.headers.emplace_back(std::string(line.substr(0, colon)),

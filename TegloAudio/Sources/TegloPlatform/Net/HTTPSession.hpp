@@ -65,8 +65,10 @@ struct URLSessionConfiguration {
 /// The callbacks of one streamed transfer. They run on the transfer's own thread, one at a time:
 /// didReceiveResponse once per final response (false cancels the transfer), didReceiveData per
 /// body chunk, didComplete exactly once at the end with the response seen (if any) and the
-/// failure (null on success).
+/// failure (null on success). willFollowRedirect gets the Location of each redirect followed;
+/// custom Authorization headers go to a redirect target only on the same host and port.
 struct DataTaskDelegate {
+    std::function<void(const std::string&)> willFollowRedirect;
     std::function<bool(const HTTPURLResponse&)> didReceiveResponse;
     std::function<void(std::string_view)> didReceiveData;
     std::function<void(const std::optional<HTTPURLResponse>&, std::exception_ptr)> didComplete;

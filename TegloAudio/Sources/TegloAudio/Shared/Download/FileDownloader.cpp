@@ -390,7 +390,9 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
         HTTPURLResponse response;
         {
             std::stop_callback onCancel(options.token, [&] { delegate->cancelFromCaller(); });
-            auto task = session.dataTask(attemptRequest, delegate->callbacks());
+            auto callbacks = delegate->callbacks();
+            callbacks.willFollowRedirect = [&attemptRequest](const std::string& location) { HFClient::noteRedirect(attemptRequest, location); };
+            auto task = session.dataTask(attemptRequest, std::move(callbacks));
             auto future = delegate->attach(task);
             task.reset();
             try {

@@ -66,6 +66,18 @@ std::optional<double> parseHTTPDate(const std::string& value) {
 std::mutex warnedMutex;
 std::set<std::string> warnedHosts;
 
+/// One warning per host (and port) that the token was kept from.
+void warnWithheld(const std::optional<daxel::URLComponents>& target, const std::string& why) {
+    const std::string host = target && target->host() ? Text::lowercased(*target->host()) : std::string();
+    std::string label = host.empty() ? std::string("an unknown host") : host;
+    if (target && target->port()) label += ":" + std::to_string(*target->port());
+    {
+        std::lock_guard lock(warnedMutex);
+        if (!warnedHosts.insert(label).second) return;
+    }
+    HFClient::logger().warning("Not sending the hub token to " + label + why);
+}
+
 }  // namespace
 
 const AppLogger& HFClient::logger() {
@@ -105,14 +117,16 @@ void HFClient::authorize(URLRequest& request) {
         request.setValue("Bearer " + *token, "Authorization");
         return;
     }
-    std::string label = host.empty() ? std::string("an unknown host") : host;
-    if (target && target->port()) label += ":" + std::to_string(*target->port());
-    {
-        std::lock_guard lock(warnedMutex);
-        if (!warnedHosts.insert(label).second) return;
-    }
-    logger().warning("Not sending the hub token to " + label +
-                     (sameHost ? " over plain http" : ", which is not the hub's host"));
+    warnWithheld(target, sameHost ? " over plain http" : ", which is not the hub's host");
+}
+
+void HFClient::noteRedirect(const URLRequest& request, const std::string& location) {
+    if (!request.value("Authorization") || location.empty() || location.front() == '/') return;
+    const auto from = daxel::URLComponents::parse(request.url);
+    const auto to = daxel::URLComponents::parse(location);
+    if (!from || !to || !to->host()) return;
+    const bool sameHost = from->host() && Text::lowercased(*from->host()) == Text::lowercased(*to->host()) && from->port() == to->port();
+    if (!sameHost) warnWithheld(to, ", which is not the hub's host");
 }
 
 std::optional<std::string> HFClient::nextPageURL(const HTTPURLResponse& response) {

@@ -26,6 +26,9 @@ public:
     /// base address's host over https (or over http to a loopback host). Anywhere else the token
     /// is withheld and one warning names the host.
     static void authorize(URLRequest& request);
+    /// A redirect of an authorized request to another host: the transport drops the token there;
+    /// this names the host in the same one warning.
+    static void noteRedirect(const URLRequest& request, const std::string& location);
 
     static std::optional<std::string> nextPageURL(const HTTPURLResponse& response);
     static bool looksLikeHTML(std::string_view body);
