@@ -70,7 +70,10 @@ std::set<std::string> warnedHosts;
 void warnWithheld(const std::optional<daxel::URLComponents>& target, const std::string& why) {
     const std::string host = target && target->host() ? Text::lowercased(*target->host()) : std::string();
     std::string label = host.empty() ? std::string("an unknown host") : host;
-    if (target && target->port()) label += ":" + std::to_string(*target->port());
+    if (target && target->port()) {
+        label.push_back(':');
+        label += std::to_string(*target->port());
+    }
     {
         std::lock_guard lock(warnedMutex);
         if (!warnedHosts.insert(label).second) return;
