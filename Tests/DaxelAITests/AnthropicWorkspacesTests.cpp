@@ -1,6 +1,6 @@
 #include "DaxelAI/Providers/Anthropic/AnthropicSessionState.hpp"
 #include "DaxelAI/Providers/Anthropic/AnthropicWorkspaces.hpp"
-#include "DaxelAI/Transport/URLError.hpp"
+#include "DaxelCore/Support/URLError.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "DaxelAI/Transport/CurlHTTPTransport.hpp"
-#include "DaxelAI/Transport/URLError.hpp"
+#include "DaxelCore/Support/URLError.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Task.hpp"

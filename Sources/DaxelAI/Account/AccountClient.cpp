@@ -1,7 +1,7 @@
 #include "DaxelAI/Account/AccountClient.hpp"
 
 #include "DaxelAI/Transport/CleartextCredentialPolicy.hpp"
-#include "DaxelAI/Transport/URLError.hpp"
+#include "DaxelCore/Support/URLError.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Text.hpp"

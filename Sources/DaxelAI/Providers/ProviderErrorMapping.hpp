@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "DaxelAI/Transport/HTTPRequest.hpp"
-#include "DaxelAI/Transport/URLError.hpp"
+#include "DaxelCore/Support/URLError.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 
 namespace daxel::ProviderErrorMapping {

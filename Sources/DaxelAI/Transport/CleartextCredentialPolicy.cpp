@@ -14,25 +14,6 @@ namespace daxel {
 
 namespace {
 
-bool isIPv4Loopback(std::string_view host) {
-    // Four decimal parts of 0...255, the first 127.
-    std::array<int, 4> parts{};
-    size_t part = 0;
-    size_t digits = 0;
-    for (char c : host) {
-        if (c == '.') {
-            if (digits == 0 || ++part == parts.size()) return false;
-            digits = 0;
-        } else if (c >= '0' && c <= '9') {
-            parts[part] = parts[part] * 10 + (c - '0');
-            if (++digits > 3 || parts[part] > 255) return false;
-        } else {
-            return false;
-        }
-    }
-    return part == 3 && digits > 0 && parts[0] == 127;
-}
-
 struct URLParts {
     std::string scheme;
     std::string host;
@@ -59,11 +40,6 @@ std::optional<URLParts> urlParts(const std::string& url) {
 }
 
 }  // namespace
-
-bool isLoopbackHost(std::string_view host) {
-    const std::string lower = Text::lowercased(host);
-    return lower == "localhost" || lower == "::1" || lower == "[::1]" || isIPv4Loopback(lower);
-}
 
 bool carriesCredentialHeaders(const HTTPRequest& request) {
     static constexpr std::array<std::string_view, 5> credentialHeaders = {

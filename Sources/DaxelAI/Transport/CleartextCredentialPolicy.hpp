@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "DaxelAI/Transport/HTTPRequest.hpp"
+#include "DaxelCore/Support/URLComponents.hpp"
 
 namespace daxel {
-
-/// True for "localhost", an IPv4 address in 127.0.0.0/8 and the IPv6 loopback address, with or
-/// without brackets, in any letter case.
-bool isLoopbackHost(std::string_view host);
 
 /// True when the request carries a credential: a header named Authorization,
 /// Proxy-Authorization, X-Api-Key, Api-Key or Cookie (letter case ignored) or a password in the

@@ -1,6 +1,9 @@
 #include "DaxelCore/Support/URLComponents.hpp"
 
+#include "DaxelCore/Support/Text.hpp"
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace daxel {
@@ -400,6 +403,34 @@ void URLComponents::setPercentEncodedQueryItems(const std::optional<std::vector<
 
 void URLComponents::setPercentEncodedFragment(const std::optional<std::string>& fragment) {
     fragment_ = encodedOptional(fragment, Part::fragment, true);
+}
+
+namespace {
+
+bool isIPv4Loopback(std::string_view host) {
+    // Four decimal parts of 0...255, the first 127.
+    std::array<int, 4> parts{};
+    size_t part = 0;
+    size_t digits = 0;
+    for (char c : host) {
+        if (c == '.') {
+            if (digits == 0 || ++part == parts.size()) return false;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            parts[part] = parts[part] * 10 + (c - '0');
+            if (++digits > 3 || parts[part] > 255) return false;
+        } else {
+            return false;
+        }
+    }
+    return part == 3 && digits > 0 && parts[0] == 127;
+}
+
+}  // namespace
+
+bool isLoopbackHost(std::string_view host) {
+    const std::string lower = Text::lowercased(host);
+    return lower == "localhost" || lower == "::1" || lower == "[::1]" || isIPv4Loopback(lower);
 }
 
 }  // namespace daxel

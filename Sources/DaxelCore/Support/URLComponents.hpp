@@ -105,4 +105,8 @@ private:
     std::optional<std::string> fragment_;
 };
 
+/// True for "localhost", an IPv4 address in 127.0.0.0/8 and the IPv6 loopback address, with or
+/// without brackets, in any letter case.
+bool isLoopbackHost(std::string_view host);
+
 }  // namespace daxel

@@ -4,7 +4,7 @@
 #include "DaxelAI/Account/AccountClient.hpp"
 #include "DaxelAI/Secrets/KeychainSecretStore.hpp"
 #include "DaxelAI/Transport/CurlHTTPTransport.hpp"
-#include "DaxelAI/Transport/URLError.hpp"
+#include "DaxelCore/Support/URLError.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Coding.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"

@@ -29,6 +29,7 @@ public:
     TestAudioFolder(const TestAudioFolder&) = delete;
     TestAudioFolder& operator=(const TestAudioFolder&) = delete;
 
+    const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
     /// Runs a shell command in the folder; throws when it fails.

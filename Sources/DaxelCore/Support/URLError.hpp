@@ -1,8 +1,9 @@
 #pragma once
 // The failure of an HTTP exchange below the level of HTTP statuses: no connection, unknown
 // host, time-out, lost connection, failed TLS, cancellation. Codes are the numeric URL-loading
-// codes the error mapping of the providers distinguishes; the HTTP library's own failures are
-// translated into them by the transport.
+// codes that the providers' error mapping and the speech toolkit's retry rules tell apart; the
+// HTTP library's own failures are translated into them by urlErrorCode(), which every transport
+// on that library shares.
 
 #include <exception>
 #include <string>
@@ -46,5 +47,11 @@ private:
     std::string detail_;
     std::string description_;
 };
+
+/// The HTTP library's failure (a libcurl result code) as a URL-loading code. `osErrno` is the
+/// system error of the last connection attempt; `connected` tells whether a connection was made.
+/// Only the codes the providers' error mapping and the retry rules tell apart matter to callers;
+/// the rest are kept close to their meaning.
+URLErrorCode urlErrorCode(int curlCode, long osErrno, bool connected);
 
 }  // namespace daxel

@@ -1,0 +1,79 @@
+#pragma once
+// The values every model download shares: its one error type with the fixed messages, the
+// progress record handed to progress callbacks, and the tuning of a download.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace teglo {
+
+class DownloadError : public std::exception {
+public:
+    struct RateLimited { int statusCode; std::string message; };
+    struct DownloadFailed { std::string path; std::exception_ptr underlying; };
+    struct ModelNotFound { std::string path; };
+    struct HTMLErrorResponse { std::string path; std::string snippet; };
+    struct InvalidArtifact { std::string path; std::string reason; };
+    struct Stalled { std::string path; double window; };
+    struct NetworkDisabled { std::string operation; };
+    struct ModelMissing { std::string repo; std::vector<std::string> missing; };
+    struct InvalidResponse {};
+    using Case = std::variant<RateLimited, DownloadFailed, ModelNotFound, HTMLErrorResponse, InvalidArtifact,
+                              Stalled, NetworkDisabled, ModelMissing, InvalidResponse>;
+
+    explicit DownloadError(Case value);
+
+    static DownloadError rateLimited(int statusCode, std::string message) { return DownloadError(RateLimited{statusCode, std::move(message)}); }
+    static DownloadError downloadFailed(std::string path, std::exception_ptr underlying) { return DownloadError(DownloadFailed{std::move(path), std::move(underlying)}); }
+    static DownloadError modelNotFound(std::string path) { return DownloadError(ModelNotFound{std::move(path)}); }
+    static DownloadError htmlErrorResponse(std::string path, std::string snippet) { return DownloadError(HTMLErrorResponse{std::move(path), std::move(snippet)}); }
+    static DownloadError invalidArtifact(std::string path, std::string reason) { return DownloadError(InvalidArtifact{std::move(path), std::move(reason)}); }
+    static DownloadError stalled(std::string path, double window) { return DownloadError(Stalled{std::move(path), window}); }
+    static DownloadError networkDisabled(std::string operation) { return DownloadError(NetworkDisabled{std::move(operation)}); }
+    static DownloadError modelMissing(std::string repo, std::vector<std::string> missing) { return DownloadError(ModelMissing{std::move(repo), std::move(missing)}); }
+    static DownloadError invalidResponse() { return DownloadError(InvalidResponse{}); }
+
+    const Case& value() const { return value_; }
+    template <class T> const T* as() const { return std::get_if<T>(&value_); }
+    const std::string& errorDescription() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    Case value_;
+    std::string description_;
+};
+
+struct DownloadPhase {
+    struct Listing {};
+    struct Downloading { int completedFiles; int totalFiles; };
+    struct Compiling { std::string modelName; };
+    std::variant<Listing, Downloading, Compiling> value;
+
+    static DownloadPhase listing() { return {Listing{}}; }
+    static DownloadPhase downloading(int completedFiles, int totalFiles) { return {Downloading{completedFiles, totalFiles}}; }
+    static DownloadPhase compiling(std::string modelName) { return {Compiling{std::move(modelName)}}; }
+};
+
+struct DownloadProgress {
+    double fractionCompleted;
+    DownloadPhase phase;
+};
+
+/// Progress callbacks may be called from any thread; an empty function means no reporting.
+using DownloadProgressHandler = std::function<void(const DownloadProgress&)>;
+
+struct DownloadConfig {
+    double timeout;
+    int64_t minStallBytes;
+    double stallWindow;
+    int maxConcurrentFiles;
+
+    static const DownloadConfig default_;
+    bool operator==(const DownloadConfig&) const = default;
+};
+
+}  // namespace teglo

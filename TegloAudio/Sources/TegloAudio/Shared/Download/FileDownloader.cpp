@@ -1,0 +1,450 @@
+#include "TegloAudio/Shared/Download/FileDownloader.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "DaxelCore/Support/Cancellation.hpp"
+#include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Support/UUID.hpp"
+#include "TegloAudio/Shared/Download/HFClient.hpp"
+#include "TegloAudio/Shared/Download/RetryPolicy.hpp"
+#include "TegloPlatform/Net/PlatformError.hpp"
+
+namespace teglo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path sidecarOf(const fs::path& partial) { return fs::path(partial.string() + ".etag"); }
+
+void removeIgnoringFailure(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+void writeAtomically(const fs::path& file, const std::string& text) {
+    const fs::path temporary(file.string() + ".tmp");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) return;
+    }
+    std::error_code ignored;
+    fs::rename(temporary, file, ignored);
+}
+
+std::optional<std::string> readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::exception_ptr httpError(int status) { return std::make_exception_ptr(PlatformError(PlatformError::httpDomain, status)); }
+
+std::system_error fileError(const std::string& what, const fs::path& file) {
+    return std::system_error(errno, std::generic_category(), what + " " + file.string());
+}
+
+daxel::MonotonicClock::Duration seconds(double s) {
+    return std::chrono::duration_cast<daxel::MonotonicClock::Duration>(std::chrono::duration<double>(s));
+}
+
+/// One transfer: receives the response, the body chunks and the completion, writes the body to
+/// the partial file, tracks progress and runs the stall watchdog.
+class StreamingDownloadDelegate : public std::enable_shared_from_this<StreamingDownloadDelegate> {
+public:
+    StreamingDownloadDelegate(fs::path destination, int64_t resumeOffset, std::string path, int64_t minStallBytes,
+                              double stallWindow, ByteProgressHandler onProgress,
+                              std::function<void(const HTTPURLResponse&)> onResponse, daxel::Scheduler& scheduler)
+        : destination_(std::move(destination)), resumeOffset_(resumeOffset), path_(std::move(path)),
+          minStallBytes_(minStallBytes), stallWindow_(stallWindow), onProgress_(std::move(onProgress)),
+          onResponse_(std::move(onResponse)), scheduler_(scheduler) {}
+
+    ~StreamingDownloadDelegate() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    DataTaskDelegate callbacks() {
+        DataTaskDelegate d;
+        d.didReceiveResponse = [self = shared_from_this()](const HTTPURLResponse& r) { return self->didReceiveResponse(r); };
+        d.didReceiveData = [self = shared_from_this()](std::string_view chunk) { self->didReceiveData(chunk); };
+        d.didComplete = [self = shared_from_this()](const std::optional<HTTPURLResponse>& r, std::exception_ptr e) {
+            self->didComplete(r, e);
+        };
+        return d;
+    }
+
+    std::future<HTTPURLResponse> attach(std::shared_ptr<URLSessionDataTask> task) {
+        auto future = continuation_.get_future();
+        {
+            std::unique_lock lock(mutex_);
+            if (cancelled_) {
+                finished_ = true;
+                lock.unlock();
+                task->cancel();
+                continuation_.set_exception(std::make_exception_ptr(daxel::CancellationError()));
+                return future;
+            }
+            task_ = task;
+        }
+        if (minStallBytes_ >= 1 && stallWindow_ > 0) scheduleTick(scheduler_.instantAfter(seconds(stallWindow_)));
+        task->resume();
+        return future;
+    }
+
+    /// The calling task was cancelled.
+    void cancelFromCaller() {
+        std::shared_ptr<URLSessionDataTask> task;
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = true;
+            task = std::move(task_);
+        }
+        if (task) task->cancel();
+    }
+
+private:
+    void scheduleTick(daxel::MonotonicClock::Instant at) {
+        std::weak_ptr<StreamingDownloadDelegate> weak = weak_from_this();
+        auto timer = scheduler_.schedule(at, [weak, at] {
+            if (auto self = weak.lock()) self->checkStall(at);
+        });
+        // Timers are cancelled outside the lock: a tick that is running waits for it.
+        daxel::TimerHandle previous;
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_) {
+                previous = std::move(timer);
+            } else {
+                previous = std::move(watchdog_);
+                watchdog_ = std::move(timer);
+            }
+        }
+        previous.cancel();
+    }
+
+    void checkStall(daxel::MonotonicClock::Instant at) {
+        std::shared_ptr<URLSessionDataTask> task;
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_ || stalled_ || !task_) return;
+            const int64_t progress = bytesWritten_ - bytesAtWindowStart_;
+            bytesAtWindowStart_ = bytesWritten_;
+            if (progress >= minStallBytes_) {
+                // The next tick, one window on (scheduled outside the lock below).
+            } else {
+                stalled_ = true;
+                task = std::move(task_);
+            }
+        }
+        if (!task) {
+            scheduleTick(at + seconds(stallWindow_));
+            return;
+        }
+        FileDownloader::logger().warning("Download of " + path_ + " stalled (<" + std::to_string(minStallBytes_) + " bytes in " +
+                                         std::to_string(static_cast<long long>(std::trunc(stallWindow_))) +
+                                         "s); cancelling for retry.");
+        task->cancel();
+    }
+
+    bool didReceiveResponse(const HTTPURLResponse& response) {
+        if (onResponse_) onResponse_(response);
+        if (response.statusCode < 200 || response.statusCode > 299) return true;
+        const bool partial = response.statusCode == 206;
+        const int64_t base = partial ? resumeOffset_ : 0;
+        const int fd = ::open(destination_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        std::exception_ptr failure;
+        if (fd < 0) failure = std::make_exception_ptr(fileError("cannot open", destination_));
+        else if (partial ? ::lseek(fd, 0, SEEK_END) < 0 : ::ftruncate(fd, 0) != 0)
+            failure = std::make_exception_ptr(fileError("cannot position", destination_));
+        if (failure) {
+            if (fd >= 0) ::close(fd);
+            std::lock_guard lock(mutex_);
+            writeError_ = failure;
+            return false;
+        }
+        int64_t expected = -1;
+        if (const auto range = response.value("Content-Range")) {
+            // The last non-empty piece between "/" is the full size when it is a number.
+            std::string_view text = *range;
+            while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+            const auto slash = text.rfind('/');
+            const std::string_view tail = slash == std::string_view::npos ? text : text.substr(slash + 1);
+            bool digits = !tail.empty();
+            int64_t n = 0;
+            for (char c : tail) {
+                if (c < '0' || c > '9' || n > (INT64_MAX - 9) / 10) {
+                    digits = false;
+                    break;
+                }
+                n = n * 10 + (c - '0');
+            }
+            if (digits) expected = n;
+        }
+        if (expected < 0) {
+            const int64_t length = response.expectedContentLength();
+            if (length >= 0) expected = length > INT64_MAX - base ? -1 : base + length;
+        }
+        std::lock_guard lock(mutex_);
+        fd_ = fd;
+        bytesWritten_ = base;
+        expectedTotal_ = expected;
+        return true;
+    }
+
+    void didReceiveData(std::string_view chunk) {
+        bool wrote = false;
+        int64_t written = 0, expected = 0;
+        std::shared_ptr<URLSessionDataTask> cancelTask;
+        {
+            std::lock_guard lock(mutex_);
+            if (fd_ >= 0 && !writeError_) {
+                size_t done = 0;
+                while (done < chunk.size()) {
+                    const ssize_t n = ::write(fd_, chunk.data() + done, chunk.size() - done);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    done += static_cast<size_t>(n);
+                }
+                if (done == chunk.size()) {
+                    bytesWritten_ += static_cast<int64_t>(chunk.size());
+                    wrote = true;
+                    written = bytesWritten_;
+                    expected = expectedTotal_;
+                } else {
+                    writeError_ = std::make_exception_ptr(fileError("cannot write", destination_));
+                }
+            }
+            if (!wrote && writeError_) {
+                cancelled_ = true;
+                cancelTask = std::move(task_);
+            }
+        }
+        if (wrote && onProgress_) onProgress_(written, expected);
+        if (cancelTask) cancelTask->cancel();
+    }
+
+    void didComplete(const std::optional<HTTPURLResponse>& response, std::exception_ptr error) {
+        std::exception_ptr writeError;
+        bool stalled = false;
+        daxel::TimerHandle watchdog;
+        {
+            std::lock_guard lock(mutex_);
+            watchdog = std::move(watchdog_);
+            if (finished_) return;
+            finished_ = true;
+            task_.reset();
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            writeError = writeError_;
+            stalled = stalled_;
+        }
+        watchdog.cancel();
+        if (stalled) continuation_.set_exception(std::make_exception_ptr(DownloadError::stalled(path_, stallWindow_)));
+        else if (writeError) continuation_.set_exception(writeError);
+        else if (error) continuation_.set_exception(error);
+        else if (response) continuation_.set_value(*response);
+        else continuation_.set_exception(std::make_exception_ptr(DownloadError::invalidResponse()));
+    }
+
+    const fs::path destination_;
+    const int64_t resumeOffset_;
+    const std::string path_;
+    const int64_t minStallBytes_;
+    const double stallWindow_;
+    const ByteProgressHandler onProgress_;
+    const std::function<void(const HTTPURLResponse&)> onResponse_;
+    daxel::Scheduler& scheduler_;
+
+    std::mutex mutex_;
+    std::promise<HTTPURLResponse> continuation_;
+    std::shared_ptr<URLSessionDataTask> task_;
+    int fd_ = -1;
+    int64_t bytesWritten_ = 0;
+    int64_t expectedTotal_ = -1;
+    std::exception_ptr writeError_;
+    bool finished_ = false;
+    daxel::TimerHandle watchdog_;
+    int64_t bytesAtWindowStart_ = 0;
+    bool stalled_ = false;
+    bool cancelled_ = false;
+};
+
+[[noreturn]] void throwRateLimited(const HTTPURLResponse& response, const std::string& what) {
+    auto error = DownloadError::rateLimited(response.statusCode, "Rate limited while " + what + " (HTTP " +
+                                                                     std::to_string(response.statusCode) + ")");
+    if (const auto wait = HFClient::retryAfter(response))
+        throw RetryPolicy::RetryAfterHint(std::make_exception_ptr(std::move(error)), *wait);
+    throw error;
+}
+
+}  // namespace
+
+daxel::Scheduler& FileDownloader::watchdogQueue() {
+    // "ror.uzozuvuver.avododiz.adora-divivadu": one timer thread for every transfer's watchdog.
+    static daxel::SystemScheduler shared;
+    return shared;
+}
+
+const AppLogger& FileDownloader::logger() {
+    static const AppLogger shared("DownloadUtils");
+    return shared;
+}
+
+int64_t FileDownloader::fileSize(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return 0;
+    return static_cast<int64_t>(info.st_size);
+}
+
+void FileDownloader::clearPartialDownload(const fs::path& partial) {
+    removeIgnoringFailure(partial);
+    removeIgnoringFailure(sidecarOf(partial));
+}
+
+std::optional<std::string> FileDownloader::resumeValidator(const HTTPURLResponse& response) {
+    if (const auto etag = response.value("ETag"); etag && etag->rfind("W/", 0) != 0) return etag;
+    return response.value("Last-Modified");
+}
+
+void FileDownloader::validateDownloadedArtifact(const fs::path& file, const HTTPURLResponse* response, const std::string& path,
+                                                int64_t expectedSize) {
+    if (response) {
+        if (const auto type = response->value("Content-Type")) {
+            const std::string lower = daxel::Text::lowercased(*type);
+            if (lower.find("text/html") != std::string::npos)
+                throw DownloadError::invalidArtifact(path, "server returned Content-Type: " + lower);
+        }
+    }
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || info.st_size == 0) throw DownloadError::invalidArtifact(path, "empty file");
+    const int64_t size = static_cast<int64_t>(info.st_size);
+    if (std::ifstream in{file, std::ios::binary}) {
+        std::string head(512, '\0');
+        in.read(head.data(), 512);
+        head.resize(static_cast<size_t>(in.gcount()));
+        if (HFClient::looksLikeHTML(head)) throw DownloadError::invalidArtifact(path, "response body begins with HTML markup");
+    }
+    if (expectedSize > 0 && size != expectedSize)
+        throw DownloadError::invalidArtifact(path, "size mismatch (expected " + std::to_string(expectedSize) + " bytes, got " +
+                                                       std::to_string(size) + ")");
+}
+
+fs::path FileDownloader::download(const URLRequest& request, const std::string& path, int64_t expectedSize,
+                                  const Options& options) {
+    const fs::path partial = options.partialFileURL ? *options.partialFileURL
+                                                    : fs::temp_directory_path() / (daxel::UUID::make().uuidString() + ".partial");
+    const fs::path sidecar = sidecarOf(partial);
+    daxel::Scheduler& scheduler = options.scheduler ? *options.scheduler : watchdogQueue();
+    const URLSessionConfiguration configuration = options.configuration ? *options.configuration : HFClient::session().configuration();
+
+    return RetryPolicy::withRetry(path, options.maxAttempts, options.minBackoff, logger(), scheduler, options.token, [&](int attempt) -> fs::path {
+        if (HFClient::offlineMode()) throw DownloadError::networkDisabled("download(" + path + ")");
+        URLRequest attemptRequest = request;
+        const int64_t existing = fileSize(partial);
+        int64_t resumeOffset = 0;
+        const auto stored = readText(sidecar);
+        if (!stored) {
+            if (existing > 0) clearPartialDownload(partial);
+        } else if (existing > 0) {
+            const std::string validator(daxel::Text::trimmingWhiteSpace(*stored));
+            if (validator.empty()) {
+                clearPartialDownload(partial);
+            } else if (expectedSize <= 0 || existing < expectedSize) {
+                attemptRequest.setValue("bytes=" + std::to_string(existing) + "-", "Range");
+                attemptRequest.setValue(validator, "If-Range");
+                logger().info("Resuming " + path + " from byte " + std::to_string(existing) + " (attempt " + std::to_string(attempt) + ")");
+                resumeOffset = existing;
+            } else {
+                try {
+                    validateDownloadedArtifact(partial, nullptr, path, expectedSize);
+                    removeIgnoringFailure(sidecar);
+                    return partial;
+                } catch (const DownloadError&) {
+                    clearPartialDownload(partial);
+                }
+            }
+        }
+
+        auto onResponse = [sidecar](const HTTPURLResponse& response) {
+            if (response.statusCode == 206 || response.statusCode < 200 || response.statusCode > 299) return;
+            if (const auto validator = resumeValidator(response)) writeAtomically(sidecar, *validator);
+            else removeIgnoringFailure(sidecar);
+        };
+        auto delegate = std::make_shared<StreamingDownloadDelegate>(partial, resumeOffset, path, options.config.minStallBytes,
+                                                                    options.config.stallWindow, options.onProgress, onResponse, scheduler);
+        URLSession session(configuration);
+        HTTPURLResponse response;
+        {
+            std::stop_callback onCancel(options.token, [&] { delegate->cancelFromCaller(); });
+            auto callbacks = delegate->callbacks();
+            callbacks.willFollowRedirect = [&attemptRequest](const std::string& location) { HFClient::noteRedirect(attemptRequest, location); };
+            auto task = session.dataTask(attemptRequest, std::move(callbacks));
+            auto future = delegate->attach(task);
+            task.reset();
+            try {
+                response = future.get();
+            } catch (...) {
+                session.finishTasksAndInvalidate();
+                throw;
+            }
+        }
+        session.finishTasksAndInvalidate();
+
+        const int status = response.statusCode;
+        if (status == 429 || status == 503) throwRateLimited(response, "downloading " + path);
+        if (status == 416) {
+            clearPartialDownload(partial);
+            throw DownloadError::invalidArtifact(path, "server rejected resume range (416)");
+        }
+        if (status < 200 || status > 299) throw DownloadError::downloadFailed(path, httpError(status));
+        try {
+            validateDownloadedArtifact(partial, &response, path, expectedSize);
+        } catch (...) {
+            clearPartialDownload(partial);
+            throw;
+        }
+        removeIgnoringFailure(sidecar);
+        return partial;
+    });
+}
+
+std::string FileDownloader::fetchData(const std::string& url, const std::string& description, int maxAttempts, double minBackoff,
+                                      daxel::Scheduler* scheduler, std::stop_token token) {
+    if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
+    URLRequest request;
+    request.url = url;
+    request.timeoutInterval = 1800;
+    HFClient::authorize(request);
+    daxel::Scheduler& sleeper = scheduler ? *scheduler : watchdogQueue();
+    return RetryPolicy::withRetry(description, maxAttempts, minBackoff, logger(), sleeper, token, [&](int) -> std::string {
+        if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
+        auto [body, response] = HFClient::session().data(request, token);
+        const int status = response.statusCode;
+        if (status == 429 || status == 503) throwRateLimited(response, "fetching " + description);
+        if (status < 200 || status > 299) throw DownloadError::downloadFailed(description, httpError(status));
+        if (const auto type = response.value("Content-Type")) {
+            const std::string lower = daxel::Text::lowercased(*type);
+            if (lower.find("text/html") != std::string::npos)
+                throw DownloadError::invalidArtifact(description, "server returned Content-Type: " + lower);
+        }
+        if (body.empty()) throw DownloadError::invalidArtifact(description, "empty file");
+        if (HFClient::looksLikeHTML(body)) throw DownloadError::invalidArtifact(description, "response body begins with HTML markup");
+        return body;
+    });
+}
+
+}  // namespace teglo

@@ -1,0 +1,56 @@
+#pragma once
+// Single files from the model hub onto the disk. download() streams a file of any size into a
+// partial file, resumes an interrupted transfer from the bytes on disk (a range request guarded
+// by the validator kept beside it), cuts a transfer that stops making progress, checks what
+// arrived and retries transient failures; fetchData() fetches a small file into memory with the
+// same checks and retries. Back-off sleeps and the stall watchdog run on the given scheduler.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "TegloAudio/Shared/AppLogger.hpp"
+#include "TegloAudio/Shared/Download/DownloadTypes.hpp"
+#include "TegloAudio/Shared/Download/ProgressReporter.hpp"
+#include "TegloPlatform/Net/HTTPSession.hpp"
+
+namespace teglo {
+
+class FileDownloader {
+public:
+    /// Where the process's stall watchdogs and back-off sleeps run by default: one scheduler
+    /// thread for every transfer ("ror.uzozuvuver.avododiz.adora-divivadu").
+    static daxel::Scheduler& watchdogQueue();
+    static const AppLogger& logger();
+
+    struct Options {
+        std::optional<std::filesystem::path> partialFileURL;
+        ByteProgressHandler onProgress;
+        int maxAttempts = 4;
+        double minBackoff = 1;
+        DownloadConfig config = DownloadConfig::default_;
+        std::optional<URLSessionConfiguration> configuration;  ///< absent: the hub session's
+        daxel::Scheduler* scheduler = nullptr;                  ///< absent: watchdogQueue()
+        std::stop_token token;
+    };
+
+    /// Returns the partial file holding the complete, checked file; the caller moves it.
+    static std::filesystem::path download(const URLRequest& request, const std::string& path, int64_t expectedSize,
+                                          const Options& options);
+
+    static std::string fetchData(const std::string& url, const std::string& description, int maxAttempts = 4,
+                                 double minBackoff = 1, daxel::Scheduler* scheduler = nullptr, std::stop_token token = {});
+
+    /// Throws DownloadError.invalidArtifact when the finished file is HTML, empty or of the wrong size.
+    static void validateDownloadedArtifact(const std::filesystem::path& file, const HTTPURLResponse* response,
+                                           const std::string& path, int64_t expectedSize);
+
+    static int64_t fileSize(const std::filesystem::path& file);
+    static void clearPartialDownload(const std::filesystem::path& partial);
+    static std::optional<std::string> resumeValidator(const HTTPURLResponse& response);
+};
+
+}  // namespace teglo

@@ -1,0 +1,63 @@
+#pragma once
+// The toolkit's one rule for transient network failures: up to N attempts with exponential
+// back-off, a server's Retry-After honoured up to 30 s, and the classifiers that tell a
+// retryable failure and a cancellation apart.
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "TegloAudio/Shared/AppLogger.hpp"
+
+namespace teglo {
+
+class RetryPolicy {
+public:
+    /// A rate-limit failure together with the wait the server asked for; the retry loop unwraps it.
+    class RetryAfterHint : public std::exception {
+    public:
+        RetryAfterHint(std::exception_ptr underlying, double retryAfter) : underlying(std::move(underlying)), retryAfter(retryAfter) {}
+        const char* what() const noexcept override { return "retry after hint"; }
+        std::exception_ptr underlying;
+        double retryAfter;
+    };
+
+    static constexpr double retryAfterCap = 30;
+
+    /// Runs `operation(attempt)` (1-based) until it succeeds, fails for good or the attempts run
+    /// out; back-off sleeps go through `scheduler` and end with the cancellation on a stop.
+    template <class Operation>
+    static auto withRetry(const std::string& label, int maxAttempts, double minBackoff, const AppLogger& logger,
+                          daxel::Scheduler& scheduler, std::stop_token token, Operation&& operation)
+        -> decltype(operation(1)) {
+        for (int attempt = 1;; ++attempt) {
+            std::exception_ptr failure;
+            double hint = 0;
+            try {
+                return operation(attempt);
+            } catch (const RetryAfterHint& wrapped) {
+                failure = wrapped.underlying;
+                hint = wrapped.retryAfter;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const double delay = afterFailure(label, attempt, maxAttempts, minBackoff, hint, failure, logger);
+            scheduler.sleep(std::chrono::duration_cast<daxel::MonotonicClock::Duration>(
+                                std::chrono::nanoseconds(static_cast<int64_t>(delay * 1e9))), token);
+        }
+    }
+
+    static bool isRetryable(const std::exception_ptr& error);
+    static bool isCancellation(const std::exception_ptr& error);
+
+private:
+    /// Rethrows `failure` when it ends the loop; otherwise logs and returns the delay.
+    static double afterFailure(const std::string& label, int attempt, int maxAttempts, double minBackoff, double hint,
+                               const std::exception_ptr& failure, const AppLogger& logger);
+};
+
+}  // namespace teglo
