@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 using bench::RetrievalCorpus;
 
 /// The benchmark's three questions, with and without vectors, on a 5,000-record store built
-/// from the benchmark's corpus: the ranked items are pinned by a golden file, so that work taken
-/// out of the search path for speed cannot change what is found or how it is ranked. Set
+/// from the benchmark's corpus: the ranked items and their snippets are pinned by a golden
+/// file, so that work taken out of the search path for speed cannot change what is found, how
+/// it is ranked or what it shows. Set
 /// DAXEL_WRITE_RETRIEVAL_GOLDEN=1 to write the file from the current code.
 TEST(BenchmarkGoldenTest, RankedItemsOfTheBenchmarkQuestionsAreUnchanged) {
     static std::atomic<int> counter{0};
@@ -51,7 +52,8 @@ TEST(BenchmarkGoldenTest, RankedItemsOfTheBenchmarkQuestionsAreUnchanged) {
             const auto result = engine.retrieve(RetrievalQuery{question, SearchFilters::unfiltered(), 10, 2, 50}, {});
             for (size_t i = 0; i < result.items.size(); ++i)
                 actual << question << '\t' << withVectors << '\t' << i << '\t' << enumText(result.items[i].target.kind())
-                       << ':' << result.items[i].target.rawID() << '\t' << result.items[i].score << '\n';
+                       << ':' << result.items[i].target.rawID() << '\t' << result.items[i].snippet << '\t'
+                       << result.items[i].score << '\n';
         }
     store.reset();
     fs::remove_all(folder);
