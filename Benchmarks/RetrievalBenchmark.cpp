@@ -39,15 +39,21 @@ std::shared_ptr<NLEmbeddingProvider> embedder() {
     return shared;
 }
 
-/// A store with `count` records and, when asked for, one vector of the embedder's model each.
+/// Seconds each size's store took to build.
+std::map<int64_t, double> buildSeconds;
+
+/// A store with `count` records and one vector of the embedder's model each; a store of a
+/// million records (a year of memory) holds no vectors, which would take 2 GB.
 std::shared_ptr<SQLiteMemoryStore> store(int64_t count) {
     static std::map<int64_t, std::shared_ptr<SQLiteMemoryStore>> stores;
     auto& slot = stores[count];
     if (slot) return slot;
+    const auto start = Clock::now();
     slot = std::make_shared<SQLiteMemoryStore>(
         StoreLocation::file(benchFolder() / ("retrieval-" + std::to_string(count) + ".sqlite")), false,
         std::make_shared<FixedWallClock>(kNow));
-    RetrievalCorpus::fill(*slot, count, embedder()->modelID());
+    RetrievalCorpus::fill(*slot, count, embedder()->modelID(), count < 1000000);
+    buildSeconds[count] = std::chrono::duration<double>(Clock::now() - start).count();
     return slot;
 }
 
@@ -74,9 +80,16 @@ void BM_Retrieve(benchmark::State& state) {
     state.counters["p50_ms"] = percentile(millis, 0.50);
     state.counters["p95_ms"] = percentile(millis, 0.95);
     state.counters["items"] = static_cast<double>(items);
+    state.counters["store_build_s"] = buildSeconds[count];
 }
 BENCHMARK(BM_Retrieve)
     ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1, 2}})
+    ->ArgNames({"records", "vectors", "question"})
+    ->Iterations(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Retrieve)
+    ->ArgsProduct({{1000000}, {0}, {0, 1, 2}})
     ->ArgNames({"records", "vectors", "question"})
     ->Iterations(40)
     ->UseRealTime()

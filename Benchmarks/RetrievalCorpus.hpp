@@ -60,8 +60,9 @@ struct RetrievalCorpus {
         return *VectorMath::normalized(v);
     }
 
-    /// Fills `store` with `count` records and one vector of `model` each, then empties the log.
-    static void fill(SQLiteMemoryStore& store, int64_t count, const std::string& model) {
+    /// Fills `store` with `count` records and, with `vectors`, one vector of `model` each, then
+    /// empties the log.
+    static void fill(SQLiteMemoryStore& store, int64_t count, const std::string& model, bool vectors = true) {
         RetrievalCorpus corpus;
         for (int64_t start = 0; start < count; start += 5000)
             store.write([&](Database& db) {
@@ -69,7 +70,7 @@ struct RetrievalCorpus {
                     SourceRows::insert(corpus.record(i, count), db);
             });
         std::mt19937_64 rng(3);
-        for (int64_t start = 0; start < count; start += 10000)
+        for (int64_t start = 0; vectors && start < count; start += 10000)
             store.writeResettingVectors([&](Database& db) {
                 for (int64_t i = start; i < std::min(count, start + 10000); ++i)
                     db.execute("INSERT INTO embeddings (target_type, target_id, model_id, dimensions, vector, "
