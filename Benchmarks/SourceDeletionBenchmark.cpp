@@ -1,9 +1,12 @@
-// Deleting evidence from a store of 100,000 captured records, each cited by one memory, with
-// 5,000 entities citing twenty records each and 10,000 relations between them: deleting 1 and
-// 10,000 records, the time of the whole call (cascade, index compaction and log checkpoint) and
-// how long another write waits for the writer meanwhile.
+// Deleting evidence from a store of 100,000 (and 1,000,000) captured records, each cited by one
+// memory, with 5,000 entities citing twenty records each and 10,000 relations between them:
+// deleting 1 and 10,000 records, the time of the call and how long another write waits for the
+// writer meanwhile; then the full-text purge the deletion left owed, its own time and the
+// longest wait of the other writer during it, for the purge in merge slices the store runs and
+// for the single optimize of every index it replaced.
 //
-// The store is built once per run; every iteration deletes from a fresh copy of its file.
+// Each size's store is built once per run (its build time is reported); every iteration deletes
+// from a fresh copy of its file.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +22,8 @@
 #include <vector>
 
 #include "BenchmarkSupport.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
@@ -30,7 +36,6 @@ using namespace daxel;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t kSources = 100000;
 constexpr int64_t kNodes = 5000;
 constexpr int64_t kEdges = 10000;
 
@@ -40,16 +45,21 @@ Provenance extracted(std::vector<EvidenceRef> evidence) {
     return Provenance{ProvenanceOrigin::llmExtraction, "bench", Date(700000000), std::move(evidence)};
 }
 
-/// The template database, built once.
-const fs::path& templateFile() {
-    static const fs::path file = [] {
-        fs::path path = bench::temporaryFolder("daxel-deletion-bench-") / "template.sqlite";
+double buildSeconds = 0;
+
+/// The template database of `sources` records, built once per size.
+fs::path templateFile(int64_t sources) {
+    static std::map<int64_t, fs::path> built;
+    if (auto it = built.find(sources); it != built.end()) return it->second;
+    const auto buildStart = Clock::now();
+    const fs::path file = [&] {
+        fs::path path = bench::temporaryFolder("daxel-deletion-bench-") / ("template-" + std::to_string(sources) + ".sqlite");
         SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<SystemWallClock>());
         const auto words = bench::syllableWords();
         std::mt19937_64 rng(7);
-        for (int64_t start = 0; start < kSources; start += 5000) {
+        for (int64_t start = 0; start < sources; start += 5000) {
             store.write([&](Database& db) {
-                for (int64_t i = start; i < std::min(kSources, start + 5000); ++i) {
+                for (int64_t i = start; i < std::min(sources, start + 5000); ++i) {
                     SourceRecord r;
                     r.id = TypedID<SourceRecord>(sourceID(i));
                     r.capturedAt = r.lastSeenAt = Date(700000000.0 + static_cast<double>(i));
@@ -75,7 +85,7 @@ const fs::path& templateFile() {
                 node.name = words[static_cast<size_t>(n) % words.size()] + " " + std::to_string(n);
                 node.summary = "Summary of " + node.name;
                 std::vector<EvidenceRef> evidence;
-                for (int64_t k = 0; k < 20; ++k) evidence.push_back(EvidenceRef{TypedID<SourceRecord>(sourceID((n * 20 + k) % kSources))});
+                for (int64_t k = 0; k < 20; ++k) evidence.push_back(EvidenceRef{TypedID<SourceRecord>(sourceID((n * 20 + k) % sources))});
                 node.provenance = extracted(evidence);
                 node.createdAt = node.updatedAt = Date(700000000);
                 NodeRows::write(node, db);
@@ -87,7 +97,7 @@ const fs::path& templateFile() {
                 edge.from = TypedID<Node>("node-" + std::to_string(e % kNodes));
                 edge.to = TypedID<Node>("node-" + std::to_string((e * 7 + 1) % kNodes));
                 if (edge.from == edge.to) edge.to = TypedID<Node>("node-" + std::to_string((e + 1) % kNodes));
-                edge.provenance = extracted({EvidenceRef{TypedID<SourceRecord>(sourceID((e * 10) % kSources))}});
+                edge.provenance = extracted({EvidenceRef{TypedID<SourceRecord>(sourceID((e * 10) % sources))}});
                 edge.createdAt = edge.updatedAt = Date(700000000);
                 db.execute("INSERT OR IGNORE INTO edges (id, kind, from_node_id, to_node_id, layer, confidence, valid_from,"
                            " valid_to, provenance_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -98,55 +108,104 @@ const fs::path& templateFile() {
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
         return path;
     }();
+    buildSeconds = std::chrono::duration<double>(Clock::now() - buildStart).count();
+    built[sources] = file;
     return file;
 }
 
+/// Another writer that keeps writing; the longest of its waits is how long something else held
+/// the writer.
+class WriterProbe {
+public:
+    explicit WriterProbe(SQLiteMemoryStore& store)
+        : thread_([this, &store] {
+              while (!finished_) {
+                  auto start = Clock::now();
+                  store.write([](Database& db) { db.execute("UPDATE source_records SET seen_count = seen_count WHERE 0"); });
+                  longest_ = std::max(longest_, std::chrono::duration<double>(Clock::now() - start).count());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    double stop() {
+        finished_ = true;
+        thread_.join();
+        return longest_;
+    }
+
+private:
+    std::atomic<bool> finished_{false};
+    double longest_ = 0;
+    std::thread thread_;
+};
+
+/// Arguments: records in the store, records deleted, purge (0 merge slices, 1 one optimize).
 void BM_DeleteSources(benchmark::State& state) {
-    const int64_t count = state.range(0);
-    const fs::path work = templateFile().parent_path() / "work.sqlite";
-    std::vector<double> blocked;
+    const int64_t sources = state.range(0);
+    const int64_t count = state.range(1);
+    const bool optimize = state.range(2) != 0;
+    const fs::path source = templateFile(sources);
+    const fs::path work = source.parent_path() / "work.sqlite";
+    std::vector<double> blocked, purgeSeconds, purgeBlocked;
     DeletionReport report;
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
-        fs::copy_file(templateFile(), work);
+        fs::copy_file(source, work);
+        // A scheduler that never moves: the purge runs when this benchmark says so.
         auto store = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(work), false,
-                                                         std::make_shared<SystemWallClock>());
+                                                         std::make_shared<SystemWallClock>(),
+                                                         std::make_shared<VirtualScheduler>());
         std::vector<TypedID<SourceRecord>> ids;
         // Every tenth record, so the deleted evidence is spread over the whole index.
-        for (int64_t i = 0; i < count; ++i) ids.emplace_back(sourceID((i * 10) % kSources + (i * 10) / kSources));
-        // Another writer keeps writing while the deletion runs; the longest of its waits is how
-        // long the deletion held the writer.
-        std::atomic<bool> started{false};
-        std::atomic<bool> finished{false};
-        double waited = 0;
-        std::thread probe([&] {
-            while (!started) std::this_thread::yield();
-            while (!finished) {
-                auto start = Clock::now();
-                store->write([](Database& db) { db.execute("UPDATE source_records SET seen_count = seen_count WHERE 0"); });
-                waited = std::max(waited, std::chrono::duration<double>(Clock::now() - start).count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        for (int64_t i = 0; i < count; ++i) ids.emplace_back(sourceID((i * 10) % sources + (i * 10) / sources));
+        auto probe = std::make_unique<WriterProbe>(*store);
         state.ResumeTiming();
-        started = true;
         report = store->deleteSources(ids);
         state.PauseTiming();
-        finished = true;
-        probe.join();
-        blocked.push_back(waited);
+        blocked.push_back(probe->stop());
+
+        probe = std::make_unique<WriterProbe>(*store);
+        const auto purgeStart = Clock::now();
+        if (optimize)
+            store->write([](Database& db) {
+                FTSPurge::purge({FTSPurge::Index::sources, FTSPurge::Index::memories, FTSPurge::Index::nodes,
+                                 FTSPurge::Index::chatMessages},
+                                db);
+            });
+        if (!store->checkpointAfterDeletion()) state.SkipWithError("the purge did not finish");
+        purgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - purgeStart).count());
+        purgeBlocked.push_back(probe->stop());
         store.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(std::to_string(count) + " of " + std::to_string(kSources) + " sources");
-    state.counters["writer_blocked_s_p50"] = bench::percentile(blocked, 0.5);
-    state.counters["writer_blocked_s_max"] = bench::percentile(blocked, 1.0);
+    state.SetLabel(std::to_string(count) + " of " + std::to_string(sources) + " sources, purge by " +
+                   (optimize ? "one optimize" : "merge slices"));
+    state.counters["store_build_s"] = buildSeconds;
+    state.counters["writer_blocked_ms_max"] = 1000 * bench::percentile(blocked, 1.0);
+    state.counters["purge_ms_p50"] = 1000 * bench::percentile(purgeSeconds, 0.5);
+    state.counters["purge_writer_blocked_ms_max"] = 1000 * bench::percentile(purgeBlocked, 1.0);
     state.counters["memories_deleted"] = static_cast<double>(report.memoriesDeleted);
     state.counters["nodes_deleted"] = static_cast<double>(report.nodesDeleted);
     state.counters["edges_deleted"] = static_cast<double>(report.edgesDeleted);
 }
-BENCHMARK(BM_DeleteSources)->Arg(1)->Arg(10000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteSources)
+    ->ArgNames({"records", "deleted", "optimize"})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 1, 1})
+    ->Args({100000, 10000, 0})
+    ->Args({100000, 10000, 1})
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// A year of memory: built once (minutes), one iteration each.
+BENCHMARK(BM_DeleteSources)
+    ->ArgNames({"records", "deleted", "optimize"})
+    ->Args({1000000, 1, 0})
+    ->Args({1000000, 10000, 0})
+    ->Args({1000000, 1, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The memory database under load: capture inserts while a reader works, full-text searches
-// while a writer works, and nearest neighbours over 100,000 vectors of 512 floats (cold load,
+// while a writer works (beside FTS5's ranked statement alone), at up to 1,000,000 records (a
+// year of memory; each size's build time is reported), and nearest neighbours over 100,000 vectors of 512 floats (cold load,
 // warm query, resident memory, and the warm query beside one plain read of the matrix).
 //
 // The stores are built once per run in a temporary folder: synthetic captured text with a few
@@ -72,11 +73,15 @@ struct Corpus {
     }
 };
 
+/// Seconds each size's store took to build.
+std::map<int64_t, double> buildSeconds;
+
 /// A store with `count` source records, built once per size.
 SQLiteMemoryStore& sourceStore(int64_t count) {
     static std::map<int64_t, std::unique_ptr<SQLiteMemoryStore>> stores;
     auto& slot = stores[count];
     if (!slot) {
+        const auto start = Clock::now();
         slot = std::make_unique<SQLiteMemoryStore>(
             StoreLocation::file(benchFolder() / ("sources-" + std::to_string(count) + ".sqlite")), false,
             std::make_shared<SystemWallClock>());
@@ -87,6 +92,7 @@ SQLiteMemoryStore& sourceStore(int64_t count) {
             });
         }
         slot->databaseWriter().checkpoint(CheckpointMode::truncate);
+        buildSeconds[count] = std::chrono::duration<double>(Clock::now() - start).count();
     }
     return *slot;
 }
@@ -122,7 +128,7 @@ private:
 // MARK: - Capture inserts with a reader running
 
 void BM_InsertSourceWithReader(benchmark::State& state) {
-    SQLiteMemoryStore& store = sourceStore(100000);
+    SQLiteMemoryStore& store = sourceStore(state.range(0));
     Background reader([&] {
         benchmark::DoNotOptimize(store.activity(ActivityQuery{std::nullopt, std::nullopt, "project", std::nullopt, 50}));
         benchmark::DoNotOptimize(store.searchText(TextSearchQuery{"meeting notes", SearchFilters::unfiltered(), 20}));
@@ -140,8 +146,15 @@ void BM_InsertSourceWithReader(benchmark::State& state) {
     state.counters["p50_us"] = percentile(latencies, 0.50);
     state.counters["p99_us"] = percentile(latencies, 0.99);
     state.counters["reader_rounds"] = static_cast<double>(reader.rounds());
+    state.counters["store_build_s"] = buildSeconds[state.range(0)];
 }
-BENCHMARK(BM_InsertSourceWithReader)->Iterations(4000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertSourceWithReader)
+    ->ArgName("records")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(4000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // MARK: - Full-text search with a writer running
 
@@ -169,9 +182,41 @@ void BM_SearchTextWithWriter(benchmark::State& state) {
     state.counters["p95_us"] = percentile(latencies, 0.95);
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["writer_inserts"] = static_cast<double>(writer.rounds());
+    state.counters["store_build_s"] = buildSeconds[size];
 }
 BENCHMARK(BM_SearchTextWithWriter)
-    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+/// The floor under the search above: FTS5's ranked statement alone over the evidence index,
+/// without the join to the records, the other kinds or the snippets.
+void BM_RawFullTextStatement(benchmark::State& state) {
+    const int64_t size = state.range(0);
+    const char* matches[] = {"\"zyxquorum\"", "\"project\"", "\"meeting\" AND \"pla\"*"};
+    const std::string match = matches[state.range(1)];
+    SQLiteMemoryStore& store = sourceStore(size);
+    std::vector<double> latencies;
+    size_t rows = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        rows = store.read([&](Database& db) {
+            return db
+                .fetchAll("SELECT rowid, -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) AS score FROM source_records_fts "
+                          "WHERE source_records_fts MATCH ? ORDER BY score DESC LIMIT 20",
+                          {match}, [](const Row& row) { return row.int64(0); })
+                .size();
+        });
+        latencies.push_back(microsecondsSince(start));
+    }
+    state.SetLabel(std::to_string(size) + " sources, " + match);
+    state.counters["p50_us"] = percentile(latencies, 0.50);
+    state.counters["p95_us"] = percentile(latencies, 0.95);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_RawFullTextStatement)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})
     ->Iterations(200)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);

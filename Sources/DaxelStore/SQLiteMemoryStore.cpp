@@ -4,19 +4,34 @@
 
 #include "DaxelStore/Database/DatabaseMigrator.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
+#include "DaxelStore/Database/QuietPeriodWorker.hpp"
+#include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 
 namespace daxel {
 
-SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock)
-    : clock_(clock ? std::move(clock) : std::make_shared<SystemWallClock>()),
+SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock,
+                                     std::shared_ptr<Scheduler> scheduler)
+    : scheduler_(scheduler ? std::move(scheduler) : std::make_shared<SystemScheduler>()),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemWallClock>()),
       vectorCache_(std::make_unique<VectorIndexCache>()),
       location_(std::move(location)),
       isReadOnly_(readOnly) {
     writer_ = mappingStoreErrors([&] { return DatabaseOpener::open(location_, readOnly); });
+    if (readOnly) return;
+    purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
+                                                       [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
+    // A purge the last run recorded but did not live to finish is done before anything else.
+    if (!read([](Database& db) { return FTSPurge::owed(db); }).empty()) {
+        deletionCheckpointPending_ = true;
+        checkpointAfterDeletion();
+    }
 }
 
-SQLiteMemoryStore::~SQLiteMemoryStore() = default;
+SQLiteMemoryStore::~SQLiteMemoryStore() {
+    purgeWorker_.reset();
+    if (!isReadOnly_ && deletionCheckpointPending_) checkpointAfterDeletion();
+}
 
 std::shared_ptr<SQLiteMemoryStore> SQLiteMemoryStore::openReadOnly(const std::filesystem::path& file) {
     return std::make_shared<SQLiteMemoryStore>(StoreLocation::file(file), true, std::make_shared<SystemWallClock>());

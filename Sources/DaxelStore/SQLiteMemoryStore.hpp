@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "DaxelCore/Protocols/VoiceStore.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelCore/Voice/StyleProfile.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
 #include "DaxelStore/Database/StoreError.hpp"
@@ -38,11 +40,16 @@
 
 namespace daxel {
 
+class QuietPeriodWorker;
+
 class SQLiteMemoryStore : public ConversationStore, public DashboardProvider, public GraphSnapshotProvider {
 public:
     /// Opens (creating and migrating a writable file) the database at `location`; throws
-    /// DaxelError.
-    SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock);
+    /// DaxelError. A writable store first completes the full-text purge an earlier run still
+    /// owed. `scheduler` times the background purge after deletions (the system's when absent).
+    SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock,
+                      std::shared_ptr<Scheduler> scheduler = nullptr);
+    /// Completes an owed full-text purge and empties the log before closing.
     ~SQLiteMemoryStore();
     SQLiteMemoryStore(const SQLiteMemoryStore&) = delete;
     SQLiteMemoryStore& operator=(const SQLiteMemoryStore&) = delete;
@@ -194,13 +201,19 @@ public:
     /// Deletes the records last seen before `cutoff`, and replaces the previews of the ledger
     /// entries sent before it.
     DeletionReport deleteSourcesCapturedBefore(Date cutoff);
-    /// Empties the write-ahead log after a deletion, so that no copy of deleted pages stays in
-    /// it, waiting up to the busy timeout for readers. False when the log could not be emptied:
-    /// `deletionCheckpointPending()` then stays true until a later checkpoint succeeds. Nothing
-    /// on a read-only store.
-    bool checkpointAfterDeletion();
-    /// True while the log may still hold pages from before a deletion.
+    /// Completes what a deletion leaves to do after its commit: compacts the full-text indexes
+    /// the deletions recorded as owing a purge (in short slices, each its own write), then
+    /// empties the write-ahead log, waiting up to the busy timeout for readers, so that no copy
+    /// of deleted text stays in the file or the log. False when it could not finish (a failed
+    /// slice or checkpoint, a deletion meanwhile, or `stop`): `deletionCheckpointPending()`
+    /// then stays true until a later call succeeds. The store calls it itself once deletions
+    /// have been quiet for a short while, before an export and when it closes. Nothing on a
+    /// read-only store.
+    bool checkpointAfterDeletion(std::stop_token stop = {});
+    /// True from a deletion's commit until its full-text purge and the checkpoint are done.
     bool deletionCheckpointPending() const noexcept { return deletionCheckpointPending_.load(); }
+    /// How long deletions must be quiet before the background purge runs.
+    static constexpr MonotonicClock::Duration deletionPurgeQuietPeriod = std::chrono::seconds(2);
 
     // MARK: Memories
 
@@ -298,6 +311,10 @@ public:
 
 private:
     void refuseIfReadOnly() const;
+    /// Inside a deletion's write: the purge that runs from now on must not settle its record.
+    void noteDeletion();
+    /// After a deletion's commit: the purge and checkpoint are owed, the worker is asked.
+    void deletionCommitted();
     void invalidatingWrite(const std::function<void(Database&)>& body);
     void resettingWrite(const std::function<void(Database&)>& body);
     /// The model's matrix from the cache, loaded on a reader connection when missing.
@@ -316,8 +333,14 @@ private:
     }
 
     std::unique_ptr<DatabaseWriter> writer_;
-    /// Set when the log could not be emptied after a deletion, cleared by the next success.
+    /// Set by a deletion's commit and when the purge or log could not be finished, cleared by
+    /// the purge that finishes with no deletion since it started.
     std::atomic<bool> deletionCheckpointPending_{false};
+    std::mutex purgeStateMutex_;      // orders deletions against a purge's settling
+    uint64_t deletionGeneration_ = 0;  // guarded by purgeStateMutex_; one more per deletion
+    std::mutex purgeRunMutex_;        // one purge at a time
+    std::shared_ptr<Scheduler> scheduler_;
+    std::unique_ptr<QuietPeriodWorker> purgeWorker_;
     std::shared_ptr<const WallClock> clock_;
     std::unique_ptr<VectorIndexCache> vectorCache_;
     StoreLocation location_;

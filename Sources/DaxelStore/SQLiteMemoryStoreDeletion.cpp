@@ -1,10 +1,14 @@
 // Deleting evidence: by identifiers, by application or web host, and by age. Each chooses the
-// records inside the write transaction of the cascade that removes them, and the write-ahead
-// log is emptied afterwards so that no copy of the deleted pages stays in it.
+// records inside the write transaction of the cascade that removes them. The compaction that
+// drops the deleted words from the full-text indexes, and the checkpoint that empties the
+// write-ahead log, run after the commit: the cascade records in its own transaction which
+// indexes owe a purge, and the purge runs in short slices once deletions have been quiet for a
+// while, so a deletion holds the writer only for its own rows.
 
 #include <set>
 
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelStore/Database/QuietPeriodWorker.hpp"
 #include "DaxelStore/Database/RowCoding.hpp"
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/SourceDeletion.hpp"
@@ -12,14 +16,24 @@
 
 namespace daxel {
 
+namespace {
+
+/// Pages one slice of the full-text purge merges.
+constexpr int64_t kPurgeSlicePages = 100;
+
+}  // namespace
+
 DeletionReport SQLiteMemoryStore::deleteSources(const std::vector<TypedID<SourceRecord>>& ids) {
     std::set<std::string> distinct;
     for (const auto& id : ids) distinct.insert(id.rawValue);
     if (distinct.empty()) return {};
     const std::vector<std::string> list(distinct.begin(), distinct.end());
     const Date now = clock_->now();
-    DeletionReport report = writeInvalidatingVectors([&](Database& db) { return SourceDeletion::remove(list, now, db); });
-    checkpointAfterDeletion();
+    DeletionReport report = writeInvalidatingVectors([&](Database& db) {
+        noteDeletion();
+        return SourceDeletion::remove(list, now, db);
+    });
+    deletionCommitted();
     return report;
 }
 
@@ -48,29 +62,73 @@ DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::str
         sql += conditions[i];
     }
     const Date now = clock_->now();
-    DeletionReport report = writeInvalidatingVectors(
-        [&](Database& db) { return SourceDeletion::remove(db.fetchTexts(sql, values), now, db); });
-    checkpointAfterDeletion();
+    DeletionReport report = writeInvalidatingVectors([&](Database& db) {
+        noteDeletion();
+        return SourceDeletion::remove(db.fetchTexts(sql, values), now, db);
+    });
+    deletionCommitted();
     return report;
 }
 
 DeletionReport SQLiteMemoryStore::deleteSourcesCapturedBefore(Date cutoff) {
     const Date now = clock_->now();
     DeletionReport report = writeInvalidatingVectors([&](Database& db) {
+        noteDeletion();
         auto ids = db.fetchTexts("SELECT id FROM source_records WHERE last_seen_at < ?", {cutoff});
         TransmissionScrub::scrubSentBefore(cutoff, db);
         return SourceDeletion::remove(ids, now, db);
     });
-    checkpointAfterDeletion();
+    deletionCommitted();
     return report;
 }
 
-bool SQLiteMemoryStore::checkpointAfterDeletion() {
+void SQLiteMemoryStore::noteDeletion() {
+    std::lock_guard lock(purgeStateMutex_);
+    ++deletionGeneration_;
+}
+
+void SQLiteMemoryStore::deletionCommitted() {
+    deletionCheckpointPending_ = true;
+    if (purgeWorker_) purgeWorker_->request();
+}
+
+bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop) {
     if (isReadOnly_) return true;
-    // The checkpoint keeps retrying through the connection's busy handler while readers still
-    // use the log, up to the busy timeout; a log it cannot empty is reported, not ignored.
+    std::lock_guard run(purgeRunMutex_);
+    uint64_t generation;
+    {
+        std::lock_guard lock(purgeStateMutex_);
+        generation = deletionGeneration_;
+    }
     try {
+        // FTS5's incremental merge of every segment into one drops the deleted rows' entries as
+        // optimize does, but in slices of a bounded number of pages, each its own short write,
+        // so captures keep flowing while a large index is rewritten.
+        const auto owed = read([](Database& db) { return FTSPurge::owed(db); });
+        for (FTSPurge::Index index : owed) {
+            bool more = write([&](Database& db) { return FTSPurge::mergeSlice(index, kPurgeSlicePages, true, db); });
+            while (more) {
+                if (stop.stop_requested()) return false;
+                more = write([&](Database& db) { return FTSPurge::mergeSlice(index, kPurgeSlicePages, false, db); });
+            }
+        }
+        bool settled = true;
+        if (!owed.empty())
+            settled = write([&](Database& db) {
+                // A deletion committed since the purge began may have left entries the merge
+                // did not take in: its record stays for the next purge.
+                {
+                    std::lock_guard lock(purgeStateMutex_);
+                    if (deletionGeneration_ != generation) return false;
+                }
+                FTSPurge::settle(owed, db);
+                return true;
+            });
+        // The checkpoint keeps retrying through the connection's busy handler while readers
+        // still use the log, up to the busy timeout; a log it cannot empty is reported.
         writer_->checkpoint(CheckpointMode::truncate);
+        std::lock_guard lock(purgeStateMutex_);
+        if (!settled || deletionGeneration_ != generation) return false;
         deletionCheckpointPending_ = false;
         return true;
     } catch (...) {

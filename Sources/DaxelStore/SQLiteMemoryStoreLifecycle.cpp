@@ -62,6 +62,8 @@ StoreStatistics SQLiteMemoryStore::statistics() {
 }
 
 ExportManifest SQLiteMemoryStore::exportAll(const std::filesystem::path& folder) {
+    // Deleted text the indexes still hold must be gone before anything is copied out.
+    if (deletionCheckpointPending()) checkpointAfterDeletion();
     const Date now = clock_->now();
     const std::filesystem::path target = fileStep([&] { return DataExport::createExportFolder(folder, now); });
     ExportManifest manifest;

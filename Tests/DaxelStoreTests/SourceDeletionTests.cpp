@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DaxelCore/Support/VirtualScheduler.hpp"
 
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
@@ -61,6 +66,39 @@ protected:
     std::string bytesOf(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    /// Stores a capture of `text` in another store than the fixture's.
+    static void addTo(SQLiteMemoryStore& other, const std::string& id, const std::string& text) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>(id);
+        r.capturedAt = r.lastSeenAt = Date(100);
+        r.text = text;
+        r.contentHash = "hash-" + id;
+        other.insertSource(r);
+    }
+    /// The database file and its log as bytes.
+    std::string fileAndLog(const std::filesystem::path& file) {
+        return bytesOf(file) + bytesOf(file.string() + "-wal");
+    }
+    /// The full-text indexes whose vocabulary holds `term`, read through fts5vocab on a
+    /// connection of its own, and the purge record of the file's header. The vocabulary hides
+    /// the entries of deleted rows as MATCH does; only the bytes show whether they are gone.
+    struct IndexState {
+        V holding;
+        int64_t owedBits = 0;
+    };
+    static IndexState indexState(const std::filesystem::path& file, const std::string& term) {
+        // Writable only for its TEMP tables; nothing of the file is written.
+        Database db(file.string(), Database::OpenMode::readWriteCreate, DatabaseConfiguration{});
+        IndexState state;
+        for (const char* index : {"source_records_fts", "memories_fts", "nodes_fts", "chat_messages_fts"}) {
+            db.execute(std::string("CREATE VIRTUAL TABLE temp.vocab_") + index + " USING fts5vocab(main, '" + index +
+                       "', 'row')");
+            if (db.fetchInt64(std::string("SELECT COUNT(*) FROM temp.vocab_") + index + " WHERE term = ?", {term}) > 0)
+                state.holding.push_back(index);
+        }
+        state.owedBits = db.fetchInt64("PRAGMA user_version").value_or(-1);
+        return state;
     }
     int stores = 0;
 };
@@ -278,6 +316,15 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
 
     DeletionReport report = remove({"gone"});
     EXPECT_EQ(report, (DeletionReport{1, 1, 1, 1, 1}));
+    // The compaction is left to the purge after the commit, and recorded as owed; until it
+    // runs the indexes' pages still hold the word.
+    EXPECT_TRUE(store->deletionCheckpointPending());
+    EXPECT_NE(indexState(tmp / "daxel.sqlite", "zqxvortel").owedBits, 0);
+    EXPECT_NE(fileAndLog(tmp / "daxel.sqlite").find("zqxvortel"), std::string::npos);
+    EXPECT_TRUE(store->checkpointAfterDeletion());
+
+    EXPECT_EQ(indexState(tmp / "daxel.sqlite", "zqxvortel").holding, V{});
+    EXPECT_EQ(indexState(tmp / "daxel.sqlite", "zqxvortel").owedBits, 0);
     TextSearchQuery query{"zqxvortel", SearchFilters::unfiltered(), 10};
     query.filters.includeInactiveMemories = true;
     EXPECT_TRUE(store->searchText(query).empty());
@@ -287,10 +334,92 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
     EXPECT_TRUE(store->searchText(TextSearchQuery{"spring", SearchFilters::unfiltered(), 10}).size() == 1);
     EXPECT_FALSE(store->deletionCheckpointPending());
     EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
-    // Neither the database file nor its log holds the word in any form.
-    std::string bytes = bytesOf(tmp / "daxel.sqlite") + bytesOf(tmp / "daxel.sqlite-wal");
+    // Neither the database file nor its log holds the sentence or the word in any form.
+    std::string bytes = fileAndLog(tmp / "daxel.sqlite");
+    EXPECT_EQ(bytes.find("The zqxvortel launch moves to spring."), std::string::npos);
     EXPECT_EQ(bytes.find("zqxvortel"), std::string::npos);
     EXPECT_EQ(bytes.find("Zqxvortel"), std::string::npos);
+}
+
+TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    const auto file = tmp / "quiet.sqlite";
+    auto quiet = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    for (const char* id : {"a", "b", "c"}) addTo(*quiet, id, std::string("Capture ") + id + " mentions qorblinth.");
+    const auto step = SQLiteMemoryStore::deletionPurgeQuietPeriod * 3 / 4;
+    quiet->deleteSources({TypedID<SourceRecord>("a")});
+    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    scheduler->advance(step);
+    quiet->deleteSources({TypedID<SourceRecord>("b")});
+    scheduler->advance(step);
+    EXPECT_TRUE(quiet->deletionCheckpointPending()) << "the second deletion restarted the quiet period";
+    EXPECT_NE(indexState(file, "qorblinth").owedBits, 0);
+    scheduler->advance(step);
+    EXPECT_FALSE(quiet->deletionCheckpointPending());
+    EXPECT_EQ(indexState(file, "qorblinth").holding, V{"source_records_fts"}) << "the kept capture still holds it";
+    EXPECT_EQ(indexState(file, "qorblinth").owedBits, 0);
+    const std::string bytes = fileAndLog(file);
+    EXPECT_EQ(bytes.find("Capture a mentions"), std::string::npos);
+    EXPECT_EQ(bytes.find("Capture b mentions"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+}
+
+TEST_F(SourceDeletionTest, AnOwedPurgeIsDoneBeforeAnExportAndWhenTheStoreCloses) {
+    auto scheduler = std::make_shared<VirtualScheduler>();  // never advanced: no background purge
+    const auto file = tmp / "owed.sqlite";
+    auto owing = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    for (const char* id : {"a", "b"}) addTo(*owing, id, std::string("Capture ") + id + " mentions vextrudal.");
+    owing->deleteSources({TypedID<SourceRecord>("a")});
+    owing->exportAll(tmp / "exports");
+    EXPECT_FALSE(owing->deletionCheckpointPending());
+    EXPECT_EQ(fileAndLog(file).find("Capture a mentions"), std::string::npos);
+
+    owing->deleteSources({TypedID<SourceRecord>("b")});
+    EXPECT_NE(fileAndLog(file).find("vextrudal"), std::string::npos);
+    owing.reset();
+    EXPECT_EQ(indexState(file, "vextrudal").holding, V{});
+    EXPECT_EQ(indexState(file, "vextrudal").owedBits, 0);
+}
+
+TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen) {
+    const auto file = tmp / "killed.sqlite";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child deletes, reports the commit, and waits to be killed before any purge:
+        // its scheduler never moves.
+        ::close(ready[0]);
+        auto scheduler = std::make_shared<VirtualScheduler>();
+        SQLiteMemoryStore doomed(StoreLocation::file(file), false, clock, scheduler);
+        addTo(doomed, "gone", "The plimvarst sentence goes.");
+        addTo(doomed, "kept", "The kept sentence stays.");
+        doomed.databaseWriter().checkpoint(CheckpointMode::truncate);
+        doomed.deleteSources({TypedID<SourceRecord>("gone")});
+        const char done = 1;
+        if (::write(ready[1], &done, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    const bool reported = ::read(ready[0], &done, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(reported) << "the child did not finish its deletion";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_NE(fileAndLog(file).find("plimvarst"), std::string::npos) << "the deletion committed, the purge did not run";
+    EXPECT_NE(indexState(file, "plimvarst").owedBits, 0) << "and it is recorded as owed";
+
+    auto reopened = testing::openFileStore(file, clock);
+    EXPECT_FALSE(reopened->deletionCheckpointPending());
+    EXPECT_EQ(indexState(file, "plimvarst").holding, V{});
+    EXPECT_EQ(indexState(file, "plimvarst").owedBits, 0);
+    EXPECT_EQ(fileAndLog(file).find("plimvarst"), std::string::npos);
+    EXPECT_EQ(reopened->source(TypedID<SourceRecord>("kept"))->text, "The kept sentence stays.");
 }
 
 TEST_F(SourceDeletionTest, DeletingByAppOrHost) {

@@ -142,5 +142,46 @@ void purge(const std::vector<Index>& indexes, Database& db) {
     }
 }
 
+namespace {
+
+int64_t bit(Index index) { return int64_t{1} << static_cast<int>(index); }
+
+int64_t userVersion(Database& db) { return db.fetchInt64("PRAGMA user_version").value_or(0); }
+
+void setUserVersion(int64_t value, Database& db) {
+    // A pragma takes no bound values; the value is an integer this code computed.
+    db.execute("PRAGMA user_version = " + std::to_string(value));
+}
+
+}  // namespace
+
+void owe(const std::vector<Index>& indexes, Database& db) {
+    int64_t value = userVersion(db);
+    for (Index index : indexes) value |= bit(index);
+    setUserVersion(value, db);
+}
+
+std::vector<Index> owed(Database& db) {
+    const int64_t value = userVersion(db);
+    std::vector<Index> out;
+    for (Index index : allCases<Index>())
+        if (value & bit(index)) out.push_back(index);
+    return out;
+}
+
+void settle(const std::vector<Index>& indexes, Database& db) {
+    int64_t value = userVersion(db);
+    for (Index index : indexes) value &= ~bit(index);
+    setUserVersion(value, db);
+}
+
+bool mergeSlice(Index index, int64_t pages, bool start, Database& db) {
+    const std::string table(enumText(index));
+    const int64_t before = db.fetchInt64("SELECT total_changes()").value_or(0);
+    db.execute("INSERT INTO " + table + "(" + table + ", rank) VALUES ('merge', ?)", {start ? -pages : pages});
+    // FTS5 counts at least two changes for a merge that did work.
+    return db.fetchInt64("SELECT total_changes()").value_or(0) - before >= 2;
+}
+
 }  // namespace FTSPurge
 }  // namespace daxel

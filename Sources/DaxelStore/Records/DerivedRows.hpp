@@ -68,6 +68,20 @@ DAXEL_ENUM(Index, (sources, "source_records_fts"), (memories, "memories_fts"), (
 /// the file.
 void purge(const std::vector<Index>& indexes, Database& db);
 
+/// Records, inside the caller's transaction, that the indexes owe a purge, so that a crash
+/// between the deletion's commit and the purge cannot forget it. The record is one bit per
+/// index in the database header's user version, written and rolled back with the transaction.
+void owe(const std::vector<Index>& indexes, Database& db);
+/// The indexes that owe a purge, in declared order.
+std::vector<Index> owed(Database& db);
+/// Clears the record of the indexes (in the caller's transaction).
+void settle(const std::vector<Index>& indexes, Database& db);
+
+/// One slice of an incremental purge of one index: FTS5's merge writing about `pages` pages.
+/// `start` begins a merge of every segment into one (dropping the entries of deleted rows, as
+/// optimize does); later slices continue it. False once the slice found nothing left to merge.
+bool mergeSlice(Index index, int64_t pages, bool start, Database& db);
+
 }  // namespace FTSPurge
 
 }  // namespace daxel

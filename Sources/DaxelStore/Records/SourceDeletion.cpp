@@ -136,9 +136,11 @@ DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Databa
     report.recordsWithReducedEvidence += static_cast<int64_t>(of(owners, EvidenceOwner::styleProfile).size());
     TransmissionScrub::scrub(ids, db);
     ChatScrub::scrub(ids, db);
-    FTSPurge::purge({FTSPurge::Index::sources, FTSPurge::Index::memories, FTSPurge::Index::nodes,
-                     FTSPurge::Index::chatMessages},
-                    db);
+    // The compaction that drops the deleted words from the indexes runs after the commit; the
+    // record that it is owed commits with the deletion.
+    FTSPurge::owe({FTSPurge::Index::sources, FTSPurge::Index::memories, FTSPurge::Index::nodes,
+                   FTSPurge::Index::chatMessages},
+                  db);
     return report;
 }
 

@@ -2,8 +2,9 @@
 // Deleting captured evidence and settling everything derived from it, inside the caller's write
 // transaction: memories, edges and nodes left without evidence go unless the user owns them,
 // node summaries built on it are cleared, style examples quoting it are dropped, ledger
-// previews are replaced, chat messages citing it are rewritten and the full-text indexes are
-// compacted so that none of the deleted words stay in the file.
+// previews are replaced, chat messages citing it are rewritten, and the full-text indexes are
+// recorded as owing the purge that drops the deleted words from the file (the store runs it
+// after the commit).
 
 #include <string>
 #include <vector>

@@ -11,12 +11,20 @@
 
 namespace daxel::TextSearch {
 
-/// One searched kind: its statement is `head` + the extra conditions + `tail`.
+/// One searched kind: its ranking statement is `head` + the extra conditions + `tail`; it
+/// answers the index row of each hit, and `snippetSQL` makes the snippet of one index row, so
+/// snippets are made only for the hits a pass keeps.
 struct KindQuery {
     SearchTargetKind kind;
     std::string head;
     std::string tail;
     std::string alias;
+    std::string snippetSQL;
+    /// For an index whose every row has its record (external content): the statement giving
+    /// the score a hit must reach to be among the best `?` + 1, and the score's expression.
+    /// Without filter conditions, only rows reaching it are joined to their records.
+    std::string cutoffSQL;
+    std::string scoreSQL;
 
     std::string statement(const std::string& extra) const { return head + extra + tail; }
 };

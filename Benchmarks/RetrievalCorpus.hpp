@@ -1,0 +1,85 @@
+#pragma once
+// The synthetic evidence of the retrieval benchmark, shared with the test that pins its ranked
+// answers: text of made-up words spread over the 60 days before `kNow`, with "atlas",
+// "pricing" and "review" in about one record in twenty, ten and eight, "Priya Raman" in one in
+// a hundred, and one random unit vector of 512 floats per record.
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchmarkSupport.hpp"
+#include "DaxelCore/Models/Memory/SourceRecord.hpp"
+#include "DaxelCore/Protocols/WallClock.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Vectors/VectorMath.hpp"
+
+namespace daxel::bench {
+
+struct RetrievalCorpus {
+    static constexpr double kDay = 86400;
+    static inline const Date kNow{800000000};  // the questions are asked an hour after the newest record
+    static constexpr const char* kQuestions[] = {"atlas pricing review", "what did I do last Tuesday",
+                                                 "What did Priya Raman say about the launch?"};
+
+    std::mt19937_64 rng{7};
+    std::vector<std::string> vocabulary = syllableWords();
+
+    SourceRecord record(int64_t index, int64_t count) {
+        std::uniform_int_distribution<size_t> word(0, vocabulary.size() - 1);
+        std::uniform_real_distribution<double> chance(0, 1);
+        std::string text;
+        const int words = 40 + static_cast<int>(rng() % 80);
+        for (int i = 0; i < words; ++i) text += vocabulary[word(rng)] + (i % 12 == 11 ? ". " : " ");
+        if (chance(rng) < 0.05) text += "atlas ";
+        if (chance(rng) < 0.10) text += "pricing ";
+        if (chance(rng) < 0.12) text += "review ";
+        if (chance(rng) < 0.01) text += "Priya Raman said the launch moves ";
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>("src-" + std::to_string(index));
+        r.capturedAt = kNow.adding(-kDay * 60 * static_cast<double>(count - index) / static_cast<double>(count) - 3600);
+        r.lastSeenAt = r.capturedAt;
+        r.seenCount = 1;
+        const char* apps[][2] = {{"com.tinyspeck.slack", "Slack"}, {"com.apple.mail", "Mail"},
+                                 {"com.microsoft.VSCode", "Visual Studio Code"}, {"com.apple.Notes", "Notes"}};
+        const auto& app = apps[index % 4];
+        r.app = AppIdentity{app[0], app[1], std::nullopt};
+        r.windowTitle = "Window " + std::to_string(index % 500);
+        r.text = std::move(text);
+        r.contentHash = "hash-" + r.id.rawValue;
+        return r;
+    }
+
+    static std::vector<float> randomUnitVector(std::mt19937_64& rng) {
+        std::normal_distribution<float> dist;
+        std::vector<float> v(512);
+        for (auto& x : v) x = dist(rng);
+        return *VectorMath::normalized(v);
+    }
+
+    /// Fills `store` with `count` records and, with `vectors`, one vector of `model` each, then
+    /// empties the log.
+    static void fill(SQLiteMemoryStore& store, int64_t count, const std::string& model, bool vectors = true) {
+        RetrievalCorpus corpus;
+        for (int64_t start = 0; start < count; start += 5000)
+            store.write([&](Database& db) {
+                for (int64_t i = start; i < std::min(count, start + 5000); ++i)
+                    SourceRows::insert(corpus.record(i, count), db);
+            });
+        std::mt19937_64 rng(3);
+        for (int64_t start = 0; vectors && start < count; start += 10000)
+            store.writeResettingVectors([&](Database& db) {
+                for (int64_t i = start; i < std::min(count, start + 10000); ++i)
+                    db.execute("INSERT INTO embeddings (target_type, target_id, model_id, dimensions, vector, "
+                               "content_hash, updated_at) VALUES ('source', ?, ?, 512, ?, 'h', ?)",
+                               {"src-" + std::to_string(i), model,
+                                DatabaseBlob(VectorMath::encode(randomUnitVector(rng))), kNow});
+            });
+        store.databaseWriter().checkpoint(CheckpointMode::truncate);
+    }
+};
+
+}  // namespace daxel::bench
