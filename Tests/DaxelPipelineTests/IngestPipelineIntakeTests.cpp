@@ -7,6 +7,8 @@
 #include <iterator>
 #include <stop_token>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
@@ -60,6 +62,7 @@ protected:
     std::shared_ptr<JSONSettingsStore> settings = std::make_shared<JSONSettingsStore>(folder / "settings.json", clock);
     std::filesystem::path journalURL = folder / "data" / "pipeline-journal.json";
     std::shared_ptr<MemoryStore> store = counting;
+    std::shared_ptr<InMemoryAIInsertionLedger> ledger = std::make_shared<InMemoryAIInsertionLedger>(100);
     std::unique_ptr<IngestPipeline> pipeline;
 
     void SetUp() override {
@@ -68,7 +71,7 @@ protected:
     }
     std::unique_ptr<IngestPipeline> make() {
         return std::make_unique<IngestPipeline>(
-            store, settings, nullptr, nullptr, nullptr, nullptr, database, nullptr,
+            store, settings, nullptr, nullptr, nullptr, nullptr, database, ledger,
             std::make_shared<DefaultSensitiveContentFilter>(CredentialRedactor::shared()), clock,
             PipelineConfiguration::atLaunch(), journalURL);
     }
@@ -118,6 +121,75 @@ TEST_F(IngestPipelineIntakeTest, AFilteredObservationCountsItsReasonAndStillFini
     EXPECT_EQ(pipeline->diagnosticsSnapshot().draftsCommitted, 1);
     const auto pending = sqlite->sourcesPendingExtraction(10, 3);  // the draft is under 80 characters
     EXPECT_TRUE(pending.empty());
+}
+
+TEST_F(IngestPipelineIntakeTest, EveryFilterDropCountsUnderItsOwnKey) {
+    settings->update([](AppSettings& s) {
+        s.capture.excludedBundleIDs.insert("com.blocked");
+        s.capture.excludedHosts.insert("blocked.example");
+    });
+    CaptureObservation privateWindow = window("Private", "text");
+    privateWindow.isPrivateBrowsing = true;
+    CaptureObservation excludedHost = window("Page", "text");
+    excludedHost.url = "https://blocked.example/account";
+    CaptureObservation empty = window("");
+    empty.windowTitle.reset();
+    const std::vector<std::pair<CaptureObservation, std::string>> cases = {
+        {privateWindow, "private_browsing"},
+        {window("Blocked", "text", std::nullopt, "com.blocked"), "user_excluded_app"},
+        {excludedHost, "user_excluded_host"},
+        {empty, "empty"},
+    };
+    for (const auto& [observation, key] : cases) {
+        ingest(observation);
+        EXPECT_EQ(dropped(key), 1) << key;
+    }
+    EXPECT_EQ(pipeline->diagnosticsSnapshot().observationsDropped.size(), cases.size());
+    EXPECT_EQ(counting->total(), 0);
+}
+
+TEST_F(IngestPipelineIntakeTest, CommittedDraftsBecomeWritingSamplesUnlessTheSystemInsertedThem) {
+    const std::string inserted = "Thanks for the quick answer, I will send the signed contract tomorrow morning.";
+    const std::string typed = "Could we move our call to Thursday afternoon, since I am travelling on Wednesday?";
+    const std::string old = "I read the draft and it looks good to me, please go ahead and publish it today.";
+    scheduler.advance(std::chrono::seconds(2000));
+    const Date now = clock->now();
+    ledger->record({inserted, AppIdentity{"vud.apple.mail", "Mail", std::nullopt}, "Reply", now.adding(-1000)});
+    ledger->record({old, AppIdentity{"vud.apple.mail", "Mail", std::nullopt}, "Reply", now.adding(-1300)});
+
+    const auto commit = [&](const std::string& title, const std::string& text) {
+        ingest(window(title, "", text, "vud.apple.mail"));
+        pipeline->flush();
+    };
+    settings->update([](AppSettings& s) { s.voice.learnsFromTyping = false; });
+    commit("Off", typed);
+    auto d = pipeline->diagnosticsSnapshot();
+    EXPECT_EQ(d.voiceSamplesAdded, 0);
+    EXPECT_TRUE(d.voiceRejected.empty());
+
+    settings->update([](AppSettings& s) { s.voice.learnsFromTyping = true; });
+    commit("One", inserted);
+    commit("Two", typed);
+    commit("Three", old);  // inserted longer ago than the window
+    d = pipeline->diagnosticsSnapshot();
+    EXPECT_EQ(d.voiceRejected, (std::map<std::string, int64_t>{{"aiGenerated", 1}}));
+    EXPECT_EQ(d.voiceSamplesAdded, 2);
+    EXPECT_EQ(d.draftsCommitted, 4);
+}
+
+TEST_F(IngestPipelineIntakeTest, ConcurrentCallersLoseNoObservation) {
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i)
+                pipeline->ingest(window("T" + std::to_string(t) + " W" + std::to_string(i), words(3, "c")));
+        });
+    for (auto& caller : callers) caller.join();
+    pipeline->flush();
+    const auto d = pipeline->diagnosticsSnapshot();
+    EXPECT_EQ(d.observationsReceived, 1200);
+    EXPECT_EQ(d.sourcesStored + d.observationsShedUnderLoad, 1200);
+    EXPECT_EQ(counting->count("insertSource"), d.sourcesStored);
 }
 
 TEST_F(IngestPipelineIntakeTest, ReCapturesWithinAMinuteCostNoStoreCallAndLaterOnlyASighting) {
