@@ -38,6 +38,21 @@ private:
     bool held_ = false;
 };
 
+/// Remembers the kind of every record offered for insertion, in order.
+class InsertOrder final : public testing::ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    std::vector<SourceKind> kinds;
+
+    SourceInsertResult insertSource(const SourceRecord& record) override {
+        kinds.push_back(record.kind);
+        return ForwardingStore::insertSource(record);
+    }
+
+protected:
+    void intercept(const std::string&) override {}
+};
+
 CaptureObservation window(const std::string& title, const std::string& text = "",
                           std::optional<std::string> field = std::nullopt, const std::string& bundle = "com.notes") {
     CaptureObservation o;
@@ -190,6 +205,17 @@ TEST_F(IngestPipelineIntakeTest, ConcurrentCallersLoseNoObservation) {
     EXPECT_EQ(d.observationsReceived, 1200);
     EXPECT_EQ(d.sourcesStored + d.observationsShedUnderLoad, 1200);
     EXPECT_EQ(counting->count("insertSource"), d.sourcesStored);
+}
+
+TEST_F(IngestPipelineIntakeTest, AFinishedDraftIsStoredBeforeTheObservationThatFinishedIt) {
+    auto order = std::make_shared<InsertOrder>(database);
+    store = order;
+    pipeline = make();
+    ingest(window("Compose", "", "A message typed into the field"));
+    ingest(window("Inbox", words(20, "mail")));
+    EXPECT_EQ(order->kinds,
+              (std::vector<SourceKind>{SourceKind::windowText, SourceKind::focusedField, SourceKind::windowText}));
+    EXPECT_EQ(pipeline->diagnosticsSnapshot().draftsCommitted, 1);
 }
 
 TEST_F(IngestPipelineIntakeTest, ReCapturesWithinAMinuteCostNoStoreCallAndLaterOnlyASighting) {
