@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -190,6 +191,33 @@ TEST_F(IngestPipelineIntakeTest, CommittedDraftsBecomeWritingSamplesUnlessTheSys
     EXPECT_EQ(d.voiceRejected, (std::map<std::string, int64_t>{{"aiGenerated", 1}}));
     EXPECT_EQ(d.voiceSamplesAdded, 2);
     EXPECT_EQ(d.draftsCommitted, 4);
+}
+
+TEST_F(IngestPipelineIntakeTest, ADraftOnlySightedAgainStillBecomesASampleWithoutARecordId) {
+    const std::string typed = "Could we move our call to Thursday afternoon, since I am travelling on Wednesday?";
+    // The same draft was stored before this pipeline existed.
+    SourceRecord earlier;
+    earlier.id = TypedID<SourceRecord>("earlier-draft");
+    earlier.kind = SourceKind::focusedField;
+    earlier.capturedAt = earlier.lastSeenAt = Date(1000);
+    earlier.seenCount = 1;
+    earlier.app = AppIdentity{"vud.apple.mail", "Mail", std::nullopt};
+    earlier.windowTitle = "Reply";
+    earlier.text = typed;
+    earlier.contentHash = ContentFingerprint::hash(typed, std::string("vud.apple.mail"), std::string("Reply"), std::nullopt);
+    sqlite->insertSource(earlier);
+
+    ingest(window("Reply", "", typed, "vud.apple.mail"));
+    pipeline->flush();
+    const auto d = pipeline->diagnosticsSnapshot();
+    EXPECT_EQ(d.duplicateSightings, 1);
+    EXPECT_EQ(d.draftsCommitted, 0);
+    EXPECT_EQ(d.voiceSamplesAdded, 1);
+    VoiceSampleQuery all;
+    all.limit = 10;
+    const auto samples = database->samples(all);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0].sourceRecordID, std::nullopt);
 }
 
 TEST_F(IngestPipelineIntakeTest, ConcurrentCallersLoseNoObservation) {
