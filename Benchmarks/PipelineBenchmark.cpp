@@ -1,10 +1,12 @@
 // Grounding validation of one realistic extraction result beside the evidence and claim checks
 // it makes, the graph merge of that result into a populated memory database beside the same
 // store calls replayed alone, and the save of a full pipeline journal beside one atomic write of
-// the same bytes.
+// the same bytes; and the intake road on a store of 100,000 sources: a replayed mix of
+// observations from ingest() to stored, and the ingest() calls of a burst.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +16,8 @@
 
 #include "BenchmarkSupport.hpp"
 #include "DaxelCore/Privacy/ClaimSupport.hpp"
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
 #include "DaxelCore/Privacy/EvidenceGrounding.hpp"
 #include "DaxelPipeline/Extraction/GroundingValidator.hpp"
 #include "DaxelPipeline/IngestPipeline.hpp"
@@ -22,6 +26,8 @@
 #include "DaxelStore/Database/FileProtection.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 #include "GroundingFixtures.hpp"
 
@@ -356,6 +362,150 @@ void BM_WriteAtomicallyJournalBytes(benchmark::State& state) {
 BENCHMARK(BM_WriteAtomicallyJournalBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+// MARK: - Intake
+
+/// A store of 100,000 window-text sources, built once and opened again for each benchmark.
+std::shared_ptr<SharedStoreInterfaces> intakeStore(const std::filesystem::path& folder) {
+    static const std::filesystem::path populated = [] {
+        const auto path = bench::temporaryFolder("daxel-pipeline-bench-") / "intake-template.sqlite";
+        SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<FixedWallClock>(Date(5000)));
+        for (int start = 0; start < 100000; start += 5000)
+            store.write([&](Database& db) {
+                for (int i = start; i < start + 5000; ++i) {
+                    SourceRecord r = bench::source("stored-" + std::to_string(i), bench::prose(600, static_cast<uint32_t>(i), false));
+                    r.windowTitle = "Stored window " + std::to_string(i % 700);
+                    r.contentHash = "stored-hash-" + std::to_string(i);
+                    SourceRows::insert(r, db);
+                }
+            });
+        return path;
+    }();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(populated, folder / "daxel.sqlite");
+    return std::make_shared<SharedStoreInterfaces>(std::make_shared<SQLiteMemoryStore>(
+        StoreLocation::file(folder / "daxel.sqlite"), false, std::make_shared<FixedWallClock>(Date(5000))));
+}
+
+struct IntakeRig {
+    std::shared_ptr<SharedStoreInterfaces> store;
+    std::shared_ptr<JSONSettingsStore> settings;
+    std::unique_ptr<IngestPipeline> pipeline;
+
+    explicit IntakeRig(const std::filesystem::path& folder)
+        : store(intakeStore(folder)),
+          settings(std::make_shared<JSONSettingsStore>(folder / "settings.json", std::make_shared<FixedWallClock>(Date(5000)))) {
+        settings->update([](AppSettings& s) {
+            s.capture.isEnabled = true;
+            s.voice.learnsFromTyping = false;
+        });
+        pipeline = std::make_unique<IngestPipeline>(
+            store, settings, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            std::make_shared<DefaultSensitiveContentFilter>(CredentialRedactor::shared()),
+            std::make_shared<FixedWallClock>(Date(760000000)), PipelineConfiguration::atLaunch(), std::nullopt);
+    }
+};
+
+/// The replayed mix, in turn: a 20 kB browser page with secrets, a window's text, typing into a
+/// field, a re-capture of the window within the minute, and a cosmetic edit of the window.
+CaptureObservation mixed(int i) {
+    CaptureObservation o;
+    o.observedAt = Date(760000000);
+    o.app = AppIdentity{std::string("org.mozilla.firefox"), "Firefox", std::nullopt};
+    const int round = i / 5;
+    const std::string windowText = bench::prose(1500, static_cast<uint32_t>(round), true);
+    switch (i % 5) {
+        case 0: {
+            std::string page;
+            while (page.size() < 20000)
+                page += bench::prose(900, static_cast<uint32_t>(round + page.size()), false) +
+                        "\nDeploy key: ghp_abcdefghijklmnopqrstuvwxyz0123456789\npassword: hunter22\n";
+            o.windowTitle = "Wiki page " + std::to_string(round);
+            o.url = "https://wiki.example.com/page/" + std::to_string(round) + "?session=abc123";
+            o.visibleText = page;
+            break;
+        }
+        case 1:
+        case 3:  // the same window again, unchanged
+            o.app = AppIdentity{std::string("com.example.notes"), "Notes", std::nullopt};
+            o.windowTitle = "Notes " + std::to_string(round);
+            o.visibleText = windowText;
+            break;
+        case 2:
+            o.app = AppIdentity{std::string("com.example.mail"), "Mail", std::nullopt};
+            o.windowTitle = "Compose";
+            o.focusedFieldText = bench::prose(static_cast<std::size_t>(40 + 3 * round), 7, false);
+            break;
+        default:  // one word more than the window's text
+            o.app = AppIdentity{std::string("com.example.notes"), "Notes", std::nullopt};
+            o.windowTitle = "Notes " + std::to_string(round);
+            o.visibleText = windowText + " ok";
+    }
+    return o;
+}
+
+void BM_IntakeReplayedMix(benchmark::State& state) {
+    const auto folder = bench::temporaryFolder("daxel-pipeline-bench-") / "intake-mix";
+    IntakeRig rig(folder);
+    std::vector<double> latencies;
+    std::array<int64_t, 5> storedByKind{}, heldByKind{};
+    int i = 0;
+    std::stop_source never;
+    for (auto _ : state) {
+        const PipelineDiagnostics before = rig.pipeline->diagnosticsSnapshot();
+        const CaptureObservation observation = mixed(i++);
+        auto stream = rig.pipeline->statusUpdates();
+        stream.next(never.get_token());
+        const auto start = std::chrono::steady_clock::now();
+        rig.pipeline->ingest(observation);
+        while (stream.next(never.get_token())->phase != PipelineStatus::Phase::idle) {
+        }
+        latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        const PipelineDiagnostics after = rig.pipeline->diagnosticsSnapshot();
+        const auto kind = static_cast<std::size_t>((i - 1) % 5);
+        storedByKind[kind] += after.sourcesStored - before.sourcesStored;
+        heldByKind[kind] += after.recentDuplicatesIgnored - before.recentDuplicatesIgnored +
+                            after.cosmeticChangesIgnored - before.cosmeticChangesIgnored;
+    }
+    for (std::size_t k = 0; k < storedByKind.size(); ++k)
+    {
+        state.counters["stored_" + std::to_string(k)] = static_cast<double>(storedByKind[k]);
+        state.counters["held_" + std::to_string(k)] = static_cast<double>(heldByKind[k]);
+    }
+    const PipelineDiagnostics d = rig.pipeline->diagnosticsSnapshot();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p50_us"] = bench::percentile(latencies, 0.50);
+    state.counters["p99_us"] = bench::percentile(latencies, 0.99);
+    state.counters["stored"] = static_cast<double>(d.sourcesStored);
+    state.counters["recent_dups"] = static_cast<double>(d.recentDuplicatesIgnored);
+    state.counters["cosmetic"] = static_cast<double>(d.cosmeticChangesIgnored);
+    state.SetLabel("100,000 sources stored; ingest() to stored, one at a time");
+}
+BENCHMARK(BM_IntakeReplayedMix)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_IngestBurst(benchmark::State& state) {
+    const auto folder = bench::temporaryFolder("daxel-pipeline-bench-") / "intake-burst";
+    IntakeRig rig(folder);
+    std::vector<double> latencies;
+    std::vector<CaptureObservation> burst;
+    for (int i = 0; i < 10000; ++i) burst.push_back(mixed(5 * i + 1));
+    for (auto _ : state) {
+        for (const CaptureObservation& observation : burst) {
+            const auto start = std::chrono::steady_clock::now();
+            rig.pipeline->ingest(observation);
+            latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.PauseTiming();
+        rig.pipeline->flush();
+        state.ResumeTiming();
+    }
+    state.counters["ingest_p50_us"] = bench::percentile(latencies, 0.50);
+    state.counters["ingest_p99_us"] = bench::percentile(latencies, 0.99);
+    state.counters["shed"] = static_cast<double>(rig.pipeline->diagnosticsSnapshot().observationsShedUnderLoad);
+    state.SetLabel("10,000 observations of different windows in one burst");
+}
+BENCHMARK(BM_IngestBurst)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace daxel
 
 BENCHMARK_MAIN();

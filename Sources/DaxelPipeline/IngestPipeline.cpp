@@ -63,6 +63,10 @@ void IngestPipeline::resetChangeDetection() {
 
 void IngestPipeline::updateStatus(const std::function<void(PipelineStatus&)>& change) {
     std::lock_guard lock(mutex_);
+    changeStatus(change);
+}
+
+void IngestPipeline::changeStatus(const std::function<void(PipelineStatus&)>& change) {
     PipelineStatus changed = currentStatus_;
     change(changed);
     if (changed == currentStatus_) return;
