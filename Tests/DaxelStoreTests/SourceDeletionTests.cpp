@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
@@ -381,25 +384,52 @@ TEST_F(SourceDeletionTest, AnOwedPurgeIsDoneBeforeAnExportAndWhenTheStoreCloses)
     EXPECT_EQ(indexState(file, "vextrudal").owedBits, 0);
 }
 
+// The deleting process of the test below. It starts afresh through exec rather than as a forked
+// copy of the test process: that process runs threads (reader pools, the purge worker), and a
+// forked copy can inherit a lock one of them held, allocator locks included, and hang.
+TEST_F(SourceDeletionTest, DISABLED_KilledDeletionChild) {
+    const char* spec = std::getenv("DAXEL_KILLED_DELETION_CHILD");
+    if (!spec) GTEST_SKIP() << "run by APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen";
+    const std::string text(spec);
+    const auto bar = text.find('|');
+    const int fd = std::stoi(text.substr(0, bar));
+    const std::filesystem::path file = text.substr(bar + 1);
+    // It deletes, reports the commit, and waits to be killed before any purge: its scheduler
+    // never moves.
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    SQLiteMemoryStore doomed(StoreLocation::file(file), false, clock, scheduler);
+    addTo(doomed, "gone", "The plimvarst sentence goes.");
+    addTo(doomed, "kept", "The kept sentence stays.");
+    doomed.databaseWriter().checkpoint(CheckpointMode::truncate);
+    doomed.deleteSources({TypedID<SourceRecord>("gone")});
+    const char done = 1;
+    if (::write(fd, &done, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+}
+
 TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen) {
     const auto file = tmp / "killed.sqlite";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    // Everything the child needs is made before the fork; after it the child only calls exec.
+    std::string filter = "--gtest_filter=SourceDeletionTest.DISABLED_KilledDeletionChild";
+    std::string also = "--gtest_also_run_disabled_tests";
+    std::string self = "/proc/self/exe";
+    std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
+    std::string spec = "DAXEL_KILLED_DELETION_CHILD=" + std::to_string(ready[1]) + "|" + file.string();
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("DAXEL_KILLED_DELETION_CHILD=", 0) != 0) environment.emplace_back(*e);
+    environment.push_back(spec);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The child deletes, reports the commit, and waits to be killed before any purge:
-        // its scheduler never moves.
         ::close(ready[0]);
-        auto scheduler = std::make_shared<VirtualScheduler>();
-        SQLiteMemoryStore doomed(StoreLocation::file(file), false, clock, scheduler);
-        addTo(doomed, "gone", "The plimvarst sentence goes.");
-        addTo(doomed, "kept", "The kept sentence stays.");
-        doomed.databaseWriter().checkpoint(CheckpointMode::truncate);
-        doomed.deleteSources({TypedID<SourceRecord>("gone")});
-        const char done = 1;
-        if (::write(ready[1], &done, 1) != 1) ::_exit(2);
-        for (;;) ::pause();
+        ::execve(self.c_str(), argv.data(), envp.data());
+        ::_exit(127);
     }
     ::close(ready[1]);
     char done = 0;
