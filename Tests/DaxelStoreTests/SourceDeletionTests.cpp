@@ -388,9 +388,9 @@ TEST_F(SourceDeletionTest, AnOwedPurgeIsDoneBeforeAnExportAndWhenTheStoreCloses)
 // copy of the test process: that process runs threads (reader pools, the purge worker), and a
 // forked copy can inherit a lock one of them held, allocator locks included, and hang.
 TEST_F(SourceDeletionTest, DISABLED_KilledDeletionChild) {
-    const char* spec = std::getenv("DAXEL_KILLED_DELETION_CHILD");
-    if (!spec) GTEST_SKIP() << "run by APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen";
-    const std::string text(spec);
+    const char* childSetting = std::getenv("DAXEL_KILLED_DELETION_CHILD");
+    if (!childSetting) GTEST_SKIP() << "run by APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen";
+    const std::string text(childSetting);
     const auto bar = text.find('|');
     const int fd = std::stoi(text.substr(0, bar));
     const std::filesystem::path file = text.substr(bar + 1);
@@ -416,11 +416,11 @@ TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen)
     std::string also = "--gtest_also_run_disabled_tests";
     std::string self = "/proc/self/exe";
     std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
-    std::string spec = "DAXEL_KILLED_DELETION_CHILD=" + std::to_string(ready[1]) + "|" + file.string();
+    std::string childSetting = "DAXEL_KILLED_DELETION_CHILD=" + std::to_string(ready[1]) + "|" + file.string();
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
         if (std::string_view(*e).rfind("DAXEL_KILLED_DELETION_CHILD=", 0) != 0) environment.emplace_back(*e);
-    environment.push_back(spec);
+    environment.push_back(childSetting);
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -64,8 +64,8 @@ std::vector<std::string> stringList(const JSONValue& object, std::string_view ke
 
 constexpr std::array<std::string_view, 6> rawKinds = {"string", "attributed", "url", "bool", "number", "element"};
 
-bool isRawValueSpec(const JSONValue& spec) {
-    const auto* object = spec.objectValue();
+bool isRawValueObject(const JSONValue& entry) {
+    const auto* object = entry.objectValue();
     if (!object || object->size() != 1) return false;
     for (auto kind : rawKinds)
         if (object->begin()->first == kind) return true;
@@ -86,7 +86,7 @@ std::optional<NotificationCentre> centreField(const JSONValue& step) {
 struct ScriptedDesktop::Node {
     std::string id;
     int32_t processID = 0;
-    std::map<std::string, JSONValue, std::less<>> attributes;  // raw value specs
+    std::map<std::string, JSONValue, std::less<>> attributes;  // raw value entries
     std::vector<JSONValue> children;                           // {"element": id} or other raw values
     std::optional<std::vector<std::string>> visibleChildren;
     std::set<std::string, std::less<>> refused;
@@ -243,20 +243,20 @@ void ScriptedDesktop::load(const JSONValue& fixture) {
     }
 }
 
-void ScriptedDesktop::addApplication(const JSONValue& spec) {
-    if (!spec.isObject()) throw fixtureError("an app must be an object");
+void ScriptedDesktop::addApplication(const JSONValue& entry) {
+    if (!entry.isObject()) throw fixtureError("an app must be an object");
     auto app = std::make_shared<App>();
-    app->running.processID = pidField(spec);
-    app->running.bundleID = optionalString(spec, "bundleID");
-    app->running.localizedName = optionalString(spec, "name");
-    app->running.bundlePath = optionalString(spec, "bundlePath");
-    app->observable = boolField(spec, "observable", true);
-    if (spec.find("notifications")) {
-        auto names = stringList(spec, "notifications");
+    app->running.processID = pidField(entry);
+    app->running.bundleID = optionalString(entry, "bundleID");
+    app->running.localizedName = optionalString(entry, "name");
+    app->running.bundlePath = optionalString(entry, "bundlePath");
+    app->observable = boolField(entry, "observable", true);
+    if (entry.find("notifications")) {
+        auto names = stringList(entry, "notifications");
         app->notifications.emplace(names.begin(), names.end());
     }
-    for (auto& n : stringList(spec, "alreadyRegistered")) app->alreadyRegistered.insert(n);
-    const JSONValue* tree = spec.find("tree");
+    for (auto& n : stringList(entry, "alreadyRegistered")) app->alreadyRegistered.insert(n);
+    const JSONValue* tree = entry.find("tree");
     JSONValue root = tree ? *tree : JSONValue::object({{"role", "AXApplication"}});
     if (!root.find("id")) (*root.mutableObject())["id"] = JSONValue("app:" + std::to_string(app->running.processID));
     app->rootID = stringField(root, "id");
@@ -265,35 +265,35 @@ void ScriptedDesktop::addApplication(const JSONValue& spec) {
     apps_[app->running.processID] = app;
 }
 
-void ScriptedDesktop::addNode(const JSONValue& spec, int32_t processID, std::vector<std::string>* siblings) {
-    if (!spec.isObject()) throw fixtureError("a node must be an object");
+void ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID, std::vector<std::string>* siblings) {
+    if (!entry.isObject()) throw fixtureError("a node must be an object");
     auto node = std::make_shared<Node>();
     node->processID = processID;
     {
         std::lock_guard lock(mutex_);
-        node->id = spec.find("id") ? stringField(spec, "id") : "node" + std::to_string(++nextNodeNumber_);
+        node->id = entry.find("id") ? stringField(entry, "id") : "node" + std::to_string(++nextNodeNumber_);
     }
-    if (auto role = optionalString(spec, "role")) node->attributes["AXRole"] = JSONValue::object({{"string", *role}});
-    if (auto title = optionalString(spec, "title"))
+    if (auto role = optionalString(entry, "role")) node->attributes["AXRole"] = JSONValue::object({{"string", *role}});
+    if (auto title = optionalString(entry, "title"))
         node->attributes["AXTitle"] = JSONValue::object({{"string", *title}});
-    if (auto value = optionalString(spec, "value"))
+    if (auto value = optionalString(entry, "value"))
         node->attributes["AXValue"] = JSONValue::object({{"string", *value}});
-    if (const JSONValue* attributes = spec.find("attributes")) {
+    if (const JSONValue* attributes = entry.find("attributes")) {
         if (!attributes->objectValue()) throw fixtureError("\"attributes\" must be an object");
         for (const auto& [name, value] : *attributes->objectValue()) {
-            if (!isRawValueSpec(value)) throw fixtureError("attribute " + name + " needs a typed raw value");
+            if (!isRawValueObject(value)) throw fixtureError("attribute " + name + " needs a typed raw value");
             node->attributes[name] = value;
         }
     }
-    for (auto& r : stringList(spec, "refuse")) node->refused.insert(r);
-    for (auto& r : stringList(spec, "settable")) node->settable.insert(r);
-    node->refuseAll = boolField(spec, "refuseAll", false);
-    node->cost = numberField(spec, "cost", 0);
-    if (spec.find("visibleChildren")) node->visibleChildren = stringList(spec, "visibleChildren");
-    if (const JSONValue* children = spec.find("children")) {
+    for (auto& r : stringList(entry, "refuse")) node->refused.insert(r);
+    for (auto& r : stringList(entry, "settable")) node->settable.insert(r);
+    node->refuseAll = boolField(entry, "refuseAll", false);
+    node->cost = numberField(entry, "cost", 0);
+    if (entry.find("visibleChildren")) node->visibleChildren = stringList(entry, "visibleChildren");
+    if (const JSONValue* children = entry.find("children")) {
         if (!children->arrayValue()) throw fixtureError("\"children\" must be a list");
         for (const auto& child : *children->arrayValue()) {
-            if (isRawValueSpec(child)) {
+            if (isRawValueObject(child)) {
                 node->children.push_back(child);
                 continue;
             }
@@ -307,8 +307,8 @@ void ScriptedDesktop::addNode(const JSONValue& spec, int32_t processID, std::vec
     nodes_[node->id] = node;
 }
 
-RawValue ScriptedDesktop::rawValue(const JSONValue& spec) const {
-    const auto& [kind, value] = *spec.objectValue()->begin();
+RawValue ScriptedDesktop::rawValue(const JSONValue& entry) const {
+    const auto& [kind, value] = *entry.objectValue()->begin();
     auto text = [&]() -> std::string {
         if (!value.stringValue()) throw fixtureError("a " + kind + " value must be a string");
         return *value.stringValue();
@@ -433,7 +433,7 @@ void ScriptedDesktop::notify(int32_t processID, std::string_view name) {
 }
 
 void ScriptedDesktop::edit(const std::string& nodeID, const std::string& attribute, const JSONValue& value) {
-    if (!isRawValueSpec(value)) throw fixtureError("an edit needs a typed raw value");
+    if (!isRawValueObject(value)) throw fixtureError("an edit needs a typed raw value");
     std::lock_guard lock(mutex_);
     auto it = nodes_.find(nodeID);
     if (it == nodes_.end()) throw fixtureError("no node \"" + nodeID + "\"");
@@ -511,18 +511,18 @@ CopyValuesResult ScriptedDesktop::copyAttributeValues(const ElementHandle& eleme
     ++counters_.listReads;
     auto node = nodeFor(element, attribute);
     if (!node) return {Status::cannotComplete, {}};
-    std::vector<JSONValue> specs;
+    std::vector<JSONValue> entries;
     if (attribute == "AXChildren") {
-        specs = node->children;
+        entries = node->children;
     } else if (attribute == "AXVisibleChildren" && node->visibleChildren) {
-        for (auto& id : *node->visibleChildren) specs.push_back(JSONValue::object({{"element", id}}));
+        for (auto& id : *node->visibleChildren) entries.push_back(JSONValue::object({{"element", id}}));
     } else {
         return {Status::attributeUnsupported, {}};
     }
     if (index < 0 || maxCount < 0) return {Status::illegalArgument, {}};
     CopyValuesResult result{Status::success, {}};
-    for (auto i = static_cast<size_t>(index); i < specs.size() && static_cast<int64_t>(result.values.size()) < maxCount; ++i)
-        result.values.push_back(rawValue(specs[i]));
+    for (auto i = static_cast<size_t>(index); i < entries.size() && static_cast<int64_t>(result.values.size()) < maxCount; ++i)
+        result.values.push_back(rawValue(entries[i]));
     return result;
 }
 

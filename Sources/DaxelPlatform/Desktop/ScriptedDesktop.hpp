@@ -121,8 +121,8 @@ private:
     class NodeReference;
 
     void post(NotificationCentre centre, std::string_view name, std::optional<RunningApplication> app = std::nullopt);
-    void addNode(const JSONValue& spec, int32_t processID, std::vector<std::string>* siblings);
-    RawValue rawValue(const JSONValue& spec) const;
+    void addNode(const JSONValue& entry, int32_t processID, std::vector<std::string>* siblings);
+    RawValue rawValue(const JSONValue& entry) const;
     void scheduleStep(const JSONValue& step);
     void runStep(const JSONValue& step);
     std::shared_ptr<Node> nodeFor(const ElementHandle& element, std::string_view attribute);

@@ -70,7 +70,7 @@ AudioMelSpectrogram::AudioMelSpectrogram(int sampleRate, int nMels, int nFFT, in
     imagIn_.assign(n, 0);
     realOut_.assign(n, 0);
     imagOut_.assign(n, 0);
-    powerSpec_.assign(bins, 0);
+    powerSpectrum_.assign(bins, 0);
     imagSq_.assign(bins, 0);
     frame_.assign(n, 0);
 }
@@ -133,16 +133,16 @@ void AudioMelSpectrogram::frameEnergies(const std::vector<float>& padded, int t,
     const int start = t * hopLength_ + offset;
     const int count = std::min(p - start, winLength_);
     if (count > 0) vector::multiply(padded.data() + start, hannWindow_.data(), frame_.data() + offset, size_t(count));
-    const size_t bins = powerSpec_.size();
+    const size_t bins = powerSpectrum_.size();
     if (fftSetup_) {
         std::copy(frame_.begin(), frame_.end(), realIn_.begin());
         std::fill(imagIn_.begin(), imagIn_.end(), 0.0f);
         fftSetup_->execute(realIn_.data(), imagIn_.data(), realOut_.data(), imagOut_.data(), scratch_);
-        vector::square(realOut_.data(), powerSpec_.data(), bins);
+        vector::square(realOut_.data(), powerSpectrum_.data(), bins);
         vector::square(imagOut_.data(), imagSq_.data(), bins);
-        vector::add(powerSpec_.data(), imagSq_.data(), powerSpec_.data(), bins);
+        vector::add(powerSpectrum_.data(), imagSq_.data(), powerSpectrum_.data(), bins);
     }
-    vector::matrixVector(melFilterbankFlat_.data(), size_t(nMels_), bins, powerSpec_.data(), energies.data());
+    vector::matrixVector(melFilterbankFlat_.data(), size_t(nMels_), bins, powerSpectrum_.data(), energies.data());
 }
 
 AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlat(std::span<const float> audio, float lastAudioSample) {

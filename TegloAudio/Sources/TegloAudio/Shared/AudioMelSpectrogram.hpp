@@ -81,7 +81,7 @@ private:
     std::vector<std::vector<float>> melFilterbank_;
     std::vector<float> melFilterbankFlat_;
     std::unique_ptr<DFTSetup> fftSetup_;
-    std::vector<float> realIn_, imagIn_, realOut_, imagOut_, powerSpec_, imagSq_, frame_;
+    std::vector<float> realIn_, imagIn_, realOut_, imagOut_, powerSpectrum_, imagSq_, frame_;
     DFTSetup::Scratch scratch_;
 };
 
