@@ -2,6 +2,8 @@
 daxel_benchmark(RedactionBenchmark DaxelCore)
 daxel_benchmark(HashingBenchmark DaxelCore)
 daxel_benchmark(GroundingBenchmark DaxelCore)
+# The benchmarks' source records are the core tests' fixture records.
+target_include_directories(GroundingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ServerSentEventsBenchmark DaxelAI)
 daxel_benchmark(SettingsDocumentBenchmark DaxelStore)
 daxel_benchmark(VoiceBenchmark DaxelCore)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
+#include "DaxelCoreTests/SourceRecordFixtures.hpp"
 
 namespace daxel::bench {
 
@@ -28,23 +29,8 @@ inline std::string prose(std::size_t characters, uint32_t seed, bool accented) {
     return out;
 }
 
-inline SourceRecord source(std::string id, std::string text) {
-    return SourceRecord{.id = TypedID<SourceRecord>(std::move(id)),
-                        .kind = SourceKind::windowText,
-                        .capturedAt = Date(0),
-                        .seenCount = 1,
-                        .app = {{}, "Notes", {}},
-                        .windowTitle = "Weekly notes",
-                        .url = {},
-                        .documentPath = {},
-                        .text = std::move(text),
-                        .contentHash = "h",
-                        .redactionCount = 0,
-                        .extractionState = ExtractionState::pending,
-                        .extractionAttempts = 0,
-                        .extractedAt = {},
-                        .extractorVersion = {},
-                        .metadata = {}};
+inline SourceRecord source(const std::string& id, std::string text) {
+    return testing::sourceRecord(id.c_str(), "Weekly notes", std::move(text));
 }
 
 }  // namespace daxel::bench
