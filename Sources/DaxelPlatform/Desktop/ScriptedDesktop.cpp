@@ -260,12 +260,12 @@ void ScriptedDesktop::addApplication(const JSONValue& entry) {
     JSONValue root = tree ? *tree : JSONValue::object({{"role", "AXApplication"}});
     if (!root.find("id")) (*root.mutableObject())["id"] = JSONValue("app:" + std::to_string(app->running.processID));
     app->rootID = stringField(root, "id");
-    addNode(root, app->running.processID, nullptr);
+    addNode(root, app->running.processID);
     std::lock_guard lock(mutex_);
     apps_[app->running.processID] = app;
 }
 
-void ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID, std::vector<std::string>* siblings) {
+std::string ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID) {
     if (!entry.isObject()) throw fixtureError("a node must be an object");
     auto node = std::make_shared<Node>();
     node->processID = processID;
@@ -297,14 +297,12 @@ void ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID, std::ve
                 node->children.push_back(child);
                 continue;
             }
-            std::vector<std::string> ids;
-            addNode(child, processID, &ids);
-            node->children.push_back(JSONValue::object({{"element", ids.front()}}));
+            node->children.push_back(JSONValue::object({{"element", addNode(child, processID)}}));
         }
     }
-    if (siblings) siblings->push_back(node->id);
     std::lock_guard lock(mutex_);
     nodes_[node->id] = node;
+    return node->id;
 }
 
 RawValue ScriptedDesktop::rawValue(const JSONValue& entry) const {

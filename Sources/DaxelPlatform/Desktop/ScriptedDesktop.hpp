@@ -121,7 +121,7 @@ private:
     class NodeReference;
 
     void post(NotificationCentre centre, std::string_view name, std::optional<RunningApplication> app = std::nullopt);
-    void addNode(const JSONValue& entry, int32_t processID, std::vector<std::string>* siblings);
+    std::string addNode(const JSONValue& entry, int32_t processID);  // gives the node's id
     RawValue rawValue(const JSONValue& entry) const;
     void scheduleStep(const JSONValue& step);
     void runStep(const JSONValue& step);
