@@ -54,11 +54,11 @@ bool hasConflictingFullName(const Node& node, const ExtractedEntity& entity) {
 
 int score(const Node& node, const ExtractedEntity& entity) {
     const std::string name = NameNormalizer::normalize(entity.name);
-    if (name == NameNormalizer::normalize(node.name)) return 3;
+    const std::string nodeName = NameNormalizer::normalize(node.name);
+    if (name == nodeName) return 3;
     if (hasConflictingFullName(node, entity)) return 0;
     for (const auto& alias : node.aliases)
         if (NameNormalizer::normalize(alias) == name) return 2;
-    const std::string nodeName = NameNormalizer::normalize(node.name);
     for (const auto& alias : entity.aliases)
         if (NameNormalizer::normalize(alias) == nodeName) return 2;
     return 0;
