@@ -66,7 +66,6 @@ AudioMelSpectrogram::AudioMelSpectrogram(int sampleRate, int nMels, int nFFT, in
     for (const auto& row : melFilterbank_) melFilterbankFlat_.insert(melFilterbankFlat_.end(), row.begin(), row.end());
     fftSetup_ = DFTSetup::makeForward(static_cast<size_t>(std::max(nFFT_, 0)));
     const size_t n = size_t(std::max(nFFT_, 0)), bins = size_t(nFFT_ / 2 + 1);
-    realIn_.assign(n, 0);
     imagIn_.assign(n, 0);
     realOut_.assign(n, 0);
     imagOut_.assign(n, 0);
@@ -135,9 +134,7 @@ void AudioMelSpectrogram::frameEnergies(const std::vector<float>& padded, int t,
     if (count > 0) vector::multiply(padded.data() + start, hannWindow_.data(), frame_.data() + offset, size_t(count));
     const size_t bins = powerSpectrum_.size();
     if (fftSetup_) {
-        std::copy(frame_.begin(), frame_.end(), realIn_.begin());
-        std::fill(imagIn_.begin(), imagIn_.end(), 0.0f);
-        fftSetup_->execute(realIn_.data(), imagIn_.data(), realOut_.data(), imagOut_.data(), scratch_);
+        fftSetup_->execute(frame_.data(), imagIn_.data(), realOut_.data(), imagOut_.data(), scratch_);
         vector::square(realOut_.data(), powerSpectrum_.data(), bins);
         vector::square(imagOut_.data(), imagSq_.data(), bins);
         vector::add(powerSpectrum_.data(), imagSq_.data(), powerSpectrum_.data(), bins);
@@ -146,25 +143,18 @@ void AudioMelSpectrogram::frameEnergies(const std::vector<float>& padded, int t,
 }
 
 AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlat(std::span<const float> audio, float lastAudioSample) {
-    const int n = static_cast<int>(audio.size());
-    const int pad = nFFT_ / 2, p = n + 2 * pad;
-    const int frames = (p - winLength_) / hopLength_ + 1;
-    if (frames < 1 || audio.empty()) return {std::vector<float>(size_t(nMels_), 0.0f), 0, 1};
-    const int padded_frames = ((frames - 1) / padTo_ + 1) * padTo_;
-    std::vector<float> padded(size_t(p), 0.0f);
-    preEmphasise(audio, lastAudioSample, padded, size_t(pad));
-    std::vector<float> out(size_t(nMels_) * size_t(padded_frames), 0.0f);
-    std::vector<float> energies(static_cast<size_t>(nMels_));
-    for (int t = 0; t < frames; ++t) {
-        frameEnergies(padded, t, energies);
-        for (int m = 0; m < nMels_; ++m) out[size_t(m) * size_t(padded_frames) + size_t(t)] = compress(energies[size_t(m)]);
-    }
-    return {std::move(out), frames, padded_frames};
+    return flatFeatures(audio, lastAudioSample, PaddingMode::center, std::nullopt, false);
 }
 
 AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlatTransposed(std::span<const float> audio,
                                                                      float lastAudioSample, PaddingMode paddingMode,
                                                                      std::optional<int> expectedFrameCount) {
+    return flatFeatures(audio, lastAudioSample, paddingMode, expectedFrameCount, true);
+}
+
+AudioMelSpectrogram::Flat AudioMelSpectrogram::flatFeatures(std::span<const float> audio, float lastAudioSample,
+                                                            PaddingMode paddingMode,
+                                                            std::optional<int> expectedFrameCount, bool frameMajor) {
     const int n = static_cast<int>(audio.size());
     const int natural = paddingMode == PaddingMode::prePadded
                             ? std::max(0, (n - nFFT_) / hopLength_ + 1)
@@ -179,7 +169,10 @@ AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlatTransposed(std::span<c
     std::vector<float> energies(static_cast<size_t>(nMels_));
     for (int t = 0; t < frames; ++t) {
         frameEnergies(padded, t, energies);
-        for (int m = 0; m < nMels_; ++m) out[size_t(t) * size_t(nMels_) + size_t(m)] = compress(energies[size_t(m)]);
+        for (int m = 0; m < nMels_; ++m) {
+            const size_t at = frameMajor ? size_t(t) * size_t(nMels_) + size_t(m) : size_t(m) * size_t(padded_frames) + size_t(t);
+            out[at] = compress(energies[size_t(m)]);
+        }
     }
     return {std::move(out), frames, padded_frames};
 }

@@ -71,6 +71,9 @@ private:
     void preEmphasise(std::span<const float> audio, float last, std::vector<float>& padded, size_t pad) const;
     /// Windows frame t of `padded` into `frame_` and leaves its mel energies in `energies`.
     void frameEnergies(const std::vector<float>& padded, int t, std::vector<float>& energies);
+    /// The flat features of both layouts: frame-major, or band-major when `frameMajor` is false.
+    Flat flatFeatures(std::span<const float> audio, float lastAudioSample, PaddingMode paddingMode,
+                      std::optional<int> expectedFrameCount, bool frameMajor);
 
     int sampleRate_, nFFT_, hopLength_, winLength_;
     float fMin_, fMax_, preemph_, logFloor_;
@@ -81,7 +84,7 @@ private:
     std::vector<std::vector<float>> melFilterbank_;
     std::vector<float> melFilterbankFlat_;
     std::unique_ptr<DFTSetup> fftSetup_;
-    std::vector<float> realIn_, imagIn_, realOut_, imagOut_, powerSpectrum_, imagSq_, frame_;
+    std::vector<float> imagIn_, realOut_, imagOut_, powerSpectrum_, imagSq_, frame_;
     DFTSetup::Scratch scratch_;
 };
 

@@ -58,6 +58,15 @@ std::system_error fileError(const std::string& what, const fs::path& file) {
     return std::system_error(errno, std::generic_category(), what + " " + file.string());
 }
 
+/// An HTML page in place of the file: the hub's error or login page.
+void rejectHTMLContentType(const HTTPURLResponse& response, const std::string& path) {
+    if (const auto type = response.value("Content-Type")) {
+        const std::string lower = daxel::Text::lowercased(*type);
+        if (lower.find("text/html") != std::string::npos)
+            throw DownloadError::invalidArtifact(path, "server returned Content-Type: " + lower);
+    }
+}
+
 daxel::MonotonicClock::Duration seconds(double s) {
     return std::chrono::duration_cast<daxel::MonotonicClock::Duration>(std::chrono::duration<double>(s));
 }
@@ -322,13 +331,7 @@ std::optional<std::string> FileDownloader::resumeValidator(const HTTPURLResponse
 
 void FileDownloader::validateDownloadedArtifact(const fs::path& file, const HTTPURLResponse* response, const std::string& path,
                                                 int64_t expectedSize) {
-    if (response) {
-        if (const auto type = response->value("Content-Type")) {
-            const std::string lower = daxel::Text::lowercased(*type);
-            if (lower.find("text/html") != std::string::npos)
-                throw DownloadError::invalidArtifact(path, "server returned Content-Type: " + lower);
-        }
-    }
+    if (response) rejectHTMLContentType(*response, path);
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 || info.st_size == 0) throw DownloadError::invalidArtifact(path, "empty file");
     const int64_t size = static_cast<int64_t>(info.st_size);
@@ -436,11 +439,7 @@ std::string FileDownloader::fetchData(const std::string& url, const std::string&
         const int status = response.statusCode;
         if (status == 429 || status == 503) throwRateLimited(response, "fetching " + description);
         if (status < 200 || status > 299) throw DownloadError::downloadFailed(description, httpError(status));
-        if (const auto type = response.value("Content-Type")) {
-            const std::string lower = daxel::Text::lowercased(*type);
-            if (lower.find("text/html") != std::string::npos)
-                throw DownloadError::invalidArtifact(description, "server returned Content-Type: " + lower);
-        }
+        rejectHTMLContentType(response, description);
         if (body.empty()) throw DownloadError::invalidArtifact(description, "empty file");
         if (HFClient::looksLikeHTML(body)) throw DownloadError::invalidArtifact(description, "response body begins with HTML markup");
         return body;
