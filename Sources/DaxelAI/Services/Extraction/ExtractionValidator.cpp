@@ -66,8 +66,7 @@ RejectedCandidate rejection(std::string description, RejectionReason reason) {
 }  // namespace
 
 struct ExtractionValidator::Running {
-    std::unordered_set<std::string> seen;
-    std::unordered_map<std::string, std::vector<std::string>> names;
+    std::unordered_map<std::string, std::vector<std::string>> names;  ///< by ref, of every entity accepted
     std::unordered_map<std::string, NodeKind> kinds;
 
     /// True when the names of `ref` are supported by the quotes and windows.
@@ -176,11 +175,8 @@ bool ExtractionValidator::isRetracted(const std::string& statement) const {
     return false;
 }
 
-std::optional<std::vector<EvidenceRef>> ExtractionValidator::ground(const JSONValue* evidence,
+std::optional<std::vector<EvidenceRef>> ExtractionValidator::ground(const JSONValue::Array& elements,
                                                                     RejectionReason& reason) const {
-    static const JSONValue::Array none;
-    const JSONValue::Array* list = evidence ? evidence->arrayValue() : nullptr;
-    const JSONValue::Array& elements = list ? *list : none;
     std::vector<EvidenceRef> refs;
     for (const auto& element : elements) {
         const std::string* sourceID = stringMember(element, "source_id");
@@ -219,12 +215,12 @@ std::optional<RejectedCandidate> ExtractionValidator::entity(const JSONValue& el
         return rejection(std::move(description), RejectionReason::malformed);
     const auto kind = rawKind ? parseEnum<NodeKind>(*rawKind) : std::nullopt;
     if (!kind || *kind == NodeKind::styleProfile) return rejection(std::move(description), RejectionReason::malformed);
-    if (state.seen.contains(*ref))
+    if (state.names.contains(*ref))
         return rejection(std::move(description) + " (duplicate ref " + *ref + ")", RejectionReason::malformed);
     if (redacted(name)) return rejection(std::move(description), RejectionReason::malformed);
     const Confidence confidence = confidenceOf(element);
     RejectionReason reason{};
-    auto evidence = ground(element.find("evidence"), reason);
+    auto evidence = ground(listMember(&element, "evidence"), reason);
     if (!evidence) return rejection(std::move(description), reason);
     if (confidence < confidenceFloor_) return rejection(std::move(description), RejectionReason::belowConfidenceFloor);
 
@@ -252,7 +248,6 @@ std::optional<RejectedCandidate> ExtractionValidator::entity(const JSONValue& el
         entity.attributes.insert_or_assign(std::move(key), std::move(value));
     }
 
-    state.seen.insert(entity.ref);
     std::vector<std::string> names{entity.name};
     names.insert(names.end(), entity.aliases.begin(), entity.aliases.end());
     state.names[entity.ref] = std::move(names);
@@ -281,7 +276,7 @@ std::optional<RejectedCandidate> ExtractionValidator::relationship(const JSONVal
         return rejection(std::move(description), RejectionReason::danglingReference);
     const Confidence confidence = confidenceOf(element);
     RejectionReason reason{};
-    auto evidence = ground(element.find("evidence"), reason);
+    auto evidence = ground(listMember(&element, "evidence"), reason);
     if (!evidence) return rejection(std::move(description), reason);
     const auto [quotes, windows] = support(*evidence);
     if (!state.supported(fromRef, quotes, windows) || !state.supported(toRef, quotes, windows))
@@ -311,7 +306,7 @@ std::optional<RejectedCandidate> ExtractionValidator::memory(const JSONValue& el
     if (isRetracted(statement)) return rejection(std::move(description), RejectionReason::retractedByUser);
     const Confidence confidence = confidenceOf(element);
     RejectionReason reason{};
-    auto evidence = ground(element.find("evidence"), reason);
+    auto evidence = ground(listMember(&element, "evidence"), reason);
     if (!evidence) return rejection(std::move(description), reason);
     const auto [quotes, windows] = support(*evidence);
     if (!ClaimSupport::supports(statement, quotes, windows, statementContainment))

@@ -63,7 +63,7 @@ private:
 
     Support support(const std::vector<EvidenceRef>& evidence) const;
 
-    std::optional<std::vector<EvidenceRef>> ground(const JSONValue* evidence, RejectionReason& reason) const;
+    std::optional<std::vector<EvidenceRef>> ground(const JSONValue::Array& evidence, RejectionReason& reason) const;
     bool isRetracted(const std::string& statement) const;
     std::optional<RejectedCandidate> entity(const JSONValue& element, Running& state, Output& out) const;
     std::optional<RejectedCandidate> relationship(const JSONValue& element, const Running& state, Output& out) const;
