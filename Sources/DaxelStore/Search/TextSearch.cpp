@@ -58,9 +58,6 @@ std::optional<FilterSQL> filterFor(SearchTargetKind kind, const std::string& ali
     }
     return FilterSQL::nodes(alias, filters);
 }
-}  // namespace
-
-namespace {
 
 /// A hit before its snippet: the kind and index row it came from and the pass's expression.
 struct Ranked {
@@ -117,10 +114,6 @@ std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db
 }
 
 }  // namespace
-
-std::vector<TextSearchHit> run(const std::string& match, const TextSearchQuery& query, int64_t limit, Database& db) {
-    return withSnippets(rank(match, query, limit, db), db);
-}
 
 std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db) {
     if (query.limit < 1) return {};

@@ -36,8 +36,4 @@ const std::array<KindQuery, 3>& kindQueries();
 /// hits in their own rank order.
 std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db);
 
-/// One pass: every wanted kind with its filter, merged by score (later timestamp on a tie),
-/// the best `limit` kept.
-std::vector<TextSearchHit> run(const std::string& match, const TextSearchQuery& query, int64_t limit, Database& db);
-
 }  // namespace daxel::TextSearch
