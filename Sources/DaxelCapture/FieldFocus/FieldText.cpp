@@ -89,10 +89,13 @@ std::string FieldText::collapseWhitespace(std::string_view text) {
 std::string FieldText::cutKeepingMarkers(std::string_view redacted, size_t limit) {
     if (Text::graphemeCount(redacted) <= limit) return std::string(redacted);
     std::string_view cut = Text::graphemePrefix(redacted, limit);
-    // The cut ends inside a marker when its last opening has no closing bracket after it.
-    if (size_t opening = cut.rfind(markerOpening); opening != std::string_view::npos &&
-                                                   cut.find(']', opening) == std::string_view::npos)
-        cut = cut.substr(0, opening);
+    // The cut ends inside a marker when what follows its last "[" is the start of a marker's
+    // opening, or a whole opening without the closing bracket.
+    if (size_t bracket = cut.rfind('['); bracket != std::string_view::npos) {
+        const std::string_view tail = cut.substr(bracket);
+        if (markerOpening.starts_with(tail) || (tail.starts_with(markerOpening) && tail.find(']') == std::string_view::npos))
+            cut = cut.substr(0, bracket);
+    }
     return std::string(cut);
 }
 
