@@ -1,0 +1,61 @@
+#pragma once
+// The one textual form of a shortcut and the checks every screen applies before a chord becomes a
+// global shortcut. Shortcuts keep macOS key codes and Carbon modifier masks; what the user reads
+// names the Linux keys, "Ctrl+Shift+Space".
+
+#include "DaxelCore/Models/Settings/AppSettings.hpp"
+#include "DaxelUI/Input/KeyCommands.hpp"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace daxel::ui {
+
+/// The Carbon modifier bits a stored shortcut carries. Command binds Ctrl, option Alt, shift Shift
+/// and control Super.
+namespace CarbonModifier {
+inline constexpr uint32_t command = 0x100;
+inline constexpr uint32_t shift = 0x200;
+inline constexpr uint32_t option = 0x800;
+inline constexpr uint32_t control = 0x1000;
+/// All four: the bits chords are compared on (Caps Lock and the rest are ignored).
+inline constexpr uint32_t chordMask = 0x1B00;
+/// Command, option or control: Shift alone does not keep a chord out of normal typing.
+inline constexpr uint32_t requiredMask = 0x1900;
+}  // namespace CarbonModifier
+
+namespace ShortcutFormatter {
+
+/// "Ctrl+Alt+Shift+Super+F5": the modifiers in that order, then the key's name, or "Key " and the
+/// key code for a key without one.
+std::string displayString(const KeyboardShortcut& shortcut);
+std::optional<std::string> keyName(uint32_t keyCode);
+/// The names of the modifiers in `mask`, in display order, each followed by "+".
+std::string modifierPrefix(uint32_t mask);
+uint32_t carbonModifiers(KeyModifiers modifiers);
+bool hasRequiredModifier(const KeyboardShortcut& shortcut);
+/// Why the chord cannot be a global shortcut, or nothing.
+std::optional<std::string> problem(const KeyboardShortcut& shortcut);
+bool isValidGlobalShortcut(const KeyboardShortcut& shortcut);
+
+}  // namespace ShortcutFormatter
+
+namespace ReservedShortcuts {
+
+struct ChordOrder {
+    bool operator()(const KeyboardShortcut& a, const KeyboardShortcut& b) const {
+        return a.keyCode != b.keyCode ? a.keyCode < b.keyCode : a.modifiers < b.modifiers;
+    }
+};
+using Table = std::map<KeyboardShortcut, std::string, ChordOrder>;
+
+/// Chords that already mean something everywhere, with what they do.
+const Table& chords();
+/// What the chord already does, looked up on its chord bits only.
+std::optional<std::string> meaning(const KeyboardShortcut& shortcut);
+
+}  // namespace ReservedShortcuts
+
+}  // namespace daxel::ui
