@@ -9,7 +9,7 @@
 
 using namespace daxel;
 using namespace daxel::ui;
-using namespace daxel::ui::CarbonModifier;
+using namespace daxel::CarbonModifier;
 using Action = GlobalHotKeyCenter::Action;
 
 namespace {

@@ -4,7 +4,7 @@
 
 using namespace daxel;
 using namespace daxel::ui;
-using namespace daxel::ui::CarbonModifier;
+using namespace daxel::CarbonModifier;
 
 TEST(ShortcutFormatter, displayStringsNameTheLinuxKeysInOneOrder) {
     struct Case {

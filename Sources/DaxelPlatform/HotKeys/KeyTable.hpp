@@ -8,7 +8,22 @@
 #include <span>
 #include <string_view>
 
-namespace daxel::KeyTable {
+namespace daxel {
+
+/// The Carbon modifier bits a stored shortcut carries. Command binds Ctrl, option Alt, shift
+/// Shift and control Super.
+namespace CarbonModifier {
+inline constexpr uint32_t command = 0x100;
+inline constexpr uint32_t shift = 0x200;
+inline constexpr uint32_t option = 0x800;
+inline constexpr uint32_t control = 0x1000;
+/// All four: the bits chords are compared on (Caps Lock and the rest are ignored).
+inline constexpr uint32_t chordMask = 0x1B00;
+/// Command, option or control: Shift alone does not keep a chord out of normal typing.
+inline constexpr uint32_t requiredMask = 0x1900;
+}  // namespace CarbonModifier
+
+namespace KeyTable {
 
 struct Key {
     uint16_t macCode;
@@ -32,4 +47,6 @@ std::optional<std::string_view> name(uint32_t macCode);
 
 inline constexpr uint32_t xKeycodeOffset = 8;
 
-}  // namespace daxel::KeyTable
+}  // namespace KeyTable
+
+}  // namespace daxel

@@ -1,11 +1,13 @@
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
 
+#include "DaxelPlatform/HotKeys/KeyTable.hpp"
+
 #include <algorithm>
 
 namespace daxel {
 
 namespace {
-constexpr uint32_t chordBits = 0x1B00;
+constexpr uint32_t chordBits = CarbonModifier::chordMask;
 }
 
 void ScriptedHotKeySystem::takeByOtherApp(uint32_t keyCode, uint32_t modifiers) {

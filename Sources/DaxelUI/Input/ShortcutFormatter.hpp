@@ -4,6 +4,7 @@
 // names the Linux keys, "Ctrl+Shift+Space".
 
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
+#include "DaxelPlatform/HotKeys/KeyTable.hpp"
 #include "DaxelUI/Input/KeyCommands.hpp"
 
 #include <cstdint>
@@ -12,19 +13,6 @@
 #include <string>
 
 namespace daxel::ui {
-
-/// The Carbon modifier bits a stored shortcut carries. Command binds Ctrl, option Alt, shift Shift
-/// and control Super.
-namespace CarbonModifier {
-inline constexpr uint32_t command = 0x100;
-inline constexpr uint32_t shift = 0x200;
-inline constexpr uint32_t option = 0x800;
-inline constexpr uint32_t control = 0x1000;
-/// All four: the bits chords are compared on (Caps Lock and the rest are ignored).
-inline constexpr uint32_t chordMask = 0x1B00;
-/// Command, option or control: Shift alone does not keep a chord out of normal typing.
-inline constexpr uint32_t requiredMask = 0x1900;
-}  // namespace CarbonModifier
 
 namespace ShortcutFormatter {
 
