@@ -30,6 +30,16 @@ void FakeKeyboard::chord(std::initializer_list<uint16_t> evdevCodes) {
     sync();
 }
 
+void FakeKeyboard::press(uint16_t code) {
+    xcb_test_fake_input(connection_, XCB_KEY_PRESS, uint8_t(code + 8), XCB_CURRENT_TIME, root_, 0, 0, 0);
+    sync();
+}
+
+void FakeKeyboard::release(uint16_t code) {
+    xcb_test_fake_input(connection_, XCB_KEY_RELEASE, uint8_t(code + 8), XCB_CURRENT_TIME, root_, 0, 0, 0);
+    sync();
+}
+
 void FakeKeyboard::sync() {
     free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }

@@ -24,6 +24,8 @@ public:
     /// Presses the keys in order and releases them in reverse.
     void chord(std::initializer_list<uint16_t> evdevCodes);
     void tap(uint16_t evdevCode) { chord({evdevCode}); }
+    void press(uint16_t evdevCode);
+    void release(uint16_t evdevCode);
     /// Waits until the server has handled everything sent.
     void sync();
     /// The X modifier and lock bits in force now (Mod2 is Num Lock's).

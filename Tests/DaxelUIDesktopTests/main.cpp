@@ -7,5 +7,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Each ctest entry runs one suite: a filter that matches nothing is a mistake, not a pass.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) return 1;
+    return status;
 }
