@@ -28,6 +28,8 @@ TEST(QtKeyEvents, keyEventsBecomeKeyCodesAndModifiers) {
         {Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier, KeyPress{49, {KeyModifiers::option, KeyModifiers::shift}}},
         {Qt::Key_1, Qt::NoModifier, KeyPress{18, none}},
         {Qt::Key_F5, Qt::NoModifier, KeyPress{96, none}},
+        {Qt::Key_F10, Qt::NoModifier, KeyPress{109, none}},
+        {Qt::Key_F12, Qt::ShiftModifier, KeyPress{111, KeyModifiers::shift}},
         {Qt::Key_Home, Qt::NoModifier, std::nullopt},
         {Qt::Key_Shift, Qt::ShiftModifier, std::nullopt},
         {Qt::Key_1, Qt::KeypadModifier, std::nullopt},  // keypad digits are not in the table

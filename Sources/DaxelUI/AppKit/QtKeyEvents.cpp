@@ -20,8 +20,11 @@ std::optional<uint16_t> macCodeOfQtKey(int key, bool keypad) {
         const char name[2] = {char('0' + (key - Qt::Key_0)), 0};
         return KeyTable::byKeysym(name)->macCode;
     }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return KeyTable::byKeysym("F" + std::to_string(key - Qt::Key_F1 + 1))->macCode;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        const int n = key - Qt::Key_F1 + 1;
+        const char name[4] = {'F', char(n < 10 ? '0' + n : '1'), char(n < 10 ? 0 : '0' + n - 10), 0};
+        return KeyTable::byKeysym(name)->macCode;
+    }
     switch (key) {
     case Qt::Key_Space: return 49;
     case Qt::Key_Return: return 36;
