@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DaxelCore/Privacy/SHA256Digest.hpp"
+#include "DaxelCore/Support/URLComponents.hpp"
 #include "TegloPlatform/Crypto/IncrementalDigest.hpp"
 
 namespace daxel::testsupport {
@@ -89,7 +90,7 @@ ScriptedReply FakeModelHub::answer(const RecordedRequest& request) const {
     if (resolve != "resolve") return ScriptedReply::json(404, R"({"error":"not found"})");
     auto [revision, path] = splitAfterSegments(afterResolve, 1);
     (void)revision;
-    return file(request, repo, path);
+    return file(request, repo, URLComponents::percentDecoded(path));
 }
 
 ScriptedReply FakeModelHub::listing(const std::string& repo, const std::string& folder, size_t page) const {

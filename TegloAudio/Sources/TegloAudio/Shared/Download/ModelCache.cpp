@@ -69,6 +69,10 @@ std::string asciiLowercased(std::string text) {
     return text;
 }
 
+std::string lowercasedContentID(const RemoteFile::ContentID& id) {
+    return asciiLowercased(std::visit([](const auto& value) { return value.value; }, id));
+}
+
 /// True when `path` is `root` or lies below it (both absolute and normal).
 bool isAtOrBelow(const fs::path& path, const fs::path& root) {
     const fs::path rel = path.lexically_relative(root);
@@ -332,10 +336,9 @@ bool ModelCache::hasMatchingContent(const RemoteFile& record, const fs::path& lo
     if (!attributes || attributes->type != FileManager::FileType::regular) return false;
     const int64_t size = attributes->size;
     if (record.size >= 0 && record.size != size) return false;
+    if (!hasWellFormedContentID(record)) return false;
     const bool isBlob = std::holds_alternative<RemoteFile::GitBlobSHA1>(*record.contentID);
-    const std::string id = asciiLowercased(isBlob ? std::get<RemoteFile::GitBlobSHA1>(*record.contentID).value
-                                                  : std::get<RemoteFile::LFSSHA256>(*record.contentID).value);
-    if (id.size() != (isBlob ? 40u : 64u) || !isHexDigest(id)) return false;
+    const std::string id = lowercasedContentID(*record.contentID);
     IncrementalDigest digest(isBlob ? IncrementalDigest::Algorithm::sha1 : IncrementalDigest::Algorithm::sha256);
     if (isBlob) {
         const std::string header = "blob " + std::to_string(size);
@@ -347,6 +350,13 @@ bool ModelCache::hasMatchingContent(const RemoteFile& record, const fs::path& lo
         if (isMissingFile(e)) return false;
         throw;
     }
+}
+
+bool ModelCache::hasWellFormedContentID(const RemoteFile& record) {
+    if (!record.contentID) return false;
+    const bool isBlob = std::holds_alternative<RemoteFile::GitBlobSHA1>(*record.contentID);
+    const std::string id = lowercasedContentID(*record.contentID);
+    return id.size() == (isBlob ? 40u : 64u) && isHexDigest(id);
 }
 
 std::string ModelCache::relativePath(const std::string& path, const std::optional<std::string>& subPath) {

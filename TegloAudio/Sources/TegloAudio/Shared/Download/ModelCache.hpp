@@ -71,6 +71,8 @@ public:
     /// True when the file at `location` holds exactly the listed content: same size, and the
     /// digest the record's content identifier names.
     static bool hasMatchingContent(const RemoteFile& record, const std::filesystem::path& location);
+    /// True when the record's identifier has the length of its kind and only hex digits.
+    static bool hasWellFormedContentID(const RemoteFile& record);
 
     /// The path relative to the folder of a sub-path `subPath`: without "subPath/" when it
     /// begins with it.
