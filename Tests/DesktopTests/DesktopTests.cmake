@@ -23,3 +23,14 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
     set_tests_properties(Desktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300 ENVIRONMENT "${sanitizer_env}")
   endforeach()
 endif()
+
+# The capture program reads a live desktop: the fixture program frontmost, assistive
+# technologies switched on, real observations printed.
+if(TARGET daxel-capture-replay)
+  add_test(NAME Desktop.LiveCaptureProgram
+    COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" sh -c
+      "gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null && (sleep 12 | \"$1\" org.example.Live 'Live form' >/dev/null &) && sleep 2 && \"$2\" --live 6"
+      sh "$<TARGET_FILE:daxel-desktop-fixture>" "$<TARGET_FILE:daxel-capture-replay>")
+  set_tests_properties(Desktop.LiveCaptureProgram PROPERTIES LABELS desktop TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "\"observation\".*Ada Lovelace")
+endif()

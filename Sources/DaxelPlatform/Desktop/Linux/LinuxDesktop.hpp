@@ -8,6 +8,7 @@
 // display (Wayland) no application is frontmost. Windows of this process report the
 // application's own identifier, so nothing asks the accessibility interface about ourselves.
 
+#include "DaxelCore/Support/DaxelPaths.hpp"
 #include "DaxelPlatform/Desktop/Desktop.hpp"
 #include "DaxelPlatform/Desktop/Linux/AtspiAccessibility.hpp"
 
@@ -29,7 +30,7 @@ inline constexpr std::string_view scrolled = "DaxelDesktopScrollWheelNotificatio
 class LinuxDesktop final : public Desktop {
 public:
     /// The identifier and name windows of this process report.
-    static constexpr std::string_view ownBundleID = "vud.corvanelle.daxel";
+    static constexpr std::string_view ownBundleID = DaxelPaths::bundleIdentifier;
     static constexpr std::string_view ownName = "Corvanelle Daxel";
 
     /// The preference file: $XDG_CONFIG_HOME (else ~/.config) / "Corvanelle Daxel" / "user-defaults.json".
