@@ -47,3 +47,8 @@ target_link_libraries(HotKeyBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
 daxel_benchmark(SingleInstanceBenchmark)
 target_compile_definitions(SingleInstanceBenchmark PRIVATE DAXEL_SINGLE_INSTANCE_PROBE="$<TARGET_FILE:single-instance-probe>")
 add_dependencies(SingleInstanceBenchmark single-instance-probe)
+# The model cache and the repository download against the fake hub, with the synthetic bundles.
+daxel_benchmark(ModelCacheBenchmark TegloAudio)
+target_sources(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp" "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -174,6 +174,32 @@ TEST_F(ModelCacheTest, AdoptionKeepsWhatMatchesTheHubAndDeletesTheRest) {
     EXPECT_EQ(testing::snapshot(folder()), expected);
 }
 
+TEST_F(ModelCacheTest, AdoptionDeletesInOrderAndStopsUnmarkedAtTheFirstRealFailure) {
+    const std::string pinned = "0123456789abcdef0123456789abcdef01234567";
+    for (const char* bundle : {"A.mlmodelc", "B.mlmodelc", "C.mlmodelc"}) testing::writeFile(folder() / bundle / "coremldata.bin", "stale");
+    testing::writeFile(folder() / "stale.txt", "stale");
+    // A file nobody may delete, not even the owner of the folder.
+    const fs::path locked = folder() / "B.mlmodelc" / "coremldata.bin";
+    struct Unlock {
+        fs::path file;
+        ~Unlock() { (void)std::system(("chattr -i '" + file.string() + "' 2>/dev/null").c_str()); }
+    } unlock{locked};
+    if (std::system(("chattr +i '" + locked.string() + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
+
+    try {
+        ModelCache::adoptLegacyCache(folder(), pinned, {}, std::nullopt);
+        ADD_FAILURE() << "adopted";
+    } catch (const PlatformError& e) {
+        EXPECT_FALSE(ModelCache::isMissingFile(e));
+    }
+    const auto after = testing::snapshot(folder());
+    EXPECT_FALSE(after.count("A.mlmodelc"));
+    EXPECT_TRUE(after.count("B.mlmodelc/coremldata.bin"));
+    EXPECT_TRUE(after.count("C.mlmodelc/coremldata.bin"));
+    EXPECT_TRUE(after.count("stale.txt"));
+    EXPECT_FALSE(after.count(ModelCache::revisionMarkerName));
+}
+
 TEST_F(ModelCacheTest, AdoptionUnderASubPathComparesRelativeToTheFolder) {
     const std::string pinned = "0123456789abcdef0123456789abcdef01234567";
     testing::writeFile(folder() / "a/b.bin", "inside");

@@ -245,6 +245,16 @@ TEST_F(ModelHubDownloadTest, APinnedRevisionAdoptsTheMatchingFilesOfAnUnmarkedFo
     }
 }
 
+TEST_F(ModelHubDownloadTest, ACallWithASessionConfigurationUsesItsOwnSessionOnEveryWayOut) {
+    publishV3Set();
+    auto options = f.options();
+    options.configuration = URLSessionConfiguration::defaultConfiguration();
+    f.run([&] { ModelHub::download(Repo::parakeetV3, f.models(), "int8", {}, DownloadConfig::default_, {}, options); });
+    EXPECT_TRUE(fs::exists(f.folderOf(Repo::parakeetV3) / "Encoder.mlmodelc/weights/weight.bin"));
+    EXPECT_THROW(f.run([&] { ModelHub::download(Repo::parakeetV3, f.models(), "int4", {}, DownloadConfig::default_, {}, options); }),
+                 DownloadError);
+}
+
 TEST_F(ModelHubDownloadTest, FetchFileAndFetchWithAuth) {
     f.publish(Repo::kokoro, "voices/index.json", "[\"af\"]");
     const std::string address = ModelRegistry::resolveModel(remotePath(Repo::kokoro), "voices/index.json", "main");

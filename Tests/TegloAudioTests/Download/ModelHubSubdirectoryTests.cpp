@@ -70,6 +70,21 @@ TEST_F(SubdirectoryDownloadTest, AnEmptyOrSkippedFolderIsPreparedAndReportsDone)
     for (const auto& t : f.targets()) EXPECT_EQ(t.find("skipped"), std::string::npos) << t;
 }
 
+TEST_F(SubdirectoryDownloadTest, APinnedRevisionAdoptsMatchingCopiesAndFetchesTheRest) {
+    f.publish(Repo::diarizer, "extras/a.json", "{\"a\":1}");
+    f.publish(Repo::diarizer, "extras/b.json", "{\"b\":2}");
+    testing::writeFile(to() / "extras/a.json", "{\"a\":1}");
+    testing::writeFile(to() / "extras/b.json", "{\"b\":0}");
+    testing::writeFile(to() / "extras/old.json", "{}");
+    download(Repo::diarizer, "extras");
+    auto files = testing::snapshot(to() / "extras");
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"a.json", "{\"a\":1}"},
+                                                         {"b.json", "{\"b\":2}"},
+                                                         {ModelCache::revisionMarkerName, std::string(diarizerPinnedRevision) + "\n"}}));
+    EXPECT_EQ(f.fileTargets(), (std::vector<std::string>{"/TegloInference/speaker-diarization-coreml/resolve/" +
+                                                         std::string(diarizerPinnedRevision) + "/extras/b.json"}));
+}
+
 TEST_F(SubdirectoryDownloadTest, AtMostTheWindowTransfersAtOnceStartedInListOrder) {
     const std::vector<std::pair<std::string, std::string>> files{{"v/a.json", "aaaa"}, {"v/b.json", "bbbb"}, {"v/c.json", "cccc"}};
     struct Row {

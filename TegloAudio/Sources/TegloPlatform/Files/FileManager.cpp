@@ -128,7 +128,9 @@ std::string contents(const fs::path& path) {
 
 void writeAtomically(const fs::path& path, std::string_view data) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    const fs::path temporary = folder / ("." + path.filename().string() + "." + daxel::UUID::make().uuidString() + ".tmp");
+    std::string name(1, '.');
+    name.append(path.filename().string()).append(1, '.').append(daxel::UUID::make().uuidString()).append(".tmp");
+    const fs::path temporary = folder / name;
     {
         Descriptor file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
         if (file.fd < 0) throw error(errno, Access::write, temporary, "Couldn\u2019t create the file");
