@@ -113,6 +113,20 @@ TEST_F(X11HotKeys, aFillFieldRegistrantGetsOnlyItsOwnPresses) {
     EXPECT_EQ(fired, std::vector{Action::togglePanel});
 }
 
+TEST_F(X11HotKeys, aHeldChordFiresOnce) {
+    ASSERT_TRUE(apply(defaultShortcuts()).notices.empty());
+    // Held past the server's repeat delay, the key repeats; the hot key does not.
+    keyboard.press(test::evdev::leftAlt);
+    keyboard.press(test::evdev::space);
+    test::waitFor([] { return false; }, std::chrono::milliseconds(1500));
+    keyboard.release(test::evdev::space);
+    keyboard.release(test::evdev::leftAlt);
+    keyboard.chord({test::evdev::leftAlt, test::evdev::space});
+    ASSERT_TRUE(test::waitFor([&] { return fired.size() >= 2; }));
+    test::waitFor([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(fired.size(), 2u);
+}
+
 TEST_F(X11HotKeys, aDroppedSystemGivesItsGrabsBack) {
     {
         X11HotKeySystem first([](std::function<void()>) {});
