@@ -135,3 +135,19 @@ TEST_F(X11HotKeys, aDroppedSystemGivesItsGrabsBack) {
     }
     EXPECT_TRUE(system.registerHotKey(2, option | shift, {GlobalHotKeyCenter::signature, 3}));
 }
+
+// On the desktop of with-desktop.sh the window manager, openbox, binds Alt+Space to its window
+// menu, as it does for everyone who keeps its default keys.
+struct X11HotKeysUnderOpenbox : X11HotKeys {};
+
+TEST_F(X11HotKeysUnderOpenbox, theWindowManagersChordIsRefusedAndTheOthersStillWork) {
+    auto settings = defaultShortcuts();
+    settings.openMainWindowEnabled = true;
+    auto outcome = apply(settings);
+    EXPECT_EQ(outcome.notices,
+              std::vector<std::string>{"Alt+Space is reserved by another app. Choose a different shortcut in Settings."});
+    EXPECT_FALSE(center.isRegistered(Action::togglePanel));
+    keyboard.chord({test::evdev::leftAlt, test::evdev::leftShift, test::evdev::d});
+    ASSERT_TRUE(test::waitFor([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector{Action::openMainWindow});
+}
