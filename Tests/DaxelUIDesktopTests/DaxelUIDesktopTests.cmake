@@ -1,5 +1,7 @@
 # The shell's tests on a real display server: X grabs and XTest presses, the tray over D-Bus.
-# Each suite runs on a display and session bus of its own (on-display.sh), labelled desktop.
+# Each suite runs on a display of its own, labelled desktop: on a bare Xvfb with a private session
+# bus (on-display.sh), or on the full desktop of Tests/DesktopTests/with-desktop.sh, whose window
+# manager (openbox) holds Alt+Space as every user of it has it.
 file(GLOB DAXEL_UI_DESKTOP_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 add_executable(DaxelUIDesktopTests ${DAXEL_UI_DESKTOP_TEST_SOURCES})
 set_target_properties(DaxelUIDesktopTests PROPERTIES AUTOMOC ON)
@@ -8,10 +10,15 @@ target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Te
 pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
 target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
-set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray)
+set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
+  if(suite MATCHES "Openbox")
+    set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
+  else()
+    set(runner "${CMAKE_CURRENT_LIST_DIR}/on-display.sh")
+  endif()
   add_test(NAME DaxelUIDesktop.${suite}
-    COMMAND "${CMAKE_CURRENT_LIST_DIR}/on-display.sh" "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=${suite}.*")
+    COMMAND "${runner}" "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=${suite}.*")
   set_tests_properties(DaxelUIDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
 endforeach()

@@ -52,8 +52,8 @@ uint16_t FakeKeyboard::modifierState() {
     return mask;
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(10000);
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit.count());
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -40,8 +41,8 @@ namespace evdev {
 inline constexpr uint16_t leftAlt = 56, space = 57, leftCtrl = 29, leftShift = 42, numLock = 69, d = 32, m = 50;
 }
 
-/// Runs the event loop until `condition` holds; false when it did not within ten seconds.
-bool waitFor(const std::function<bool()>& condition);
+/// Runs the event loop until `condition` holds; false when it did not within `limit`.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 /// The folder screenshots go to (made when missing).
 std::string outputDir();

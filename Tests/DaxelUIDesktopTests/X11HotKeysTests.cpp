@@ -113,6 +113,20 @@ TEST_F(X11HotKeys, aFillFieldRegistrantGetsOnlyItsOwnPresses) {
     EXPECT_EQ(fired, std::vector{Action::togglePanel});
 }
 
+TEST_F(X11HotKeys, aHeldChordFiresOnce) {
+    ASSERT_TRUE(apply(defaultShortcuts()).notices.empty());
+    // Held past the server's repeat delay, the key repeats; the hot key does not.
+    keyboard.press(test::evdev::leftAlt);
+    keyboard.press(test::evdev::space);
+    test::waitFor([] { return false; }, std::chrono::milliseconds(1500));
+    keyboard.release(test::evdev::space);
+    keyboard.release(test::evdev::leftAlt);
+    keyboard.chord({test::evdev::leftAlt, test::evdev::space});
+    ASSERT_TRUE(test::waitFor([&] { return fired.size() >= 2; }));
+    test::waitFor([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(fired.size(), 2u);
+}
+
 TEST_F(X11HotKeys, aDroppedSystemGivesItsGrabsBack) {
     {
         X11HotKeySystem first([](std::function<void()>) {});
@@ -120,4 +134,20 @@ TEST_F(X11HotKeys, aDroppedSystemGivesItsGrabsBack) {
         EXPECT_FALSE(system.registerHotKey(2, option | shift, {GlobalHotKeyCenter::signature, 3}));
     }
     EXPECT_TRUE(system.registerHotKey(2, option | shift, {GlobalHotKeyCenter::signature, 3}));
+}
+
+// On the desktop of with-desktop.sh the window manager, openbox, binds Alt+Space to its window
+// menu, as it does for everyone who keeps its default keys.
+struct X11HotKeysUnderOpenbox : X11HotKeys {};
+
+TEST_F(X11HotKeysUnderOpenbox, theWindowManagersChordIsRefusedAndTheOthersStillWork) {
+    auto settings = defaultShortcuts();
+    settings.openMainWindowEnabled = true;
+    auto outcome = apply(settings);
+    EXPECT_EQ(outcome.notices,
+              std::vector<std::string>{"Alt+Space is reserved by another app. Choose a different shortcut in Settings."});
+    EXPECT_FALSE(center.isRegistered(Action::togglePanel));
+    keyboard.chord({test::evdev::leftAlt, test::evdev::leftShift, test::evdev::d});
+    ASSERT_TRUE(test::waitFor([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector{Action::openMainWindow});
 }

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>

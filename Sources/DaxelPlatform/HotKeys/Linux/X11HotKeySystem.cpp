@@ -3,11 +3,16 @@
 #include "DaxelPlatform/HotKeys/KeyTable.hpp"
 
 #include <xcb/xcb.h>
+// The XKB header names a member "explicit", a reserved word in C++.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -39,6 +44,7 @@ struct X11HotKeySystem::Impl {
 
     std::mutex mutex;
     std::map<HotKeyRef, Grab> grabs;  // guarded by mutex
+    std::set<uint8_t> held;           // grabbed keys down now; guarded by mutex
     HotKeyRef next = 1;
     std::thread reader;
 
@@ -58,6 +64,21 @@ struct X11HotKeySystem::Impl {
         std::free(reply);
     }
 
+    /// Asks the server not to send a release before each repeated press of a held key. Without
+    /// XKB, a held chord fires once per repeat.
+    void useDetectableAutoRepeat() {
+        auto* version = xcb_xkb_use_extension_reply(
+            connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+        const bool supported = version && version->supported;
+        std::free(version);
+        if (!supported) return;
+        std::free(xcb_xkb_per_client_flags_reply(
+            connection,
+            xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+            nullptr));
+    }
+
     void ungrab(uint8_t keycode, uint16_t modifiers) {
         for (uint16_t m : variants(modifiers)) xcb_ungrab_key(connection, keycode, root, m);
         xcb_flush(connection);
@@ -71,23 +92,31 @@ struct X11HotKeySystem::Impl {
                 std::free(event);
                 return;
             }
-            if (type == XCB_KEY_PRESS) {
-                auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-                std::optional<HotKeyID> id;
-                {
-                    std::lock_guard lock(mutex);
-                    for (auto& [ref, grab] : grabs)
-                        if (grab.keycode == press->detail && grab.modifiers == (press->state & chordBits)) id = grab.id;
-                }
-                if (id) {
-                    post([weak = self, id = *id] {
-                        auto impl = weak.lock();
-                        if (impl && impl->owner) impl->owner->dispatch(id);
-                    });
-                }
+            if (type == XCB_KEY_RELEASE) {
+                std::lock_guard lock(mutex);
+                held.erase(reinterpret_cast<xcb_key_release_event_t*>(event)->detail);
+            } else if (type == XCB_KEY_PRESS) {
+                deliver(*reinterpret_cast<xcb_key_press_event_t*>(event));
             }
             std::free(event);
         }
+    }
+
+    void deliver(const xcb_key_press_event_t& press) {
+        std::optional<HotKeyID> id;
+        {
+            std::lock_guard lock(mutex);
+            // With detectable auto-repeat a held key repeats as presses alone: a hot key fires
+            // once per press.
+            if (!held.insert(press.detail).second) return;
+            for (auto& [ref, grab] : grabs)
+                if (grab.keycode == press.detail && grab.modifiers == (press.state & chordBits)) id = grab.id;
+        }
+        if (!id) return;
+        post([weak = self, id = *id] {
+            auto impl = weak.lock();
+            if (impl && impl->owner) impl->owner->dispatch(id);
+        });
     }
 };
 
@@ -120,6 +149,7 @@ X11HotKeySystem::X11HotKeySystem(PostToMain postToMain, const std::string& displ
     xcb_create_window(impl.connection, XCB_COPY_FROM_PARENT, impl.wakeWindow, impl.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     impl.readNumLockMask();
+    impl.useDetectableAutoRepeat();
     xcb_flush(impl.connection);
     impl.reader = std::thread([&impl] { impl.read(); });
 }
@@ -184,6 +214,8 @@ void X11HotKeySystem::unregisterHotKey(HotKeyRef ref) {
     auto it = impl.grabs.find(ref);
     if (it == impl.grabs.end()) return;
     impl.ungrab(it->second.keycode, it->second.modifiers);
+    // A key we no longer grab sends us no release.
+    impl.held.erase(it->second.keycode);
     impl.grabs.erase(it);
 }
 
