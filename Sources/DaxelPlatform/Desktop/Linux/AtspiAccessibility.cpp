@@ -467,14 +467,16 @@ struct Reader {
         facts.atspiRole = role;
         OwnedString roleName(atspi_role_get_name(role));
         facts.roleName = roleName ? roleName.get() : "";
-        if (!isPasswordRole(role)) {
+        const RoleNeeds needs = roleNeeds(role);
+        if (needs.states) {
             OwnedObject<AtspiStateSet> states(atspi_accessible_get_state_set(o));
             if (states) {
                 facts.multiLine = atspi_state_set_contains(states.get(), ATSPI_STATE_MULTI_LINE);
                 facts.editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
             }
-            if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_COMBO_BOX)
-                facts.inputType = objectAttribute(o, "text-input-type");
+            facts.inputType = objectAttribute(o, "text-input-type");
+        }
+        if (needs.leafFacts) {
             facts.isLeaf = atspi_accessible_get_child_count(o, nullptr) <= 0;
             if (facts.isLeaf) {
                 facts.hasTextOrName = name(o).has_value();
