@@ -52,3 +52,7 @@ daxel_benchmark(ModelCacheBenchmark TegloAudio)
 target_sources(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp" "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Run under Tests/DesktopTests/with-desktop.sh with DAXEL_DESKTOP_FIXTURE naming the fixture
+# program of the desktop tests (built in the test folder).
+daxel_benchmark(LinuxDesktopBenchmark DaxelCapture)
+target_include_directories(LinuxDesktopBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -112,6 +112,7 @@ protected:
 TEST_F(LinuxDesktopCapture, TrustComesWithTheAccessibilitySwitchAndTheFormIsReadWithoutItsSecret) {
     FixtureApp form("org.example.Form", "Quarterly form");
     ASSERT_EQ(form.send("present"), "ok");
+    ASSERT_EQ(form.send("focus password"), "ok");
     ASSERT_FALSE(desktop_->isProcessTrusted());  // the session starts with assistive technologies off
 
     startEngine();
@@ -131,6 +132,8 @@ TEST_F(LinuxDesktopCapture, TrustComesWithTheAccessibilitySwitchAndTheFormIsRead
     EXPECT_EQ(seen.app.bundleID, "org.example.Form");
     EXPECT_EQ(seen.app.processID, form.pid());
     EXPECT_EQ(seen.windowTitle, "Quarterly form");
+    EXPECT_TRUE(seen.isSecureFieldFocused);
+    EXPECT_EQ(seen.focusedFieldText, std::nullopt);
     for (const char* text : {"Full name", "Email address", "Password", "Meeting notes", "Row 1 of the archive"})
         EXPECT_NE(seen.visibleText.find(text), std::string::npos) << text << " missing from:\n" << seen.visibleText;
     for (const auto& o : sink_->observations()) EXPECT_EQ(o.visibleText.find(kSecret), std::string::npos);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,16 @@ bool eventually(F&& condition, double seconds = 15) {
     }
 }
 
+/// The fixture program: the one built beside the tests, else the one DAXEL_DESKTOP_FIXTURE names.
+inline std::string fixtureProgram() {
+#ifdef DAXEL_DESKTOP_FIXTURE
+    return DAXEL_DESKTOP_FIXTURE;
+#else
+    const char* named = std::getenv("DAXEL_DESKTOP_FIXTURE");
+    return named ? named : "";
+#endif
+}
+
 /// One running instance of the fixture program.
 class FixtureApp {
 public:
@@ -43,7 +54,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string program = DAXEL_DESKTOP_FIXTURE;
+        std::string program = fixtureProgram();
         char* argv[] = {program.data(), const_cast<char*>(applicationID.c_str()), const_cast<char*>(title.c_str()),
                         nullptr};
         const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);

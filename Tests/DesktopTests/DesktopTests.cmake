@@ -15,7 +15,8 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
   target_link_libraries(DesktopTests PRIVATE DaxelCapture DaxelPlatform PkgConfig::XCB_XTEST GTest::gmock GTest::gtest_main)
   target_compile_definitions(DesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
   add_dependencies(DesktopTests daxel-desktop-fixture)
-  set(sanitizer_env "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=detect_leaks=1")
+  set(sanitizer_env "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=detect_leaks=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
   # One ctest entry per test suite of DesktopTests; each gets its own display and buses.
   foreach(suite IN LISTS DAXEL_DESKTOP_TEST_SUITES)
     add_test(NAME Desktop.${suite}

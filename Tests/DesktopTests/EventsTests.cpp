@@ -128,11 +128,10 @@ TEST_F(LinuxDesktopEvents, LowPowerFollowsThePowerProfile) {
 
 TEST_F(LinuxDesktopEvents, WheelClicksAndDesktopSwitchesArePosted) {
     std::atomic<int> scrolls{0}, spaces{0};
-    const auto scrollToken = desktop_->addObserver(desktop::NotificationCentre::workspace,
-                                                   desktop::LinuxWorkspaceNotification::scrolled,
-                                                   [&](const desktop::Notification&) { ++scrolls; });
+    const auto scrollToken = desktop_->addScrollMonitor([&] { ++scrolls; });
+    ASSERT_NE(scrollToken, 0u);
     const auto spaceToken = desktop_->addObserver(desktop::NotificationCentre::workspace,
-                                                  desktop::LinuxWorkspaceNotification::activeSpaceDidChange,
+                                                  desktop::WorkspaceNotification::activeSpaceDidChange,
                                                   [&](const desktop::Notification&) { ++spaces; });
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));
@@ -164,7 +163,7 @@ TEST_F(LinuxDesktopEvents, WheelClicksAndDesktopSwitchesArePosted) {
     xcb_flush(x);
     EXPECT_TRUE(eventually([&] { return spaces.load() >= 1; }));
     xcb_disconnect(x);
-    desktop_->removeObserver(desktop::NotificationCentre::workspace, scrollToken);
+    desktop_->removeScrollMonitor(scrollToken);
     desktop_->removeObserver(desktop::NotificationCentre::workspace, spaceToken);
 }
 

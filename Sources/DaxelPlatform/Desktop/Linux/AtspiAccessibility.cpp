@@ -6,7 +6,9 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -68,10 +70,39 @@ std::string objectPath(AtspiAccessible* object) {
     return base && base->path ? base->path : "";
 }
 
+/// UTF-16 units of the text's first `codePoints` code points.
+int64_t utf16Units(std::string_view text, int64_t codePoints) {
+    int64_t units = 0;
+    size_t at = 0;
+    for (int64_t n = 0; n < codePoints && at < text.size(); ++n) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        units += lead >= 0xF0 ? 2 : 1;
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return units;
+}
+
+/// The code point offset that `units` UTF-16 units reach (a unit inside a pair counts its
+/// whole code point).
+int64_t codePointsOfUnits(std::string_view text, int64_t units) {
+    int64_t codePoints = 0, counted = 0;
+    size_t at = 0;
+    while (counted < units && at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        counted += lead >= 0xF0 ? 2 : 1;
+        ++codePoints;
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return codePoints;
+}
+
 const std::set<std::string, std::less<>>& applicationNotifications() {
     static const std::set<std::string, std::less<>> names = {
         "AXFocusedUIElementChanged", "AXFocusedWindowChanged", "AXMainWindowChanged", "AXTitleChanged",
-        "AXValueChanged", "AXWindowCreated", "AXLoadComplete", "AXWindowMiniaturized",
+        "AXValueChanged", "AXWindowCreated", "AXLoadComplete", "AXWindowMiniaturized", "AXWindowMoved",
+        "AXWindowResized",
     };
     return names;
 }
@@ -121,6 +152,7 @@ public:
 struct AtspiAccessibility::State : std::enable_shared_from_this<AtspiAccessibility::State> {
     std::unique_ptr<GLibLoopThread> thread;
     std::atomic<int> defaultTimeoutMs{linux_desktop::defaultTimeoutMs};
+    std::atomic<int> originX{0}, originY{0};
 
     // Touched on the accessibility thread only.
     std::map<std::string, int32_t> pidByBus;
@@ -156,6 +188,8 @@ struct AtspiAccessibility::State : std::enable_shared_from_this<AtspiAccessibili
     }
 
     void onEvent(AtspiEvent* event);
+    void deliver(int32_t pid, AtspiAccessible* source, const char* appName, const char* secondAppName,
+                 const char* elementName);
     void attachObserver();
     void detachObserver();
 };
@@ -327,6 +361,11 @@ void AtspiAccessibility::State::onEvent(AtspiEvent* event) {
         return;
     }
 
+    deliver(pid, source, appNames[0], appNames[1], elementName);
+}
+
+void AtspiAccessibility::State::deliver(int32_t pid, AtspiAccessible* source, const char* appName,
+                                        const char* secondAppName, const char* elementName) {
     std::vector<std::shared_ptr<AtspiObserver>> targets;
     {
         std::lock_guard lock(mutex);
@@ -335,10 +374,11 @@ void AtspiAccessibility::State::onEvent(AtspiEvent* event) {
     }
     if (targets.empty()) return;
     const ElementHandle handle =
-        wrap(static_cast<AtspiAccessible*>(g_object_ref(source)), Kind::object, pid, defaultTimeoutMs.load());
+        source ? wrap(static_cast<AtspiAccessible*>(g_object_ref(source)), Kind::object, pid, defaultTimeoutMs.load())
+               : wrap(nullptr, Kind::application, pid, defaultTimeoutMs.load());
     for (auto& observer : targets) {
-        observer->deliver(handle, appNames[0], elementName);
-        if (appNames[1]) observer->deliver(handle, appNames[1], nullptr);
+        observer->deliver(handle, appName, elementName);
+        if (secondAppName) observer->deliver(handle, secondAppName, nullptr);
         if (elementName && std::strcmp(elementName, "AXMoved") == 0) observer->deliver(handle, nullptr, "AXResized");
     }
 }
@@ -427,14 +467,16 @@ struct Reader {
         facts.atspiRole = role;
         OwnedString roleName(atspi_role_get_name(role));
         facts.roleName = roleName ? roleName.get() : "";
-        if (!isPasswordRole(role)) {
+        const RoleNeeds needs = roleNeeds(role);
+        if (needs.states) {
             OwnedObject<AtspiStateSet> states(atspi_accessible_get_state_set(o));
             if (states) {
                 facts.multiLine = atspi_state_set_contains(states.get(), ATSPI_STATE_MULTI_LINE);
                 facts.editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
             }
-            if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_COMBO_BOX)
-                facts.inputType = objectAttribute(o, "text-input-type");
+            facts.inputType = objectAttribute(o, "text-input-type");
+        }
+        if (needs.leafFacts) {
             facts.isLeaf = atspi_accessible_get_child_count(o, nullptr) <= 0;
             if (facts.isLeaf) {
                 facts.hasTextOrName = name(o).has_value();
@@ -530,6 +572,76 @@ struct Reader {
         return target;
     }
 
+    /// The element's screen extents with the primary monitor's corner at (0, 0).
+    std::optional<RawValue::Rect> extents(AtspiAccessible* o) const {
+        OwnedObject<AtspiComponent> component(atspi_accessible_get_component_iface(o));
+        if (!component) return std::nullopt;
+        AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr);
+        if (!rect) return std::nullopt;
+        RawValue::Rect out{double(rect->x - state.originX.load()), double(rect->y - state.originY.load()),
+                           double(rect->width), double(rect->height)};
+        g_free(rect);
+        if (out.width < 0 || out.height < 0) return std::nullopt;
+        return out;
+    }
+
+    /// The selection (else the caret) in UTF-16 units of the text.
+    std::optional<RawValue::Range> selectedRange(AtspiAccessible* o, AtspiRole role) const {
+        OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
+        if (!text) return std::nullopt;
+        state.noteText(role, "GetText");
+        OwnedString contents(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        if (!contents) return std::nullopt;
+        const std::string_view all = contents.get();
+        int start = -1, end = -1;
+        state.noteText(role, "GetSelection");
+        if (AtspiRange* selection = atspi_text_get_selection(text.get(), 0, nullptr)) {
+            start = selection->start_offset;
+            end = selection->end_offset;
+            g_free(selection);
+        }
+        if (start < 0 || end <= start) {
+            state.noteText(role, "GetCaretOffset");
+            start = end = atspi_text_get_caret_offset(text.get(), nullptr);
+        }
+        if (start < 0) return std::nullopt;
+        const int64_t location = utf16Units(all, start);
+        return RawValue::Range{location, utf16Units(all, end) - location};
+    }
+
+    CopyResult boundsForRange(const RawValue::Range& range) const {
+        AtspiAccessible* o = reference.object;
+        const AtspiRole role = atspi_accessible_get_role(o, nullptr);
+        if (isPasswordRole(role) || range.location < 0 || range.length < 0) return {Status::noValue, std::nullopt};
+        OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
+        if (!text) return {Status::attributeUnsupported, std::nullopt};
+        state.noteText(role, "GetText");
+        OwnedString contents(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        if (!contents) return {Status::noValue, std::nullopt};
+        const std::string_view all = contents.get();
+        const int64_t start = codePointsOfUnits(all, range.location);
+        const int64_t end = codePointsOfUnits(all, range.location + range.length);
+        state.noteText(role, "GetRangeExtents");
+        AtspiRect* rect = atspi_text_get_range_extents(text.get(), static_cast<gint>(start), static_cast<gint>(end),
+                                                       ATSPI_COORD_TYPE_SCREEN, nullptr);
+        if (!rect) return {Status::noValue, std::nullopt};
+        RawValue::Rect out{double(rect->x - state.originX.load()), double(rect->y - state.originY.load()),
+                           double(rect->width), double(rect->height)};
+        g_free(rect);
+        return value(out);
+    }
+
+    SettableResult settable(std::string_view attribute) const {
+        if (reference.kind != Kind::object) return {Status::success, false};
+        AtspiAccessible* o = reference.object;
+        if (attribute == "AXValue") {
+            OwnedObject<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(o));
+            return {Status::success, editable && hasState(o, ATSPI_STATE_EDITABLE)};
+        }
+        if (attribute == "AXFocused") return {Status::success, hasState(o, ATSPI_STATE_FOCUSABLE)};
+        return {Status::success, false};
+    }
+
     CopyResult element(AtspiAccessible* adopted) const {
         if (!adopted) return {Status::noValue, std::nullopt};
         return value(RawValue::Element{wrapObject(adopted)});
@@ -607,6 +719,20 @@ struct Reader {
                     state.wrap(parent, Kind::application, reference.processID, state.defaultTimeoutMs.load())});
             return element(parent);
         }
+        if (attribute == "AXFrame" || attribute == "AXPosition" || attribute == "AXSize") {
+            auto frame = extents(o);
+            if (!frame) return {Status::noValue, std::nullopt};
+            if (attribute == "AXPosition") return value(RawValue::Point{frame->x, frame->y});
+            if (attribute == "AXSize") return value(RawValue::Size{frame->width, frame->height});
+            return value(*frame);
+        }
+        if (attribute == "AXSelectedTextRange") {
+            if (password) return {Status::noValue, std::nullopt};
+            auto range = selectedRange(o, role);
+            if (!range) return {Status::noValue, std::nullopt};
+            return value(*range);
+        }
+        if (attribute == "AXHelp") return {Status::noValue, std::nullopt};
         if (attribute == "AXWindow") {
             AtspiAccessible* at = static_cast<AtspiAccessible*>(g_object_ref(o));
             for (int depth = 0; at && depth < 256; ++depth) {
@@ -647,6 +773,23 @@ struct Reader {
             for (int64_t i = index; i < count && static_cast<int64_t>(out.values.size()) < maxCount; ++i) {
                 AtspiAccessible* child = atspi_accessible_get_child_at_index(o, static_cast<int>(i), nullptr);
                 if (child) out.values.push_back(RawValue{RawValue::Element{wrapObject(child)}});
+            }
+            return out;
+        }
+        if (attribute == "AXDOMClassList" && reference.kind == Kind::object) {
+            auto classes = objectAttribute(o, "class");
+            if (!classes) return {Status::noValue, {}};
+            out.status = Status::success;
+            int64_t at = 0;
+            std::string_view rest = *classes;
+            while (!rest.empty()) {
+                const size_t begin = rest.find_first_not_of(" \t\n");
+                if (begin == std::string_view::npos) break;
+                rest.remove_prefix(begin);
+                const size_t length = std::min(rest.find_first_of(" \t\n"), rest.size());
+                if (at++ >= index && static_cast<int64_t>(out.values.size()) < maxCount)
+                    out.values.push_back(RawValue{RawValue::String{std::string(rest.substr(0, length))}});
+                rest.remove_prefix(length);
             }
             return out;
         }
@@ -776,6 +919,50 @@ Status AtspiAccessibility::setMessagingTimeout(const ElementHandle& element, flo
 ObserverResult AtspiAccessibility::createObserver(int32_t processID, AccessibilityCallback callback) {
     if (processID <= 0 || processID == static_cast<int32_t>(::getpid()) || !callback) return {Status::failure, nullptr};
     return {Status::success, std::make_shared<AtspiObserver>(state_, processID, std::move(callback))};
+}
+
+SettableResult AtspiAccessibility::isAttributeSettable(const ElementHandle& element, std::string_view attribute) {
+    auto* reference = referenceOf(element);
+    if (!reference) return {Status::illegalArgument, false};
+    if (!reference->object) return {Status::invalidElement, false};
+    auto state = state_;
+    return state->thread->call([state, reference, attribute] {
+        Reader reader{*state, *reference};
+        reader.applyTimeout();
+        return reader.settable(attribute);
+    });
+}
+
+CopyResult AtspiAccessibility::copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                                               const RawValue& parameter) {
+    auto* reference = referenceOf(element);
+    if (!reference) return {Status::illegalArgument, std::nullopt};
+    if (!reference->object || reference->kind != Kind::object) return {Status::invalidElement, std::nullopt};
+    auto* range = std::get_if<RawValue::Range>(&parameter.value);
+    if (attribute != "AXBoundsForRange") return {Status::attributeUnsupported, std::nullopt};
+    if (!range) return {Status::illegalArgument, std::nullopt};
+    auto state = state_;
+    const RawValue::Range asked = *range;
+    return state->thread->call([state, reference, asked] {
+        Reader reader{*state, *reference};
+        reader.applyTimeout();
+        return reader.boundsForRange(asked);
+    });
+}
+
+void AtspiAccessibility::post(std::function<void()> work) { state_->thread->post(std::move(work)); }
+
+void AtspiAccessibility::setScreenOrigin(int x, int y) {
+    state_->originX = x;
+    state_->originY = y;
+}
+
+void AtspiAccessibility::windowChanged(int32_t processID, bool moved, bool resized) {
+    auto state = state_;
+    state->thread->post([state, processID, moved, resized] {
+        if (moved) state->deliver(processID, nullptr, "AXWindowMoved", nullptr, nullptr);
+        if (resized) state->deliver(processID, nullptr, "AXWindowResized", nullptr, nullptr);
+    });
 }
 
 std::vector<AtspiAccessibility::TextRequest> AtspiAccessibility::textRequests() const {

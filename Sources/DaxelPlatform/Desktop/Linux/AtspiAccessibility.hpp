@@ -34,6 +34,16 @@ public:
     Status setAttributeValue(const ElementHandle& element, std::string_view attribute, bool value);
     Status setMessagingTimeout(const ElementHandle& element, float seconds);
     ObserverResult createObserver(int32_t processID, AccessibilityCallback callback);
+    SettableResult isAttributeSettable(const ElementHandle& element, std::string_view attribute);
+    /// "AXBoundsForRange" with a range of UTF-16 units.
+    CopyResult copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                               const RawValue& parameter);
+    /// Runs `work` later on the accessibility thread, in order.
+    void post(std::function<void()> work);
+    /// Where screen coordinates start: the primary monitor's corner is (0, 0).
+    void setScreenOrigin(int x, int y);
+    /// A window of the process moved or changed size (the window system tells, not AT-SPI).
+    void windowChanged(int32_t processID, bool moved, bool resized);
 
     /// One request made through the text interface, kept for tests: the element's AT-SPI role
     /// and what was asked.

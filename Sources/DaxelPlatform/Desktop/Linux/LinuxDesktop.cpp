@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -101,13 +102,17 @@ LinuxDesktop::LinuxDesktop(std::filesystem::path preferencesFile)
             post(NotificationCentre::distributed, active ? DN::screenIsLocked : DN::screenIsUnlocked);
         },
     });
-    namespace LN = LinuxWorkspaceNotification;
     parts_->x11 = X11Session::open(X11Session::Callbacks{
         [this] { activeWindowChanged(); },
-        [this] { post(NotificationCentre::workspace, LN::activeSpaceDidChange); },
-        [this] { post(NotificationCentre::workspace, LN::screenParametersDidChange); },
-        [this] { post(NotificationCentre::workspace, LN::scrolled); },
+        [this] { post(NotificationCentre::workspace, WN::activeSpaceDidChange); },
+        [this] { screensChanged(); },
+        [this] { scrolled(); },
+        [this](int32_t pid, bool moved, bool resized) { parts_->accessibility->windowChanged(pid, moved, resized); },
     });
+    if (parts_->x11) {
+        auto [x, y] = parts_->x11->primaryOrigin();
+        parts_->accessibility->setScreenOrigin(x, y);
+    }
     if (auto front = frontmostApplication()) lastActivePid_ = front->processID;
 }
 
@@ -181,6 +186,61 @@ void LinuxDesktop::activeWindowChanged() {
         lastActivePid_ = pid;
     }
     if (front) post(NotificationCentre::workspace, WorkspaceNotification::didActivateApplication, front);
+}
+
+void LinuxDesktop::screensChanged() {
+    if (parts_->x11) {
+        auto [x, y] = parts_->x11->primaryOrigin();
+        parts_->accessibility->setScreenOrigin(x, y);
+    }
+    post(NotificationCentre::application, ApplicationNotification::didChangeScreenParameters);
+}
+
+void LinuxDesktop::scrolled() {
+    std::vector<std::shared_ptr<std::function<void()>>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, handler] : scrollMonitors_) handlers.push_back(handler);
+    }
+    for (auto& handler : handlers)
+        runOnMain([handler] { (*handler)(); });
+}
+
+MonitorToken LinuxDesktop::addScrollMonitor(std::function<void()> handler) {
+    if (!parts_->x11 || !handler) return 0;
+    std::lock_guard lock(mutex_);
+    const MonitorToken token = nextMonitor_++;
+    scrollMonitors_[token] = std::make_shared<std::function<void()>>(std::move(handler));
+    return token;
+}
+
+void LinuxDesktop::removeScrollMonitor(MonitorToken token) {
+    std::lock_guard lock(mutex_);
+    scrollMonitors_.erase(token);
+}
+
+DisplayListResult LinuxDesktop::activeDisplays() {
+    if (!parts_->x11) return {Status::failure, {}};
+    DisplayListResult result{Status::success, {}};
+    for (const auto& m : parts_->x11->monitors()) result.bounds.push_back(RawValue::Rect{m.x, m.y, m.width, m.height});
+    return result;
+}
+
+double LinuxDesktop::systemUptime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void LinuxDesktop::runOnMain(std::function<void()> work) { parts_->accessibility->post(std::move(work)); }
+
+SettableResult LinuxDesktop::isAttributeSettable(const ElementHandle& element, std::string_view attribute) {
+    return parts_->accessibility->isAttributeSettable(element, attribute);
+}
+
+CopyResult LinuxDesktop::copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                                         const RawValue& parameter) {
+    return parts_->accessibility->copyParameterizedAttributeValue(element, attribute, parameter);
 }
 
 NotificationToken LinuxDesktop::addObserver(NotificationCentre centre, std::string_view name,

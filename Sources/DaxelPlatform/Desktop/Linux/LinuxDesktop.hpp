@@ -19,14 +19,6 @@
 
 namespace daxel::desktop {
 
-/// Names of workspace notifications this desktop posts beyond the shared ones.
-namespace LinuxWorkspaceNotification {
-inline constexpr std::string_view activeSpaceDidChange = "NSWorkspaceActiveSpaceDidChangeNotification";
-inline constexpr std::string_view screenParametersDidChange = "NSApplicationDidChangeScreenParametersNotification";
-/// A wheel turned over any application.
-inline constexpr std::string_view scrolled = "DaxelDesktopScrollWheelNotification";
-}  // namespace LinuxWorkspaceNotification
-
 class LinuxDesktop final : public Desktop {
 public:
     /// The identifier and name windows of this process report.
@@ -65,12 +57,25 @@ public:
     bool isLowPowerModeEnabled() override;
     std::optional<bool> boolPreference(std::string_view key) override;
     void setBoolPreference(std::string_view key, bool value) override;
+    SettableResult isAttributeSettable(const ElementHandle& element, std::string_view attribute) override;
+    CopyResult copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                               const RawValue& parameter) override;
+    /// The accessibility thread.
+    void runOnMain(std::function<void()> work) override;
+    MonitorToken addScrollMonitor(std::function<void()> handler) override;
+    void removeScrollMonitor(MonitorToken token) override;
+    /// The RandR monitors, primary first, its corner at (0, 0).
+    DisplayListResult activeDisplays() override;
+    /// Seconds since boot, counting suspend.
+    double systemUptime() override;
 
     struct Parts;
 
 private:
     void post(NotificationCentre centre, std::string_view name, std::optional<RunningApplication> app = std::nullopt);
     void activeWindowChanged();
+    void screensChanged();
+    void scrolled();
 
     std::filesystem::path preferencesFile_;
     std::unique_ptr<Parts> parts_;
@@ -84,6 +89,8 @@ private:
     std::map<NotificationToken, std::shared_ptr<CentreObserver>> centreObservers_;
     NotificationToken nextToken_ = 1;
     std::optional<int32_t> lastActivePid_;
+    std::map<MonitorToken, std::shared_ptr<std::function<void()>>> scrollMonitors_;
+    MonitorToken nextMonitor_ = 1;
     std::mutex preferencesMutex_;
 };
 

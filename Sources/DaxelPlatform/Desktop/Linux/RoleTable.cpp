@@ -52,6 +52,23 @@ const std::unordered_map<int, std::string_view>& fixedRoles() {
 
 bool isPasswordRole(int atspiRole) { return atspiRole == ATSPI_ROLE_PASSWORD_TEXT; }
 
+RoleNeeds roleNeeds(int atspiRole) {
+    switch (atspiRole) {
+    case ATSPI_ROLE_PASSWORD_TEXT:
+    case ATSPI_ROLE_TERMINAL:
+    case ATSPI_ROLE_FORM:
+        return {false, false};
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_EDITBAR:
+        return {true, true};
+    case ATSPI_ROLE_COMBO_BOX:
+        return {true, false};
+    default:
+        return {false, !fixedRoles().count(atspiRole)};
+    }
+}
+
 MappedRole mapRole(const RoleFacts& facts) {
     MappedRole mapped;
     mapped.roleDescription = std::string(facts.roleName);

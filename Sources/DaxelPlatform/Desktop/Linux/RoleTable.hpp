@@ -28,6 +28,13 @@ struct MappedRole {
 
 MappedRole mapRole(const RoleFacts& facts);
 
+/// Which facts beyond the AT-SPI role decide the mapping of a role, so a reader asks no more.
+struct RoleNeeds {
+    bool states = false;     ///< multiLine, editable and the input type
+    bool leafFacts = false;  ///< isLeaf and hasTextOrName
+};
+RoleNeeds roleNeeds(int atspiRole);
+
 /// Whether the role is one of the password text's: such an element is never read.
 bool isPasswordRole(int atspiRole);
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,7 +34,11 @@ struct Reply {
 }  // namespace
 
 struct X11Session::Impl {
+    // Events are read on the watching connection by its thread alone: a thread waiting for a
+    // reply reads whatever arrives and queues events where poll() no longer sees them, so the
+    // other threads ask on a connection of their own, which receives no events.
     xcb_connection_t* connection = nullptr;
+    xcb_connection_t* queries = nullptr;
     xcb_window_t root = 0;
     Callbacks callbacks;
     std::thread thread;
@@ -41,7 +46,61 @@ struct X11Session::Impl {
     uint8_t randrEvent = 0;  ///< first event code of RandR, 0 without it
     uint8_t xinputOpcode = 0;
 
-    xcb_atom_t activeWindow = 0, currentDesktop = 0, wmPid = 0, gtkApplicationID = 0, utf8String = 0;
+    xcb_atom_t activeWindow = 0, currentDesktop = 0, wmPid = 0, gtkApplicationID = 0, utf8String = 0, clientList = 0;
+
+    /// The client windows followed (touched on the watching thread only).
+    struct Client {
+        int32_t pid = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::map<xcb_window_t, Client> clients;
+
+    /// A window's corner in root coordinates and its size.
+    bool geometry(xcb_window_t window, Client& out) {
+        Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+        Reply<xcb_translate_coordinates_reply_t> corner(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+        if (!size || !corner) return false;
+        out.x = corner->dst_x;
+        out.y = corner->dst_y;
+        out.width = size->width;
+        out.height = size->height;
+        return true;
+    }
+
+    /// Follows the windows of _NET_CLIENT_LIST: new ones are watched for configure events.
+    void refreshClients() {
+        auto list = property(connection, root, clientList, XCB_ATOM_WINDOW, 4096);
+        std::map<xcb_window_t, Client> next;
+        if (list)
+            for (size_t at = 0; at + 4 <= list->size(); at += 4) {
+                xcb_window_t window = 0;
+                std::memcpy(&window, list->data() + at, 4);
+                if (auto known = clients.find(window); known != clients.end()) {
+                    next[window] = known->second;
+                    continue;
+                }
+                Client client;
+                client.pid = clientPid(connection, window).value_or(0);
+                if (client.pid <= 0 || !geometry(window, client)) continue;
+                const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+                next[window] = client;
+            }
+        clients.swap(next);
+        xcb_flush(connection);
+    }
+
+    void configured(xcb_window_t window) {
+        auto found = clients.find(window);
+        if (found == clients.end()) return;
+        Client now = found->second;
+        if (!geometry(window, now)) return;
+        const bool moved = now.x != found->second.x || now.y != found->second.y;
+        const bool resized = now.width != found->second.width || now.height != found->second.height;
+        found->second = now;
+        if ((moved || resized) && callbacks.windowConfigured) callbacks.windowConfigured(now.pid, moved, resized);
+    }
 
     xcb_atom_t atom(const char* name) {
         Reply<xcb_intern_atom_reply_t> reply(
@@ -50,26 +109,27 @@ struct X11Session::Impl {
     }
 
     /// The raw bytes of a window property.
-    std::optional<std::string> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, uint32_t longs = 1024) {
+    static std::optional<std::string> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                                               uint32_t longs = 1024) {
         Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, longs), nullptr));
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr));
         if (!reply || reply->type == XCB_NONE) return std::nullopt;
         const int length = xcb_get_property_value_length(reply.p);
         return std::string(static_cast<const char*>(xcb_get_property_value(reply.p)), static_cast<size_t>(length));
     }
 
-    std::optional<uint32_t> cardinal(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-        auto bytes = property(window, name, type, 1);
+    static std::optional<uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        auto bytes = property(c, window, name, type, 1);
         if (!bytes || bytes->size() < 4) return std::nullopt;
         uint32_t value = 0;
         std::memcpy(&value, bytes->data(), 4);
         return value;
     }
 
-    std::optional<int32_t> clientPid(xcb_window_t window) {
+    std::optional<int32_t> clientPid(xcb_connection_t* c, xcb_window_t window) {
         xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         Reply<xcb_res_query_client_ids_reply_t> reply(
-            xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
+            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
         if (reply) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem; xcb_res_client_id_value_next(&it)) {
                 if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
@@ -78,11 +138,12 @@ struct X11Session::Impl {
                 if (pid > 0) return static_cast<int32_t>(pid);
             }
         }
-        if (auto pid = cardinal(window, wmPid, XCB_ATOM_CARDINAL); pid && *pid > 0) return static_cast<int32_t>(*pid);
+        if (auto pid = cardinal(c, window, wmPid, XCB_ATOM_CARDINAL); pid && *pid > 0) return static_cast<int32_t>(*pid);
         return std::nullopt;
     }
 
     void run() {
+        refreshClients();
         pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wake, POLLIN, 0}};
         while (true) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
@@ -100,8 +161,13 @@ struct X11Session::Impl {
         if (type == XCB_PROPERTY_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (notify->window != root) return;
+            if (notify->atom == clientList) refreshClients();
             if (notify->atom == activeWindow && callbacks.activeWindowChanged) callbacks.activeWindowChanged();
             if (notify->atom == currentDesktop && callbacks.currentDesktopChanged) callbacks.currentDesktopChanged();
+            return;
+        }
+        if (type == XCB_CONFIGURE_NOTIFY) {
+            configured(reinterpret_cast<xcb_configure_notify_event_t*>(event)->window);
             return;
         }
         if (randrEvent && (type == randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent + XCB_RANDR_NOTIFY)) {
@@ -136,11 +202,18 @@ std::unique_ptr<X11Session> X11Session::open(Callbacks callbacks) {
         return nullptr;
     }
     impl->root = screens.data->root;
+    impl->queries = xcb_connect(nullptr, nullptr);
+    if (!impl->queries || xcb_connection_has_error(impl->queries)) {
+        if (impl->queries) xcb_disconnect(impl->queries);
+        xcb_disconnect(connection);
+        return nullptr;
+    }
     impl->activeWindow = impl->atom("_NET_ACTIVE_WINDOW");
     impl->currentDesktop = impl->atom("_NET_CURRENT_DESKTOP");
     impl->wmPid = impl->atom("_NET_WM_PID");
     impl->gtkApplicationID = impl->atom("_GTK_APPLICATION_ID");
     impl->utf8String = impl->atom("UTF8_STRING");
+    impl->clientList = impl->atom("_NET_CLIENT_LIST");
 
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, impl->root, XCB_CW_EVENT_MASK, &mask);
@@ -181,17 +254,18 @@ X11Session::~X11Session() {
     if (impl_->thread.joinable()) impl_->thread.join();
     if (impl_->wake >= 0) ::close(impl_->wake);
     xcb_disconnect(impl_->connection);
+    xcb_disconnect(impl_->queries);
 }
 
 std::optional<X11Session::ActiveWindow> X11Session::activeWindow() {
-    auto window = impl_->cardinal(impl_->root, impl_->activeWindow, XCB_ATOM_WINDOW);
+    auto window = Impl::cardinal(impl_->queries, impl_->root, impl_->activeWindow, XCB_ATOM_WINDOW);
     if (!window || *window == 0) return std::nullopt;
     ActiveWindow active;
     active.window = *window;
-    active.processID = impl_->clientPid(*window);
-    if (auto id = impl_->property(*window, impl_->gtkApplicationID, impl_->utf8String); id && !id->empty())
+    active.processID = impl_->clientPid(impl_->queries, *window);
+    if (auto id = Impl::property(impl_->queries, *window, impl_->gtkApplicationID, impl_->utf8String); id && !id->empty())
         active.clues.gtkApplicationID = *id;
-    if (auto classes = impl_->property(*window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+    if (auto classes = Impl::property(impl_->queries, *window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
         const std::string& bytes = *classes;
         const size_t split = bytes.find('\0');
         active.clues.wmInstance = bytes.substr(0, split);
@@ -217,7 +291,7 @@ std::optional<X11Session::ActiveWindow> X11Session::activeWindow() {
 std::vector<X11Session::Rect> X11Session::monitors() {
     std::vector<Rect> out;
     Reply<xcb_randr_get_monitors_reply_t> reply(
-        xcb_randr_get_monitors_reply(impl_->connection, xcb_randr_get_monitors(impl_->connection, impl_->root, 1), nullptr));
+        xcb_randr_get_monitors_reply(impl_->queries, xcb_randr_get_monitors(impl_->queries, impl_->root, 1), nullptr));
     if (!reply) return out;
     int originX = 0, originY = 0;
     bool havePrimary = false;
@@ -245,7 +319,7 @@ std::vector<X11Session::Rect> X11Session::monitors() {
 
 std::pair<int, int> X11Session::primaryOrigin() {
     Reply<xcb_randr_get_monitors_reply_t> reply(
-        xcb_randr_get_monitors_reply(impl_->connection, xcb_randr_get_monitors(impl_->connection, impl_->root, 1), nullptr));
+        xcb_randr_get_monitors_reply(impl_->queries, xcb_randr_get_monitors(impl_->queries, impl_->root, 1), nullptr));
     if (!reply) return {0, 0};
     std::optional<std::pair<int, int>> first;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.p); it.rem; xcb_randr_monitor_info_next(&it)) {

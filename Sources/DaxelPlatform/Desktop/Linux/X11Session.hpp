@@ -1,7 +1,8 @@
 #pragma once
 // The X11 side of the Linux desktop, through xcb: the active window and the process and identity
 // behind it, and one thread watching the root window (active window, current desktop), RandR
-// screen changes and XInput 2 raw wheel buttons. Without an X display there is nothing to watch
+// screen changes and XInput 2 raw wheel buttons, and the geometry of every client window the
+// window manager lists. Without an X display there is nothing to watch
 // and no application is frontmost.
 
 #include "DaxelPlatform/Desktop/Linux/ApplicationIdentity.hpp"
@@ -21,6 +22,8 @@ public:
         std::function<void()> currentDesktopChanged;
         std::function<void()> screensChanged;
         std::function<void()> scrolled;  ///< a raw wheel button (4 to 7) was pressed
+        /// A client window of the process moved or changed size.
+        std::function<void(int32_t processID, bool moved, bool resized)> windowConfigured;
     };
 
     /// None when no X display can be opened.
