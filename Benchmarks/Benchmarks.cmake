@@ -56,3 +56,5 @@ target_include_directories(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Te
 # program of the desktop tests (built in the test folder).
 daxel_benchmark(LinuxDesktopBenchmark DaxelCapture)
 target_include_directories(LinuxDesktopBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The voice context over a real database and the writing prompt.
+daxel_benchmark(VoiceWritingBenchmark DaxelAI DaxelStore)

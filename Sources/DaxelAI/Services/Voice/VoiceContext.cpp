@@ -143,12 +143,14 @@ std::optional<VoiceContext> VoiceService::context(const VoiceSituation& situatio
     }
     context.guide = styleNotes(situation);
     context.rules = context.fingerprint.styleCard();
-    context.corpus.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples.size(), corpusSize)));
     context.scopeLabel = std::move(scope.label);
     context.level = scope.level;
     context.sampleCount = static_cast<int64_t>(scope.samples.size());
     context.situation = situation;
     context.maxExemplarCharacters = 500;
+    // Last, since the exemplar pool may be the samples read: they move into the corpus.
+    if (samples.size() > corpusSize) samples.resize(corpusSize);
+    context.corpus = std::move(samples);
     return context;
 }
 

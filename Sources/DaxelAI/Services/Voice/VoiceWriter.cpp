@@ -27,9 +27,13 @@ std::optional<std::string> tagged(const std::optional<std::string>& text, std::s
     const std::string_view trimmed = Text::trimmingWhiteSpace(*text);
     if (trimmed.empty()) return std::nullopt;
     std::string out(heading);
-    out += "\n<" + std::string(tag) + ">\n";
+    out += "\n<";
+    out += tag;
+    out += ">\n";
     out += PromptFormatting::escapeClosingTags(PromptFormatting::truncated(trimmed, maxCharacters));
-    out += "\n</" + std::string(tag) + ">";
+    out += "\n</";
+    out += tag;
+    out += '>';
     return out;
 }
 

@@ -36,9 +36,15 @@ double limited(double value) { return std::isnan(value) ? 0.0 : std::clamp(value
 /// The text trimmed, redacted, cut and escaped, between its tags.
 std::string block(std::string_view text, std::string_view tag, std::size_t maxCharacters) {
     const std::string redacted = CredentialRedactor::shared().redact(Text::trimmingWhiteSpace(text)).text;
-    const std::string open = "<" + std::string(tag) + ">\n";
-    const std::string close = "\n</" + std::string(tag) + ">";
-    return open + PromptFormatting::escapeBlock(PromptFormatting::truncated(redacted, maxCharacters), tag) + close;
+    // Appended piece by piece: GCC 12 warns wrongly on "<" + std::string(tag).
+    std::string out = "<";
+    out += tag;
+    out += ">\n";
+    out += PromptFormatting::escapeBlock(PromptFormatting::truncated(redacted, maxCharacters), tag);
+    out += "\n</";
+    out += tag;
+    out += '>';
+    return out;
 }
 
 std::size_t characters(int64_t limit) { return static_cast<std::size_t>(std::max<int64_t>(limit, 0)); }
