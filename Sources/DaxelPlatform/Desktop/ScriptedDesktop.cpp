@@ -1,5 +1,7 @@
 #include "DaxelPlatform/Desktop/ScriptedDesktop.hpp"
 
+#include "DaxelCore/Support/Text.hpp"
+
 #include <array>
 #include <atomic>
 #include <fstream>
@@ -93,6 +95,13 @@ struct ScriptedDesktop::Node {
     std::set<std::string, std::less<>> settable;
     bool refuseAll = false;
     double cost = 0;
+    // A text field's selection, how it takes writes, its earlier values for undo, and the value
+    // it still shows while a paste has not appeared.
+    std::optional<TextRangeValue> selection;
+    std::map<std::string, JSONValue, std::less<>> writes;
+    std::vector<std::string> undoValues;
+    int hiddenReads = 0;
+    std::string shownValue;
 };
 
 struct ScriptedDesktop::App {
@@ -101,6 +110,10 @@ struct ScriptedDesktop::App {
     bool observable = true;
     std::optional<std::set<std::string, std::less<>>> notifications;  // none: every name accepted
     std::set<std::string, std::less<>> alreadyRegistered;
+    std::string activation = "accept";
+    std::string paste = "take";
+    int pasteShowsAfter = 0;
+    bool terminal = false;
 };
 
 struct ScriptedDesktop::ChargedClock final : MonotonicClock {
@@ -237,6 +250,7 @@ void ScriptedDesktop::load(const JSONValue& fixture) {
     }
     if (const JSONValue* front = fixture.find("frontmost"); front && !front->isNull())
         setFrontmost(pidField(fixture, "frontmost"));
+    if (auto focus = optionalString(fixture, "systemFocus")) setSystemFocus(focus);
     if (const JSONValue* timeline = fixture.find("timeline")) {
         if (!timeline->arrayValue()) throw fixtureError("\"timeline\" must be a list");
         for (const auto& step : *timeline->arrayValue()) scheduleStep(step);
@@ -256,6 +270,7 @@ void ScriptedDesktop::addApplication(const JSONValue& entry) {
         app->notifications.emplace(names.begin(), names.end());
     }
     for (auto& n : stringList(entry, "alreadyRegistered")) app->alreadyRegistered.insert(n);
+    readAppEntry(*app, entry);
     const JSONValue* tree = entry.find("tree");
     JSONValue root = tree ? *tree : JSONValue::object({{"role", "AXApplication"}});
     if (!root.find("id")) (*root.mutableObject())["id"] = JSONValue("app:" + std::to_string(app->running.processID));
@@ -289,6 +304,7 @@ std::string ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID) 
     for (auto& r : stringList(entry, "settable")) node->settable.insert(r);
     node->refuseAll = boolField(entry, "refuseAll", false);
     node->cost = numberField(entry, "cost", 0);
+    readFieldEntry(*node, entry);
     if (entry.find("visibleChildren")) node->visibleChildren = stringList(entry, "visibleChildren");
     if (const JSONValue* children = entry.find("children")) {
         if (!children->arrayValue()) throw fixtureError("\"children\" must be a list");
@@ -497,7 +513,12 @@ CopyResult ScriptedDesktop::copyAttributeValue(const ElementHandle& element, std
     if (moments == readMoments_.end()) moments = readMoments_.emplace(std::string(attribute), std::vector<MonotonicClock::Instant>{}).first;
     moments->second.push_back(scheduler_.now());
     auto node = nodeFor(element, attribute);
-    if (!node) return {Status::cannotComplete, std::nullopt};
+    if (!node) {
+        auto* ref = dynamic_cast<const NodeReference*>(element.get());
+        if (ref && ref->id == "system-wide") return systemWideValueLocked(attribute);
+        return {Status::cannotComplete, std::nullopt};
+    }
+    if (auto derived = derivedValueLocked(*node, attribute)) return *derived;
     auto it = node->attributes.find(attribute);
     if (it == node->attributes.end()) return {Status::noValue, std::nullopt};
     return {Status::success, rawValue(it->second)};
@@ -531,6 +552,12 @@ Status ScriptedDesktop::setAttributeValue(const ElementHandle& element, std::str
     if (!node) return Status::cannotComplete;
     if (!node->settable.count(attribute)) return Status::attributeUnsupported;
     node->attributes[std::string(attribute)] = JSONValue::object({{"bool", value}});
+    if (attribute == "AXFocused" && value) {
+        // The element becomes its application's focused element.
+        if (auto app = apps_.find(node->processID); app != apps_.end())
+            if (auto root = nodes_.find(app->second->rootID); root != nodes_.end())
+                root->second->attributes["AXFocusedUIElement"] = JSONValue::object({{"element", node->id}});
+    }
     return Status::success;
 }
 
@@ -596,6 +623,275 @@ std::optional<bool> ScriptedDesktop::boolPreference(std::string_view key) {
 void ScriptedDesktop::setBoolPreference(std::string_view key, bool value) {
     std::lock_guard lock(mutex_);
     preferences_[std::string(key)] = value;
+}
+
+// Text insertion: fields that take writes, focus across processes, activation and key chords.
+
+namespace {
+
+std::optional<std::string> textOf(const std::map<std::string, JSONValue, std::less<>>& attributes,
+                                  std::string_view attribute) {
+    auto it = attributes.find(attribute);
+    if (it == attributes.end()) return std::nullopt;
+    for (const char* kind : {"string", "attributed"})
+        if (const JSONValue* v = it->second.find(kind); v && v->stringValue()) return *v->stringValue();
+    return std::nullopt;
+}
+
+bool fits(TextRangeValue r, std::size_t length) {
+    const auto n = static_cast<int64_t>(length);
+    return r.location >= 0 && r.length >= 0 && r.location <= n && r.length <= n - r.location;
+}
+
+}  // namespace
+
+void ScriptedDesktop::readFieldEntry(Node& node, const JSONValue& entry) {
+    if (const JSONValue* selection = entry.find("selection")) {
+        const auto* pair = selection->arrayValue();
+        if (!pair || pair->size() != 2 || !(*pair)[0].int64Value() || !(*pair)[1].int64Value())
+            throw fixtureError("\"selection\" must be [location, length]");
+        node.selection = TextRangeValue{*(*pair)[0].int64Value(), *(*pair)[1].int64Value()};
+    }
+    if (const JSONValue* writes = entry.find("writes")) {
+        if (!writes->objectValue()) throw fixtureError("\"writes\" must be an object");
+        for (const auto& [attribute, how] : *writes->objectValue()) {
+            const auto* text = how.stringValue();
+            if (!how.int64Value() && !(text && (*text == "take" || *text == "ignore" || *text == "insert")))
+                throw fixtureError("a write is \"take\", \"ignore\", \"insert\" or a status code");
+            node.writes[attribute] = how;
+        }
+    }
+}
+
+void ScriptedDesktop::readAppEntry(App& app, const JSONValue& entry) {
+    auto oneOf = [&](std::string_view key, std::initializer_list<std::string_view> allowed, std::string& into) {
+        auto value = optionalString(entry, key);
+        if (!value) return;
+        for (auto a : allowed)
+            if (*value == a) {
+                into = *value;
+                return;
+            }
+        throw fixtureError("unknown " + std::string(key) + " \"" + *value + "\"");
+    };
+    oneOf("activation", {"accept", "refuse", "fake"}, app.activation);
+    oneOf("paste", {"take", "upper", "never"}, app.paste);
+    app.pasteShowsAfter = static_cast<int>(numberField(entry, "pasteShowsAfter", 0));
+    app.terminal = boolField(entry, "terminal", false);
+}
+
+std::optional<CopyResult> ScriptedDesktop::derivedValueLocked(Node& node, std::string_view attribute) {
+    if (attribute == "AXValue" && node.hiddenReads > 0) {
+        --node.hiddenReads;
+        return CopyResult{Status::success, RawValue{RawValue::String{node.shownValue}}};
+    }
+    if (!node.selection || node.attributes.count(attribute)) return std::nullopt;
+    const std::u16string value = Text::toUTF16(textOf(node.attributes, "AXValue").value_or(""));
+    if (attribute == "AXSelectedText") {
+        if (!fits(*node.selection, value.size())) return CopyResult{Status::noValue, std::nullopt};
+        auto part = value.substr(static_cast<std::size_t>(node.selection->location),
+                                 static_cast<std::size_t>(node.selection->length));
+        return CopyResult{Status::success, RawValue{RawValue::String{Text::toUTF8(part)}}};
+    }
+    if (attribute == "AXNumberOfCharacters")
+        return CopyResult{Status::success, RawValue{RawValue::Number{static_cast<double>(value.size())}}};
+    return std::nullopt;
+}
+
+std::shared_ptr<ScriptedDesktop::Node> ScriptedDesktop::focusedNodeLocked() {
+    auto running = [&](const std::shared_ptr<Node>& n) { return n && apps_.count(n->processID) ? n : nullptr; };
+    if (systemFocus_) {
+        auto it = nodes_.find(*systemFocus_);
+        return it == nodes_.end() ? nullptr : running(it->second);
+    }
+    if (!frontmost_) return nullptr;
+    auto app = apps_.find(*frontmost_);
+    if (app == apps_.end()) return nullptr;
+    auto root = nodes_.find(app->second->rootID);
+    if (root == nodes_.end()) return nullptr;
+    auto focus = root->second->attributes.find("AXFocusedUIElement");
+    if (focus == root->second->attributes.end()) return nullptr;
+    const JSONValue* id = focus->second.find("element");
+    if (!id || !id->stringValue()) return nullptr;
+    auto it = nodes_.find(*id->stringValue());
+    return it == nodes_.end() ? nullptr : running(it->second);
+}
+
+CopyResult ScriptedDesktop::systemWideValueLocked(std::string_view attribute) {
+    if (attribute != "AXFocusedUIElement") return {Status::attributeUnsupported, std::nullopt};
+    auto node = focusedNodeLocked();
+    if (!node) return {Status::noValue, std::nullopt};
+    return {Status::success, RawValue{RawValue::Element{std::make_shared<NodeReference>(node->id)}}};
+}
+
+Status ScriptedDesktop::writeStringLocked(Node& node, std::string_view attribute, std::string_view text) {
+    std::string how = "take";
+    if (auto it = node.writes.find(attribute); it != node.writes.end()) {
+        if (auto code = it->second.int64Value()) return static_cast<Status>(*code);
+        how = *it->second.stringValue();
+    }
+    if (how == "ignore") return Status::success;
+    const std::string current = textOf(node.attributes, "AXValue").value_or("");
+    std::u16string value = Text::toUTF16(current);
+    if (attribute == "AXValue") {
+        value = Text::toUTF16(text);
+        if (node.selection && !fits(*node.selection, value.size()))
+            node.selection = TextRangeValue{static_cast<int64_t>(value.size()), 0};
+    } else if (attribute == "AXSelectedText") {
+        TextRangeValue at = node.selection.value_or(TextRangeValue{static_cast<int64_t>(value.size()), 0});
+        if (!fits(at, value.size())) return Status::illegalArgument;
+        if (how == "insert") at = TextRangeValue{at.location + at.length, 0};
+        const std::u16string inserted = Text::toUTF16(text);
+        value.replace(static_cast<std::size_t>(at.location), static_cast<std::size_t>(at.length), inserted);
+        node.selection = TextRangeValue{at.location + static_cast<int64_t>(inserted.size()), 0};
+    } else {
+        node.attributes[std::string(attribute)] = JSONValue::object({{"string", std::string(text)}});
+        return Status::success;
+    }
+    node.undoValues.push_back(current);
+    node.attributes["AXValue"] = JSONValue::object({{"string", Text::toUTF8(value)}});
+    node.hiddenReads = 0;
+    return Status::success;
+}
+
+ProcessResult ScriptedDesktop::processID(const ElementHandle& element) {
+    std::lock_guard lock(mutex_);
+    auto* ref = dynamic_cast<const NodeReference*>(element.get());
+    if (!ref) return {Status::invalidElement, 0};
+    auto it = nodes_.find(ref->id);
+    if (it == nodes_.end()) return {Status::invalidElement, 0};
+    return {Status::success, it->second->processID};
+}
+
+std::optional<RunningApplication> ScriptedDesktop::runningApplication(int32_t processID) {
+    std::lock_guard lock(mutex_);
+    auto it = apps_.find(processID);
+    if (it == apps_.end()) return std::nullopt;
+    return it->second->running;
+}
+
+RangeResult ScriptedDesktop::copyRangeValue(const ElementHandle& element, std::string_view attribute) {
+    std::lock_guard lock(mutex_);
+    ++counters_.reads;
+    auto node = nodeFor(element, attribute);
+    if (!node) return {Status::cannotComplete, std::nullopt};
+    if (attribute != "AXSelectedTextRange") return {Status::attributeUnsupported, std::nullopt};
+    if (!node->selection) return {Status::noValue, std::nullopt};
+    return {Status::success, node->selection};
+}
+
+bool ScriptedDesktop::isAttributeSettable(const ElementHandle& element, std::string_view attribute) {
+    std::lock_guard lock(mutex_);
+    auto node = nodeFor(element, attribute);
+    return node && node->settable.count(attribute) > 0;
+}
+
+Status ScriptedDesktop::setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    ++counters_.sets;
+    auto node = nodeFor(element, attribute);
+    if (!node) return Status::cannotComplete;
+    if (!node->settable.count(attribute)) return Status::attributeUnsupported;
+    return writeStringLocked(*node, attribute, text);
+}
+
+Status ScriptedDesktop::setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) {
+    std::lock_guard lock(mutex_);
+    ++counters_.sets;
+    auto node = nodeFor(element, attribute);
+    if (!node) return Status::cannotComplete;
+    if (!node->settable.count(attribute)) return Status::attributeUnsupported;
+    if (auto it = node->writes.find(attribute); it != node->writes.end()) {
+        if (auto code = it->second.int64Value()) return static_cast<Status>(*code);
+        if (*it->second.stringValue() == "ignore") return Status::success;
+    }
+    if (!fits(range, Text::utf16Length(textOf(node->attributes, "AXValue").value_or("")))) return Status::illegalArgument;
+    node->selection = range;
+    return Status::success;
+}
+
+bool ScriptedDesktop::requestActivation(int32_t processID) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = apps_.find(processID);
+        if (it == apps_.end() || it->second->activation == "refuse") return false;
+        if (it->second->activation == "fake") return true;
+        systemFocus_.reset();
+    }
+    activate(processID);
+    return true;
+}
+
+Status ScriptedDesktop::postChord(const KeyChord& chord) {
+    std::lock_guard lock(mutex_);
+    ChordRecord record{chord, std::nullopt, std::nullopt, "nothing"};
+    auto node = focusedNodeLocked();
+    if (node) {
+        record.processID = node->processID;
+        record.nodeID = node->id;
+        const auto& app = *apps_.at(node->processID);
+        const std::string current = textOf(node->attributes, "AXValue").value_or("");
+        std::u16string value = Text::toUTF16(current);
+        if (chord.key == "v" && pasteboard_ && app.paste != "never" && node->selection &&
+            fits(*node->selection, value.size())) {
+            if (auto text = pasteboard_->data(0, PasteboardType::plainText)) {
+                std::string pasted = *text;
+                if (app.paste == "upper")
+                    for (auto& c : pasted) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+                const std::u16string inserted = Text::toUTF16(pasted);
+                value.replace(static_cast<std::size_t>(node->selection->location),
+                              static_cast<std::size_t>(node->selection->length), inserted);
+                node->selection = TextRangeValue{node->selection->location + static_cast<int64_t>(inserted.size()), 0};
+                node->undoValues.push_back(current);
+                node->attributes["AXValue"] = JSONValue::object({{"string", Text::toUTF8(value)}});
+                node->hiddenReads = app.pasteShowsAfter;
+                node->shownValue = current;
+                record.effect = "pasted";
+            }
+        } else if (chord.key == "a" && node->selection) {
+            node->selection = TextRangeValue{0, static_cast<int64_t>(value.size())};
+            record.effect = "selectedAll";
+        } else if (chord.key == "z") {
+            if (app.terminal) {
+                record.effect = "interrupted";
+            } else if (!node->undoValues.empty()) {
+                node->attributes["AXValue"] = JSONValue::object({{"string", node->undoValues.back()}});
+                node->undoValues.pop_back();
+                record.effect = "undone";
+            }
+        }
+    }
+    chords_.push_back(std::move(record));
+    return Status::success;
+}
+
+std::vector<ScriptedDesktop::ChordRecord> ScriptedDesktop::chords() const {
+    std::lock_guard lock(mutex_);
+    return chords_;
+}
+
+void ScriptedDesktop::attachPasteboard(Pasteboard* pasteboard) {
+    std::lock_guard lock(mutex_);
+    pasteboard_ = pasteboard;
+}
+
+void ScriptedDesktop::setSystemFocus(std::optional<std::string> nodeID) {
+    std::lock_guard lock(mutex_);
+    systemFocus_ = std::move(nodeID);
+}
+
+std::optional<std::string> ScriptedDesktop::stringValue(const std::string& nodeID) const {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(nodeID);
+    if (it == nodes_.end()) return std::nullopt;
+    return textOf(it->second->attributes, "AXValue");
+}
+
+std::optional<TextRangeValue> ScriptedDesktop::selection(const std::string& nodeID) const {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(nodeID);
+    if (it == nodes_.end()) return std::nullopt;
+    return it->second->selection;
 }
 
 }  // namespace daxel::desktop
