@@ -1,5 +1,8 @@
 #include "ScriptedInsertionDesk.hpp"
 
+#include <future>
+#include <thread>
+
 #include "DaxelCore/Support/DaxelError.hpp"
 
 using namespace daxel;
@@ -431,6 +434,82 @@ TEST(PasteStrategy, SelectAllForReplaceFieldWithoutSettableRange) {
     EXPECT_EQ(desk.desktop.chords()[0].effect, "selectedAll");
     EXPECT_EQ(desk.desktop.chords()[1].effect, "pasted");
     EXPECT_EQ(desk.value("f"), "new");
+}
+
+}  // namespace
+
+namespace {
+
+/// Holds the first insertion inside its first wait until the test lets it go.
+class GateSleeper final : public InsertionSleeper {
+public:
+    explicit GateSleeper(std::shared_ptr<InsertionSleeper> inner) : inner_(std::move(inner)) {}
+    void sleep(double seconds) override {
+        if (!entered_.exchange(true)) {
+            reached_.set_value();
+            release_.get_future().wait();
+        }
+        inner_->sleep(seconds);
+    }
+    void waitUntilHeld() { reached_.get_future().wait(); }
+    void release() { release_.set_value(); }
+
+private:
+    std::shared_ptr<InsertionSleeper> inner_;
+    std::atomic<bool> entered_{false};
+    std::promise<void> reached_, release_;
+};
+
+TEST(TextInserterConcurrency, InsertionsRunOneAtATimeInCallOrder) {
+    Desk desk({application(101, "vud.tinyspeck.slackmacgap", "Slack", {textField("f", "", 0, 0)})});
+    auto gate = std::make_shared<GateSleeper>(desk.sleeper);
+    // The same desk with the holding sleeper.
+    AXTextInserter::Dependencies d;
+    d.accessibility = std::make_shared<SystemAccessibilityBackend>(desk.desktop, desk.desktop, desk.tracker, ownPID);
+    d.pasteboard = std::make_shared<SystemPasteboard>(desk.pasteboard);
+    d.keystrokes = std::make_shared<KeyChordPasteSender>(desk.desktop);
+    d.activator = std::make_shared<WorkspaceApplicationActivator>(desk.desktop, desk.desktop);
+    d.memory = desk.memory;
+    d.sleeper = gate;
+    d.clock = std::make_shared<ForwardingClock>(desk.desktop.wallClock());
+    d.readPolicy = desk.policy;
+    AXTextInserter inserter(std::move(d));
+
+    const auto target = inserter.captureTarget().value();
+    const auto first = desk.authorize("one", target, P::atCaret);
+    std::thread a([&] { inserter.insert("one", target, P::atCaret, first); });
+    gate->waitUntilHeld();  // the first insertion holds the lock, waiting after its paste chord
+
+    // Captures, reports and a refused reuse do not wait for the insertion.
+    const auto later = inserter.captureTarget().value();
+    EXPECT_EQ(inserter.compatibilityReport(later).app, later.app);
+    EXPECT_EQ(invalidInputMessage([&] { inserter.insert("one", target, P::atCaret, first); }),
+              "This Insert action was already used. Press Insert again to insert another copy.");
+    const auto second = desk.authorize(" two", later, P::atCaret);
+    std::thread b([&] { inserter.insert(" two", later, P::atCaret, second); });
+    gate->release();
+    a.join();
+    b.join();
+    EXPECT_EQ(desk.value("f"), "one two");
+    ASSERT_EQ(desk.desktop.chords().size(), 2u);
+}
+
+TEST(TextInserterStrategies, ASelectionWhoseEndDoesNotFitCountsAsUnreadable) {
+    // A field that reports numbers whose sum overflows: the caret is unknown, nothing crashes.
+    Desk desk({notes(textField("f", "hello", INT64_MAX, 1))});
+    const auto target = desk.inserter->captureTarget().value();
+    EXPECT_NO_THROW(desk.insert("!", target, P::atCaret));
+    EXPECT_NO_THROW(desk.insert("!", target, P::append));
+    EXPECT_EQ(desk.value("f"), "hello\n!");
+}
+
+TEST(TextInserterCapture, SensitiveAppsAndThePolicyStandIn) {
+    Desk desk({application(101, "vud.1password.mac", "1Password", {textField("f", "secret", 0, 6)})});
+    EXPECT_EQ(invalidInputMessage([&] { desk.inserter->readSelection(); }), "This app or site is excluded from capture.");
+    SensitiveAppReadPolicy policy;
+    EXPECT_EQ(policy.decision(AppIdentity{"vud.1password.mac", "1Password", 3}),
+              ContextReadDecision::excluded(DropReason::sensitiveApp("vud.1password.mac")));
+    EXPECT_EQ(policy.decision(AppIdentity{std::nullopt, "Thing", 3}), ContextReadDecision::allowed());
 }
 
 }  // namespace

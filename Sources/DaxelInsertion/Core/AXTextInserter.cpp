@@ -92,12 +92,7 @@ std::optional<InsertionTarget> AXTextInserter::captureTarget() {
             const auto& profile = d_.table.profile(focus->app.bundleID);
             std::optional<std::string> title;
             if (reads && focus->app.processID) title = ax.focusedWindowTitle(*focus->app.processID);
-            bool editable = false;
-            if (!facts.isSecure) {
-                if (facts.role && ElementFacts::textRoles().count(*facts.role)) editable = true;
-                else if (facts.role && ElementFacts::nonTextRoles().count(*facts.role)) editable = false;
-                else editable = facts.canSetSelectedText || facts.canSetValue;
-            }
+            const bool editable = !facts.isSecure && facts.looksEditable();
             InsertionTarget target{UUID::make(), focus->app, now, editable, supportsDirectInsertion(facts, profile), title};
             remember(CapturedTarget{target, focus->element, facts});
             return target;
