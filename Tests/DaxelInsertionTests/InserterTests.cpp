@@ -130,6 +130,16 @@ TEST(TextInserterAuthorization, ChecksInOrderAndSpendsBeforeTheLock) {
     auto once = base();
     desk.inserter->insert(text, target, P::atCaret, once);
     EXPECT_EQ(invalidInputMessage([&] { desk.inserter->insert(text, other, P::append, once); }), spent);  // spent comes first
+    // Used ids are remembered for less than 240 seconds; by then the confirmation has expired anyway.
+    desk.wait(239);
+    EXPECT_EQ(invalidInputMessage([&] { desk.inserter->insert(text, target, P::atCaret, once); }), spent);
+    desk.wait(1);
+    EXPECT_EQ(invalidInputMessage([&] { desk.inserter->insert(text, target, P::atCaret, once); }), expired);
+
+    // The mode-based insert confirms on the caller's behalf, at the caret.
+    const auto fresh = desk.inserter->captureTarget().value();
+    EXPECT_EQ(desk.inserter->insert("!", fresh, InsertionMode::atCursor), InsertionOutcome::insertedViaAccessibility());
+    EXPECT_EQ(desk.inserter->lastAttempt()->placement, P::atCaret);
 
     const auto empty = desk.authorize("\n\n", target, P::atCaret);
     EXPECT_EQ(invalidInputMessage([&] { desk.inserter->insert("\n\n", target, P::atCaret, empty); }), "There is no text to insert.");
@@ -149,7 +159,6 @@ TEST(TextInserterTargets, SixteenAtMostAndThirtyMinutes) {
     const auto first = desk.inserter->captureTarget().value();
     desk.insert("a", first, P::atCaret);
     for (int i = 0; i < 16; ++i) desk.inserter->captureTarget();
-    EXPECT_FALSE(desk.inserter->compatibilityReport(first).lastAttempt && false);
     desk.insert("b", first, P::atCaret);  // forgotten: no captured part
     EXPECT_EQ(desk.steps().front().result,
               InsertionAttemptResult::skipped("Daxel lost track of the field. Open Daxel from the field you want to write in."));

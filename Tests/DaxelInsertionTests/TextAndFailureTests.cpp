@@ -33,6 +33,9 @@ TEST(TextSplicing, SubstringAndSpliceCountUTF16Units) {
     EXPECT_EQ(TextSplicing::splice("abc", {3, 0}, "XY"), "abcXY");
     EXPECT_EQ(TextSplicing::splice("abc", {3, 1}, "XY"), std::nullopt);
     EXPECT_EQ(TextSplicing::splice(emoji + "x", {2, 1}, "y"), emoji + "y");
+    // A range that splits a surrogate pair leaves a replacement character, as the units would.
+    EXPECT_EQ(TextSplicing::substring("a" + emoji, {2, 1}), "\uFFFD");
+    EXPECT_EQ(TextSplicing::splice("a" + emoji, {1, 1}, ""), "a\uFFFD");
     EXPECT_EQ(TextSplicing::length(emoji), 2);
 }
 

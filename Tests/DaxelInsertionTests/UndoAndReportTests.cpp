@@ -29,6 +29,10 @@ TEST(FieldAssistDiff, ChangeBetweenTwoTexts) {
     EXPECT_EQ(FieldAssistDiff::change("", "Jane"), (C{{0, 4}, ""}));
     EXPECT_EQ(FieldAssistDiff::change("aa", "aaa"), (C{{2, 1}, ""}));  // the suffix never reaches into the prefix
     EXPECT_EQ(FieldAssistDiff::change("x\xF0\x9F\x98\x80", "x"), (C{{1, 0}, "\xF0\x9F\x98\x80"}));
+    // Two emoji that share their first UTF-16 unit: the units decide.
+    EXPECT_EQ(FieldAssistDiff::change("\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81"), (C{{1, 1}, "\uFFFD"}));
+    EXPECT_EQ(FieldAssistDiff::change("caf\u00E9 ok", "caf\u00E8 ok"), (C{{3, 1}, "\u00E9"}));
+    EXPECT_EQ(FieldAssistDiff::change("a\u00E9", "a\u00E9\u00E9"), (C{{2, 1}, ""}));
 }
 
 struct Fill {

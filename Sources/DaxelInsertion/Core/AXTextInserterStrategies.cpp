@@ -165,11 +165,12 @@ Preparation AXTextInserter::prepare(const AccessibilityElement& element, const I
                 if (!count) return failed("Daxel can't find the end of this field.");
                 const auto caret = AXTextRange::caret(*count);
                 if (live != caret && !setSelection(caret)) return failed("Daxel couldn't move the cursor to the end of this field.");
-                std::string separator;
                 const bool noSeparator = *count < 1 || (value && !value->empty() && endsWithWhiteSpace(*value)) ||
                                          startsWithWhiteSpace(session.text);
-                if (!noSeparator) separator = singleLine ? " " : "\n";
-                return ready({caret, separator + session.text, value, true});
+                std::string insertion;
+                if (!noSeparator) insertion.push_back(singleLine ? ' ' : '\n');
+                insertion += session.text;
+                return ready({caret, std::move(insertion), value, true});
             }
             if (!count) return failed("Daxel can't find the text of this field.");
             const AXTextRange whole{0, *count};

@@ -24,9 +24,46 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     text.swap(out);
 }
 
+/// The byte offsets of the range's ends in valid UTF-8 text, walked once; none when the range
+/// does not lie inside the text or an end falls between the two halves of a surrogate pair
+/// (those, and text that is not valid UTF-8, take the UTF-16 path).
+struct ByteRange {
+    std::size_t begin = 0, end = 0;
+};
+std::optional<ByteRange> byteRange(std::string_view text, AXTextRange range, bool& outside) {
+    outside = false;
+    const auto last = range.end();
+    if (range.location < 0 || range.length < 0 || !last) {
+        outside = true;
+        return std::nullopt;
+    }
+    std::optional<std::size_t> begin, end;
+    int64_t units = 0;
+    std::size_t i = 0;
+    while (true) {
+        if (units == range.location) begin = i;
+        if (units == *last) end = i;
+        if (i >= text.size()) break;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t width = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (width == 0 || i + width > text.size()) return std::nullopt;
+        units += width == 4 ? 2 : 1;
+        i += width;
+    }
+    if (units < *last) {
+        outside = true;
+        return std::nullopt;
+    }
+    if (!begin || !end) return std::nullopt;
+    return ByteRange{*begin, *end};
+}
+
 }  // namespace
 
 std::optional<std::string> substring(std::string_view text, AXTextRange range) {
+    bool outside = false;
+    if (auto bytes = byteRange(text, range, outside)) return std::string(text.substr(bytes->begin, bytes->end - bytes->begin));
+    if (outside) return std::nullopt;
     const std::u16string units = Text::toUTF16(text);
     if (!inside(range, units.size())) return std::nullopt;
     return Text::toUTF8(std::u16string_view(units).substr(static_cast<std::size_t>(range.location),
@@ -34,12 +71,21 @@ std::optional<std::string> substring(std::string_view text, AXTextRange range) {
 }
 
 std::optional<std::string> splice(std::string_view text, AXTextRange range, std::string_view replacement) {
+    bool outside = false;
+    if (auto bytes = byteRange(text, range, outside)) {
+        std::string out;
+        out.reserve(text.size() - (bytes->end - bytes->begin) + replacement.size());
+        out.append(text.substr(0, bytes->begin)).append(replacement).append(text.substr(bytes->end));
+        return out;
+    }
+    if (outside) return std::nullopt;
     std::u16string units = Text::toUTF16(text);
     if (!inside(range, units.size())) return std::nullopt;
     units.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length),
                   Text::toUTF16(replacement));
     return Text::toUTF8(units);
 }
+
 
 std::string normalized(std::string_view text) {
     std::string out(text);
