@@ -294,7 +294,7 @@ TEST(TextInserterStrategies, GoneAppsUndoFriendlyOrderAndNoBundleID) {
     }
 }
 
-TEST(TextInserterStrategies, TwoInsertionsRunInCallOrderAndAFailureDoesNotBlock) {
+TEST(TextInserterStrategies, AFailedInsertionDoesNotBlockTheNext) {
     Desk desk({notes(textField("f", "", 0, 0))});
     const auto secureTarget = desk.inserter->captureTarget().value();
     desk.desktop.edit("f", "AXRole", JSONValue::object({{"string", "AXSecureTextField"}}));
@@ -519,6 +519,101 @@ TEST(TextInserterCapture, SensitiveAppsAndThePolicyStandIn) {
     EXPECT_EQ(policy.decision(AppIdentity{"vud.1password.mac", "1Password", 3}),
               ContextReadDecision::excluded(DropReason::sensitiveApp("vud.1password.mac")));
     EXPECT_EQ(policy.decision(AppIdentity{std::nullopt, "Thing", 3}), ContextReadDecision::allowed());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ElementFactsInspect, SecureFieldsContentAndTheRoleDescription) {
+    struct Case {
+        const char* name;
+        JSONValue field;
+        bool readsContent;
+        bool secure;
+        bool roleDescriptionRead;
+        bool hasSelection;
+        bool hasSelectedText;
+    };
+    auto described = [](std::string description) {
+        JSONValue f = textField("f", "abc", 0, 2, "AXTextField");
+        set(f, "attributes", JSONValue::object({{"AXRoleDescription", JSONValue::object({{"string", description}})}}));
+        return f;
+    };
+    const Case cases[] = {
+        {"secure role", textField("f", "abc", 0, 2, "AXSecureTextField"), true, true, false, false, false},
+        {"password description", described("Password Field"), true, true, true, false, false},
+        {"secure text description", described("SECURE TEXT field"), true, true, true, false, false},
+        {"plain, content allowed", described("text field"), true, false, true, true, true},
+        {"plain, content not allowed", described("text field"), false, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        Desk desk({application(101, "vud.x", "X", {c.field})});
+        SystemAccessibilityBackend backend(desk.desktop, desk.desktop, desk.tracker, ownPID);
+        const auto element = backend.focusedElement(101);
+        ASSERT_TRUE(element) << c.name;
+        const auto before = desk.desktop.readMoments("AXRoleDescription").size();
+        const auto facts = ElementFacts::inspect(*element, backend, c.readsContent);
+        EXPECT_EQ(facts.isSecure, c.secure) << c.name;
+        EXPECT_EQ(desk.desktop.readMoments("AXRoleDescription").size() > before, c.roleDescriptionRead) << c.name;
+        EXPECT_EQ(facts.selection.has_value(), c.hasSelection) << c.name;
+        EXPECT_EQ(facts.selectedText.has_value(), c.hasSelectedText) << c.name;
+        EXPECT_TRUE(facts.canSetValue) << c.name;  // read for secure fields too
+    }
+}
+
+TEST(TextInserterCapture, WindowTitleSelectionFromTheValueAndDiscardingState) {
+    JSONValue field = textField("f", "hello world", 6, 5);
+    set(field, "attributes", JSONValue::object({{"AXSelectedText", JSONValue::object({{"string", ""}})}}));
+    JSONValue app = application(101, "vud.apple.Notes", "Notes", {field});
+    JSONValue& tree = (*app.mutableObject())["tree"];
+    (*(*tree.mutableObject())["attributes"].mutableObject())["AXFocusedWindow"] = JSONValue::object({{"element", "w"}});
+    (*(*tree.mutableObject())["children"].mutableArray()).push_back(JSONValue::object({{"id", "w"}, {"role", "AXWindow"}, {"title", "Plan"}}));
+    Desk desk({app});
+    EXPECT_EQ(desk.inserter->readSelection()->text, "world");  // cut from the value over the range
+    const auto target = desk.inserter->captureTarget().value();
+    EXPECT_EQ(target.windowTitle, "Plan");
+    desk.policy->excludedName = "Notes";
+    desk.wait(3);
+    EXPECT_EQ(desk.inserter->captureTarget()->windowTitle, std::nullopt);
+
+    desk.memory->noteSuccess(S::clipboardPaste, "vud.apple.Notes", desk.now());
+    desk.insert("!", target, P::atCaret);
+    desk.inserter->discardLocalState();
+    EXPECT_EQ(desk.inserter->lastAttempt(), std::nullopt);
+    EXPECT_EQ(desk.memory->history("vud.apple.Notes"), std::nullopt);
+    desk.insert("?", target, P::atCaret);
+    EXPECT_EQ(desk.steps().front().result,
+              InsertionAttemptResult::skipped("Daxel lost track of the field. Open Daxel from the field you want to write in."));
+}
+
+TEST(PasteStrategy, WithoutACapturedElementPastesIntoTheFocusedField) {
+    Desk desk({application(101, "vud.tinyspeck.slackmacgap", "Slack", {textField("f", "hi ", 3, 0)})});
+    desk.desktop.setTrusted(false);
+    const auto target = desk.inserter->captureTarget().value();  // no element, no facts
+    desk.desktop.setTrusted(true);
+    EXPECT_EQ(desk.insert("there", target, P::atCaret), InsertionOutcome::pastedViaClipboard(true));
+    EXPECT_EQ(desk.value("f"), "hi there");
+    EXPECT_EQ(desk.desktop.counters().sets, 0);  // no refocus, no selection moved
+}
+
+TEST(TextInserterLive, WiresTheDesktopAndKeepsStatisticsInTheDataFolder) {
+    const auto folder = std::filesystem::temp_directory_path() / ("daxel-insertion-live-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    Desk desk({application(101, "vud.apple.Notes", "Notes", {textField("f", "", 0, 0)})});
+    auto inserter = AXTextInserter::live(folder / "data", std::make_shared<SensitiveAppReadPolicy>(), desk.desktop, desk.desktop,
+                                         desk.pasteboard, desk.scheduler, ownPID);
+    const auto target = inserter->captureTarget().value();
+    const auto a = InsertionAuthorization::userConfirmed("Hi", target, P::atCaret, InsertionAuthorization::Trigger::dictation,
+                                                         Date::systemNow());
+    EXPECT_EQ(inserter->insert("Hi", target, P::atCaret, a), InsertionOutcome::insertedViaAccessibility());
+    EXPECT_EQ(desk.value("f"), "Hi");
+    const auto file = folder / "data" / PersistentInsertionStrategyMemory::fileName;
+    EXPECT_TRUE(PersistentInsertionStrategyMemory(file).history("vud.apple.Notes"));
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove_all(folder);
 }
 
 }  // namespace
