@@ -617,3 +617,27 @@ TEST(TextInserterLive, WiresTheDesktopAndKeepsStatisticsInTheDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TaskSleeper, WaitsOnTheSchedulerAndEndsAtAStop) {
+    VirtualScheduler scheduler;
+    std::stop_source stop;
+    TaskSleeper sleeper(scheduler, stop.get_token());
+    std::atomic<bool> woke{false};
+    std::thread waiting([&] {
+        sleeper.sleep(0.3);
+        woke = true;
+    });
+    ASSERT_TRUE(scheduler.waitForSleepers(1));
+    scheduler.advance(std::chrono::milliseconds(300));
+    waiting.join();
+    EXPECT_TRUE(woke);
+
+    std::thread cancelled([&] { EXPECT_THROW(sleeper.sleep(10), CancellationError); });
+    ASSERT_TRUE(scheduler.waitForSleepers(1));
+    stop.request_stop();
+    cancelled.join();
+}
+
+}  // namespace

@@ -236,7 +236,7 @@ bool WorkspaceApplicationActivator::activate(int32_t processID) {
 }
 
 void TaskSleeper::sleep(double seconds) {
-    scheduler_.sleep(std::chrono::duration_cast<MonotonicClock::Duration>(std::chrono::duration<double>(seconds)), {});
+    scheduler_.sleep(std::chrono::duration_cast<MonotonicClock::Duration>(std::chrono::duration<double>(seconds)), token_);
 }
 
 }  // namespace daxel::insertion

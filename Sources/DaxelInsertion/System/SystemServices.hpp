@@ -109,14 +109,15 @@ private:
     desktop::EditableDesktop& editing_;
 };
 
-/// Waits on the scheduler's clock.
+/// Waits on the scheduler's clock; a stop on the token ends a wait with CancellationError.
 class TaskSleeper final : public InsertionSleeper {
 public:
-    explicit TaskSleeper(Scheduler& scheduler) : scheduler_(scheduler) {}
+    explicit TaskSleeper(Scheduler& scheduler, std::stop_token token = {}) : scheduler_(scheduler), token_(std::move(token)) {}
     void sleep(double seconds) override;
 
 private:
     Scheduler& scheduler_;
+    std::stop_token token_;
 };
 
 }  // namespace daxel::insertion
