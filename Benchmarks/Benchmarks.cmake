@@ -40,3 +40,11 @@ target_sources(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/Lo
   "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp")
 target_include_directories(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(InsertionBenchmark DaxelInsertion)
+# Hot-key presses on an X display (xvfb-run when none is set), beside a bare xcb grab.
+daxel_benchmark(HotKeyBenchmark DaxelUI)
+pkg_check_modules(BENCH_XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
+target_link_libraries(HotKeyBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
+# A second start of the single-instance probe, beside a bare start and exit of it.
+daxel_benchmark(SingleInstanceBenchmark)
+target_compile_definitions(SingleInstanceBenchmark PRIVATE DAXEL_SINGLE_INSTANCE_PROBE="$<TARGET_FILE:single-instance-probe>")
+add_dependencies(SingleInstanceBenchmark single-instance-probe)

@@ -2,6 +2,7 @@
 // makes the same raw reads of the scripted desktop (the floor the backend itself costs).
 
 #include "CaptureBenchmarkSupport.hpp"
+#include "DaxelCapture/Accessibility/SystemAccessibilityElement.hpp"
 #include "DaxelCapture/Reading/AccessibleTextCollector.hpp"
 #include "DaxelPlatform/Desktop/ScriptedDesktop.hpp"
 

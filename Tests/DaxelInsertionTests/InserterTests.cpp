@@ -505,7 +505,7 @@ TEST(TextInserterConcurrency, InsertionsRunOneAtATimeInCallOrder) {
 
 TEST(TextInserterStrategies, ASelectionWhoseEndDoesNotFitCountsAsUnreadable) {
     // A field that reports numbers whose sum overflows: the caret is unknown, nothing crashes.
-    Desk desk({notes(textField("f", "hello", INT64_MAX, 1))});
+    Desk desk({notes(textField("f", "hello", 6'000'000'000'000'000'000, 6'000'000'000'000'000'000))});
     const auto target = desk.inserter->captureTarget().value();
     EXPECT_NO_THROW(desk.insert("!", target, P::atCaret));
     EXPECT_NO_THROW(desk.insert("!", target, P::append));

@@ -63,6 +63,9 @@ inline constexpr std::string_view application = "AXApplication", window = "AXWin
                                   incrementor = "AXIncrementor";
 }  // namespace AXRoleName
 
+/// A text trimmed of white space and line breaks; none when that leaves nothing.
+std::optional<std::string> trimmedText(const std::optional<std::string>& raw);
+
 class AccessibilityElement;
 using AXElementPointer = std::shared_ptr<const AccessibilityElement>;
 
@@ -83,26 +86,6 @@ public:
     std::optional<std::string> subrole() const { return string(AXAttribute::subrole); }
     /// The attribute's text trimmed of white space and line breaks; none when that leaves nothing.
     std::optional<std::string> text(AXAttribute attribute) const;
-};
-
-/// An element of the desktop's accessibility interface.
-class SystemAccessibilityElement final : public AccessibilityElement {
-public:
-    SystemAccessibilityElement(std::shared_ptr<desktop::Desktop> desktop, desktop::ElementHandle reference)
-        : desktop_(std::move(desktop)), reference(std::move(reference)) {}
-
-    std::optional<std::string> string(AXAttribute attribute) const override;
-    std::optional<std::string> url(AXAttribute attribute) const override;
-    std::optional<bool> boolean(AXAttribute attribute) const override;
-    AXElementPointer element(AXAttribute attribute) const override;
-    std::vector<AXElementPointer> elements(AXAttribute attribute, int64_t limit) const override;
-    bool setBool(bool value, AXAttribute attribute) const override;
-
-private:
-    std::shared_ptr<desktop::Desktop> desktop_;
-
-public:
-    const desktop::ElementHandle reference;
 };
 
 }  // namespace daxel

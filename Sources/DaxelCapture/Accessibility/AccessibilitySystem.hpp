@@ -5,6 +5,7 @@
 // layer; AXNotificationObserver turns one application's accessibility observer into a stream.
 
 #include "DaxelCapture/Accessibility/AccessibilityElement.hpp"
+#include "DaxelCapture/Accessibility/SystemAccessibilityElement.hpp"
 #include "DaxelCore/Models/Memory/CaptureObservation.hpp"
 #include "DaxelCore/Support/AsyncStream.hpp"
 
@@ -107,6 +108,8 @@ public:
     AsyncStream<SystemActivityEvent> systemEvents() override;
     std::optional<AsyncStream<AXChangeKind>> changeEvents(int32_t processID) override;
     bool isLowPowerModeEnabled() override;
+    /// The desktop layer it reads.
+    const std::shared_ptr<desktop::Desktop>& desktop() const { return desktop_; }
 
 private:
     bool isElectron(const desktop::RunningApplication& app);

@@ -133,11 +133,10 @@ std::optional<int64_t> SystemAccessibilityBackend::integer(AXTextAttribute attri
 }
 
 std::optional<AXTextRange> SystemAccessibilityBackend::selectedRange(const AccessibilityElement& element) {
-    auto result = editing_.copyRangeValue(handle(element), enumText(AXTextAttribute::selectedTextRange));
-    if (result.status == Status::noValue || result.status == Status::attributeUnsupported) return std::nullopt;
-    check(result.status);
-    if (!result.range) return std::nullopt;
-    const AXTextRange range{result.range->location, result.range->length};
+    auto value = read(desktop_, handle(element), enumText(AXTextAttribute::selectedTextRange));
+    auto* raw = value ? std::get_if<desktop::RawValue::Range>(&value->value) : nullptr;
+    if (!raw) return std::nullopt;
+    const AXTextRange range{raw->location, raw->length};
     // A range whose end does not fit counts as no readable selection.
     if (!range.end()) return std::nullopt;
     return range;
@@ -145,7 +144,9 @@ std::optional<AXTextRange> SystemAccessibilityBackend::selectedRange(const Acces
 
 bool SystemAccessibilityBackend::isSettable(AXTextAttribute attribute, const AccessibilityElement& element) {
     auto* e = dynamic_cast<const DesktopElement*>(&element);
-    return e && editing_.isAttributeSettable(e->raw, enumText(attribute));
+    if (!e) return false;
+    const auto answer = desktop_.isAttributeSettable(e->raw, enumText(attribute));
+    return answer.status == Status::success && answer.settable;
 }
 
 void SystemAccessibilityBackend::setString(std::string_view text, AXTextAttribute attribute,

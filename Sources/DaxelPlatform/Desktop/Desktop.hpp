@@ -8,6 +8,7 @@
 // of a desktop does; the capture module turns codes and raw values into its own rules. A backend
 // answers from any thread.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,7 +69,21 @@ struct RawValue {
     struct Element {
         ElementHandle handle;
     };
-    using Value = std::variant<String, AttributedString, URL, Boolean, Number, Element>;
+    /// Geometry and range values: a point, a size and a rectangle in screen points, a range of
+    /// text positions. Each is only ever read as exactly its own type.
+    struct Point {
+        double x = 0, y = 0;
+    };
+    struct Size {
+        double width = 0, height = 0;
+    };
+    struct Rect {
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+    struct Range {
+        int64_t location = 0, length = 0;
+    };
+    using Value = std::variant<String, AttributedString, URL, Boolean, Number, Element, Point, Size, Rect, Range>;
     Value value;
 };
 
@@ -98,7 +113,13 @@ inline constexpr std::string_view willSleep = "NSWorkspaceWillSleepNotification"
 inline constexpr std::string_view didWake = "NSWorkspaceDidWakeNotification";
 inline constexpr std::string_view sessionDidResignActive = "NSWorkspaceSessionDidResignActiveNotification";
 inline constexpr std::string_view sessionDidBecomeActive = "NSWorkspaceSessionDidBecomeActiveNotification";
+inline constexpr std::string_view activeSpaceDidChange = "NSWorkspaceActiveSpaceDidChangeNotification";
 }  // namespace WorkspaceNotification
+
+/// Notification names of this application's own centre.
+namespace ApplicationNotification {
+inline constexpr std::string_view didChangeScreenParameters = "NSApplicationDidChangeScreenParametersNotification";
+}  // namespace ApplicationNotification
 
 /// Notification names of the distributed centre.
 namespace DistributedNotification {
@@ -113,7 +134,7 @@ struct Notification {
     std::optional<RunningApplication> application;
 };
 
-enum class NotificationCentre { workspace, distributed };
+enum class NotificationCentre { workspace, distributed, application };
 
 using NotificationHandler = std::function<void(const Notification&)>;
 using NotificationToken = uint64_t;
@@ -137,6 +158,20 @@ struct ObserverResult {
     Status status = Status::failure;
     std::shared_ptr<AccessibilityObserver> observer;  ///< set only on success
 };
+
+struct SettableResult {
+    Status status = Status::failure;
+    bool settable = false;  ///< meaningful only on success
+};
+
+/// The bounds of the active displays, in the order of the display list, in global screen points
+/// (origin at the top left of the main display).
+struct DisplayListResult {
+    Status status = Status::failure;
+    std::vector<RawValue::Rect> bounds;
+};
+
+using MonitorToken = uint64_t;
 
 class Desktop {
 public:
@@ -174,6 +209,29 @@ public:
     /// The preference store: Boolean values by key.
     virtual std::optional<bool> boolPreference(std::string_view key) = 0;
     virtual void setBoolPreference(std::string_view key, bool value) = 0;
+
+    // Field focus. A backend that lacks one of these answers as if the desktop had nothing of it.
+
+    /// Whether the attribute may be written on the element.
+    virtual SettableResult isAttributeSettable(const ElementHandle&, std::string_view) {
+        return {Status::attributeUnsupported, false};
+    }
+    /// A parameterised attribute ("AXBoundsForRange" with a range value).
+    virtual CopyResult copyParameterizedAttributeValue(const ElementHandle&, std::string_view, const RawValue&) {
+        return {Status::attributeUnsupported, std::nullopt};
+    }
+    /// Runs `work` later on the layer's one serial "main" executor, where accessibility
+    /// registrations change and their notifications are delivered, in the order given.
+    virtual void runOnMain(std::function<void()> work) { work(); }
+    /// Calls `handler` on the main executor for every scroll-wheel event sent to another
+    /// application; 0 when the desktop cannot watch them.
+    virtual MonitorToken addScrollMonitor(std::function<void()>) { return 0; }
+    virtual void removeScrollMonitor(MonitorToken) {}
+    virtual DisplayListResult activeDisplays() { return {}; }
+    /// Seconds since the machine started, counting sleep.
+    virtual double systemUptime() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 };
 
 }  // namespace daxel::desktop

@@ -1,7 +1,6 @@
 #pragma once
 // The writing half of the desktop, used by text insertion: which process owns an element, the
-// running applications by process, selected ranges, whether an attribute can be written, string
-// and range writes, bringing an application to the front, and posting key chords to whatever has
+// running applications by process, string and range writes, bringing an application to the front, and posting key chords to whatever has
 // keyboard focus. Like the reading half, every call answers with a status code.
 
 #include "DaxelPlatform/Desktop/Desktop.hpp"
@@ -18,11 +17,6 @@ struct TextRangeValue {
     int64_t location = 0;
     int64_t length = 0;
     bool operator==(const TextRangeValue&) const = default;
-};
-
-struct RangeResult {
-    Status status = Status::noValue;
-    std::optional<TextRangeValue> range;  ///< set only on success
 };
 
 struct ProcessResult {
@@ -46,9 +40,6 @@ public:
     virtual ProcessResult processID(const ElementHandle& element) = 0;
     /// The running application with that process, or none when it is not (or no longer) running.
     virtual std::optional<RunningApplication> runningApplication(int32_t processID) = 0;
-    virtual RangeResult copyRangeValue(const ElementHandle& element, std::string_view attribute) = 0;
-    /// Whether the attribute can be written; a failed question answers false.
-    virtual bool isAttributeSettable(const ElementHandle& element, std::string_view attribute) = 0;
     virtual Status setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) = 0;
     virtual Status setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) = 0;
 

@@ -64,7 +64,8 @@ std::vector<std::string> stringList(const JSONValue& object, std::string_view ke
     return out;
 }
 
-constexpr std::array<std::string_view, 6> rawKinds = {"string", "attributed", "url", "bool", "number", "element"};
+constexpr std::array<std::string_view, 10> rawKinds = {"string", "attributed", "url",  "bool",  "number",
+                                                        "element", "point",      "size", "rect", "range"};
 
 bool isRawValueObject(const JSONValue& entry) {
     const auto* object = entry.objectValue();
@@ -82,6 +83,61 @@ std::optional<NotificationCentre> centreField(const JSONValue& step) {
     throw fixtureError("unknown centre \"" + *centre + "\"");
 }
 
+std::vector<double> numbers(const JSONValue& value, size_t count, const std::string& what) {
+    const auto* items = value.arrayValue();
+    if (!items || items->size() != count) throw fixtureError(what + " must be a list of " + std::to_string(count) + " numbers");
+    std::vector<double> out;
+    for (const auto& item : *items) {
+        auto d = item.doubleValue();
+        if (!d) throw fixtureError(what + " must be a list of " + std::to_string(count) + " numbers");
+        out.push_back(*d);
+    }
+    return out;
+}
+
+RawValue::Rect rectOf(const JSONValue& value) {
+    auto n = numbers(value, 4, "a rectangle");
+    return {n[0], n[1], n[2], n[3]};
+}
+
+std::vector<RawValue::Rect> rectList(const JSONValue& value) {
+    if (!value.arrayValue()) throw fixtureError("screens must be a list of rectangles");
+    std::vector<RawValue::Rect> out;
+    for (const auto& item : *value.arrayValue()) out.push_back(rectOf(item));
+    return out;
+}
+
+JSONValue rectEntry(const RawValue::Rect& r) {
+    return JSONValue::object({{"rect", JSONValue::array({r.x, r.y, r.width, r.height})}});
+}
+
+std::optional<RawValue> geometryValue(const std::string& kind, const JSONValue& value) {
+    if (kind == "point") {
+        auto n = numbers(value, 2, "a point");
+        return RawValue{RawValue::Point{n[0], n[1]}};
+    }
+    if (kind == "size") {
+        auto n = numbers(value, 2, "a size");
+        return RawValue{RawValue::Size{n[0], n[1]}};
+    }
+    if (kind == "rect") return RawValue{rectOf(value)};
+    if (kind == "range") {
+        auto n = numbers(value, 2, "a range");
+        return RawValue{RawValue::Range{static_cast<int64_t>(n[0]), static_cast<int64_t>(n[1])}};
+    }
+    return std::nullopt;
+}
+
+/// The shorthand keys of a node for field attributes; what "attributes" gives stands.
+void addFieldAttributes(std::map<std::string, JSONValue, std::less<>>& attributes, const JSONValue& entry) {
+    const std::pair<std::string_view, std::string_view> strings[] = {
+        {"subrole", "AXSubrole"}, {"roleDescription", "AXRoleDescription"}, {"placeholder", "AXPlaceholderValue"}};
+    for (const auto& [key, attribute] : strings)
+        if (auto text = optionalString(entry, key))
+            attributes.try_emplace(std::string(attribute), JSONValue::object({{"string", *text}}));
+    if (const JSONValue* frame = entry.find("frame")) attributes.try_emplace("AXFrame", rectEntry(rectOf(*frame)));
+}
+
 }  // namespace
 
 // A node of an application's tree. Element values of its attributes name other nodes by id.
@@ -95,9 +151,11 @@ struct ScriptedDesktop::Node {
     std::set<std::string, std::less<>> settable;
     bool refuseAll = false;
     double cost = 0;
-    // A text field's selection, how it takes writes, its earlier values for undo, and the value
-    // it still shows while a paste has not appeared.
-    std::optional<TextRangeValue> selection;
+    std::map<std::string, std::vector<JSONValue>, std::less<>> lists;  // other list attributes
+    // A text field for insertion: its selected text and length follow from its value and range,
+    // how it takes writes, its earlier values for undo, and the value it still shows while a
+    // paste has not appeared.
+    bool derivesSelection = false;
     std::map<std::string, JSONValue, std::less<>> writes;
     std::vector<std::string> undoValues;
     int hiddenReads = 0;
@@ -250,6 +308,7 @@ void ScriptedDesktop::load(const JSONValue& fixture) {
     }
     if (const JSONValue* front = fixture.find("frontmost"); front && !front->isNull())
         setFrontmost(pidField(fixture, "frontmost"));
+    if (const JSONValue* screens = fixture.find("screens")) setScreens(rectList(*screens), false);
     if (auto focus = optionalString(fixture, "systemFocus")) setSystemFocus(focus);
     if (const JSONValue* timeline = fixture.find("timeline")) {
         if (!timeline->arrayValue()) throw fixtureError("\"timeline\" must be a list");
@@ -278,6 +337,7 @@ void ScriptedDesktop::addApplication(const JSONValue& entry) {
     addNode(root, app->running.processID);
     std::lock_guard lock(mutex_);
     apps_[app->running.processID] = app;
+    linkTreeLocked(app->rootID, std::nullopt);
 }
 
 std::string ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID) {
@@ -300,6 +360,9 @@ std::string ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID) 
             node->attributes[name] = value;
         }
     }
+    addFieldAttributes(node->attributes, entry);
+    for (auto& name : stringList(entry, "domClassList"))
+        node->lists["AXDOMClassList"].push_back(JSONValue::object({{"string", name}}));
     for (auto& r : stringList(entry, "refuse")) node->refused.insert(r);
     for (auto& r : stringList(entry, "settable")) node->settable.insert(r);
     node->refuseAll = boolField(entry, "refuseAll", false);
@@ -338,6 +401,7 @@ RawValue ScriptedDesktop::rawValue(const JSONValue& entry) const {
         if (!value.doubleValue()) throw fixtureError("a number value must be a number");
         return {RawValue::Number{*value.doubleValue()}};
     }
+    if (auto geometry = geometryValue(kind, value)) return *geometry;
     return {RawValue::Element{std::make_shared<NodeReference>(text())}};
 }
 
@@ -374,6 +438,7 @@ void ScriptedDesktop::runStep(const JSONValue& step) {
     if (what == "trust") return setTrusted(boolField(step, "value", true));
     if (what == "lowPower") return setLowPower(boolField(step, "value", true));
     if (what == "shiftClock") return shiftWallClock(numberField(step, "by", 0));
+    if (runFieldStep(what, step)) return;
     throw fixtureError("unknown timeline step \"" + what + "\"");
 }
 
@@ -535,6 +600,8 @@ CopyValuesResult ScriptedDesktop::copyAttributeValues(const ElementHandle& eleme
         entries = node->children;
     } else if (attribute == "AXVisibleChildren" && node->visibleChildren) {
         for (auto& id : *node->visibleChildren) entries.push_back(JSONValue::object({{"element", id}}));
+    } else if (auto list = node->lists.find(attribute); list != node->lists.end()) {
+        entries = list->second;
     } else {
         return {Status::attributeUnsupported, {}};
     }
@@ -625,6 +692,325 @@ void ScriptedDesktop::setBoolPreference(std::string_view key, bool value) {
     preferences_[std::string(key)] = value;
 }
 
+// MARK: Fields and geometry
+
+namespace {
+
+std::optional<std::string> roleOf(const std::map<std::string, JSONValue, std::less<>>& attributes) {
+    auto it = attributes.find("AXRole");
+    if (it == attributes.end()) return std::nullopt;
+    const JSONValue* text = it->second.find("string");
+    return text && text->stringValue() ? std::optional(*text->stringValue()) : std::nullopt;
+}
+
+std::optional<std::string> childID(const JSONValue& entry) {
+    const JSONValue* id = entry.find("element");
+    return id && id->stringValue() ? std::optional(*id->stringValue()) : std::nullopt;
+}
+
+/// Text positions as the accessibility interface counts them: UTF-16 code units.
+int64_t utf16Length(const std::string& text) {
+    int64_t n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++n;
+        if ((c & 0xF8) == 0xF0) ++n;  // a scalar beyond the basic plane takes two units
+    }
+    return n;
+}
+
+}  // namespace
+
+void ScriptedDesktop::linkTreeLocked(const std::string& nodeID, const std::optional<std::string>& windowID) {
+    auto it = nodes_.find(nodeID);
+    if (it == nodes_.end()) return;
+    Node& node = *it->second;
+    if (windowID && !node.attributes.count("AXWindow"))
+        node.attributes["AXWindow"] = JSONValue::object({{"element", *windowID}});
+    const auto role = roleOf(node.attributes);
+    const std::optional<std::string> window = role == "AXWindow" ? std::optional(node.id) : windowID;
+    for (const auto& entry : node.children) {
+        auto id = childID(entry);
+        if (!id) continue;
+        auto child = nodes_.find(*id);
+        if (child == nodes_.end()) continue;
+        if (!child->second->attributes.count("AXParent"))
+            child->second->attributes["AXParent"] = JSONValue::object({{"element", node.id}});
+        linkTreeLocked(*id, window);
+    }
+}
+
+void ScriptedDesktop::shiftLocked(const std::string& nodeID, double dx, double dy, bool includeSelf) {
+    auto it = nodes_.find(nodeID);
+    if (it == nodes_.end()) return;
+    Node& node = *it->second;
+    if (includeSelf) {
+        for (const char* name : {"AXFrame", "AXBoundsForRange", "AXPosition"}) {
+            auto a = node.attributes.find(name);
+            if (a == node.attributes.end()) continue;
+            RawValue raw = rawValue(a->second);
+            if (auto* r = std::get_if<RawValue::Rect>(&raw.value))
+                a->second = rectEntry({r->x + dx, r->y + dy, r->width, r->height});
+            else if (auto* p = std::get_if<RawValue::Point>(&raw.value))
+                a->second = JSONValue::object({{"point", JSONValue::array({p->x + dx, p->y + dy})}});
+        }
+    }
+    for (const auto& entry : node.children)
+        if (auto id = childID(entry)) shiftLocked(*id, dx, dy, true);
+}
+
+void ScriptedDesktop::notifyElement(const std::string& nodeID, std::string_view name) {
+    std::vector<std::shared_ptr<Observer>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        auto node = nodes_.find(nodeID);
+        if (node == nodes_.end()) return;
+        const int32_t pid = node->second->processID;
+        for (auto& weak : observers_)
+            if (auto o = weak.lock(); o && o->processID == pid && o->wantsLocked(nodeID, name))
+                targets.push_back(std::move(o));
+    }
+    const ElementHandle sender = std::make_shared<NodeReference>(nodeID);
+    for (auto& o : targets) o->deliver(name, sender);
+}
+
+void ScriptedDesktop::focus(int32_t processID, const std::optional<std::string>& nodeID) {
+    {
+        std::lock_guard lock(mutex_);
+        auto app = apps_.find(processID);
+        if (app == apps_.end()) return;
+        auto root = nodes_.find(app->second->rootID);
+        if (root == nodes_.end()) return;
+        if (nodeID)
+            root->second->attributes["AXFocusedUIElement"] = JSONValue::object({{"element", *nodeID}});
+        else
+            root->second->attributes.erase("AXFocusedUIElement");
+    }
+    notify(processID, "AXFocusedUIElementChanged");
+}
+
+void ScriptedDesktop::type(const std::string& nodeID, const std::string& text) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = nodes_.find(nodeID);
+        if (it == nodes_.end()) throw fixtureError("no node \"" + nodeID + "\"");
+        auto& attributes = it->second->attributes;
+        std::string value;
+        if (auto a = attributes.find("AXValue"); a != attributes.end())
+            if (const JSONValue* v = a->second.find("string"); v && v->stringValue()) value = *v->stringValue();
+        value += text;
+        attributes["AXValue"] = JSONValue::object({{"string", value}});
+        attributes["AXSelectedTextRange"] =
+            JSONValue::object({{"range", JSONValue::array({static_cast<double>(utf16Length(value)), 0.0})}});
+    }
+    notifyElement(nodeID, "AXValueChanged");
+}
+
+void ScriptedDesktop::setCaret(const std::string& nodeID, int64_t location, int64_t length) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = nodes_.find(nodeID);
+        if (it == nodes_.end()) throw fixtureError("no node \"" + nodeID + "\"");
+        it->second->attributes["AXSelectedTextRange"] = JSONValue::object(
+            {{"range", JSONValue::array({static_cast<double>(location), static_cast<double>(length)})}});
+    }
+    notifyElement(nodeID, "AXSelectedTextChanged");
+}
+
+void ScriptedDesktop::changeGeometry(const std::string& nodeID, const std::function<void(Node&)>& change,
+                                     std::string_view windowNotification, std::string_view elementNotification) {
+    std::optional<std::string> role;
+    int32_t pid = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = nodes_.find(nodeID);
+        if (it == nodes_.end()) throw fixtureError("no node \"" + nodeID + "\"");
+        role = roleOf(it->second->attributes);
+        pid = it->second->processID;
+        change(*it->second);
+    }
+    // A window notifies on its application; any other element on itself.
+    if (role == "AXWindow")
+        notify(pid, windowNotification);
+    else
+        notifyElement(nodeID, elementNotification);
+}
+
+void ScriptedDesktop::moveBy(const std::string& nodeID, double dx, double dy) {
+    changeGeometry(nodeID, [&](Node& node) { shiftLocked(node.id, dx, dy, true); }, "AXWindowMoved", "AXMoved");
+}
+
+void ScriptedDesktop::resize(const std::string& nodeID, double width, double height) {
+    changeGeometry(
+        nodeID,
+        [&](Node& node) {
+            RawValue::Rect r{};
+            if (auto a = node.attributes.find("AXFrame"); a != node.attributes.end()) {
+                const RawValue old = rawValue(a->second);
+                if (auto* rect = std::get_if<RawValue::Rect>(&old.value)) r = *rect;
+            }
+            node.attributes["AXFrame"] = rectEntry({r.x, r.y, width, height});
+        },
+        "AXWindowResized", "AXResized");
+}
+
+void ScriptedDesktop::scroll(const std::string& nodeID, double dx, double dy) {
+    std::vector<std::function<void()>> monitors;
+    {
+        std::lock_guard lock(mutex_);
+        if (!nodeID.empty()) shiftLocked(nodeID, dx, dy, false);
+        for (auto& [token, handler] : scrollMonitors_) monitors.push_back(handler);
+    }
+    for (auto& m : monitors) m();
+}
+
+void ScriptedDesktop::changeSpace() { post(NotificationCentre::workspace, WorkspaceNotification::activeSpaceDidChange); }
+
+void ScriptedDesktop::setScreens(std::vector<RawValue::Rect> screens, bool notify) {
+    {
+        std::lock_guard lock(mutex_);
+        screens_ = std::move(screens);
+    }
+    if (notify) post(NotificationCentre::application, ApplicationNotification::didChangeScreenParameters);
+}
+
+void ScriptedDesktop::destroy(const std::string& nodeID) {
+    notifyElement(nodeID, "AXUIElementDestroyed");
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> pending{nodeID};
+    while (!pending.empty()) {
+        auto it = nodes_.find(pending.back());
+        pending.pop_back();
+        if (it == nodes_.end()) continue;
+        for (const auto& entry : it->second->children)
+            if (auto id = childID(entry)) pending.push_back(*id);
+        nodes_.erase(it);
+    }
+}
+
+void ScriptedDesktop::minimize(const std::string& nodeID) {
+    int32_t pid = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = nodes_.find(nodeID);
+        if (it == nodes_.end()) throw fixtureError("no node \"" + nodeID + "\"");
+        it->second->attributes["AXMinimized"] = JSONValue::object({{"bool", true}});
+        pid = it->second->processID;
+    }
+    notify(pid, "AXWindowMiniaturized");
+}
+
+bool ScriptedDesktop::runFieldStep(const std::string& what, const JSONValue& step) {
+    if (what == "notify" && step.find("node")) {
+        notifyElement(stringField(step, "node"), stringField(step, "name"));
+    } else if (what == "focus") {
+        const JSONValue* node = step.find("node");
+        focus(pidField(step), node && !node->isNull() ? std::optional(stringField(step, "node")) : std::nullopt);
+    } else if (what == "type") {
+        type(stringField(step, "node"), stringField(step, "text"));
+    } else if (what == "caret") {
+        setCaret(stringField(step, "node"), static_cast<int64_t>(numberField(step, "location", 0)),
+                 static_cast<int64_t>(numberField(step, "length", 0)));
+    } else if (what == "moveBy") {
+        moveBy(stringField(step, "node"), numberField(step, "dx", 0), numberField(step, "dy", 0));
+    } else if (what == "resize") {
+        resize(stringField(step, "node"), numberField(step, "width", 0), numberField(step, "height", 0));
+    } else if (what == "scroll") {
+        scroll(optionalString(step, "node").value_or(""), numberField(step, "dx", 0), numberField(step, "dy", 0));
+    } else if (what == "space") {
+        changeSpace();
+    } else if (what == "screens") {
+        const JSONValue* rects = step.find("rects");
+        if (!rects) throw fixtureError("a screens step needs \"rects\"");
+        setScreens(rectList(*rects));
+    } else if (what == "destroy") {
+        destroy(stringField(step, "node"));
+    } else if (what == "minimize") {
+        minimize(stringField(step, "node"));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ScriptedDesktop::setStepsMainByHand(bool byHand) {
+    std::lock_guard lock(mutex_);
+    mainByHand_ = byHand;
+    if (!byHand && !mainQueue_.empty()) scheduleMainLocked();
+}
+
+void ScriptedDesktop::scheduleMainLocked() {
+    if (mainTimer_.isPending()) return;
+    mainTimer_ = scheduler_.schedule(scheduler_.now(), [this] { runMain(); });
+}
+
+void ScriptedDesktop::runMain() {
+    for (;;) {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex_);
+            work.swap(mainQueue_);
+        }
+        if (work.empty()) return;
+        for (auto& w : work) w();
+    }
+}
+
+size_t ScriptedDesktop::pendingMainWork() const {
+    std::lock_guard lock(mutex_);
+    return mainQueue_.size();
+}
+
+size_t ScriptedDesktop::liveScrollMonitors() const {
+    std::lock_guard lock(mutex_);
+    return scrollMonitors_.size();
+}
+
+SettableResult ScriptedDesktop::isAttributeSettable(const ElementHandle& element, std::string_view attribute) {
+    std::lock_guard lock(mutex_);
+    ++counters_.reads;
+    auto node = nodeFor(element, attribute);
+    if (!node) return {Status::cannotComplete, false};
+    return {Status::success, node->settable.count(attribute) > 0};
+}
+
+CopyResult ScriptedDesktop::copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                                            const RawValue& parameter) {
+    std::lock_guard lock(mutex_);
+    ++counters_.reads;
+    auto node = nodeFor(element, attribute);
+    if (!node) return {Status::cannotComplete, std::nullopt};
+    if (attribute != "AXBoundsForRange" || !std::holds_alternative<RawValue::Range>(parameter.value))
+        return {Status::attributeUnsupported, std::nullopt};
+    auto it = node->attributes.find(attribute);
+    if (it == node->attributes.end()) return {Status::noValue, std::nullopt};
+    return {Status::success, rawValue(it->second)};
+}
+
+void ScriptedDesktop::runOnMain(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    mainQueue_.push_back(std::move(work));
+    if (!mainByHand_) scheduleMainLocked();
+}
+
+MonitorToken ScriptedDesktop::addScrollMonitor(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    const MonitorToken token = nextToken_++;
+    scrollMonitors_[token] = std::move(handler);
+    return token;
+}
+
+void ScriptedDesktop::removeScrollMonitor(MonitorToken token) {
+    std::lock_guard lock(mutex_);
+    scrollMonitors_.erase(token);
+}
+
+DisplayListResult ScriptedDesktop::activeDisplays() {
+    std::lock_guard lock(mutex_);
+    return {Status::success, screens_};
+}
+
+double ScriptedDesktop::systemUptime() { return std::chrono::duration<double>(clock_->now().time_since_epoch()).count(); }
+
 // Text insertion: fields that take writes, focus across processes, activation and key chords.
 
 namespace {
@@ -636,6 +1022,27 @@ std::optional<std::string> textOf(const std::map<std::string, JSONValue, std::le
     for (const char* kind : {"string", "attributed"})
         if (const JSONValue* v = it->second.find(kind); v && v->stringValue()) return *v->stringValue();
     return std::nullopt;
+}
+
+std::optional<TextRangeValue> rangeOf(const std::map<std::string, JSONValue, std::less<>>& attributes) {
+    auto it = attributes.find("AXSelectedTextRange");
+    if (it == attributes.end()) return std::nullopt;
+    const JSONValue* pair = it->second.find("range");
+    const auto* items = pair ? pair->arrayValue() : nullptr;
+    if (!items || items->size() != 2) return std::nullopt;
+    auto part = [&](std::size_t i) -> std::optional<int64_t> {
+        if (auto n = (*items)[i].int64Value()) return n;
+        auto d = (*items)[i].doubleValue();
+        if (!d || !(*d > -9.2e18 && *d < 9.2e18)) return std::nullopt;
+        return static_cast<int64_t>(*d);
+    };
+    auto location = part(0), length = part(1);
+    if (!location || !length) return std::nullopt;
+    return TextRangeValue{*location, *length};
+}
+
+void setRange(std::map<std::string, JSONValue, std::less<>>& attributes, TextRangeValue r) {
+    attributes["AXSelectedTextRange"] = JSONValue::object({{"range", JSONValue::array({JSONValue(r.location), JSONValue(r.length)})}});
 }
 
 bool fits(TextRangeValue r, std::size_t length) {
@@ -650,7 +1057,8 @@ void ScriptedDesktop::readFieldEntry(Node& node, const JSONValue& entry) {
         const auto* pair = selection->arrayValue();
         if (!pair || pair->size() != 2 || !(*pair)[0].int64Value() || !(*pair)[1].int64Value())
             throw fixtureError("\"selection\" must be [location, length]");
-        node.selection = TextRangeValue{*(*pair)[0].int64Value(), *(*pair)[1].int64Value()};
+        setRange(node.attributes, TextRangeValue{*(*pair)[0].int64Value(), *(*pair)[1].int64Value()});
+        node.derivesSelection = true;
     }
     if (const JSONValue* writes = entry.find("writes")) {
         if (!writes->objectValue()) throw fixtureError("\"writes\" must be an object");
@@ -685,12 +1093,12 @@ std::optional<CopyResult> ScriptedDesktop::derivedValueLocked(Node& node, std::s
         --node.hiddenReads;
         return CopyResult{Status::success, RawValue{RawValue::String{node.shownValue}}};
     }
-    if (!node.selection || node.attributes.count(attribute)) return std::nullopt;
+    const auto selection = rangeOf(node.attributes);
+    if (!node.derivesSelection || !selection || node.attributes.count(attribute)) return std::nullopt;
     const std::u16string value = Text::toUTF16(textOf(node.attributes, "AXValue").value_or(""));
     if (attribute == "AXSelectedText") {
-        if (!fits(*node.selection, value.size())) return CopyResult{Status::noValue, std::nullopt};
-        auto part = value.substr(static_cast<std::size_t>(node.selection->location),
-                                 static_cast<std::size_t>(node.selection->length));
+        if (!fits(*selection, value.size())) return CopyResult{Status::noValue, std::nullopt};
+        auto part = value.substr(static_cast<std::size_t>(selection->location), static_cast<std::size_t>(selection->length));
         return CopyResult{Status::success, RawValue{RawValue::String{Text::toUTF8(part)}}};
     }
     if (attribute == "AXNumberOfCharacters")
@@ -735,15 +1143,15 @@ Status ScriptedDesktop::writeStringLocked(Node& node, std::string_view attribute
     std::u16string value = Text::toUTF16(current);
     if (attribute == "AXValue") {
         value = Text::toUTF16(text);
-        if (node.selection && !fits(*node.selection, value.size()))
-            node.selection = TextRangeValue{static_cast<int64_t>(value.size()), 0};
+        if (auto selection = rangeOf(node.attributes); selection && !fits(*selection, value.size()))
+            setRange(node.attributes, TextRangeValue{static_cast<int64_t>(value.size()), 0});
     } else if (attribute == "AXSelectedText") {
-        TextRangeValue at = node.selection.value_or(TextRangeValue{static_cast<int64_t>(value.size()), 0});
+        TextRangeValue at = rangeOf(node.attributes).value_or(TextRangeValue{static_cast<int64_t>(value.size()), 0});
         if (!fits(at, value.size())) return Status::illegalArgument;
         if (how == "insert") at = TextRangeValue{at.location + at.length, 0};
         const std::u16string inserted = Text::toUTF16(text);
         value.replace(static_cast<std::size_t>(at.location), static_cast<std::size_t>(at.length), inserted);
-        node.selection = TextRangeValue{at.location + static_cast<int64_t>(inserted.size()), 0};
+        setRange(node.attributes, TextRangeValue{at.location + static_cast<int64_t>(inserted.size()), 0});
     } else {
         node.attributes[std::string(attribute)] = JSONValue::object({{"string", std::string(text)}});
         return Status::success;
@@ -770,22 +1178,6 @@ std::optional<RunningApplication> ScriptedDesktop::runningApplication(int32_t pr
     return it->second->running;
 }
 
-RangeResult ScriptedDesktop::copyRangeValue(const ElementHandle& element, std::string_view attribute) {
-    std::lock_guard lock(mutex_);
-    ++counters_.reads;
-    auto node = nodeFor(element, attribute);
-    if (!node) return {Status::cannotComplete, std::nullopt};
-    if (attribute != "AXSelectedTextRange") return {Status::attributeUnsupported, std::nullopt};
-    if (!node->selection) return {Status::noValue, std::nullopt};
-    return {Status::success, node->selection};
-}
-
-bool ScriptedDesktop::isAttributeSettable(const ElementHandle& element, std::string_view attribute) {
-    std::lock_guard lock(mutex_);
-    auto node = nodeFor(element, attribute);
-    return node && node->settable.count(attribute) > 0;
-}
-
 Status ScriptedDesktop::setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) {
     std::lock_guard lock(mutex_);
     ++counters_.sets;
@@ -806,7 +1198,7 @@ Status ScriptedDesktop::setRangeValue(const ElementHandle& element, std::string_
         if (*it->second.stringValue() == "ignore") return Status::success;
     }
     if (!fits(range, Text::utf16Length(textOf(node->attributes, "AXValue").value_or("")))) return Status::illegalArgument;
-    node->selection = range;
+    setRange(node->attributes, range);
     return Status::success;
 }
 
@@ -832,24 +1224,24 @@ Status ScriptedDesktop::postChord(const KeyChord& chord) {
         const auto& app = *apps_.at(node->processID);
         const std::string current = textOf(node->attributes, "AXValue").value_or("");
         std::u16string value = Text::toUTF16(current);
-        if (chord.key == "v" && pasteboard_ && app.paste != "never" && node->selection &&
-            fits(*node->selection, value.size())) {
+        const auto selection = rangeOf(node->attributes);
+        if (chord.key == "v" && pasteboard_ && app.paste != "never" && selection && fits(*selection, value.size())) {
             if (auto text = pasteboard_->data(0, PasteboardType::plainText)) {
                 std::string pasted = *text;
                 if (app.paste == "upper")
                     for (auto& c : pasted) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
                 const std::u16string inserted = Text::toUTF16(pasted);
-                value.replace(static_cast<std::size_t>(node->selection->location),
-                              static_cast<std::size_t>(node->selection->length), inserted);
-                node->selection = TextRangeValue{node->selection->location + static_cast<int64_t>(inserted.size()), 0};
+                value.replace(static_cast<std::size_t>(selection->location), static_cast<std::size_t>(selection->length),
+                              inserted);
+                setRange(node->attributes, TextRangeValue{selection->location + static_cast<int64_t>(inserted.size()), 0});
                 node->undoValues.push_back(current);
                 node->attributes["AXValue"] = JSONValue::object({{"string", Text::toUTF8(value)}});
                 node->hiddenReads = app.pasteShowsAfter;
                 node->shownValue = current;
                 record.effect = "pasted";
             }
-        } else if (chord.key == "a" && node->selection) {
-            node->selection = TextRangeValue{0, static_cast<int64_t>(value.size())};
+        } else if (chord.key == "a" && selection) {
+            setRange(node->attributes, TextRangeValue{0, static_cast<int64_t>(value.size())});
             record.effect = "selectedAll";
         } else if (chord.key == "z") {
             if (app.terminal) {
@@ -891,7 +1283,7 @@ std::optional<TextRangeValue> ScriptedDesktop::selection(const std::string& node
     std::lock_guard lock(mutex_);
     auto it = nodes_.find(nodeID);
     if (it == nodes_.end()) return std::nullopt;
-    return it->second->selection;
+    return rangeOf(it->second->attributes);
 }
 
 }  // namespace daxel::desktop

@@ -27,16 +27,31 @@
 //   (centre "workspace", "distributed" or "both", the default), notify {pid, name}, edit {node,
 //   attribute, value}, quit {pid}, trust {value}, lowPower {value}, shiftClock {by}.
 //
-// Text fields (for insertion): a node may carry "selection": [location, length] (UTF-16 units);
-// its "AXSelectedText" and "AXNumberOfCharacters" then follow from its value unless given, and
-// "writes": {"AXSelectedText": "take" | "ignore" | "insert" | code, "AXValue": …,
-// "AXSelectedTextRange": …} says how it takes a write of a settable attribute ("insert" adds the
-// text after the selection instead of replacing it; a number answers that status code). An app
-// may carry "activation": "accept" | "refuse" | "fake" (accepted, but it stays behind),
-// "paste": "take" | "upper" (reformats the text) | "never", "pasteShowsAfter": N (the field
-// shows a paste only after N reads of its value) and "terminal": true (the undo chord stops
-// the program instead of undoing). The top-level "systemFocus": "node" puts keyboard focus on
-// a node of any process (one of this program's own, say) instead of the frontmost
+// Fields and geometry: raw values also come as {"point": [x, y]}, {"size": [w, h]},
+// {"rect": [x, y, w, h]} and {"range": [location, length]}; a node may give "frame": [x, y, w, h]
+// (its "AXFrame"), "subrole", "roleDescription", "placeholder" as plain strings and
+// "domClassList": ["…"] (a list attribute);
+// "AXBoundsForRange" among its attributes answers that query for any range. The fixture's
+// "screens": [[x, y, w, h], …] is the display list. Work for the main executor runs at the
+// scheduler's current moment unless the test steps it by hand (setStepsMainByHand).
+//   More timeline steps: notify {pid, name, node} (to registrations on that node), focus {pid,
+//   node|null} (the app's focused element, then its focus notification), type {node, text}
+//   (appended to the value, caret after it, then a value change), caret {node, location,
+//   length}, moveBy {node, dx, dy} and resize {node, width, height} (the node and everything
+//   below it; a window notifies as a window), scroll {node, dx, dy} (what is below the node
+//   moves, then scroll-wheel monitors fire), space, screens {rects}, destroy {node},
+//   minimize {node}.
+//
+// Text fields (for insertion): a node may carry "selection": [location, length] (UTF-16 units,
+// its "AXSelectedTextRange"); its "AXSelectedText" and "AXNumberOfCharacters" then follow from its
+// value unless given, and "writes": {"AXSelectedText": "take" | "ignore" | "insert" | code,
+// "AXValue": …, "AXSelectedTextRange": …} says how it takes a write of a settable attribute
+// ("insert" adds the text after the selection instead of replacing it; a number answers that
+// status code). An app may carry "activation": "accept" | "refuse" | "fake" (accepted, but it
+// stays behind), "paste": "take" | "upper" (reformats the text) | "never", "pasteShowsAfter": N
+// (the field shows a paste only after N reads of its value) and "terminal": true (the undo chord
+// stops the program instead of undoing). The top-level "systemFocus": "node" puts keyboard focus
+// on a node of any process (one of this program's own, say) instead of the frontmost
 // application's focused element. Key chords land on the element with keyboard focus.
 
 #include "DaxelCore/Protocols/WallClock.hpp"
@@ -100,6 +115,25 @@ public:
     /// Adds one application from its fixture object.
     void addApplication(const JSONValue& app);
 
+    // Scripting fields and geometry (the timeline's steps of the same names).
+    void notifyElement(const std::string& nodeID, std::string_view name);
+    void focus(int32_t processID, const std::optional<std::string>& nodeID);
+    void type(const std::string& nodeID, const std::string& text);
+    void setCaret(const std::string& nodeID, int64_t location, int64_t length);
+    void moveBy(const std::string& nodeID, double dx, double dy);
+    void resize(const std::string& nodeID, double width, double height);
+    void scroll(const std::string& nodeID, double dx, double dy);
+    void changeSpace();
+    void setScreens(std::vector<RawValue::Rect> screens, bool notify = true);
+    void destroy(const std::string& nodeID);
+    void minimize(const std::string& nodeID);
+    /// From now on main-executor work waits for runMain() instead of running by itself.
+    void setStepsMainByHand(bool byHand);
+    /// Runs the main-executor work queued so far (and what it queues meanwhile).
+    void runMain();
+    size_t pendingMainWork() const;
+    size_t liveScrollMonitors() const;
+
     Counters counters() const;
     /// The scheduler moments at which an attribute was read, oldest first.
     std::vector<MonotonicClock::Instant> readMoments(std::string_view attribute) const;
@@ -125,12 +159,18 @@ public:
     bool isLowPowerModeEnabled() override;
     std::optional<bool> boolPreference(std::string_view key) override;
     void setBoolPreference(std::string_view key, bool value) override;
+    SettableResult isAttributeSettable(const ElementHandle& element, std::string_view attribute) override;
+    CopyResult copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                               const RawValue& parameter) override;
+    void runOnMain(std::function<void()> work) override;
+    MonitorToken addScrollMonitor(std::function<void()> handler) override;
+    void removeScrollMonitor(MonitorToken token) override;
+    DisplayListResult activeDisplays() override;
+    double systemUptime() override;
 
     // EditableDesktop
     ProcessResult processID(const ElementHandle& element) override;
     std::optional<RunningApplication> runningApplication(int32_t processID) override;
-    RangeResult copyRangeValue(const ElementHandle& element, std::string_view attribute) override;
-    bool isAttributeSettable(const ElementHandle& element, std::string_view attribute) override;
     Status setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) override;
     Status setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) override;
     bool requestActivation(int32_t processID) override;
@@ -193,6 +233,19 @@ private:
     std::map<std::string, std::vector<MonotonicClock::Instant>, std::less<>> readMoments_;
     int64_t nextNodeNumber_ = 0;
     std::vector<TimerHandle> timeline_;
+
+    // Fields and geometry.
+    bool runFieldStep(const std::string& what, const JSONValue& step);
+    void linkTreeLocked(const std::string& nodeID, const std::optional<std::string>& windowID);
+    void scheduleMainLocked();
+    void shiftLocked(const std::string& nodeID, double dx, double dy, bool includeSelf);
+    void changeGeometry(const std::string& nodeID, const std::function<void(Node&)>& change,
+                        std::string_view windowNotification, std::string_view elementNotification);
+    std::vector<RawValue::Rect> screens_;
+    std::vector<std::function<void()>> mainQueue_;
+    bool mainByHand_ = false;
+    TimerHandle mainTimer_;
+    std::map<MonitorToken, std::function<void()>> scrollMonitors_;
 
     // Text insertion
     static void readFieldEntry(Node& node, const JSONValue& entry);

@@ -19,6 +19,11 @@ TEST(ServicePrompts, EachShipsAndNamesItsTool) {
         {DaxelAIModule::Prompt::extractionSystem, "record_extraction"},
         {DaxelAIModule::Prompt::recallSystem, "record_answer"},
         {DaxelAIModule::Prompt::summarizationSystem, "record_summary"},
+        {DaxelAIModule::Prompt::writingSystem, "record_draft"},
+        {DaxelAIModule::Prompt::styleLearningSystem, "record_style"},
+        {DaxelAIModule::Prompt::aboutYouCuratorSystem, "update_about_you"},
+        {DaxelAIModule::Prompt::reminderPlannerSystem, "record_reminders"},
+        {DaxelAIModule::Prompt::voiceWriterSystem, "only the message text"},
     };
     for (const auto& [prompt, tool] : prompts) {
         const std::string text = DaxelAIModule::prompt(prompt);

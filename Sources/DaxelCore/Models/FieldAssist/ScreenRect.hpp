@@ -5,6 +5,8 @@
 
 #include "DaxelCore/Support/Coding.hpp"
 
+#include <optional>
+
 namespace daxel {
 
 struct ScreenRect {
@@ -20,6 +22,17 @@ struct ScreenRect {
     /// The same rectangle in the other vertical coordinate system; converts both ways.
     constexpr ScreenRect flippedBetweenAXAndAppKit(double primaryScreenHeight) const noexcept {
         return ScreenRect{x, (primaryScreenHeight - y) - height, width, height};
+    }
+
+    /// The overlap of two rectangles; none when it has no positive width or height (rectangles
+    /// that only touch do not intersect).
+    constexpr std::optional<ScreenRect> intersection(const ScreenRect& other) const noexcept {
+        const double left = x > other.x ? x : other.x;
+        const double right = maxX() < other.maxX() ? maxX() : other.maxX();
+        const double top = y > other.y ? y : other.y;
+        const double bottom = maxY() < other.maxY() ? maxY() : other.maxY();
+        if (left < right && top < bottom) return ScreenRect{left, top, right - left, bottom - top};
+        return std::nullopt;
     }
 
     bool operator==(const ScreenRect&) const = default;
