@@ -19,7 +19,7 @@ JSONValue notes(JSONValue field = textField("f", "hello", 5, 0)) {
 
 TEST(TextInserterCapture, FlagsFallbacksAndTheReadCache) {
     {
-        Desk desk({notes()});
+        Desk desk({notes(), application(102, "vud.apple.mail", "Mail", {textField("m", "", 0, 0)})});
         auto target = desk.inserter->captureTarget().value();
         EXPECT_EQ(target.app.name, "Notes");
         EXPECT_TRUE(target.isEditable);
@@ -29,6 +29,12 @@ TEST(TextInserterCapture, FlagsFallbacksAndTheReadCache) {
         desk.wait(2);
         desk.inserter->captureTarget();
         EXPECT_EQ(desk.policy->asked, 2);
+        // The cache holds one application: another one in between asks again.
+        desk.desktop.activate(102);
+        desk.inserter->captureTarget();
+        desk.desktop.activate(101);
+        desk.inserter->captureTarget();
+        EXPECT_EQ(desk.policy->asked, 4);
 
         // This program's own field has focus: the capture falls back to the last external app.
         desk.desktop.setSystemFocus("own");
