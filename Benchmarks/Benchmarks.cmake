@@ -39,6 +39,7 @@ daxel_benchmark(ModelHubBenchmark TegloAudio)
 target_sources(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp")
 target_include_directories(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(InsertionBenchmark DaxelInsertion)
 # Hot-key presses on an X display (xvfb-run when none is set), beside a bare xcb grab.
 daxel_benchmark(HotKeyBenchmark DaxelUI)
 pkg_check_modules(BENCH_XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
