@@ -143,10 +143,7 @@ std::optional<ModelCache::LegacyContents> ModelCache::legacyCacheContents(const 
 
 void ModelCache::adoptLegacyCache(const fs::path& folder, const std::string& revision, const std::vector<RemoteFile>& files,
                                   const std::optional<std::string>& subPath) {
-    for (const RemoteFile& file : files) {
-        requireContainedPath(file.path);
-        requireContainedPath(relativePath(file.path, subPath));
-    }
+    requireContainedPaths(files, subPath);
     const auto legacy = legacyCacheContents(folder, revision);
     if (!legacy) return;
 
@@ -379,6 +376,13 @@ bool ModelCache::isContainedPath(std::string_view path) {
 
 void ModelCache::requireContainedPath(const std::string& path) {
     if (!isContainedPath(path)) throw DownloadError::invalidResponse();
+}
+
+void ModelCache::requireContainedPaths(const std::vector<RemoteFile>& listing, const std::optional<std::string>& subPath) {
+    for (const RemoteFile& file : listing) {
+        requireContainedPath(file.path);
+        requireContainedPath(relativePath(file.path, subPath));
+    }
 }
 
 }  // namespace teglo

@@ -82,6 +82,9 @@ public:
     static bool isContainedPath(std::string_view path);
     /// Throws DownloadError.invalidResponse for a listed path that is not contained.
     static void requireContainedPath(const std::string& path);
+    /// Throws DownloadError.invalidResponse for a listed path (or its path relative to the
+    /// sub-path) that could leave the folder it is joined to.
+    static void requireContainedPaths(const std::vector<RemoteFile>& listing, const std::optional<std::string>& subPath);
 };
 
 }  // namespace teglo

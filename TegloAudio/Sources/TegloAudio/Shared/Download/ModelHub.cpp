@@ -5,6 +5,7 @@
 
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Task.hpp"
+#include "DaxelCore/Support/URLComponents.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/Download/FileDownloader.hpp"
 #include "TegloAudio/Shared/Download/HFClient.hpp"
@@ -35,21 +36,11 @@ bool isBelow(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && startsWith(path, folder) && path[folder.size()] == '/';
 }
 
-/// The characters a URL path keeps as they are.
+/// The listed path as it stands in a file address.
 std::string percentEncodedPath(const std::string& path) {
-    static constexpr std::string_view allowed = "-._~!$&'()*+,;=:@/";
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || allowed.find(static_cast<char>(c)) != std::string_view::npos) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xf];
-        }
-    }
-    return out;
+    daxel::URLComponents components;
+    components.setPath(path);
+    return components.percentEncodedPath();
 }
 
 /// A listing that refuses every folder and keeps the files `keep` accepts.
@@ -96,7 +87,7 @@ void transferFile(const RemoteFile& record, const fs::path& destination, const s
     transfer.token = token;
     // Bytes joined from two versions of a file (a resume the server did not guard) have the
     // right size but not the listed content: the digest catches them before they are cached.
-    if (record.contentID && ModelCache::hasWellFormedContentID(record)) {
+    if (ModelCache::hasWellFormedContentID(record)) {
         transfer.checkContent = [record](const fs::path& file) {
             if (!ModelCache::hasMatchingContent(record, file)) throw DownloadError::invalidArtifact(record.path, "content digest mismatch");
         };
@@ -111,13 +102,6 @@ void transferFile(const RemoteFile& record, const fs::path& destination, const s
         }
     }
     FileManager::moveItem(finished, destination);
-}
-
-void requireContainedPaths(const std::vector<RemoteFile>& listing, const std::optional<std::string>& subPath) {
-    for (const RemoteFile& file : listing) {
-        ModelCache::requireContainedPath(file.path);
-        ModelCache::requireContainedPath(ModelCache::relativePath(file.path, subPath));
-    }
 }
 
 void throwIfStopped(const std::stop_token& token) {
@@ -262,7 +246,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
         }
     }
     // Listed paths become paths on disk: none may lead out of the folder.
-    requireContainedPaths(listing, sub);
+    ModelCache::requireContainedPaths(listing, sub);
 
     const auto downloads = prepareCacheFolder(listing, repoFolder, repo, revisionToFetch, sub, true, fetch);
     const int64_t totalBytes = totalBytesOf(downloads);
@@ -313,7 +297,7 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
     auto include = [&shouldSkip](const std::string& path, bool) { return !(shouldSkip && shouldSkip(path)); };
     const std::vector<RemoteFile> listing = HFTreeLister::listTree(remotePath(repo), revisionToFetch, subdirectory, include, fetch);
     // Listed paths become paths on disk: none may lead out of `to`.
-    requireContainedPaths(listing, std::nullopt);
+    ModelCache::requireContainedPaths(listing, std::nullopt);
 
     const fs::path cacheFolder = to / subdirectory;
     const auto downloads = prepareCacheFolder(listing, cacheFolder, repo, revisionToFetch, subdirectory, false, fetch);

@@ -36,10 +36,6 @@ void transferFile(const RemoteFile& record, const std::filesystem::path& destina
                   const std::string& revision, const DownloadConfig& config, ByteProgressHandler onProgress,
                   const ModelHub::CallOptions& options, std::stop_token token);
 
-/// Throws DownloadError.invalidResponse for a listed path (or its path relative to the
-/// sub-path) that could leave the folder it is joined to.
-void requireContainedPaths(const std::vector<RemoteFile>& listing, const std::optional<std::string>& subPath);
-
 void throwIfStopped(const std::stop_token& token);
 
 }  // namespace teglo::hubsupport
