@@ -74,7 +74,7 @@ bool AXTextInserter::supportsDirectInsertion(const ElementFacts& facts, const Ap
     const bool selectedTextWritable = has(InsertionStrategy::accessibilitySelectedText) && facts.canSetSelectedText;
     if (!has(InsertionStrategy::accessibilityValueSplice)) return selectedTextWritable;
     if (!facts.canSetValue) return selectedTextWritable;
-    if (facts.role && (ElementFacts::singleLineRoles().count(*facts.role) || facts.subrole == "AXSearchField")) return true;
+    if (ElementFacts::isSingleLine(facts)) return true;
     return selectedTextWritable || profile.allowsValueSpliceInTextAreas;
 }
 

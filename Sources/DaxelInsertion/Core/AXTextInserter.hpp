@@ -156,7 +156,8 @@ private:
     void remember(CapturedTarget target);
     void pruneTargetsLocked(Date now);
     void record(const InsertionSession& session, std::optional<InsertionOutcome> outcome);
-    bool inFront(int32_t processID);
+    /// Waits on the sleeper; a cancelled wait ends the pause early.
+    void pause(double seconds);
     bool focusStillOn(const AccessibilityElement& element, int32_t processID);
     FieldUndoOutcome sendUndoCommand(const FieldAssistUndoRecord& record, const UUID& token);
     FieldUndoOutcome finishRestore(const FieldAssistUndoRecord& record, const UUID& token);

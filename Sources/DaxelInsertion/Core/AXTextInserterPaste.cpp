@@ -8,25 +8,28 @@ namespace {
 constexpr double selectAllSettle = 0.06;
 }  // namespace
 
-bool AXTextInserter::inFront(int32_t processID) {
+bool AXTextInserter::hasKeyboardFocus(int32_t processID) {
     if (d_.activator->frontmostProcessID() != processID) return false;
     auto& ax = *d_.accessibility;
     const auto focused = unlessFailing([&] { return ax.systemFocusedElement(); });
     return !focused || focused->processID() != ax.ownProcessID();
 }
 
-bool AXTextInserter::hasKeyboardFocus(int32_t processID) { return inFront(processID); }
+void AXTextInserter::pause(double seconds) {
+    try {
+        d_.sleeper->sleep(seconds);
+    } catch (const std::exception&) {
+        // A cancelled wait only ends the pause early.
+    }
+}
 
 bool AXTextInserter::bringToFront(int32_t processID) {
-    if (inFront(processID)) return true;
+    if (hasKeyboardFocus(processID)) return true;
     if (!d_.activator->activate(processID)) return false;
     for (double elapsed = 0; elapsed < d_.timing.activationTimeout;) {
-        try {
-            d_.sleeper->sleep(d_.timing.activationPollInterval);
-        } catch (const std::exception&) {
-        }
+        pause(d_.timing.activationPollInterval);
         elapsed += d_.timing.activationPollInterval;
-        if (inFront(processID)) return true;
+        if (hasKeyboardFocus(processID)) return true;
         if (d_.timing.activationPollInterval <= 0) break;
     }
     return false;
@@ -44,10 +47,7 @@ bool AXTextInserter::refocus(const AccessibilityElement& element, int32_t proces
             d_.accessibility->setFocused(element);
             return 0;
         });
-        try {
-            d_.sleeper->sleep(d_.timing.focusSettle);
-        } catch (const std::exception&) {
-        }
+        pause(d_.timing.focusSettle);
         if (focusStillOn(element, processID)) return true;
     }
     return false;
@@ -67,10 +67,7 @@ PasteCheck AXTextInserter::awaitPaste(const ElementRef& element, const std::opti
     if (!element || !position) return PasteCheck::unverifiable;
     PasteCheck result = checkPaste(*element, *position);
     for (double elapsed = 0; result == PasteCheck::unchanged && elapsed < d_.timing.pasteConfirmationTimeout;) {
-        try {
-            d_.sleeper->sleep(d_.timing.verificationRetryDelay);
-        } catch (const std::exception&) {
-        }
+        pause(d_.timing.verificationRetryDelay);
         elapsed += d_.timing.verificationRetryDelay;
         result = checkPaste(*element, *position);
         if (d_.timing.verificationRetryDelay <= 0) break;
@@ -124,10 +121,7 @@ StepResult AXTextInserter::paste(const ElementRef& element, const InsertionSessi
             d_.keystrokes->sendSelectAll(pid);
         } catch (const std::exception&) {
         }
-        try {
-            d_.sleeper->sleep(selectAllSettle);
-        } catch (const std::exception&) {
-        }
+        pause(selectAllSettle);
     }
 
     const PasteboardSnapshot snapshot = d_.pasteboard->snapshot();
@@ -149,10 +143,7 @@ StepResult AXTextInserter::paste(const ElementRef& element, const InsertionSessi
         const std::string reason = failure ? failure->reason() : localizedDescription(error);
         return StepResult::strategyFailed("Daxel couldn't send the paste keystroke: " + reason + ".");
     }
-    try {
-        d_.sleeper->sleep(profile.pasteSettleDelay);
-    } catch (const std::exception&) {
-    }
+    pause(profile.pasteSettleDelay);
     const PasteCheck check = awaitPaste(checkElement, checkPosition);
     switch (check) {
         case PasteCheck::confirmed:

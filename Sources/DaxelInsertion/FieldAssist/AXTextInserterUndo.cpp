@@ -134,8 +134,7 @@ FieldUndoOutcome AXTextInserter::sendUndoCommand(const FieldAssistUndoRecord& re
     const int32_t pid = *record.app.processID;
     if (!hasKeyboardFocus(pid))
         return FieldUndoOutcome::unavailable("Click back into the field in " + name + " and press ⌘Z to undo.");
-    const auto focused = unlessFailing([&] { return d_.accessibility->focusedElement(pid); });
-    if (focused && !focused->isSameElement(*record.element))
+    if (!focusStillOn(*record.element, pid))
         return FieldUndoOutcome::unavailable("The cursor is in another field now. Click back into the filled field and press ⌘Z.");
     try {
         d_.undoKeystrokes->sendUndo(pid);
