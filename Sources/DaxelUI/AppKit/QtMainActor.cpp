@@ -13,7 +13,7 @@ QtMainActor::QtMainActor() : context_(std::make_unique<QObject>()) {
         throw std::logic_error("QtMainActor is made on the GUI thread of a running application");
 }
 
-QtMainActor::~QtMainActor() { background_.joinAll(); }
+QtMainActor::~QtMainActor() { background_.wait(); }
 
 void QtMainActor::post(std::function<void()> work) {
     // Queued on the context object: work still queued when the actor goes is dropped with it.

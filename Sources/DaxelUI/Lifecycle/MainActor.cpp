@@ -2,15 +2,14 @@
 
 #include "DaxelCore/Support/Log.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace daxel::ui {
 
 void MainActor::runBlocking(std::function<void()> blocking, std::function<void()> then,
                             std::function<void(std::exception_ptr)> failed) {
-    background_.start([this, blocking = std::move(blocking), then = std::move(then),
-                       failed = std::move(failed)]() mutable {
+    background_.add([this, blocking = std::move(blocking), then = std::move(then),
+                     failed = std::move(failed)](std::stop_token) mutable {
         try {
             blocking();
             post(std::move(then));
@@ -33,49 +32,9 @@ void MainActor::postFailure(std::exception_ptr error, std::function<void(std::ex
     });
 }
 
-void MainActor::BackgroundThreads::start(std::function<void()> body) {
-    std::lock_guard lock(mutex_);
-    // Threads whose body has ended are joined as new ones start.
-    for (auto it = threads_.begin(); it != threads_.end();) {
-        auto done = std::find(finished_.begin(), finished_.end(), it->get_id());
-        if (done == finished_.end()) {
-            ++it;
-            continue;
-        }
-        finished_.erase(done);
-        it->join();
-        it = threads_.erase(it);
-    }
-    ++running_;
-    threads_.emplace_back([this, body = std::move(body)] {
-        body();
-        std::lock_guard inner(mutex_);
-        --running_;
-        finished_.push_back(std::this_thread::get_id());
-        idle_.notify_all();
-    });
-}
-
-void MainActor::BackgroundThreads::waitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return running_ == 0; });
-}
-
-void MainActor::BackgroundThreads::joinAll() {
-    std::list<std::jthread> threads;
-    {
-        std::lock_guard lock(mutex_);
-        threads.swap(threads_);
-    }
-    for (auto& t : threads)
-        if (t.joinable()) t.join();
-    std::lock_guard lock(mutex_);
-    finished_.clear();
-}
-
 ManualMainActor::ManualMainActor() : mainThread_(std::this_thread::get_id()) {}
 
-ManualMainActor::~ManualMainActor() { background_.joinAll(); }
+ManualMainActor::~ManualMainActor() { background_.wait(); }
 
 void ManualMainActor::post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
@@ -102,7 +61,7 @@ std::size_t ManualMainActor::drain() {
 
 void ManualMainActor::drainUntilIdle() {
     do {
-        background_.waitIdle();
+        background_.wait();
     } while (drain() > 0);
 }
 

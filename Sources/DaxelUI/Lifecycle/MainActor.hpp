@@ -4,18 +4,16 @@
 // on the main actor. The application passes the Qt GUI thread (AppKit/QtMainActor), tests a
 // ManualMainActor whose queue they drain.
 
-#include <condition_variable>
+#include "DaxelCore/Support/Task.hpp"
+
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace daxel::ui {
 
@@ -34,8 +32,8 @@ public:
     template <class R>
     void runBlocking(std::function<R()> blocking, std::function<void(R)> then,
                      std::function<void(std::exception_ptr)> failed = {}) {
-        background_.start([this, blocking = std::move(blocking), then = std::move(then),
-                           failed = std::move(failed)]() mutable {
+        background_.add([this, blocking = std::move(blocking), then = std::move(then),
+                         failed = std::move(failed)](std::stop_token) mutable {
             try {
                 auto value = std::make_shared<R>(blocking());
                 post([then = std::move(then), value] { then(std::move(*value)); });
@@ -48,25 +46,9 @@ public:
                      std::function<void(std::exception_ptr)> failed = {});
 
 protected:
-    /// Threads started by runBlocking: each concrete actor joins them first in its destructor,
-    /// so none posts to an actor that is going away.
-    class BackgroundThreads {
-    public:
-        ~BackgroundThreads() { joinAll(); }
-        void start(std::function<void()> body);
-        void joinAll();
-        /// Blocks until no started body is still running.
-        void waitIdle();
-
-    private:
-        std::mutex mutex_;
-        std::condition_variable idle_;
-        std::size_t running_ = 0;
-        std::list<std::jthread> threads_;
-        std::vector<std::thread::id> finished_;
-    };
-
-    BackgroundThreads background_;
+    /// The calls started by runBlocking: each concrete actor waits for them first in its
+    /// destructor, so none posts to an actor that is going away.
+    TaskGroup background_;
 
 private:
     void postFailure(std::exception_ptr error, std::function<void(std::exception_ptr)> failed);

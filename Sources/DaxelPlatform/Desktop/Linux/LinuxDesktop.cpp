@@ -78,6 +78,21 @@ JSONValue readPreferences(const std::filesystem::path& file, bool setAsideDamage
     return JSONValue::emptyObject();
 }
 
+/// The application behind a window of process `processID`.
+RunningApplication applicationOf(int32_t processID, const WindowClues& clues) {
+    RunningApplication app;
+    app.processID = processID;
+    if (processID == static_cast<int32_t>(::getpid())) {
+        app.bundleID = std::string(LinuxDesktop::ownBundleID);
+        app.localizedName = std::string(LinuxDesktop::ownName);
+        return app;
+    }
+    auto identity = resolveIdentity(clues, applicationFolders());
+    app.bundleID = identity.bundleID;
+    app.localizedName = identity.name;
+    return app;
+}
+
 }  // namespace
 
 std::filesystem::path LinuxDesktop::defaultPreferencesFile() {
@@ -164,28 +179,21 @@ std::optional<RunningApplication> LinuxDesktop::frontmostApplication() {
     if (!parts_->x11) return std::nullopt;
     auto active = parts_->x11->activeWindow();
     if (!active || !active->processID) return std::nullopt;
-    RunningApplication app;
-    app.processID = *active->processID;
-    if (app.processID == static_cast<int32_t>(::getpid())) {
-        app.bundleID = std::string(ownBundleID);
-        app.localizedName = std::string(ownName);
-        return app;
-    }
-    auto identity = resolveIdentity(active->clues, applicationFolders());
-    app.bundleID = identity.bundleID;
-    app.localizedName = identity.name;
-    return app;
+    return applicationOf(*active->processID, active->clues);
 }
 
 void LinuxDesktop::activeWindowChanged() {
-    auto front = frontmostApplication();
+    auto active = parts_->x11 ? parts_->x11->activeWindow() : std::nullopt;
+    const std::optional<int32_t> pid = active ? active->processID : std::nullopt;
     {
         std::lock_guard lock(mutex_);
-        const std::optional<int32_t> pid = front ? std::optional<int32_t>(front->processID) : std::nullopt;
         if (pid == lastActivePid_) return;
         lastActivePid_ = pid;
     }
-    if (front) post(NotificationCentre::workspace, WorkspaceNotification::didActivateApplication, front);
+    // The identity, which may read every desktop entry, only once the application has changed.
+    if (pid)
+        post(NotificationCentre::workspace, WorkspaceNotification::didActivateApplication,
+             applicationOf(*pid, active->clues));
 }
 
 void LinuxDesktop::screensChanged() {
