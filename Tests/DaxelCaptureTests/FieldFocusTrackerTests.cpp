@@ -189,7 +189,8 @@ TEST(FieldFocusTracker, MissingPermissionIsReportedOnce) {
     EXPECT_EQ(rig.current(), std::nullopt);
     rig.desk.desktop->setTrusted(true);
     rig.advance(0.7);
-    EXPECT_EQ(rig.log().back(), "focused Name #1");
+    // From a suppression straight to the field: no blurred in between.
+    EXPECT_EQ(rig.log(), (Log{"blurred -", "suppressed accessibilityPermissionMissing", "focused Name #1"}));
 }
 
 TEST(FieldFocusTracker, CurrentField) {
