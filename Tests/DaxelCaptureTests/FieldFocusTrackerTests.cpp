@@ -63,6 +63,26 @@ TEST(FieldFocusTracker, NewSubscribersHearTheStateFirst) {
     EXPECT_EQ(late.values().size(), 3u);
 }
 
+TEST(FieldFocusTracker, ASlowSubscriberKeepsTheNewest64) {
+    TrackerRig rig(capturetest::Desk::fixtureFile("fields.json"), fieldtest::withoutWatchdog());
+    rig.start();
+    auto slow = rig.tracker->events();  // replays focused(d), then is not read for a while
+    AppSettings off, on;
+    off.fieldAssist.isEnabled = false;
+    for (int i = 0; i < 30; ++i) {  // three events a round: blurred, suppressed, focused
+        rig.tracker->apply(off);
+        rig.advance(0.1);
+        rig.tracker->apply(on);
+        rig.advance(0.1);
+    }
+    const auto all = rig.events->values();
+    ASSERT_EQ(all.size(), 2u + 90u);
+    std::vector<FieldFocusEvent> kept;
+    for (int i = 0; i < 64; ++i) kept.push_back(*slow.next());
+    EXPECT_EQ(kept.front(), all[all.size() - 64]);
+    EXPECT_EQ(kept.back(), all.back());
+}
+
 TEST(FieldFocusTracker, RequestsAreBoundedByTheLatency) {
     TrackerRig rig(capturetest::Desk::fixtureFile("fields.json"), fieldtest::withoutWatchdog());
     rig.script(notifications(301, "AXFocusedUIElementChanged", 1.0, 0.05, 20));

@@ -34,8 +34,12 @@ std::shared_ptr<AXFieldFocusTracker> AXFieldFocusTracker::make(std::shared_ptr<F
 
 // MARK: Publishing
 
-void Private::storePublished(Published value) {
+void Private::storePublished(Published value, const std::vector<FieldFocusEvent>& events) {
+    // One hold of the subscribers' lock: a subscriber registering meanwhile gets either the old
+    // state and these events, or the new state alone.
     std::lock_guard lock(subscribersMutex);
+    for (const auto& event : events)
+        for (auto& [id, continuation] : subscribers) continuation.yield(event);
     if (auto* d = value.focusedDescriptor())
         replay = FieldFocusEvent::focused(*d);
     else if (auto* s = std::get_if<Published::Suppressed>(&value.value))
@@ -43,11 +47,6 @@ void Private::storePublished(Published value) {
     else
         replay = FieldFocusEvent::blurred();
     published = std::move(value);
-}
-
-void Private::emit(const FieldFocusEvent& event) {
-    std::lock_guard lock(subscribersMutex);
-    for (auto& [id, continuation] : subscribers) continuation.yield(event);
 }
 
 void Private::setPublished(Published value) {
@@ -58,14 +57,15 @@ void Private::setPublished(Published value) {
         storePublished(std::move(value));
         return;
     }
-    if (old) emit(FieldFocusEvent::blurred(old->id));
+    std::vector<FieldFocusEvent> events;
+    if (old) events.push_back(FieldFocusEvent::blurred(old->id));
     if (auto* s = std::get_if<Published::Suppressed>(&value.value))
-        emit(FieldFocusEvent::suppressed(s->reason));
+        events.push_back(FieldFocusEvent::suppressed(s->reason));
     else if (now)
-        emit(FieldFocusEvent::focused(*now));
+        events.push_back(FieldFocusEvent::focused(*now));
     else if (std::holds_alternative<Published::Suppressed>(published.value))
-        emit(FieldFocusEvent::blurred());
-    storePublished(std::move(value));
+        events.push_back(FieldFocusEvent::blurred());
+    storePublished(std::move(value), events);
 }
 
 AsyncStream<FieldFocusEvent> AXFieldFocusTracker::events() {
@@ -181,10 +181,11 @@ void Private::adopt(const FieldCandidate& candidate, int32_t processID, const Ap
         next.id = previous.id;
         tracked->descriptor = next;
         tracked->clip = candidate.clip;
-        storePublished(Published::focused(next));
+        std::vector<FieldFocusEvent> events;
         if (previous.frame && next.frame && differsByAPoint(*previous.frame, *next.frame))
-            emit(FieldFocusEvent::moved(previous.id, *next.frame));
-        if (liveContentDiffers(previous, next)) emit(FieldFocusEvent::updated(next));
+            events.push_back(FieldFocusEvent::moved(previous.id, *next.frame));
+        if (liveContentDiffers(previous, next)) events.push_back(FieldFocusEvent::updated(next));
+        storePublished(Published::focused(next), events);
         resumePolling();
         return;
     }

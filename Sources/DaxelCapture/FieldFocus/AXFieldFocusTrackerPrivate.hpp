@@ -140,9 +140,9 @@ struct AXFieldFocusTracker::Private {
 
     // Publishing, evaluation, adoption.
     void publishRead(const FieldReadResult& result, int32_t processID, const AppIdentity& app);
-    void storePublished(Published value);
+    /// Stores the announced state, yielding `events` to every subscriber first.
+    void storePublished(Published value, const std::vector<FieldFocusEvent>& events = {});
     void setPublished(Published value);
-    void emit(const FieldFocusEvent& event);
     void scheduleEvaluate(double delay);
     void fireEvaluate(uint64_t ticket);
     void evaluate();

@@ -50,8 +50,7 @@ void Private::refreshContent() {
     next.observedAt = clock.now();
     if (liveContentDiffers(*d, next)) {
         tracked->descriptor = next;
-        storePublished(Published::focused(next));
-        emit(FieldFocusEvent::updated(next));
+        storePublished(Published::focused(next), {FieldFocusEvent::updated(next)});
     }
     checkFrame();
 }
@@ -87,8 +86,7 @@ void Private::checkFrame() {
         if (const auto* d = published.focusedDescriptor()) {
             FieldDescriptor moved = *d;
             moved.frame = frame;
-            storePublished(Published::focused(moved));
-            emit(FieldFocusEvent::moved(moved.id, *frame));
+            storePublished(Published::focused(moved), {FieldFocusEvent::moved(moved.id, *frame)});
         }
     } else if (visible) {
         redescribeTracked();
