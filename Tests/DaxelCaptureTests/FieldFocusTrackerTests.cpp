@@ -29,6 +29,8 @@ TEST(FieldFocusTracker, PublishesFocusMoves) {
         {"the same suppression twice",
          R"([{"at": 1, "do": "focus", "pid": 301, "node": "pw301"}, {"at": 2, "do": "notify", "pid": 301, "name": "AXFocusedUIElementChanged"}])",
          {"blurred -", "focused Name #1", "blurred #1", "suppressed secureField"}},
+        {"the field destroyed", R"([{"at": 1, "do": "destroy", "node": "name301"}])", {"blurred -", "focused Name #1", "blurred #1"}},
+        {"its window minimised", R"([{"at": 1, "do": "minimize", "node": "win301"}])", {"blurred -", "focused Name #1", "blurred #1"}},
         {"the same field again, text unchanged",
          R"([{"at": 1, "do": "notify", "pid": 301, "name": "AXFocusedUIElementChanged"}])", {"blurred -", "focused Name #1"}},
         {"the same field again, text changed",
