@@ -40,3 +40,23 @@ daxel_benchmark(ModelHubBenchmark TegloAudio)
 target_sources(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp")
 target_include_directories(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(InsertionBenchmark DaxelInsertion)
+# Hot-key presses on an X display (xvfb-run when none is set), beside a bare xcb grab.
+daxel_benchmark(HotKeyBenchmark DaxelUI)
+pkg_check_modules(BENCH_XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
+target_link_libraries(HotKeyBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
+# A second start of the single-instance probe, beside a bare start and exit of it.
+daxel_benchmark(SingleInstanceBenchmark)
+target_compile_definitions(SingleInstanceBenchmark PRIVATE DAXEL_SINGLE_INSTANCE_PROBE="$<TARGET_FILE:single-instance-probe>")
+add_dependencies(SingleInstanceBenchmark single-instance-probe)
+# The model cache and the repository download against the fake hub, with the synthetic bundles.
+daxel_benchmark(ModelCacheBenchmark TegloAudio)
+target_sources(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp" "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Run under Tests/DesktopTests/with-desktop.sh with DAXEL_DESKTOP_FIXTURE naming the fixture
+# program of the desktop tests (built in the test folder).
+daxel_benchmark(LinuxDesktopBenchmark DaxelCapture)
+target_include_directories(LinuxDesktopBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The voice context over a real database and the writing prompt.
+daxel_benchmark(VoiceWritingBenchmark DaxelAI DaxelStore)

@@ -3,7 +3,10 @@
 // state (journal, intake queue, change gate, drafts, counters, status) behind one lock, which is
 // never held across a store call, a file write or a model call. Observations are taken in at
 // once and processed, one after another in queue order, by a drain thread that runs only while
-// the queue holds work.
+// the queue holds work. After start() a background loop runs one cycle (retention, extraction
+// batches, embeddings, summaries, the style profile), pauses for the scheduler tick and runs the
+// next; at most one cycle runs at a time, shared by the loop, the intake's early start and
+// flush(), and every caller waiting on it shares one completion signal.
 
 #include <condition_variable>
 #include <filesystem>
@@ -27,8 +30,13 @@
 #include "DaxelCore/Protocols/VoiceStore.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/AsyncStreamBroadcaster.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelCore/Support/Task.hpp"
 #include "DaxelCore/Voice/AIInsertionLedger.hpp"
+#include "DaxelCore/Voice/AuthoredTextExtractor.hpp"
+#include "DaxelPipeline/Extraction/BatchPlanning.hpp"
+#include "DaxelPipeline/Extraction/FailureDisposition.hpp"
+#include "DaxelPipeline/Graph/GraphMerger.hpp"
 #include "DaxelPipeline/Intake/ChangeGate.hpp"
 #include "DaxelPipeline/Intake/FocusedFieldTracker.hpp"
 #include "DaxelPipeline/Intake/IntakeQueue.hpp"
@@ -47,16 +55,32 @@ public:
                    std::shared_ptr<EmbeddingProvider> embedder, std::shared_ptr<StyleProfileLearner> styleLearner,
                    std::shared_ptr<VoiceStore> voiceStore, std::shared_ptr<AIInsertionLedger> aiInsertions,
                    std::shared_ptr<const SensitiveContentFilter> filter, std::shared_ptr<const WallClock> clock,
-                   PipelineConfiguration configuration, std::optional<std::filesystem::path> journalURL);
+                   PipelineConfiguration configuration, std::optional<std::filesystem::path> journalURL,
+                   std::shared_ptr<Scheduler> scheduler = nullptr);
     IngestPipeline(const IngestPipeline&) = delete;
     IngestPipeline& operator=(const IngestPipeline&) = delete;
-    /// Waits for the drain thread, which stores everything still queued.
+    /// Stops the loop and any running cycle, then waits for every thread the pipeline started:
+    /// the drain (which stores everything still queued), the cycle and the backfill.
     ~IngestPipeline() override;
+
+    /// Settles a batch a quit or crash interrupted (once per process), then starts the
+    /// background loop and the writing-sample backfill unless the loop runs already.
+    void start();
+    /// Stops the loop, cancels the running cycle, waits for intake to store what is queued,
+    /// commits the open drafts and waits for the cycle to end.
+    void stop();
 
     /// Queues the observation and returns at once; the drain thread processes it.
     void ingest(const CaptureObservation& observation) override;
-    /// Waits until the queue is drained and commits every open focused-field draft.
+    /// Waits until the queue is drained, commits every open focused-field draft and runs one
+    /// forced cycle after any cycle running now.
     void flush() override;
+    /// Forgets the queue, the drafts, the journal (its file is deleted), the counters and the
+    /// change gate, after the drain, the cycle and the writing-sample backfill have ended.
+    void discardLocalState() override;
+    /// Marks every dead-lettered source pending again with no attempts, clears the pause and
+    /// saves the journal; throws the store's error and then changes nothing.
+    void requeueDeadLetters();
 
     PipelineStatus status() const;
     PipelineStatus status() override { return std::as_const(*this).status(); }
@@ -75,7 +99,74 @@ public:
     /// writing the newest state. Never fails.
     void persistJournal();
 
+    /// Starts a cycle, or joins the running one, and returns when it has ended; with `force`,
+    /// one more forced cycle follows every cycle running at the call.
+    void runCycle(bool force) { runCycle(force, std::stop_token{}); }
+    /// Idempotent within the pipeline's life: charges the sources of a batch left in flight by
+    /// a quit or crash one attempt and records its run as failed.
+    void recoverInterruptedBatch();
+
+    /// The vector scaled to unit length; zeros when it has none (all zeros, overflow, NaN).
+    static std::vector<float> normalized(const std::vector<float>& vector);
+
 private:
+    struct CycleRun;
+    enum class BatchOutcome { proceed, halt };
+
+    void loop(std::stop_token token);
+    /// Expects the state lock: takes the loop's handle and stops the loop and the running cycle.
+    std::optional<Task<void>> cancelLoopAndCycle();
+    /// A stop on `starter` (the loop's) keeps a new cycle from starting.
+    void runCycle(bool force, const std::stop_token& starter);
+    /// Expects the state lock; the new cycle runs on a task of its own.
+    void startEarlyCycle();
+    /// Expects the state lock; the cycle the caller then runs on its own thread.
+    std::shared_ptr<CycleRun> beginCycle(bool force);
+    void runCycleBody(const std::shared_ptr<CycleRun>& run);
+    /// Waits (with the lock held by `lock`) while a cycle runs; true when there was one.
+    bool waitForCycles(std::unique_lock<std::mutex>& lock);
+    void waitForDrain(std::unique_lock<std::mutex>& lock);
+    void performCycle(bool force, const std::stop_token& token);
+
+    // The extraction step and its batches.
+    void runExtraction(const AppSettings& settings, bool force, const std::stop_token& token);
+    std::vector<SourceRecord> skipExcluded(const std::vector<SourceRecord>& sources, const CaptureSettings& capture,
+                                           Date now);
+    void refreshPendingCount();
+    BatchOutcome extractBatch(const std::vector<SourceRecord>& batch, ExtractionService& service,
+                              const AppSettings& settings, const std::stop_token& token);
+    void settleEvidenceDeletedDuringMerge(MergeOutcome& outcome, const std::vector<TypedID<SourceRecord>>& batchIDs);
+    BatchOutcome finishFailed(ExtractionRun& run, const std::vector<SourceRecord>& batch,
+                              const std::exception_ptr& error, std::optional<Date> callStartedAt,
+                              const std::stop_token& token);
+    /// Expects the state lock.
+    FailureDisposition escalated(const FailureDisposition& disposition, const std::exception_ptr& error);
+    std::vector<SourceRecord> deadLetterExhausted(const std::vector<SourceRecord>& sources, Date now);
+    /// The back-off after a source's `attempts`-th failure.
+    double retryDelay(int64_t attempts) const;
+    void recordRun(const ExtractionRun& run);
+
+    // Maintenance steps of the cycle.
+    void sweepRetentionIfDue(const AppSettings& settings);
+    void runEmbeddingIndex(const AppSettings& settings, const std::stop_token& token);
+    void runSummaryRefresh(const AppSettings& settings, bool force, const std::stop_token& token);
+    void runStyleRefresh(const AppSettings& settings, bool force, const std::stop_token& token);
+    void pruneNodeTouches(Date now);
+    bool refreshSummary(const TypedID<Node>& nodeID, SummarizationService& service, const std::stop_token& token);
+    void handleBackgroundCallFailure(const std::exception_ptr& error, Date calledAt, const std::string& label,
+                                     const std::stop_token& token);
+    /// Expects the state lock: a forced run ignores the pause.
+    bool isPaused(bool force, Date now) const;
+    /// Expects the state lock.
+    bool budgetIsFree(Date now) const;
+    /// Expects the state lock; the journal is saved by the caller.
+    void pauseBackgroundAI();
+
+    void backfillVoiceIfNeeded();
+    /// Runs typed text through the authored-text filter into the voice store, counting the
+    /// outcome; nothing when learning from typing is off.
+    void learnWritingSample(AuthoredTextCandidate candidate, const VoiceSettings& voice);
+
     void drainLoop();
     void process(const CaptureObservation& observation);
     void commitDrafts(const std::vector<FocusedFieldDraft>& drafts);
@@ -100,6 +191,7 @@ private:
     std::shared_ptr<const WallClock> clock_;
     const PipelineConfiguration configuration_;
     const PipelineJournalFile journalFile_;
+    std::shared_ptr<Scheduler> scheduler_;
 
     mutable std::mutex mutex_;  ///< guards everything below
     PipelineJournalState journal_;
@@ -114,9 +206,11 @@ private:
     bool hasRecoveredJournal_ = false;
     int64_t currentBatchSizeHint_ = 12;
     std::optional<Task<void>> drainTask_;  ///< cleared by the drain thread as its last step
-    std::optional<Task<void>> cycleTask_;
+    std::shared_ptr<CycleRun> cycleTask_;  ///< cleared by the cycle as its last step
     std::optional<Task<void>> loopTask_;
+    std::optional<Task<void>> backfillTask_;  ///< kept so that a discard can wait for it
     std::condition_variable drainEnded_;  ///< signalled when `drainTask_` is cleared
+    std::condition_variable cycleEnded_;  ///< signalled when a cycle has ended
 
     std::mutex saveMutex_;  ///< one journal save at a time
 };

@@ -106,6 +106,7 @@ public:
     std::vector<SourceRecord> sourcesPendingExtraction(int64_t limit, int64_t maxAttempts);
     void setExtractionState(ExtractionState state, const std::vector<TypedID<SourceRecord>>& ids,
                             const std::optional<std::string>& extractorVersion, Date at);
+    void resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>& ids);
     /// Records by last sighting, newest first, filtered by time, application and text.
     std::vector<SourceRecord> activity(const ActivityQuery& query);
 

@@ -101,6 +101,19 @@ void SQLiteMemoryStore::setExtractionState(ExtractionState state, const std::vec
     });
 }
 
+void SQLiteMemoryStore::resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>& ids) {
+    if (ids.empty()) return;
+    std::vector<std::string> raw;
+    raw.reserve(ids.size());
+    for (const auto& id : ids) raw.push_back(id.rawValue);
+    write([&](Database& db) {
+        for (auto slice : chunked(raw, 500))
+            db.execute("UPDATE source_records SET extraction_attempts = 0\nWHERE id IN (" + placeholders(slice.size()) +
+                           ")",
+                       argumentsOf(slice, StatementArguments{}));
+    });
+}
+
 std::vector<SourceRecord> SQLiteMemoryStore::activity(const ActivityQuery& query) {
     if (query.limit < 1) return {};
     std::vector<std::string> conditions;

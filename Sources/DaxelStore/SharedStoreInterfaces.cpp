@@ -29,6 +29,9 @@ void SharedStoreInterfaces::setExtractionState(ExtractionState state, const std:
                                                const std::optional<std::string>& extractorVersion, Date at) {
     store_->setExtractionState(state, ids, extractorVersion, at);
 }
+void SharedStoreInterfaces::resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>& ids) {
+    store_->resetExtractionAttempts(ids);
+}
 std::vector<SourceRecord> SharedStoreInterfaces::activity(const ActivityQuery& query) {
     return store_->activity(query);
 }

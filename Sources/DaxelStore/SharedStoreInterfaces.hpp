@@ -29,6 +29,7 @@ public:
     std::vector<SourceRecord> sourcesPendingExtraction(int64_t limit, int64_t maxAttempts) override;
     void setExtractionState(ExtractionState state, const std::vector<TypedID<SourceRecord>>& ids,
                             const std::optional<std::string>& extractorVersion, Date at) override;
+    void resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>& ids) override;
     std::vector<SourceRecord> activity(const ActivityQuery& query) override;
     DeletionReport deleteSources(const std::vector<TypedID<SourceRecord>>& ids) override;
     DeletionReport deleteSourcesFrom(const std::optional<std::string>& appBundleID,

@@ -45,13 +45,35 @@ public:
         queued.push_back(Reply{std::make_exception_ptr(std::move(error)), std::nullopt});
     }
 
+    /// The next plain call answers with the text; with none queued they answer "answer".
+    void replyText(std::string text) {
+        std::lock_guard lock(mutex);
+        queuedTexts.emplace_back(std::move(text));
+    }
+    /// The next plain call fails with the error.
+    template <class Error>
+    void failText(Error error) {
+        std::lock_guard lock(mutex);
+        queuedTexts.emplace_back(std::make_exception_ptr(std::move(error)));
+    }
+
     ProviderDescriptor descriptor() const override { return descriptor_; }
     LLMResponse complete(const LLMRequest& request, std::stop_token token) override {
         ++calls;
         record(request, std::nullopt);
         if (onCall) onCall(token);
         if (failure) std::rethrow_exception(failure);
-        return LLMResponse{"answer", request.modelID, LLMStopReason::endTurn, LLMUsage{12, 34}};
+        std::string text = "answer";
+        {
+            std::lock_guard lock(mutex);
+            if (!queuedTexts.empty()) {
+                auto next = std::move(queuedTexts.front());
+                queuedTexts.pop_front();
+                if (auto* error = std::get_if<std::exception_ptr>(&next)) std::rethrow_exception(*error);
+                text = std::get<std::string>(std::move(next));
+            }
+        }
+        return LLMResponse{std::move(text), request.modelID, LLMStopReason::endTurn, LLMUsage{12, 34}};
     }
     StructuredLLMResponse completeStructured(const LLMRequest& request, const StructuredOutputSchema& schema,
                                              std::stop_token token) override {
@@ -118,6 +140,7 @@ private:
 
     std::mutex mutex;
     std::deque<Reply> queued;
+    std::deque<std::variant<std::string, std::exception_ptr>> queuedTexts;
     std::vector<LLMRequest> requests_;
     std::vector<StructuredOutputSchema> schemas_;
 };

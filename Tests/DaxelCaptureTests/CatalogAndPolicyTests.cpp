@@ -27,6 +27,15 @@ TEST(BrowserCatalog, FamilyOfBundleIdentifiers) {
         {"org.mozilla.firefox", Family::firefox},
         {"app.zen-browser.zen", Family::firefox},
         {"vud.example.notes", std::nullopt},
+        // Linux browsers by their desktop entries and application ids
+        {"firefox-esr", Family::firefox},
+        {"firefox", Family::firefox},
+        {"Firefox", std::nullopt},
+        {"chromium", Family::chromium},
+        {"google-chrome", Family::chromium},
+        {"brave-browser", Family::chromium},
+        {"chromium.app.abcdefgh", std::nullopt},  // web-app shims are the platform's own form
+        {"org.gnome.Epiphany", Family::safari},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BrowserCatalog::family(c.bundleID), c.family) << c.bundleID.value_or("(none)");

@@ -140,6 +140,8 @@ TEST(FieldInputTypeClassifier, FirstRuleWins) {
         {"title in a reply window", make([](auto& s) { s.label = "Title"; s.windowTitle = "Re: Quarterly plan"; }), T::subject},
         {"title in a document window", make([](auto& s) { s.label = "Title"; s.windowTitle = "Quarterly plan.txt"; }), T::singleLineText},
         {"title in a mail app", make([](auto& s) { s.label = "Title"; s.bundleID = "vud.apple.mail"; }), T::subject},
+        {"title in a Linux mail app", make([](auto& s) { s.label = "Title"; s.bundleID = "org.gnome.Evolution"; }), T::subject},
+        {"title in Thunderbird", make([](auto& s) { s.label = "Title"; s.bundleID = "thunderbird"; }), T::subject},
         {"multi-line fallback", make([](auto& s) { s.isMultiline = true; }), T::multilineText},
         {"single-line fallback", withLabel(std::nullopt), T::singleLineText},
         {"message body", make([](auto& s) { s.placeholder = "Write a reply"; }), T::message},

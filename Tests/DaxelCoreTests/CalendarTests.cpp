@@ -28,6 +28,24 @@ TEST(Calendar, DatesFromTheirNumbersInTwoZones) {
     EXPECT_EQ(berlin.weekday(Date(797896800 + 15 * kHour)), 4);  // a Wednesday
 }
 
+TEST(Calendar, WallTimesOfADayAcrossClockChanges) {
+    const GregorianCalendar newYork(TimeZone{"America/New_York"});
+    const double march8 = 794638800, november1 = 815198400;  // local midnights
+    const struct {
+        int32_t month, day, hour, minute;
+        double expected;
+    } cases[] = {
+        {3, 8, 9, 0, march8 + 8 * kHour},             // after the spring change: an hour less
+        {3, 8, 2, 30, march8 + 2 * kHour},            // skipped: the next time that exists, 03:00
+        {11, 1, 1, 30, november1 + 1.5 * kHour},      // repeated: the first of the two
+        {11, 1, 9, 0, november1 + 10 * kHour},        // after the autumn change: an hour more
+        {3, 7, 0, 0, 794552400},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newYork.date(2026, c.month, c.day, c.hour, c.minute), Date(c.expected))
+            << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+}
+
 TEST(Calendar, UnitIntervalsAcrossClockChangesAndFirstWeekdays) {
     const Date sundayNoon(794638800 + 11 * kHour);  // 2026-03-08 12:00 EDT, a 23-hour day
     struct Case {

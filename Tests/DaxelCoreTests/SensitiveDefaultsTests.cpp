@@ -33,6 +33,13 @@ TEST(SensitiveDefaults, BundleIdentifiersMatchExactlyByEntryRule) {
         {"vud.intuit.turbotax", true},
         {"org.mozilla.firefox", false},
         {"", false},
+        // Linux applications
+        {"org.gnome.World.Secrets", true},
+        {"org.gnome.World.Secrets.Devel", true},
+        {"org.gnome.World.SecretsX", false},
+        {"org.kde.kwalletmanager5", true},
+        {"org.kde.kwalletmanager", false},
+        {"org.keepassxc.KeePassXC", true},
     };
     for (const auto& c : cases) EXPECT_EQ(SensitiveDefaults::isSensitiveBundleID(c.bundleID), c.sensitive) << c.bundleID;
     EXPECT_EQ(SensitiveDefaults::bundleIDPrefixes.size(), 22u);

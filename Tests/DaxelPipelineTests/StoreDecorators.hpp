@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "DaxelCore/Protocols/MemoryStore.hpp"
@@ -45,6 +47,10 @@ public:
                             const std::optional<std::string>& extractorVersion, Date at) override {
         intercept("setExtractionState");
         inner_->setExtractionState(state, ids, extractorVersion, at);
+    }
+    void resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>& ids) override {
+        intercept("resetExtractionAttempts");
+        inner_->resetExtractionAttempts(ids);
     }
     std::vector<SourceRecord> activity(const ActivityQuery& query) override {
         intercept("activity");
@@ -226,21 +232,34 @@ public:
     using ForwardingStore::ForwardingStore;
 
     int64_t count(const std::string& operation) const {
+        std::lock_guard lock(mutex_);
         auto it = counts_.find(operation);
         return it == counts_.end() ? 0 : it->second;
     }
     int64_t total() const {
+        std::lock_guard lock(mutex_);
         int64_t sum = 0;
         for (const auto& [_, n] : counts_) sum += n;
         return sum;
     }
-    const std::map<std::string, int64_t>& counts() const noexcept { return counts_; }
-    void reset() { counts_.clear(); }
+    std::map<std::string, int64_t> counts() const {
+        std::lock_guard lock(mutex_);
+        return counts_;
+    }
+    void reset() {
+        std::lock_guard lock(mutex_);
+        counts_.clear();
+    }
 
 protected:
-    void intercept(const std::string& operation) override { ++counts_[operation]; }
+    // The drain and the cycle call the store from their own threads.
+    void intercept(const std::string& operation) override {
+        std::lock_guard lock(mutex_);
+        ++counts_[operation];
+    }
 
 private:
+    mutable std::mutex mutex_;
     std::map<std::string, int64_t> counts_;
 };
 
@@ -258,7 +277,7 @@ protected:
 private:
     std::string operation_;
     int64_t k_;
-    int64_t seen_ = 0;
+    std::atomic<int64_t> seen_{0};  // counted from the drain's and the cycle's threads
 };
 
 }  // namespace daxel::testing

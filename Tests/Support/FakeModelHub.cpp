@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "DaxelCore/Privacy/SHA256Digest.hpp"
+#include "DaxelCore/Support/URLComponents.hpp"
+#include "TegloPlatform/Crypto/IncrementalDigest.hpp"
 
 namespace daxel::testsupport {
 
@@ -38,6 +40,14 @@ std::pair<std::string, std::string> splitAfterSegments(const std::string& text, 
         ++at;
     }
     return {text.substr(0, at - 1), text.substr(at)};
+}
+
+/// The id git gives the file: SHA-1 of "blob <size>\0" and the bytes.
+std::string gitBlobID(const std::string& content) {
+    teglo::IncrementalDigest digest(teglo::IncrementalDigest::Algorithm::sha1);
+    digest.update("blob " + std::to_string(content.size()) + std::string(1, '\0'));
+    digest.update(content);
+    return digest.finalizeHex();
 }
 
 }  // namespace
@@ -80,7 +90,7 @@ ScriptedReply FakeModelHub::answer(const RecordedRequest& request) const {
     if (resolve != "resolve") return ScriptedReply::json(404, R"({"error":"not found"})");
     auto [revision, path] = splitAfterSegments(afterResolve, 1);
     (void)revision;
-    return file(request, repo, path);
+    return file(request, repo, URLComponents::percentDecoded(path));
 }
 
 ScriptedReply FakeModelHub::listing(const std::string& repo, const std::string& folder, size_t page) const {
@@ -103,7 +113,7 @@ ScriptedReply FakeModelHub::listing(const std::string& repo, const std::string& 
         const std::string content = readWhole(children[i]);
         const std::string digest = SHA256Digest::hexString(content);
         body += R"({"type":"file","path":)" + jsonString(path) + R"(,"size":)" + std::to_string(content.size()) +
-                R"(,"oid":")" + digest.substr(0, 40) + "\"";
+                R"(,"oid":")" + gitBlobID(content) + "\"";
         if (path.size() > 4 && path.substr(path.size() - 4) == ".bin") body += R"(,"lfs":{"oid":")" + digest + R"(","size":)" + std::to_string(content.size()) + "}";
         body += "}";
     }
@@ -141,7 +151,7 @@ ScriptedReply FakeModelHub::file(const RecordedRequest& request, const std::stri
     }
     const auto range = request.header("Range");
     const auto ifRange = request.header("If-Range");
-    const bool validatorMatches = !ifRange || *ifRange == etag || *ifRange == lastModified;
+    const bool validatorMatches = !ifRange || *ifRange == etag || *ifRange == lastModified || ignoresIfRange_.load();
     if (range && range->rfind("bytes=", 0) == 0 && !ignoresRange_.load() && validatorMatches) {
         const size_t start = std::stoull(range->substr(6));
         if (start >= content.size()) {

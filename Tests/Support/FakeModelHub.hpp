@@ -3,7 +3,7 @@
 //   root/<owner>/<repo>/<files...>
 // Listings "/api/models/<owner>/<repo>/tree/<rev>[/<folder>]" come in pages of `pageSize`
 // entries, linked by `Link: <...>; rel="next"`; a file whose name ends in ".bin" carries an "lfs"
-// SHA-256, any other its own "oid". Files "/<owner>/<repo>/resolve/<rev>/<path>" carry a strong
+// SHA-256, any other its git blob id as "oid". Files "/<owner>/<repo>/resolve/<rev>/<path>" carry a strong
 // ETag (from their content, so a file changed on disk has a new one) and Last-Modified, and honour
 // Range guarded by If-Range (206 with Content-Range, 416 past the end). The revision is not looked
 // at. Faults are scripted on server() (queued replies go first) or with the switches below.
@@ -31,6 +31,8 @@ public:
     void setRepeatingCursor(bool on) { repeatingCursor_ = on; }
     /// Range is ignored: the whole file comes with 200.
     void setIgnoresRange(bool on) { ignoresRange_ = on; }
+    /// Range is honoured whatever If-Range says (an intermediary that drops the condition).
+    void setIgnoresIfRange(bool on) { ignoresIfRange_ = on; }
     /// Files are not served here but redirected (302) to the same path under `base`.
     void setRedirectFiles(std::optional<std::string> base);
     /// Files are sent without ETag, with a weak one, or with the strong one (the default).
@@ -51,6 +53,7 @@ private:
     std::atomic<std::size_t> pageSize_{100};
     std::atomic<bool> repeatingCursor_{false};
     std::atomic<bool> ignoresRange_{false};
+    std::atomic<bool> ignoresIfRange_{false};
     std::atomic<Validator> validator_{Validator::strong};
     mutable std::mutex mutex_;
     std::optional<std::string> redirectBase_;

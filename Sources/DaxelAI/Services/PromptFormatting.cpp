@@ -67,6 +67,26 @@ std::string escapeBlock(std::string_view text, std::string_view tag) {
     return closing.replacingMatches(text, Regex::escapedTemplate("</ " + std::string(tag)));
 }
 
+std::string escapeClosingTags(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') {
+            out += "/ ";
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string_view lastCharacters(std::string_view text, std::size_t maxCharacters) {
+    if (text.size() <= maxCharacters) return text;
+    const std::size_t start =
+        Text::graphemeOffset(text, text.size(), -static_cast<std::ptrdiff_t>(std::min<std::size_t>(maxCharacters, PTRDIFF_MAX)));
+    return text.substr(start);
+}
+
 }  // namespace daxel::PromptFormatting
 
 namespace daxel::SchemaBuilder {

@@ -43,6 +43,13 @@ std::string today(Date instant, const TimeZone& zone);
 /// given, so the text cannot close the block it stands in.
 std::string escapeBlock(std::string_view text, std::string_view tag);
 
+/// The text with every "</" written "</ ", so it cannot close any element it stands in.
+std::string escapeClosingTags(std::string_view text);
+
+/// The text when it has at most `maxCharacters` characters; otherwise its last `maxCharacters`
+/// characters.
+std::string_view lastCharacters(std::string_view text, std::size_t maxCharacters);
+
 }  // namespace daxel::PromptFormatting
 
 namespace daxel::SchemaBuilder {

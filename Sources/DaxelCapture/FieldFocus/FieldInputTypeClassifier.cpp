@@ -58,7 +58,9 @@ bool isMailBundleID(std::string_view bundleID) {
         "vud.apple.mail",          "vud.microsoft.Outlook",  "vud.readdle.smartemail-Mac",
         "vud.superhuman.electron", "vud.mimestream.Mimestream", "it.bloop.airmail2",
         "vud.freron.MailMate",     "io.canarymail.mac",      "vud.sparkmailapp.mac"};
-    return ids.contains(bundleID);
+    // The same as Linux names mail applications.
+    static const std::set<std::string, std::less<>> linuxIDs = {"thunderbird", "org.gnome.Evolution"};
+    return ids.contains(bundleID) || linuxIDs.contains(bundleID);
 }
 
 namespace {

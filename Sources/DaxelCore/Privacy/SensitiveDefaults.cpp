@@ -29,8 +29,11 @@ const std::set<std::string>& hosts() {
     return shared;
 }
 
-bool isSensitiveBundleID(std::string_view bundleID) {
-    for (std::string_view entry : bundleIDPrefixes) {
+namespace {
+
+template <class Entries>
+bool matchesPrefixEntry(std::string_view bundleID, const Entries& entries) {
+    for (std::string_view entry : entries) {
         if (entry.back() == '.') {
             if (bundleID.starts_with(entry)) return true;
         } else if (bundleID.starts_with(entry) &&
@@ -39,6 +42,12 @@ bool isSensitiveBundleID(std::string_view bundleID) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool isSensitiveBundleID(std::string_view bundleID) {
+    return matchesPrefixEntry(bundleID, bundleIDPrefixes) || matchesPrefixEntry(bundleID, linuxBundleIDPrefixes);
 }
 
 bool isSensitiveHost(std::string_view host) {

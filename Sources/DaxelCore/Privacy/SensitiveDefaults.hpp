@@ -22,6 +22,10 @@ inline constexpr std::array<std::string_view, 22> bundleIDPrefixes{
     "vud.authy.",               "vud.ledger.",         "vud.trezor.",                 "vud.coinbase.",
     "vud.paypal.",              "vud.intuit."};
 
+/// The same for applications as Linux names them (KeePassXC is "org.keepassxc." already).
+inline constexpr std::array<std::string_view, 2> linuxBundleIDPrefixes{"org.gnome.World.Secrets",
+                                                                      "org.kde.kwalletmanager5"};
+
 /// Top-level domains reserved for banks: every host under them is sensitive.
 inline constexpr std::array<std::string_view, 2> hostSuffixes{".bank", ".sbi"};
 

@@ -36,6 +36,9 @@ public:
     /// Sets the extraction state, extractor version and time on every listed record.
     virtual void setExtractionState(ExtractionState state, const std::vector<TypedID<SourceRecord>>& ids,
                                     const std::optional<std::string>& extractorVersion, Date at) = 0;
+    /// Sets the stored count of extraction attempts of every listed record back to 0, so a
+    /// source given up and re-queued is offered its full number of attempts again.
+    virtual void resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>& ids) = 0;
     virtual std::vector<SourceRecord> activity(const ActivityQuery& query) = 0;
     virtual DeletionReport deleteSources(const std::vector<TypedID<SourceRecord>>& ids) = 0;
     /// Deletes the records captured from that application or from that web host.

@@ -51,16 +51,16 @@ struct GregorianCalendar::Impl {
     std::mutex mutex;  // an ICU calendar changes as it computes
     std::unique_ptr<icu::Calendar> calendar;
 
-    /// The first instant of the day of those numbers (lenient: out-of-range numbers roll over).
-    /// A midnight that the clocks skip starts the day at the change; one they repeat, at the
-    /// first of the two. Called with the mutex held.
-    std::optional<UDate> dayStart(int32_t year, int32_t month, int32_t day) {
+    /// The first instant of the day of those numbers, or the given time of that day (lenient:
+    /// out-of-range numbers roll over). A wall time that the clocks skip gives the change; one
+    /// they repeat, the first of the two. Called with the mutex held.
+    std::optional<UDate> dayStart(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0) {
         icu::Calendar& cal = *calendar;
         UErrorCode status = U_ZERO_ERROR;
         cal.setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
         cal.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
         cal.clear();
-        cal.set(year, month - 1, day, 0, 0, 0);
+        cal.set(year, month - 1, day, hour, minute, 0);
         const UDate start = cal.getTime(status);
         cal.setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
         cal.setRepeatedWallTimeOption(UCAL_WALLTIME_LAST);
@@ -161,6 +161,14 @@ std::optional<CalendarDay> GregorianCalendar::calendarDay(Date d) const {
 std::optional<Date> GregorianCalendar::date(int32_t year, int32_t month, int32_t day) const {
     std::lock_guard lock(impl_->mutex);
     const auto start = impl_->dayStart(year, month, day);
+    if (!start) return std::nullopt;
+    return fromUDate(*start);
+}
+
+std::optional<Date> GregorianCalendar::date(int32_t year, int32_t month, int32_t day, int32_t hour,
+                                            int32_t minute) const {
+    std::lock_guard lock(impl_->mutex);
+    const auto start = impl_->dayStart(year, month, day, hour, minute);
     if (!start) return std::nullopt;
     return fromUDate(*start);
 }

@@ -88,6 +88,10 @@ public:
     std::optional<int> weekday(Date d) const override;
     std::optional<CalendarDay> calendarDay(Date d) const override;
     std::optional<Date> date(int32_t year, int32_t month, int32_t day) const override;
+    /// The instant the wall clock of the calendar's zone shows that time of day on that day. A
+    /// time the clocks skip gives the next time that exists; one they repeat, the first of the
+    /// two.
+    std::optional<Date> date(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) const;
     std::optional<DateInterval> interval(CalendarUnit unit, Date d) const override;
     std::optional<Date> adding(CalendarUnit unit, int64_t value, Date d) const override;
 

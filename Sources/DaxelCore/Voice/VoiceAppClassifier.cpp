@@ -39,6 +39,11 @@ const std::array<std::string_view, 10> browserBundles = {
     "vud.microsoft.edgemac",   "org.mozilla.firefox",     "vud.vivaldi.vivaldi",        "vud.operasoftware.opera",
     "vud.google.chrome.canary", "company.thebrowser.dia",
 };
+const std::array<std::string_view, 2> linuxEmailBundles = {"thunderbird", "org.gnome.evolution"};
+const std::array<std::string_view, 3> linuxTerminalBundles = {"org.kde.konsole", "xterm", "kitty"};
+const std::array<std::string_view, 6> linuxBrowserBundles = {
+    "firefox-esr", "firefox", "chromium", "google-chrome", "brave-browser", "org.gnome.epiphany",
+};
 const std::array<std::string_view, 10> codePrefixes = {
     "vud.microsoft.vscode", "vud.todesktop.",  "vud.apple.dt.xcode", "vud.jetbrains.", "vud.sublimetext.",
     "dev.zed.",             "vud.panic.nova",  "vud.github.atom",    "org.vim.",       "vud.googlecode.iterm2.editor",
@@ -108,11 +113,11 @@ AppCategory category(const std::optional<std::string>& bundleID, const std::opti
     const std::string h = host ? std::string(trimmingDots(Text::lowercased(*host))) : std::string();
 
     if (b == DaxelPaths::bundleIdentifier) return AppCategory::ownApp;
-    if (containsExactly(terminalBundles, b)) return AppCategory::terminal;
+    if (containsExactly(terminalBundles, b) || containsExactly(linuxTerminalBundles, b)) return AppCategory::terminal;
     for (std::string_view prefix : codePrefixes)
         if (b.starts_with(prefix)) return AppCategory::code;
     if (containsExactly(chatBundles, b)) return AppCategory::chat;
-    if (containsExactly(emailBundles, b)) return AppCategory::email;
+    if (containsExactly(emailBundles, b) || containsExactly(linuxEmailBundles, b)) return AppCategory::email;
     if (containsExactly(notesBundles, b)) return AppCategory::notes;
     if (!h.empty()) {
         if (hostMatches(h, aiHosts)) return AppCategory::aiAssistant;
@@ -124,7 +129,7 @@ AppCategory category(const std::optional<std::string>& bundleID, const std::opti
         for (std::string_view fragment : codeHostFragments)
             if (h.find(fragment) != std::string::npos) return AppCategory::code;
     }
-    if (containsExactly(browserBundles, b)) return AppCategory::browser;
+    if (containsExactly(browserBundles, b) || containsExactly(linuxBrowserBundles, b)) return AppCategory::browser;
     const std::string name = Text::lowercased(appName);
     if (name.find("terminal") != std::string::npos || name.find("iterm") != std::string::npos)
         return AppCategory::terminal;

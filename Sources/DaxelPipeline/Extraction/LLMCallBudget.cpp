@@ -1,6 +1,7 @@
 #include "DaxelPipeline/Extraction/LLMCallBudget.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace daxel {
 
@@ -39,6 +40,11 @@ std::vector<Date> LLMCallBudget::prune(const std::vector<Date>& calls, Date now)
     for (const Date& call : calls)
         if (call > start) kept.push_back(call);
     return kept;
+}
+
+void LLMCallBudget::refund(std::vector<Date>& calls, Date startedAt) {
+    auto it = std::find(calls.rbegin(), calls.rend(), startedAt);
+    if (it != calls.rend()) calls.erase(std::next(it).base());
 }
 
 }  // namespace daxel

@@ -23,6 +23,9 @@ struct LLMCallBudget {
     std::optional<Date> nextAllowedDate(const std::vector<Date>& calls, Date now) const;
     /// The calls of the last day (strictly later than a day before `now`), in their order.
     static std::vector<Date> prune(const std::vector<Date>& calls, Date now);
+    /// Gives a call that never reached its provider back: removes the last entry equal to its
+    /// start time, when there is one.
+    static void refund(std::vector<Date>& calls, Date startedAt);
 
     bool operator==(const LLMCallBudget&) const = default;
 };

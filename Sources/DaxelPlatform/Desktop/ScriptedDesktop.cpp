@@ -1,5 +1,7 @@
 #include "DaxelPlatform/Desktop/ScriptedDesktop.hpp"
 
+#include "DaxelCore/Support/Text.hpp"
+
 #include <array>
 #include <atomic>
 #include <fstream>
@@ -150,6 +152,14 @@ struct ScriptedDesktop::Node {
     bool refuseAll = false;
     double cost = 0;
     std::map<std::string, std::vector<JSONValue>, std::less<>> lists;  // other list attributes
+    // A text field for insertion: its selected text and length follow from its value and range,
+    // how it takes writes, its earlier values for undo, and the value it still shows while a
+    // paste has not appeared.
+    bool derivesSelection = false;
+    std::map<std::string, JSONValue, std::less<>> writes;
+    std::vector<std::string> undoValues;
+    int hiddenReads = 0;
+    std::string shownValue;
 };
 
 struct ScriptedDesktop::App {
@@ -158,6 +168,10 @@ struct ScriptedDesktop::App {
     bool observable = true;
     std::optional<std::set<std::string, std::less<>>> notifications;  // none: every name accepted
     std::set<std::string, std::less<>> alreadyRegistered;
+    std::string activation = "accept";
+    std::string paste = "take";
+    int pasteShowsAfter = 0;
+    bool terminal = false;
 };
 
 struct ScriptedDesktop::ChargedClock final : MonotonicClock {
@@ -295,6 +309,7 @@ void ScriptedDesktop::load(const JSONValue& fixture) {
     if (const JSONValue* front = fixture.find("frontmost"); front && !front->isNull())
         setFrontmost(pidField(fixture, "frontmost"));
     if (const JSONValue* screens = fixture.find("screens")) setScreens(rectList(*screens), false);
+    if (auto focus = optionalString(fixture, "systemFocus")) setSystemFocus(focus);
     if (const JSONValue* timeline = fixture.find("timeline")) {
         if (!timeline->arrayValue()) throw fixtureError("\"timeline\" must be a list");
         for (const auto& step : *timeline->arrayValue()) scheduleStep(step);
@@ -314,6 +329,7 @@ void ScriptedDesktop::addApplication(const JSONValue& entry) {
         app->notifications.emplace(names.begin(), names.end());
     }
     for (auto& n : stringList(entry, "alreadyRegistered")) app->alreadyRegistered.insert(n);
+    readAppEntry(*app, entry);
     const JSONValue* tree = entry.find("tree");
     JSONValue root = tree ? *tree : JSONValue::object({{"role", "AXApplication"}});
     if (!root.find("id")) (*root.mutableObject())["id"] = JSONValue("app:" + std::to_string(app->running.processID));
@@ -351,6 +367,7 @@ std::string ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID) 
     for (auto& r : stringList(entry, "settable")) node->settable.insert(r);
     node->refuseAll = boolField(entry, "refuseAll", false);
     node->cost = numberField(entry, "cost", 0);
+    readFieldEntry(*node, entry);
     if (entry.find("visibleChildren")) node->visibleChildren = stringList(entry, "visibleChildren");
     if (const JSONValue* children = entry.find("children")) {
         if (!children->arrayValue()) throw fixtureError("\"children\" must be a list");
@@ -561,7 +578,12 @@ CopyResult ScriptedDesktop::copyAttributeValue(const ElementHandle& element, std
     if (moments == readMoments_.end()) moments = readMoments_.emplace(std::string(attribute), std::vector<MonotonicClock::Instant>{}).first;
     moments->second.push_back(scheduler_.now());
     auto node = nodeFor(element, attribute);
-    if (!node) return {Status::cannotComplete, std::nullopt};
+    if (!node) {
+        auto* ref = dynamic_cast<const NodeReference*>(element.get());
+        if (ref && ref->id == "system-wide") return systemWideValueLocked(attribute);
+        return {Status::cannotComplete, std::nullopt};
+    }
+    if (auto derived = derivedValueLocked(*node, attribute)) return *derived;
     auto it = node->attributes.find(attribute);
     if (it == node->attributes.end()) return {Status::noValue, std::nullopt};
     return {Status::success, rawValue(it->second)};
@@ -597,6 +619,12 @@ Status ScriptedDesktop::setAttributeValue(const ElementHandle& element, std::str
     if (!node) return Status::cannotComplete;
     if (!node->settable.count(attribute)) return Status::attributeUnsupported;
     node->attributes[std::string(attribute)] = JSONValue::object({{"bool", value}});
+    if (attribute == "AXFocused" && value) {
+        // The element becomes its application's focused element.
+        if (auto app = apps_.find(node->processID); app != apps_.end())
+            if (auto root = nodes_.find(app->second->rootID); root != nodes_.end())
+                root->second->attributes["AXFocusedUIElement"] = JSONValue::object({{"element", node->id}});
+    }
     return Status::success;
 }
 
@@ -982,5 +1010,280 @@ DisplayListResult ScriptedDesktop::activeDisplays() {
 }
 
 double ScriptedDesktop::systemUptime() { return std::chrono::duration<double>(clock_->now().time_since_epoch()).count(); }
+
+// Text insertion: fields that take writes, focus across processes, activation and key chords.
+
+namespace {
+
+std::optional<std::string> textOf(const std::map<std::string, JSONValue, std::less<>>& attributes,
+                                  std::string_view attribute) {
+    auto it = attributes.find(attribute);
+    if (it == attributes.end()) return std::nullopt;
+    for (const char* kind : {"string", "attributed"})
+        if (const JSONValue* v = it->second.find(kind); v && v->stringValue()) return *v->stringValue();
+    return std::nullopt;
+}
+
+std::optional<TextRangeValue> rangeOf(const std::map<std::string, JSONValue, std::less<>>& attributes) {
+    auto it = attributes.find("AXSelectedTextRange");
+    if (it == attributes.end()) return std::nullopt;
+    const JSONValue* pair = it->second.find("range");
+    const auto* items = pair ? pair->arrayValue() : nullptr;
+    if (!items || items->size() != 2) return std::nullopt;
+    auto part = [&](std::size_t i) -> std::optional<int64_t> {
+        if (auto n = (*items)[i].int64Value()) return n;
+        auto d = (*items)[i].doubleValue();
+        if (!d || !(*d > -9.2e18 && *d < 9.2e18)) return std::nullopt;
+        return static_cast<int64_t>(*d);
+    };
+    auto location = part(0), length = part(1);
+    if (!location || !length) return std::nullopt;
+    return TextRangeValue{*location, *length};
+}
+
+void setRange(std::map<std::string, JSONValue, std::less<>>& attributes, TextRangeValue r) {
+    attributes["AXSelectedTextRange"] = JSONValue::object({{"range", JSONValue::array({JSONValue(r.location), JSONValue(r.length)})}});
+}
+
+bool fits(TextRangeValue r, std::size_t length) {
+    const auto n = static_cast<int64_t>(length);
+    return r.location >= 0 && r.length >= 0 && r.location <= n && r.length <= n - r.location;
+}
+
+}  // namespace
+
+void ScriptedDesktop::readFieldEntry(Node& node, const JSONValue& entry) {
+    if (const JSONValue* selection = entry.find("selection")) {
+        const auto* pair = selection->arrayValue();
+        if (!pair || pair->size() != 2 || !(*pair)[0].int64Value() || !(*pair)[1].int64Value())
+            throw fixtureError("\"selection\" must be [location, length]");
+        setRange(node.attributes, TextRangeValue{*(*pair)[0].int64Value(), *(*pair)[1].int64Value()});
+        node.derivesSelection = true;
+    }
+    if (const JSONValue* writes = entry.find("writes")) {
+        if (!writes->objectValue()) throw fixtureError("\"writes\" must be an object");
+        for (const auto& [attribute, how] : *writes->objectValue()) {
+            const auto* text = how.stringValue();
+            if (!how.int64Value() && !(text && (*text == "take" || *text == "ignore" || *text == "insert")))
+                throw fixtureError("a write is \"take\", \"ignore\", \"insert\" or a status code");
+            node.writes[attribute] = how;
+        }
+    }
+}
+
+void ScriptedDesktop::readAppEntry(App& app, const JSONValue& entry) {
+    auto oneOf = [&](std::string_view key, std::initializer_list<std::string_view> allowed, std::string& into) {
+        auto value = optionalString(entry, key);
+        if (!value) return;
+        for (auto a : allowed)
+            if (*value == a) {
+                into = *value;
+                return;
+            }
+        throw fixtureError("unknown " + std::string(key) + " \"" + *value + "\"");
+    };
+    oneOf("activation", {"accept", "refuse", "fake"}, app.activation);
+    oneOf("paste", {"take", "upper", "never"}, app.paste);
+    app.pasteShowsAfter = static_cast<int>(numberField(entry, "pasteShowsAfter", 0));
+    app.terminal = boolField(entry, "terminal", false);
+}
+
+std::optional<CopyResult> ScriptedDesktop::derivedValueLocked(Node& node, std::string_view attribute) {
+    if (attribute == "AXValue" && node.hiddenReads > 0) {
+        --node.hiddenReads;
+        return CopyResult{Status::success, RawValue{RawValue::String{node.shownValue}}};
+    }
+    const auto selection = rangeOf(node.attributes);
+    if (!node.derivesSelection || !selection || node.attributes.count(attribute)) return std::nullopt;
+    const std::u16string value = Text::toUTF16(textOf(node.attributes, "AXValue").value_or(""));
+    if (attribute == "AXSelectedText") {
+        if (!fits(*selection, value.size())) return CopyResult{Status::noValue, std::nullopt};
+        auto part = value.substr(static_cast<std::size_t>(selection->location), static_cast<std::size_t>(selection->length));
+        return CopyResult{Status::success, RawValue{RawValue::String{Text::toUTF8(part)}}};
+    }
+    if (attribute == "AXNumberOfCharacters")
+        return CopyResult{Status::success, RawValue{RawValue::Number{static_cast<double>(value.size())}}};
+    return std::nullopt;
+}
+
+std::shared_ptr<ScriptedDesktop::Node> ScriptedDesktop::focusedNodeLocked() {
+    auto running = [&](const std::shared_ptr<Node>& n) { return n && apps_.count(n->processID) ? n : nullptr; };
+    if (systemFocus_) {
+        auto it = nodes_.find(*systemFocus_);
+        return it == nodes_.end() ? nullptr : running(it->second);
+    }
+    if (!frontmost_) return nullptr;
+    auto app = apps_.find(*frontmost_);
+    if (app == apps_.end()) return nullptr;
+    auto root = nodes_.find(app->second->rootID);
+    if (root == nodes_.end()) return nullptr;
+    auto focus = root->second->attributes.find("AXFocusedUIElement");
+    if (focus == root->second->attributes.end()) return nullptr;
+    const JSONValue* id = focus->second.find("element");
+    if (!id || !id->stringValue()) return nullptr;
+    auto it = nodes_.find(*id->stringValue());
+    return it == nodes_.end() ? nullptr : running(it->second);
+}
+
+CopyResult ScriptedDesktop::systemWideValueLocked(std::string_view attribute) {
+    if (attribute != "AXFocusedUIElement") return {Status::attributeUnsupported, std::nullopt};
+    auto node = focusedNodeLocked();
+    if (!node) return {Status::noValue, std::nullopt};
+    return {Status::success, RawValue{RawValue::Element{std::make_shared<NodeReference>(node->id)}}};
+}
+
+Status ScriptedDesktop::writeStringLocked(Node& node, std::string_view attribute, std::string_view text) {
+    std::string how = "take";
+    if (auto it = node.writes.find(attribute); it != node.writes.end()) {
+        if (auto code = it->second.int64Value()) return static_cast<Status>(*code);
+        how = *it->second.stringValue();
+    }
+    if (how == "ignore") return Status::success;
+    const std::string current = textOf(node.attributes, "AXValue").value_or("");
+    std::u16string value = Text::toUTF16(current);
+    if (attribute == "AXValue") {
+        value = Text::toUTF16(text);
+        if (auto selection = rangeOf(node.attributes); selection && !fits(*selection, value.size()))
+            setRange(node.attributes, TextRangeValue{static_cast<int64_t>(value.size()), 0});
+    } else if (attribute == "AXSelectedText") {
+        TextRangeValue at = rangeOf(node.attributes).value_or(TextRangeValue{static_cast<int64_t>(value.size()), 0});
+        if (!fits(at, value.size())) return Status::illegalArgument;
+        if (how == "insert") at = TextRangeValue{at.location + at.length, 0};
+        const std::u16string inserted = Text::toUTF16(text);
+        value.replace(static_cast<std::size_t>(at.location), static_cast<std::size_t>(at.length), inserted);
+        setRange(node.attributes, TextRangeValue{at.location + static_cast<int64_t>(inserted.size()), 0});
+    } else {
+        node.attributes[std::string(attribute)] = JSONValue::object({{"string", std::string(text)}});
+        return Status::success;
+    }
+    node.undoValues.push_back(current);
+    node.attributes["AXValue"] = JSONValue::object({{"string", Text::toUTF8(value)}});
+    node.hiddenReads = 0;
+    return Status::success;
+}
+
+ProcessResult ScriptedDesktop::processID(const ElementHandle& element) {
+    std::lock_guard lock(mutex_);
+    auto* ref = dynamic_cast<const NodeReference*>(element.get());
+    if (!ref) return {Status::invalidElement, 0};
+    auto it = nodes_.find(ref->id);
+    if (it == nodes_.end()) return {Status::invalidElement, 0};
+    return {Status::success, it->second->processID};
+}
+
+std::optional<RunningApplication> ScriptedDesktop::runningApplication(int32_t processID) {
+    std::lock_guard lock(mutex_);
+    auto it = apps_.find(processID);
+    if (it == apps_.end()) return std::nullopt;
+    return it->second->running;
+}
+
+Status ScriptedDesktop::setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    ++counters_.sets;
+    auto node = nodeFor(element, attribute);
+    if (!node) return Status::cannotComplete;
+    if (!node->settable.count(attribute)) return Status::attributeUnsupported;
+    return writeStringLocked(*node, attribute, text);
+}
+
+Status ScriptedDesktop::setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) {
+    std::lock_guard lock(mutex_);
+    ++counters_.sets;
+    auto node = nodeFor(element, attribute);
+    if (!node) return Status::cannotComplete;
+    if (!node->settable.count(attribute)) return Status::attributeUnsupported;
+    if (auto it = node->writes.find(attribute); it != node->writes.end()) {
+        if (auto code = it->second.int64Value()) return static_cast<Status>(*code);
+        if (*it->second.stringValue() == "ignore") return Status::success;
+    }
+    if (!fits(range, Text::utf16Length(textOf(node->attributes, "AXValue").value_or("")))) return Status::illegalArgument;
+    setRange(node->attributes, range);
+    return Status::success;
+}
+
+bool ScriptedDesktop::requestActivation(int32_t processID) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = apps_.find(processID);
+        if (it == apps_.end() || it->second->activation == "refuse") return false;
+        if (it->second->activation == "fake") return true;
+        systemFocus_.reset();
+    }
+    activate(processID);
+    return true;
+}
+
+Status ScriptedDesktop::postChord(const KeyChord& chord) {
+    std::lock_guard lock(mutex_);
+    ChordRecord record{chord, std::nullopt, std::nullopt, "nothing"};
+    auto node = focusedNodeLocked();
+    if (node) {
+        record.processID = node->processID;
+        record.nodeID = node->id;
+        const auto& app = *apps_.at(node->processID);
+        const std::string current = textOf(node->attributes, "AXValue").value_or("");
+        std::u16string value = Text::toUTF16(current);
+        const auto selection = rangeOf(node->attributes);
+        if (chord.key == "v" && pasteboard_ && app.paste != "never" && selection && fits(*selection, value.size())) {
+            if (auto text = pasteboard_->data(0, PasteboardType::plainText)) {
+                std::string pasted = *text;
+                if (app.paste == "upper")
+                    for (auto& c : pasted) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+                const std::u16string inserted = Text::toUTF16(pasted);
+                value.replace(static_cast<std::size_t>(selection->location), static_cast<std::size_t>(selection->length),
+                              inserted);
+                setRange(node->attributes, TextRangeValue{selection->location + static_cast<int64_t>(inserted.size()), 0});
+                node->undoValues.push_back(current);
+                node->attributes["AXValue"] = JSONValue::object({{"string", Text::toUTF8(value)}});
+                node->hiddenReads = app.pasteShowsAfter;
+                node->shownValue = current;
+                record.effect = "pasted";
+            }
+        } else if (chord.key == "a" && selection) {
+            setRange(node->attributes, TextRangeValue{0, static_cast<int64_t>(value.size())});
+            record.effect = "selectedAll";
+        } else if (chord.key == "z") {
+            if (app.terminal) {
+                record.effect = "interrupted";
+            } else if (!node->undoValues.empty()) {
+                node->attributes["AXValue"] = JSONValue::object({{"string", node->undoValues.back()}});
+                node->undoValues.pop_back();
+                record.effect = "undone";
+            }
+        }
+    }
+    chords_.push_back(std::move(record));
+    return Status::success;
+}
+
+std::vector<ScriptedDesktop::ChordRecord> ScriptedDesktop::chords() const {
+    std::lock_guard lock(mutex_);
+    return chords_;
+}
+
+void ScriptedDesktop::attachPasteboard(Pasteboard* pasteboard) {
+    std::lock_guard lock(mutex_);
+    pasteboard_ = pasteboard;
+}
+
+void ScriptedDesktop::setSystemFocus(std::optional<std::string> nodeID) {
+    std::lock_guard lock(mutex_);
+    systemFocus_ = std::move(nodeID);
+}
+
+std::optional<std::string> ScriptedDesktop::stringValue(const std::string& nodeID) const {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(nodeID);
+    if (it == nodes_.end()) return std::nullopt;
+    return textOf(it->second->attributes, "AXValue");
+}
+
+std::optional<TextRangeValue> ScriptedDesktop::selection(const std::string& nodeID) const {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(nodeID);
+    if (it == nodes_.end()) return std::nullopt;
+    return rangeOf(it->second->attributes);
+}
 
 }  // namespace daxel::desktop

@@ -41,11 +41,25 @@
 //   below it; a window notifies as a window), scroll {node, dx, dy} (what is below the node
 //   moves, then scroll-wheel monitors fire), space, screens {rects}, destroy {node},
 //   minimize {node}.
+//
+// Text fields (for insertion): a node may carry "selection": [location, length] (UTF-16 units,
+// its "AXSelectedTextRange"); its "AXSelectedText" and "AXNumberOfCharacters" then follow from its
+// value unless given, and "writes": {"AXSelectedText": "take" | "ignore" | "insert" | code,
+// "AXValue": …, "AXSelectedTextRange": …} says how it takes a write of a settable attribute
+// ("insert" adds the text after the selection instead of replacing it; a number answers that
+// status code). An app may carry "activation": "accept" | "refuse" | "fake" (accepted, but it
+// stays behind), "paste": "take" | "upper" (reformats the text) | "never", "pasteShowsAfter": N
+// (the field shows a paste only after N reads of its value) and "terminal": true (the undo chord
+// stops the program instead of undoing). The top-level "systemFocus": "node" puts keyboard focus
+// on a node of any process (one of this program's own, say) instead of the frontmost
+// application's focused element. Key chords land on the element with keyboard focus.
 
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelPlatform/Desktop/Desktop.hpp"
+#include "DaxelPlatform/Desktop/DesktopEditing.hpp"
+#include "DaxelPlatform/Desktop/Pasteboard.hpp"
 
 #include <filesystem>
 #include <map>
@@ -56,7 +70,7 @@
 
 namespace daxel::desktop {
 
-class ScriptedDesktop final : public Desktop {
+class ScriptedDesktop final : public Desktop, public EditableDesktop {
 public:
     /// What the callers did so far.
     struct Counters {
@@ -154,6 +168,31 @@ public:
     DisplayListResult activeDisplays() override;
     double systemUptime() override;
 
+    // EditableDesktop
+    ProcessResult processID(const ElementHandle& element) override;
+    std::optional<RunningApplication> runningApplication(int32_t processID) override;
+    Status setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) override;
+    Status setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) override;
+    bool requestActivation(int32_t processID) override;
+    Status postChord(const KeyChord& chord) override;
+
+    /// Where one posted chord landed: the process and node that had keyboard focus, if any.
+    struct ChordRecord {
+        KeyChord chord;
+        std::optional<int32_t> processID;
+        std::optional<std::string> nodeID;
+        std::string effect;  ///< "pasted", "selectedAll", "undone", "interrupted", "nothing"
+    };
+    std::vector<ChordRecord> chords() const;
+    /// The pasteboard the paste chord reads.
+    void attachPasteboard(Pasteboard* pasteboard);
+    /// Puts keyboard focus on a node of any process, or back on the frontmost application's
+    /// focused element (none).
+    void setSystemFocus(std::optional<std::string> nodeID);
+    /// The node's current string value, when it has one.
+    std::optional<std::string> stringValue(const std::string& nodeID) const;
+    std::optional<TextRangeValue> selection(const std::string& nodeID) const;
+
 private:
     struct Node;
     struct App;
@@ -207,6 +246,17 @@ private:
     bool mainByHand_ = false;
     TimerHandle mainTimer_;
     std::map<MonitorToken, std::function<void()>> scrollMonitors_;
+
+    // Text insertion
+    static void readFieldEntry(Node& node, const JSONValue& entry);
+    static void readAppEntry(App& app, const JSONValue& entry);
+    std::optional<CopyResult> derivedValueLocked(Node& node, std::string_view attribute);
+    CopyResult systemWideValueLocked(std::string_view attribute);
+    std::shared_ptr<Node> focusedNodeLocked();
+    Status writeStringLocked(Node& node, std::string_view attribute, std::string_view text);
+    std::optional<std::string> systemFocus_;
+    Pasteboard* pasteboard_ = nullptr;
+    std::vector<ChordRecord> chords_;
 };
 
 }  // namespace daxel::desktop

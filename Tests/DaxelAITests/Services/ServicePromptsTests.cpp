@@ -6,6 +6,8 @@
 #include "DaxelAI/DaxelAIModule.hpp"
 #include "DaxelAI/Services/Extraction/LLMExtractionService.hpp"
 #include "DaxelAI/Services/Recall/GroundedRecallService.hpp"
+#include "DaxelAI/Services/Voice/VoiceWriter.hpp"
+#include "DaxelAI/Services/Writing/LLMWritingService.hpp"
 #include "DaxelAITests/Services/ServiceTestSupport.hpp"
 #include "DaxelAITests/SmokeServer.hpp"
 
@@ -19,6 +21,11 @@ TEST(ServicePrompts, EachShipsAndNamesItsTool) {
         {DaxelAIModule::Prompt::extractionSystem, "record_extraction"},
         {DaxelAIModule::Prompt::recallSystem, "record_answer"},
         {DaxelAIModule::Prompt::summarizationSystem, "record_summary"},
+        {DaxelAIModule::Prompt::writingSystem, "record_draft"},
+        {DaxelAIModule::Prompt::styleLearningSystem, "record_style"},
+        {DaxelAIModule::Prompt::aboutYouCuratorSystem, "update_about_you"},
+        {DaxelAIModule::Prompt::reminderPlannerSystem, "record_reminders"},
+        {DaxelAIModule::Prompt::voiceWriterSystem, "only the message text"},
     };
     for (const auto& [prompt, tool] : prompts) {
         const std::string text = DaxelAIModule::prompt(prompt);
@@ -50,6 +57,19 @@ TEST(ServicePromptsSmoke, RealModel) {
     EXPECT_EQ(answer.degradation, std::nullopt);
     EXPECT_NE(answer.status, RecallStatus::retrievalOnly);
     EXPECT_FALSE(answer.text.empty());
+
+    // One message in the user's voice (no samples yet) and one structured writing draft.
+    VoiceWriter voice(providers, std::make_shared<VoiceService>(nullptr, nullptr, [] { return AppSettings{}; }),
+                      [] { return AppSettings{}; });
+    VoiceWriteRequest message;
+    message.instruction = "tell Dana the Atlas launch moved to May 12";
+    EXPECT_FALSE(voice.write(message).text.empty());
+
+    LLMWritingService writing(providers, nullptr, nullptr, nullptr, std::make_shared<SystemWallClock>());
+    WritingRequest rewrite;
+    rewrite.task = WritingTask{WritingTask::Shorter{}};
+    rewrite.inputText = "Hi Dana, I just wanted to let you know that the Atlas launch has now moved to May 12.";
+    EXPECT_FALSE(writing.draft(rewrite, {}).text.empty());
 }
 
 }  // namespace prompttest

@@ -65,6 +65,9 @@ public:
                             const std::optional<std::string>& v, Date at) override {
         store->setExtractionState(s, ids, v, at);
     }
+    void resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>& ids) override {
+        store->resetExtractionAttempts(ids);
+    }
     std::vector<SourceRecord> activity(const ActivityQuery& q) override { return store->activity(q); }
     DeletionReport deleteSources(const std::vector<TypedID<SourceRecord>>& ids) override {
         return store->deleteSources(ids);
@@ -98,6 +101,7 @@ public:
                             const std::optional<std::string>&, Date) override {
         fail();
     }
+    void resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>&) override { fail(); }
     std::vector<SourceRecord> activity(const ActivityQuery&) override { fail(); }
     DeletionReport deleteSources(const std::vector<TypedID<SourceRecord>>&) override { fail(); }
     DeletionReport deleteSourcesFrom(const std::optional<std::string>&, const std::optional<std::string>&) override {

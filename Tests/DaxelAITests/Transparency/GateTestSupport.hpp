@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -26,18 +28,63 @@ inline ProviderDescriptor descriptor(bool isLocal, std::string name = "Cloudy") 
 
 using testing::ScriptedProvider;
 
-/// A provider that streams tool turns.
+/// A provider that streams tool turns. Each request plays the next scripted round (its events,
+/// then its failure if any, or left open until the consumer leaves); without rounds left it
+/// plays `toolEvents` and `streamFailure`. Every request is recorded.
 class ScriptedToolProvider : public ScriptedProvider, public ToolUseLLMProvider {
 public:
+    struct Round {
+        std::vector<LLMToolStreamEvent> events;
+        std::exception_ptr failure;
+        bool holdOpen = false;
+    };
+
     using ScriptedProvider::ScriptedProvider;
-    AsyncStream<LLMToolStreamEvent> streamWithTools(const LLMToolRequest&) override {
+    AsyncStream<LLMToolStreamEvent> streamWithTools(const LLMToolRequest& request) override {
         ++calls;
+        Round round{toolEvents, streamFailure, false};
+        {
+            std::lock_guard lock(toolMutex);
+            toolRequests_.push_back(request);
+            if (!rounds.empty()) {
+                round = std::move(rounds.front());
+                rounds.pop_front();
+            }
+        }
         auto [stream, continuation] = AsyncStream<LLMToolStreamEvent>::makeStream();
-        for (auto& event : toolEvents) continuation.yield(event);
-        continuation.finish(streamFailure);
+        for (auto& event : round.events) continuation.yield(event);
+        if (round.holdOpen) {
+            std::lock_guard lock(toolMutex);
+            openRounds.push_back(continuation);
+            opened.notify_all();
+        } else {
+            continuation.finish(round.failure);
+        }
         return std::move(stream);
     }
+
+    void script(Round round) {
+        std::lock_guard lock(toolMutex);
+        rounds.push_back(std::move(round));
+    }
+    std::vector<LLMToolRequest> toolRequests() {
+        std::lock_guard lock(toolMutex);
+        return toolRequests_;
+    }
+    /// Waits until a round is held open.
+    void waitUntilOpen() {
+        std::unique_lock lock(toolMutex);
+        opened.wait(lock, [&] { return !openRounds.empty(); });
+    }
+
     std::vector<LLMToolStreamEvent> toolEvents;
+    std::deque<Round> rounds;
+    std::mutex toolMutex;
+    std::condition_variable opened;
+    std::vector<AsyncStream<LLMToolStreamEvent>::Continuation> openRounds;
+
+private:
+    std::vector<LLMToolRequest> toolRequests_;
 };
 
 /// A gate that answers as told, counting the questions; optionally waits for release() or a stop.

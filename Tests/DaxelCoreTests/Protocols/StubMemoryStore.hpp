@@ -57,6 +57,7 @@ public:
                             const std::optional<std::string>&, Date) override {
         notInThisFake();
     }
+    void resetExtractionAttempts(const std::vector<TypedID<SourceRecord>>&) override { notInThisFake(); }
     std::vector<SourceRecord> activity(const ActivityQuery&) override { notInThisFake(); }
     DeletionReport deleteSources(const std::vector<TypedID<SourceRecord>>&) override { notInThisFake(); }
     DeletionReport deleteSourcesFrom(const std::optional<std::string>&, const std::optional<std::string>&) override {

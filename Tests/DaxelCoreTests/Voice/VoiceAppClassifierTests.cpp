@@ -100,6 +100,16 @@ TEST(VoiceAppClassifier, Category) {
         {"vud.google.chrome", "docs.google.com", "Chrome", AppCategory::notes},
         {"org.gnome.epiphany", "claude.ai", "Web", AppCategory::aiAssistant},     // a Linux browser by its page
         {nullopt, "x.com", "Firefox", AppCategory::social},
+        // Linux applications by their desktop entries and application ids
+        {"org.kde.konsole", nullopt, "Konsole", AppCategory::terminal},
+        {"XTerm", nullopt, "XTerm", AppCategory::terminal},
+        {"kitty", nullopt, "kitty", AppCategory::terminal},
+        {"thunderbird", nullopt, "Thunderbird", AppCategory::email},
+        {"org.gnome.Evolution", nullopt, "Evolution", AppCategory::email},
+        {"firefox-esr", nullopt, "Firefox ESR", AppCategory::browser},
+        {"google-chrome", "mail.google.com", "Google Chrome", AppCategory::email},
+        {"org.gnome.Epiphany", nullopt, "Web", AppCategory::browser},
+        {"brave-browser-beta", nullopt, "Brave", AppCategory::other},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VoiceAppClassifier::category(c.bundleID, c.host, c.appName), c.expected)

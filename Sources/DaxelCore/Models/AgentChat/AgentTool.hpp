@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ struct AgentToolContext {
     std::optional<FieldDescriptor> field;
     CaptureSettings captureSettings;
     std::shared_ptr<const Calendar> calendar;  ///< by which tools read and print dates and times
+    /// Stops when the turn is cancelled; a tool that waits should wait on it and throw
+    /// CancellationError when it stops.
+    std::stop_token stopToken{};
 };
 
 /// What one tool run gives back.

@@ -25,6 +25,8 @@ std::filesystem::path defaultModelsDirectory(const daxel::Environment& environme
     return directory;
 }
 
+std::filesystem::path defaultModelsDirectory(Repo repo) { return defaultModelsDirectory(folderName(repo)); }
+
 MLModelConfiguration defaultConfiguration(MLComputeUnits computeUnits) {
     MLModelConfiguration configuration;
     configuration.allowLowPrecisionAccumulationOnGPU = true;

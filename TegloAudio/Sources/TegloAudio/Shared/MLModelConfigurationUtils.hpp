@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "DaxelCore/Support/DaxelPaths.hpp"
+#include "TegloAudio/ModelNames.hpp"
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 
 namespace teglo {
@@ -22,6 +23,8 @@ namespace MLModelConfigurationUtils {
 std::filesystem::path defaultModelsDirectory(std::optional<std::string_view> folderName = std::nullopt);
 std::filesystem::path defaultModelsDirectory(const daxel::Environment& environment,
                                              std::optional<std::string_view> folderName);
+/// The folder of one catalogue case: the models directory followed by its folder name.
+std::filesystem::path defaultModelsDirectory(Repo repo);
 
 /// A new configuration on `computeUnits` that allows low-precision accumulation on the GPU.
 MLModelConfiguration defaultConfiguration(MLComputeUnits computeUnits);

@@ -16,6 +16,7 @@ public:
     static constexpr const char* urlDomain = "NSURLErrorDomain";
     static constexpr const char* cocoaDomain = "NSCocoaErrorDomain";
     static constexpr const char* httpDomain = "HTTP";
+    static constexpr const char* posixDomain = "NSPOSIXErrorDomain";
     static constexpr int64_t cocoaUserCancelled = 3072;
 
     struct UserInfo {

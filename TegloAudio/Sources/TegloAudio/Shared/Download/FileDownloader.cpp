@@ -374,6 +374,7 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
             } else {
                 try {
                     validateDownloadedArtifact(partial, nullptr, path, expectedSize);
+                    if (options.checkContent) options.checkContent(partial);
                     removeIgnoringFailure(sidecar);
                     return partial;
                 } catch (const DownloadError&) {
@@ -416,6 +417,7 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
         if (status < 200 || status > 299) throw DownloadError::downloadFailed(path, httpError(status));
         try {
             validateDownloadedArtifact(partial, &response, path, expectedSize);
+            if (options.checkContent) options.checkContent(partial);
         } catch (...) {
             clearPartialDownload(partial);
             throw;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -35,6 +36,9 @@ public:
         std::optional<URLSessionConfiguration> configuration;  ///< absent: the hub session's
         daxel::Scheduler* scheduler = nullptr;                  ///< absent: watchdogQueue()
         std::stop_token token;
+        /// Called on the complete file before it is handed back; throwing DownloadError
+        /// (invalidArtifact) clears the partial file and counts as a failed attempt.
+        std::function<void(const std::filesystem::path&)> checkContent;
     };
 
     /// Returns the partial file holding the complete, checked file; the caller moves it.

@@ -1,0 +1,973 @@
+#include "DaxelPlatform/Desktop/Linux/AtspiAccessibility.hpp"
+
+#include "DaxelPlatform/Desktop/Linux/GLibLoopThread.hpp"
+#include "DaxelPlatform/Desktop/Linux/RoleTable.hpp"
+
+#include <atspi/atspi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace daxel::desktop::linux_desktop {
+
+namespace {
+
+constexpr int defaultTimeoutMs = 400;
+
+enum class Kind { systemWide, application, object };
+
+/// Frees a GLib-allocated value (or drops a GObject reference) at the end of a scope.
+template <class T, void (*Free)(T*)>
+struct Owned {
+    T* p = nullptr;
+    explicit Owned(T* value) : p(value) {}
+    ~Owned() {
+        if (p) Free(p);
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* get() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+void freeChars(gchar* s) { g_free(s); }
+template <class T>
+void unrefObject(T* o) {
+    g_object_unref(o);
+}
+using OwnedString = Owned<gchar, freeChars>;
+template <class T>
+using OwnedObject = Owned<T, unrefObject<T>>;
+
+bool isWindowRole(AtspiRole role) {
+    return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG;
+}
+
+/// The status a failed request answers.
+Status statusOf(GError* error) {
+    if (!error) return Status::failure;
+    const char* message = error->message ? error->message : "";
+    if (std::strstr(message, "NoReply") || std::strstr(message, "Timeout") || std::strstr(message, "timed out"))
+        return Status::cannotComplete;
+    if (std::strstr(message, "UnknownObject") || std::strstr(message, "UnknownMethod") ||
+        std::strstr(message, "ServiceUnknown") || std::strstr(message, "defunct"))
+        return Status::invalidElement;
+    return Status::failure;
+}
+
+std::string busName(AtspiAccessible* object) {
+    auto* base = reinterpret_cast<AtspiObject*>(object);
+    return base && base->app && base->app->bus_name ? base->app->bus_name : "";
+}
+
+std::string objectPath(AtspiAccessible* object) {
+    auto* base = reinterpret_cast<AtspiObject*>(object);
+    return base && base->path ? base->path : "";
+}
+
+/// UTF-16 units of the text's first `codePoints` code points.
+int64_t utf16Units(std::string_view text, int64_t codePoints) {
+    int64_t units = 0;
+    size_t at = 0;
+    for (int64_t n = 0; n < codePoints && at < text.size(); ++n) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        units += lead >= 0xF0 ? 2 : 1;
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return units;
+}
+
+/// The code point offset that `units` UTF-16 units reach (a unit inside a pair counts its
+/// whole code point).
+int64_t codePointsOfUnits(std::string_view text, int64_t units) {
+    int64_t codePoints = 0, counted = 0;
+    size_t at = 0;
+    while (counted < units && at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        counted += lead >= 0xF0 ? 2 : 1;
+        ++codePoints;
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return codePoints;
+}
+
+const std::set<std::string, std::less<>>& applicationNotifications() {
+    static const std::set<std::string, std::less<>> names = {
+        "AXFocusedUIElementChanged", "AXFocusedWindowChanged", "AXMainWindowChanged", "AXTitleChanged",
+        "AXValueChanged", "AXWindowCreated", "AXLoadComplete", "AXWindowMiniaturized", "AXWindowMoved",
+        "AXWindowResized",
+    };
+    return names;
+}
+
+const std::set<std::string, std::less<>>& elementNotifications() {
+    static const std::set<std::string, std::less<>> names = {
+        "AXValueChanged", "AXSelectedTextChanged", "AXMoved", "AXResized", "AXUIElementDestroyed",
+    };
+    return names;
+}
+
+/// The event types listened to while some observer is attached (focus is always listened to).
+constexpr const char* observedEventTypes[] = {
+    "window:activate",          "window:create",       "window:minimize",          "document:load-complete",
+    "object:property-change:accessible-name",          "object:text-changed",      "object:children-changed",
+    "object:property-change:accessible-value",         "object:text-caret-moved",  "object:text-selection-changed",
+    "object:bounds-changed",    "object:state-changed:defunct",
+};
+
+}  // namespace
+
+// MARK: References
+
+class AtspiReference final : public ElementReference {
+public:
+    AtspiReference(std::weak_ptr<AtspiAccessibility::State> owner, AtspiAccessible* adopted, Kind kind,
+                   int32_t processID, int timeoutMs)
+        : owner_(std::move(owner)), object(adopted), kind(kind), processID(processID), timeoutMs(timeoutMs) {}
+    ~AtspiReference() override;
+
+    bool isEqual(const ElementReference& other) const override {
+        auto* o = dynamic_cast<const AtspiReference*>(&other);
+        if (!o || o->kind != kind) return false;
+        if (kind == Kind::systemWide) return true;
+        if (!object || !o->object) return !object && !o->object && processID == o->processID;
+        return object == o->object || (busName(object) == busName(o->object) && objectPath(object) == objectPath(o->object));
+    }
+
+    std::weak_ptr<AtspiAccessibility::State> owner_;
+    AtspiAccessible* const object;  ///< one reference held; released on the accessibility thread
+    const Kind kind;
+    const int32_t processID;
+    mutable std::atomic<int> timeoutMs;
+};
+
+/// What the accessibility thread owns.
+struct AtspiAccessibility::State : std::enable_shared_from_this<AtspiAccessibility::State> {
+    std::unique_ptr<GLibLoopThread> thread;
+    std::atomic<int> defaultTimeoutMs{linux_desktop::defaultTimeoutMs};
+    std::atomic<int> originX{0}, originY{0};
+
+    // Touched on the accessibility thread only.
+    std::map<std::string, int32_t> pidByBus;
+    std::map<std::string, AtspiAccessible*> lastFocusByBus;  // one reference held each
+    AtspiEventListener* focusListener = nullptr;
+    AtspiEventListener* listener = nullptr;
+    int attachedObservers = 0;
+
+    mutable std::mutex mutex;
+    std::vector<TextRequest> textRequests;  // guarded by mutex
+    std::vector<std::weak_ptr<class AtspiObserver>> observers;  // guarded by mutex
+
+    ElementHandle wrap(AtspiAccessible* adopted, Kind kind, int32_t pid, int timeoutMs) {
+        return std::make_shared<AtspiReference>(weak_from_this(), adopted, kind, pid, timeoutMs);
+    }
+
+    void noteText(AtspiRole role, const char* call) {
+        std::lock_guard lock(mutex);
+        textRequests.push_back({static_cast<int>(role), call});
+    }
+
+    int32_t pidOf(AtspiAccessible* object) {
+        const std::string bus = busName(object);
+        if (auto found = pidByBus.find(bus); found != pidByBus.end()) return found->second;
+        GError* error = nullptr;
+        const guint pid = atspi_accessible_get_process_id(object, &error);
+        if (error) {
+            g_error_free(error);
+            return 0;
+        }
+        pidByBus[bus] = static_cast<int32_t>(pid);
+        return static_cast<int32_t>(pid);
+    }
+
+    void onEvent(AtspiEvent* event);
+    void deliver(int32_t pid, AtspiAccessible* source, const char* appName, const char* secondAppName,
+                 const char* elementName);
+    void attachObserver();
+    void detachObserver();
+};
+
+AtspiReference::~AtspiReference() {
+    if (!object) return;
+    AtspiAccessible* held = object;
+    if (auto owner = owner_.lock(); owner && owner->thread && !owner->thread->isCurrent())
+        owner->thread->post([held] { g_object_unref(held); });
+    else
+        g_object_unref(held);
+}
+
+namespace {
+
+const AtspiReference* referenceOf(const ElementHandle& handle) {
+    return dynamic_cast<const AtspiReference*>(handle.get());
+}
+
+}  // namespace
+
+// MARK: Observers
+
+class AtspiObserver final : public AccessibilityObserver, public std::enable_shared_from_this<AtspiObserver> {
+public:
+    AtspiObserver(std::weak_ptr<AtspiAccessibility::State> owner, int32_t pid, AccessibilityCallback callback)
+        : processID(pid), owner_(std::move(owner)), callback_(std::move(callback)) {}
+    ~AtspiObserver() override { detach(); }
+
+    Status addNotification(const ElementHandle& element, std::string_view name) override {
+        auto* reference = referenceOf(element);
+        if (!reference || reference->kind == Kind::systemWide) return Status::illegalArgument;
+        std::lock_guard lock(mutex_);
+        if (reference->kind == Kind::application) {
+            if (!applicationNotifications().count(name)) return Status::notificationUnsupported;
+            return appNames_.emplace(name).second ? Status::success : Status::notificationAlreadyRegistered;
+        }
+        if (!elementNotifications().count(name)) return Status::notificationUnsupported;
+        for (auto& [watched, names] : watched_)
+            if (sameElement(watched, element))
+                return names.emplace(name).second ? Status::success : Status::notificationAlreadyRegistered;
+        watched_.push_back({element, {std::string(name)}});
+        return Status::success;
+    }
+
+    Status removeNotification(const ElementHandle& element, std::string_view name) override {
+        auto* reference = referenceOf(element);
+        if (!reference) return Status::illegalArgument;
+        std::lock_guard lock(mutex_);
+        if (reference->kind == Kind::application) {
+            auto found = appNames_.find(name);
+            if (found == appNames_.end()) return Status::failure;
+            appNames_.erase(found);
+            return Status::success;
+        }
+        for (auto it = watched_.begin(); it != watched_.end(); ++it) {
+            if (!sameElement(it->first, element)) continue;
+            auto found = it->second.find(name);
+            if (found == it->second.end()) return Status::failure;
+            it->second.erase(found);
+            if (it->second.empty()) watched_.erase(it);
+            return Status::success;
+        }
+        return Status::failure;
+    }
+
+    void attach() override {
+        if (attached_.exchange(true)) return;
+        if (auto owner = owner_.lock()) {
+            {
+                std::lock_guard lock(owner->mutex);
+                owner->observers.push_back(weak_from_this());
+            }
+            owner->thread->post([owner] { owner->attachObserver(); });
+        }
+    }
+
+    void detach() override {
+        if (!attached_.exchange(false)) return;
+        if (auto owner = owner_.lock()) {
+            {
+                std::lock_guard lock(owner->mutex);
+                std::erase_if(owner->observers, [this](const std::weak_ptr<AtspiObserver>& o) {
+                    auto locked = o.lock();
+                    return !locked || locked.get() == this;
+                });
+            }
+            owner->thread->post([owner] { owner->detachObserver(); });
+        }
+    }
+
+    /// Delivers one event of this observer's process: `appName` when registered on the
+    /// application, `elementName` when registered on the element that sent it.
+    void deliver(const ElementHandle& source, const char* appName, const char* elementName) {
+        bool toApp = false, toElement = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (!attached_) return;
+            toApp = appName && appNames_.count(std::string_view(appName));
+            if (elementName)
+                for (auto& [watched, names] : watched_)
+                    if (names.count(std::string_view(elementName)) && sameElement(watched, source)) toElement = true;
+        }
+        if (toApp) callback_(appName, source);
+        if (toElement) callback_(elementName, source);
+    }
+
+    const int32_t processID;
+
+private:
+    std::weak_ptr<AtspiAccessibility::State> owner_;
+    AccessibilityCallback callback_;
+    std::atomic<bool> attached_{false};
+    std::mutex mutex_;
+    std::set<std::string, std::less<>> appNames_;
+    std::vector<std::pair<ElementHandle, std::set<std::string, std::less<>>>> watched_;
+};
+
+void AtspiAccessibility::State::attachObserver() {
+    if (attachedObservers++ > 0 || !listener) return;
+    for (const char* type : observedEventTypes) atspi_event_listener_register(listener, type, nullptr);
+}
+
+void AtspiAccessibility::State::detachObserver() {
+    if (attachedObservers == 0 || --attachedObservers > 0 || !listener) return;
+    for (const char* type : observedEventTypes) atspi_event_listener_deregister(listener, type, nullptr);
+}
+
+void AtspiAccessibility::State::onEvent(AtspiEvent* event) {
+    if (!event || !event->source || !event->type) return;
+    const std::string_view type = event->type;
+    AtspiAccessible* source = event->source;
+    const int32_t pid = pidOf(source);
+    if (pid <= 0) return;
+
+    // Which notifications the event stands for, on the application and on a watched element.
+    const char* appNames[2] = {nullptr, nullptr};
+    const char* elementName = nullptr;
+    if (type.rfind("object:state-changed:focused", 0) == 0) {
+        if (event->detail1 != 1) return;
+        auto& last = lastFocusByBus[busName(source)];
+        if (last) g_object_unref(last);
+        last = static_cast<AtspiAccessible*>(g_object_ref(source));
+        appNames[0] = "AXFocusedUIElementChanged";
+    } else if (type == "window:activate") {
+        appNames[0] = "AXFocusedWindowChanged";
+        appNames[1] = "AXMainWindowChanged";
+    } else if (type == "object:property-change:accessible-name") {
+        if (!isWindowRole(atspi_accessible_get_role(source, nullptr))) return;
+        appNames[0] = "AXTitleChanged";
+    } else if (type.rfind("object:text-changed", 0) == 0 || type.rfind("object:children-changed", 0) == 0 ||
+               type == "object:property-change:accessible-value") {
+        appNames[0] = "AXValueChanged";
+        elementName = "AXValueChanged";
+    } else if (type == "window:create") {
+        appNames[0] = "AXWindowCreated";
+    } else if (type == "document:load-complete") {
+        appNames[0] = "AXLoadComplete";
+    } else if (type == "window:minimize") {
+        appNames[0] = "AXWindowMiniaturized";
+    } else if (type == "object:text-caret-moved" || type == "object:text-selection-changed") {
+        elementName = "AXSelectedTextChanged";
+    } else if (type == "object:bounds-changed") {
+        elementName = "AXMoved";
+    } else if (type.rfind("object:state-changed:defunct", 0) == 0) {
+        if (event->detail1 != 1) return;
+        elementName = "AXUIElementDestroyed";
+    } else {
+        return;
+    }
+
+    deliver(pid, source, appNames[0], appNames[1], elementName);
+}
+
+void AtspiAccessibility::State::deliver(int32_t pid, AtspiAccessible* source, const char* appName,
+                                        const char* secondAppName, const char* elementName) {
+    std::vector<std::shared_ptr<AtspiObserver>> targets;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& weak : observers)
+            if (auto observer = weak.lock(); observer && observer->processID == pid) targets.push_back(observer);
+    }
+    if (targets.empty()) return;
+    const ElementHandle handle =
+        source ? wrap(static_cast<AtspiAccessible*>(g_object_ref(source)), Kind::object, pid, defaultTimeoutMs.load())
+               : wrap(nullptr, Kind::application, pid, defaultTimeoutMs.load());
+    for (auto& observer : targets) {
+        observer->deliver(handle, appName, elementName);
+        if (secondAppName) observer->deliver(handle, secondAppName, nullptr);
+        if (elementName && std::strcmp(elementName, "AXMoved") == 0) observer->deliver(handle, nullptr, "AXResized");
+    }
+}
+
+// MARK: Reading
+
+namespace {
+
+using State = AtspiAccessibility::State;
+
+struct Reader {
+    State& state;
+    const AtspiReference& reference;
+
+    void applyTimeout() const { atspi_set_timeout(reference.timeoutMs.load(), reference.timeoutMs.load()); }
+
+    ElementHandle wrapObject(AtspiAccessible* adopted) const {
+        if (!adopted) return nullptr;
+        return state.wrap(adopted, Kind::object, reference.processID, state.defaultTimeoutMs.load());
+    }
+
+    static CopyResult value(RawValue::Value v) { return {Status::success, RawValue{std::move(v)}}; }
+    static CopyResult string(std::optional<std::string> s) {
+        if (!s) return {Status::noValue, std::nullopt};
+        return value(RawValue::String{std::move(*s)});
+    }
+
+    std::optional<std::string> objectAttribute(AtspiAccessible* o, const char* key) const {
+        GError* error = nullptr;
+        GHashTable* table = atspi_accessible_get_attributes(o, &error);
+        if (error) g_error_free(error);
+        if (!table) return std::nullopt;
+        std::optional<std::string> out;
+        if (auto* found = static_cast<const char*>(g_hash_table_lookup(table, key))) out = std::string(found);
+        g_hash_table_unref(table);
+        return out;
+    }
+
+    std::optional<std::string> name(AtspiAccessible* o) const {
+        OwnedString n(atspi_accessible_get_name(o, nullptr));
+        if (!n || !*n.get()) return std::nullopt;
+        return std::string(n.get());
+    }
+
+    bool hasState(AtspiAccessible* o, AtspiStateType s) const {
+        OwnedObject<AtspiStateSet> states(atspi_accessible_get_state_set(o));
+        return states && atspi_state_set_contains(states.get(), s);
+    }
+
+    /// The text contents, each embedded object replaced by that child's own text.
+    std::optional<std::string> textContents(AtspiAccessible* o, AtspiRole role) const {
+        OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
+        if (!text) return std::nullopt;
+        state.noteText(role, "GetText");
+        GError* error = nullptr;
+        OwnedString contents(atspi_text_get_text(text.get(), 0, -1, &error));
+        if (error) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+        if (!contents) return std::nullopt;
+        std::string raw = contents.get();
+        static constexpr std::string_view embedded = "\xEF\xBF\xBC";  // U+FFFC
+        if (raw.find(embedded) == std::string::npos) return raw;
+        std::string out;
+        int childIndex = 0;
+        size_t start = 0;
+        for (size_t at; (at = raw.find(embedded, start)) != std::string::npos; start = at + embedded.size()) {
+            out.append(raw, start, at - start);
+            OwnedObject<AtspiAccessible> child(atspi_accessible_get_child_at_index(o, childIndex++, nullptr));
+            if (child) {
+                const AtspiRole childRole = atspi_accessible_get_role(child.get(), nullptr);
+                if (!isPasswordRole(childRole)) {
+                    if (auto t = textContents(child.get(), childRole)) out += *t;
+                    else if (auto n = name(child.get())) out += *n;
+                }
+            }
+        }
+        out.append(raw, start, std::string::npos);
+        return out;
+    }
+
+    MappedRole mapped(AtspiAccessible* o) const {
+        RoleFacts facts;
+        const AtspiRole role = atspi_accessible_get_role(o, nullptr);
+        facts.atspiRole = role;
+        OwnedString roleName(atspi_role_get_name(role));
+        facts.roleName = roleName ? roleName.get() : "";
+        const RoleNeeds needs = roleNeeds(role);
+        if (needs.states) {
+            OwnedObject<AtspiStateSet> states(atspi_accessible_get_state_set(o));
+            if (states) {
+                facts.multiLine = atspi_state_set_contains(states.get(), ATSPI_STATE_MULTI_LINE);
+                facts.editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
+            }
+            facts.inputType = objectAttribute(o, "text-input-type");
+        }
+        if (needs.leafFacts) {
+            facts.isLeaf = atspi_accessible_get_child_count(o, nullptr) <= 0;
+            if (facts.isLeaf) {
+                facts.hasTextOrName = name(o).has_value();
+                if (!facts.hasTextOrName) {
+                    OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
+                    if (text) {
+                        state.noteText(role, "GetCharacterCount");
+                        facts.hasTextOrName = atspi_text_get_character_count(text.get(), nullptr) > 0;
+                    }
+                }
+            }
+        }
+        auto out = mapRole(facts);
+        return out;
+    }
+
+    /// The application's active frame, else its first showing one.
+    AtspiAccessible* focusedWindow(AtspiAccessible* app) const {
+        const int count = atspi_accessible_get_child_count(app, nullptr);
+        AtspiAccessible* firstShowing = nullptr;
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(app, i, nullptr);
+            if (!child) continue;
+            OwnedObject<AtspiStateSet> states(atspi_accessible_get_state_set(child));
+            if (states && atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE)) {
+                if (firstShowing) g_object_unref(firstShowing);
+                return child;
+            }
+            if (!firstShowing && states && atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) {
+                firstShowing = child;
+                continue;
+            }
+            g_object_unref(child);
+        }
+        return firstShowing;
+    }
+
+    /// Matches of a state under an element through the collection interface.
+    std::vector<AtspiAccessible*> matches(AtspiAccessible* o, AtspiStateType wanted, bool traverse, int count) const {
+        std::vector<AtspiAccessible*> out;
+        OwnedObject<AtspiCollection> collection(atspi_accessible_get_collection_iface(o));
+        if (!collection) return out;
+        OwnedObject<AtspiStateSet> states(atspi_state_set_new(nullptr));
+        atspi_state_set_add(states.get(), wanted);
+        OwnedObject<AtspiMatchRule> rule(atspi_match_rule_new(states.get(), ATSPI_Collection_MATCH_ALL, nullptr,
+                                                              ATSPI_Collection_MATCH_ALL, nullptr,
+                                                              ATSPI_Collection_MATCH_ALL, nullptr,
+                                                              ATSPI_Collection_MATCH_ALL, FALSE));
+        GError* error = nullptr;
+        GArray* found = atspi_collection_get_matches(collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL,
+                                                     count, traverse, &error);
+        if (error) g_error_free(error);
+        if (!found) return out;
+        for (guint i = 0; i < found->len; ++i) out.push_back(g_array_index(found, AtspiAccessible*, i));
+        g_array_free(found, TRUE);
+        return out;
+    }
+
+    AtspiAccessible* focusedElement(AtspiAccessible* app) const {
+        if (auto last = state.lastFocusByBus.find(busName(app)); last != state.lastFocusByBus.end() && last->second &&
+                                                                  hasState(last->second, ATSPI_STATE_FOCUSED))
+            return static_cast<AtspiAccessible*>(g_object_ref(last->second));
+        OwnedObject<AtspiAccessible> window(focusedWindow(app));
+        if (!window) return nullptr;
+        auto found = matches(window.get(), ATSPI_STATE_FOCUSED, true, 1);
+        AtspiAccessible* first = found.empty() ? nullptr : found.front();
+        for (size_t i = 1; i < found.size(); ++i) g_object_unref(found[i]);
+        return first;
+    }
+
+    std::optional<std::string> webAddress(AtspiAccessible* o) const {
+        OwnedObject<AtspiDocument> document(atspi_accessible_get_document_iface(o));
+        if (!document) return std::nullopt;
+        for (const char* key : {"DocURL", "URI"}) {
+            OwnedString v(atspi_document_get_document_attribute_value(document.get(), const_cast<gchar*>(key), nullptr));
+            if (v && *v.get()) return std::string(v.get());
+        }
+        return std::nullopt;
+    }
+
+    AtspiAccessible* labelledBy(AtspiAccessible* o) const {
+        GArray* relations = atspi_accessible_get_relation_set(o, nullptr);
+        if (!relations) return nullptr;
+        AtspiAccessible* target = nullptr;
+        for (guint i = 0; i < relations->len && !target; ++i) {
+            AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
+            if (atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY &&
+                atspi_relation_get_n_targets(relation) > 0)
+                target = atspi_relation_get_target(relation, 0);
+        }
+        for (guint i = 0; i < relations->len; ++i) g_object_unref(g_array_index(relations, AtspiRelation*, i));
+        g_array_free(relations, TRUE);
+        return target;
+    }
+
+    /// The element's screen extents with the primary monitor's corner at (0, 0).
+    std::optional<RawValue::Rect> extents(AtspiAccessible* o) const {
+        OwnedObject<AtspiComponent> component(atspi_accessible_get_component_iface(o));
+        if (!component) return std::nullopt;
+        AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr);
+        if (!rect) return std::nullopt;
+        RawValue::Rect out{double(rect->x - state.originX.load()), double(rect->y - state.originY.load()),
+                           double(rect->width), double(rect->height)};
+        g_free(rect);
+        if (out.width < 0 || out.height < 0) return std::nullopt;
+        return out;
+    }
+
+    /// The selection (else the caret) in UTF-16 units of the text.
+    std::optional<RawValue::Range> selectedRange(AtspiAccessible* o, AtspiRole role) const {
+        OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
+        if (!text) return std::nullopt;
+        state.noteText(role, "GetText");
+        OwnedString contents(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        if (!contents) return std::nullopt;
+        const std::string_view all = contents.get();
+        int start = -1, end = -1;
+        state.noteText(role, "GetSelection");
+        if (AtspiRange* selection = atspi_text_get_selection(text.get(), 0, nullptr)) {
+            start = selection->start_offset;
+            end = selection->end_offset;
+            g_free(selection);
+        }
+        if (start < 0 || end <= start) {
+            state.noteText(role, "GetCaretOffset");
+            start = end = atspi_text_get_caret_offset(text.get(), nullptr);
+        }
+        if (start < 0) return std::nullopt;
+        const int64_t location = utf16Units(all, start);
+        return RawValue::Range{location, utf16Units(all, end) - location};
+    }
+
+    CopyResult boundsForRange(const RawValue::Range& range) const {
+        AtspiAccessible* o = reference.object;
+        const AtspiRole role = atspi_accessible_get_role(o, nullptr);
+        if (isPasswordRole(role) || range.location < 0 || range.length < 0) return {Status::noValue, std::nullopt};
+        OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
+        if (!text) return {Status::attributeUnsupported, std::nullopt};
+        state.noteText(role, "GetText");
+        OwnedString contents(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        if (!contents) return {Status::noValue, std::nullopt};
+        const std::string_view all = contents.get();
+        const int64_t start = codePointsOfUnits(all, range.location);
+        const int64_t end = codePointsOfUnits(all, range.location + range.length);
+        state.noteText(role, "GetRangeExtents");
+        AtspiRect* rect = atspi_text_get_range_extents(text.get(), static_cast<gint>(start), static_cast<gint>(end),
+                                                       ATSPI_COORD_TYPE_SCREEN, nullptr);
+        if (!rect) return {Status::noValue, std::nullopt};
+        RawValue::Rect out{double(rect->x - state.originX.load()), double(rect->y - state.originY.load()),
+                           double(rect->width), double(rect->height)};
+        g_free(rect);
+        return value(out);
+    }
+
+    SettableResult settable(std::string_view attribute) const {
+        if (reference.kind != Kind::object) return {Status::success, false};
+        AtspiAccessible* o = reference.object;
+        if (attribute == "AXValue") {
+            OwnedObject<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(o));
+            return {Status::success, editable && hasState(o, ATSPI_STATE_EDITABLE)};
+        }
+        if (attribute == "AXFocused") return {Status::success, hasState(o, ATSPI_STATE_FOCUSABLE)};
+        return {Status::success, false};
+    }
+
+    CopyResult element(AtspiAccessible* adopted) const {
+        if (!adopted) return {Status::noValue, std::nullopt};
+        return value(RawValue::Element{wrapObject(adopted)});
+    }
+
+    CopyResult readApplication(std::string_view attribute) const {
+        AtspiAccessible* app = reference.object;
+        if (attribute == "AXRole") return string("AXApplication");
+        if (attribute == "AXRoleDescription") return string("application");
+        if (attribute == "AXTitle") return string(name(app));
+        if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") return element(focusedWindow(app));
+        if (attribute == "AXFocusedUIElement") return element(focusedElement(app));
+        // There is no per-application switch of the accessibility tree on this desktop.
+        if (attribute == "AXManualAccessibility" || attribute == "AXEnhancedUserInterface")
+            return value(RawValue::Boolean{false});
+        return {Status::attributeUnsupported, std::nullopt};
+    }
+
+    CopyResult readObject(std::string_view attribute) const {
+        AtspiAccessible* o = reference.object;
+        const AtspiRole role = atspi_accessible_get_role(o, nullptr);
+        const bool password = isPasswordRole(role);
+        if (attribute == "AXRole") return string(mapped(o).role);
+        if (attribute == "AXSubrole") return string(mapped(o).subrole);
+        if (attribute == "AXRoleDescription") return string(mapped(o).roleDescription);
+        if (attribute == "AXTitle") return string(name(o));
+        if (attribute == "AXDescription") {
+            OwnedString d(atspi_accessible_get_description(o, nullptr));
+            return string(d && *d.get() ? std::optional<std::string>(d.get()) : std::nullopt);
+        }
+        if (attribute == "AXValue") {
+            if (password) return {Status::noValue, std::nullopt};
+            if (auto t = textContents(o, role)) return string(std::move(t));
+            if (atspi_accessible_get_child_count(o, nullptr) <= 0) return string(name(o));
+            return {Status::noValue, std::nullopt};
+        }
+        if (attribute == "AXSelectedText") {
+            if (password) return {Status::noValue, std::nullopt};
+            OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
+            if (!text) return {Status::attributeUnsupported, std::nullopt};
+            state.noteText(role, "GetSelection");
+            AtspiRange* range = atspi_text_get_selection(text.get(), 0, nullptr);
+            if (!range) return {Status::noValue, std::nullopt};
+            const int start = range->start_offset, end = range->end_offset;
+            g_free(range);
+            if (end <= start) return {Status::noValue, std::nullopt};
+            state.noteText(role, "GetText");
+            OwnedString selected(atspi_text_get_text(text.get(), start, end, nullptr));
+            return string(selected ? std::optional<std::string>(selected.get()) : std::nullopt);
+        }
+        if (attribute == "AXPlaceholderValue") return string(objectAttribute(o, "placeholder-text"));
+        if (attribute == "AXIdentifier" || attribute == "AXDOMIdentifier") {
+            if (auto id = objectAttribute(o, "id")) return string(std::move(id));
+            if (attribute == "AXDOMIdentifier") return {Status::noValue, std::nullopt};
+            OwnedString id(atspi_accessible_get_accessible_id(o, nullptr));
+            return string(id && *id.get() ? std::optional<std::string>(id.get()) : std::nullopt);
+        }
+        if (attribute == "AXURL") {
+            if (role != ATSPI_ROLE_DOCUMENT_WEB && role != ATSPI_ROLE_DOCUMENT_FRAME) return {Status::noValue, {}};
+            auto address = webAddress(o);
+            if (!address) return {Status::noValue, std::nullopt};
+            return value(RawValue::URL{std::move(*address)});
+        }
+        if (attribute == "AXMinimized") {
+            if (!isWindowRole(role)) return {Status::attributeUnsupported, std::nullopt};
+            return value(RawValue::Boolean{hasState(o, ATSPI_STATE_ICONIFIED)});
+        }
+        if (attribute == "AXEnabled") return value(RawValue::Boolean{hasState(o, ATSPI_STATE_ENABLED)});
+        if (attribute == "AXTitleUIElement") return element(labelledBy(o));
+        if (attribute == "AXParent") {
+            AtspiAccessible* parent = atspi_accessible_get_parent(o, nullptr);
+            if (!parent) return {Status::noValue, std::nullopt};
+            if (atspi_accessible_get_role(parent, nullptr) == ATSPI_ROLE_APPLICATION)
+                return value(RawValue::Element{
+                    state.wrap(parent, Kind::application, reference.processID, state.defaultTimeoutMs.load())});
+            return element(parent);
+        }
+        if (attribute == "AXFrame" || attribute == "AXPosition" || attribute == "AXSize") {
+            auto frame = extents(o);
+            if (!frame) return {Status::noValue, std::nullopt};
+            if (attribute == "AXPosition") return value(RawValue::Point{frame->x, frame->y});
+            if (attribute == "AXSize") return value(RawValue::Size{frame->width, frame->height});
+            return value(*frame);
+        }
+        if (attribute == "AXSelectedTextRange") {
+            if (password) return {Status::noValue, std::nullopt};
+            auto range = selectedRange(o, role);
+            if (!range) return {Status::noValue, std::nullopt};
+            return value(*range);
+        }
+        if (attribute == "AXHelp") return {Status::noValue, std::nullopt};
+        if (attribute == "AXWindow") {
+            AtspiAccessible* at = static_cast<AtspiAccessible*>(g_object_ref(o));
+            for (int depth = 0; at && depth < 256; ++depth) {
+                if (isWindowRole(atspi_accessible_get_role(at, nullptr))) return element(at);
+                AtspiAccessible* parent = atspi_accessible_get_parent(at, nullptr);
+                g_object_unref(at);
+                at = parent;
+            }
+            if (at) g_object_unref(at);
+            return {Status::noValue, std::nullopt};
+        }
+        return {Status::attributeUnsupported, std::nullopt};
+    }
+
+    CopyResult read(std::string_view attribute) const {
+        if (reference.kind == Kind::systemWide) return {Status::attributeUnsupported, std::nullopt};
+        if (!reference.object) return {Status::invalidElement, std::nullopt};
+        applyTimeout();
+        return reference.kind == Kind::application ? readApplication(attribute) : readObject(attribute);
+    }
+
+    CopyValuesResult readList(std::string_view attribute, int64_t index, int64_t maxCount) const {
+        CopyValuesResult out;
+        if (reference.kind == Kind::systemWide) return {Status::attributeUnsupported, {}};
+        if (!reference.object) return {Status::invalidElement, {}};
+        if (index < 0 || maxCount < 0) return {Status::illegalArgument, {}};
+        applyTimeout();
+        AtspiAccessible* o = reference.object;
+        if (attribute == "AXChildren") {
+            GError* error = nullptr;
+            const int count = atspi_accessible_get_child_count(o, &error);
+            if (error) {
+                const Status status = statusOf(error);
+                g_error_free(error);
+                return {status, {}};
+            }
+            out.status = Status::success;
+            for (int64_t i = index; i < count && static_cast<int64_t>(out.values.size()) < maxCount; ++i) {
+                AtspiAccessible* child = atspi_accessible_get_child_at_index(o, static_cast<int>(i), nullptr);
+                if (child) out.values.push_back(RawValue{RawValue::Element{wrapObject(child)}});
+            }
+            return out;
+        }
+        if (attribute == "AXDOMClassList" && reference.kind == Kind::object) {
+            auto classes = objectAttribute(o, "class");
+            if (!classes) return {Status::noValue, {}};
+            out.status = Status::success;
+            int64_t at = 0;
+            std::string_view rest = *classes;
+            while (!rest.empty()) {
+                const size_t begin = rest.find_first_not_of(" \t\n");
+                if (begin == std::string_view::npos) break;
+                rest.remove_prefix(begin);
+                const size_t length = std::min(rest.find_first_of(" \t\n"), rest.size());
+                if (at++ >= index && static_cast<int64_t>(out.values.size()) < maxCount)
+                    out.values.push_back(RawValue{RawValue::String{std::string(rest.substr(0, length))}});
+                rest.remove_prefix(length);
+            }
+            return out;
+        }
+        if (attribute == "AXVisibleChildren" && reference.kind == Kind::object) {
+            auto found = matches(o, ATSPI_STATE_SHOWING, false, 0);
+            out.status = found.empty() ? Status::noValue : Status::success;
+            int64_t at = 0;
+            for (AtspiAccessible* child : found) {
+                if (at++ >= index && static_cast<int64_t>(out.values.size()) < maxCount)
+                    out.values.push_back(RawValue{RawValue::Element{wrapObject(child)}});
+                else
+                    g_object_unref(child);
+            }
+            return out;
+        }
+        return {Status::attributeUnsupported, {}};
+    }
+};
+
+}  // namespace
+
+// MARK: AtspiAccessibility
+
+std::shared_ptr<AtspiAccessibility> AtspiAccessibility::start() {
+    std::shared_ptr<AtspiAccessibility> self(new AtspiAccessibility());
+    auto state = std::make_shared<State>();
+    State* raw = state.get();
+    state->thread = std::make_unique<GLibLoopThread>([raw] {
+        atspi_init();
+        atspi_set_main_context(g_main_context_get_thread_default());
+        raw->focusListener = atspi_event_listener_new(
+            [](AtspiEvent* event, void* data) {
+                static_cast<State*>(data)->onEvent(event);
+                g_boxed_free(ATSPI_TYPE_EVENT, event);
+            },
+            raw, nullptr);
+        atspi_event_listener_register(raw->focusListener, "object:state-changed:focused", nullptr);
+        raw->listener = atspi_event_listener_new(
+            [](AtspiEvent* event, void* data) {
+                static_cast<State*>(data)->onEvent(event);
+                g_boxed_free(ATSPI_TYPE_EVENT, event);
+            },
+            raw, nullptr);
+    });
+    self->state_ = std::move(state);
+    return self;
+}
+
+AtspiAccessibility::~AtspiAccessibility() {
+    State* raw = state_.get();
+    state_->thread->stop([raw] {
+        if (raw->focusListener) {
+            atspi_event_listener_deregister(raw->focusListener, "object:state-changed:focused", nullptr);
+            g_object_unref(raw->focusListener);
+        }
+        if (raw->listener) {
+            if (raw->attachedObservers > 0)
+                for (const char* type : observedEventTypes) atspi_event_listener_deregister(raw->listener, type, nullptr);
+            g_object_unref(raw->listener);
+        }
+        for (auto& [bus, last] : raw->lastFocusByBus)
+            if (last) g_object_unref(last);
+        raw->lastFocusByBus.clear();
+    });
+}
+
+ElementHandle AtspiAccessibility::systemWideElement() {
+    return state_->wrap(nullptr, Kind::systemWide, 0, state_->defaultTimeoutMs.load());
+}
+
+ElementHandle AtspiAccessibility::applicationElement(int32_t processID) {
+    auto state = state_;
+    const int timeout = state->defaultTimeoutMs.load();
+    if (processID <= 0 || processID == static_cast<int32_t>(::getpid()))
+        return state->wrap(nullptr, Kind::application, processID, timeout);
+    AtspiAccessible* found = state->thread->call([state, processID, timeout]() -> AtspiAccessible* {
+        atspi_set_timeout(timeout, timeout);
+        OwnedObject<AtspiAccessible> desktop(atspi_get_desktop(0));
+        if (!desktop) return nullptr;
+        const int count = atspi_accessible_get_child_count(desktop.get(), nullptr);
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop.get(), i, nullptr);
+            if (!app) continue;
+            if (state->pidOf(app) == processID) return app;
+            g_object_unref(app);
+        }
+        return nullptr;
+    });
+    return state->wrap(found, Kind::application, processID, timeout);
+}
+
+CopyResult AtspiAccessibility::copyAttributeValue(const ElementHandle& element, std::string_view attribute) {
+    auto* reference = referenceOf(element);
+    if (!reference) return {Status::illegalArgument, std::nullopt};
+    auto state = state_;
+    return state->thread->call([state, reference, attribute] { return Reader{*state, *reference}.read(attribute); });
+}
+
+CopyValuesResult AtspiAccessibility::copyAttributeValues(const ElementHandle& element, std::string_view attribute,
+                                                         int64_t index, int64_t maxCount) {
+    auto* reference = referenceOf(element);
+    if (!reference) return {Status::illegalArgument, {}};
+    auto state = state_;
+    return state->thread->call([state, reference, attribute, index, maxCount] {
+        return Reader{*state, *reference}.readList(attribute, index, maxCount);
+    });
+}
+
+Status AtspiAccessibility::setAttributeValue(const ElementHandle& element, std::string_view, bool) {
+    auto* reference = referenceOf(element);
+    if (!reference) return Status::illegalArgument;
+    if (!reference->object) return Status::invalidElement;
+    // No flag of another application can be set here; the per-application switches of the
+    // accessibility tree do not exist on this desktop.
+    return Status::attributeUnsupported;
+}
+
+Status AtspiAccessibility::setMessagingTimeout(const ElementHandle& element, float seconds) {
+    auto* reference = referenceOf(element);
+    if (!reference || !(seconds >= 0)) return Status::illegalArgument;
+    const int ms = seconds == 0 ? defaultTimeoutMs : static_cast<int>(seconds * 1000.0f + 0.5f);
+    reference->timeoutMs = ms;
+    if (reference->kind == Kind::systemWide) state_->defaultTimeoutMs = ms;
+    return Status::success;
+}
+
+ObserverResult AtspiAccessibility::createObserver(int32_t processID, AccessibilityCallback callback) {
+    if (processID <= 0 || processID == static_cast<int32_t>(::getpid()) || !callback) return {Status::failure, nullptr};
+    return {Status::success, std::make_shared<AtspiObserver>(state_, processID, std::move(callback))};
+}
+
+SettableResult AtspiAccessibility::isAttributeSettable(const ElementHandle& element, std::string_view attribute) {
+    auto* reference = referenceOf(element);
+    if (!reference) return {Status::illegalArgument, false};
+    if (!reference->object) return {Status::invalidElement, false};
+    auto state = state_;
+    return state->thread->call([state, reference, attribute] {
+        Reader reader{*state, *reference};
+        reader.applyTimeout();
+        return reader.settable(attribute);
+    });
+}
+
+CopyResult AtspiAccessibility::copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                                               const RawValue& parameter) {
+    auto* reference = referenceOf(element);
+    if (!reference) return {Status::illegalArgument, std::nullopt};
+    if (!reference->object || reference->kind != Kind::object) return {Status::invalidElement, std::nullopt};
+    auto* range = std::get_if<RawValue::Range>(&parameter.value);
+    if (attribute != "AXBoundsForRange") return {Status::attributeUnsupported, std::nullopt};
+    if (!range) return {Status::illegalArgument, std::nullopt};
+    auto state = state_;
+    const RawValue::Range asked = *range;
+    return state->thread->call([state, reference, asked] {
+        Reader reader{*state, *reference};
+        reader.applyTimeout();
+        return reader.boundsForRange(asked);
+    });
+}
+
+void AtspiAccessibility::post(std::function<void()> work) { state_->thread->post(std::move(work)); }
+
+void AtspiAccessibility::setScreenOrigin(int x, int y) {
+    state_->originX = x;
+    state_->originY = y;
+}
+
+void AtspiAccessibility::windowChanged(int32_t processID, bool moved, bool resized) {
+    auto state = state_;
+    state->thread->post([state, processID, moved, resized] {
+        if (moved) state->deliver(processID, nullptr, "AXWindowMoved", nullptr, nullptr);
+        if (resized) state->deliver(processID, nullptr, "AXWindowResized", nullptr, nullptr);
+    });
+}
+
+std::vector<AtspiAccessibility::TextRequest> AtspiAccessibility::textRequests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->textRequests;
+}
+
+}  // namespace daxel::desktop::linux_desktop

@@ -1,0 +1,291 @@
+#include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+
+#include "DaxelCore/Support/JSONValue.hpp"
+#include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
+#include "DaxelPlatform/Desktop/Linux/X11Session.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace daxel::desktop {
+
+using namespace linux_desktop;
+
+struct LinuxDesktop::Parts {
+    std::shared_ptr<AtspiAccessibility> accessibility;
+    std::unique_ptr<SessionServices> services;
+    std::unique_ptr<X11Session> x11;
+};
+
+namespace {
+
+/// Writes a file whole or not at all: a 0600 temporary file beside it, synced, renamed over it,
+/// and the folder synced.
+bool writeAtomically(const std::filesystem::path& file, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    ::chmod(file.parent_path().c_str(), 0700);
+    const std::string temp = file.string() + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(temp.c_str(), file.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+/// The preference file's object; an absent or damaged file reads as empty, and a damaged one is
+/// set aside (as "<name>.damaged") when `setAsideDamaged`, so a later write does not lose it.
+JSONValue readPreferences(const std::filesystem::path& file, bool setAsideDamaged = false) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return JSONValue::emptyObject();
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        JSONValue value = JSONValue::parse(text.str());
+        if (value.isObject()) return value;
+    } catch (const std::exception&) {
+    }
+    if (setAsideDamaged) {
+        std::error_code ec;
+        std::filesystem::rename(file, file.string() + ".damaged", ec);
+    }
+    return JSONValue::emptyObject();
+}
+
+}  // namespace
+
+std::filesystem::path LinuxDesktop::defaultPreferencesFile() {
+    std::filesystem::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) config = std::filesystem::path(home) / ".config";
+    else config = ".config";
+    return config / "Corvanelle Daxel" / "user-defaults.json";
+}
+
+LinuxDesktop::LinuxDesktop(std::filesystem::path preferencesFile)
+    : preferencesFile_(std::move(preferencesFile)), parts_(std::make_unique<Parts>()) {
+    parts_->accessibility = AtspiAccessibility::start();
+    namespace WN = WorkspaceNotification;
+    namespace DN = DistributedNotification;
+    parts_->services = std::make_unique<SessionServices>(SessionServices::Callbacks{
+        [this](bool sleeping) { post(NotificationCentre::workspace, sleeping ? WN::willSleep : WN::didWake); },
+        [this](bool locked) {
+            post(NotificationCentre::workspace, locked ? WN::sessionDidResignActive : WN::sessionDidBecomeActive);
+        },
+        [this](bool active) {
+            post(NotificationCentre::distributed, active ? DN::screenIsLocked : DN::screenIsUnlocked);
+        },
+    });
+    parts_->x11 = X11Session::open(X11Session::Callbacks{
+        [this] { activeWindowChanged(); },
+        [this] { post(NotificationCentre::workspace, WN::activeSpaceDidChange); },
+        [this] { screensChanged(); },
+        [this] { scrolled(); },
+        [this](int32_t pid, bool moved, bool resized) { parts_->accessibility->windowChanged(pid, moved, resized); },
+    });
+    if (parts_->x11) {
+        auto [x, y] = parts_->x11->primaryOrigin();
+        parts_->accessibility->setScreenOrigin(x, y);
+    }
+    if (auto front = frontmostApplication()) lastActivePid_ = front->processID;
+}
+
+LinuxDesktop::~LinuxDesktop() {
+    // The watchers go first, so no callback reaches a half-destroyed desktop.
+    parts_->x11.reset();
+    parts_->services.reset();
+    parts_->accessibility.reset();
+}
+
+std::vector<AtspiAccessibility::TextRequest> LinuxDesktop::textRequests() const {
+    return parts_->accessibility->textRequests();
+}
+
+bool LinuxDesktop::hasDisplay() const { return parts_->x11 != nullptr; }
+
+bool LinuxDesktop::isProcessTrusted() { return parts_->services->isAccessibilityEnabled(); }
+
+void LinuxDesktop::promptForTrust() { parts_->services->enableAccessibility(); }
+
+ElementHandle LinuxDesktop::systemWideElement() { return parts_->accessibility->systemWideElement(); }
+
+ElementHandle LinuxDesktop::applicationElement(int32_t processID) {
+    return parts_->accessibility->applicationElement(processID);
+}
+
+CopyResult LinuxDesktop::copyAttributeValue(const ElementHandle& element, std::string_view attribute) {
+    return parts_->accessibility->copyAttributeValue(element, attribute);
+}
+
+CopyValuesResult LinuxDesktop::copyAttributeValues(const ElementHandle& element, std::string_view attribute,
+                                                   int64_t index, int64_t maxCount) {
+    return parts_->accessibility->copyAttributeValues(element, attribute, index, maxCount);
+}
+
+Status LinuxDesktop::setAttributeValue(const ElementHandle& element, std::string_view attribute, bool value) {
+    return parts_->accessibility->setAttributeValue(element, attribute, value);
+}
+
+Status LinuxDesktop::setMessagingTimeout(const ElementHandle& element, float seconds) {
+    return parts_->accessibility->setMessagingTimeout(element, seconds);
+}
+
+ObserverResult LinuxDesktop::createObserver(int32_t processID, AccessibilityCallback callback) {
+    return parts_->accessibility->createObserver(processID, std::move(callback));
+}
+
+std::optional<RunningApplication> LinuxDesktop::frontmostApplication() {
+    if (!parts_->x11) return std::nullopt;
+    auto active = parts_->x11->activeWindow();
+    if (!active || !active->processID) return std::nullopt;
+    RunningApplication app;
+    app.processID = *active->processID;
+    if (app.processID == static_cast<int32_t>(::getpid())) {
+        app.bundleID = std::string(ownBundleID);
+        app.localizedName = std::string(ownName);
+        return app;
+    }
+    auto identity = resolveIdentity(active->clues, applicationFolders());
+    app.bundleID = identity.bundleID;
+    app.localizedName = identity.name;
+    return app;
+}
+
+void LinuxDesktop::activeWindowChanged() {
+    auto front = frontmostApplication();
+    {
+        std::lock_guard lock(mutex_);
+        const std::optional<int32_t> pid = front ? std::optional<int32_t>(front->processID) : std::nullopt;
+        if (pid == lastActivePid_) return;
+        lastActivePid_ = pid;
+    }
+    if (front) post(NotificationCentre::workspace, WorkspaceNotification::didActivateApplication, front);
+}
+
+void LinuxDesktop::screensChanged() {
+    if (parts_->x11) {
+        auto [x, y] = parts_->x11->primaryOrigin();
+        parts_->accessibility->setScreenOrigin(x, y);
+    }
+    post(NotificationCentre::application, ApplicationNotification::didChangeScreenParameters);
+}
+
+void LinuxDesktop::scrolled() {
+    std::vector<std::shared_ptr<std::function<void()>>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, handler] : scrollMonitors_) handlers.push_back(handler);
+    }
+    for (auto& handler : handlers)
+        runOnMain([handler] { (*handler)(); });
+}
+
+MonitorToken LinuxDesktop::addScrollMonitor(std::function<void()> handler) {
+    if (!parts_->x11 || !handler) return 0;
+    std::lock_guard lock(mutex_);
+    const MonitorToken token = nextMonitor_++;
+    scrollMonitors_[token] = std::make_shared<std::function<void()>>(std::move(handler));
+    return token;
+}
+
+void LinuxDesktop::removeScrollMonitor(MonitorToken token) {
+    std::lock_guard lock(mutex_);
+    scrollMonitors_.erase(token);
+}
+
+DisplayListResult LinuxDesktop::activeDisplays() {
+    if (!parts_->x11) return {Status::failure, {}};
+    DisplayListResult result{Status::success, {}};
+    for (const auto& m : parts_->x11->monitors()) result.bounds.push_back(RawValue::Rect{m.x, m.y, m.width, m.height});
+    return result;
+}
+
+double LinuxDesktop::systemUptime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void LinuxDesktop::runOnMain(std::function<void()> work) { parts_->accessibility->post(std::move(work)); }
+
+SettableResult LinuxDesktop::isAttributeSettable(const ElementHandle& element, std::string_view attribute) {
+    return parts_->accessibility->isAttributeSettable(element, attribute);
+}
+
+CopyResult LinuxDesktop::copyParameterizedAttributeValue(const ElementHandle& element, std::string_view attribute,
+                                                         const RawValue& parameter) {
+    return parts_->accessibility->copyParameterizedAttributeValue(element, attribute, parameter);
+}
+
+NotificationToken LinuxDesktop::addObserver(NotificationCentre centre, std::string_view name,
+                                            NotificationHandler handler) {
+    std::lock_guard lock(mutex_);
+    const NotificationToken token = nextToken_++;
+    centreObservers_[token] = std::make_shared<CentreObserver>(CentreObserver{centre, std::string(name), std::move(handler)});
+    return token;
+}
+
+void LinuxDesktop::removeObserver(NotificationCentre, NotificationToken token) {
+    std::lock_guard lock(mutex_);
+    centreObservers_.erase(token);
+}
+
+void LinuxDesktop::post(NotificationCentre centre, std::string_view name, std::optional<RunningApplication> app) {
+    std::vector<std::shared_ptr<CentreObserver>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, observer] : centreObservers_)
+            if (observer->centre == centre && observer->name == name) targets.push_back(observer);
+    }
+    Notification notification{std::string(name), std::move(app)};
+    for (auto& observer : targets) observer->handler(notification);
+}
+
+bool LinuxDesktop::fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool LinuxDesktop::isLowPowerModeEnabled() { return parts_->services->isPowerSaver(); }
+
+std::optional<bool> LinuxDesktop::boolPreference(std::string_view key) {
+    std::lock_guard lock(preferencesMutex_);
+    const JSONValue preferences = readPreferences(preferencesFile_);
+    if (const JSONValue* value = preferences.find(key)) return value->boolValue();
+    return std::nullopt;
+}
+
+void LinuxDesktop::setBoolPreference(std::string_view key, bool value) {
+    std::lock_guard lock(preferencesMutex_);
+    JSONValue preferences = readPreferences(preferencesFile_, true);
+    (*preferences.mutableObject())[std::string(key)] = JSONValue(value);
+    writeAtomically(preferencesFile_, preferences.serialized({true, true, false}));
+}
+
+}  // namespace daxel::desktop

@@ -1,0 +1,57 @@
+#pragma once
+// The X11 side of the Linux desktop, through xcb: the active window and the process and identity
+// behind it, and one thread watching the root window (active window, current desktop), RandR
+// screen changes and XInput 2 raw wheel buttons, and the geometry of every client window the
+// window manager lists. Without an X display there is nothing to watch
+// and no application is frontmost.
+
+#include "DaxelPlatform/Desktop/Linux/ApplicationIdentity.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace daxel::desktop::linux_desktop {
+
+class X11Session {
+public:
+    struct Callbacks {
+        std::function<void()> activeWindowChanged;
+        std::function<void()> currentDesktopChanged;
+        std::function<void()> screensChanged;
+        std::function<void()> scrolled;  ///< a raw wheel button (4 to 7) was pressed
+        /// A client window of the process moved or changed size.
+        std::function<void(int32_t processID, bool moved, bool resized)> windowConfigured;
+    };
+
+    /// None when no X display can be opened.
+    static std::unique_ptr<X11Session> open(Callbacks callbacks);
+    ~X11Session();
+
+    struct ActiveWindow {
+        uint32_t window = 0;
+        std::optional<int32_t> processID;
+        WindowClues clues;
+    };
+    /// The window _NET_ACTIVE_WINDOW names, with its process (from X-Resource, else
+    /// _NET_WM_PID) and identity clues; none when no window is active.
+    std::optional<ActiveWindow> activeWindow();
+
+    struct Rect {
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+    /// The monitors, primary first, shifted so that the primary's corner is (0, 0).
+    std::vector<Rect> monitors();
+    /// Where the primary monitor's corner lies in root coordinates.
+    std::pair<int, int> primaryOrigin();
+
+    struct Impl;
+
+private:
+    explicit X11Session(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace daxel::desktop::linux_desktop

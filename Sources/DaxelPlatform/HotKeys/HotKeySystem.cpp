@@ -1,0 +1,24 @@
+#include "DaxelPlatform/HotKeys/HotKeySystem.hpp"
+
+#include <vector>
+
+namespace daxel {
+
+HotKeyHandlerRef HotKeySystem::installHandler(Handler handler) {
+    auto ref = nextHandler_++;
+    handlers_.emplace(ref, std::move(handler));
+    return ref;
+}
+
+void HotKeySystem::removeHandler(HotKeyHandlerRef ref) { handlers_.erase(ref); }
+
+bool HotKeySystem::dispatch(HotKeyID id) {
+    // A handler may install or remove handlers while it runs.
+    std::vector<Handler> handlers;
+    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it) handlers.push_back(it->second);
+    for (auto& handler : handlers)
+        if (handler(id)) return true;
+    return false;
+}
+
+}  // namespace daxel

@@ -1,0 +1,105 @@
+#include "DaxelUI/Input/ShortcutFormatter.hpp"
+
+#include "DaxelPlatform/HotKeys/KeyTable.hpp"
+
+namespace daxel::ui {
+
+std::optional<std::string> ShortcutFormatter::keyName(uint32_t keyCode) {
+    auto name = KeyTable::name(keyCode);
+    if (!name) return std::nullopt;
+    return std::string(*name);
+}
+
+std::string ShortcutFormatter::modifierPrefix(uint32_t mask) {
+    std::string text;
+    if (mask & CarbonModifier::command) text += "Ctrl+";
+    if (mask & CarbonModifier::option) text += "Alt+";
+    if (mask & CarbonModifier::shift) text += "Shift+";
+    if (mask & CarbonModifier::control) text += "Super+";
+    return text;
+}
+
+std::string ShortcutFormatter::displayString(const KeyboardShortcut& shortcut) {
+    auto name = keyName(shortcut.keyCode);
+    return modifierPrefix(shortcut.modifiers) + (name ? *name : "Key " + std::to_string(shortcut.keyCode));
+}
+
+uint32_t ShortcutFormatter::carbonModifiers(KeyModifiers modifiers) {
+    uint32_t mask = 0;
+    if (modifiers.contains(KeyModifiers::command)) mask |= CarbonModifier::command;
+    if (modifiers.contains(KeyModifiers::shift)) mask |= CarbonModifier::shift;
+    if (modifiers.contains(KeyModifiers::option)) mask |= CarbonModifier::option;
+    if (modifiers.contains(KeyModifiers::control)) mask |= CarbonModifier::control;
+    return mask;
+}
+
+bool ShortcutFormatter::hasRequiredModifier(const KeyboardShortcut& shortcut) {
+    return (shortcut.modifiers & CarbonModifier::requiredMask) != 0 && keyName(shortcut.keyCode).has_value();
+}
+
+std::optional<std::string> ShortcutFormatter::problem(const KeyboardShortcut& shortcut) {
+    if (!hasRequiredModifier(shortcut))
+        return "Use at least one of Ctrl, Alt or Super so the shortcut doesn't block normal typing.";
+    if (auto meaning = ReservedShortcuts::meaning(shortcut))
+        return displayString(shortcut) + " is used for " + *meaning +
+               ". Taking it would break that everywhere, so choose another shortcut.";
+    return std::nullopt;
+}
+
+bool ShortcutFormatter::isValidGlobalShortcut(const KeyboardShortcut& shortcut) {
+    return !problem(shortcut).has_value();
+}
+
+const ReservedShortcuts::Table& ReservedShortcuts::chords() {
+    using namespace CarbonModifier;
+    static const Table table{
+        {{8, command}, "Copy"},
+        {{9, command}, "Paste"},
+        {{9, shift | command}, "Paste and Match Style"},
+        {{9, option | shift | command}, "Paste and Match Style"},
+        {{7, command}, "Cut"},
+        {{6, command}, "Undo"},
+        {{6, shift | command}, "Redo"},
+        {{0, command}, "Select All"},
+        {{12, command}, "Quit"},
+        {{13, command}, "Close Window"},
+        {{1, command}, "Save"},
+        {{45, command}, "New"},
+        {{31, command}, "Open"},
+        {{35, command}, "Print"},
+        {{3, command}, "Find"},
+        {{17, command}, "New Tab"},
+        {{4, command}, "Hide"},
+        {{46, command}, "Minimize"},
+        {{48, command}, "the app switcher"},
+        {{50, command}, "switching windows"},
+        {{49, command}, "Spotlight"},
+        {{49, option | command}, "Finder search"},
+        {{49, control}, "switching input sources"},
+        {{49, control | command}, "Emoji & Symbols"},
+        {{53, option | command}, "Force Quit"},
+        {{12, control | command}, "Lock Screen"},
+        {{20, shift | command}, "screenshots"},
+        {{21, shift | command}, "screenshots"},
+        {{23, shift | command}, "screenshots"},
+        {{36, command}, "Insert in Daxel and Send in many apps"},
+        {{76, command}, "Insert in Daxel and Send in many apps"},
+        {{40, command}, "New Query in Daxel"},
+        {{43, command}, "Settings"},
+        {{14, command}, "the Memory Explorer in Daxel"},
+        {{18, command}, "switching modes in Daxel"},
+        {{19, command}, "switching modes in Daxel"},
+        {{20, command}, "switching modes in Daxel"},
+        {{21, command}, "switching modes in Daxel"},
+    };
+    return table;
+}
+
+std::optional<std::string> ReservedShortcuts::meaning(const KeyboardShortcut& shortcut) {
+    const auto& table = chords();
+    auto it = table.find({shortcut.keyCode, shortcut.modifiers & CarbonModifier::chordMask});
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace daxel::ui

@@ -1,0 +1,32 @@
+# The shell's tests on a real display server: X grabs and XTest presses, the tray over D-Bus.
+# Each suite runs on a display of its own, labelled desktop: on a bare Xvfb with a private session
+# bus (on-display.sh), or on the full desktop of Tests/DesktopTests/with-desktop.sh, whose window
+# manager (openbox) holds Alt+Space as every user of it has it.
+file(GLOB DAXEL_UI_DESKTOP_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+add_executable(DaxelUIDesktopTests ${DAXEL_UI_DESKTOP_TEST_SOURCES})
+set_target_properties(DaxelUIDesktopTests PROPERTIES AUTOMOC ON)
+target_compile_options(DaxelUIDesktopTests PRIVATE ${DAXEL_WARNINGS})
+target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
+target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox)
+foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
+  if(suite MATCHES "Openbox")
+    set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
+  else()
+    set(runner "${CMAKE_CURRENT_LIST_DIR}/on-display.sh")
+  endif()
+  add_test(NAME DaxelUIDesktop.${suite}
+    COMMAND "${runner}" "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=${suite}.*")
+  set_tests_properties(DaxelUIDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
+endforeach()
+add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")
+# The desktop's tray for the tray tests: a watcher on the session bus that reads the item back.
+add_executable(fake-sni-watcher "${PROJECT_SOURCE_DIR}/Tests/Fixtures/tray/FakeStatusNotifierWatcher.cpp")
+set_target_properties(fake-sni-watcher PROPERTIES AUTOMOC ON)
+target_compile_options(fake-sni-watcher PRIVATE ${DAXEL_WARNINGS})
+target_link_libraries(fake-sni-watcher PRIVATE Qt6::DBus)
+add_dependencies(DaxelUIDesktopTests fake-sni-watcher)
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_FAKE_SNI_WATCHER="$<TARGET_FILE:fake-sni-watcher>")

@@ -1,0 +1,14 @@
+// The desktop tests run inside a Qt application on the display the runner provides.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int status = RUN_ALL_TESTS();
+    // Each ctest entry runs one suite: a filter that matches nothing is a mistake, not a pass.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) return 1;
+    return status;
+}

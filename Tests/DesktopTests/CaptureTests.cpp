@@ -1,0 +1,218 @@
+// The capture engine over the Linux desktop, reading the GTK fixture program on a live desktop:
+// trust through the session's accessibility switch, the form's text without its password, the
+// change notifications, private browser windows, and sleep and lock pausing capture.
+
+#include "DaxelCapture/DaxelCapture.hpp"
+#include "DaxelCore/Protocols/WallClock.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelCore/Support/Task.hpp"
+#include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
+
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+using namespace daxel;
+using namespace daxel::desktoptests;
+
+constexpr const char* kSecret = "hunter2-Secret!";
+
+class CollectingSink final : public ObservationSink {
+public:
+    void ingest(const CaptureObservation& observation) override {
+        std::lock_guard lock(mutex_);
+        observations_.push_back(observation);
+    }
+    std::vector<CaptureObservation> observations() const {
+        std::lock_guard lock(mutex_);
+        return observations_;
+    }
+    std::optional<CaptureObservation> find(const std::function<bool(const CaptureObservation&)>& matches) const {
+        std::lock_guard lock(mutex_);
+        for (auto& o : observations_)
+            if (matches(o)) return o;
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<CaptureObservation> observations_;
+};
+
+/// Keeps the newest value a stream yielded.
+template <class T>
+class Latest {
+public:
+    explicit Latest(AsyncStream<T> stream)
+        : stream_(std::make_shared<AsyncStream<T>>(std::move(stream))), task_([this](std::stop_token token) {
+              while (auto value = stream_->next(token)) {
+                  std::lock_guard lock(mutex_);
+                  seen_.push_back(*value);
+              }
+          }) {}
+    bool saw(const T& value) const {
+        std::lock_guard lock(mutex_);
+        return std::find(seen_.begin(), seen_.end(), value) != seen_.end();
+    }
+    std::optional<T> latest() const {
+        std::lock_guard lock(mutex_);
+        if (seen_.empty()) return std::nullopt;
+        return seen_.back();
+    }
+
+private:
+    std::shared_ptr<AsyncStream<T>> stream_;
+    mutable std::mutex mutex_;
+    std::vector<T> seen_;
+    std::jthread task_;
+};
+
+class LinuxDesktopCapture : public ::testing::Test {
+protected:
+    void SetUp() override { desktop_ = std::make_shared<desktop::LinuxDesktop>(); }
+
+    void startEngine() {
+        CaptureSettings settings;
+        settings.isEnabled = true;
+        settings.captureFocusedFields = true;
+        settings.maxCharactersPerObservation = 20000;
+        sink_ = std::make_shared<CollectingSink>();
+        parts_ = DaxelCaptureModule::assemble(desktop_, sink_, settings, scheduler_, clock_);
+        states_ = std::make_unique<Latest<CaptureState>>(parts_.engine->stateUpdates());
+        conditions_ = std::make_unique<Latest<CaptureCondition>>(parts_.source->conditionUpdates());
+        parts_.engine->start();
+    }
+
+    void TearDown() override {
+        if (parts_.engine) parts_.engine->stop();
+        states_.reset();
+        conditions_.reset();
+        parts_ = {};
+    }
+
+    bool textWasAskedOfPasswords() const {
+        for (auto& request : desktop_->textRequests())
+            if (request.atspiRole == ATSPI_ROLE_PASSWORD_TEXT) return true;
+        return false;
+    }
+
+    SystemScheduler scheduler_;
+    SystemWallClock clock_;
+    std::shared_ptr<desktop::LinuxDesktop> desktop_;
+    std::shared_ptr<CollectingSink> sink_;
+    DaxelCaptureModule::Assembly parts_;
+    std::unique_ptr<Latest<CaptureState>> states_;
+    std::unique_ptr<Latest<CaptureCondition>> conditions_;
+};
+
+TEST_F(LinuxDesktopCapture, TrustComesWithTheAccessibilitySwitchAndTheFormIsReadWithoutItsSecret) {
+    FixtureApp form("org.example.Form", "Quarterly form");
+    ASSERT_EQ(form.send("present"), "ok");
+    ASSERT_EQ(form.send("focus password"), "ok");
+    ASSERT_FALSE(desktop_->isProcessTrusted());  // the session starts with assistive technologies off
+
+    startEngine();
+    EXPECT_TRUE(eventually([&] { return states_->saw(CaptureState::blockedByPermission(Permission::accessibility)); }));
+    parts_.source->requestPermission();
+    EXPECT_TRUE(desktop_->isProcessTrusted());
+    EXPECT_EQ(desktop_->boolPreference("DaxelCapture.didPromptForAccessibility"), true);
+    ASSERT_TRUE(eventually([&] { return states_->latest() == CaptureState::running(); }));
+
+    auto observation = [&] {
+        return sink_->find([](const CaptureObservation& o) {
+            return o.visibleText.find("Ada Lovelace") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(eventually([&] { return observation().has_value(); }, 20));
+    const CaptureObservation seen = *observation();
+    EXPECT_EQ(seen.app.bundleID, "org.example.Form");
+    EXPECT_EQ(seen.app.processID, form.pid());
+    EXPECT_EQ(seen.windowTitle, "Quarterly form");
+    EXPECT_TRUE(seen.isSecureFieldFocused);
+    EXPECT_EQ(seen.focusedFieldText, std::nullopt);
+    for (const char* text : {"Full name", "Email address", "Password", "Meeting notes", "Row 1 of the archive"})
+        EXPECT_NE(seen.visibleText.find(text), std::string::npos) << text << " missing from:\n" << seen.visibleText;
+    for (const auto& o : sink_->observations()) EXPECT_EQ(o.visibleText.find(kSecret), std::string::npos);
+    if (std::getenv("DAXEL_PRINT_CAPTURE")) std::printf("%s\n", seen.visibleText.c_str());
+    EXPECT_FALSE(textWasAskedOfPasswords());
+}
+
+TEST_F(LinuxDesktopCapture, ChangesOfTheFrontmostApplicationArriveAsNotifications) {
+    desktop_->promptForTrust();
+    FixtureApp form("org.example.Form", "Notes window");
+    ASSERT_EQ(form.send("present"), "ok");
+    SystemAccessibility system(desktop_);
+    auto stream = system.changeEvents(form.pid());
+    ASSERT_TRUE(stream);
+    Latest<AXChangeKind> changes(std::move(*stream));
+    // Listeners reach the application through the registry; let them settle before acting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    ASSERT_EQ(form.send("focus notes"), "ok");
+    EXPECT_TRUE(eventually([&] { return changes.saw(AXChangeKind::focusedElementChanged); }));
+    ASSERT_EQ(form.send("type and more"), "ok");
+    EXPECT_TRUE(eventually([&] { return changes.saw(AXChangeKind::valueChanged); }));
+    ASSERT_EQ(form.send("title Renamed window"), "ok");
+    EXPECT_TRUE(eventually([&] { return changes.saw(AXChangeKind::titleChanged); }));
+
+    // The application's focused window and element are the fixture's.
+    auto app = system.applicationElement(form.pid());
+    auto window = app->element(AXAttribute::focusedWindow);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->role(), "AXWindow");
+    EXPECT_EQ(window->text(AXAttribute::title), "Renamed window");
+    auto focused = app->element(AXAttribute::focusedUIElement);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->role(), "AXTextArea");
+    EXPECT_NE(focused->text(AXAttribute::value).value_or("").find("and more"), std::string::npos);
+    EXPECT_EQ(app->boolean(AXAttribute::manualAccessibility), false);
+    EXPECT_FALSE(app->setBool(true, AXAttribute::manualAccessibility));
+
+    // The password entry says what it is and gives nothing of its text.
+    ASSERT_EQ(form.send("focus password"), "ok");
+    ASSERT_TRUE(eventually([&] {
+        auto f = app->element(AXAttribute::focusedUIElement);
+        return f && f->subrole() == "AXSecureTextField";
+    }));
+    auto password = app->element(AXAttribute::focusedUIElement);
+    EXPECT_EQ(password->role(), "AXTextField");
+    EXPECT_EQ(password->string(AXAttribute::value), std::nullopt);
+    EXPECT_EQ(password->string(AXAttribute::selectedText), std::nullopt);
+    EXPECT_FALSE(textWasAskedOfPasswords());
+}
+
+TEST_F(LinuxDesktopCapture, APrivateBrowserWindowIsRefused) {
+    desktop_->promptForTrust();
+    FixtureApp browser("org.mozilla.firefox", "Example — Mozilla Firefox Private Browsing");
+    ASSERT_EQ(browser.send("present"), "ok");
+    startEngine();
+    EXPECT_TRUE(eventually([&] { return conditions_->saw(CaptureCondition::excluded(DropReason::privateBrowsing())); }));
+    for (const auto& o : sink_->observations()) EXPECT_NE(o.app.bundleID, "org.mozilla.firefox");
+}
+
+TEST_F(LinuxDesktopCapture, SleepAndLockSuspendCapture) {
+    desktop_->promptForTrust();
+    FixtureApp form("org.example.Form", "Quarterly form");
+    ASSERT_EQ(form.send("present"), "ok");
+    startEngine();
+    ASSERT_TRUE(eventually([&] { return states_->latest() == CaptureState::running(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    constexpr const char* login = "org.freedesktop.login1";
+    ASSERT_TRUE(emitBooleanSignal(G_BUS_TYPE_SYSTEM, login, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                  "PrepareForSleep", true));
+    EXPECT_TRUE(eventually([&] { return conditions_->saw(CaptureCondition::suspended(PauseReason::systemSleep)); }));
+    ASSERT_TRUE(emitBooleanSignal(G_BUS_TYPE_SYSTEM, login, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                  "PrepareForSleep", false));
+
+    const std::string session = std::string("/org/freedesktop/login1/session/") + std::getenv("XDG_SESSION_ID");
+    ASSERT_TRUE(updateProperty(G_BUS_TYPE_SYSTEM, login, session.c_str(), "org.freedesktop.login1.Session", "LockedHint",
+                               g_variant_new_boolean(TRUE)));
+    EXPECT_TRUE(eventually([&] { return conditions_->saw(CaptureCondition::suspended(PauseReason::screenLocked)); }));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// A small GTK 3 application that the desktop tests drive: a titled window with a labelled form
+// (name, e-mail with a placeholder, a password holding a known secret), a text view, a button and
+// a 500-row list. Its application id comes from the arguments, so two instances are two
+// applications and one can stand in for a browser.
+//
+//   daxel-desktop-fixture APPLICATION-ID [TITLE]
+//
+// It prints "ready" once its window is mapped, then reads one command a line from standard input
+// and answers each with "ok" (or "error: ..."):
+//   title TEXT        sets the window title
+//   focus WIDGET      name, email, password, notes, send or list
+//   type TEXT         inserts TEXT at the caret of the focused widget
+//   select FROM TO    selects characters FROM..TO of the focused entry
+//   move X Y          moves the window
+//   present           raises and activates the window
+//   quit              ends the program
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr const char* kSecret = "hunter2-Secret!";
+
+struct Fixture {
+    GtkWidget* window = nullptr;
+    std::map<std::string, GtkWidget*> widgets;
+    std::string title;
+    bool announced = false;
+};
+
+Fixture fixture;
+
+void answer(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+gboolean onMapped(GtkWidget*, GdkEvent*, gpointer) {
+    if (!fixture.announced) {
+        fixture.announced = true;
+        answer("ready");
+    }
+    return FALSE;
+}
+
+std::string rest(std::istringstream& in) {
+    std::string text;
+    std::getline(in, text);
+    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
+
+std::string run(const std::string& line) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "title") {
+        gtk_window_set_title(GTK_WINDOW(fixture.window), rest(in).c_str());
+        return "ok";
+    }
+    if (command == "focus") {
+        std::string name;
+        in >> name;
+        auto found = fixture.widgets.find(name);
+        if (found == fixture.widgets.end()) return "error: no widget " + name;
+        gtk_widget_grab_focus(found->second);
+        return "ok";
+    }
+    if (command == "type") {
+        const std::string text = rest(in);
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(fixture.window));
+        if (GTK_IS_ENTRY(focus)) {
+            gint position = gtk_editable_get_position(GTK_EDITABLE(focus));
+            gtk_editable_insert_text(GTK_EDITABLE(focus), text.c_str(), static_cast<gint>(text.size()), &position);
+            gtk_editable_set_position(GTK_EDITABLE(focus), position);
+            return "ok";
+        }
+        if (GTK_IS_TEXT_VIEW(focus)) {
+            gtk_text_buffer_insert_at_cursor(gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus)), text.c_str(),
+                                             static_cast<gint>(text.size()));
+            return "ok";
+        }
+        return "error: the focused widget takes no text";
+    }
+    if (command == "select") {
+        int from = 0, to = 0;
+        in >> from >> to;
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(fixture.window));
+        if (!GTK_IS_EDITABLE(focus)) return "error: the focused widget is no entry";
+        gtk_editable_select_region(GTK_EDITABLE(focus), from, to);
+        return "ok";
+    }
+    if (command == "move") {
+        int x = 0, y = 0;
+        in >> x >> y;
+        gtk_window_move(GTK_WINDOW(fixture.window), x, y);
+        return "ok";
+    }
+    if (command == "present") {
+        gtk_window_present_with_time(GTK_WINDOW(fixture.window), GDK_CURRENT_TIME);
+        return "ok";
+    }
+    if (command == "quit") {
+        answer("ok");
+        std::_Exit(0);
+    }
+    return "error: unknown command " + command;
+}
+
+gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer) {
+    if (condition & (G_IO_HUP | G_IO_ERR)) std::_Exit(0);
+    gchar* line = nullptr;
+    gsize length = 0;
+    const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+    if (status == G_IO_STATUS_EOF) std::_Exit(0);
+    if (status == G_IO_STATUS_NORMAL && line) {
+        std::string text(line, length);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (!text.empty()) answer(run(text));
+    }
+    g_free(line);
+    return TRUE;
+}
+
+GtkWidget* labelled(GtkWidget* grid, int row, const char* label, GtkWidget* field, const char* name) {
+    GtkWidget* caption = gtk_label_new_with_mnemonic(label);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(caption), field);
+    gtk_widget_set_halign(caption, GTK_ALIGN_START);
+    gtk_grid_attach(GTK_GRID(grid), caption, 0, row, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), field, 1, row, 1, 1);
+    gtk_widget_set_hexpand(field, TRUE);
+    fixture.widgets[name] = field;
+    return field;
+}
+
+void onActivate(GtkApplication* app, gpointer) {
+    fixture.window = gtk_application_window_new(app);
+    gtk_window_set_title(GTK_WINDOW(fixture.window), fixture.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(fixture.window), 520, 600);
+    g_signal_connect(fixture.window, "map-event", G_CALLBACK(onMapped), nullptr);
+
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    gtk_container_add(GTK_CONTAINER(fixture.window), box);
+
+    GtkWidget* grid = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 4);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+    gtk_box_pack_start(GTK_BOX(box), grid, FALSE, FALSE, 0);
+
+    GtkWidget* name = labelled(grid, 0, "_Full name", gtk_entry_new(), "name");
+    gtk_entry_set_text(GTK_ENTRY(name), "Ada Lovelace");
+    GtkWidget* email = labelled(grid, 1, "_Email address", gtk_entry_new(), "email");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(email), "you@example.com");
+    GtkWidget* password = labelled(grid, 2, "_Password", gtk_entry_new(), "password");
+    gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
+    gtk_entry_set_text(GTK_ENTRY(password), kSecret);
+
+    GtkWidget* notes = gtk_text_view_new();
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(notes)),
+                             "Meeting notes: ship the quarterly report on Friday.", -1);
+    gtk_widget_set_size_request(notes, -1, 60);
+    fixture.widgets["notes"] = notes;
+    gtk_box_pack_start(GTK_BOX(box), notes, FALSE, FALSE, 0);
+
+    GtkWidget* send = gtk_button_new_with_label("Send");
+    fixture.widgets["send"] = send;
+    gtk_box_pack_start(GTK_BOX(box), send, FALSE, FALSE, 0);
+
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_widget_set_vexpand(scroller, TRUE);
+    GtkWidget* list = gtk_list_box_new();
+    for (int row = 1; row <= 500; ++row) {
+        const std::string text = "Row " + std::to_string(row) + " of the archive";
+        gtk_list_box_insert(GTK_LIST_BOX(list), gtk_label_new(text.c_str()), -1);
+    }
+    gtk_container_add(GTK_CONTAINER(scroller), list);
+    fixture.widgets["list"] = list;
+    gtk_box_pack_start(GTK_BOX(box), scroller, TRUE, TRUE, 0);
+
+    gtk_widget_show_all(fixture.window);
+
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onInput, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3 || !g_application_id_is_valid(argv[1])) {
+        std::fprintf(stderr, "usage: %s APPLICATION-ID [TITLE]\n", argv[0]);
+        return 2;
+    }
+    fixture.title = argc == 3 ? argv[2] : "Daxel form";
+    GtkApplication* app = gtk_application_new(argv[1], G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(app, "activate", G_CALLBACK(onActivate), nullptr);
+    char* programArgs[] = {argv[0], nullptr};
+    const int status = g_application_run(G_APPLICATION(app), 1, programArgs);
+    g_object_unref(app);
+    return status;
+}

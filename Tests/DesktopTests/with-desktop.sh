@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Runs a command on a desktop of its own: a private session bus (dbus-run-session) on which the
+# accessibility bus starts on demand, an Xvfb display with openbox as window manager, in-memory
+# settings, and a second private bus standing in for the system bus with mocked logind (one
+# active session, exported as XDG_SESSION_ID) and power profiles, plus a mocked screen saver on
+# the session bus. Nothing of the user's own session, display or buses is touched, so several
+# runs may go at once. Exits with the command's status.
+#   Tests/DesktopTests/with-desktop.sh COMMAND [ARGS...]
+#
+# Inside, DAXEL_DESKTOP_WORK names the run's temporary folder (logs of every daemon are there).
+set -euo pipefail
+
+python=/usr/bin/python3
+if [ "${1:-}" != "--inside-bus" ]; then
+  for tool in dbus-run-session dbus-daemon gdbus Xvfb openbox xprop; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "with-desktop: $tool is missing (scripts/install-deps installs it)" >&2
+      exit 1
+    fi
+  done
+  if ! "$python" -c 'import dbusmock' 2>/dev/null; then
+    echo "with-desktop: python3-dbusmock is missing (scripts/install-deps installs it)" >&2
+    exit 1
+  fi
+  # The session bus starts the accessibility bus on demand with the environment it was started
+  # with, so the private home and runtime folders are set before it.
+  work="$(mktemp -d)"
+  export DAXEL_DESKTOP_WORK="$work"
+  export HOME="$work/home"
+  export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_RUNTIME_DIR="$work/run"
+  mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
+  export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=x11
+  unset DISPLAY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
+  exec dbus-run-session -- "$0" --inside-bus "$@"
+fi
+shift
+
+work="$DAXEL_DESKTOP_WORK"
+pids=()
+cleanup() {
+  local pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid="${pids[$i]}"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "with-desktop: $1" >&2
+  shift
+  for log in "$@"; do
+    [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+  done
+  exit 1
+}
+
+# The display: Xvfb picks a free number and writes it to the descriptor given.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "${pids[-1]}" 2>/dev/null || fail "Xvfb ended before serving" "$work/xvfb.log"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "no display after 10 s" "$work/xvfb.log"
+export DISPLAY=":$(head -n1 "$work/display")"
+dbus-update-activation-environment DISPLAY
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "${pids[-1]}" 2>/dev/null || fail "openbox ended before managing" "$work/openbox.log"
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start" "$work/openbox.log"
+
+# The stand-in system bus.
+dbus-daemon --config-file=/usr/share/dbus-1/session.conf --nofork --nopidfile \
+  --address="unix:path=$work/system_bus_socket" >"$work/system-bus.log" 2>&1 &
+pids+=($!)
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus_socket"
+for _ in $(seq 1 100); do
+  [ -S "$work/system_bus_socket" ] && break
+  sleep 0.05
+done
+
+mock() {  # mock LOG ARGS...
+  local log="$1"
+  shift
+  "$python" -m dbusmock "$@" >"$log" 2>&1 &
+  pids+=($!)
+}
+mock "$work/logind.log" --system --template logind
+mock "$work/power-profiles.log" --system --template power_profiles_daemon
+mock "$work/screensaver.log" --session org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver \
+  org.freedesktop.ScreenSaver
+
+for name in org.freedesktop.login1 net.hadess.PowerProfiles; do
+  timeout 10 gdbus wait --system "$name" || fail "$name did not appear" "$work/logind.log" "$work/power-profiles.log"
+done
+timeout 10 gdbus wait --session org.freedesktop.ScreenSaver || fail "the screen saver mock did not appear" "$work/screensaver.log"
+
+export XDG_SESSION_ID=c1
+gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 \
+  --method org.freedesktop.DBus.Mock.AddSession "$XDG_SESSION_ID" seat0 "$(id -u)" "$(id -un)" true >/dev/null ||
+  fail "could not add the logind session" "$work/logind.log"
+gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /org/freedesktop/ScreenSaver \
+  --method org.freedesktop.DBus.Mock.AddMethod org.freedesktop.ScreenSaver GetActive '' b 'ret = False' \
+  >/dev/null || fail "could not set up the screen saver mock" "$work/screensaver.log"
+
+status=0
+"$@" || status=$?
+exit "$status"

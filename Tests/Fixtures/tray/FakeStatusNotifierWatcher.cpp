@@ -1,0 +1,158 @@
+// A stand-in for the desktop's tray on the session bus: owns org.kde.StatusNotifierWatcher,
+// and reads back the items that register. Prints one line per fact:
+//   watching                       once the name is owned
+//   registered SERVICE             an item registered
+//   tooltip TITLE                  the item's tooltip title (a line break written \\n)
+//   menu LABEL|LABEL|-|…           the item's menu after AboutToShow ("-" for a separator)
+// Lines on standard input ask again: "tooltip", "menu", "activate" (a left click at 10,10).
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString labelOf(const QVariantMap& properties) {
+    if (properties.value("type").toString() == "separator") return "-";
+    QString label = properties.value("label").toString();
+    if (properties.contains("enabled") && !properties.value("enabled").toBool()) label += " (disabled)";
+    return label;
+}
+
+/// One (ia{sv}av) node of a menu layout: its properties; its children's labels go to `labels`.
+QVariantMap readNode(const QDBusArgument& node, QStringList* labels) {
+    int id = 0;
+    QVariantMap properties;
+    node.beginStructure();
+    node >> id >> properties;
+    node.beginArray();
+    while (!node.atEnd()) {
+        QDBusVariant child;
+        node >> child;
+        if (labels) labels->append(labelOf(readNode(child.variant().value<QDBusArgument>(), nullptr)));
+    }
+    node.endArray();
+    node.endStructure();
+    return properties;
+}
+
+}  // namespace
+
+class Watcher : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+
+public:
+    explicit Watcher(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    bool isHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return items_; }
+
+    void tooltip() {
+        QDBusMessage call = QDBusMessage::createMethodCall(service_, "/StatusNotifierItem",
+                                                           "org.freedesktop.DBus.Properties", "Get");
+        call << QString("org.kde.StatusNotifierItem") << QString("ToolTip");
+        QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+        if (reply.type() != QDBusMessage::ReplyMessage) return say("tooltip <error>");
+        const QDBusArgument arg = reply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+        QString iconName, title, text;
+        arg.beginStructure();
+        arg >> iconName;
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            int w = 0, h = 0;
+            QByteArray bytes;
+            arg.beginStructure();
+            arg >> w >> h >> bytes;
+            arg.endStructure();
+        }
+        arg.endArray();
+        arg >> title >> text;
+        arg.endStructure();
+        say("tooltip " + title.replace('\n', "\\n"));
+    }
+
+    void menu() {
+        QDBusInterface item(service_, "/StatusNotifierItem", "org.kde.StatusNotifierItem");
+        const QString path = item.property("Menu").value<QDBusObjectPath>().path();
+        QDBusInterface menu(service_, path.isEmpty() ? "/MenuBar" : path, "com.canonical.dbusmenu");
+        menu.call("AboutToShow", 0);
+        QDBusMessage reply = menu.call("GetLayout", 0, -1, QStringList());
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return say("menu <error>");
+        QStringList labels;
+        readNode(reply.arguments().at(1).value<QDBusArgument>(), &labels);
+        say("menu " + labels.join('|'));
+    }
+
+    void activate() {
+        QDBusInterface item(service_, "/StatusNotifierItem", "org.kde.StatusNotifierItem");
+        item.call("Activate", 10, 10);
+        say("activated");
+    }
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
+        // An item may give its object path instead of its service name.
+        service_ = service.startsWith('/') ? message.service() : service;
+        items_ << service_;
+        say("registered " + service_);
+        QMetaObject::invokeMethod(this, [this] {
+            tooltip();
+            menu();
+        }, Qt::QueuedConnection);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+Q_SIGNALS:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QString service_;
+    QStringList items_;
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QObject root;
+    auto* watcher = new Watcher(&root);
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject("/StatusNotifierWatcher", &root) ||
+        !bus.registerService("org.kde.StatusNotifierWatcher")) {
+        say("no bus");
+        return 1;
+    }
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        if (n <= 0) return QCoreApplication::quit();
+        for (const QString& command : QString::fromUtf8(buffer, int(n)).split('\n', Qt::SkipEmptyParts)) {
+            if (command == "tooltip") watcher->tooltip();
+            else if (command == "menu") watcher->menu();
+            else if (command == "activate") watcher->activate();
+        }
+    });
+    say("watching");
+    return app.exec();
+}
+
+#include "FakeStatusNotifierWatcher.moc"
