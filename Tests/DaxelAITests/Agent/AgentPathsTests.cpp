@@ -1,4 +1,5 @@
 #include "DaxelAITests/Agent/AgentTestSupport.hpp"
+#include "DaxelAITests/SmokeServer.hpp"
 #include "DaxelStore/Settings/JSONAboutYouStore.hpp"
 
 namespace daxel::agentpathstest {
@@ -396,6 +397,24 @@ TEST(ToolUsingAgentTest, ConversationsErrorsAndThePrompt) {
     EXPECT_EQ(got.back(), "failed:" + encodeToJSON(AgentFailure::other(
                                           "The agent-system prompt is missing from the app bundle.")).compact());
     EXPECT_TRUE(g.tools->toolRequests().empty());
+}
+
+}  // namespace daxel::agentpathstest
+
+namespace daxel::agentpathstest {
+
+TEST(AgentSmoke, RealModelAnswersWithoutTools) {
+    const auto server = testing::smokeServer();
+    if (!server) GTEST_SKIP() << "set DAXEL_OPENAI_SMOKE_URL and DAXEL_OPENAI_SMOKE_MODEL to run";
+    Fixture f;
+    f.source->provider = std::make_shared<TransmissionGatedProvider>(server->provider, f.gate, f.ledger, f.clock,
+                                                                     [s = f.settings] { return s->current().privacy; });
+    f.source->modelID = server->model;
+    const auto all = lines(f.ask("Reply with the single word: ok"));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "finished");
+    EXPECT_FALSE(f.stored().back().text().empty());
+    EXPECT_EQ(f.ledger->outcomes(), std::vector<std::string>{"sent"});
 }
 
 }  // namespace daxel::agentpathstest

@@ -209,6 +209,15 @@ TEST(AgentTurnTest, ProviderFailures) {
          ChatMessageStatus::failed(DaxelError::providerUnavailable("Cloudy", "the reply ended without completing").what()),
          "Part",
          true},
+        {"a stream without its end before any text fails rather than degrades",
+         {Round{{}, nullptr, false}},
+         {"user", "started",
+          "failed:" + encodeToJSON(AgentFailure::modelUnavailable(RecallDegradation::providerUnavailable(
+                                       "Cloudy", "the reply ended without completing")))
+                          .compact()},
+         ChatMessageStatus::failed(DaxelError::providerUnavailable("Cloudy", "the reply ended without completing").what()),
+         "",
+         true},
         {"a stream without its end after text (the gate reports it)",
          {Round{{Tool::textDelta("Part")}, nullptr, false}},
          {"user", "started", "text:Part",
