@@ -39,3 +39,4 @@ daxel_benchmark(ModelHubBenchmark TegloAudio)
 target_sources(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp")
 target_include_directories(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(AgentBenchmark DaxelAI DaxelStore)
