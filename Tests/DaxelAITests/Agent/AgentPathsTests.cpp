@@ -149,6 +149,31 @@ std::vector<ChatMessage> seedChat(Seeder& seed, int questions, size_t answerLeng
     return all;
 }
 
+TEST(AgentPreparationTest, EditAndRegenerateFindOnlyRealQuestions) {
+    {
+        // Only a tool-result carrier among the user messages: nothing to edit, nothing deleted.
+        Fixture f;
+        Seeder seed{f};
+        seed.add(ChatRole::user, {ChatContentBlock::toolResult(ToolResult{"c1", "[1] x", false, {}, {}})});
+        EXPECT_EQ(lines(f.run(f.request(AgentTurnKind::editLastUserMessage("New")))),
+                  Lines{"failed:" + encodeToJSON(AgentFailure::other("There is no message to edit.")).compact()});
+        EXPECT_EQ(f.stored().size(), 1u);
+    }
+    {
+        // Regenerating right after a question deletes nothing and answers it.
+        Fixture f;
+        Seeder seed{f};
+        seed.question("Still open?");
+        f.tools->script(answerRound("Yes."));
+        EXPECT_EQ(lines(f.run(f.request(AgentTurnKind::regenerate()))), (Lines{"started", "text:Yes.", "usage", "finished"}));
+        const auto stored = f.stored();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].text(), "Still open?");
+        EXPECT_EQ(f.tools->toolRequests().at(0).messages.at(0).content,
+                  std::vector<LLMContentBlock>{LLMContentBlock::text("Still open?")});
+    }
+}
+
 TEST(AgentCompactionTest, FoldsAllButTheLastSixQuestions) {
     Fixture f;
     f.settings->update([](AppSettings& s) { s.agent.contextCharacterBudget = 100; });
