@@ -60,3 +60,4 @@ daxel_benchmark(LinuxDesktopBenchmark DaxelCapture)
 target_include_directories(LinuxDesktopBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The voice context over a real database and the writing prompt.
 daxel_benchmark(VoiceWritingBenchmark DaxelAI DaxelStore)
+daxel_benchmark(AgentBenchmark DaxelAI DaxelStore)

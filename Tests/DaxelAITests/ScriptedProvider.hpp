@@ -63,7 +63,7 @@ public:
         record(request, std::nullopt);
         if (onCall) onCall(token);
         if (failure) std::rethrow_exception(failure);
-        std::string text = "answer";
+        std::string text = completeText;
         {
             std::lock_guard lock(mutex);
             if (!queuedTexts.empty()) {
@@ -94,8 +94,12 @@ public:
         return StructuredLLMResponse{std::get<JSONValue>(next->value), next->modelID.value_or(request.modelID),
                                      LLMUsage{5, 6}};
     }
-    AsyncStream<LLMStreamEvent> stream(const LLMRequest&) override {
+    AsyncStream<LLMStreamEvent> stream(const LLMRequest& request) override {
         ++calls;
+        {
+            std::lock_guard lock(mutex);
+            streamRequests_.push_back(request);
+        }
         auto [stream, continuation] = AsyncStream<LLMStreamEvent>::makeStream();
         for (auto& event : streamEvents) continuation.yield(event);
         if (!holdStreamOpen) continuation.finish(streamFailure);
@@ -112,6 +116,11 @@ public:
         std::lock_guard lock(mutex);
         return schemas_;
     }
+    /// The requests of stream() calls, in order.
+    std::vector<LLMRequest> streamRequests() {
+        std::lock_guard lock(mutex);
+        return streamRequests_;
+    }
     LLMRequest onlyRequest() {
         auto all = requests();
         EXPECT_EQ(all.size(), 1u);
@@ -121,6 +130,7 @@ public:
     ProviderDescriptor descriptor_;
     std::atomic<int> calls{0};
     std::exception_ptr failure;
+    std::string completeText = "answer";  ///< what plain calls answer
     std::function<void(std::stop_token)> onCall;
     std::vector<LLMStreamEvent> streamEvents;
     std::exception_ptr streamFailure;
@@ -143,6 +153,7 @@ private:
     std::deque<std::variant<std::string, std::exception_ptr>> queuedTexts;
     std::vector<LLMRequest> requests_;
     std::vector<StructuredOutputSchema> schemas_;
+    std::vector<LLMRequest> streamRequests_;
 };
 
 /// Hands out one provider for every purpose, or fails as told for a purpose.

@@ -60,8 +60,6 @@ void AgentTurn::toolLoop(ToolUseLLMProvider& provider, const std::string& model)
                 }
             }
             checkCancelled();
-            if (!response)
-                throw DaxelError::providerUnavailable(provider.descriptor().displayName, std::string(incompleteReply));
         } catch (...) {
             const auto error = std::current_exception();
             if (!ToolUsingAgent::isCancellation(error) && requestCount == 1 && displayText.empty())
@@ -71,6 +69,8 @@ void AgentTurn::toolLoop(ToolUseLLMProvider& provider, const std::string& model)
                 }
             throw;
         }
+        // A stream that ends without its response is no provider error to fall back from.
+        if (!response) throw DaxelError::providerUnavailable(provider.descriptor().displayName, std::string(incompleteReply));
 
         modelID = response->modelID;
         addUsage(response->usage);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DaxelAI/Agent/AgentHistory.hpp"
+#include "DaxelAI/Agent/AgentPrompt.hpp"
 #include "DaxelAI/Agent/AgentTurn.hpp"
 #include "DaxelAI/Agent/Tools/AgentToolSupport.hpp"
 #include "DaxelAI/Agent/ToolUsingAgent.hpp"
@@ -21,6 +22,7 @@
 #include "DaxelAITests/Transparency/GateTestSupport.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 namespace daxel::agenttest {
 

@@ -94,7 +94,12 @@ TEST(AgentTurnTest, TwoRoundsWithToolsSeparatedByABlankLine) {
     EXPECT_TRUE(requests[0].includedSourceIDs.empty());
     const auto sent = f.ledger->transmissions(10, std::nullopt);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].includedSourceIDs, result.includedSourceIDs);  // newest first
+    // The ledger keeps what each request declared (both rows share the fixed clock's time).
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [&](const OutboundTransmission& t) { return t.includedSourceIDs == result.includedSourceIDs; }),
+              1);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const OutboundTransmission& t) { return t.includedSourceIDs.empty(); }),
+              1);
 }
 
 TEST(AgentTurnTest, BudgetConcurrencyAndUnknownTools) {
@@ -203,6 +208,15 @@ TEST(AgentTurnTest, ProviderFailures) {
                           .compact()},
          ChatMessageStatus::failed(DaxelError::providerUnavailable("Cloudy", "the reply ended without completing").what()),
          "Part",
+         true},
+        {"a stream without its end before any text fails rather than degrades",
+         {Round{{}, nullptr, false}},
+         {"user", "started",
+          "failed:" + encodeToJSON(AgentFailure::modelUnavailable(RecallDegradation::providerUnavailable(
+                                       "Cloudy", "the reply ended without completing")))
+                          .compact()},
+         ChatMessageStatus::failed(DaxelError::providerUnavailable("Cloudy", "the reply ended without completing").what()),
+         "",
          true},
         {"a stream without its end after text (the gate reports it)",
          {Round{{Tool::textDelta("Part")}, nullptr, false}},
