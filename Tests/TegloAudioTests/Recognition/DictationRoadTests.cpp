@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "../Support/ModelHubFixture.hpp"
+#include "Support/ModelBundles.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManager.hpp"
+#include "TegloAudio/Shared/MLModelConfigurationUtils.hpp"
+
+namespace teglo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::SyntheticParakeetV3;
+
+/// 80 ms frames holding `value` (the synthetic set reads round(value) − 1 as a token id).
+void appendFrames(std::vector<float>& samples, int frames, float value) {
+    samples.insert(samples.end(), static_cast<size_t>(frames) * 1280, value);
+}
+
+class DictationRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.hub.env.set("XDG_DATA_HOME", (f.local.path() / "data").c_str());
+        parakeet.writeFolder(f.hubRepository(Repo::parakeetV3));
+    }
+    testing::ModelHubFixture f;
+    SyntheticParakeetV3 parakeet;
+};
+
+TEST_F(DictationRoadTest, DownloadLoadTranscribeAndCleanUp) {
+    const fs::path folder = MLModelConfigurationUtils::defaultModelsDirectory(Repo::parakeetV3);
+    EXPECT_EQ(AsrModels::defaultCacheDirectory(AsrModelVersion::v3), folder);
+    EXPECT_FALSE(AsrModels::modelsExist(folder, AsrModelVersion::v3, ParakeetEncoderPrecision::int8));
+
+    const fs::path downloaded = AsrModels::download(std::nullopt, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+    EXPECT_EQ(downloaded, folder);
+    EXPECT_TRUE(AsrModels::modelsExist(folder, AsrModelVersion::v3, ParakeetEncoderPrecision::int8));
+    AsrModels models = AsrModels::load(downloaded, std::nullopt, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+    EXPECT_EQ(models.version, AsrModelVersion::v3);
+    EXPECT_EQ(models.vocabulary.size(), 8192u);
+    EXPECT_EQ(models.preprocessor->configuration().computeUnits, MLComputeUnits::cpuOnly);
+    EXPECT_EQ(models.encoder->configuration().computeUnits, MLComputeUnits::cpuAndNeuralEngine);
+    EXPECT_EQ(models.ctcHead, nullptr);
+    EXPECT_EQ(f.logged("Loaded Preprocessor.mlmodelc with compute units: cpuOnly").size(), 1u);
+    EXPECT_EQ(f.logged("Loaded Encoder.mlmodelc with compute units: cpuAndNeuralEngine").size(), 1u);
+
+    const auto requests = f.hub.hub.server().requestCount();
+    EXPECT_EQ(AsrModels::download(std::nullopt, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8), folder);
+    EXPECT_EQ(f.hub.hub.server().requestCount(), requests);
+    EXPECT_EQ(f.logged("ASR models already present at: " + folder.string()).size(), 1u);
+
+    AsrManager manager(ASRConfig::defaultConfig());
+    EXPECT_FALSE(manager.isAvailable());
+    manager.loadModels(models);
+    EXPECT_TRUE(manager.isAvailable());
+    EXPECT_FALSE(manager.melChunkContext());
+
+    std::vector<float> utterance;
+    appendFrames(utterance, 3, 101);  // "▁w100"
+    appendFrames(utterance, 3, 201);  // "▁w200"
+    appendFrames(utterance, 2, 0);
+    utterance.resize(17600, 0.0f);  // the dictation pads short utterances to 1.1 s
+    TdtDecoderState state = TdtDecoderState::make(2);
+    ASRResult result = manager.transcribe(utterance, state);
+    EXPECT_EQ(result.text, "w100 w200");
+    EXPECT_DOUBLE_EQ(result.duration, 1.1);
+    EXPECT_FLOAT_EQ(result.confidence, 0.95f);
+    ASSERT_TRUE(result.tokenTimings.has_value());
+    ASSERT_EQ(result.tokenTimings->size(), 2u);
+    EXPECT_EQ((*result.tokenTimings)[1].token, " w200");
+    EXPECT_DOUBLE_EQ((*result.tokenTimings)[1].startTime, 0.16);  // frame 3, one frame of emission delay
+
+    manager.cleanup();
+    EXPECT_FALSE(manager.isAvailable());
+    TdtDecoderState again = TdtDecoderState::make(2);
+    try {
+        manager.transcribe(utterance, again);
+        ADD_FAILURE();
+    } catch (const ASRError& e) {
+        EXPECT_STREQ(e.what(), "AsrManager not initialized. Call initialize() first.");
+    }
+}
+
+TEST_F(DictationRoadTest, ShortQuietAndEmptyInputs) {
+    AsrManager manager(ASRConfig::defaultConfig(), AsrModels::load(AsrModels::download()));
+    TdtDecoderState state = TdtDecoderState::make(2);
+    try {
+        manager.transcribe(std::vector<float>(4799, 0.0f), state);
+        ADD_FAILURE();
+    } catch (const ASRError& e) {
+        EXPECT_EQ(e.kind(), ASRError::Kind::invalidAudioData);
+    }
+    ASRResult silent = manager.transcribe(std::vector<float>(4800, 0.0f), state);
+    EXPECT_EQ(silent.text, "");
+    EXPECT_FLOAT_EQ(silent.confidence, 0.1f);
+    EXPECT_DOUBLE_EQ(silent.duration, 0.3);
+    EXPECT_EQ(manager.convertTokensToText({}), "");
+    EXPECT_EQ(manager.convertTokensToText({100, 99999, 7883}), "w100.");
+}
+
+}  // namespace
+}  // namespace teglo
