@@ -109,6 +109,17 @@ struct AsrModels {
                                ParakeetEncoderPrecision encoderPrecision = ParakeetEncoderPrecision::int8,
                                std::optional<MLComputeUnits> encoderComputeUnits = std::nullopt);
 
+    /// `load` of the version's default folder with precision int8.
+    static AsrModels loadFromCache(std::optional<MLModelConfiguration> configuration = std::nullopt,
+                                   AsrModelVersion version = AsrModelVersion::v3,
+                                   std::optional<MLComputeUnits> encoderComputeUnits = std::nullopt,
+                                   const DownloadProgressHandler& progressHandler = {});
+    /// `load` of v3 with precision int8, by default from the v3 folder.
+    static AsrModels loadWithAutoRecovery(std::optional<std::filesystem::path> from = std::nullopt,
+                                          std::optional<MLModelConfiguration> configuration = std::nullopt,
+                                          std::optional<MLComputeUnits> encoderComputeUnits = std::nullopt,
+                                          const DownloadProgressHandler& progressHandler = {});
+
     // MARK: - Download and presence
 
     static std::filesystem::path defaultCacheDirectory(AsrModelVersion version);
@@ -117,6 +128,15 @@ struct AsrModels {
                                           AsrModelVersion version = AsrModelVersion::v3,
                                           ParakeetEncoderPrecision encoderPrecision = ParakeetEncoderPrecision::int8,
                                           const DownloadProgressHandler& progressHandler = {});
+    static AsrModels downloadAndLoad(std::optional<std::filesystem::path> to = std::nullopt,
+                                     std::optional<MLModelConfiguration> configuration = std::nullopt,
+                                     AsrModelVersion version = AsrModelVersion::v3,
+                                     ParakeetEncoderPrecision encoderPrecision = ParakeetEncoderPrecision::int8,
+                                     std::optional<MLComputeUnits> encoderComputeUnits = std::nullopt,
+                                     const DownloadProgressHandler& progressHandler = {});
+    /// Loads every bundle of the version's default folder on the CPU; false instead of failing.
+    static bool isModelValid(AsrModelVersion version = AsrModelVersion::v3,
+                             ParakeetEncoderPrecision encoderPrecision = ParakeetEncoderPrecision::int8);
     static bool modelsExist(const std::filesystem::path& directory, AsrModelVersion version,
                             ParakeetEncoderPrecision encoderPrecision = ParakeetEncoderPrecision::int8);
     static bool modelsExist(const std::filesystem::path& directory);

@@ -155,6 +155,53 @@ AsrModels AsrModels::loadLocal(const std::filesystem::path& from, AsrModelVersio
     return models;
 }
 
+AsrModels AsrModels::loadFromCache(std::optional<MLModelConfiguration> configuration, AsrModelVersion version,
+                                   std::optional<MLComputeUnits> encoderComputeUnits,
+                                   const DownloadProgressHandler& progressHandler) {
+    return load(MLModelConfigurationUtils::defaultModelsDirectory(repo(version)), configuration, version,
+                ParakeetEncoderPrecision::int8, encoderComputeUnits, progressHandler);
+}
+
+AsrModels AsrModels::loadWithAutoRecovery(std::optional<std::filesystem::path> from,
+                                          std::optional<MLModelConfiguration> configuration,
+                                          std::optional<MLComputeUnits> encoderComputeUnits,
+                                          const DownloadProgressHandler& progressHandler) {
+    return load(from.value_or(MLModelConfigurationUtils::defaultModelsDirectory(Repo::parakeetV3)), configuration,
+                AsrModelVersion::v3, ParakeetEncoderPrecision::int8, encoderComputeUnits, progressHandler);
+}
+
+AsrModels AsrModels::downloadAndLoad(std::optional<std::filesystem::path> to, std::optional<MLModelConfiguration> configuration,
+                                     AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision,
+                                     std::optional<MLComputeUnits> encoderComputeUnits,
+                                     const DownloadProgressHandler& progressHandler) {
+    const auto folder = download(to, false, version, encoderPrecision, progressHandler);
+    return load(folder, configuration, version, encoderPrecision, encoderComputeUnits, progressHandler);
+}
+
+bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision) {
+    const auto folder = defaultCacheDirectory(version);
+    if (!modelsExist(folder, version, encoderPrecision)) {
+        logger().info("Model validation failed: model files not found");
+        return false;
+    }
+    MLModelConfiguration cpu;
+    cpu.computeUnits = MLComputeUnits::cpuOnly;
+    const auto files = getModelFileNames(version, encoderPrecision);
+    std::vector<std::pair<std::string, std::string>> bundles{{"Preprocessor", preprocessorFile}};
+    if (version != AsrModelVersion::tdtCtc110m) bundles.emplace_back("Encoder", files.encoder);
+    bundles.emplace_back("Decoder", files.decoder);
+    bundles.emplace_back("Joint", files.joint);
+    for (const auto& [label, name] : bundles) {
+        try {
+            MLModel::load(folder / name, cpu);
+        } catch (const std::exception& e) {
+            logger().error("Model validation failed: " + label + " - " + e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
 std::filesystem::path AsrModels::defaultCacheDirectory(AsrModelVersion version) {
     return MLModelConfigurationUtils::defaultModelsDirectory(repo(version));
 }
