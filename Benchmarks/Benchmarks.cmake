@@ -52,3 +52,7 @@ daxel_benchmark(ModelCacheBenchmark TegloAudio)
 target_sources(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp" "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The greedy token-and-duration decoder on zero-cost scripted networks, beside their bare calls.
+daxel_benchmark(TdtDecoderBenchmark TegloAudio)
+target_sources(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "../Support/ScriptedTdt.hpp"
+#include "../Support/TestAudio.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDecoderState.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtDecoderV3.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/Decoder/TdtModelInference.hpp"
@@ -211,6 +212,55 @@ TEST(TdtModelInferenceTest, JointCallReadsTheThreeDecisionsAndChecksTopK) {
     auto plain = inference.runJointPrepared(view, 1, *models.joint, static_cast<float*>(encoderStep->dataPointer()), 1,
                                             provider, tokenId, prob, duration, false);
     EXPECT_FALSE(plain.topKIds.has_value());
+}
+
+TEST(TdtModelInferenceTest, TopKOutputsMustComeAsAnEqualPair) {
+    struct Case {
+        const char* name;
+        bool ids;
+        int idCount;
+        int logitCount;
+        const char* message;
+    } cases[] = {
+        {"logits alone", false, 0, 4, "Joint decision top-K outputs must be present as a pair (top_k_ids + top_k_logits)"},
+        {"five ids, four logits", true, 5, 4, "Joint decision top-K length mismatch: 5 vs 4"},
+    };
+    testing::TestAudioFolder folder;
+    for (const Case& c : cases) {
+        std::vector<MLFeatureDescription> outputs{testing::feature("token_id", DT::int32, {1, 1, 1}),
+                                                  testing::feature("token_prob", DT::float32, {1, 1, 1}),
+                                                  testing::feature("duration", DT::int32, {1, 1, 1}),
+                                                  testing::feature("top_k_logits", DT::float32, {1, c.logitCount})};
+        if (c.ids) outputs.push_back(testing::feature("top_k_ids", DT::int32, {1, c.idCount}));
+        MLModelDescription description{{testing::feature("encoder_step", DT::float32, {1, 1024, 1}),
+                                        testing::feature("decoder_step", DT::float32, {1, 640, 1})},
+                                       outputs};
+        const std::string name = std::string("topk-pair-") + (c.ids ? "ids" : "none");
+        testing::ScriptedModelRegistration registration(
+            name, ScriptedModel{description, [c](const MLArrayMap&) {
+                MLArrayMap out{{"token_id", makeArray({1, 1, 1}, DT::int32, {3})},
+                               {"token_prob", makeArray({1, 1, 1}, DT::float32, {0.5})},
+                               {"duration", makeArray({1, 1, 1}, DT::int32, {1})},
+                               {"top_k_logits", MLMultiArray::make({1, c.logitCount}, DT::float32)}};
+                if (c.ids) out["top_k_ids"] = MLMultiArray::make({1, c.idCount}, DT::int32);
+                return out;
+            }, {}});
+        testing::writeScriptedBundle(folder.path() / (name + ".mlmodelc"), name, description);
+        auto joint = MLModel::load(folder.path() / (name + ".mlmodelc"));
+        auto encoder = MLMultiArray::make({1, 1024, 4}, DT::float32);
+        EncoderFrameView view(encoder, 4, 1024);
+        auto encoderStep = MLMultiArray::make({1, 1024, 1}, DT::float32);
+        ReusableJointInputProvider provider(encoderStep, MLMultiArray::make({1, 640, 1}, DT::float32));
+        TdtModelInference inference;
+        EXPECT_EQ(failureOf([&] {
+                      inference.runJointPrepared(view, 0, *joint, static_cast<float*>(encoderStep->dataPointer()), 1, provider,
+                                                 MLMultiArray::make({1, 1, 1}, DT::int32),
+                                                 MLMultiArray::make({1, 1, 1}, DT::float32),
+                                                 MLMultiArray::make({1, 1, 1}, DT::int32), true);
+                  }),
+                  c.message)
+            << c.name;
+    }
 }
 
 }  // namespace

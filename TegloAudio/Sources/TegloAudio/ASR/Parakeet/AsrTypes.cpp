@@ -89,7 +89,10 @@ std::optional<int64_t> parseSignedDecimal(std::string_view text) {
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    const std::string normalised = (negative ? "-" : "") + std::string(digits);
+    std::string normalised;
+    normalised.reserve(digits.size() + 1);
+    if (negative) normalised.push_back('-');
+    normalised.append(digits);
     int64_t value = 0;
     auto [end, ec] = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
     if (ec != std::errc() || end != normalised.data() + normalised.size()) return std::nullopt;

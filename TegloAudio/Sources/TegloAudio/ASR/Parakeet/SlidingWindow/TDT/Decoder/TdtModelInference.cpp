@@ -18,7 +18,10 @@ bool fitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX;
 
 std::string joined(const std::vector<int64_t>& shape, const char* separator) {
     std::string text;
-    for (size_t i = 0; i < shape.size(); ++i) text += (i ? separator : "") + std::to_string(shape[i]);
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (i) text += separator;
+        text += std::to_string(shape[i]);
+    }
     return text;
 }
 
