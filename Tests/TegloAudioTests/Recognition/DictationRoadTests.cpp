@@ -97,5 +97,34 @@ TEST_F(DictationRoadTest, ShortQuietAndEmptyInputs) {
     EXPECT_EQ(manager.convertTokensToText({100, 99999, 7883}), "w100.");
 }
 
+TEST_F(DictationRoadTest, DownloadLoadsEveryBundleInOrderAndForceStartsAfresh) {
+    const fs::path folder = AsrModels::download();
+    std::vector<std::string> compiled;
+    for (const auto& entry : f.hub.capture.log->entries())
+        if (entry.message.rfind("Compiled model ", 0) == 0) compiled.push_back(entry.message.substr(15, entry.message.find(" in ") - 15));
+    EXPECT_EQ(compiled, (std::vector<std::string>{"Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc",
+                                                  "JointDecisionv3.mlmodelc"}));
+    EXPECT_EQ(f.logged("Successfully downloaded ASR models").size(), 1u);
+    EXPECT_TRUE(f.logged("Vocabulary parakeet_vocab.json missing after model download").empty());
+
+    testing::writeFile(folder / "stray.txt", "left over");
+    EXPECT_EQ(AsrModels::download(std::nullopt, true), folder);
+    EXPECT_FALSE(fs::exists(folder / "stray.txt"));
+    EXPECT_TRUE(AsrModels::modelsExist(folder, AsrModelVersion::v3));
+}
+
+TEST_F(DictationRoadTest, AMissingVocabularyIsFetchedDirectly) {
+    const fs::path folder = AsrModels::download();
+    fs::remove(folder / "parakeet_vocab.json");
+    AsrModels::ensureVocabularyDownloaded(AsrModelVersion::v3, ParakeetEncoderPrecision::int8, folder);
+    EXPECT_TRUE(fs::exists(folder / "parakeet_vocab.json"));
+    const auto targets = f.fileTargets();
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets.back(), "/TegloInference/parakeet-tdt-0.6b-v3-coreml/resolve/main/parakeet_vocab.json");
+    EXPECT_EQ(f.logged("Vocabulary parakeet_vocab.json missing after model download; fetching directly").size(), 1u);
+    EXPECT_EQ(f.logged("Downloaded vocabulary parakeet_vocab.json (").size(), 1u);
+    EXPECT_EQ(AsrModels::parseVocabulary(folder / "parakeet_vocab.json").size(), 8192u);
+}
+
 }  // namespace
 }  // namespace teglo
