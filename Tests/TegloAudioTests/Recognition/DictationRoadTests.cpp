@@ -126,5 +126,29 @@ TEST_F(DictationRoadTest, AMissingVocabularyIsFetchedDirectly) {
     EXPECT_EQ(AsrModels::parseVocabulary(folder / "parakeet_vocab.json").size(), 8192u);
 }
 
+TEST_F(DictationRoadTest, TheFusedSetLoadsWithoutEncoderOrHead) {
+    // The fused version's three bundles, made of the synthetic set's behaviours.
+    const fs::path repository = f.hubRepository(Repo::parakeetTdtCtc110m);
+    for (const auto& [file, behaviour] : std::vector<std::pair<std::string, std::string>>{
+             {"Preprocessor.mlmodelc", "Preprocessor.mlmodelc"},
+             {"Decoder.mlmodelc", "Decoder.mlmodelc"},
+             {"JointDecision.mlmodelc", "JointDecisionv3.mlmodelc"}})
+        testing::writeScriptedBundle(repository / file, SyntheticParakeetV3::scriptedName(behaviour),
+                                     SyntheticParakeetV3::description(behaviour));
+    fs::copy_file(f.hubRepository(Repo::parakeetV3) / "parakeet_vocab.json", repository / "parakeet_vocab.json");
+
+    const fs::path folder = AsrModels::download(std::nullopt, false, AsrModelVersion::tdtCtc110m);
+    AsrModels models = AsrModels::load(folder, std::nullopt, AsrModelVersion::tdtCtc110m);
+    EXPECT_EQ(models.encoder, nullptr);
+    EXPECT_EQ(models.ctcHead, nullptr);
+    EXPECT_FALSE(models.usesSplitFrontend());
+    EXPECT_EQ(models.preprocessor->configuration().computeUnits, MLComputeUnits::cpuAndNeuralEngine);
+    EXPECT_EQ(f.logged("CTC head model not available: ").size(), 1u);
+    EXPECT_EQ(f.logged("Loaded Preprocessor.mlmodelc with compute units: cpuAndNeuralEngine").size(), 1u);
+    AsrManager manager(ASRConfig::defaultConfig(), models);
+    EXPECT_TRUE(manager.isAvailable());
+    EXPECT_EQ(manager.decoderLayerCount(), 1);
+}
+
 }  // namespace
 }  // namespace teglo
