@@ -61,3 +61,7 @@ target_include_directories(LinuxDesktopBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/
 # The voice context over a real database and the writing prompt.
 daxel_benchmark(VoiceWritingBenchmark DaxelAI DaxelStore)
 daxel_benchmark(AgentBenchmark DaxelAI DaxelStore)
+# The greedy token-and-duration decoder on zero-cost scripted networks, beside their bare calls.
+daxel_benchmark(TdtDecoderBenchmark TegloAudio)
+target_sources(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -226,6 +226,11 @@ size_t MLArrayCache::keyCount() const {
     return cache_.size();
 }
 
+void MLArrayCache::removeAll() {
+    std::lock_guard lock(mutex_);
+    cache_ = {};
+}
+
 MLArrayCache& sharedMLArrayCache() {
     static MLArrayCache* cache = new MLArrayCache(100);
     return *cache;

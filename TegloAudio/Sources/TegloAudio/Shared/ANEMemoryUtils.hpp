@@ -106,6 +106,8 @@ public:
     /// Idle arrays under the key (for diagnostics).
     size_t idleCount(const std::vector<int64_t>& shape, MLMultiArrayDataType dataType) const;
     size_t keyCount() const;
+    /// Forgets every idle array.
+    void removeAll();
 
 private:
     mutable std::mutex mutex_;
