@@ -159,10 +159,7 @@ std::optional<CalendarDay> GregorianCalendar::calendarDay(Date d) const {
 }
 
 std::optional<Date> GregorianCalendar::date(int32_t year, int32_t month, int32_t day) const {
-    std::lock_guard lock(impl_->mutex);
-    const auto start = impl_->dayStart(year, month, day);
-    if (!start) return std::nullopt;
-    return fromUDate(*start);
+    return date(year, month, day, 0, 0);
 }
 
 std::optional<Date> GregorianCalendar::date(int32_t year, int32_t month, int32_t day, int32_t hour,

@@ -6,6 +6,7 @@
 #include "DaxelAI/Services/AboutYou/LLMAboutYouCurator.hpp"
 #include "DaxelAITests/Services/ServiceTestSupport.hpp"
 #include "DaxelCore/Support/Calendar.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 namespace daxel {
 namespace curatortest {

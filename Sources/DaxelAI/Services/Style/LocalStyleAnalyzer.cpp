@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Voice/VoiceText.hpp"
 
 namespace daxel::LocalStyleAnalyzer {
 
@@ -19,25 +20,6 @@ namespace {
 
 constexpr std::size_t maxGreetingLine = 40;
 constexpr std::size_t maxSignOffLine = 30;
-
-/// The non-empty lines, each trimmed of spaces and tabs.
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    const auto piece = [&](std::size_t end) {
-        const std::string_view line = Text::trimmingSpacesAndTabs(text.substr(start, end - start));
-        if (!line.empty()) out.push_back(line);
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t here = at;
-        if (Text::isLineBreak(Text::decodeCodePoint(text, at))) {
-            piece(here);
-            start = at;
-        }
-    }
-    piece(text.size());
-    return out;
-}
 
 /// The greeting words, longest first, list order among equal lengths.
 const std::vector<std::string_view>& greetingsByLength() {
@@ -159,7 +141,7 @@ Stats analyze(const std::vector<std::string>& texts) {
     std::vector<std::size_t> counts;
     Stats stats;
     for (const auto& text : texts) {
-        const std::vector<std::string_view> kept = lines(text);
+        const std::vector<std::string_view> kept = VoiceText::lines(text);
         if (!kept.empty()) {
             if (auto found = greeting(kept.front())) ++greetingTally[*found];
             for (std::size_t i = kept.size() >= 2 ? kept.size() - 2 : 0; i < kept.size(); ++i)

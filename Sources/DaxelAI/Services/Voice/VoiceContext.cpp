@@ -105,8 +105,9 @@ std::optional<std::string> VoiceService::styleNotes(const VoiceSituation& situat
         }
     };
     const std::string fallback(StyleProfile::defaultAudience);
-    std::optional<StyleProfile> profile = latest(situation.audience.value_or(fallback));
-    if (!profile) profile = latest(fallback);
+    const std::string audience = situation.audience.value_or(fallback);
+    std::optional<StyleProfile> profile = latest(audience);
+    if (!profile && audience != fallback) profile = latest(fallback);
     if (!profile) return std::nullopt;
     return profile->instructions;
 }

@@ -14,11 +14,6 @@ constexpr std::size_t draftCharacters = 4000;
 constexpr std::size_t instructionCharacters = 1500;
 constexpr std::string_view earlierTextCut = "[\u2026earlier text cut\u2026] ";
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 /// A section of the message: the heading, the element holding the text, or nothing for a blank
 /// text. The text is cut to the limit and kept from closing its element.
 std::optional<std::string> tagged(const std::optional<std::string>& text, std::string_view heading,
@@ -85,7 +80,7 @@ std::string VoiceWriter::userMessage(const VoiceWriteRequest& request, const std
 
 std::string VoiceWriter::clean(std::string_view reply, bool singleLine) {
     std::string text(Text::trimmingWhiteSpace(reply));
-    if (startsWith(text, "```")) {
+    if (text.starts_with("```")) {
         std::string unfenced;
         for (std::size_t at = 0; at < text.size();) {
             if (text.compare(at, 3, "```") == 0) {
@@ -97,11 +92,11 @@ std::string VoiceWriter::clean(std::string_view reply, bool singleLine) {
         text = Text::trimmingWhiteSpace(unfenced);
     }
     for (const std::string_view label : {"Message:", "Draft:", "Reply:", "Here's the message:", "Here is the message:"})
-        if (startsWith(text, label)) text = Text::trimmingWhiteSpace(std::string_view(text).substr(label.size()));
+        if (text.starts_with(label)) text = Text::trimmingWhiteSpace(std::string_view(text).substr(label.size()));
     if (Text::graphemeCount(text) > 1) {
         for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"\"", "\""},
                                           std::pair<std::string_view, std::string_view>{"\u201C", "\u201D"}}) {
-            if (startsWith(text, open) && endsWith(text, close)) {
+            if (text.starts_with(open) && text.ends_with(close)) {
                 const std::string_view inner =
                     std::string_view(text).substr(open.size(), text.size() - open.size() - close.size());
                 text = Text::trimmingWhiteSpace(inner);
