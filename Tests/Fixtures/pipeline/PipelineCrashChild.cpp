@@ -105,16 +105,7 @@ int main(int argc, char** argv) {
     auto shared = std::make_shared<SharedStoreInterfaces>(sqlite);
     auto store = std::make_shared<HaltingStore>(shared, mode, k);
     auto settings = std::make_shared<JSONSettingsStore>(folder / "settings.json", clock);
-    settings->update([](AppSettings& s) {
-        s.capture.isEnabled = true;
-        ProviderConfiguration local = ProviderConfiguration::anthropic(TypedID<ProviderConfiguration>("local"));
-        local.displayName = "Local model";
-        local.baseURL = "http://localhost:8080";
-        s.ai.providers = {local};
-        s.ai.activeProviderID = local.id;
-        s.ai.extractionBatchSize = 12;
-        s.ai.extractionInterval = 0;
-    });
+    settings->update([](AppSettings& s) { testing::useLocalProvider(s, 0); });
     auto extractor = std::make_shared<testing::ScriptedExtractionService>();
     extractor->duringCall = [&](const std::vector<SourceRecord>& sources) {
         for (const auto& source : sources) say("sent " + source.id.rawValue);
