@@ -39,3 +39,6 @@ daxel_benchmark(ModelHubBenchmark TegloAudio)
 target_sources(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/FakeModelHub.cpp")
 target_include_directories(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(PipelineCycleBenchmark DaxelPipeline DaxelAI)
+# The scripted extractor and the store decorators of the pipeline's tests.
+target_include_directories(PipelineCycleBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
