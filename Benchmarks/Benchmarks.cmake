@@ -65,3 +65,6 @@ daxel_benchmark(AgentBenchmark DaxelAI DaxelStore)
 daxel_benchmark(TdtDecoderBenchmark TegloAudio)
 target_sources(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(PipelineCycleBenchmark DaxelPipeline DaxelAI)
+# The scripted extractor and the store decorators of the pipeline's tests.
+target_include_directories(PipelineCycleBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

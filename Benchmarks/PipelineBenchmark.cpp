@@ -30,6 +30,8 @@
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 #include "GroundingFixtures.hpp"
+#include "RecordingStore.hpp"
+#include "SeededStore.hpp"
 
 namespace daxel {
 namespace {
@@ -172,57 +174,6 @@ BENCHMARK(BM_ValidateFloor)->Unit(benchmark::kMicrosecond);
 
 // MARK: Merge
 
-/// Records every store call the merge makes, so the same calls can be replayed alone.
-class RecordingStore final : public testing::ForwardingStore {
-public:
-    using Call = std::function<void(MemoryStore&)>;
-    using ForwardingStore::ForwardingStore;
-    std::vector<Call> calls;
-
-    Node upsertNode(const Node& n) override { return record([=](MemoryStore& s) { s.upsertNode(n); }, ForwardingStore::upsertNode(n)); }
-    std::optional<Node> node(const TypedID<Node>& id) override {
-        return record([=](MemoryStore& s) { s.node(id); }, ForwardingStore::node(id));
-    }
-    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) override {
-        return record([=](MemoryStore& s) { s.nodes(ids); }, ForwardingStore::nodes(ids));
-    }
-    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) override {
-        return record([=](MemoryStore& s) { s.findNodes(name, kind); }, ForwardingStore::findNodes(name, kind));
-    }
-    Node mergeNode(const TypedID<Node>& a, const TypedID<Node>& b) override {
-        return record([=](MemoryStore& s) { s.mergeNode(a, b); }, ForwardingStore::mergeNode(a, b));
-    }
-    Edge upsertEdge(const Edge& e) override { return record([=](MemoryStore& s) { s.upsertEdge(e); }, ForwardingStore::upsertEdge(e)); }
-    std::vector<Edge> edges(const TypedID<Node>& id, EdgeDirection d, const std::optional<std::set<EdgeKind>>& k) override {
-        return record([=](MemoryStore& s) { s.edges(id, d, k); }, ForwardingStore::edges(id, d, k));
-    }
-    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids) override {
-        return record([=](MemoryStore& s) { s.sources(ids); }, ForwardingStore::sources(ids));
-    }
-    std::vector<Memory> memories(const MemoryQuery& q) override {
-        return record([=](MemoryStore& s) { s.memories(q); }, ForwardingStore::memories(q));
-    }
-    Memory insertMemory(const Memory& m) override {
-        return record([=](MemoryStore& s) { s.insertMemory(m); }, ForwardingStore::insertMemory(m));
-    }
-    Memory updateMemory(const Memory& m) override {
-        return record([=](MemoryStore& s) { s.updateMemory(m); }, ForwardingStore::updateMemory(m));
-    }
-    Memory supersede(const TypedID<Memory>& old, const Memory& m) override {
-        return record([=](MemoryStore& s) { s.supersede(old, m); }, ForwardingStore::supersede(old, m));
-    }
-
-protected:
-    void intercept(const std::string&) override {}
-
-private:
-    template <class R>
-    R record(Call call, R result) {
-        calls.push_back(std::move(call));
-        return result;
-    }
-};
-
 const std::filesystem::path& populatedDatabase() {
     static const std::filesystem::path file = [] {
         const auto path = bench::temporaryFolder("daxel-pipeline-bench-") / "template.sqlite";
@@ -248,21 +199,7 @@ const std::filesystem::path& populatedDatabase() {
                 ids.push_back(n.id);
             }
         });
-        for (int start = 0; start < 20000; start += 5000)
-            store.write([&](Database& db) {
-                for (int i = start; i < start + 5000; ++i) {
-                    Memory m;
-                    m.id = TypedID<Memory>("memory-" + std::to_string(i));
-                    m.kind = i % 5 == 0 ? MemoryKind::decision : MemoryKind::fact;
-                    m.statement = "Seed statement " + std::to_string(i) + " about " + words[i % 4000];
-                    m.subjects = {ids[static_cast<std::size_t>(i % 5000)], ids[static_cast<std::size_t>((i * 13) % 5000)]};
-                    m.confidence = Confidence(0.6);
-                    m.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", Date(100), {}};
-                    m.createdAt = Date(100 + i);
-                    m.updatedAt = m.createdAt;
-                    MemoryRows::insert(m, db);
-                }
-            });
+        bench::seedMemories(store, ids, words);
         return path;
     }();
     return file;
@@ -270,11 +207,7 @@ const std::filesystem::path& populatedDatabase() {
 
 /// A fresh copy of the populated database, opened.
 std::shared_ptr<SharedStoreInterfaces> freshStore(const std::filesystem::path& folder) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(populatedDatabase(), folder / "daxel.sqlite");
-    return std::make_shared<SharedStoreInterfaces>(std::make_shared<SQLiteMemoryStore>(
-        StoreLocation::file(folder / "daxel.sqlite"), false, std::make_shared<FixedWallClock>(Date(5000))));
+    return bench::freshCopy(populatedDatabase(), folder);
 }
 
 ValidatedExtraction validated() {
@@ -301,20 +234,14 @@ BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MergeStoreCallsReplayed(benchmark::State& state) {
     const auto folder = bench::temporaryFolder("daxel-pipeline-bench-") / "replay";
-    std::vector<RecordingStore::Call> calls;
+    std::vector<bench::RecordingStore::Call> calls;
     {
-        auto recording = std::make_shared<RecordingStore>(freshStore(folder));
+        auto recording = std::make_shared<bench::RecordingStore>(freshStore(folder));
         GraphMerger{recording, PipelineConfiguration::atLaunch(), Date(5000), "extractor/v1 bench", SupersessionDetector{}}.merge(
             validated(), extraction().batch, {});
         calls = std::move(recording->calls);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto store = freshStore(folder);
-        state.ResumeTiming();
-        for (const auto& call : calls) call(*store);
-    }
-    state.counters["store_calls"] = static_cast<double>(calls.size());
+    bench::replay(state, calls, [&] { return freshStore(folder); });
     state.SetLabel("the merge's store calls alone");
 }
 BENCHMARK(BM_MergeStoreCallsReplayed)->Unit(benchmark::kMillisecond)->Iterations(10);

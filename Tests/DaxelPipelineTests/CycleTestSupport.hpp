@@ -36,16 +36,7 @@ protected:
     std::unique_ptr<IngestPipeline> pipeline;
 
     void SetUp() override {
-        settings->update([](AppSettings& s) {
-            s.capture.isEnabled = true;
-            ProviderConfiguration local = ProviderConfiguration::anthropic(TypedID<ProviderConfiguration>("local"));
-            local.displayName = "Local model";
-            local.baseURL = "http://localhost:8080";
-            s.ai.providers = {local};
-            s.ai.activeProviderID = local.id;
-            s.ai.extractionBatchSize = 12;
-            s.ai.extractionInterval = 300;
-        });
+        settings->update([](AppSettings& s) { useLocalProvider(s, 300); });
     }
     void TearDown() override { pipeline.reset(); }
 

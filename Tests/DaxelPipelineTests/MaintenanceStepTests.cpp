@@ -4,6 +4,7 @@
 #include <future>
 #include <limits>
 
+#include "DaxelAI/Embeddings/NLEmbeddingProvider.hpp"
 #include "DaxelPipelineTests/CycleTestSupport.hpp"
 
 namespace daxel {
@@ -183,6 +184,22 @@ TEST_F(MaintenanceStepTest, BadVectorsAreCountedOutOrFailTheBatch) {
             EXPECT_EQ(pipeline->status().lastError, c.error);
         }
     }
+}
+
+TEST_F(MaintenanceStepTest, TheOnDeviceEmbedderIndexesMemoriesNodesAndSources) {
+    auto onDevice = std::make_shared<NLEmbeddingProvider>("en", 1000, 8);
+    embedder = onDevice;
+    settings->update([](AppSettings& s) { s.ai.embeddingBackend = EmbeddingBackend::appleNaturalLanguage; });
+    addPending(3);
+    const Node n = addNode("ada", "Ada Lovelace");
+    addMemory("m", "Ada Lovelace wrote the first program", MemoryKind::fact, {n.id});
+    make().flush();
+    EXPECT_EQ(pipeline->diagnosticsSnapshot().embeddingsWritten, 5);
+    EXPECT_TRUE(sqlite->itemsNeedingEmbedding(onDevice->modelID(),
+                                              {SearchTargetKind::source, SearchTargetKind::memory, SearchTargetKind::node},
+                                              10)
+                    .empty());
+    EXPECT_EQ(pipeline->status().lastError, std::nullopt);
 }
 
 TEST(EmbeddingNormalisationTest, UnitLengthOrZeros) {

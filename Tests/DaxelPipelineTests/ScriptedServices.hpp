@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "DaxelCore/Models/Settings/AppSettings.hpp"
 #include "DaxelCore/Protocols/EmbeddingProvider.hpp"
 #include "DaxelCore/Protocols/ExtractionService.hpp"
 #include "DaxelCore/Protocols/StyleProfileLearner.hpp"
@@ -27,6 +28,19 @@
 #include "DaxelPipeline/Extraction/ExtractionContextBuilder.hpp"
 
 namespace daxel::testing {
+
+/// Capture on, and a model provider on this computer as the active one, so background model
+/// work may run without cloud processing; batches of 12 every `interval` seconds.
+inline void useLocalProvider(AppSettings& s, double interval) {
+    s.capture.isEnabled = true;
+    ProviderConfiguration local = ProviderConfiguration::anthropic(TypedID<ProviderConfiguration>("local"));
+    local.displayName = "Local model";
+    local.baseURL = "http://localhost:8080";
+    s.ai.providers = {local};
+    s.ai.activeProviderID = local.id;
+    s.ai.extractionBatchSize = 12;
+    s.ai.extractionInterval = interval;
+}
 
 /// Waits in real time until `done` holds; false after ten seconds.
 template <class Condition, class Predicate>
