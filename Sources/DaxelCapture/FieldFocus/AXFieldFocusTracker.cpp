@@ -1,7 +1,5 @@
 #include "DaxelCapture/FieldFocus/AXFieldFocusTrackerPrivate.hpp"
 
-#include "DaxelCore/Voice/VoiceAppClassifier.hpp"
-
 namespace daxel {
 
 using Private = AXFieldFocusTracker::Private;
@@ -203,10 +201,6 @@ void Private::clearTracking() {
     ++pollTicket;
     retire(updateTimer);
     ++updateTicket;
-}
-
-bool Private::isTerminal(const AppIdentity& app) const {
-    return VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
 }
 
 // MARK: Current field

@@ -150,7 +150,6 @@ struct AXFieldFocusTracker::Private {
     void adopt(const FieldCandidate& candidate, int32_t processID, const AppIdentity& app);
     void clearTracking();
     void applySettings(const AppSettings& value);
-    bool isTerminal(const AppIdentity& app) const;
 
     // Updates of the tracked field.
     void scheduleUpdate();

@@ -263,16 +263,22 @@ FieldDescriptorReader::Context FieldDescriptorReader::context(const FieldElement
     signals.help = attributes.help;
     signals.domIdentifier = attributes.domIdentifier;
     signals.currentValue = currentText;
-    const auto first = FieldLabelInference::infer(signals);
-    const bool fromField = first.source == FieldLabelSource::titleElement || first.source == FieldLabelSource::title ||
-                           first.source == FieldLabelSource::axDescription ||
-                           first.source == FieldLabelSource::placeholder || first.source == FieldLabelSource::help;
-    if (!fromField && monotonicNow() < deadline) signals.precedingText = precedingText(element, ancestors, deadline);
-    bool readHeading = detail == FieldReadDetail::full;
-    if (!readHeading) readHeading = FieldLabelInference::infer(signals).source == FieldLabelSource::none;
-    if (readHeading && monotonicNow() < deadline) signals.groupHeading = groupHeading(element, ancestors, deadline);
+    // The label is inferred again only when a search added a signal.
     Context found;
     found.label = FieldLabelInference::infer(signals);
+    const auto source = found.label.source;
+    const bool fromField = source == FieldLabelSource::titleElement || source == FieldLabelSource::title ||
+                           source == FieldLabelSource::axDescription || source == FieldLabelSource::placeholder ||
+                           source == FieldLabelSource::help;
+    if (!fromField && monotonicNow() < deadline) {
+        signals.precedingText = precedingText(element, ancestors, deadline);
+        if (signals.precedingText) found.label = FieldLabelInference::infer(signals);
+    }
+    const bool readHeading = detail == FieldReadDetail::full || found.label.source == FieldLabelSource::none;
+    if (readHeading && monotonicNow() < deadline) {
+        signals.groupHeading = groupHeading(element, ancestors, deadline);
+        if (signals.groupHeading) found.label = FieldLabelInference::infer(signals);
+    }
     found.groupHeading = signals.groupHeading;
     const auto& assist = settings.fieldAssist;
     if (detail == FieldReadDetail::full && assist.includeSurroundingFormText && assist.maxSurroundingCharacters >= 1 &&

@@ -83,6 +83,10 @@ std::optional<FieldSuppressionReason> FieldDescriptorReader::appSuppression(cons
 
 // MARK: Geometry
 
+bool FieldDescriptorReader::isTerminal(const AppIdentity& app) {
+    return VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
+}
+
 ScreenRect FieldDescriptorReader::terminalPromptFrame(const ScreenRect& field, const std::optional<ScreenRect>& window,
                                                       const std::optional<ScreenRect>& caret) {
     ScreenRect area = field;
@@ -256,13 +260,13 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
         frame->width < limits.minimumFrameWidth)
         return R::suppressed(S::noAccessibility(), true);
     const FieldElementPointer clip = webArea ? webArea : window;
-    const bool isTerminal = VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
-    if (isTerminal) frame = terminalPromptFrame(element, *frame, window);
+    const bool terminal = isTerminal(app);
+    if (terminal) frame = terminalPromptFrame(element, *frame, window);
     const auto seen = visibility(*frame, clip, screens, limits.minimumFrameHeight);
 
     // 17-19: text and context.
     const bool isMultiline = role == AXRoleName::textArea || !textRoles().contains(role);
-    const auto currentText = isTerminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::value), limits.maxValueCharacters);
+    const auto currentText = terminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::value), limits.maxValueCharacters);
     auto found = context(element, labels, currentText, ancestors, deadline, detail, settings);
 
     // 20-23: cleaning, input type, classes, selection.
@@ -278,7 +282,7 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
             classes.resize(static_cast<size_t>(std::max<int64_t>(limits.maxDOMClasses, 0)));
     }
     const auto selectedText =
-        isTerminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::selectedText), limits.maxValueCharacters);
+        terminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::selectedText), limits.maxValueCharacters);
 
     // 24-25: assembly; the title is redacted, the field's own text stays raw.
     FieldDescriptor d;

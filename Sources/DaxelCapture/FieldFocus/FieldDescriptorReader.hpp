@@ -131,6 +131,8 @@ struct FieldDescriptorReader {
 
     std::vector<Ancestor> ancestorChain(const FieldElementPointer& element) const;
 
+    /// Whether the app is a terminal: its field is followed by the prompt line, not by its text.
+    static bool isTerminal(const AppIdentity& app);
     /// The prompt line inside a terminal's text area.
     static ScreenRect terminalPromptFrame(const FieldElementPointer& element, const ScreenRect& field,
                                           const FieldElementPointer& window);

@@ -38,7 +38,7 @@ void Private::refreshContent() {
         scheduleEvaluate(0);
         return;
     }
-    if (isTerminal(tracked->app)) {
+    if (FieldDescriptorReader::isTerminal(tracked->app)) {
         checkFrame();
         return;
     }
@@ -70,7 +70,7 @@ void Private::checkFrame() {
         if (tracked->isVisible || !element->fieldRole()) scheduleEvaluate(0);
         return;
     }
-    if (isTerminal(tracked->app)) frame = FieldDescriptorReader::terminalPromptFrame(element, *frame, tracked->clip);
+    if (FieldDescriptorReader::isTerminal(tracked->app)) frame = FieldDescriptorReader::terminalPromptFrame(element, *frame, tracked->clip);
     const bool visible = FieldDescriptorReader::visibility(*frame, tracked->clip, system->screenFrames(),
                                                            reader.limits.minimumFrameHeight) == FieldVisibility::visible;
     const auto& stored = tracked->descriptor.frame;

@@ -708,16 +708,6 @@ std::optional<std::string> childID(const JSONValue& entry) {
     return id && id->stringValue() ? std::optional(*id->stringValue()) : std::nullopt;
 }
 
-/// Text positions as the accessibility interface counts them: UTF-16 code units.
-int64_t utf16Length(const std::string& text) {
-    int64_t n = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) ++n;
-        if ((c & 0xF8) == 0xF0) ++n;  // a scalar beyond the basic plane takes two units
-    }
-    return n;
-}
-
 }  // namespace
 
 void ScriptedDesktop::linkTreeLocked(const std::string& nodeID, const std::optional<std::string>& windowID) {
@@ -800,7 +790,7 @@ void ScriptedDesktop::type(const std::string& nodeID, const std::string& text) {
         value += text;
         attributes["AXValue"] = JSONValue::object({{"string", value}});
         attributes["AXSelectedTextRange"] =
-            JSONValue::object({{"range", JSONValue::array({static_cast<double>(utf16Length(value)), 0.0})}});
+            JSONValue::object({{"range", JSONValue::array({static_cast<double>(Text::utf16Length(value)), 0.0})}});
     }
     notifyElement(nodeID, "AXValueChanged");
 }
