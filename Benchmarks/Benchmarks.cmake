@@ -65,3 +65,9 @@ daxel_benchmark(AgentBenchmark DaxelAI DaxelStore)
 daxel_benchmark(TdtDecoderBenchmark TegloAudio)
 target_sources(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# One 15 s window through the recogniser on a model set of TorchScript networks, beside the
+# bare calls of those networks.
+daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
+target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
+target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
