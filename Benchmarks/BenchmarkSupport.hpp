@@ -1,11 +1,12 @@
 #pragma once
 // Helpers the benchmark programs share: a temporary folder removed at exit, synthetic words,
-// and percentiles of measured latencies.
+// percentiles of measured latencies, and the process's memory figures.
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ inline double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+/// A field of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
+inline double statusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return 0;
 }
 
 }  // namespace daxel::bench

@@ -68,3 +68,9 @@ target_include_directories(TdtDecoderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Te
 daxel_benchmark(PipelineCycleBenchmark DaxelPipeline DaxelAI)
 # The scripted extractor and the store decorators of the pipeline's tests.
 target_include_directories(PipelineCycleBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# One 15 s window through the recogniser on a model set of TorchScript networks, beside the
+# bare calls of those networks.
+daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
+target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
+target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
