@@ -34,6 +34,7 @@ target_include_directories(PipelineBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Test
 daxel_benchmark(TextWalkBenchmark DaxelCapture)
 daxel_benchmark(ChangeDetectorBenchmark DaxelCapture)
 daxel_benchmark(CaptureSourceBenchmark DaxelCapture)
+daxel_benchmark(FieldFocusBenchmark DaxelCapture)
 # The model hub client against the tests' loopback fake hub, built into the program.
 daxel_benchmark(ModelHubBenchmark TegloAudio)
 target_sources(ModelHubBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp"

@@ -1,5 +1,7 @@
 #include "DaxelCapture/DaxelCapture.hpp"
 
+#include "DaxelCapture/FieldFocus/SystemFieldFocusSystem.hpp"
+
 #include <mutex>
 #include <stdexcept>
 
@@ -41,6 +43,16 @@ std::shared_ptr<CaptureEngine> makeEngine(std::shared_ptr<ObservationSink> sink,
     static SystemScheduler scheduler;
     static const SystemWallClock clock;
     return assemble(installedDesktop(), std::move(sink), settings, scheduler, clock).engine;
+}
+
+std::shared_ptr<AXFieldFocusTracker> makeFieldFocusTracker(std::shared_ptr<SettingsStore> settingsStore) {
+    static SystemScheduler scheduler;
+    static const SystemWallClock clock;
+    // Making the accessibility system sets the messaging timeout on the system-wide element.
+    auto accessibility = std::make_shared<SystemAccessibility>(installedDesktop());
+    return AXFieldFocusTracker::make(std::make_shared<SystemFieldFocusSystem>(std::move(accessibility)), AppSettings{},
+                                     std::move(settingsStore), FieldReadLimits::standard, CaptureExclusionPolicy{},
+                                     FieldFocusTiming::standard, clock, scheduler);
 }
 
 }  // namespace daxel::DaxelCaptureModule

@@ -2,6 +2,7 @@
 // The capture module's factories and queries.
 
 #include "DaxelCapture/Engine/CaptureEngine.hpp"
+#include "DaxelCapture/FieldFocus/AXFieldFocusTracker.hpp"
 #include "DaxelCapture/Source/AXContextCaptureSource.hpp"
 #include "DaxelPlatform/Desktop/Desktop.hpp"
 
@@ -28,5 +29,10 @@ struct Assembly {
 Assembly assemble(std::shared_ptr<desktop::Desktop> desktop, std::shared_ptr<ObservationSink> sink,
                   const CaptureSettings& settings, Scheduler& scheduler, const WallClock& clock,
                   const MonotonicClock* walkClock = nullptr);
+
+/// The focused-field tracker on the installed desktop with the system's clocks: the standard read
+/// limits and timing, an exclusion policy without extra words, the default settings until
+/// `start()` reads the store. Sets the process-wide accessibility messaging timeout first.
+std::shared_ptr<AXFieldFocusTracker> makeFieldFocusTracker(std::shared_ptr<SettingsStore> settingsStore);
 
 }  // namespace daxel::DaxelCaptureModule

@@ -63,6 +63,15 @@ inline std::string windowNode(int pid, const std::string& title, const std::stri
            (attributes.empty() ? "" : ", \"attributes\": {" + attributes + "}") + R"(, "children": [)" + children + "]}";
 }
 
+/// Timeline steps: `count` notifications of `name` from the process, `every` seconds from `from`.
+inline std::string notifications(int pid, const std::string& name, double from, double every, int count) {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i)
+        out += std::string(i ? "," : "") + R"({"at": )" + std::to_string(from + every * i) + R"(, "do": "notify", "pid": )" +
+               std::to_string(pid) + R"(, "name": ")" + name + R"("})";
+    return out + "]";
+}
+
 inline std::string staticText(const std::string& id, const std::string& text) {
     return R"({"id": ")" + id + R"(", "role": "AXStaticText", "value": ")" + text + R"("})";
 }

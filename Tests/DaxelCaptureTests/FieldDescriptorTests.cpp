@@ -335,6 +335,15 @@ TEST(FieldDescriptorReader, LabelsFromNearbyText) {
     }
 }
 
+TEST(FieldDescriptorReader, LongValuesAreCut) {
+    const std::string value = std::string(19999, 'v') + "\u00e9" + "tail";  // 20004 characters, one of two bytes
+    Reading r(nativeApp(field("f", R"("value": ")" + value + R"(", "attributes": {"AXSelectedText": {"string": ")" + value + R"("}})")));
+    const auto result = r.read("f");
+    ASSERT_EQ(outcome(result), "visible");
+    EXPECT_EQ(descriptor(result).currentText, std::string(19999, 'v') + "\u00e9");
+    EXPECT_EQ(descriptor(result).selectedText, descriptor(result).currentText);
+}
+
 TEST(FieldDescriptorReader, WebStyleIdentifiers) {
     const struct {
         std::optional<std::string> identifier, result;

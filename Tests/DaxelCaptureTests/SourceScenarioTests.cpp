@@ -11,13 +11,7 @@ using capturetest::moments;
 using capturetest::sameMoments;
 using capturetest::SourceRig;
 
-std::string notifications(int pid, const std::string& name, double from, double every, int count) {
-    std::string out = "[";
-    for (int i = 0; i < count; ++i)
-        out += std::string(i ? "," : "") + R"({"at": )" + std::to_string(from + every * i) + R"(, "do": "notify", "pid": )" +
-               std::to_string(pid) + R"(, "name": ")" + name + R"("})";
-    return out + "]";
-}
+using capturetest::notifications;
 
 TEST(ContextCaptureSource, NotificationsAreDebounced) {
     const struct {

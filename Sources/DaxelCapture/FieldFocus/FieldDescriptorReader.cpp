@@ -22,11 +22,6 @@ namespace {
 
 using Instant = MonotonicClock::Instant;
 
-std::optional<std::string> cut(const std::optional<std::string>& text, int64_t limit) {
-    if (!text) return std::nullopt;
-    return std::string(Text::graphemePrefix(*text, static_cast<size_t>(std::max<int64_t>(limit, 0))));
-}
-
 bool isFileAddress(std::string_view address) {
     auto parts = URLComponents::parse(address);
     auto scheme = parts ? parts->scheme() : std::nullopt;
@@ -267,13 +262,13 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
 
     // 17-19: text and context.
     const bool isMultiline = role == AXRoleName::textArea || !textRoles().contains(role);
-    const auto currentText = isTerminal ? std::nullopt : cut(element->fieldString(FieldAXAttribute::value), limits.maxValueCharacters);
+    const auto currentText = isTerminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::value), limits.maxValueCharacters);
     auto found = context(element, labels, currentText, ancestors, deadline, detail, settings);
 
     // 20-23: cleaning, input type, classes, selection.
     const auto placeholder = FieldText::cleanLabel(labels.placeholder);
     const auto help = FieldText::cleanLabel(labels.help);
-    const auto domIdentifier = cut(labels.domIdentifier, 120);
+    const auto domIdentifier = FieldText::prefix(labels.domIdentifier, 120);
     FieldTypeSignals signals{role,        subrole,       roleDescription, isMultiline, found.label.text, placeholder,
                              help,        domIdentifier, windowTitle,     app.bundleID};
     std::vector<std::string> classes;
@@ -283,7 +278,7 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
             classes.resize(static_cast<size_t>(std::max<int64_t>(limits.maxDOMClasses, 0)));
     }
     const auto selectedText =
-        isTerminal ? std::nullopt : cut(element->fieldString(FieldAXAttribute::selectedText), limits.maxValueCharacters);
+        isTerminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::selectedText), limits.maxValueCharacters);
 
     // 24-25: assembly; the title is redacted, the field's own text stays raw.
     FieldDescriptor d;

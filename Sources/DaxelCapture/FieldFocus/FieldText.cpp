@@ -3,6 +3,7 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace daxel {
@@ -84,6 +85,11 @@ std::string FieldText::collapseWhitespace(std::string_view text) {
         out += piece;
     }
     return out;
+}
+
+std::optional<std::string> FieldText::prefix(const std::optional<std::string>& text, int64_t limit) {
+    if (!text) return std::nullopt;
+    return std::string(Text::graphemePrefix(*text, static_cast<size_t>(std::max<int64_t>(limit, 0))));
 }
 
 std::string FieldText::cutKeepingMarkers(std::string_view redacted, size_t limit) {

@@ -31,6 +31,8 @@ std::optional<std::string> cleanLabel(const std::optional<std::string>& text);
 /// The identifier's words as a cleaned label, unless every word is generic or a single letter.
 std::optional<std::string> labelFromIdentifier(const std::optional<std::string>& identifier);
 
+/// The first `limit` characters of a text (none stays none).
+std::optional<std::string> prefix(const std::optional<std::string>& text, int64_t limit);
 /// The first `limit` characters of an already redacted text, without the piece of a redaction
 /// marker the cut would split, so the result never shows part of a marker and never exceeds the
 /// limit.

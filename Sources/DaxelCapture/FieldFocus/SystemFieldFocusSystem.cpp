@@ -62,7 +62,7 @@ void FieldAXObserver::watch(const FieldElementPointer& element) {
     desktop::ElementHandle target;
     if (auto* system = dynamic_cast<const SystemAccessibilityElement*>(element.get())) target = system->reference;
     std::weak_ptr<FieldAXObserver> weak = weak_from_this();
-    desktop_->runOnMain([weak, target] {
+    onMain([weak, target] {
         auto self = weak.lock();
         if (!self) return;
         {
@@ -84,7 +84,7 @@ void FieldAXObserver::watch(const FieldElementPointer& element) {
 void FieldAXObserver::cancel() {
     // The work holds the observer so that a cancel from the owner's last reference still runs.
     auto self = shared_from_this();
-    desktop_->runOnMain([self] {
+    onMain([self] {
         std::shared_ptr<ContinuationBox> box;
         {
             std::lock_guard lock(self->mutex_);
@@ -97,6 +97,10 @@ void FieldAXObserver::cancel() {
         self->observer_->detach();
         box->continuation.finish();
     });
+}
+
+void FieldAXObserver::onMain(std::function<void()> work) {
+    if (auto desktop = desktop_.lock()) desktop->runOnMain(std::move(work));
 }
 
 std::vector<std::string> FieldAXObserver::appRegistered() const {
@@ -144,13 +148,19 @@ void WorkspaceRegistrations::removeAll() {
         monitor.swap(monitor_);
         ended_ = true;
     }
-    for (auto& [centre, token] : entries) desktop_->removeObserver(centre, token);
+    auto desktop = desktop_.lock();
+    if (!desktop) return;
+    for (auto& [centre, token] : entries) desktop->removeObserver(centre, token);
     if (monitor) removeMonitor(*monitor);
 }
 
 void WorkspaceRegistrations::removeMonitor(desktop::MonitorToken token) {
-    auto desktop = desktop_;
-    desktop->runOnMain([desktop, token] { desktop->removeScrollMonitor(token); });
+    auto desktop = desktop_.lock();
+    if (!desktop) return;
+    std::weak_ptr<desktop::Desktop> weak = desktop;
+    desktop->runOnMain([weak, token] {
+        if (auto d = weak.lock()) d->removeScrollMonitor(token);
+    });
 }
 
 // MARK: SystemFieldFocusSystem
@@ -199,7 +209,9 @@ AsyncStream<FieldWorkspaceEvent> SystemFieldFocusSystem::workspaceEvents() {
     }
     auto throttle = std::make_shared<ScrollThrottle>(0.1);
     std::weak_ptr<desktop::Desktop> weakDesktop = desktop;
-    desktop->runOnMain([desktop, registrations, throttle, weakDesktop, continuation] {
+    desktop->runOnMain([registrations, throttle, weakDesktop, continuation] {
+        auto desktop = weakDesktop.lock();
+        if (!desktop) return;
         const auto token = desktop->addScrollMonitor([weakDesktop, throttle, continuation] {
             auto d = weakDesktop.lock();
             if (d && throttle->pass(d->systemUptime())) continuation.yield(FieldWorkspaceEvent::scrolled());

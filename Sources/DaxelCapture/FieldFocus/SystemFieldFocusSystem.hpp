@@ -37,11 +37,13 @@ public:
     std::vector<std::string> watchedRegistered() const;
 
 private:
-    FieldAXObserver(std::shared_ptr<desktop::Desktop> desktop, AsyncStream<FieldAXNotification> stream)
+    FieldAXObserver(std::weak_ptr<desktop::Desktop> desktop, AsyncStream<FieldAXNotification> stream)
         : desktop_(std::move(desktop)), notifications_(std::move(stream)) {}
     void unwatchOnMain();
+    void onMain(std::function<void()> work);
 
-    std::shared_ptr<desktop::Desktop> desktop_;
+    // Held weakly: work queued on the desktop's main executor holds the observer.
+    std::weak_ptr<desktop::Desktop> desktop_;
     // Changed only on the main executor after construction; the mutex makes the test accessors safe.
     mutable std::mutex mutex_;
     std::shared_ptr<desktop::AccessibilityObserver> observer_;
@@ -69,7 +71,7 @@ private:
 /// The centre observers and the scroll monitor of one workspace event stream.
 class WorkspaceRegistrations {
 public:
-    explicit WorkspaceRegistrations(std::shared_ptr<desktop::Desktop> desktop) : desktop_(std::move(desktop)) {}
+    explicit WorkspaceRegistrations(std::weak_ptr<desktop::Desktop> desktop) : desktop_(std::move(desktop)) {}
     void add(desktop::NotificationCentre centre, desktop::NotificationToken token);
     /// Keeps the monitor, or removes it at once when the stream has already ended.
     void setMonitor(desktop::MonitorToken token);
@@ -79,7 +81,7 @@ public:
 private:
     void removeMonitor(desktop::MonitorToken token);
 
-    std::shared_ptr<desktop::Desktop> desktop_;
+    std::weak_ptr<desktop::Desktop> desktop_;  // weakly, as above
     std::mutex lock_;
     std::vector<std::pair<desktop::NotificationCentre, desktop::NotificationToken>> entries_;
     std::optional<desktop::MonitorToken> monitor_;
