@@ -205,8 +205,8 @@ void Private::clearTracking() {
     ++updateTicket;
 }
 
-bool Private::isTerminal(const AppIdentity& app) const {
-    return VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
+bool Private::isTerminal(const Tracked& field) const {
+    return FieldDescriptorReader::isTerminalField(field.app, field.descriptor.subrole);
 }
 
 // MARK: Current field

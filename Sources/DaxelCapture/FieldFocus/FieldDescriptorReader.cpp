@@ -83,6 +83,11 @@ std::optional<FieldSuppressionReason> FieldDescriptorReader::appSuppression(cons
 
 // MARK: Geometry
 
+bool FieldDescriptorReader::isTerminalField(const AppIdentity& app, const std::optional<std::string>& subrole) {
+    return subrole == "AXTerminal" ||
+           VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
+}
+
 ScreenRect FieldDescriptorReader::terminalPromptFrame(const ScreenRect& field, const std::optional<ScreenRect>& window,
                                                       const std::optional<ScreenRect>& caret) {
     ScreenRect area = field;
@@ -256,7 +261,7 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
         frame->width < limits.minimumFrameWidth)
         return R::suppressed(S::noAccessibility(), true);
     const FieldElementPointer clip = webArea ? webArea : window;
-    const bool isTerminal = VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
+    const bool isTerminal = isTerminalField(app, subrole);
     if (isTerminal) frame = terminalPromptFrame(element, *frame, window);
     const auto seen = visibility(*frame, clip, screens, limits.minimumFrameHeight);
 
