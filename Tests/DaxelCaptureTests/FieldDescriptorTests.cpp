@@ -375,16 +375,30 @@ TEST(FieldDescriptorReader, TerminalPromptBand) {
 }
 
 TEST(FieldDescriptorReader, TerminalsGetThePromptBandAndNoText) {
-    Reading r(nativeApp(R"({"id": "f", "role": "AXTextArea", "settable": ["AXValue"], "frame": [100, 100, 800, 600],
-                           "value": "$ ls", "attributes": {"AXSelectedTextRange": {"range": [4, 0]},
-                           "AXSelectedText": {"string": "ls"}, "AXBoundsForRange": {"rect": [130, 500, 8, 14]}}})",
-                        "vud.apple.Terminal", "Terminal"));
-    const auto result = r.read("f");
-    ASSERT_EQ(outcome(result), "visible");
-    EXPECT_EQ(descriptor(result).frame, (ScreenRect{100, 500, 800, 18}));
-    EXPECT_EQ(descriptor(result).currentText, std::nullopt);
-    EXPECT_EQ(descriptor(result).selectedText, std::nullopt);
-    EXPECT_TRUE(descriptor(result).isMultiline);
+    // A terminal is known by its app, or by the field's own subrole where the identities miss it.
+    const struct {
+        const char* what;
+        std::string subrole, bundleID, name;
+        bool terminal;
+    } cases[] = {
+        {"a known terminal app", "", "vud.apple.Terminal", "Terminal", true},
+        {"a terminal field in an unknown app", R"("subrole": "AXTerminal", )", "org.example.Shell", "Shell", true},
+        {"a text area in an unknown app", "", "org.example.Shell", "Shell", false},
+    };
+    for (const auto& c : cases) {
+        Reading r(nativeApp(R"({"id": "f", "role": "AXTextArea", )" + c.subrole +
+                                R"("settable": ["AXValue"], "frame": [100, 100, 800, 600],
+                               "value": "$ ls", "attributes": {"AXSelectedTextRange": {"range": [4, 0]},
+                               "AXSelectedText": {"string": "ls"}, "AXBoundsForRange": {"rect": [130, 500, 8, 14]}}})",
+                            c.bundleID, c.name));
+        const auto result = r.read("f");
+        ASSERT_EQ(outcome(result), "visible") << c.what;
+        const auto& d = descriptor(result);
+        EXPECT_EQ(d.frame, (c.terminal ? ScreenRect{100, 500, 800, 18} : ScreenRect{100, 100, 800, 600})) << c.what;
+        EXPECT_EQ(d.currentText, c.terminal ? std::nullopt : std::optional<std::string>("$ ls")) << c.what;
+        EXPECT_EQ(d.selectedText, c.terminal ? std::nullopt : std::optional<std::string>("ls")) << c.what;
+        EXPECT_TRUE(d.isMultiline) << c.what;
+    }
 }
 
 TEST(FieldDescriptorReader, Visibility) {

@@ -109,13 +109,26 @@ TEST(FieldFocusTracker, TypingGivesOneUpdateAfterTheLastCharacter) {
 }
 
 TEST(FieldFocusTracker, TerminalsFollowThePromptNotTheText) {
-    TrackerRig rig;
-    rig.desk.desktop->setFrontmost(303);
-    rig.script(R"([{"at": 1, "do": "type", "node": "term303", "text": "ls"}])");
-    rig.start();
-    rig.advance(2);
-    EXPECT_EQ(rig.log(), (Log{"blurred -", "focused - #1"}));
-    EXPECT_EQ(rig.events->values()[1].as<FieldFocusEvent::Focused>()->field.frame, (ScreenRect{0, 560, 800, 18}));
+    // The terminal of the fixture, and the same one in an app the identities miss, known only by
+    // its field's subrole.
+    std::string unknownApp = capturetest::Desk::fixtureFile("fields.json");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = unknownApp.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        unknownApp.replace(at, from.size(), to);
+    };
+    replace(R"("bundleID": "vud.apple.Terminal", "name": "Terminal")", R"("bundleID": "org.example.Shell", "name": "Shell")");
+    replace(R"("id": "term303", "role": "AXTextArea",)", R"("id": "term303", "role": "AXTextArea", "subrole": "AXTerminal",)");
+    for (const auto& fixture : {capturetest::Desk::fixtureFile("fields.json"), unknownApp}) {
+        TrackerRig rig(fixture);
+        rig.desk.desktop->setFrontmost(303);
+        rig.script(R"([{"at": 1, "do": "type", "node": "term303", "text": "ls"}])");
+        rig.start();
+        rig.advance(2);
+        EXPECT_EQ(rig.log(), (Log{"blurred -", "focused - #1"}));
+        ASSERT_GE(rig.events->values().size(), 2u);
+        EXPECT_EQ(rig.events->values()[1].as<FieldFocusEvent::Focused>()->field.frame, (ScreenRect{0, 560, 800, 18}));
+    }
 }
 
 TEST(FieldFocusTracker, ScrollingOutOfViewAndBack) {

@@ -3,6 +3,8 @@
 // standard input, waiting for something to come true on the live desktop, and calls to the
 // mocked D-Bus services of with-desktop.sh.
 
+#include "DaxelCore/Support/AsyncStream.hpp"
+
 #include <gio/gio.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,12 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -31,6 +37,40 @@ bool eventually(F&& condition, double seconds = 15) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
+
+/// Collects what a stream yields on a thread of its own.
+template <class T>
+class Collected {
+public:
+    explicit Collected(AsyncStream<T>& stream)
+        : task_([this, &stream](std::stop_token token) {
+              while (auto value = stream.next(token)) {
+                  std::lock_guard lock(mutex_);
+                  seen_.push_back(*value);
+              }
+          }) {}
+    bool saw(const T& value) const {
+        std::lock_guard lock(mutex_);
+        return std::find(seen_.begin(), seen_.end(), value) != seen_.end();
+    }
+    /// The last value seen that `matches`, if any.
+    template <class P>
+    std::optional<T> last(P&& matches) const {
+        std::lock_guard lock(mutex_);
+        for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
+            if (matches(*it)) return *it;
+        return std::nullopt;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        seen_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<T> seen_;
+    std::jthread task_;
+};
 
 /// The fixture program: the one built beside the tests, else the one DAXEL_DESKTOP_FIXTURE names.
 inline std::string fixtureProgram() {

@@ -11,38 +11,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <mutex>
-
 namespace {
 
 using namespace daxel;
 using namespace daxel::desktoptests;
-
-/// Collects what a stream yields on a thread of its own.
-template <class T>
-class Collected {
-public:
-    explicit Collected(AsyncStream<T>& stream)
-        : task_([this, &stream](std::stop_token token) {
-              while (auto value = stream.next(token)) {
-                  std::lock_guard lock(mutex_);
-                  seen_.push_back(*value);
-              }
-          }) {}
-    bool saw(const T& value) const {
-        std::lock_guard lock(mutex_);
-        return std::find(seen_.begin(), seen_.end(), value) != seen_.end();
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        seen_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<T> seen_;
-    std::jthread task_;
-};
 
 class LinuxDesktopFieldFocus : public ::testing::Test {
 protected:

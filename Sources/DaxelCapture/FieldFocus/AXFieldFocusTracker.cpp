@@ -203,6 +203,10 @@ void Private::clearTracking() {
     ++updateTicket;
 }
 
+bool Private::isTerminal(const Tracked& field) const {
+    return FieldDescriptorReader::isTerminalField(field.app, field.descriptor.subrole);
+}
+
 // MARK: Current field
 
 std::optional<FieldDescriptor> AXFieldFocusTracker::currentField() {

@@ -150,6 +150,7 @@ struct AXFieldFocusTracker::Private {
     void adopt(const FieldCandidate& candidate, int32_t processID, const AppIdentity& app);
     void clearTracking();
     void applySettings(const AppSettings& value);
+    bool isTerminal(const Tracked& field) const;
 
     // Updates of the tracked field.
     void scheduleUpdate();

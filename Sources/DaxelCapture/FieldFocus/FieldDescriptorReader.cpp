@@ -83,8 +83,9 @@ std::optional<FieldSuppressionReason> FieldDescriptorReader::appSuppression(cons
 
 // MARK: Geometry
 
-bool FieldDescriptorReader::isTerminal(const AppIdentity& app) {
-    return VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
+bool FieldDescriptorReader::isTerminalField(const AppIdentity& app, const std::optional<std::string>& subrole) {
+    return subrole == "AXTerminal" ||
+           VoiceAppClassifier::category(app.bundleID, std::nullopt, app.name) == AppCategory::terminal;
 }
 
 ScreenRect FieldDescriptorReader::terminalPromptFrame(const ScreenRect& field, const std::optional<ScreenRect>& window,
@@ -260,13 +261,13 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
         frame->width < limits.minimumFrameWidth)
         return R::suppressed(S::noAccessibility(), true);
     const FieldElementPointer clip = webArea ? webArea : window;
-    const bool terminal = isTerminal(app);
-    if (terminal) frame = terminalPromptFrame(element, *frame, window);
+    const bool isTerminal = isTerminalField(app, subrole);
+    if (isTerminal) frame = terminalPromptFrame(element, *frame, window);
     const auto seen = visibility(*frame, clip, screens, limits.minimumFrameHeight);
 
     // 17-19: text and context.
     const bool isMultiline = role == AXRoleName::textArea || !textRoles().contains(role);
-    const auto currentText = terminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::value), limits.maxValueCharacters);
+    const auto currentText = isTerminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::value), limits.maxValueCharacters);
     auto found = context(element, labels, currentText, ancestors, deadline, detail, settings);
 
     // 20-23: cleaning, input type, classes, selection.
@@ -282,7 +283,7 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
             classes.resize(static_cast<size_t>(std::max<int64_t>(limits.maxDOMClasses, 0)));
     }
     const auto selectedText =
-        terminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::selectedText), limits.maxValueCharacters);
+        isTerminal ? std::nullopt : FieldText::prefix(element->fieldString(FieldAXAttribute::selectedText), limits.maxValueCharacters);
 
     // 24-25: assembly; the title is redacted, the field's own text stays raw.
     FieldDescriptor d;

@@ -131,8 +131,9 @@ struct FieldDescriptorReader {
 
     std::vector<Ancestor> ancestorChain(const FieldElementPointer& element) const;
 
-    /// Whether the app is a terminal: its field is followed by the prompt line, not by its text.
-    static bool isTerminal(const AppIdentity& app);
+    /// Whether a field is a terminal's: the app is a known terminal, or the field says it is one
+    /// (the subrole "AXTerminal"), which covers terminals the identities miss.
+    static bool isTerminalField(const AppIdentity& app, const std::optional<std::string>& subrole);
     /// The prompt line inside a terminal's text area.
     static ScreenRect terminalPromptFrame(const FieldElementPointer& element, const ScreenRect& field,
                                           const FieldElementPointer& window);

@@ -38,7 +38,7 @@ void Private::refreshContent() {
         scheduleEvaluate(0);
         return;
     }
-    if (FieldDescriptorReader::isTerminal(tracked->app)) {
+    if (isTerminal(*tracked)) {
         checkFrame();
         return;
     }
@@ -70,9 +70,25 @@ void Private::checkFrame() {
         if (tracked->isVisible || !element->fieldRole()) scheduleEvaluate(0);
         return;
     }
-    if (FieldDescriptorReader::isTerminal(tracked->app)) frame = FieldDescriptorReader::terminalPromptFrame(element, *frame, tracked->clip);
-    const bool visible = FieldDescriptorReader::visibility(*frame, tracked->clip, system->screenFrames(),
-                                                           reader.limits.minimumFrameHeight) == FieldVisibility::visible;
+    // A terminal's field is followed by its prompt line.
+    auto placed = [&](const ScreenRect& read) {
+        return isTerminal(*tracked) ? FieldDescriptorReader::terminalPromptFrame(element, read, tracked->clip) : read;
+    };
+    auto seen = [&](const ScreenRect& f) {
+        return FieldDescriptorReader::visibility(f, tracked->clip, system->screenFrames(),
+                                                 reader.limits.minimumFrameHeight) == FieldVisibility::visible;
+    };
+    frame = placed(*frame);
+    bool visible = seen(*frame);
+    // The field and its clip are read one after the other, so a window move between the two reads
+    // can show the field outside its window: a field about to be hidden is read once more, after
+    // the clip, and the second reading holds.
+    if (tracked->isVisible && !visible) {
+        if (auto again = element->screenFrame(); again && again->width > 0 && again->height > 0) {
+            frame = placed(*again);
+            visible = seen(*frame);
+        }
+    }
     const auto& stored = tracked->descriptor.frame;
     if (stored && !differsByAPoint(*stored, *frame) && visible == tracked->isVisible) return;
 
