@@ -128,6 +128,16 @@ struct SessionServices::Impl {
                 [](GDBusConnection*, const char*, const char*, gpointer data) { static_cast<Impl*>(data)->readPowerProfile(); },
                 [](GDBusConnection*, const char*, gpointer data) { static_cast<Impl*>(data)->powerSaver = false; }, this,
                 nullptr);
+        // The match rules go to the bus daemon asynchronously; one round trip on each bus, sent
+        // after them, returns only once the daemon has them, so no signal sent after start-up is
+        // missed.
+        for (GDBusConnection* bus : {session, system}) {
+            if (!bus) continue;
+            GVariant* id = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
+                                                       G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr);
+            if (id) g_variant_unref(id);
+        }
     }
 
     void stop() {
