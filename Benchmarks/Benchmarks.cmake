@@ -56,7 +56,7 @@ target_sources(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/
 target_include_directories(ModelCacheBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # Run under Tests/DesktopTests/with-desktop.sh with DAXEL_DESKTOP_FIXTURE naming the fixture
 # program of the desktop tests (built in the test folder).
-daxel_benchmark(LinuxDesktopBenchmark DaxelCapture)
+daxel_benchmark(LinuxDesktopBenchmark DaxelCapture DaxelStore)
 target_include_directories(LinuxDesktopBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The voice context over a real database and the writing prompt.
 daxel_benchmark(VoiceWritingBenchmark DaxelAI DaxelStore)

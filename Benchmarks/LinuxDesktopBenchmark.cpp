@@ -5,18 +5,24 @@
 //     (one D-Bus round trip is the floor);
 //   - the text walk of the fixture's window with its 500-row list under the standard limits, in
 //     ms and nodes per second, beside a bare libatspi walk of as many nodes;
-//   - a focus change in the fixture to the focus notification reaching its stream.
+//   - a focus change in the fixture to the focus notification reaching its stream, and to the
+//     field focus tracker's `focused` event for the newly focused field.
 
 #include "BenchmarkSupport.hpp"
 #include "DaxelCapture/Accessibility/AccessibilitySystem.hpp"
+#include "DaxelCapture/DaxelCapture.hpp"
 #include "DaxelCapture/Reading/AccessibleTextCollector.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
 #include <atspi/atspi.h>
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <future>
+
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +226,47 @@ void BM_FocusChangeToNotification(benchmark::State& state) {
     reportLatencies(state, micros);
 }
 BENCHMARK(BM_FocusChangeToNotification)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_FocusChangeToFocusedEvent(benchmark::State& state) {
+    if (!live()) return state.SkipWithError("DAXEL_DESKTOP_FIXTURE is not set");
+    const auto folder = std::filesystem::temp_directory_path() / ("daxel-bench-settings-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    DaxelCaptureModule::installDesktop(live()->desktop);
+    auto tracker = DaxelCaptureModule::makeFieldFocusTracker(std::make_shared<JSONSettingsStore>(folder / "settings.json"));
+    auto events = tracker->events();
+    tracker->start();
+    std::vector<double> micros;
+    const struct {
+        const char* command;
+        const char* label;
+    } turns[] = {{"focus name", "Full name"}, {"focus email", "Email address"}};
+    int turn = 0;
+    for (auto _ : state) {
+        const auto& next = turns[turn++ % 2];
+        const auto start = Clock::now();
+        live()->app->send(next.command);
+        std::stop_source stop;
+        bool seen = false;
+        while (!seen) {
+            auto event = events.next(stop.get_token());
+            if (!event) break;
+            if (auto* focused = event->as<FieldFocusEvent::Focused>()) seen = focused->field.label == next.label;
+        }
+        if (!seen) {
+            state.SkipWithError("the tracker's event stream ended");
+            break;
+        }
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        // Let the tracker settle on the field before the next turn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    tracker->stop();
+    tracker.reset();
+    DaxelCaptureModule::installDesktop(nullptr);
+    std::filesystem::remove_all(folder);
+    reportLatencies(state, micros);
+}
+BENCHMARK(BM_FocusChangeToFocusedEvent)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 
