@@ -18,7 +18,7 @@
 #include "BenchmarkSupport.hpp"
 #include "TegloAudio/Shared/ANEMemoryUtils.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
-#include "TegloAudio/Shared/AudioMelSpectrogram.hpp"
+#include "TegloAudio/Shared/AudioMelFeatures.hpp"
 #include "TegloAudio/Shared/AudioSampleSource.hpp"
 #include "TegloAudio/Shared/SystemInfo.hpp"
 

@@ -20,7 +20,7 @@ namespace daxel::voicetest {
 inline constexpr Date kNow = Date(800000000);
 inline constexpr double kDay = 86400;
 
-struct SampleSpec {
+struct SampleSeed {
     std::string text;
     WritingRegister register_ = WritingRegister::chat;
     std::optional<std::string> audience = "Anna";
@@ -45,18 +45,18 @@ struct VoiceWorld {
         settings->update([&](AppSettings& s) { change(s.voice); });
     }
 
-    AuthoredSample add(const SampleSpec& spec) {
-        if (spec.sourceID)
-            store->insertSource(servicetest::record(*spec.sourceID, "capture of " + *spec.sourceID, spec.app));
-        const auto category = spec.register_ == WritingRegister::email ? AppCategory::email : AppCategory::chat;
+    AuthoredSample add(const SampleSeed& seed) {
+        if (seed.sourceID)
+            store->insertSource(servicetest::record(*seed.sourceID, "capture of " + *seed.sourceID, seed.app));
+        const auto category = seed.register_ == WritingRegister::email ? AppCategory::email : AppCategory::chat;
         AuthoredSample sample = AuthoredSample::make(
             TypedID<AuthoredSample>("sample-" + std::to_string(++next)),
-            spec.sourceID ? std::optional(TypedID<SourceRecord>(*spec.sourceID)) : std::nullopt, spec.text,
-            AppIdentity{"com.example." + spec.app, spec.app, std::nullopt}, category, spec.register_, spec.audience,
-            std::nullopt, std::nullopt, kNow.adding(-spec.daysAgo * kDay), std::nullopt,
-            spec.original ? AuthoredSample::Origin::editedFromAI(*spec.original) : AuthoredSample::Origin::typed(),
+            seed.sourceID ? std::optional(TypedID<SourceRecord>(*seed.sourceID)) : std::nullopt, seed.text,
+            AppIdentity{"com.example." + seed.app, seed.app, std::nullopt}, category, seed.register_, seed.audience,
+            std::nullopt, std::nullopt, kNow.adding(-seed.daysAgo * kDay), std::nullopt,
+            seed.original ? AuthoredSample::Origin::editedFromAI(*seed.original) : AuthoredSample::Origin::typed(),
             false);
-        EXPECT_TRUE(store->addSample(sample)) << spec.text;
+        EXPECT_TRUE(store->addSample(sample)) << seed.text;
         return sample;
     }
 

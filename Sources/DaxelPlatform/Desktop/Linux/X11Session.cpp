@@ -127,12 +127,14 @@ struct X11Session::Impl {
     }
 
     std::optional<int32_t> clientPid(xcb_connection_t* c, xcb_window_t window) {
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         Reply<xcb_res_query_client_ids_reply_t> reply(
-            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &query), nullptr));
         if (reply) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem; xcb_res_client_id_value_next(&it)) {
-                if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
+                // The answer names the client id it carries first, then the value's byte length.
+                [[maybe_unused]] const auto& [answered, byteLength] = *it.data;
+                if (!(answered.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
                 if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
                 const uint32_t pid = *xcb_res_client_id_value_value(it.data);
                 if (pid > 0) return static_cast<int32_t>(pid);

@@ -59,11 +59,11 @@ AsrModels AsrModels::load(const std::filesystem::path& from, std::optional<MLMod
     const auto variant = variantOf(version, encoderPrecision);
     const auto files = getModelFileNames(version, encoderPrecision);
 
-    struct ModelSpec {
+    struct ModelToLoad {
         std::string fileName;
         MLComputeUnits computeUnits;
     };
-    std::vector<ModelSpec> firstStage;
+    std::vector<ModelToLoad> firstStage;
     if (version == AsrModelVersion::tdtCtc110m) {
         firstStage.push_back({preprocessorFile, config.computeUnits});
     } else {
@@ -71,10 +71,10 @@ AsrModels AsrModels::load(const std::filesystem::path& from, std::optional<MLMod
         firstStage.push_back({files.encoder, encoderComputeUnits.value_or(config.computeUnits)});
     }
     std::map<std::string, std::shared_ptr<MLModel>> kept;
-    for (const ModelSpec& spec : firstStage) {
-        if (auto model = loadOne(repository, spec.fileName, root, spec.computeUnits, variant, progressHandler)) {
-            kept[spec.fileName] = model;
-            logger().info("Loaded " + spec.fileName + " with compute units: " + unitsText(spec.computeUnits));
+    for (const ModelToLoad& entry : firstStage) {
+        if (auto model = loadOne(repository, entry.fileName, root, entry.computeUnits, variant, progressHandler)) {
+            kept[entry.fileName] = model;
+            logger().info("Loaded " + entry.fileName + " with compute units: " + unitsText(entry.computeUnits));
         }
     }
     AsrModels models;
@@ -222,14 +222,14 @@ std::filesystem::path AsrModels::download(std::optional<std::filesystem::path> t
         return target;
     }
     const auto files = getModelFileNames(version, encoderPrecision);
-    std::vector<std::pair<std::string, MLComputeUnits>> specs;
+    std::vector<std::pair<std::string, MLComputeUnits>> bundles;
     constexpr auto ane = MLComputeUnits::cpuAndNeuralEngine;
     if (version == AsrModelVersion::tdtCtc110m) {
-        specs = {{preprocessorFile, ane}, {files.decoder, ane}, {files.joint, ane}};
+        bundles = {{preprocessorFile, ane}, {files.decoder, ane}, {files.joint, ane}};
     } else {
-        specs = {{preprocessorFile, MLComputeUnits::cpuOnly}, {files.encoder, ane}, {files.decoder, ane}, {files.joint, ane}};
+        bundles = {{preprocessorFile, MLComputeUnits::cpuOnly}, {files.encoder, ane}, {files.decoder, ane}, {files.joint, ane}};
     }
-    for (const auto& [name, units] : specs)
+    for (const auto& [name, units] : bundles)
         ModelHub::loadModels(repo(version), {name}, root, units, variant, DownloadConfig::default_, progressHandler);
     ensureVocabularyDownloaded(version, encoderPrecision, target);
     logger().info("Successfully downloaded ASR models");

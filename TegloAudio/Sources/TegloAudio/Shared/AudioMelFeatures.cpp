@@ -1,4 +1,4 @@
-#include "TegloAudio/Shared/AudioMelSpectrogram.hpp"
+#include "TegloAudio/Shared/AudioMelFeatures.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <complex>
 #include <vector>
 
-#include "TegloAudio/Shared/AudioMelSpectrogram.hpp"
+#include "TegloAudio/Shared/AudioMelFeatures.hpp"
 
 namespace teglo {
 namespace {
