@@ -13,15 +13,6 @@ namespace {
 
 bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 
-std::string joined(const std::vector<std::string>& lines, std::string_view separator) {
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += separator;
-        out += lines[i];
-    }
-    return out;
-}
-
 /// The marks a title loses at both ends, with spaces and tabs.
 bool isTitleMark(char32_t c) {
     switch (c) {
@@ -79,7 +70,7 @@ std::string context(Date now, const Calendar& calendar, const std::optional<Fiel
     }
     if (field && !field->isSecure)
         for (auto& line : describe(*field)) lines.push_back(std::move(line));
-    const std::string redacted = CredentialRedactor::shared().redact(joined(lines, "\n")).text;
+    const std::string redacted = CredentialRedactor::shared().redact(PromptFormatting::joined(lines, "\n")).text;
     return "<context>\n" + PromptFormatting::escapeBlock(redacted, "context") + "\n</context>";
 }
 
