@@ -482,8 +482,8 @@ TEST(TextInserterConcurrency, InsertionsRunOneAtATimeInCallOrder) {
     AXTextInserter::Dependencies d;
     d.accessibility = std::make_shared<SystemAccessibilityBackend>(desk.desktop, desk.desktop, desk.tracker, ownPID);
     d.pasteboard = std::make_shared<SystemPasteboard>(desk.pasteboard);
-    d.keystrokes = std::make_shared<KeyChordPasteSender>(desk.desktop);
-    d.activator = std::make_shared<WorkspaceApplicationActivator>(desk.desktop, desk.desktop);
+    d.keystrokes = std::make_shared<XTestPasteSender>(desk.desktop);
+    d.activator = std::make_shared<EWMHApplicationActivator>(desk.desktop, desk.desktop);
     d.memory = desk.memory;
     d.sleeper = gate;
     d.clock = std::make_shared<ForwardingClock>(desk.desktop.wallClock());
