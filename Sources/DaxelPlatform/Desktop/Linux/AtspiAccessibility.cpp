@@ -3,6 +3,7 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include "DaxelPlatform/Desktop/Linux/GLibLoopThread.hpp"
+#include "DaxelPlatform/Desktop/Linux/ProcessState.hpp"
 #include "DaxelPlatform/Desktop/Linux/RoleTable.hpp"
 
 #include <atspi/atspi.h>
@@ -54,7 +55,8 @@ bool isWindowRole(AtspiRole role) {
 Status statusOf(GError* error) {
     if (!error) return Status::failure;
     const char* message = error->message ? error->message : "";
-    if (std::strstr(message, "NoReply") || std::strstr(message, "Timeout") || std::strstr(message, "timed out"))
+    if (std::strstr(message, "NoReply") || std::strstr(message, "Timeout") || std::strstr(message, "timed out") ||
+        std::strstr(message, "timeout"))
         return Status::cannotComplete;
     // The accessibility bus itself went away.
     if (std::strstr(message, "Disconnected") || std::strstr(message, "connection is closed") ||
@@ -829,9 +831,12 @@ struct Reader {
 struct Writer {
     Reader reader;
 
-    static Status failed(GError* error) {
-        const Status status = statusOf(error);
+    /// A request that timed out because its peer is gone (its direct connection died with the
+    /// process) answers for the vanished element.
+    Status failed(GError* error) const {
+        Status status = statusOf(error);
         if (error) g_error_free(error);
+        if (status == Status::cannotComplete && !isProcessRunning(reader.reference.processID)) status = Status::invalidElement;
         return status;
     }
 
@@ -839,7 +844,8 @@ struct Writer {
     std::optional<Status> refusal(AtspiRole& role) const {
         const auto& reference = reader.reference;
         if (reference.kind != Kind::object) return Status::illegalArgument;
-        if (!reference.object) return Status::invalidElement;
+        // libatspi answers some questions from its cache, also for an application that is gone.
+        if (!reference.object || !isProcessRunning(reference.processID)) return Status::invalidElement;
         reader.applyTimeout();
         GError* error = nullptr;
         role = atspi_accessible_get_role(reference.object, &error);
@@ -932,7 +938,7 @@ struct Writer {
     Status focus() const {
         const auto& reference = reader.reference;
         if (reference.kind != Kind::object) return Status::attributeUnsupported;
-        if (!reference.object) return Status::invalidElement;
+        if (!reference.object || !isProcessRunning(reference.processID)) return Status::invalidElement;
         reader.applyTimeout();
         OwnedObject<AtspiComponent> component(atspi_accessible_get_component_iface(reference.object));
         if (!component) return Status::attributeUnsupported;

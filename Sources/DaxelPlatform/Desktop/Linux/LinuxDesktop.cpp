@@ -1,12 +1,12 @@
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 
 #include "DaxelCore/Support/JSONValue.hpp"
+#include "DaxelPlatform/Desktop/Linux/ProcessState.hpp"
 #include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Keyboard.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Session.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,25 +301,10 @@ void LinuxDesktop::setBoolPreference(std::string_view key, bool value) {
     writeAtomically(preferencesFile_, preferences.serialized({true, true, false}));
 }
 
-namespace {
-
-/// Whether the process runs: it exists and has not ended as a zombie.
-bool isRunning(int32_t processID) {
-    if (processID <= 0) return false;
-    if (::kill(processID, 0) != 0 && errno != EPERM) return false;
-    std::ifstream stat("/proc/" + std::to_string(processID) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const size_t close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
-}
-
-}  // namespace
-
 ProcessResult LinuxDesktop::processID(const ElementHandle& element) { return parts_->accessibility->processID(element); }
 
 std::optional<RunningApplication> LinuxDesktop::runningApplication(int32_t processID) {
-    if (!isRunning(processID)) return std::nullopt;
+    if (!isProcessRunning(processID)) return std::nullopt;
     WindowClues clues;
     if (parts_->x11)
         if (auto window = parts_->x11->topmostWindow(processID)) clues = parts_->x11->clues(*window, processID);
@@ -335,7 +320,7 @@ Status LinuxDesktop::setRangeValue(const ElementHandle& element, std::string_vie
 }
 
 bool LinuxDesktop::requestActivation(int32_t processID) {
-    return parts_->x11 && isRunning(processID) && parts_->x11->activate(processID);
+    return parts_->x11 && isProcessRunning(processID) && parts_->x11->activate(processID);
 }
 
 std::optional<uint16_t> LinuxDesktop::keyCodeTyping(std::string_view character) {
