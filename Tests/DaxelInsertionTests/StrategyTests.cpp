@@ -157,6 +157,9 @@ TEST(InsertionPlanner, Availability) {
     const auto* native = &AppInsertionProfile::native();
     const auto* browser = &AppInsertionProfile::browser();
     const auto* terminal = &AppInsertionProfile::terminal();
+    const auto* electron = &AppInsertionProfile::electron();
+    ElementFacts embeddedTerminal = field("AXTextArea", false, false, false);
+    embeddedTerminal.subrole = "AXTerminal";
     const Case cases[] = {
         {"untrusted selected text", native, S::accessibilitySelectedText, conds(field("AXTextArea", true, true, true), P::atCaret, false, false),
          A::unavailable("Accessibility permission is off.")},
@@ -181,6 +184,9 @@ TEST(InsertionPlanner, Availability) {
          A::uncertain("Notes may not be able to undo a direct rewrite.")},
         {"terminal multi-line", terminal, S::clipboardPaste, conds(std::nullopt, P::atCaret, true),
          A::unavailable("Pasting several lines into a terminal could run commands.")},
+        {"a terminal inside another app, several lines", electron, S::clipboardPaste, conds(embeddedTerminal, P::atCaret, true),
+         A::unavailable("Pasting several lines into a terminal could run commands.")},
+        {"a terminal inside another app, one line", electron, S::clipboardPaste, conds(embeddedTerminal), A::available()},
         {"terminal single line without a field", terminal, S::clipboardPaste, conds(std::nullopt),
          A::uncertain("Notes doesn't show its text to Accessibility, so the paste can't be checked.")},
         {"append without facts", terminal, S::clipboardPaste, conds(std::nullopt, P::append),

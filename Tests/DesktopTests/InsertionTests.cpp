@@ -350,6 +350,18 @@ TEST_F(LinuxDesktopInsertion, TheProgramsInserterKeepsItsStatisticsInTheDataFold
     EXPECT_TRUE(std::filesystem::exists(folder / "insertion-strategies.json"));
 }
 
+TEST_F(LinuxDesktopInsertion, ChordKeysComeFromTheCurrentLayout) {
+    struct Case {
+        const char* character;
+        std::optional<uint16_t> key;
+    };
+    // The US layout of the test display, on evdev key codes.
+    const Case cases[] = {{"v", 55}, {"V", 55}, {"a", 38}, {"z", 52}, {"1", 10}, {"\xC3\xA9", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyCodeResolver::commandKeyCode(live_->desktop, c.character), c.key) << c.character;
+    EXPECT_TRUE(live_->desktop.canPostKeys());
+}
+
 /// Two apps brought to the front in turn; the frontmost and the last external app follow.
 void activatesInTurn(LiveInserter& live) {
     FixtureApp first("org.example.First", "First");

@@ -693,6 +693,13 @@ struct Reader {
             if (atspi_accessible_get_child_count(o, nullptr) <= 0) return string(name(o));
             return {Status::noValue, std::nullopt};
         }
+        if (attribute == "AXNumberOfCharacters") {
+            // Counted as the accessibility interface counts: UTF-16 units.
+            if (password) return {Status::noValue, std::nullopt};
+            auto t = textContents(o, role);
+            if (!t) return {Status::noValue, std::nullopt};
+            return value(RawValue::Number{static_cast<double>(Text::utf16Length(*t))});
+        }
         if (attribute == "AXSelectedText") {
             if (password) return {Status::noValue, std::nullopt};
             OwnedObject<AtspiText> text(atspi_accessible_get_text_iface(o));
