@@ -74,3 +74,6 @@ daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Text insertion on the live desktop; run like LinuxDesktopBenchmark.
+daxel_benchmark(LinuxInsertionBenchmark DaxelInsertion)
+target_include_directories(LinuxInsertionBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -10,6 +10,7 @@
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
+#include "DesktopTests/LiveInserter.hpp"
 
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
@@ -24,76 +25,7 @@ using namespace daxel::desktoptests;
 using P = InsertionPlacement;
 using Trigger = InsertionAuthorization::Trigger;
 using desktop::linux_desktop::X11Clipboard;
-
-/// What the program installs, over one live desktop, with a clock the test can move.
-struct LiveInserter {
-    desktop::LinuxDesktop desktop;
-    X11Clipboard clipboard;
-    SystemScheduler scheduler;
-    std::shared_ptr<FixedWallClock> clock = std::make_shared<FixedWallClock>(Date::systemNow());
-    std::shared_ptr<FrontmostApplicationTracker> tracker;
-    std::shared_ptr<AccessibilityBackend> accessibility;
-    std::shared_ptr<AXTextInserter> inserter;
-    std::filesystem::path folder;
-
-    LiveInserter() {
-        desktop.promptForTrust();
-        const auto own = static_cast<int32_t>(::getpid());
-        folder = std::filesystem::temp_directory_path() / ("daxel-live-insertion-" + std::to_string(own));
-        tracker = std::make_shared<FrontmostApplicationTracker>(desktop, own);
-        AXTextInserter::Dependencies d;
-        d.accessibility = std::make_shared<SystemAccessibilityBackend>(desktop, desktop, tracker, own);
-        d.pasteboard = std::make_shared<SystemPasteboard>(clipboard);
-        d.keystrokes = std::make_shared<XTestPasteSender>(desktop, d.accessibility, d.table);
-        d.activator = std::make_shared<EWMHApplicationActivator>(desktop, desktop);
-        d.memory = std::make_shared<PersistentInsertionStrategyMemory>(folder / PersistentInsertionStrategyMemory::fileName);
-        d.sleeper = std::make_shared<TaskSleeper>(scheduler);
-        d.clock = clock;
-        d.readPolicy = std::make_shared<SensitiveAppReadPolicy>();
-        accessibility = d.accessibility;
-        d.undoKeystrokes = std::make_shared<XTestUndoSender>(desktop, d.accessibility, d.table);
-        inserter = std::make_shared<AXTextInserter>(std::move(d));
-    }
-    ~LiveInserter() {
-        inserter.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    /// Brings the app to the front with `widget` focused and captures it once the tracker and
-    /// the accessibility tree both see that field.
-    InsertionTarget capture(FixtureApp& app, const std::string& widget, const std::string& role,
-                            const std::vector<std::string>& setUp = {}) {
-        EXPECT_EQ(app.send("present"), "ok");
-        EXPECT_EQ(app.send("focus " + widget), "ok");
-        for (const auto& command : setUp) EXPECT_EQ(app.send(command), "ok") << command;
-        std::optional<InsertionTarget> target;
-        const bool captured = eventually([&] {
-            auto last = tracker->lastExternalApplication();
-            if (!last || last->processID != app.pid()) return false;
-            auto focus = inserter->resolveFocus();
-            if (!focus || !focus->element ||
-                unlessFailing([&] { return accessibility->string(AXTextAttribute::role, *focus->element); }) != role)
-                return false;
-            target = inserter->captureTarget();
-            return target.has_value();
-        });
-        EXPECT_TRUE(captured) << "the " << widget << " of " << app.pid() << " was never captured";
-        return target.value_or(InsertionTarget{});
-    }
-
-    InsertionOutcome insert(const std::string& text, const InsertionTarget& target, P placement,
-                            Trigger trigger = Trigger::insertButton) {
-        const auto a = InsertionAuthorization::userConfirmed(text, target, placement, trigger, clock->now());
-        return inserter->insert(text, target, placement, a);
-    }
-
-    /// The attempt's steps as text, to look for a reason in.
-    std::string lastSteps() const {
-        auto attempt = inserter->lastAttempt();
-        return attempt ? encodeToString(attempt->steps) : "";
-    }
-};
+using desktoptests::LiveInserter;
 
 /// The "ok CARET TEXT" answer of the fixture's state command.
 struct WidgetState {

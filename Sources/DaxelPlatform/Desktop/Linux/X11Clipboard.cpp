@@ -342,18 +342,15 @@ struct X11Clipboard::Impl {
         xcb_atom_t type = XCB_NONE;
         uint32_t offset = 0;
         while (true) {
+            // The server deletes the property with the read that reaches its end.
             Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-                c, xcb_get_property(c, 0, window, transferProperty, XCB_GET_PROPERTY_TYPE_ANY, offset, 1u << 24), nullptr));
+                c, xcb_get_property(c, remove, window, transferProperty, XCB_GET_PROPERTY_TYPE_ANY, offset, 1u << 24), nullptr));
             if (!reply) return std::nullopt;
             type = reply->type;
             const int length = xcb_get_property_value_length(reply.p);
             bytes.append(static_cast<const char*>(xcb_get_property_value(reply.p)), static_cast<size_t>(length));
             if (reply->bytes_after == 0) break;
             offset += static_cast<uint32_t>(length) / 4;
-        }
-        if (remove) {
-            xcb_delete_property(c, window, transferProperty);
-            xcb_flush(c);
         }
         return std::pair{type, std::move(bytes)};
     }
