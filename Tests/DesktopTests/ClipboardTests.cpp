@@ -1,7 +1,7 @@
 // The X11 clipboard as the inserter's pasteboard, between X clients of one display: text under
 // every text target and the markers of a transient item, byte-for-byte restores (large ones in
-// INCR chunks both ways), giving the selection up, owner changes of another program counted, and
-// owned content handed to a clipboard manager at the end.
+// INCR chunks both ways), an owner that never delivers a target, giving the selection up, owner
+// changes of another program counted, and owned content handed to a clipboard manager at the end.
 
 #include "DaxelInsertion/System/SystemServices.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -97,32 +99,59 @@ TEST(LinuxDesktopClipboard, AnEmptyRestoreGivesTheSelectionUpAndOtherOwnersAreCo
         << testing::PrintToString(representations(theirs));
 }
 
-/// A clipboard manager standing in for the desktop's: it owns CLIPBOARD_MANAGER and, asked to
-/// SAVE_TARGETS, reads the clipboard through a client of its own.
-class StandInManager {
+/// Another X client owning a selection and answering its requests as the test says (or not at
+/// all), on a thread of its own.
+class SelectionOwner {
 public:
-    StandInManager() {
+    using Handler = std::function<void(SelectionOwner&, const xcb_selection_request_event_t&)>;
+
+    SelectionOwner(const char* selection, Handler handler) : handler_(std::move(handler)) {
         c_ = xcb_connect(nullptr, nullptr);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         window_ = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 17, "CLIPBOARD_MANAGER"), nullptr);
-        xcb_set_selection_owner(c_, window_, reply->atom, XCB_CURRENT_TIME);
-        std::free(reply);
+        xcb_set_selection_owner(c_, window_, atom(selection), XCB_CURRENT_TIME);
         xcb_flush(c_);
         thread_ = std::thread([this] { run(); });
     }
-    ~StandInManager() {
+    ~SelectionOwner() {
         stop_ = true;
         thread_.join();
         xcb_disconnect(c_);
     }
-    std::vector<std::pair<std::string, std::string>> saved() {
-        std::lock_guard lock(mutex_);
-        return saved_;
+
+    xcb_atom_t atom(const std::string& name) {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return a;
     }
-    int requests() const { return requests_; }
+    std::string nameOf(xcb_atom_t a) {
+        auto* reply = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr);
+        std::string name = reply ? std::string(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply)) : "";
+        std::free(reply);
+        return name;
+    }
+    /// Stores the answer on the requestor's property and tells it.
+    void answer(const xcb_selection_request_event_t& request, xcb_atom_t type, uint8_t format, const void* data,
+                uint32_t count) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, type, format, count, data);
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = request.property;
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c_);
+    }
+    void answerTargets(const xcb_selection_request_event_t& request, const std::vector<std::string>& names) {
+        std::vector<xcb_atom_t> atoms;
+        for (const auto& n : names) atoms.push_back(atom(n));
+        answer(request, XCB_ATOM_ATOM, 32, atoms.data(), static_cast<uint32_t>(atoms.size()));
+    }
 
 private:
     void run() {
@@ -133,38 +162,52 @@ private:
                 ::poll(&fd, 1, 50);
                 continue;
             }
-            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
-                const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
-                ++requests_;
-                X11Clipboard reader;
-                auto snapshot = SystemPasteboard(reader).snapshot();
-                {
-                    std::lock_guard lock(mutex_);
-                    saved_ = representations(snapshot);
-                }
-                xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_INTEGER, 32,
-                                    0, nullptr);
-                xcb_selection_notify_event_t notify{};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.time = request.time;
-                notify.requestor = request.requestor;
-                notify.selection = request.selection;
-                notify.target = request.target;
-                notify.property = request.property;
-                xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-                xcb_flush(c_);
-            }
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+                handler_(*this, *reinterpret_cast<xcb_selection_request_event_t*>(event));
             std::free(event);
         }
     }
 
+    Handler handler_;
     xcb_connection_t* c_ = nullptr;
     xcb_window_t window_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
-    std::mutex mutex_;
-    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST(LinuxDesktopClipboard, ATargetNotDeliveredInTimeMakesTheSnapshotIncomplete) {
+    SelectionOwner slow("CLIPBOARD", [](SelectionOwner& owner, const xcb_selection_request_event_t& request) {
+        const std::string target = owner.nameOf(request.target);
+        if (target == "TARGETS") owner.answerTargets(request, {"TARGETS", "UTF8_STRING", "image/x-never"});
+        if (target == "UTF8_STRING") owner.answer(request, request.target, 8, "partial", 7);
+        // image/x-never is announced and never delivered.
+    });
+    X11Clipboard reader;
+    const auto snapshot = snapshotOf(reader);
+    EXPECT_FALSE(snapshot.isComplete);
+    EXPECT_EQ(representations(snapshot), (std::vector<std::pair<std::string, std::string>>{{"UTF8_STRING", "partial"}}));
+}
+
+/// A clipboard manager standing in for the desktop's: asked to SAVE_TARGETS, it reads the
+/// clipboard through a client of its own.
+struct StandInManager {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::atomic<int> requests{0};
+    SelectionOwner owner{"CLIPBOARD_MANAGER", [this](SelectionOwner& self, const xcb_selection_request_event_t& request) {
+                             ++requests;
+                             X11Clipboard reader;
+                             auto snapshot = SystemPasteboard(reader).snapshot();
+                             {
+                                 std::lock_guard lock(mutex);
+                                 saved = representations(snapshot);
+                             }
+                             self.answer(request, XCB_ATOM_INTEGER, 32, nullptr, 0);
+                         }};
+    std::vector<std::pair<std::string, std::string>> savedTargets() {
+        std::lock_guard lock(mutex);
+        return saved;
+    }
 };
 
 TEST(LinuxDesktopClipboard, OwnedTextOutlivesThisProgramThroughTheClipboardManager) {
@@ -173,13 +216,13 @@ TEST(LinuxDesktopClipboard, OwnedTextOutlivesThisProgramThroughTheClipboardManag
         X11Clipboard transient;
         SystemPasteboard(transient).write("only for a paste", true);
     }
-    EXPECT_EQ(manager.requests(), 0) << "a transient item is not kept";
+    EXPECT_EQ(manager.requests, 0) << "a transient item is not kept";
     {
         X11Clipboard copied;
         SystemPasteboard(copied).write("Left for the user", false);
     }
-    EXPECT_EQ(manager.requests(), 1);
-    const auto saved = manager.saved();
+    EXPECT_EQ(manager.requests, 1);
+    const auto saved = manager.savedTargets();
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved.front(), (std::pair<std::string, std::string>{"UTF8_STRING", "Left for the user"}));
 }

@@ -14,6 +14,7 @@
 
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 #include <filesystem>
 
@@ -292,6 +293,22 @@ TEST_F(LinuxDesktopInsertion, ChordKeysComeFromTheCurrentLayout) {
     for (const auto& c : cases)
         EXPECT_EQ(KeyCodeResolver::commandKeyCode(live_->desktop, c.character), c.key) << c.character;
     EXPECT_TRUE(live_->desktop.canPostKeys());
+}
+
+TEST_F(LinuxDesktopInsertion, AModifierTheUserStillHoldsDoesNotJoinThePasteChord) {
+    FixtureApp form("org.example.Form", "Form");
+    live_->capture(form, "name", "AXTextField", {"select 12 12"});
+    SystemPasteboard(live_->clipboard).write("!", true);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, 50, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);  // left Shift, held
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    form.clearEvents();
+    XTestPasteSender(live_->desktop, live_->accessibility).sendPaste(form.pid());
+    const auto events = keyEvents(form);
+    EXPECT_TRUE(hasEvent(events, "key name v ctrl")) << testing::PrintToString(events);
+    EXPECT_FALSE(hasEvent(events, "key name v ctrl shift"));
+    EXPECT_EQ(stateOf(form, "name").text, "Ada Lovelace!");
+    xcb_disconnect(c);
 }
 
 /// Two apps brought to the front in turn; the frontmost and the last external app follow.
