@@ -211,7 +211,10 @@ TEST_F(LinuxDesktopInsertion, TheTerminalViewTakesOneLineThroughItsOwnPasteChord
     }
 }
 
-TEST_F(LinuxDesktopInsertion, AGoneOrHungAppFailsWithItsOwnReasonAndTheTextIsKept) {
+// A group of its own: every request to the stopped app waits out its timeout.
+class LinuxDesktopInsertionFailures : public LinuxDesktopInsertion {};
+
+TEST_F(LinuxDesktopInsertionFailures, AGoneOrHungAppFailsWithItsOwnReasonAndTheTextIsKept) {
     struct Case {
         int signal;
         AccessibilityFailure::Kind kind;

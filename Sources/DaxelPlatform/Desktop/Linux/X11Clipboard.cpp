@@ -62,6 +62,7 @@ struct X11Clipboard::Impl {
     std::mutex queueMutex;
     std::deque<std::function<void()>> queue;  // guarded by queueMutex
     bool stopping = false;                    // guarded by queueMutex
+    bool finished = false;                    // guarded by queueMutex: the thread is gone
 
     // Touched on the clipboard thread only.
     xcb_atom_t clipboard = 0, targets = 0, timestamp = 0, incr = 0, atomType = 0, integer = 0, utf8 = 0,
@@ -112,13 +113,22 @@ struct X11Clipboard::Impl {
     // MARK: The thread
 
     void run() {
+        loop();
+        // Work that arrived meanwhile runs here, and later work on its caller's thread.
+        std::deque<std::function<void()>> rest;
+        {
+            std::lock_guard lock(queueMutex);
+            finished = true;
+            rest.swap(queue);
+        }
+        for (auto& task : rest) task();
+    }
+
+    void loop() {
         pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake, POLLIN, 0}};
         while (true) {
             drainEvents();
-            if (xcb_connection_has_error(c)) {
-                failQueue();
-                return;
-            }
+            if (xcb_connection_has_error(c)) return;
             std::deque<std::function<void()>> work;
             {
                 std::lock_guard lock(queueMutex);
@@ -137,26 +147,19 @@ struct X11Clipboard::Impl {
         }
     }
 
-    /// Runs queued work after the connection broke, so no caller waits for ever.
-    void failQueue() {
-        while (true) {
-            std::deque<std::function<void()>> work;
-            {
-                std::lock_guard lock(queueMutex);
-                work.swap(queue);
-                if (work.empty()) return;
-            }
-            for (auto& task : work) task();
-        }
-    }
-
     template <class F>
     auto call(F&& work) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
         auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(work));
         auto answer = task->get_future();
         {
-            std::lock_guard lock(queueMutex);
+            std::unique_lock lock(queueMutex);
+            if (finished) {
+                // A broken connection ended the thread; the work fails fast on it right here.
+                lock.unlock();
+                (*task)();
+                return answer.get();
+            }
             queue.push_back([task] { (*task)(); });
         }
         const uint64_t one = 1;
