@@ -5,6 +5,7 @@
 // with and without a window manager, and the program's own wiring.
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Text.hpp"
 #include "DaxelInsertion/Core/AXTextInserter.hpp"
 #include "DaxelInsertion/System/SystemServices.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -94,8 +96,14 @@ TEST_F(LinuxDesktopInsertion, DirectWritesLandWhereTheyShould) {
         EXPECT_EQ(live_->insert(c.text, target, c.placement), InsertionOutcome::insertedViaAccessibility()) << live_->lastSteps();
         const auto state = stateOf(form, c.widget);
         EXPECT_EQ(state.text, c.expected);
+        // Read back through the backend, counted in UTF-16 units: the emoji is two.
+        auto& ax = *live_->accessibility;
+        const auto field = ax.focusedElement(form.pid());
+        ASSERT_TRUE(field);
+        EXPECT_EQ(ax.integer(AXTextAttribute::numberOfCharacters, *field), static_cast<int64_t>(Text::utf16Length(c.expected)));
         if (c.caret >= 0) {
             EXPECT_EQ(state.caret, c.caret);
+            EXPECT_EQ(ax.selectedRange(*field), AXTextRange::caret(c.caret + 1));
         }
         EXPECT_FALSE(hasEvent(keyEvents(form), "key ")) << "a direct write types nothing";
     }
@@ -296,6 +304,12 @@ TEST_F(LinuxDesktopInsertion, ChordKeysComeFromTheCurrentLayout) {
     for (const auto& c : cases)
         EXPECT_EQ(KeyCodeResolver::commandKeyCode(live_->desktop, c.character), c.key) << c.character;
     EXPECT_TRUE(live_->desktop.canPostKeys());
+    // A German layout swaps Y and Z; the next chord already sees it.
+    ASSERT_EQ(std::system("setxkbmap -layout de"), 0);
+    EXPECT_EQ(KeyCodeResolver::commandKeyCode(live_->desktop, "z"), 29);
+    EXPECT_EQ(KeyCodeResolver::commandKeyCode(live_->desktop, "y"), 52);
+    ASSERT_EQ(std::system("setxkbmap -layout us"), 0);
+    EXPECT_EQ(KeyCodeResolver::commandKeyCode(live_->desktop, "z"), 52);
 }
 
 TEST_F(LinuxDesktopInsertion, AModifierTheUserStillHoldsDoesNotJoinThePasteChord) {
