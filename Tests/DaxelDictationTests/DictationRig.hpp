@@ -62,7 +62,8 @@ inline MonotonicClock::Duration seconds(double s) {
     return std::chrono::duration_cast<MonotonicClock::Duration>(std::chrono::duration<double>(s));
 }
 
-/// Keeps every value of a stream, read on a thread of its own.
+/// Keeps every value of a stream, read on a thread of its own. Make it within the scheduler's
+/// settle, so that its reader waits in the stream before values come.
 template <class T>
 class Collector {
 public:
@@ -130,7 +131,8 @@ struct Rig {
         if (adjust) adjust(b);
         controller = std::make_unique<DictationController>(
             *store, desk.inserter, std::make_shared<insertion::testing::ForwardingClock>(desk.desktop.wallClock()), std::move(b));
-        statuses = std::make_unique<Collector<DictationStatus>>(controller->statusUpdates());
+        // Made within a settle, the collector's reader waits for values before this goes on.
+        settle([&] { statuses = std::make_unique<Collector<DictationStatus>>(controller->statusUpdates()); });
         settle([&] { controller->activate(); });
         statuses->take();
     }

@@ -100,9 +100,11 @@ TEST(DictationControllerMends, ALongReleaseWhilePreparingEndsTheDictationOnceItL
 
 TEST(DictationControllerModels, PrepareSequencesAndTheUnreadyLocalModel) {
     Rig rig;
-    Collector<std::pair<SpeechEngineKind, SpeechModelState>> states(rig.controller->modelStateUpdates());
+    using States = Collector<std::pair<SpeechEngineKind, SpeechModelState>>;
+    std::unique_ptr<States> collected;
+    rig.settle([&] { collected = std::make_unique<States>(rig.controller->modelStateUpdates()); });
+    States& states = *collected;
     rig.settle([&] { rig.controller->prepare(SpeechEngineKind::appleOnDevice); });
-    rig.controller->waitForTasks();
     EXPECT_EQ(states.take(), (std::vector<std::pair<SpeechEngineKind, SpeechModelState>>{
                                  {SpeechEngineKind::appleOnDevice, SpeechModelState::downloading(0)},
                                  {SpeechEngineKind::appleOnDevice, SpeechModelState::downloading(1)},
@@ -112,10 +114,10 @@ TEST(DictationControllerModels, PrepareSequencesAndTheUnreadyLocalModel) {
     EXPECT_EQ(rig.controller->modelState(SpeechEngineKind::parakeet), SpeechModelState::notDownloaded());
     EXPECT_TRUE(states.take().empty());
     // A subscriber that comes later gets the latest state first.
-    Collector<std::pair<SpeechEngineKind, SpeechModelState>> later(rig.controller->modelStateUpdates());
-    rig.settle([] {});
-    while (later.values().empty()) std::this_thread::yield();
-    EXPECT_EQ(later.values().front().second, SpeechModelState::ready());
+    std::unique_ptr<States> later;
+    rig.settle([&] { later = std::make_unique<States>(rig.controller->modelStateUpdates()); });
+    ASSERT_EQ(later->values().size(), 1u);
+    EXPECT_EQ(later->values().front().second, SpeechModelState::ready());
 }
 
 }  // namespace
