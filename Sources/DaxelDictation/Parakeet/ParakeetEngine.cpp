@@ -98,10 +98,15 @@ std::shared_ptr<SpeechSession> ParakeetEngine::makeSession(const Locale&, Partia
 
 std::string ParakeetEngine::transcribe(std::vector<float> samples) {
     auto manager = loadedManager(nullptr);
-    if (samples.size() < minimumInput) samples.resize(minimumInput, 0.0f);
+    samples = padded(std::move(samples));
     auto state = teglo::TdtDecoderState::make(decoderLayers);
     std::lock_guard lock(transcribing_);
     return manager->transcribe(samples, state, std::nullopt).text;
+}
+
+std::vector<float> ParakeetEngine::padded(std::vector<float> samples) {
+    if (samples.size() < minimumInput) samples.resize(minimumInput, 0.0f);
+    return samples;
 }
 
 std::string ParakeetSession::finish(const std::vector<float>& samples) {

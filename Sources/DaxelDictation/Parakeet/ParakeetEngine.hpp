@@ -37,6 +37,8 @@ public:
     /// The transcript of 16 kHz mono samples; loads the model first when only its files are present.
     std::string transcribe(std::vector<float> samples);
 
+    /// The samples, with zeros appended up to the minimum input.
+    static std::vector<float> padded(std::vector<float> samples);
     /// The folder the model files live in.
     static std::filesystem::path modelFolder();
 
