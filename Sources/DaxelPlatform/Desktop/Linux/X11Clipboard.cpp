@@ -287,6 +287,8 @@ struct X11Clipboard::Impl {
         xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &mask);
         const auto size = static_cast<uint32_t>(bytes.size());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &size);
+        // A requestor asking again under the same property has given up on the earlier transfer.
+        std::erase_if(outgoing, [&](const Outgoing& o) { return o.requestor == requestor && o.property == property; });
         outgoing.push_back({requestor, property, type, bytes, 0});
     }
 
