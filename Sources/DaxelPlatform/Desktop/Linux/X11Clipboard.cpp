@@ -1,5 +1,6 @@
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 
+#include "DaxelCore/Support/Text.hpp"
 #include "DaxelPlatform/Desktop/Linux/XcbReply.hpp"
 
 #include <poll.h>
@@ -36,15 +37,8 @@ constexpr const char* passwordHint = "x-kde-passwordManagerHint";
 std::string latin1(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp = lead;
-        size_t n = 1;
-        if (lead >= 0xF0) n = 4, cp = lead & 0x07;
-        else if (lead >= 0xE0) n = 3, cp = lead & 0x0F;
-        else if (lead >= 0xC0) n = 2, cp = lead & 0x1F;
-        for (size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const char32_t cp = Text::decodeCodePoint(utf8, i);
         out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
-        i += n;
     }
     return out;
 }
