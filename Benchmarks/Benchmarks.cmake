@@ -74,3 +74,7 @@ daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Long audio through the window driver with the tests' voiced-run networks.
+daxel_benchmark(LongAudioBenchmark TegloAudio)
+target_sources(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
