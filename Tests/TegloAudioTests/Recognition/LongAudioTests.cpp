@@ -10,6 +10,7 @@
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessor.hpp"
+#include "TegloAudio/Shared/AudioConverter.hpp"
 
 namespace teglo {
 namespace {
@@ -339,6 +340,26 @@ TEST(LongAudioRoutingTest, ProgressSessionsAndTheCallersState) {
     } catch (const ASRError& e) {
         EXPECT_STREQ(e.what(), "AsrManager not initialized. Call initialize() first.");
     }
+}
+
+TEST(LongAudioRoutingTest, BuffersAreConvertedFirst) {
+    // 20 s at 48 kHz, two runs: converted to 320,000 samples, so the window driver decodes it.
+    VoicedRunParakeet set;
+    AsrManager manager(configWith(2), set.models());
+    auto buffer = PCMBuffer::make(AudioFormat::standard(48000, 1), 960000);
+    ASSERT_TRUE(buffer.has_value());
+    buffer->setFrameLength(960000);
+    float* channel = buffer->floatChannelData(0);
+    for (uint32_t i = 0; i < 960000; ++i) channel[i] = (i / 3840 % 100 < 6) ? 0.2f : 0.0f;
+    TdtDecoderState state = TdtDecoderState::make(2);
+    const ASRResult result = manager.transcribe(*buffer, state);
+    EXPECT_DOUBLE_EQ(result.duration, 20.0);
+    // Runs at 8 and 16 s (the one at 0 s has nothing before it).
+    const auto runsFound = set.reference(AudioConverter().resampleBuffer(*buffer));
+    ASSERT_EQ(runsFound.size(), 2u);
+    ASSERT_EQ(result.tokenTimings->size(), 2u);
+    EXPECT_EQ(result.tokenTimings->at(1).tokenId, runsFound[1].token);
+    EXPECT_DOUBLE_EQ(result.tokenTimings->at(1).startTime, static_cast<double>(runsFound[1].timestamp - 1) * 0.08);
 }
 
 /// The sox command writing `frames` frames of silence at `rate` into `name`.
