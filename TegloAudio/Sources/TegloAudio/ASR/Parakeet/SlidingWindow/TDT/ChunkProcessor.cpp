@@ -286,6 +286,12 @@ ASRResult ChunkProcessor::process(AsrManager& manager, double startTime, const P
         TaskResult result;
         {
             std::lock_guard lock(finishedMutex);
+            if (finished.empty()) {
+                // A stop that came between the loop's check and the window's start: the group
+                // refused or dropped the window, so there is no result to take.
+                daxel::checkCancellation(stop);
+                throw daxel::CancellationError();
+            }
             result = std::move(finished.front());
             finished.pop_front();
         }
