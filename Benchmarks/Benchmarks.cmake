@@ -77,3 +77,7 @@ target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR
 # Text insertion on the live desktop; run like LinuxDesktopBenchmark.
 daxel_benchmark(LinuxInsertionBenchmark DaxelInsertion)
 target_include_directories(LinuxInsertionBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Long audio through the window driver with the tests' voiced-run networks.
+daxel_benchmark(LongAudioBenchmark TegloAudio)
+target_sources(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -221,13 +221,15 @@ TEST(TdtModelInferenceTest, TopKOutputsMustComeAsAnEqualPair) {
         int idCount;
         int logitCount;
         const char* message;
+        int64_t tokenIds = 1;
     } cases[] = {
         {"logits alone", false, 0, 4, "Joint decision top-K outputs must be present as a pair (top_k_ids + top_k_logits)"},
         {"five ids, four logits", true, 5, 4, "Joint decision top-K length mismatch: 5 vs 4"},
+        {"two token ids", true, 4, 4, "Joint decision returned unexpected tensor shapes", 2},
     };
     testing::TestAudioFolder folder;
     for (const Case& c : cases) {
-        std::vector<MLFeatureDescription> outputs{testing::feature("token_id", DT::int32, {1, 1, 1}),
+        std::vector<MLFeatureDescription> outputs{testing::feature("token_id", DT::int32, {1, 1, c.tokenIds}),
                                                   testing::feature("token_prob", DT::float32, {1, 1, 1}),
                                                   testing::feature("duration", DT::int32, {1, 1, 1}),
                                                   testing::feature("top_k_logits", DT::float32, {1, c.logitCount})};
@@ -235,10 +237,10 @@ TEST(TdtModelInferenceTest, TopKOutputsMustComeAsAnEqualPair) {
         MLModelDescription description{{testing::feature("encoder_step", DT::float32, {1, 1024, 1}),
                                         testing::feature("decoder_step", DT::float32, {1, 640, 1})},
                                        outputs};
-        const std::string name = std::string("topk-pair-") + (c.ids ? "ids" : "none");
+        const std::string name = std::string("topk-pair-") + (c.ids ? "ids" : "none") + std::to_string(c.tokenIds);
         testing::ScriptedModelRegistration registration(
             name, ScriptedModel{description, [c](const MLArrayMap&) {
-                MLArrayMap out{{"token_id", makeArray({1, 1, 1}, DT::int32, {3})},
+                MLArrayMap out{{"token_id", makeArray({1, 1, c.tokenIds}, DT::int32, {3})},
                                {"token_prob", makeArray({1, 1, 1}, DT::float32, {0.5})},
                                {"duration", makeArray({1, 1, 1}, DT::int32, {1})},
                                {"top_k_logits", MLMultiArray::make({1, c.logitCount}, DT::float32)}};
@@ -254,7 +256,7 @@ TEST(TdtModelInferenceTest, TopKOutputsMustComeAsAnEqualPair) {
         TdtModelInference inference;
         EXPECT_EQ(failureOf([&] {
                       inference.runJointPrepared(view, 0, *joint, static_cast<float*>(encoderStep->dataPointer()), 1, provider,
-                                                 MLMultiArray::make({1, 1, 1}, DT::int32),
+                                                 MLMultiArray::make({1, 1, c.tokenIds}, DT::int32),
                                                  MLMultiArray::make({1, 1, 1}, DT::float32),
                                                  MLMultiArray::make({1, 1, 1}, DT::int32), true);
                   }),

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "../Support/ModelHubFixture.hpp"
+#include "../Support/TestAudio.hpp"
+#include "../Support/VoicedRunParakeet.hpp"
+#include "TegloAudio/Shared/AudioConverter.hpp"
 #include "Support/ModelBundles.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManager.hpp"
 #include "TegloAudio/Shared/MLModelConfigurationUtils.hpp"
@@ -148,6 +151,34 @@ TEST_F(DictationRoadTest, TheFusedSetLoadsWithoutEncoderOrHead) {
     AsrManager manager(ASRConfig::defaultConfig(), models);
     EXPECT_TRUE(manager.isAvailable());
     EXPECT_EQ(manager.decoderLayerCount(), 1);
+}
+
+/// The same road with tokens that come from the sound: a set whose words are the voiced runs
+/// of the audio, served by the hub, transcribing espeak-ng speech padded to 1.1 s.
+TEST(DictationSpeechRoadTest, EspeakSpeechThroughTheHubsSet) {
+    testing::ModelHubFixture f;
+    f.hub.env.set("XDG_DATA_HOME", (f.local.path() / "data").c_str());
+    testing::VoicedRunParakeet voiced;
+    voiced.writeFolder(f.hubRepository(Repo::parakeetV3));
+    AsrManager manager(ASRConfig::defaultConfig());
+    manager.loadModels(AsrModels::load(AsrModels::download()));
+
+    testing::TestAudioFolder audio;
+    audio.run("espeak-ng -s 220 -w said.wav 'Yes, go on.'");
+    std::vector<float> utterance = AudioConverter().resampleAudioFile(audio.file("said.wav"));
+    ASSERT_LT(utterance.size(), 17600u);
+    utterance.resize(17600, 0.0f);
+    const auto words = voiced.reference(utterance);
+    ASSERT_FALSE(words.empty());
+    std::string expected;
+    for (const auto& word : words) expected += (expected.empty() ? "w" : " w") + std::to_string(word.token);
+
+    TdtDecoderState state = TdtDecoderState::make(2);
+    const ASRResult result = manager.transcribe(utterance, state);
+    EXPECT_EQ(result.text, expected);
+    EXPECT_DOUBLE_EQ(result.duration, 1.1);
+    ASSERT_EQ(result.tokenTimings->size(), words.size());
+    EXPECT_DOUBLE_EQ(result.tokenTimings->front().startTime, static_cast<double>(words.front().timestamp - 1) * 0.08);
 }
 
 }  // namespace

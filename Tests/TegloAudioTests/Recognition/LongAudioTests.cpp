@@ -10,6 +10,7 @@
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessor.hpp"
+#include "TegloAudio/Shared/AudioConverter.hpp"
 
 namespace teglo {
 namespace {
@@ -166,6 +167,46 @@ TEST(LongAudioDriverTest, DualDecodeOfLongAudioKeepsEveryRunOnce) {
     EXPECT_DOUBLE_EQ(run.progress.back(), 1.0);
 }
 
+TEST(DualDecodeArbitrationTest, OutcomeOfTheProbe) {
+    using Stats = ChunkProcessor::ProbeStatistics;
+    struct Case {
+        const char* name;
+        Stats stats;
+        int chosen;
+    } cases[] = {
+        {"C: 15 % more, three quarters agreeing, close confidence", {20, 20, 23, 18, 18, 21.16f, 15}, 2},
+        {"C with 10 % more only", {20, 20, 22, 18, 18, 20.24f, 15}, 0},
+        {"C agreeing on 70 %", {20, 20, 23, 18, 18, 21.16f, 14}, 0},
+        {"C less confident by more than 0.03", {20, 20, 23, 18, 18, 19.78f, 15}, 0},
+        {"B: three quarters of A's tokens, more confident", {20, 15, 20, 18, 14.25f, 18, 20}, 1},
+        {"B with under 60 % of A's tokens", {20, 11, 20, 18, 10.5f, 18, 20}, 0},
+        {"B not more confident by over 0.001", {20, 15, 20, 18, 13.5075f, 18, 20}, 0},
+        {"no A tokens", {0, 5, 10, 0, 4.5f, 9, 0}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChunkProcessor::arbitrate(c.stats).first, c.chosen) << c.name;
+    EXPECT_EQ(ChunkProcessor::arbitrate({20, 15, 20, 18, 14.25f, 18, 20}).second,
+              "[dual-decode probe] A=(n=20, conf=0.9) B=(n=15, conf=0.95) C=(n=20, conf=0.9) B/A=0.75 C/A=1.0 "
+              "C-agree=1.0 -> B");
+    EXPECT_EQ(ChunkProcessor::arbitrate({0, 5, 10, 0, 4.5f, 9, 0}).second,
+              "[dual-decode probe] A=(n=0, conf=-inf) B=(n=5, conf=0.9) C=(n=10, conf=0.9) B/A=1.0 C/A=1.0 C-agree=1.0 -> A");
+    EXPECT_EQ(ChunkProcessor::arbitrate({3, 3, 3, 2.1f, 2.1f, 2.1f, 3}).second,
+              "[dual-decode probe] A=(n=3, conf=0.7) B=(n=3, conf=0.7) C=(n=3, conf=0.7) B/A=1.0 "
+              "C/A=1.0 C-agree=1.0 -> A");
+}
+
+TEST(LongAudioDriverTest, WindowTokensNeedAlignedLists) {
+    EXPECT_EQ(windowTokens({1, 2}, {3, 4}, {0.5f, 0.6f}, {7}),
+              (std::vector<WindowToken>{{1, 3, 0.5f, 0}, {2, 4, 0.6f, 0}}));
+    EXPECT_EQ(windowTokens({1}, {3}, {0.5f}, {7}), (std::vector<WindowToken>{{1, 3, 0.5f, 7}}));
+    try {
+        windowTokens({1, 2}, {3}, {0.5f, 0.6f}, {});
+        ADD_FAILURE();
+    } catch (const ASRError& e) {
+        EXPECT_EQ(e.message(), "Token, timestamp, and confidence arrays are misaligned");
+    }
+    EXPECT_THROW(windowTokens({1}, {3}, {}, {}), ASRError);
+}
+
 // MARK: - Seam gap repair
 
 TEST(SeamGapRepairTest, AdaptiveThreshold) {
@@ -299,6 +340,26 @@ TEST(LongAudioRoutingTest, ProgressSessionsAndTheCallersState) {
     } catch (const ASRError& e) {
         EXPECT_STREQ(e.what(), "AsrManager not initialized. Call initialize() first.");
     }
+}
+
+TEST(LongAudioRoutingTest, BuffersAreConvertedFirst) {
+    // 20 s at 48 kHz, two runs: converted to 320,000 samples, so the window driver decodes it.
+    VoicedRunParakeet set;
+    AsrManager manager(configWith(2), set.models());
+    auto buffer = PCMBuffer::make(AudioFormat::standard(48000, 1), 960000);
+    ASSERT_TRUE(buffer.has_value());
+    buffer->setFrameLength(960000);
+    float* channel = buffer->floatChannelData(0);
+    for (uint32_t i = 0; i < 960000; ++i) channel[i] = (i / 3840 % 100 < 6) ? 0.2f : 0.0f;
+    TdtDecoderState state = TdtDecoderState::make(2);
+    const ASRResult result = manager.transcribe(*buffer, state);
+    EXPECT_DOUBLE_EQ(result.duration, 20.0);
+    // Runs at 8 and 16 s (the one at 0 s has nothing before it).
+    const auto runsFound = set.reference(AudioConverter().resampleBuffer(*buffer));
+    ASSERT_EQ(runsFound.size(), 2u);
+    ASSERT_EQ(result.tokenTimings->size(), 2u);
+    EXPECT_EQ(result.tokenTimings->at(1).tokenId, runsFound[1].token);
+    EXPECT_DOUBLE_EQ(result.tokenTimings->at(1).startTime, static_cast<double>(runsFound[1].timestamp - 1) * 0.08);
 }
 
 /// The sox command writing `frames` frames of silence at `rate` into `name`.

@@ -160,5 +160,28 @@ TEST_F(TranscribeChunkTest, UnanchoredWindows) {
     EXPECT_TRUE(capture.log->messagesContaining("Window seam").empty());
 }
 
+TEST_F(TranscribeChunkTest, AnchorsWithoutAKnownWordStart) {
+    // Runs at local frames 30 and 60 of a window starting at global frame 350. Accepted pieces
+    // whose only word start is the first give no known word start: the anchor is the latest
+    // accepted frame and nothing is reconciled. An anchor long before the window emits all.
+    const std::vector<float> samples = oneFrameRuns(100, {30, 60});
+    auto recogniser = manager(samples, {m + "x", m + "y"});
+    struct Case {
+        const char* name;
+        std::vector<int64_t> previousTimes;
+        std::vector<int64_t> tokens;
+    } cases[] = {
+        {"latest accepted frame 400: emission from 45", {380, 390, 400}, {runIds[1]}},
+        {"anchor before the window: emission from 0", {80, 90, 100}, {runIds[0], runIds[1]}},
+    };
+    for (const Case& c : cases) {
+        TdtDecoderState state = TdtDecoderState::make(2);
+        const auto result = recogniser->transcribeChunk(samples, state, {50, 61, 61}, c.previousTimes, 350, false);
+        EXPECT_EQ(result.tokens, c.tokens) << c.name;
+        EXPECT_EQ(result.droppedPreviousTokens, 0) << c.name;
+    }
+    EXPECT_TRUE(capture.log->messagesContaining("Window seam").empty());
+}
+
 }  // namespace
 }  // namespace teglo

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <span>
@@ -52,6 +53,7 @@ public:
             registrations_.push_back(std::make_unique<ScriptedModelRegistration>(
                 prefix + bundle, ScriptedModel{description, std::move(behaviour), nullptr}));
             writeScriptedBundle(folder_ / bundle, prefix + bundle, description);
+            bundles_.push_back({bundle, prefix + bundle, description});
             return MLModel::load(folder_ / bundle);
         };
         models_.version = version;
@@ -85,6 +87,15 @@ public:
     VoicedRunParakeet& operator=(const VoicedRunParakeet&) = delete;
 
     const AsrModels& models() const { return models_; }
+
+    /// Writes the four bundles and "parakeet_vocab.json" into `folder` (a hub repository, say).
+    void writeFolder(const std::filesystem::path& folder) const {
+        for (const auto& b : bundles_) writeScriptedBundle(folder / b.file, b.scriptedName, b.description);
+        std::ofstream vocabulary(folder / "parakeet_vocab.json", std::ios::binary);
+        vocabulary << "[";
+        for (int id = 0; id < blank_; ++id) vocabulary << (id ? "," : "") << "\"\u2581w" << id << "\"";
+        vocabulary << "]\n";
+    }
 
     /// The id a run whose first frame has mean square `meanSquare` gets.
     int idFor(float meanSquare) const {
@@ -227,6 +238,12 @@ private:
         return {{"token_id", id}, {"token_prob", prob}, {"duration", duration}, {"top_k_ids", ids}, {"top_k_logits", logits}};
     }
 
+    struct Bundle {
+        std::string file;
+        std::string scriptedName;
+        MLModelDescription description;
+    };
+    std::vector<Bundle> bundles_;
     AsrModelVersion version_;
     int blank_;
     float level_;

@@ -143,12 +143,6 @@ std::string_view withoutOneMark(std::string_view piece) {
     return piece;
 }
 
-std::string withoutMarks(std::string_view piece) {
-    std::string out(piece);
-    for (size_t at; (at = out.find(wordMark)) != std::string::npos;) out.erase(at, wordMark.size());
-    return out;
-}
-
 bool isJoiner(std::string_view text) { return text == "'" || text == "\u2019" || text == "-"; }
 
 /// A piece that, less one mark and outer spaces, is all punctuation and does not start a word.
@@ -183,7 +177,7 @@ bool AsrManager::startsWordPiece(const Pieces& pieces, size_t index) {
     const std::string& piece = pieces[index];
     if (!isMarked(piece)) return false;
     if (!isPunctuationPiece(piece)) return true;
-    const std::string bare = withoutMarks(piece);
+    const std::string bare = replacingWordMarks(piece, "");
     if (!isJoiner(daxel::Text::trimmingSpacesAndTabs(bare))) return false;
     return index + 1 < pieces.size() && !isMarked(pieces[index + 1]) && !isPunctuationPiece(pieces[index + 1]);
 }

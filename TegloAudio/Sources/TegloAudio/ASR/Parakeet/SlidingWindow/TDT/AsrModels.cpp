@@ -156,19 +156,26 @@ Vocabulary AsrModels::parseVocabulary(const std::filesystem::path& url) {
         logger().error("Failed to load or parse vocabulary file at " + path + ": " + e.what());
         throw AsrModelsError::loadingFailed("Vocabulary parsing failed");
     }
+    std::optional<Vocabulary> vocabulary = vocabularyFromJSON(json);
+    if (!vocabulary) throw AsrModelsError::loadingFailed("Vocabulary file has unexpected format");
+    logger().info("Loaded vocabulary with " + std::to_string(vocabulary->size()) + " tokens from " + path);
+    return *vocabulary;
+}
+
+std::optional<Vocabulary> vocabularyFromJSON(const daxel::JSONValue& json) {
     Vocabulary vocabulary;
     if (const auto* array = json.arrayValue();
         array && std::all_of(array->begin(), array->end(), [](const daxel::JSONValue& v) { return v.isString(); })) {
         for (size_t i = 0; i < array->size(); ++i) vocabulary[static_cast<int>(i)] = *(*array)[i].stringValue();
-    } else if (const auto* object = json.objectValue();
-               object && std::all_of(object->begin(), object->end(), [](const auto& e) { return e.second.isString(); })) {
+        return vocabulary;
+    }
+    if (const auto* object = json.objectValue();
+        object && std::all_of(object->begin(), object->end(), [](const auto& e) { return e.second.isString(); })) {
         for (const auto& [key, value] : *object)
             if (auto id = parseTokenId(key)) vocabulary[*id] = *value.stringValue();
-    } else {
-        throw AsrModelsError::loadingFailed("Vocabulary file has unexpected format");
+        return vocabulary;
     }
-    logger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path);
-    return vocabulary;
+    return std::nullopt;
 }
 
 void AsrModels::checkPlatformSupport(AsrModelVersion) {

@@ -15,6 +15,10 @@
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 #include "TegloPlatform/ModelRuntime/MLModelConfiguration.hpp"
 
+namespace daxel {
+class JSONValue;
+}
+
 namespace teglo {
 
 enum class AsrModelVersion { v2, v3, redux, ultra, vemrol2, tdtCtc110m, tdtJa };
@@ -28,6 +32,10 @@ bool hasFusedEncoder(AsrModelVersion version);
 Repo repo(AsrModelVersion version);
 
 using Vocabulary = std::unordered_map<int, std::string>;
+
+/// A vocabulary file's content: an array of pieces (id = position), or an object of pieces keyed
+/// by optionally signed decimal ids (other keys skipped); none for any other shape.
+std::optional<Vocabulary> vocabularyFromJSON(const daxel::JSONValue& json);
 
 class AsrModelsError : public std::exception {
 public:

@@ -237,23 +237,20 @@ ASRResult ChunkProcessor::process(AsrManager& manager, double startTime, const P
                                   std::optional<Language> language, const std::stop_token& stop) const {
     const ASRConfig& config = manager.config();
 
+    const std::optional<AsrModels> models = manager.asrModels();
+
     // The pool: the recogniser itself, then recognisers sharing its model objects.
     std::vector<AsrManager*> workers{&manager};
     std::vector<std::unique_ptr<AsrManager>> ownedWorkers;
     const int64_t poolSize = std::max<int64_t>(config.parallelChunkConcurrency, 1);
-    for (int64_t i = 1; i < poolSize; ++i) {
-        const std::optional<AsrModels> models = manager.asrModels();
-        if (!models) {
-            ownedWorkers.clear();
-            workers = {&manager};
-            break;
+    if (models && poolSize > 1) {
+        for (int64_t i = 1; i < poolSize; ++i) {
+            ownedWorkers.push_back(std::make_unique<AsrManager>(config, *models));
+            workers.push_back(ownedWorkers.back().get());
         }
-        ownedWorkers.push_back(std::make_unique<AsrManager>(config, *models));
-        workers.push_back(ownedWorkers.back().get());
-        if (i + 1 == poolSize) logger.debug("ChunkProcessor using worker pool of size " + std::to_string(poolSize));
+        logger.debug("ChunkProcessor using worker pool of size " + std::to_string(poolSize));
     }
 
-    const std::optional<AsrModels> models = manager.asrModels();
     const std::optional<AsrModelVersion> version = models ? std::optional(models->version) : std::nullopt;
     const bool v3Family = version && isV3Family(*version);
     const bool melContext = manager.melChunkContext();
@@ -277,7 +274,7 @@ ASRResult ChunkProcessor::process(AsrManager& manager, double startTime, const P
     };
     std::mutex finishedMutex;
     std::deque<TaskResult> finished;
-    std::vector<std::optional<std::vector<WindowToken>>> slots;
+    std::vector<std::vector<WindowToken>> lists;  // by window, each filled once its window is decoded
     std::deque<size_t> freeWorkers;
     for (size_t i = 0; i < workers.size(); ++i) freeWorkers.push_back(i);
     int64_t inFlight = 0;
@@ -289,10 +286,16 @@ ASRResult ChunkProcessor::process(AsrManager& manager, double startTime, const P
         TaskResult result;
         {
             std::lock_guard lock(finishedMutex);
+            if (finished.empty()) {
+                // A stop that came between the loop's check and the window's start: the group
+                // refused or dropped the window, so there is no result to take.
+                daxel::checkCancellation(stop);
+                throw daxel::CancellationError();
+            }
             result = std::move(finished.front());
             finished.pop_front();
         }
-        slots[static_cast<size_t>(result.index)] = std::move(result.tokens);
+        lists[static_cast<size_t>(result.index)] = std::move(result.tokens);
         freeWorkers.push_back(result.workerIndex);
         --inFlight;
     };
@@ -328,7 +331,7 @@ ASRResult ChunkProcessor::process(AsrManager& manager, double startTime, const P
             workerIndex = freeWorkers.front();
             freeWorkers.pop_front();
         }
-        slots.emplace_back();
+        lists.emplace_back();
         AsrManager::WindowRequest request;
         request.originalLength = static_cast<int64_t>(buffer.size());
         request.actualAudioFrames = static_cast<int64_t>(
@@ -373,9 +376,6 @@ ASRResult ChunkProcessor::process(AsrManager& manager, double startTime, const P
     }
     group.wait();
 
-    std::vector<std::vector<WindowToken>> lists;
-    for (auto& slot : slots)
-        if (slot) lists.push_back(std::move(*slot));
     std::vector<WindowToken> tokens;
     if (lists.size() == 1) {
         tokens = enforceMonotonicTimestamps(std::move(lists.front()));
@@ -389,7 +389,7 @@ ASRResult ChunkProcessor::process(AsrManager& manager, double startTime, const P
         if (tokens.size() > 1 && config.seamGapRepair) {
             const float threshold = adaptiveSpeechRmsThreshold();
             tokens = repairSeamGaps(std::move(tokens), *workers.front(), layers, modelInputSamples,
-                                    config.seamGapRepairMinGapSeconds, threshold, spliceSafeTokenIds(vocabulary),
+                                    config.seamGapRepairMinGapSeconds, threshold, spliceSafe,
                                     vocabulary, language, stop);
         }
     }

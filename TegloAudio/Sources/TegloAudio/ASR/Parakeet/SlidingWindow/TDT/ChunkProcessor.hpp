@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +105,15 @@ struct ChunkProcessor {
                                                int decoderLayers, int64_t maxModelSamples, double startTime,
                                                const ProgressHandler& progressHandler, std::optional<Language> language,
                                                const std::stop_token& stop = {}) const;
+
+    /// What the probe windows of the three layouts found.
+    struct ProbeStatistics {
+        int64_t tokensA = 0, tokensB = 0, tokensC = 0;
+        float confidenceSumA = 0, confidenceSumB = 0, confidenceSumC = 0;
+        int64_t agreeingWithC = 0;  ///< A's tokens that C found too, within the tolerance
+    };
+    /// 0, 1 or 2 for layout A, B or C, and the probe's log line.
+    static std::pair<int, std::string> arbitrate(const ProbeStatistics& statistics);
 
 private:
     bool shouldUseWarmupPrefix(int64_t position) const;

@@ -19,12 +19,6 @@ constexpr int64_t maxGapAttempts = 32;
 constexpr int maxPasses = 3;
 constexpr int64_t anchorRepeatFrames = 6;
 
-float frameRMS(const std::vector<float>& frame) {
-    float sum = 0;
-    for (float s : frame) sum += s * s;
-    return std::sqrt(sum / static_cast<float>(frame.size()));
-}
-
 std::string formatSeconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2fs", seconds);
@@ -51,7 +45,7 @@ float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
 double ChunkProcessor::speechLikeSeconds(int64_t from, int64_t to, float threshold) const {
     int64_t frames = 0;
     for (int64_t start = from; start + frameLength <= to; start += frameLength)
-        if (frameRMS(read(start, frameLength)) > threshold) ++frames;
+        if (std::sqrt(meanSquare(start, start + frameLength)) > threshold) ++frames;
     return static_cast<double>(frames) * 0.08;
 }
 

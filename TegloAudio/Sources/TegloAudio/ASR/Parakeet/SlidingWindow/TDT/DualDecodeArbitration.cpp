@@ -28,6 +28,32 @@ std::string shortestFloat(float value) {
 
 }  // namespace
 
+std::pair<int, std::string> ChunkProcessor::arbitrate(const ProbeStatistics& s) {
+    auto mean = [](float sum, int64_t count) {
+        return count > 0 ? sum / static_cast<float>(count) : -std::numeric_limits<float>::infinity();
+    };
+    const float meanA = mean(s.confidenceSumA, s.tokensA);
+    const float meanB = mean(s.confidenceSumB, s.tokensB);
+    const float meanC = mean(s.confidenceSumC, s.tokensC);
+    const float tA = static_cast<float>(s.tokensA);
+    const float ratioBA = s.tokensA > 0 ? static_cast<float>(s.tokensB) / tA : 1.0f;
+    const float ratioCA = s.tokensA > 0 ? static_cast<float>(s.tokensC) / tA : 1.0f;
+    const float agreement = s.tokensA > 0 ? static_cast<float>(s.agreeingWithC) / tA : 1.0f;
+    int chosen = 0;
+    if (s.tokensA > 0 && ratioCA >= 1.15f && agreement >= 0.75f && meanC <= meanA + 0.03f && meanA - 0.03f <= meanC)
+        chosen = 2;
+    else if (ratioBA < 0.6f)
+        chosen = 0;
+    else if (ratioBA <= 0.9f && meanA + 0.001f < meanB)
+        chosen = 1;
+    const char* letters[] = {"A", "B", "C"};
+    return {chosen, "[dual-decode probe] A=(n=" + std::to_string(s.tokensA) + ", conf=" + shortestFloat(meanA) +
+                        ") B=(n=" + std::to_string(s.tokensB) + ", conf=" + shortestFloat(meanB) +
+                        ") C=(n=" + std::to_string(s.tokensC) + ", conf=" + shortestFloat(meanC) +
+                        ") B/A=" + shortestFloat(ratioBA) + " C/A=" + shortestFloat(ratioCA) +
+                        " C-agree=" + shortestFloat(agreement) + " -> " + letters[chosen]};
+}
+
 std::vector<WindowToken> ChunkProcessor::decodeOneChunk(int64_t chunkStart, int64_t chunkSamples, int64_t warmupSamples,
                                                         int64_t speechEnd, AsrManager& manager, int decoderLayers,
                                                         int64_t maxModelSamples, std::optional<Language> language,
@@ -99,9 +125,6 @@ ASRResult ChunkProcessor::processWithDualDecodeArbitration(AsrManager& manager, 
             for (const WindowToken& token : list) confidenceSum += token.confidence;
             lists.push_back(std::move(list));
         }
-        float mean() const {
-            return count > 0 ? confidenceSum / static_cast<float>(count) : -std::numeric_limits<float>::infinity();
-        }
     };
     Accumulator accumulators[3];
     const size_t k = std::min(A.size() - 1, probeWindows);
@@ -119,35 +142,20 @@ ASRResult ChunkProcessor::processWithDualDecodeArbitration(AsrManager& manager, 
         accumulators[2].add(v < C.size() && C[v].start != A[v].start ? decode(C[v].start, 0) : a);
     }
 
-    const int64_t tA = accumulators[0].count;
-    const int64_t tB = accumulators[1].count;
-    const int64_t tC = accumulators[2].count;
-    const float meanA = accumulators[0].mean();
-    const float meanB = accumulators[1].mean();
-    const float meanC = accumulators[2].mean();
-    const float ratioBA = tA > 0 ? static_cast<float>(tB) / static_cast<float>(tA) : 1.0f;
-    const float ratioCA = tA > 0 ? static_cast<float>(tC) / static_cast<float>(tA) : 1.0f;
+    ProbeStatistics statistics{accumulators[0].count,         accumulators[1].count,
+                               accumulators[2].count,         accumulators[0].confidenceSum,
+                               accumulators[1].confidenceSum, accumulators[2].confidenceSum};
     const int64_t tolerance = static_cast<int64_t>(overlapSeconds / 0.08) / 2;
-    int64_t agreeing = 0;
     for (size_t v = 0; v < k; ++v)
         for (const WindowToken& token : accumulators[0].lists[v]) {
             const auto& other = accumulators[2].lists[v];
             if (std::any_of(other.begin(), other.end(), [&](const WindowToken& c) {
                     return c.token == token.token && std::llabs(c.timestamp - token.timestamp) <= tolerance;
                 }))
-                ++agreeing;
+                ++statistics.agreeingWithC;
         }
-    const float agreement = tA > 0 ? static_cast<float>(agreeing) / static_cast<float>(tA) : 1.0f;
-
-    int chosen = 0;
-    if (tA > 0 && ratioCA >= 1.15f && agreement >= 0.75f && meanC <= meanA + 0.03f && meanA - 0.03f <= meanC) chosen = 2;
-    else if (ratioBA < 0.6f) chosen = 0;
-    else if (ratioBA <= 0.9f && meanA + 0.001f < meanB) chosen = 1;
-    const char* letters[] = {"A", "B", "C"};
-    logger.debug("[dual-decode probe] A=(n=" + std::to_string(tA) + ", conf=" + shortestFloat(meanA) +
-                 ") B=(n=" + std::to_string(tB) + ", conf=" + shortestFloat(meanB) + ") C=(n=" + std::to_string(tC) +
-                 ", conf=" + shortestFloat(meanC) + ") B/A=" + shortestFloat(ratioBA) + " C/A=" +
-                 shortestFloat(ratioCA) + " C-agree=" + shortestFloat(agreement) + " -> " + letters[chosen]);
+    const auto [chosen, line] = arbitrate(statistics);
+    logger.debug(line);
 
     for (auto& list : accumulators[chosen].lists) results.push_back(std::move(list));
     if (k >= 1) report(static_cast<double>(k + 1) / nA);
