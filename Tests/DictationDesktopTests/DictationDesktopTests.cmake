@@ -7,7 +7,9 @@ target_compile_options(DictationDesktopTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(DictationDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 pkg_check_modules(XCB_DICTATION_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
 target_link_libraries(DictationDesktopTests PRIVATE DaxelDictation PkgConfig::XCB_DICTATION_TEST GTest::gmock GTest::gtest_main)
-foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationEndToEnd)
+add_dependencies(DictationDesktopTests dictation-demo)
+target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_DICTATION_DEMO="$<TARGET_FILE:dictation-demo>")
+foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationEndToEnd DictationDemo)
   add_test(NAME DictationDesktop.${suite}
     COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DictationDesktopTests>" "--gtest_filter=${suite}.*")
   set_tests_properties(DictationDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -247,6 +248,36 @@ TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
     ASSERT_GE(text.size(), 3u);
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
     EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
+}
+
+TEST(DictationDemo, PrintsWhatWasSaid) {
+    const fs::path wav = speech("demo", "hello world, this is a test");
+    const fs::path out = work() / "demo.out", err = work() / "demo.err";
+    const std::string command = std::string("'") + DAXEL_DICTATION_DEMO + "' --key right_option --once >'" + out.string() +
+                                "' 2>'" + err.string() + "' &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Listening once the key tap is in and the decoder loaded.
+    for (int i = 0; i < 600 && read(err).find("and speak") == std::string::npos; ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    Keyboard keyboard;
+    keyboard.key(rightAlt, true);
+    std::this_thread::sleep_for(500ms);
+    play(wav);
+    std::this_thread::sleep_for(500ms);
+    keyboard.key(rightAlt, false);
+    for (int i = 0; i < 600 && read(err).find("inserted") == std::string::npos &&
+                    read(err).find("failed") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(50ms);
+    const std::string printed = read(out);
+    EXPECT_NE(read(err).find("dictation-demo: transcribing"), std::string::npos) << read(err);
+    ASSERT_GE(printed.size(), 4u) << read(err);
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(printed[0]))) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - 3), ". \n") << printed;
 }
 
 }  // namespace
