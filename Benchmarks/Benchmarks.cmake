@@ -74,3 +74,8 @@ daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Dictation: the recorder, pocketsphinx, the X key tap and release to insertion, the last on the
+# dictation tests' scripted desk.
+daxel_benchmark(DictationBenchmark DaxelDictation)
+target_include_directories(DictationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+target_link_libraries(DictationBenchmark PRIVATE PkgConfig::XCB)

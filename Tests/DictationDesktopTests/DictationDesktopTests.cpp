@@ -262,7 +262,7 @@ TEST(DictationDemo, PrintsWhatWasSaid) {
     };
     // Listening once the key tap is in and the decoder loaded.
     for (int i = 0; i < 600 && read(err).find("and speak") == std::string::npos; ++i) std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    std::this_thread::sleep_for(500ms);
     Keyboard keyboard;
     keyboard.key(rightAlt, true);
     std::this_thread::sleep_for(500ms);

@@ -9,13 +9,17 @@
 
 namespace daxel::dictation {
 
-DictationBackends liveBackends(Scheduler& scheduler, desktop::Pasteboard& pasteboard) {
+DictationBackends liveBackends(Scheduler& scheduler, desktop::Pasteboard& pasteboard,
+                               std::shared_ptr<SpeechRecognition> recognition) {
     DictationBackends b;
     b.scheduler = &scheduler;
     b.keyTap = std::make_shared<desktop::XInputKeyTap>();
     b.microphone = std::make_shared<teglo::PulseAudioInput>("corvan-daxel");
-    auto recognition = PocketSphinxRecognition::make();
-    recognition->preload();
+    if (!recognition) {
+        auto sphinx = PocketSphinxRecognition::make();
+        sphinx->preload();
+        recognition = std::move(sphinx);
+    }
     b.engines[SpeechEngineKind::appleOnDevice] =
         std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, std::move(recognition), scheduler);
     b.engines[SpeechEngineKind::parakeet] = ParakeetEngine::make();
