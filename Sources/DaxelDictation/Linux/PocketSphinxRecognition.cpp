@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
 #include "TegloPlatform/Audio/PCMConverter.hpp"
 
 namespace daxel::dictation {
@@ -138,18 +139,8 @@ private:
         const teglo::AudioFormat target = teglo::AudioFormat::standard(16000, 1);
         if (!converter_ || converter_->inputFormat() != buffer.format()) converter_ = teglo::PCMConverter::make(buffer.format(), target);
         if (!converter_) return {};
-        const auto capacity =
-            static_cast<uint32_t>(static_cast<double>(buffer.frameLength()) * 16000 / buffer.format().sampleRate) + 32;
-        auto output = teglo::PCMBuffer::make(target, capacity);
+        const auto output = MicrophoneRecorder::convert(*converter_, buffer);
         if (!output) return {};
-        bool handed = false;
-        const auto result = converter_->convert(*output, [&](uint32_t, teglo::ConverterInputStatus& status) -> const teglo::PCMBuffer* {
-            status = handed ? teglo::ConverterInputStatus::noDataNow : teglo::ConverterInputStatus::haveData;
-            if (handed) return nullptr;
-            handed = true;
-            return &buffer;
-        });
-        if (result.status == teglo::ConverterOutputStatus::error) return {};
         const float* data = output->floatChannelData(0);
         std::vector<int16_t> out(output->frameLength());
         for (size_t i = 0; i < out.size(); ++i)
