@@ -11,13 +11,13 @@ namespace teglo {
 
 namespace {
 
-/// One blocking round trip with the server: the default source's sample specification.
-std::optional<pa_sample_spec> defaultSourceSpec(const std::string& name) {
+/// One blocking round trip with the server: the default source's sample format.
+std::optional<pa_sample_spec> defaultSourceFormat(const std::string& name) {
     pa_mainloop* loop = pa_mainloop_new();
     if (!loop) return std::nullopt;
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), name.c_str());
     struct Query {
-        std::optional<pa_sample_spec> spec;
+        std::optional<pa_sample_spec> format;
         bool done = false;
     } query;
     auto iterateUntil = [&](auto&& finished) {
@@ -38,8 +38,8 @@ std::optional<pa_sample_spec> defaultSourceSpec(const std::string& name) {
                 auto* q = static_cast<Query*>(user);
                 if (eol) {
                     q->done = true;
-                } else if (info && !q->spec) {
-                    q->spec = info->sample_spec;
+                } else if (info && !q->format) {
+                    q->format = info->sample_spec;
                 }
             },
             &query);
@@ -53,7 +53,7 @@ std::optional<pa_sample_spec> defaultSourceSpec(const std::string& name) {
         pa_context_unref(context);
     }
     pa_mainloop_free(loop);
-    return query.spec;
+    return query.format;
 }
 
 }  // namespace
@@ -63,9 +63,9 @@ PulseAudioInput::PulseAudioInput(std::string applicationName) : applicationName_
 PulseAudioInput::~PulseAudioInput() { stop(); }
 
 AudioFormat PulseAudioInput::outputFormat() {
-    const auto spec = defaultSourceSpec(applicationName_);
-    if (!spec || spec->rate == 0 || spec->channels == 0) return AudioFormat::standard(0, 0);
-    return AudioFormat::standard(spec->rate, spec->channels);
+    const auto source = defaultSourceFormat(applicationName_);
+    if (!source || source->rate == 0 || source->channels == 0) return AudioFormat::standard(0, 0);
+    return AudioFormat::standard(source->rate, source->channels);
 }
 
 void PulseAudioInput::installTap(uint32_t bufferSize, const AudioFormat& format, AudioTapBlock block) {
@@ -94,12 +94,12 @@ void PulseAudioInput::start() {
     }
     if (!format.isValid()) format = outputFormat();
     if (!format.isValid()) throw AudioInputError("No audio input device.");
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(format.sampleRate), static_cast<uint8_t>(format.channelCount)};
+    pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(format.sampleRate), static_cast<uint8_t>(format.channelCount)};
     const uint32_t bytes = frames * format.channelCount * static_cast<uint32_t>(sizeof(float));
     pa_buffer_attr attr{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                         static_cast<uint32_t>(-1), bytes};
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, applicationName_.c_str(), PA_STREAM_RECORD, nullptr, "Dictation", &spec,
+    pa_simple* stream = pa_simple_new(nullptr, applicationName_.c_str(), PA_STREAM_RECORD, nullptr, "Dictation", &sampleFormat,
                                       nullptr, &attr, &error);
     if (!stream) throw AudioInputError(std::string("The microphone could not be opened: ") + pa_strerror(error));
     reader_ = std::jthread([this, stream, frames, format](std::stop_token stop) { capture(stop, stream, frames, format); });
