@@ -18,6 +18,8 @@
 #include "DaxelDictation/Speech/DictationError.hpp"
 #include "DaxelDictation/Speech/AppleSpeechEngine.hpp"
 #include "DaxelDictationTests/DictationRig.hpp"
+#include "DaxelInsertion/Core/AXTextInserter.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
 #include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
 #include "TegloPlatform/Audio/AudioFile.hpp"
 #include "TegloPlatform/Audio/PulseAudioInput.hpp"
@@ -157,7 +159,8 @@ public:
     void key(uint8_t evdevCode, bool down) {
         xcb_test_fake_input(connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<uint8_t>(evdevCode + 8),
                             XCB_CURRENT_TIME, root_, 0, 0, 0);
-        xcb_flush(connection_);
+        // A round trip: the server has taken the key when this returns.
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
 private:
@@ -166,6 +169,17 @@ private:
 };
 
 constexpr uint8_t rightAlt = 100, leftAlt = 56;
+
+/// Holds Right Alt through XTest while the file plays, then lets go.
+void holdRightAltWhilePlaying(const fs::path& wav, const std::function<void()>& beforeRelease = {}) {
+    Keyboard keyboard;
+    keyboard.key(rightAlt, true);
+    std::this_thread::sleep_for(500ms);
+    play(wav);
+    std::this_thread::sleep_for(500ms);
+    if (beforeRelease) beforeRelease();
+    keyboard.key(rightAlt, false);
+}
 
 TEST(DictationKeyTap, RawModifierChangesAsFlagTriples) {
     desktop::XInputKeyTap tap;
@@ -224,14 +238,8 @@ TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
     ASSERT_TRUE(rig.controller->keyMonitor().isListening());
     const fs::path wav = speech("dictated", "hello world, this is a test");
     std::this_thread::sleep_for(200ms);
-    Keyboard keyboard;
-    keyboard.key(rightAlt, true);
-    std::this_thread::sleep_for(500ms);
-    play(wav);
-    std::this_thread::sleep_for(500ms);
     // The scripted desk's time catches up with the real time that passed.
-    rig.wait(std::chrono::duration<double>(scheduler.now() - started).count());
-    keyboard.key(rightAlt, false);
+    holdRightAltWhilePlaying(wav, [&] { rig.wait(std::chrono::duration<double>(scheduler.now() - started).count()); });
     // Real time passes: wait for the insertion and the return to idle, 1.2 s later.
     std::vector<std::string> phases;
     for (int i = 0; i < 400 && (phases.empty() || phases.back() != "idle"); ++i) {
@@ -263,12 +271,7 @@ TEST(DictationDemo, PrintsWhatWasSaid) {
     // Listening once the key tap is in and the decoder loaded.
     for (int i = 0; i < 600 && read(err).find("and speak") == std::string::npos; ++i) std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(500ms);
-    Keyboard keyboard;
-    keyboard.key(rightAlt, true);
-    std::this_thread::sleep_for(500ms);
-    play(wav);
-    std::this_thread::sleep_for(500ms);
-    keyboard.key(rightAlt, false);
+    holdRightAltWhilePlaying(wav);
     for (int i = 0; i < 600 && read(err).find("inserted") == std::string::npos &&
                     read(err).find("failed") == std::string::npos;
          ++i)
@@ -278,6 +281,55 @@ TEST(DictationDemo, PrintsWhatWasSaid) {
     ASSERT_GE(printed.size(), 4u) << read(err);
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(printed[0]))) << printed;
     EXPECT_EQ(printed.substr(printed.size() - 3), ". \n") << printed;
+}
+
+/// The whole road on the live desktop: the GTK fixture's e-mail entry focused, Right Alt held
+/// through XTest while the phrase plays, and the text typed by the Linux inserter.
+TEST(DictationEndToEnd, IntoTheGtkFixturesEntry) {
+    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
+              0);
+    SystemScheduler scheduler;
+    auto recognition = PocketSphinxRecognition::make();
+    ASSERT_TRUE(recognition->load());
+    desktoptests::FixtureApp form("org.example.Form", "Form");
+    auto inserter = insertion::AXTextInserter::live(work() / "insertion", std::make_shared<insertion::SensitiveAppReadPolicy>());
+    EXPECT_EQ(form.send("present"), "ok");
+    EXPECT_EQ(form.send("focus email"), "ok");
+    ASSERT_TRUE(desktoptests::eventually([&] {
+        auto target = inserter->captureTarget();
+        return target && target->app.processID == form.pid() && target->isEditable;
+    }));
+
+    AppSettings all = AppSettings::defaults();
+    all.dictation.key = DictationKey::rightOption;
+    all.dictation.playsSounds = false;
+    dictation::testing::MemorySettings settings(all);
+    DictationBackends b;
+    b.scheduler = &scheduler;
+    b.keyTap = std::make_shared<desktop::XInputKeyTap>();
+    b.microphone = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
+    b.engines[SpeechEngineKind::appleOnDevice] =
+        std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+    DictationController controller(settings, inserter, std::make_shared<SystemWallClock>(), std::move(b));
+    controller.activate();
+    ASSERT_TRUE(controller.keyMonitor().isListening());
+
+    const fs::path wav = speech("typed", "hello world, this is a test");
+    std::this_thread::sleep_for(200ms);
+    holdRightAltWhilePlaying(wav);
+    EXPECT_TRUE(desktoptests::eventually([&] {
+        const auto phase = dictation::testing::phaseName(controller.status().phase);
+        return phase == "inserted" || phase.rfind("failed", 0) == 0;
+    }, 30));
+    EXPECT_EQ(dictation::testing::phaseName(controller.status().phase), "inserted");
+    const std::string answer = form.send("state email");  // "ok CARET TEXT"
+    const auto text = answer.substr(std::min(answer.size(), answer.find(' ', 3) + 1));
+    ASSERT_GE(text.size(), 3u) << answer;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
+    controller.deactivate();
+    controller.waitForTasks();
 }
 
 }  // namespace
