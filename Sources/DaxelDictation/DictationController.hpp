@@ -33,7 +33,7 @@
 
 namespace daxel::dictation {
 
-/// The platform pieces the controller works over.
+/// The platform backends the controller works over.
 struct DictationBackends {
     Scheduler* scheduler = nullptr;
     std::shared_ptr<desktop::KeyEventTap> keyTap;

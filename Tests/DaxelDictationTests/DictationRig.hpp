@@ -112,7 +112,8 @@ struct Rig {
     bool microphoneAllowed = true;
 
     explicit Rig(DictationSettings settings = testSettings(), std::vector<JSONValue> apps = {notes()},
-                 std::function<void(DictationBackends&)> adjust = {}, int32_t frontmost = 101)
+                 std::function<void(DictationBackends&)> adjust = {}, int32_t frontmost = 101,
+                 std::shared_ptr<const WallClock> clock = nullptr)
         : desk(std::move(apps), frontmost) {
         desk.scheduler.setFollowsWokenThreads(true);
         AppSettings all = AppSettings::defaults();
@@ -129,8 +130,8 @@ struct Rig {
         b.sounds = sounds;
         b.requestMicrophone = [this] { return microphoneAllowed; };
         if (adjust) adjust(b);
-        controller = std::make_unique<DictationController>(
-            *store, desk.inserter, std::make_shared<insertion::testing::ForwardingClock>(desk.desktop.wallClock()), std::move(b));
+        if (!clock) clock = std::make_shared<insertion::testing::ForwardingClock>(desk.desktop.wallClock());
+        controller = std::make_unique<DictationController>(*store, desk.inserter, std::move(clock), std::move(b));
         // Made within a settle, the collector's reader waits for values before this goes on.
         settle([&] { statuses = std::make_unique<Collector<DictationStatus>>(controller->statusUpdates()); });
         settle([&] { controller->activate(); });

@@ -3,7 +3,7 @@
 # accessibility bus starts on demand, an Xvfb display with openbox as window manager, in-memory
 # settings, and a second private bus standing in for the system bus with mocked logind (one
 # active session, exported as XDG_SESSION_ID) and power profiles, plus a mocked screen saver on
-# the session bus. Nothing of the user's own session, display or buses is touched, so several
+# the session bus, and a private PulseAudio server whose microphone hears the sink "feed". Nothing of the user's own session, display or buses is touched, so several
 # runs may go at once. Exits with the command's status.
 #   Tests/DesktopTests/with-desktop.sh COMMAND [ARGS...]
 #
@@ -116,6 +116,23 @@ gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop
 gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /org/freedesktop/ScreenSaver \
   --method org.freedesktop.DBus.Mock.AddMethod org.freedesktop.ScreenSaver GetActive '' b 'ret = False' \
   >/dev/null || fail "could not set up the screen saver mock" "$work/screensaver.log"
+
+# A private sound server: a null sink "feed" whose monitor is the default source, so a test plays
+# speech into the sink (paplay --device=feed) and the microphone records it.
+if command -v pulseaudio >/dev/null 2>&1; then
+  mkdir -p "$XDG_RUNTIME_DIR/pulse"
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes --log-target=stderr \
+    -L "module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=feed rate=48000" >"$work/pulseaudio.log" 2>&1 &
+  pids+=($!)
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  for _ in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "${pids[-1]}" 2>/dev/null || fail "pulseaudio ended before serving" "$work/pulseaudio.log"
+    sleep 0.1
+  done
+  pactl set-default-source feed.monitor >/dev/null 2>&1 || fail "no sound server after 10 s" "$work/pulseaudio.log"
+fi
 
 status=0
 "$@" || status=$?

@@ -47,6 +47,24 @@ uint32_t MicrophoneRecorder::outputCapacity(uint32_t frames, double inputRate) {
     return static_cast<uint32_t>(static_cast<double>(frames) * targetSampleRate / inputRate) + extraOutputCapacity;
 }
 
+std::optional<teglo::PCMBuffer> MicrophoneRecorder::convert(teglo::PCMConverter& converter, const teglo::PCMBuffer& buffer) {
+    auto output = teglo::PCMBuffer::make(converter.outputFormat(), outputCapacity(buffer.frameLength(), buffer.format().sampleRate));
+    if (!output) return std::nullopt;
+    bool handed = false;
+    const teglo::ConverterResult result =
+        converter.convert(*output, [&](uint32_t, teglo::ConverterInputStatus& status) -> const teglo::PCMBuffer* {
+            if (handed) {
+                status = teglo::ConverterInputStatus::noDataNow;
+                return nullptr;
+            }
+            handed = true;
+            status = teglo::ConverterInputStatus::haveData;
+            return &buffer;
+        });
+    if (result.status == teglo::ConverterOutputStatus::error) return std::nullopt;
+    return output;
+}
+
 void MicrophoneRecorder::start() {
     std::lock_guard run(runMutex_);
     if (running_) return;
@@ -83,26 +101,12 @@ void MicrophoneRecorder::process(const teglo::PCMBuffer& buffer) {
     if (auto value = level(buffer); value && onLevel) onLevel(*value);
     std::unique_lock converting(s.converting);
     if (!s.converter) return;
-    const double rate = buffer.format().sampleRate;
-    auto output = teglo::PCMBuffer::make(s.target, outputCapacity(buffer.frameLength(), rate));
-    if (!output) return;
-    bool handed = false;
-    const teglo::ConverterResult result =
-        s.converter->convert(*output, [&](uint32_t, teglo::ConverterInputStatus& status) -> const teglo::PCMBuffer* {
-            if (handed) {
-                status = teglo::ConverterInputStatus::noDataNow;
-                return nullptr;
-            }
-            handed = true;
-            status = teglo::ConverterInputStatus::haveData;
-            return &buffer;
-        });
+    auto output = convert(*s.converter, buffer);
     converting.unlock();
-    const float* converted = output->floatChannelData(0);
-    if (result.status == teglo::ConverterOutputStatus::error || !converted) return;
-    std::vector<float> copy(converted, converted + output->frameLength());
+    const float* converted = output ? output->floatChannelData(0) : nullptr;
+    if (!converted) return;
     std::lock_guard lock(s.lock);
-    if (s.samples.size() < sampleCap) s.samples.insert(s.samples.end(), copy.begin(), copy.end());
+    if (s.samples.size() < sampleCap) s.samples.insert(s.samples.end(), converted, converted + output->frameLength());
 }
 
 std::vector<float> MicrophoneRecorder::stop() {

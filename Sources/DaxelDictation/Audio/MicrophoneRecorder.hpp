@@ -46,6 +46,10 @@ public:
     static std::optional<float> level(const teglo::PCMBuffer& buffer);
     /// The room a converted buffer needs: ⌊frames × 16000 / rate⌋ + 32.
     static uint32_t outputCapacity(uint32_t frames, double inputRate);
+    /// One live buffer through the converter to 16 kHz mono: the converter is handed the buffer
+    /// once and then told no data is there for now. None when the output cannot be made or the
+    /// conversion fails.
+    static std::optional<teglo::PCMBuffer> convert(teglo::PCMConverter& converter, const teglo::PCMBuffer& buffer);
 
 private:
     struct Shared;

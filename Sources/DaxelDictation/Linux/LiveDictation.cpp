@@ -1,0 +1,38 @@
+#include "DaxelDictation/Linux/LiveDictation.hpp"
+
+#include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
+#include "DaxelDictation/Parakeet/ParakeetEngine.hpp"
+#include "DaxelDictation/Sounds/CanberraSounds.hpp"
+#include "DaxelDictation/Speech/AppleSpeechEngine.hpp"
+#include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
+#include "TegloPlatform/Audio/PulseAudioInput.hpp"
+
+namespace daxel::dictation {
+
+DictationBackends liveBackends(Scheduler& scheduler, desktop::Pasteboard& pasteboard,
+                               std::shared_ptr<SpeechRecognition> recognition) {
+    DictationBackends b;
+    b.scheduler = &scheduler;
+    b.keyTap = std::make_shared<desktop::XInputKeyTap>();
+    b.microphone = std::make_shared<teglo::PulseAudioInput>("corvan-daxel");
+    if (!recognition) {
+        auto sphinx = PocketSphinxRecognition::make();
+        sphinx->preload();
+        recognition = std::move(sphinx);
+    }
+    b.engines[SpeechEngineKind::appleOnDevice] =
+        std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, std::move(recognition), scheduler);
+    b.engines[SpeechEngineKind::parakeet] = ParakeetEngine::make();
+    b.pasteboard = &pasteboard;
+    b.sounds = std::make_shared<CanberraSounds>();
+    return b;
+}
+
+std::unique_ptr<DictationController> makeLiveDictationController(SettingsStore& settings, std::shared_ptr<TextInserter> inserter,
+                                                                 std::shared_ptr<const WallClock> clock, Scheduler& scheduler,
+                                                                 desktop::Pasteboard& pasteboard) {
+    return std::make_unique<DictationController>(settings, std::move(inserter), std::move(clock),
+                                                 liveBackends(scheduler, pasteboard));
+}
+
+}  // namespace daxel::dictation

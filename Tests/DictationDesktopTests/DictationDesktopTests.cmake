@@ -1,0 +1,18 @@
+# Dictation on the real backends, under Tests/DesktopTests/with-desktop.sh: the PulseAudio
+# microphone hearing speech that espeak-ng writes and paplay plays into the private server's
+# sink, pocketsphinx recognising it, and the dictation key pressed through XTest on Xvfb.
+file(GLOB DAXEL_DICTATION_DESKTOP_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+add_executable(DictationDesktopTests ${DAXEL_DICTATION_DESKTOP_SOURCES})
+target_compile_options(DictationDesktopTests PRIVATE ${DAXEL_WARNINGS})
+target_include_directories(DictationDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+pkg_check_modules(XCB_DICTATION_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
+target_link_libraries(DictationDesktopTests PRIVATE DaxelDictation PkgConfig::XCB_DICTATION_TEST GTest::gmock GTest::gtest_main)
+add_dependencies(DictationDesktopTests dictation-demo daxel-desktop-fixture)
+target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
+target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_DICTATION_DEMO="$<TARGET_FILE:dictation-demo>")
+foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationEndToEnd DictationDemo)
+  add_test(NAME DictationDesktop.${suite}
+    COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DictationDesktopTests>" "--gtest_filter=${suite}.*")
+  set_tests_properties(DictationDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+endforeach()

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
+#include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
+#include "DaxelDictation/Speech/DictationError.hpp"
+#include "DaxelDictation/Speech/AppleSpeechEngine.hpp"
+#include "DaxelDictationTests/DictationRig.hpp"
+#include "DaxelInsertion/Core/AXTextInserter.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
+#include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
+#include "TegloPlatform/Audio/AudioFile.hpp"
+#include "TegloPlatform/Audio/PulseAudioInput.hpp"
+
+using namespace daxel;
+using namespace daxel::dictation;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path work() {
+    const char* dir = std::getenv("DAXEL_DESKTOP_WORK");
+    return dir ? fs::path(dir) : fs::temp_directory_path();
+}
+
+/// espeak-ng's American voice saying `text`, as a WAV file.
+fs::path speech(const std::string& name, const std::string& text) {
+    const fs::path file = work() / (name + ".wav");
+    const std::string command = "espeak-ng -v en-us -w '" + file.string() + "' '" + text + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return file;
+}
+
+/// Plays the file into the sound server's sink, which the microphone hears; returns when done.
+void play(const fs::path& file) {
+    const std::string command = "paplay --device=feed '" + file.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+/// The file's first channel.
+std::vector<float> samplesOf(const fs::path& file, double& rate) {
+    teglo::AudioFile audio(file.string());
+    rate = audio.processingFormat().sampleRate;
+    auto buffer = teglo::PCMBuffer::make(audio.processingFormat(), static_cast<uint32_t>(audio.length()));
+    audio.read(*buffer, static_cast<uint32_t>(audio.length()));
+    const float* data = buffer->floatChannelData(0);
+    return std::vector<float>(data, data + buffer->frameLength());
+}
+
+/// Seconds from the first to the last sample louder than the threshold.
+double audibleSpan(const std::vector<float>& samples, double rate, float threshold = 0.02f) {
+    auto loud = [&](float v) { return std::abs(v) > threshold; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    if (first == samples.end()) return 0;
+    return static_cast<double>(std::distance(first, last.base())) / rate;
+}
+
+TEST(DictationMicrophone, RecordsWhatIsPlayedAt16Kilohertz) {
+    const fs::path wav = speech("phrase", "the quick brown fox jumps over the lazy dog");
+    double wavRate = 0;
+    const auto played = samplesOf(wav, wavRate);
+
+    auto input = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
+    const auto format = input->outputFormat();
+    EXPECT_EQ(format.sampleRate, 48000);  // the sink's monitor, at its own rate
+    MicrophoneRecorder recorder(input);
+    std::atomic<int> buffers{0};
+    std::atomic<uint32_t> frames{0};
+    recorder.setOnBuffer([&](const teglo::PCMBuffer& b) {
+        ++buffers;
+        frames = b.frameLength();
+    });
+    recorder.start();
+    std::this_thread::sleep_for(300ms);
+    play(wav);
+    std::this_thread::sleep_for(300ms);
+    const auto recorded = recorder.stop();
+    EXPECT_GT(buffers.load(), 10);
+    EXPECT_EQ(frames.load(), 2048u);
+    // The speech in the recording is as long as in the file, within one buffer (2048 frames).
+    EXPECT_NEAR(audibleSpan(recorded, 16000), audibleSpan(played, wavRate), 2048.0 / 48000);
+}
+
+TEST(DictationMicrophone, NoServerMeansNoMicrophone) {
+    const char* server = std::getenv("PULSE_SERVER");
+    const std::string saved = server ? server : "";
+    setenv("PULSE_SERVER", (work() / "no-such-socket").c_str(), 1);
+    auto input = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
+    MicrophoneRecorder recorder(input);
+    try {
+        recorder.start();
+        ADD_FAILURE();
+    } catch (const DictationError& e) {
+        EXPECT_EQ(e, DictationError::noMicrophone());
+    }
+    setenv("PULSE_SERVER", saved.c_str(), 1);
+}
+
+/// Feeds a file's audio to a session in 2048-frame buffers and finishes it.
+std::string recognise(SpeechSession& session, const std::vector<float>& samples, double rate) {
+    for (size_t at = 0; at < samples.size(); at += 2048) {
+        const auto n = static_cast<uint32_t>(std::min<size_t>(2048, samples.size() - at));
+        auto buffer = teglo::PCMBuffer::make(teglo::AudioFormat::standard(rate, 1), n);
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), n, buffer->floatChannelData(0));
+        buffer->setFrameLength(n);
+        session.append(*buffer);
+    }
+    return session.finish({});
+}
+
+TEST(DictationRecogniser, PartialsAndTextForSpeechNothingForSilence) {
+    SystemScheduler scheduler;
+    auto recognition = PocketSphinxRecognition::make();
+    ASSERT_TRUE(recognition->load());
+    AppleSpeechEngine engine(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+    EXPECT_EQ(recognition->recognizer(Locale{"de_DE"}), nullptr);
+
+    double rate = 0;
+    const auto samples = samplesOf(speech("hello", "hello world, this is a test"), rate);
+    std::mutex mutex;
+    std::vector<std::string> partials;
+    auto session = engine.makeSession(Locale{"en_US"}, [&](const std::string& p) {
+        std::lock_guard lock(mutex);
+        partials.push_back(p);
+    });
+    const std::string text = recognise(*session, samples, rate);
+    EXPECT_FALSE(text.empty());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_GE(partials.size(), 2u);
+        EXPECT_EQ(partials.back(), text);
+    }
+
+    auto silent = engine.makeSession(Locale{"en_GB"}, {});
+    EXPECT_EQ(recognise(*silent, std::vector<float>(48000, 0.0f), 16000), "");
+}
+
+/// Presses or releases a key through XTest.
+class Keyboard {
+public:
+    Keyboard() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~Keyboard() { xcb_disconnect(connection_); }
+    void key(uint8_t evdevCode, bool down) {
+        xcb_test_fake_input(connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<uint8_t>(evdevCode + 8),
+                            XCB_CURRENT_TIME, root_, 0, 0, 0);
+        // A round trip: the server has taken the key when this returns.
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+};
+
+constexpr uint8_t rightAlt = 100, leftAlt = 56;
+
+/// Holds Right Alt through XTest while the file plays, then lets go.
+void holdRightAltWhilePlaying(const fs::path& wav, const std::function<void()>& beforeRelease = {}) {
+    Keyboard keyboard;
+    keyboard.key(rightAlt, true);
+    std::this_thread::sleep_for(500ms);
+    play(wav);
+    std::this_thread::sleep_for(500ms);
+    if (beforeRelease) beforeRelease();
+    keyboard.key(rightAlt, false);
+}
+
+TEST(DictationKeyTap, RawModifierChangesAsFlagTriples) {
+    desktop::XInputKeyTap tap;
+    EXPECT_TRUE(tap.hasListenAccess());
+    std::mutex mutex;
+    std::vector<desktop::KeyTapEvent> events;
+    ASSERT_TRUE(tap.install([&](const desktop::KeyTapEvent& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+    }));
+    EXPECT_FALSE(tap.install({}));
+    std::this_thread::sleep_for(200ms);
+    Keyboard keyboard;
+    keyboard.key(rightAlt, true);
+    keyboard.key(leftAlt, true);
+    keyboard.key(rightAlt, false);
+    keyboard.key(leftAlt, false);
+    keyboard.key(38, true);  // "a": no modifier
+    keyboard.key(38, false);
+    using F = desktop::KeyTapEventType;
+    const std::vector<desktop::KeyTapEvent> expected{{F::flagsChanged, 61, desktop::ModifierFlag::alternate},
+                                                     {F::flagsChanged, 58, desktop::ModifierFlag::alternate},
+                                                     {F::flagsChanged, 61, desktop::ModifierFlag::alternate},
+                                                     {F::flagsChanged, 58, 0}};
+    for (int i = 0; i < 100; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (events.size() >= expected.size()) break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    tap.remove();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(events, expected);
+}
+
+TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
+    SystemScheduler scheduler;
+    DictationSettings settings = dictation::testing::testSettings();
+    settings.playsSounds = false;
+    // Press times pass in real time, from the scripted desk's start (which its inserter checks
+    // the authorization against).
+    auto clock = std::make_shared<VirtualWallClock>(scheduler, insertion::testing::start);
+    const auto started = scheduler.now();
+    // The decoder is loaded before the first dictation, as the application's backends do.
+    auto recognition = PocketSphinxRecognition::make();
+    ASSERT_TRUE(recognition->load());
+    dictation::testing::Rig rig(settings, {dictation::testing::Rig::notes()}, [&](DictationBackends& b) {
+        b.scheduler = &scheduler;
+        b.keyTap = std::make_shared<desktop::XInputKeyTap>();
+        b.microphone = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
+        b.engines[SpeechEngineKind::appleOnDevice] =
+            std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+    }, 101, clock);
+    ASSERT_TRUE(rig.controller->keyMonitor().isListening());
+    const fs::path wav = speech("dictated", "hello world, this is a test");
+    std::this_thread::sleep_for(200ms);
+    // The scripted desk's time catches up with the real time that passed.
+    holdRightAltWhilePlaying(wav, [&] { rig.wait(std::chrono::duration<double>(scheduler.now() - started).count()); });
+    // Real time passes: wait for the insertion and the return to idle, 1.2 s later.
+    std::vector<std::string> phases;
+    for (int i = 0; i < 400 && (phases.empty() || phases.back() != "idle"); ++i) {
+        std::this_thread::sleep_for(50ms);
+        rig.wait(0.05);
+        for (auto& p : rig.phases())
+            if (phases.empty() || phases.back() != p) phases.push_back(p);
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"preparing", "listening", "transcribing", "inserted", "idle"}));
+    bool heardPartial = false;
+    for (const auto& status : rig.statuses->values()) heardPartial = heardPartial || !status.partial.empty();
+    EXPECT_TRUE(heardPartial);
+    const std::string text = rig.field();
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
+}
+
+TEST(DictationDemo, PrintsWhatWasSaid) {
+    const fs::path wav = speech("demo", "hello world, this is a test");
+    const fs::path out = work() / "demo.out", err = work() / "demo.err";
+    const std::string command = std::string("'") + DAXEL_DICTATION_DEMO + "' --key right_option --once >'" + out.string() +
+                                "' 2>'" + err.string() + "' &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Listening once the key tap is in and the decoder loaded.
+    for (int i = 0; i < 600 && read(err).find("and speak") == std::string::npos; ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(500ms);
+    holdRightAltWhilePlaying(wav);
+    for (int i = 0; i < 600 && read(err).find("inserted") == std::string::npos &&
+                    read(err).find("failed") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(50ms);
+    const std::string printed = read(out);
+    EXPECT_NE(read(err).find("dictation-demo: transcribing"), std::string::npos) << read(err);
+    ASSERT_GE(printed.size(), 4u) << read(err);
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(printed[0]))) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - 3), ". \n") << printed;
+}
+
+/// The whole road on the live desktop: the GTK fixture's e-mail entry focused, Right Alt held
+/// through XTest while the phrase plays, and the text typed by the Linux inserter.
+TEST(DictationEndToEnd, IntoTheGtkFixturesEntry) {
+    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
+              0);
+    SystemScheduler scheduler;
+    auto recognition = PocketSphinxRecognition::make();
+    ASSERT_TRUE(recognition->load());
+    desktoptests::FixtureApp form("org.example.Form", "Form");
+    auto inserter = insertion::AXTextInserter::live(work() / "insertion", std::make_shared<insertion::SensitiveAppReadPolicy>());
+    EXPECT_EQ(form.send("present"), "ok");
+    EXPECT_EQ(form.send("focus email"), "ok");
+    ASSERT_TRUE(desktoptests::eventually([&] {
+        auto target = inserter->captureTarget();
+        return target && target->app.processID == form.pid() && target->isEditable;
+    }));
+
+    AppSettings all = AppSettings::defaults();
+    all.dictation.key = DictationKey::rightOption;
+    all.dictation.playsSounds = false;
+    dictation::testing::MemorySettings settings(all);
+    DictationBackends b;
+    b.scheduler = &scheduler;
+    b.keyTap = std::make_shared<desktop::XInputKeyTap>();
+    b.microphone = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
+    b.engines[SpeechEngineKind::appleOnDevice] =
+        std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+    DictationController controller(settings, inserter, std::make_shared<SystemWallClock>(), std::move(b));
+    controller.activate();
+    ASSERT_TRUE(controller.keyMonitor().isListening());
+
+    const fs::path wav = speech("typed", "hello world, this is a test");
+    std::this_thread::sleep_for(200ms);
+    holdRightAltWhilePlaying(wav);
+    EXPECT_TRUE(desktoptests::eventually([&] {
+        const auto phase = dictation::testing::phaseName(controller.status().phase);
+        return phase == "inserted" || phase.rfind("failed", 0) == 0;
+    }, 30));
+    EXPECT_EQ(dictation::testing::phaseName(controller.status().phase), "inserted");
+    const std::string answer = form.send("state email");  // "ok CARET TEXT"
+    const auto text = answer.substr(std::min(answer.size(), answer.find(' ', 3) + 1));
+    ASSERT_GE(text.size(), 3u) << answer;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
+    controller.deactivate();
+    controller.waitForTasks();
+}
+
+}  // namespace
