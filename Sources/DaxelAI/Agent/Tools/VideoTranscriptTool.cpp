@@ -109,11 +109,12 @@ AgentToolOutput VideoTranscriptTool::format(const VideoTranscript& transcript) {
 
 AgentToolOutput VideoTranscriptTool::fallback(const std::optional<CaptureObservation>& window, const std::string& url) {
     const std::string host = hostOrThisSite(url);
-    if (!window || window->visibleText.empty())
+    std::string visible = window ? AgentEvidence::collapse(window->visibleText) : std::string();
+    // Blank text reads as nothing: an empty block would tell the model nothing.
+    if (visible.empty())
         return errorOutput("Transcripts are only available for YouTube videos, and nothing readable is on screen for " +
                                host + ".",
                            "Not supported here");
-    std::string visible = AgentEvidence::collapse(window->visibleText);
     if (Text::graphemeCount(visible) > maxPageCharacters) visible = firstCharacters(visible, maxPageCharacters) + "\u2026";
     std::vector<std::string> lines{
         "Transcripts are only available for YouTube. This is the text visible on screen at " + host +
@@ -155,10 +156,9 @@ AgentToolOutput VideoTranscriptTool::run(const JSONValue& input, const AgentTool
             if (none->title) content += " Title: " + AgentEvidence::cleaned(*none->title) + ".";
             content += " Say so plainly. You may describe it only from its title and the description below, if any, "
                        "and must not guess its content.";
-            if (window && !window->visibleText.empty())
-                content += "\n" + AgentEvidence::fenced(
-                                      firstCharacters(AgentEvidence::collapse(window->visibleText),
-                                                      maxNoCaptionsPageCharacters));
+            if (const std::string visible = window ? AgentEvidence::collapse(window->visibleText) : std::string();
+                !visible.empty())
+                content += "\n" + AgentEvidence::fenced(firstCharacters(visible, maxNoCaptionsPageCharacters));
             return plainOutput(std::move(content), "No captions on this video");
         }
         if (const auto* unavailable = error.as<VideoTranscriptError::Unavailable>())
