@@ -162,7 +162,9 @@ TEST(VideoTranscriptToolTest, ParagraphsClockAndTheTranscriptCut) {
     const struct {
         double seconds;
         const char* text;
-    } clocks[] = {{0, "0:00"}, {75, "1:15"}, {75.99, "1:15"}, {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}};
+    } clocks[] = {{0, "0:00"}, {75, "1:15"}, {75.99, "1:15"}, {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"},
+                  // A duration the site sent negative or beyond 2^53 seconds is shown within range.
+                  {-3, "0:00"}, {9.3e18, "2501999792983:36:32"}};
     for (const auto& c : clocks) EXPECT_EQ(VideoTranscriptTool::clock(c.seconds), c.text) << c.seconds;
 
     VideoTranscript t;

@@ -1,5 +1,6 @@
 #include "DaxelAI/Agent/Tools/VideoTranscriptTool.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -46,7 +47,10 @@ VideoTranscriptTool::VideoTranscriptTool(std::shared_ptr<VideoTranscriptProvidin
       definition_(AgentToolDefinitions::videoTranscript()) {}
 
 std::string VideoTranscriptTool::clock(double seconds) {
-    const auto whole = static_cast<int64_t>(std::floor(seconds));
+    // Caption starts are checked where they are read; a duration the site sends may still be
+    // negative or absurdly large, and is shown within 0 and 2^53 seconds rather than overflow.
+    const double bounded = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 9007199254740992.0) : 0.0;
+    const auto whole = static_cast<int64_t>(std::floor(bounded));
     char text[48];
     if (whole < 3600) {
         std::snprintf(text, sizeof text, "%" PRId64 ":%02" PRId64, whole / 60, whole % 60);
