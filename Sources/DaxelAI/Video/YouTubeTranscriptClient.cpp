@@ -299,7 +299,10 @@ std::vector<VideoTranscript::Segment> YouTubeTranscriptClient::parseCues(std::st
 }
 
 std::optional<std::string> YouTubeTranscriptClient::attribute(std::string_view name, std::string_view attributes) {
-    const Regex pattern("\\b" + Regex::escapedPattern(name) + "=\"([^\"]*)\"");
+    const auto compiled = [](std::string_view n) { return Regex("\\b" + Regex::escapedPattern(n) + "=\"([^\"]*)\""); };
+    // The two names every caption element is read for are compiled once.
+    static const Regex t = compiled("t"), start = compiled("start");
+    const Regex pattern = name == "t" ? t : name == "start" ? start : compiled(name);
     const auto match = pattern.firstMatch(attributes);
     if (!match) return std::nullopt;
     const auto& range = *match->utf8.at(1);
