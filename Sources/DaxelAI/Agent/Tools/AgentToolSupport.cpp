@@ -255,9 +255,9 @@ std::string replacingAll(std::string_view text, std::string_view from, std::stri
 }  // namespace
 
 std::string collapse(std::string_view text) {
-    std::vector<std::string> pieces;
-    for (const auto piece : Text::splitOnWhiteSpace(text)) pieces.emplace_back(piece);
-    return PromptFormatting::joined(pieces, " ");
+    std::vector<std::string> words;
+    for (const auto word : Text::splitOnWhiteSpace(text)) words.emplace_back(word);
+    return PromptFormatting::joined(words, " ");
 }
 
 std::string markerSafe(std::string_view text) {
