@@ -61,7 +61,7 @@ public:
         return true;
     }
 
-    [[nodiscard]] Observation observe(Observer observer) {
+    [[nodiscard]] Observation observe(Observer observer) const {
         auto id = observers_->next++;
         observers_->map.emplace(id, std::move(observer));
         return Observation([weak = std::weak_ptr<Observers>(observers_), id] {

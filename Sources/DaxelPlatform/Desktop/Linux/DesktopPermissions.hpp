@@ -1,0 +1,27 @@
+#pragma once
+// What the application's permission to listen to keys means on a Linux desktop, and how it
+// opens other programs there.
+// (Trust for accessibility is the desktop layer's own, LinuxDesktop::isProcessTrusted.)
+// - Listening to keys (the dictation key, raw key events) is possible on X11, not on Wayland.
+// - The desktop's accessibility settings and other applications are started from their
+//   installed desktop entries through GIO, never through a shell.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace daxel::desktop::linux_desktop::DesktopPermissions {
+
+/// True in an X11 session: a display is set and the session is not Wayland.
+bool isKeyListeningGranted();
+
+/// Starts the installed desktop entry `id` ("org.gnome.Settings" or "org.gnome.Settings.desktop");
+/// false when no such entry is installed or it did not start.
+bool launchDesktopEntry(std::string_view id);
+/// Starts the first installed entry of `ids`; false when none started.
+bool launchFirstInstalled(std::span<const std::string_view> ids);
+
+/// The accessibility settings of the desktops we know, tried in order.
+std::span<const std::string_view> accessibilitySettingsEntries();
+
+}  // namespace daxel::desktop::linux_desktop::DesktopPermissions
