@@ -86,3 +86,4 @@ target_include_directories(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tes
 daxel_benchmark(DictationBenchmark DaxelDictation)
 target_include_directories(DictationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_link_libraries(DictationBenchmark PRIVATE PkgConfig::XCB)
+daxel_benchmark(AgentToolsBenchmark DaxelAI DaxelStore DaxelRetrieval)

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "DaxelAI/Agent/AgentCitations.hpp"
+#include "DaxelAI/Services/PromptFormatting.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 namespace daxel::AgentHistory {
@@ -233,12 +234,7 @@ std::string transcript(const std::vector<ChatMessage>& messages) {
             lines.push_back(line + ")");
         }
     }
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += '\n';
-        out += lines[i];
-    }
-    return out;
+    return PromptFormatting::joined(lines, "\n");
 }
 
 }  // namespace daxel::AgentHistory

@@ -36,8 +36,8 @@ bool isHost(const std::string& host, std::string_view domain) {
 std::vector<std::string> pathComponents(const URLComponents& url) {
     std::vector<std::string> out;
     const std::string path = url.path();
-    for (const auto piece : split(path, '/'))
-        if (!piece.empty()) out.emplace_back(piece);
+    for (const auto component : split(path, '/'))
+        if (!component.empty()) out.emplace_back(component);
     return out;
 }
 
@@ -274,16 +274,16 @@ std::vector<VideoTranscript::Segment> YouTubeTranscriptClient::parseCues(std::st
     static const Regex markup("<[^>]+>");
     std::vector<VideoTranscript::Segment> out;
     for (const auto& match : element.matches(document)) {
-        const auto piece = [&](std::size_t group) {
-            const auto& range = match.utf8.at(group);
+        const auto group = [&](std::size_t index) {
+            const auto& range = match.utf8.at(index);
             return range ? document.substr(range->location, range->length) : std::string_view();
         };
-        std::string text = decodeEntities(markup.replacingMatches(piece(2), ""));
+        std::string text = decodeEntities(markup.replacingMatches(group(2), ""));
         for (char& c : text)
             if (c == '\n') c = ' ';
         text = std::string(Text::trimmingWhiteSpace(text));
         if (text.empty()) continue;
-        const std::string_view attributes = piece(1);
+        const std::string_view attributes = group(1);
         std::optional<double> start;
         if (auto t = floatingPoint(attribute("t", attributes))) {
             start = *t / 1000;
@@ -299,7 +299,10 @@ std::vector<VideoTranscript::Segment> YouTubeTranscriptClient::parseCues(std::st
 }
 
 std::optional<std::string> YouTubeTranscriptClient::attribute(std::string_view name, std::string_view attributes) {
-    const Regex pattern("\\b" + Regex::escapedPattern(name) + "=\"([^\"]*)\"");
+    const auto compiled = [](std::string_view n) { return Regex("\\b" + Regex::escapedPattern(n) + "=\"([^\"]*)\""); };
+    // The two names every caption element is read for are compiled once.
+    static const Regex t = compiled("t"), start = compiled("start");
+    const Regex pattern = name == "t" ? t : name == "start" ? start : compiled(name);
     const auto match = pattern.firstMatch(attributes);
     if (!match) return std::nullopt;
     const auto& range = *match->utf8.at(1);

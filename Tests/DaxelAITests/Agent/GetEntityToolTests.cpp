@@ -170,3 +170,24 @@ TEST(GetEntityToolTest, AttributesAreSortedAndCappedAndStoreErrorsFailTheCall) {
 }
 
 }  // namespace daxel::entitytooltest
+
+namespace daxel::entitytooltest {
+
+TEST(GetEntityToolTest, TwentyFiveLinkLinesOfAllTheLinksCounted) {
+    ToolStore memory;
+    memory.addNode("node-hub", NodeKind::project, "Hub");
+    for (int i = 0; i < 27; ++i) {
+        const std::string id = "node-s" + std::to_string(10 + i);
+        memory.addNode(id, NodeKind::person, "Spoke " + std::to_string(10 + i));
+        memory.addEdge("edge-" + std::to_string(10 + i), id, "WORKS_ON", "node-hub", 0.9 - i * 0.01);
+    }
+    GetEntityTool tool(memory.store, memory.store, memory.store);
+    const auto out = tool.run(JSONValue::parse(R"({"name_or_id": "Hub"})"), memory.context());
+    const auto lines = linesOf(out.content);
+    ASSERT_EQ(lines.size(), 1 + 2 + 25 + 1u);
+    EXPECT_EQ(lines[3], "- Spoke 10 WORKS_ON Hub");  // highest confidence first
+    EXPECT_EQ(lines[27], "- Spoke 34 WORKS_ON Hub");
+    EXPECT_EQ(out.displayResult, "Hub: 0 memories, 27 links");
+}
+
+}  // namespace daxel::entitytooltest

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "DaxelAI/Agent/Tools/AgentToolDefinitions.hpp"
+#include "DaxelAI/Agent/Tools/GetSourceTool.hpp"
 #include "DaxelAI/Agent/Tools/StandardAgentTools.hpp"
 #include "DaxelAITests/Agent/AgentTestSupport.hpp"
 #include "DaxelAITests/Agent/ToolFixture.hpp"
@@ -124,6 +125,33 @@ TEST(StandardAgentToolsTest, OneTurnSearchesTheStoreAndProposesACitedDraft) {
     EXPECT_EQ(reply.text(), "The beta ships on Friday [1].");
     ASSERT_FALSE(reply.citations.empty());
     EXPECT_EQ(reply.citations.front().sourceRecordID.rawValue, "src-mail");
+}
+
+TEST(StandardAgentToolsTest, AStoreErrorFailsTheCallWithItsDescriptionAndAnInputErrorIsTheSentence) {
+    Fixture f;
+    f.registry = AgentToolRegistry({std::make_shared<GetSourceTool>(std::make_shared<servicetest::FailingSources>())});
+    f.tools->script(agenttest::Round{
+        {agenttest::Tool::toolUseReady("c1", "get_source", JSONValue::object({{"source_id", "src-1"}})),
+         agenttest::Tool::toolUseReady("c2", "get_source", JSONValue::emptyObject()),
+         agenttest::Tool::completed(agenttest::response(
+             {LLMContentBlock::toolUse("c1", "get_source", JSONValue::object({{"source_id", "src-1"}})),
+              LLMContentBlock::toolUse("c2", "get_source", JSONValue::emptyObject())},
+             LLMStopReason::toolUse))},
+        nullptr, false});
+    f.tools->script(agenttest::answerRound("The source could not be read."));
+    Lines finished;
+    for (const auto& l : agenttest::lines(f.ask("Open it")))
+        if (l.starts_with("tool=:")) finished.push_back(l);
+    // Both steps show as failed; the model reads the store's error and the input sentence.
+    EXPECT_EQ(finished, (Lines{"tool=:c1:failed", "tool=:c2:failed"}));
+    const auto stored = f.stored();
+    const auto& results = stored.at(2).blocks;
+    const auto result = [&](size_t i) { return std::get<ChatContentBlock::ToolResultBlock>(results.at(i).value).result; };
+    EXPECT_TRUE(result(0).isError);
+    EXPECT_EQ(result(0).content, "The tool failed: " + AgentTurn::describe(std::make_exception_ptr(
+                                                             DaxelError::storage("database disk image is malformed"))));
+    EXPECT_TRUE(result(1).isError);
+    EXPECT_EQ(result(1).content, "`source_id` is required and must be a non-empty string.");
 }
 
 }  // namespace daxel::standardtoolstest

@@ -30,6 +30,14 @@
 #include "DaxelRetrieval/Engine/SQLiteRetrievalStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 
+namespace daxel {
+/// Failures show what the tool answered.
+inline void PrintTo(const AgentToolOutput& o, std::ostream* os) {
+    *os << (o.isError ? "error " : "") << "[" << o.displayResult << "] " << o.content << " (" << o.citations.size()
+        << " citations)";
+}
+}  // namespace daxel
+
 namespace daxel::tooltest {
 
 using Lines = std::vector<std::string>;

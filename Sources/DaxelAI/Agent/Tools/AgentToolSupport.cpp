@@ -238,24 +238,30 @@ namespace AgentEvidence {
 
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+/// The text with every `from` written `to`; built anew, never replaced in place.
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+        out.append(text.substr(start, at - start));
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
 }
 
 }  // namespace
 
 std::string collapse(std::string_view text) {
-    std::vector<std::string> pieces;
-    for (const auto piece : Text::splitOnWhiteSpace(text)) pieces.emplace_back(piece);
-    return PromptFormatting::joined(pieces, " ");
+    std::vector<std::string> words;
+    for (const auto word : Text::splitOnWhiteSpace(text)) words.emplace_back(word);
+    return PromptFormatting::joined(words, " ");
 }
 
 std::string markerSafe(std::string_view text) {
-    std::string out(text);
-    replaceAll(out, "\u27E6", "[");
-    replaceAll(out, "\u27E7", "]");
-    return out;
+    return replacingAll(replacingAll(text, "\u27E6", "["), "\u27E7", "]");
 }
 
 std::string cleaned(std::string_view text) { return PromptFormatting::cleanedAttribute(markerSafe(text)); }

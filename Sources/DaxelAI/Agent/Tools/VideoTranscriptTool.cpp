@@ -1,5 +1,6 @@
 #include "DaxelAI/Agent/Tools/VideoTranscriptTool.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -46,7 +47,10 @@ VideoTranscriptTool::VideoTranscriptTool(std::shared_ptr<VideoTranscriptProvidin
       definition_(AgentToolDefinitions::videoTranscript()) {}
 
 std::string VideoTranscriptTool::clock(double seconds) {
-    const auto whole = static_cast<int64_t>(std::floor(seconds));
+    // Caption starts are checked where they are read; a duration the site sends may still be
+    // negative or absurdly large, and is shown within 0 and 2^53 seconds rather than overflow.
+    const double bounded = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 9007199254740992.0) : 0.0;
+    const auto whole = static_cast<int64_t>(std::floor(bounded));
     char text[48];
     if (whole < 3600) {
         std::snprintf(text, sizeof text, "%" PRId64 ":%02" PRId64, whole / 60, whole % 60);
@@ -109,11 +113,12 @@ AgentToolOutput VideoTranscriptTool::format(const VideoTranscript& transcript) {
 
 AgentToolOutput VideoTranscriptTool::fallback(const std::optional<CaptureObservation>& window, const std::string& url) {
     const std::string host = hostOrThisSite(url);
-    if (!window || window->visibleText.empty())
+    std::string visible = window ? AgentEvidence::collapse(window->visibleText) : std::string();
+    // Blank text reads as nothing: an empty block would tell the model nothing.
+    if (visible.empty())
         return errorOutput("Transcripts are only available for YouTube videos, and nothing readable is on screen for " +
                                host + ".",
                            "Not supported here");
-    std::string visible = AgentEvidence::collapse(window->visibleText);
     if (Text::graphemeCount(visible) > maxPageCharacters) visible = firstCharacters(visible, maxPageCharacters) + "\u2026";
     std::vector<std::string> lines{
         "Transcripts are only available for YouTube. This is the text visible on screen at " + host +
@@ -155,10 +160,9 @@ AgentToolOutput VideoTranscriptTool::run(const JSONValue& input, const AgentTool
             if (none->title) content += " Title: " + AgentEvidence::cleaned(*none->title) + ".";
             content += " Say so plainly. You may describe it only from its title and the description below, if any, "
                        "and must not guess its content.";
-            if (window && !window->visibleText.empty())
-                content += "\n" + AgentEvidence::fenced(
-                                      firstCharacters(AgentEvidence::collapse(window->visibleText),
-                                                      maxNoCaptionsPageCharacters));
+            if (const std::string visible = window ? AgentEvidence::collapse(window->visibleText) : std::string();
+                !visible.empty())
+                content += "\n" + AgentEvidence::fenced(firstCharacters(visible, maxNoCaptionsPageCharacters));
             return plainOutput(std::move(content), "No captions on this video");
         }
         if (const auto* unavailable = error.as<VideoTranscriptError::Unavailable>())

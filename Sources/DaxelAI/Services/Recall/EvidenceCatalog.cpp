@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "DaxelAI/Agent/ToolUsingAgent.hpp"
 #include "DaxelAI/Services/PromptFormatting.hpp"
 #include "DaxelAI/Services/Recall/PassageWindow.hpp"
 #include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
-#include "DaxelCore/Support/Cancellation.hpp"
-#include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 
 namespace daxel {
@@ -45,18 +44,6 @@ std::vector<TypedID<SourceRecord>> distinct(const std::vector<TypedID<SourceReco
     return out;
 }
 
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (const DaxelError& e) {
-        return e.is<DaxelError::Cancelled>();
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 EvidenceCatalog EvidenceCatalog::load(std::vector<RetrievedItem> items, SourceRecordStore* store,
@@ -68,7 +55,7 @@ EvidenceCatalog EvidenceCatalog::load(std::vector<RetrievedItem> items, SourceRe
         try {
             for (auto& record : store->sources(ids)) catalog.sources.try_emplace(record.id, std::move(record));
         } catch (...) {
-            if (isCancellation(std::current_exception())) throw;
+            if (ToolUsingAgent::isCancellation(std::current_exception())) throw;
             catalog.sources.clear();
         }
     }
