@@ -74,3 +74,4 @@ daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(FieldFillBenchmark DaxelRetrieval DaxelAI)
