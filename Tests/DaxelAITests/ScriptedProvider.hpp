@@ -184,11 +184,14 @@ public:
             configuration.displayName = d.displayName;
             configuration.baseURL = d.baseURL;
         }
+        configuration.models = models;
         return ResolvedLLM{provider, modelID, configuration};
     }
 
     std::shared_ptr<LLMProvider> provider;
     std::string modelID;
+    /// The task models of the configuration handed out; none set by default.
+    TaskModels models;
     std::mutex mutex;
     std::map<LLMPurpose, std::exception_ptr> failures;
     std::vector<std::pair<LLMPurpose, bool>> resolved;  ///< every call: purpose, strongest asked
