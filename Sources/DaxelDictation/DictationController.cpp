@@ -4,6 +4,7 @@
 
 #include "DaxelCore/Dictation/DictationText.hpp"
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
+#include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelDictation/Speech/DictationError.hpp"
 
@@ -107,9 +108,7 @@ void DictationController::play(const char* sound, bool playsSounds) {
 
 // MARK: - Settings
 
-void DictationController::activate() { start(); }
-
-void DictationController::start() {
+void DictationController::activate() {
     {
         std::lock_guard lock(settingsTaskMutex_);
         settingsTask_.reset();
@@ -119,12 +118,7 @@ void DictationController::start() {
         std::lock_guard lock(mutex_);
         settings_ = current;
     }
-    if (current.isEnabled) {
-        monitor_.start(current.key);
-    } else {
-        monitor_.stop();
-        cancelNow();
-    }
+    follow(current);
     auto stream = std::make_shared<AsyncStream<AppSettings>>(settingsStore_.updates());
     std::lock_guard lock(settingsTaskMutex_);
     settingsTask_.emplace([this, stream](std::stop_token stop) {
@@ -139,6 +133,10 @@ void DictationController::applySettings(const DictationSettings& settings) {
         if (settings == settings_) return;
         settings_ = settings;
     }
+    follow(settings);
+}
+
+void DictationController::follow(const DictationSettings& settings) {
     // A dictation under way goes on when dictation stays enabled.
     if (settings.isEnabled) {
         monitor_.start(settings.key);
@@ -284,7 +282,7 @@ void DictationController::begin() {
             });
         });
     } catch (...) {
-        return fail(generation, failureMessage(std::current_exception()));
+        return fail(generation, localizedDescription(std::current_exception()));
     }
 
     bool finishNow = false;
@@ -311,7 +309,7 @@ void DictationController::begin() {
         try {
             recorder_.start();
         } catch (...) {
-            auto failed = failLocked(failureMessage(std::current_exception()));
+            auto failed = failLocked(localizedDescription(std::current_exception()));
             lock.unlock();
             if (failed) failed->cancel();
             return;
@@ -346,7 +344,7 @@ void DictationController::finish(uint64_t generation) {
     try {
         text = session->finish(samples);
     } catch (...) {
-        return fail(generation, failureMessage(std::current_exception()));
+        return fail(generation, localizedDescription(std::current_exception()));
     }
     std::optional<InsertionTarget> target;
     bool tidies;
@@ -363,7 +361,7 @@ void DictationController::finish(uint64_t generation) {
     try {
         insert(text, target);
     } catch (...) {
-        return fail(generation, failureMessage(std::current_exception()));
+        return fail(generation, localizedDescription(std::current_exception()));
     }
     std::lock_guard lock(mutex_);
     if (generation != generation_) return;
@@ -438,7 +436,7 @@ void DictationController::prepare(SpeechEngineKind kind) {
         try {
             engine->prepare([this, kind](double fraction) { modelStates_.send({kind, SpeechModelState::downloading(fraction)}); });
         } catch (...) {
-            modelStates_.send({kind, SpeechModelState::failed(failureMessage(std::current_exception()))});
+            modelStates_.send({kind, SpeechModelState::failed(localizedDescription(std::current_exception()))});
             return;
         }
         modelStates_.send({kind, SpeechModelState::ready()});

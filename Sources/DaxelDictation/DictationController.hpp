@@ -82,7 +82,6 @@ public:
     void waitForTasks();
 
 private:
-    void start();
     void keyPressed();
     void keyReleased();
     void toggleNow();
@@ -96,6 +95,8 @@ private:
     void scheduleResetLocked(double seconds);
     void setStatusLocked(DictationPhase phase, float level = 0, std::string partial = {});
     void applySettings(const DictationSettings& settings);
+    /// Listens for the key when dictation is enabled, else stops listening and cancels.
+    void follow(const DictationSettings& settings);
     void play(const char* sound, bool playsSounds);
     void spawn(std::function<void()> body);
 

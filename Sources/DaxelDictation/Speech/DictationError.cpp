@@ -25,16 +25,4 @@ std::string messageOf(DictationError::Kind kind, const std::string& payload) {
 DictationError::DictationError(Kind kind, std::string payload)
     : kind_(kind), payload_(std::move(payload)), message_(messageOf(kind_, payload_)) {}
 
-std::string failureMessage(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DictationError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "The operation couldn\u2019t be completed.";
-    }
-}
-
 }  // namespace daxel::dictation

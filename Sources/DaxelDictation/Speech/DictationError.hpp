@@ -36,7 +36,4 @@ private:
     std::string message_;
 };
 
-/// The text a failure shows: a DictationError's message, else the error's own description.
-std::string failureMessage(std::exception_ptr error);
-
 }  // namespace daxel::dictation
