@@ -6,7 +6,6 @@
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
-#include "DaxelUI/StandIns/GraphExplorerViewModel.hpp"
 #include "DaxelUI/StandIns/SetupFlowView.hpp"
 
 #include <QQuickView>
@@ -89,8 +88,8 @@ void DaxelAppController::wire() {
         self->setupModel_.reset();
     };
     if (chatSessions_) {
-        mainWindowEmbeds_.openChatWindow = [weak](std::optional<TypedID<Conversation>> id) {
-            if (auto self = weak.lock()) self->showChatWindow(std::move(id));
+        mainWindowEmbeds_.openChatWindow = [weak](const std::optional<TypedID<Conversation>>& id) {
+            if (auto self = weak.lock()) self->showChatWindow(id);
         };
         mainWindowEmbeds_.openFieldAssistChat = [weak](const FieldDescriptor& field) {
             auto self = weak.lock();
@@ -104,7 +103,7 @@ void DaxelAppController::wire() {
             });
         };
     }
-    if (services_.graph) mainWindowEmbeds_.graph = GraphExplorerViewModel::mainWindowEmbed(services_.graph);
+    // The Graph section joins when the graph explorer is built.
     activation_.onPolicyChange = [weak](bool regular) {
         auto self = weak.lock();
         // The main window's full menu arrives with the main window shell; until then the minimal
@@ -385,19 +384,20 @@ void DaxelAppController::requestAccessibilityAccess() { permission_->openSystemS
 std::vector<MainWindowSection> DaxelAppController::mainWindowSections() const { return availability().sections(); }
 
 MainWindowAvailability DaxelAppController::availability() const {
-    const auto& embeds = windowRouter_ ? windowRouter_->embeds : mainWindowEmbeds_;
-    return MainWindowAvailability{static_cast<bool>(embeds.chat) && services_.agent && services_.conversations,
-                                  static_cast<bool>(embeds.graph), static_cast<bool>(embeds.fieldAssist)};
+    return (windowRouter_ ? windowRouter_->embeds : mainWindowEmbeds_).availability(services_);
 }
 
 MainWindowController& DaxelAppController::mainWindow() {
     if (!mainWindowController_)
-        mainWindowController_ = std::make_unique<MainWindowController>(mainWindowEmbeds_, availability(), activation_);
+        mainWindowController_ = std::make_shared<MainWindowController>(mainWindowEmbeds_, availability(), activation_);
     return *mainWindowController_;
 }
 
 WindowRouter& DaxelAppController::windowRouter() {
-    if (!windowRouter_) windowRouter_ = std::make_unique<WindowRouter>(mainWindow(), services_, mainWindowEmbeds_);
+    if (!windowRouter_) {
+        mainWindow();
+        windowRouter_ = std::make_unique<WindowRouter>(mainWindowController_, services_, mainWindowEmbeds_);
+    }
     return *windowRouter_;
 }
 
@@ -492,7 +492,7 @@ void DaxelAppController::beginTour(const AccountUser& user) {
     }
     const auto& settings = *status_->settings();
     const std::weak_ptr<DaxelAppController> weak = weak_from_this();
-    tour_.present(name, placement->screen, placement->pillFrame,
+    tour_.present(name, placement->screen, QRectF(placement->pillFrame),
                   ShortcutFormatter::displayString(settings.shortcuts.togglePanel),
                   dictationKeyLabel(settings.dictation.key), [weak] {
                       auto self = weak.lock();

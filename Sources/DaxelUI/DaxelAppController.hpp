@@ -12,8 +12,10 @@
 #include "DaxelUI/AppKit/StatusItemController.hpp"
 #include "DaxelUI/Input/GlobalHotKeyCenter.hpp"
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
+#include "DaxelUI/MainWindow/Window/ActivationPolicyController.hpp"
+#include "DaxelUI/MainWindow/Window/WindowRouter.hpp"
+#include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 #include "DaxelUI/StandIns/AboutYouEngine.hpp"
-#include "DaxelUI/StandIns/ActivationPolicyController.hpp"
 #include "DaxelUI/StandIns/ChatSessionStore.hpp"
 #include "DaxelUI/StandIns/DaxelViewModel.hpp"
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
@@ -22,8 +24,6 @@
 #include "DaxelUI/StandIns/MainWindowController.hpp"
 #include "DaxelUI/StandIns/ReminderEngine.hpp"
 #include "DaxelUI/StandIns/SetupFlowModel.hpp"
-#include "DaxelUI/StandIns/WelcomeTourController.hpp"
-#include "DaxelUI/StandIns/WindowRouter.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 #include <functional>
@@ -145,7 +145,7 @@ private:
     bool isActive_ = false;
     std::jthread accountTask_;
     ActivationPolicyController activation_;
-    std::unique_ptr<MainWindowController> mainWindowController_;
+    std::shared_ptr<MainWindowController> mainWindowController_;
     std::unique_ptr<WindowRouter> windowRouter_;
     MainWindowEmbeds mainWindowEmbeds_;
     std::shared_ptr<OutboundPreviewWindowPresenter> outboundReview_;

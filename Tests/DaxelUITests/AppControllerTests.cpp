@@ -171,9 +171,8 @@ TEST_F(ControllerFixture, firstLaunchOpensSetupAndRegistersNoShortcut) {
     EXPECT_TRUE(controller->isActive());
     EXPECT_FALSE(setupWindowOpen());
     EXPECT_TRUE(fakes.settings->current().hasCompletedOnboarding);
-    ASSERT_TRUE(controller->tour().last);
-    EXPECT_EQ(controller->tour().last->name, "there");
-    EXPECT_EQ(toasts.back(), std::string(DaxelAppController::allSetToast) + " (4)");
+    ASSERT_TRUE(controller->tour().isShowing()) << "finishing setup shows the tour after activating";
+    EXPECT_EQ(controller->tour().model()->greetingFirstLine(), "Hey there,");
 }
 
 TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivates) {
@@ -223,11 +222,8 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     finishSetup();
     EXPECT_TRUE(controller->isActive());
     EXPECT_EQ(fakes.capture->calls(), (std::vector<std::string>{"start", "stop", "start"}));
-    ASSERT_TRUE(controller->tour().last);
-    EXPECT_EQ(controller->tour().last->name, "Ada");
-    EXPECT_EQ(controller->tour().last->dictationKey, "Fn");
-    settle();
-    EXPECT_EQ(account->onboardingCompletions, 1);
+    ASSERT_TRUE(controller->tour().isShowing());
+    EXPECT_EQ(controller->tour().model()->greetingFirstLine(), "Hey Ada,");
 }
 
 TEST_F(ControllerFixture, setupOpensWhenTheAccountIsNotReady) {

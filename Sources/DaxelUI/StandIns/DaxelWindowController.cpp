@@ -79,7 +79,7 @@ std::optional<DaxelWindowController::Placement> DaxelWindowController::restingPl
     QScreen* screen = screen_ ? screen_.data() : QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
     const QRect area = screen->availableGeometry();
-    return Placement{screen, QRect((area.width() - pillWidth) / 2, 8, pillWidth, pillHeight)};
+    return Placement{screen, QRect(area.x() + (area.width() - pillWidth) / 2, area.y() + 8, pillWidth, pillHeight)};
 }
 
 }  // namespace daxel::ui

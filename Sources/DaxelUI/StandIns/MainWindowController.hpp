@@ -1,11 +1,10 @@
 #pragma once
-// Stand-in for the main window until the main window shell is built: a placeholder window that
-// names the destination it shows. Registered with the activation-policy controller while open.
-// GUI thread only.
+// Stand-in for the main window's owner until the main window's views are built: a placeholder
+// window that names the destination it shows, registered with the activation-policy controller
+// while open. GUI thread only.
 
-#include "DaxelUI/StandIns/ActivationPolicyController.hpp"
-#include "DaxelUI/StandIns/MainWindowAvailability.hpp"
-#include "DaxelUI/StandIns/MainWindowEmbeds.hpp"
+#include "DaxelUI/MainWindow/Window/ActivationPolicyController.hpp"
+#include "DaxelUI/MainWindow/Window/WindowRouter.hpp"
 
 #include <QWidget>
 
@@ -13,13 +12,13 @@
 
 namespace daxel::ui {
 
-class MainWindowController {
+class MainWindowController final : public MainWindowPresenting {
 public:
     MainWindowController(MainWindowEmbeds embeds, MainWindowAvailability availability,
                          ActivationPolicyController& activation);
-    ~MainWindowController();
+    ~MainWindowController() override;
 
-    void show(const NavigationDestination& destination);
+    void show(const NavigationDestination& destination) override;
     /// The destination shown last (dashboard before the first show).
     const NavigationDestination& destination() const { return destination_; }
     QWidget* window() const { return window_.get(); }
