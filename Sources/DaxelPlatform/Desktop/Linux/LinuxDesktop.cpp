@@ -1,8 +1,11 @@
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 
 #include "DaxelCore/Support/JSONValue.hpp"
+#include "DaxelPlatform/Desktop/Linux/ProcessState.hpp"
 #include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
+#include "DaxelPlatform/Desktop/Linux/X11Keyboard.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Session.hpp"
+#include "DaxelPlatform/UserDefaults/UserDefaults.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,62 +24,10 @@ struct LinuxDesktop::Parts {
     std::shared_ptr<AtspiAccessibility> accessibility;
     std::unique_ptr<SessionServices> services;
     std::unique_ptr<X11Session> x11;
+    std::unique_ptr<X11Keyboard> keyboard;
 };
 
 namespace {
-
-/// Writes a file whole or not at all: a 0600 temporary file beside it, synced, renamed over it,
-/// and the folder synced.
-bool writeAtomically(const std::filesystem::path& file, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    ::chmod(file.parent_path().c_str(), 0700);
-    const std::string temp = file.string() + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || ::rename(temp.c_str(), file.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-/// The preference file's object; an absent or damaged file reads as empty, and a damaged one is
-/// set aside (as "<name>.damaged") when `setAsideDamaged`, so a later write does not lose it.
-JSONValue readPreferences(const std::filesystem::path& file, bool setAsideDamaged = false) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return JSONValue::emptyObject();
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        JSONValue value = JSONValue::parse(text.str());
-        if (value.isObject()) return value;
-    } catch (const std::exception&) {
-    }
-    if (setAsideDamaged) {
-        std::error_code ec;
-        std::filesystem::rename(file, file.string() + ".damaged", ec);
-    }
-    return JSONValue::emptyObject();
-}
 
 /// The application behind a window of process `processID`.
 RunningApplication applicationOf(int32_t processID, const WindowClues& clues) {
@@ -95,13 +46,7 @@ RunningApplication applicationOf(int32_t processID, const WindowClues& clues) {
 
 }  // namespace
 
-std::filesystem::path LinuxDesktop::defaultPreferencesFile() {
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) config = std::filesystem::path(home) / ".config";
-    else config = ".config";
-    return config / "Corvanelle Daxel" / "user-defaults.json";
-}
+std::filesystem::path LinuxDesktop::defaultPreferencesFile() { return JSONFileUserDefaults::standardFile(); }
 
 LinuxDesktop::LinuxDesktop(std::filesystem::path preferencesFile)
     : preferencesFile_(std::move(preferencesFile)), parts_(std::make_unique<Parts>()) {
@@ -127,12 +72,14 @@ LinuxDesktop::LinuxDesktop(std::filesystem::path preferencesFile)
     if (parts_->x11) {
         auto [x, y] = parts_->x11->primaryOrigin();
         parts_->accessibility->setScreenOrigin(x, y);
+        parts_->keyboard = X11Keyboard::open();
     }
     if (auto front = frontmostApplication()) lastActivePid_ = front->processID;
 }
 
 LinuxDesktop::~LinuxDesktop() {
     // The watchers go first, so no callback reaches a half-destroyed desktop.
+    parts_->keyboard.reset();
     parts_->x11.reset();
     parts_->services.reset();
     parts_->accessibility.reset();
@@ -284,16 +231,48 @@ bool LinuxDesktop::isLowPowerModeEnabled() { return parts_->services->isPowerSav
 
 std::optional<bool> LinuxDesktop::boolPreference(std::string_view key) {
     std::lock_guard lock(preferencesMutex_);
-    const JSONValue preferences = readPreferences(preferencesFile_);
-    if (const JSONValue* value = preferences.find(key)) return value->boolValue();
-    return std::nullopt;
+    return JSONFileUserDefaults(preferencesFile_).boolean(key);
 }
 
 void LinuxDesktop::setBoolPreference(std::string_view key, bool value) {
     std::lock_guard lock(preferencesMutex_);
-    JSONValue preferences = readPreferences(preferencesFile_, true);
-    (*preferences.mutableObject())[std::string(key)] = JSONValue(value);
-    writeAtomically(preferencesFile_, preferences.serialized({true, true, false}));
+    JSONFileUserDefaults(preferencesFile_).setValue(key, JSONValue(value));
+}
+
+ProcessResult LinuxDesktop::processID(const ElementHandle& element) { return parts_->accessibility->processID(element); }
+
+std::optional<RunningApplication> LinuxDesktop::runningApplication(int32_t processID) {
+    if (!isProcessRunning(processID)) return std::nullopt;
+    WindowClues clues;
+    if (parts_->x11)
+        if (auto window = parts_->x11->topmostWindow(processID)) clues = parts_->x11->clues(*window, processID);
+    return applicationOf(processID, clues);
+}
+
+Status LinuxDesktop::setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) {
+    return parts_->accessibility->setStringValue(element, attribute, text);
+}
+
+Status LinuxDesktop::setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) {
+    return parts_->accessibility->setRangeValue(element, attribute, range);
+}
+
+bool LinuxDesktop::requestActivation(int32_t processID) {
+    return parts_->x11 && isProcessRunning(processID) && parts_->x11->activate(processID);
+}
+
+std::optional<uint16_t> LinuxDesktop::keyCodeTyping(std::string_view character) {
+    return parts_->keyboard ? parts_->keyboard->keyCodeTyping(character) : std::nullopt;
+}
+
+bool LinuxDesktop::canPostKeys() { return parts_->keyboard != nullptr; }
+
+Status LinuxDesktop::postChord(const KeyChord& chord) {
+    if (!parts_->keyboard) return Status::failure;
+    const auto key = chord.keyCode ? chord.keyCode : parts_->keyboard->keyCodeTyping(chord.key);
+    if (!key) return Status::failure;
+    // The chord's modifier bits are the keyboard's own.
+    return parts_->keyboard->postChord(chord.modifiers, *key) ? Status::success : Status::failure;
 }
 
 }  // namespace daxel::desktop

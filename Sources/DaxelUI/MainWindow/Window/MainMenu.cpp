@@ -1,0 +1,75 @@
+#include "DaxelUI/MainWindow/Window/MainMenu.hpp"
+
+#include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
+
+namespace daxel::ui {
+
+namespace {
+
+using M = KeyModifiers;
+
+MenuItemDescription item(std::string title, std::string action, std::string key = "", M modifiers = M::command) {
+    return {std::move(title), std::move(action), std::move(key), modifiers, false, 0};
+}
+MenuItemDescription own(std::string title, std::string action, std::string key = "", M modifiers = M::command,
+                        int tag = 0) {
+    return {std::move(title), std::move(action), std::move(key), modifiers, true, tag};
+}
+MenuItemDescription separator() { return {}; }
+
+}  // namespace
+
+std::vector<MenuDescription> MainMenu::menus() {
+    std::vector<MenuItemDescription> view;
+    for (auto s : allCases<MainWindowSection>())
+        view.push_back(own(std::string(title(s)), "showSection:", commandKey(s).value_or(""), M::command,
+                           static_cast<int>(commandNumber(s))));
+    view.insert(view.end(), {separator(), own("Go to…", "togglePalette", "k"), own("Back", "goBack", "["),
+                             own("Forward", "goForward", "]"), separator(),
+                             item("Toggle Sidebar", "toggleSidebar:", "s", M{M::command, M::control}),
+                             item("Enter Full Screen", "toggleFullScreen:", "f", M{M::command, M::control})});
+    return {
+        {"Daxel",
+         {item("About corvan-daxel", "orderFrontStandardAboutPanel:"), separator(),
+          own("Settings…", "openSettings", ","), separator(), item("Hide corvan-daxel", "hide:", "h"),
+          item("Hide Others", "hideOtherApplications:", "h", M{M::command, M::option}),
+          item("Show All", "unhideAllApplications:"), separator(), item("Quit corvan-daxel", "terminate:", "q")}},
+        {"File",
+         {own("New Chat", "newChat", "n"), own("Open Chat in Window", "openChatWindow", "o", M{M::command, M::shift}),
+          separator(), item("Close Window", "performClose:", "w")}},
+        {"Edit",
+         {item("Undo", "undo:", "z"), item("Redo", "redo:", "z", M{M::command, M::shift}), separator(),
+          item("Cut", "cut:", "x"), item("Copy", "copy:", "c"), item("Paste", "paste:", "v"),
+          item("Select All", "selectAll:", "a"), separator(),
+          {"Find…", "performTextFinderAction:", "f", M::command, false, 1}}},
+        {"View", view},
+        {"Window",
+         {item("Minimize", "performMiniaturize:", "m"), item("Zoom", "performZoom:"), separator(),
+          own("Daxel", "showWindow", "0"), separator(), item("Bring All to Front", "arrangeInFront:")}},
+        {"Help", {own("Setup Guide", "setupGuide"), own("Privacy & Data", "openPrivacy")}},
+    };
+}
+
+std::optional<MainWindowSection> MainMenu::section(int tag) {
+    for (auto s : allCases<MainWindowSection>())
+        if (commandNumber(s) == tag) return s;
+    return std::nullopt;
+}
+
+MenuItemValidation MainMenu::validateMenuItem(const MenuItemDescription& item, const MenuValidationContext& c) {
+    if (!c.hasController) return {false, std::nullopt};
+    const bool key = c.windowIsKey;
+    if (item.action.empty()) return {true, std::nullopt};
+    if (item.action == "showSection:") {
+        const auto s = section(item.tag);
+        if (!s) return {false, std::nullopt};
+        return {key && c.availability.contains(*s), *s == c.currentSection};
+    }
+    if (item.action == "togglePalette") return {key, std::nullopt};
+    if (item.action == "goBack") return {key && c.canGoBack, std::nullopt};
+    if (item.action == "goForward") return {key && c.canGoForward, std::nullopt};
+    if (item.action == "newChat" || item.action == "openChatWindow") return {key && c.availability.hasChat, std::nullopt};
+    return {true, std::nullopt};
+}
+
+}  // namespace daxel::ui

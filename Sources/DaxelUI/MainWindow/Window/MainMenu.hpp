@@ -1,0 +1,66 @@
+#pragma once
+// The application's full menu while a regular window is open, as plain values, and the rule
+// that enables and checks its items. On Linux it is the main window's menu bar; ⌘ binds Ctrl
+// and ⌃ Super, while the titles keep their own words.
+
+#include "DaxelCore/Models/MainWindow/NavigationDestination.hpp"
+#include "DaxelUI/Input/KeyCommands.hpp"
+#include "DaxelUI/MainWindow/Navigation/MainWindowAvailability.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace daxel::ui {
+
+struct MenuItemDescription {
+    std::string title;
+    /// The selector; empty for a separator.
+    std::string action;
+    /// The key equivalent, a lower-case character; empty for none.
+    std::string key;
+    KeyModifiers modifiers = KeyModifiers::command;
+    /// Targets the menu controller (the others go to the focused window and its focused item).
+    bool isOwn = false;
+    int tag = 0;
+
+    bool isSeparator() const { return action.empty(); }
+    bool operator==(const MenuItemDescription&) const = default;
+};
+
+struct MenuDescription {
+    std::string title;
+    std::vector<MenuItemDescription> items;
+    bool operator==(const MenuDescription&) const = default;
+};
+
+/// What validation looks at.
+struct MenuValidationContext {
+    bool hasController = true;
+    /// The main window exists and is the key window.
+    bool windowIsKey = false;
+    MainWindowSection currentSection = MainWindowSection::dashboard;
+    MainWindowAvailability availability;
+    bool canGoBack = false;
+    bool canGoForward = false;
+};
+
+struct MenuItemValidation {
+    bool enabled = false;
+    /// Set for the section items only: on for the current section.
+    std::optional<bool> checked;
+    bool operator==(const MenuItemValidation&) const = default;
+};
+
+namespace MainMenu {
+
+/// Daxel, File, Edit, View, Window and Help, in order.
+std::vector<MenuDescription> menus();
+/// Pure: whether the item is enabled, and for a section item whether it is checked.
+MenuItemValidation validateMenuItem(const MenuItemDescription& item, const MenuValidationContext& context);
+/// The section whose command number is the tag.
+std::optional<MainWindowSection> section(int tag);
+
+}  // namespace MainMenu
+
+}  // namespace daxel::ui

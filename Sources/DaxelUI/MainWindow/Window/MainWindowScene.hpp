@@ -1,0 +1,86 @@
+#pragma once
+// The object graph behind the one main window: the service container, the shared status model,
+// the navigation model, the window actions, the embedded section builders and the view model of
+// every section, each made at its first read and kept for the life of the application. It runs
+// the palette's and the File menu's commands, keeps the settings tab in step with the
+// destination and gives embedded sections their context. Main actor only.
+
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelUI/Lifecycle/MainActor.hpp"
+#include "DaxelUI/MainWindow/Navigation/MainWindowModel.hpp"
+#include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
+#include "DaxelUI/MainWindow/Shared/WeakSelf.hpp"
+#include "DaxelUI/MainWindow/Window/MainWindowEmbeds.hpp"
+#include "DaxelUI/MainWindow/Window/SectionPlaceholder.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace daxel::ui {
+
+class AppStatusModel;
+
+/// How the window reaches the rest of the application.
+struct MainWindowActions {
+    /// Routes a window request (the application opens the setup flow instead until it is set up).
+    std::function<void(const WindowRequest&)> open;
+    std::function<void()> showOnboarding;
+    std::function<void()> requestAccessibilityAccess;
+};
+
+class MainWindowScene {
+public:
+    MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
+                    std::shared_ptr<SectionPlaceholder> reminders, std::shared_ptr<SectionPlaceholder> aboutYou,
+                    MainWindowEmbeds embeds, std::shared_ptr<MainWindowPreferences> preferences,
+                    MainWindowActions actions, MainActor& mainActor, Scheduler& scheduler);
+    MainWindowScene(const MainWindowScene&) = delete;
+    MainWindowScene& operator=(const MainWindowScene&) = delete;
+
+    const DaxelServices services;
+    const std::shared_ptr<AppStatusModel> status;
+    MainWindowModel model;
+    MainWindowActions actions;
+    /// Replaced by the application when its embedded builders change (it then also updates the
+    /// model's availability).
+    MainWindowEmbeds embeds;
+    const std::shared_ptr<SectionPlaceholder> reminders;
+    const std::shared_ptr<SectionPlaceholder> aboutYou;
+
+    // The section view models, made at their first read.
+    SectionPlaceholder& dashboard();
+    SectionPlaceholder& wiki();
+    SettingsPlaceholder& settings();
+    /// The Memory section's explorer, on its entities.
+    ExplorerPlaceholder& memory();
+    /// A second, separate explorer for the Activity section.
+    ExplorerPlaceholder& activity();
+    SectionPlaceholder& writing();
+    SectionPlaceholder& voice();
+    SectionPlaceholder& ledger();
+    CommandPaletteModel& palette();
+    /// Which section view models exist so far.
+    bool hasSettings() const { return settings_ != nullptr; }
+    bool hasPalette() const { return palette_ != nullptr; }
+
+    /// A fresh context for an embedded section; its closures do nothing once the scene is gone.
+    MainWindowEmbedContext embedContext() const;
+
+    /// Runs a palette or menu command and returns at once.
+    void run(PaletteCommand command);
+    /// Opens the palette (resetting it) or closes it.
+    void togglePalette();
+
+private:
+    void syncSettingsTab(const NavigationDestination& destination);
+
+    MainActor& main_;
+    Scheduler& scheduler_;
+    std::unique_ptr<SectionPlaceholder> dashboard_, wiki_, writing_, voice_, ledger_;
+    std::unique_ptr<SettingsPlaceholder> settings_;
+    std::unique_ptr<ExplorerPlaceholder> memory_, activity_;
+    std::unique_ptr<CommandPaletteModel> palette_;
+    WeakSelf<MainWindowScene> self_{this};
+};
+
+}  // namespace daxel::ui
