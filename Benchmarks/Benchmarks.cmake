@@ -74,3 +74,8 @@ daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The welcome tour's frame on the software renderer beside a plain fill, and the setup window's
+# permission-poll tick with the real checks (meaningful under Tests/DesktopTests/with-desktop.sh).
+daxel_benchmark(OnboardingBenchmark DaxelUI)
+# Its frames advance by the view tests' stepped animation driver.
+target_include_directories(OnboardingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -6,7 +6,7 @@
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
-#include "DaxelUI/StandIns/SetupFlowView.hpp"
+#include "DaxelUI/Onboarding/SetupFlowView.hpp"
 
 #include <QQuickView>
 

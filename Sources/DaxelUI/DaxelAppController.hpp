@@ -23,7 +23,7 @@
 #include "DaxelUI/StandIns/FieldAssistController.hpp"
 #include "DaxelUI/StandIns/MainWindowController.hpp"
 #include "DaxelUI/StandIns/ReminderEngine.hpp"
-#include "DaxelUI/StandIns/SetupFlowModel.hpp"
+#include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 #include <functional>

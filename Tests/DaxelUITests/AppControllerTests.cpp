@@ -131,10 +131,14 @@ struct ControllerFixture : ::testing::Test {
         settle();
     }
     void finishSetup() {
-        // The placeholder setup flow's one button.
-        auto* view = static_cast<QQuickView*>(controller->windows().windows.at(SecondaryWindows::Kind::onboarding).get());
-        QMetaObject::invokeMethod(view->rootContext()->contextProperty("setup").value<QObject*>(), "finish");
-        settle();
+        // The permission panel's Continue. The account state reaches the flow from a thread of
+        // its own: until it has, Continue does nothing, so it is pressed again.
+        for (int i = 0; i < 200 && setupWindowOpen(); ++i) {
+            auto* view =
+                static_cast<QQuickView*>(controller->windows().windows.at(SecondaryWindows::Kind::onboarding).get());
+            QMetaObject::invokeMethod(view->rootContext()->contextProperty("setup").value<QObject*>(), "finish");
+            settle();
+        }
     }
 };
 
@@ -169,6 +173,7 @@ TEST_F(ControllerFixture, firstLaunchOpensSetupAndRegistersNoShortcut) {
 
     finishSetup();
     EXPECT_TRUE(controller->isActive());
+    EXPECT_EQ(fakes.capture->calls(), std::vector<std::string>{"start"}) << "without an account service, capture starts";
     EXPECT_FALSE(setupWindowOpen());
     EXPECT_TRUE(fakes.settings->current().hasCompletedOnboarding);
     ASSERT_TRUE(controller->tour().isShowing()) << "finishing setup shows the tour after activating";
@@ -216,8 +221,9 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     EXPECT_TRUE(setupWindowOpen());
     EXPECT_EQ(hotKeys.grabs(), grabbed) << "the hot keys stay registered while inactive";
 
-    // Finishing setup again reactivates and shows the tour; its end completes onboarding.
-    account->set(AccountState::signedIn(onboardedUser()));
+    // Finishing setup again reactivates and shows the tour; its end completes onboarding. (An
+    // account whose onboarding is complete would need no setup: the flow would call onReady.)
+    account->set(AccountState::signedIn(onboardedUser(false)));
     settle();
     finishSetup();
     EXPECT_TRUE(controller->isActive());

@@ -58,14 +58,6 @@ SetupFlowModel::Desktop SetupFlowModel::Desktop::system() {
                    [](const std::string& url) { desktop::linux_desktop::openInBrowser(url); }};
 }
 
-std::shared_ptr<SetupFlowModel> SetupFlowModel::make(MainActor& main, DaxelServices services,
-                                                     std::shared_ptr<AppStatusModel> status,
-                                                     std::shared_ptr<AccessibilityPermissionChecking> permission,
-                                                     Desktop desktop) {
-    return std::shared_ptr<SetupFlowModel>(
-        new SetupFlowModel(main, std::move(services), std::move(status), std::move(permission), std::move(desktop)));
-}
-
 SetupFlowModel::SetupFlowModel(MainActor& main, DaxelServices services, std::shared_ptr<AppStatusModel> status,
                                std::shared_ptr<AccessibilityPermissionChecking> permission, Desktop desktop)
     : main_(main),
@@ -285,16 +277,17 @@ void SetupFlowModel::finish() {
     // Without an account service there is no user to wait for.
     if (services_.account && !*account_) return;
     isFinishing_.set(true);
-    std::optional<AccountUser> user = *account_;
+    // Without an account there is no name to record.
+    std::optional<std::string> displayName;
+    if (*account_) displayName = (*account_)->displayName();
+    AccountUser user = account_->value_or(AccountUser{});
     // The key flag is read when the window comes up; a read still under way is waited for.
     Retained self(shared_from_this(), main_);
-    afterKeyReads([self, user] { self->writeFinish(user); });
+    afterKeyReads([self, user, displayName] { self->writeFinish(user, displayName); });
 }
 
-void SetupFlowModel::writeFinish(std::optional<AccountUser> user) {
+void SetupFlowModel::writeFinish(AccountUser user, std::optional<std::string> displayName) {
     const bool cloud = *hasKey_ || services_.usesManagedModels;
-    std::optional<std::string> displayName;
-    if (user) displayName = user->displayName();
     Retained self(shared_from_this(), main_);
     status_->updateSettings(
         [cloud, displayName](AppSettings& settings) {

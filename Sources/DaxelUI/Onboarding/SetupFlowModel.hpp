@@ -8,9 +8,9 @@
 // While the window is up it polls both permissions once a second. Without an account service
 // (a build with none) the flow starts at the setup stage and finishing works without a user.
 //
-// Main actor only. Made through make(): the account calls run on a thread of their own and
-// continue on the main actor, keeping the model alive until they end; the poll and the stream
-// reader hold it weakly.
+// Main actor only. The model must be owned by a std::shared_ptr: the account calls run on a
+// thread of their own and continue on the main actor, keeping the model alive until they end;
+// the poll and the stream reader hold it weakly.
 
 #include "DaxelCore/Account/AccountUser.hpp"
 #include "DaxelCore/Protocols/DaxelServices.hpp"
@@ -52,10 +52,9 @@ public:
         static Desktop system();
     };
 
-    static std::shared_ptr<SetupFlowModel> make(MainActor& main, DaxelServices services,
-                                                std::shared_ptr<AppStatusModel> status,
-                                                std::shared_ptr<AccessibilityPermissionChecking> permission,
-                                                Desktop desktop = Desktop::system());
+    /// Starts nothing.
+    SetupFlowModel(MainActor& main, DaxelServices services, std::shared_ptr<AppStatusModel> status,
+                   std::shared_ptr<AccessibilityPermissionChecking> permission, Desktop desktop = Desktop::system());
     /// Stops the poll and the stream reader.
     ~SetupFlowModel();
     SetupFlowModel(const SetupFlowModel&) = delete;
@@ -93,8 +92,9 @@ public:
 
     /// The setup flow is over: the signed-in account needs no setup.
     std::function<void(const AccountUser&)> onReady;
-    /// Setup was finished, by this user (none without an account service).
-    std::function<void(const std::optional<AccountUser>&)> onFinish;
+    /// Setup was finished by this user; without an account service, by a user with neither
+    /// names nor address (whom the tour greets as "there").
+    std::function<void(const AccountUser&)> onFinish;
     /// A browser sign-in has completed.
     std::function<void()> onGoogleSignedIn;
 
@@ -117,16 +117,13 @@ public:
     static constexpr auto pollInterval = std::chrono::seconds(1);
 
 private:
-    SetupFlowModel(MainActor& main, DaxelServices services, std::shared_ptr<AppStatusModel> status,
-                   std::shared_ptr<AccessibilityPermissionChecking> permission, Desktop desktop);
-
     void refreshPermission();
     void refreshKey();
     void armPoll(std::uint64_t generation);
     void apply(const AccountState& state);
     /// Runs `then` on the main actor once no key read is under way.
     void afterKeyReads(std::function<void()> then);
-    void writeFinish(std::optional<AccountUser> user);
+    void writeFinish(AccountUser user, std::optional<std::string> displayName);
     /// The line shown for a failed account operation.
     static std::string accountFailureText(const std::exception_ptr& error);
 

@@ -8,23 +8,20 @@
 
 namespace daxel::ui {
 
-SetupFlowView::SetupFlowView(std::shared_ptr<SetupFlowModel> model)
-    : model_(std::move(model)),
-      adapter_(std::make_unique<SetupFlowAdapter>(model_)),
-      window_(std::make_unique<QQuickView>()) {
-    window_->setResizeMode(QQuickView::SizeRootObjectToView);
-    window_->setMinimumSize(QSize(minimumWidth, minimumHeight));
-    window_->rootContext()->setContextProperty("setup", adapter_.get());
-    window_->setSource(onboardingView("SetupFlowView.qml"));
-    QObject::connect(window_.get(), &QWindow::visibleChanged, adapter_.get(), [this](bool visible) {
-        if (visible) model_->start();
+std::unique_ptr<QQuickView> SetupFlowView::makeWindow(std::shared_ptr<SetupFlowModel> model) {
+    auto window = std::make_unique<QQuickView>();
+    window->setTitle("corvan-daxel");
+    window->setResizeMode(QQuickView::SizeRootObjectToView);
+    window->setMinimumSize(QSize(minimumWidth, minimumHeight));
+    window->resize(520, 660);
+    // A child of the window, made after its engine: it goes after the views that read it.
+    auto* adapter = new SetupFlowAdapter(model, window.get());
+    window->rootContext()->setContextProperty("setup", adapter);
+    window->setSource(onboardingView("SetupFlowView.qml"));
+    QObject::connect(window.get(), &QWindow::visibleChanged, adapter, [model](bool visible) {
+        if (visible) model->start();
     });
-}
-
-SetupFlowView::~SetupFlowView() {
-    // The views go before the adapter they read.
-    window_.reset();
-    adapter_.reset();
+    return window;
 }
 
 }  // namespace daxel::ui

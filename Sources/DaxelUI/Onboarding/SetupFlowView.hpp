@@ -1,8 +1,8 @@
 #pragma once
-// The first-run setup window's content over a setup model: the sign-in panel or the permission
-// panel, whichever the model's stage names. Each time the window comes on screen the model is
-// started; the application controller decides the window's title and size and stops the model
-// when the window closes.
+// The first-run setup window over a setup model: the sign-in panel or the permission panel,
+// whichever the model's stage names, in a window the application controller shows. Each time the
+// window comes on screen the model is started; the controller stops the model when the window
+// closes. GUI thread only.
 
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 
@@ -12,26 +12,15 @@ class QQuickView;
 
 namespace daxel::ui {
 
-class SetupFlowAdapter;
-
 class SetupFlowView {
 public:
-    /// The content never lays out smaller than this.
+    /// The content never lays out smaller than this; the window opens at 520 x 660.
     static constexpr int minimumWidth = 520;
     static constexpr int minimumHeight = 600;
 
-    explicit SetupFlowView(std::shared_ptr<SetupFlowModel> model);
-    ~SetupFlowView();
-    SetupFlowView(const SetupFlowView&) = delete;
-    SetupFlowView& operator=(const SetupFlowView&) = delete;
-
-    QQuickView& window() { return *window_; }
-    const std::shared_ptr<SetupFlowModel>& model() const { return model_; }
-
-private:
-    std::shared_ptr<SetupFlowModel> model_;
-    std::unique_ptr<SetupFlowAdapter> adapter_;
-    std::unique_ptr<QQuickView> window_;
+    /// The window "corvan-daxel" over the model; not shown yet. The views' adapter lives as
+    /// long as the window.
+    static std::unique_ptr<QQuickView> makeWindow(std::shared_ptr<SetupFlowModel> model);
 };
 
 }  // namespace daxel::ui

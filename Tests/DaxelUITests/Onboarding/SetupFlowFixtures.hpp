@@ -245,7 +245,7 @@ struct SetupBench {
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                withAccount ? account : nullptr, usesManagedModels);
         status = std::make_shared<ui::AppStatusModel>(main, services);
-        model = ui::SetupFlowModel::make(main, services, status, permission, desktop());
+        model = std::make_shared<ui::SetupFlowModel>(main, services, status, permission, desktop());
     }
     ~SetupBench() {
         account->releaseAll();

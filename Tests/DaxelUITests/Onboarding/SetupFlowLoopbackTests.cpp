@@ -59,7 +59,7 @@ protected:
                                                 std::lock_guard lock(openedMutex);
                                                 opened.push_back(url);
                                             }};
-        model = ui::SetupFlowModel::make(main, services, status, permission, desktop);
+        model = std::make_shared<ui::SetupFlowModel>(main, services, status, permission, desktop);
         client->restore();  // no stored session: signed out
         model->start();
         main.drainUntilIdle();
@@ -131,7 +131,7 @@ TEST_F(SetupOnLoopback, FinishWritesTheFiveChangesToTheSettingsFile) {
     main.drainUntilIdle();
     ASSERT_TRUE(*model->hasKey());
     std::optional<AccountUser> finishedBy;
-    model->onFinish = [&](const std::optional<AccountUser>& user) { finishedBy = user; };
+    model->onFinish = [&](const AccountUser& user) { finishedBy = user; };
     model->finish();
     main.drainUntilIdle();
     ASSERT_TRUE(finishedBy.has_value());

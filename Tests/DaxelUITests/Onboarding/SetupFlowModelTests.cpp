@@ -331,8 +331,8 @@ TEST(SetupFlowModel, FinishWritesTheOnboardingSettingsInOneChange) {
         if (c.hasKey) bench.secrets->value = "sk-ant";
         bench.start();
         bench.signInAs(ada());
-        std::vector<std::optional<AccountUser>> finished;
-        bench.model->onFinish = [&](const std::optional<AccountUser>& user) { finished.push_back(user); };
+        std::vector<AccountUser> finished;
+        bench.model->onFinish = [&](const AccountUser& user) { finished.push_back(user); };
 
         bench.model->finish();
         bench.model->finish();
@@ -347,7 +347,7 @@ TEST(SetupFlowModel, FinishWritesTheOnboardingSettingsInOneChange) {
         const auto active = after.ai.activeProvider();
         ASSERT_TRUE(active.has_value());
         EXPECT_EQ(active->kind, ProviderKind::anthropic);
-        EXPECT_EQ(finished, std::vector<std::optional<AccountUser>>{ada()});
+        EXPECT_EQ(finished, std::vector<AccountUser>{ada()});
         EXPECT_TRUE(*bench.model->isFinishing()) << "stays: the window is about to close";
     }
 }
@@ -417,11 +417,11 @@ TEST(SetupFlowModel, WithoutAnAccountServiceTheFlowBeginsAtSetupAndFinishesWitho
     EXPECT_FALSE(*model.isGoogleWaiting());
     EXPECT_EQ(*model.notice(), std::nullopt);
 
-    std::vector<std::optional<AccountUser>> finished;
-    model.onFinish = [&](const std::optional<AccountUser>& user) { finished.push_back(user); };
+    std::vector<AccountUser> finished;
+    model.onFinish = [&](const AccountUser& user) { finished.push_back(user); };
     model.finish();
     bench.main.drainUntilIdle();
-    EXPECT_EQ(finished, std::vector<std::optional<AccountUser>>{std::nullopt});
+    EXPECT_EQ(finished, std::vector<AccountUser>{AccountUser{}}) << "a user with neither names nor address";
     const AppSettings after = bench.settings->current();
     EXPECT_TRUE(after.hasCompletedOnboarding);
     EXPECT_EQ(after.userDisplayName, std::nullopt) << "no name to record";

@@ -46,15 +46,15 @@ protected:
     daxel::test::QtTestApplication app;
     daxel::test::SteppedAnimationDriver animations;
     std::unique_ptr<SetupBench> bench;
-    std::unique_ptr<ui::SetupFlowView> view;
+    std::unique_ptr<QQuickView> view;
 
     void open(bool withAccount = true, QSize size = QSize(520, 660)) {
         bench = std::make_unique<SetupBench>(withAccount);
-        view = std::make_unique<ui::SetupFlowView>(bench->model);
-        view->window().resize(size);
-        view->window().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view->window()));
-        ASSERT_EQ(view->window().status(), QQuickView::Ready);
+        view = ui::SetupFlowView::makeWindow(bench->model);
+        view->resize(size);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_EQ(view->status(), QQuickView::Ready);
         settleViews();
     }
     void TearDown() override {
@@ -68,9 +68,9 @@ protected:
         layOut();
     }
     /// Positioners lay out when a frame is drawn.
-    void layOut() { view->window().grabWindow(); }
+    void layOut() { view->grabWindow(); }
     QQuickItem* find(const char* name) {
-        auto* found = daxel::test::item(view->window(), name);
+        auto* found = daxel::test::item(*view, name);
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
@@ -82,9 +82,9 @@ protected:
         return true;
     }
     bool enabled(const char* name) { return find(name)->isEnabled(); }
-    QImage picture(const std::string& name) { return daxel::test::savePicture(view->window(), name); }
+    QImage picture(const std::string& name) { return daxel::test::savePicture(*view, name); }
     void type(const char* text) {
-        for (const char* c = text; *c; ++c) QTest::keyClick(&view->window(), *c);
+        for (const char* c = text; *c; ++c) QTest::keyClick(view.get(), *c);
     }
     void fill(const char* email, const char* password) {
         bench->model->setEmail(email);
@@ -109,16 +109,16 @@ TEST_F(SetupWindow, SignInShowsTheWelcomeFormAndStartsTheModel) {
     picture("setup-sign-in");
 
     // Typing through the fields reaches the model; Return in the password field submits.
-    QTest::mouseClick(&view->window(), Qt::LeftButton, {},
+    QTest::mouseClick(view.get(), Qt::LeftButton, {},
                       find("emailField")->mapToScene(QPointF(20, 10)).toPoint());
     type("ada@example.com");
     EXPECT_EQ(*bench->model->email(), "ada@example.com");
-    QTest::mouseClick(&view->window(), Qt::LeftButton, {},
+    QTest::mouseClick(view.get(), Qt::LeftButton, {},
                       find("passwordField")->mapToScene(QPointF(20, 10)).toPoint());
     type("correct horse");
     settleViews(50);
     EXPECT_TRUE(enabled("primaryButton"));
-    QTest::keyClick(&view->window(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return);
     settleViews(50);
     EXPECT_EQ(bench->account->calls(), std::vector<std::string>{"signIn(ada@example.com,correct horse)"})
         << "one request, though the field and the default button both hear Return";
@@ -127,7 +127,7 @@ TEST_F(SetupWindow, SignInShowsTheWelcomeFormAndStartsTheModel) {
 TEST_F(SetupWindow, CreateAccountModeAddsTheNamesAndKeepsWhatWasTyped) {
     open();
     fill("ada@example.com", "12345678");
-    QTest::mouseClick(&view->window(), Qt::LeftButton, {}, find("modeSwitch")->mapToScene(QPointF(5, 5)).toPoint());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, find("modeSwitch")->mapToScene(QPointF(5, 5)).toPoint());
     settleViews(0);  // at once, no animation
     EXPECT_EQ(*bench->model->mode(), FormMode::signUp);
     EXPECT_EQ(text("headerTitle"), "Create your account");
@@ -169,7 +169,7 @@ TEST_F(SetupWindow, WaitingForTheBrowserShowsTheCancelText) {
     animations.step(50);
     EXPECT_EQ(text("googleLabel"), "Finish in your browser\u2026 (cancel)");
     EXPECT_TRUE(shown("googleSpinner"));
-    QTest::mouseClick(&view->window(), Qt::LeftButton, {}, find("googleButton")->mapToScene(QPointF(30, 10)).toPoint());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, find("googleButton")->mapToScene(QPointF(30, 10)).toPoint());
     animations.step(50);
     EXPECT_FALSE(*bench->model->isGoogleWaiting()) << "the button cancels instead of starting another";
     EXPECT_EQ(text("googleLabel"), "Continue with Google");
@@ -206,7 +206,7 @@ TEST_F(SetupWindow, ThePermissionPanelFollowsBothGrants) {
     settleViews();
     EXPECT_TRUE(shown("setupPanel"));
     EXPECT_FALSE(shown("signInPanel"));
-    const auto titles = daxel::test::visibleItems(view->window(), "headerTitle");
+    const auto titles = daxel::test::visibleItems(*view, "headerTitle");
     ASSERT_FALSE(titles.isEmpty());
     bool greeted = false;
     for (auto* title : titles) greeted |= title->property("text").toString() == "You're in, Ada.";
@@ -234,9 +234,9 @@ TEST_F(SetupWindow, ThePermissionPanelFollowsBothGrants) {
     // Return presses Continue; finishing disables it.
     int finished = 0;
     bench->model->onFinish = [&](const auto&) { ++finished; };
-    QTest::keyClick(&view->window(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_FALSE(enabled("continueButton"));
-    QTest::keyClick(&view->window(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return);
     settleViews(50);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(bench->settings->writes, 1);
@@ -275,7 +275,7 @@ TEST_F(SetupWindow, OnlyAStageChangeAnimatesAndThePanelStaysCentred) {
     EXPECT_NEAR(setupPanel->y(), (900 - 64 - setupPanel->height()) / 2, 0.01);
 
     // The window never lays out smaller than 520 x 600.
-    EXPECT_EQ(view->window().minimumSize(), QSize(520, 600));
+    EXPECT_EQ(view->minimumSize(), QSize(520, 600));
 }
 
 }  // namespace setup_flow_view_tests
