@@ -88,3 +88,8 @@ target_include_directories(DictationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tes
 target_link_libraries(DictationBenchmark PRIVATE PkgConfig::XCB)
 daxel_benchmark(AgentToolsBenchmark DaxelAI DaxelStore DaxelRetrieval)
 daxel_benchmark(FieldFillBenchmark DaxelRetrieval DaxelAI)
+# The welcome tour's frame on the software renderer beside a plain fill, and the setup window's
+# permission-poll tick with the real checks (meaningful under Tests/DesktopTests/with-desktop.sh).
+daxel_benchmark(OnboardingBenchmark DaxelUI)
+# Its frames advance by the view tests' stepped animation driver.
+target_include_directories(OnboardingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
