@@ -119,7 +119,7 @@ AgentToolOutput VideoTranscriptTool::fallback(const std::optional<CaptureObserva
         return errorOutput("Transcripts are only available for YouTube videos, and nothing readable is on screen for " +
                                host + ".",
                            "Not supported here");
-    if (Text::graphemeCount(visible) > maxPageCharacters) visible = firstCharacters(visible, maxPageCharacters) + "\u2026";
+    visible = AgentEvidence::shortened(visible, maxPageCharacters);
     std::vector<std::string> lines{
         "Transcripts are only available for YouTube. This is the text visible on screen at " + host +
         ", which may include captions, a description or comments but not the whole video. Say that your answer is "
