@@ -58,16 +58,16 @@ std::string EntityFact::render(int64_t number) const {
     head += "] entity \u00B7 ";
     head += enumText(node.kind);
     head += " \u00B7 ";
-    head += FieldText::oneLine(node.name);
+    head += PromptFormatting::cleanedAttribute(node.name);
 
     std::vector<std::string> body;
     if (!node.aliases.empty()) {
         std::vector<std::string> aliases;
-        for (const auto& alias : node.aliases) aliases.push_back(FieldText::oneLine(alias));
+        for (const auto& alias : node.aliases) aliases.push_back(PromptFormatting::cleanedAttribute(alias));
         body.push_back("also known as: " + PromptFormatting::joined(aliases, ", "));
     }
     for (const auto& [key, value] : node.attributes)
-        body.push_back(FieldText::oneLine(key) + ": " + FieldText::oneLine(value));
+        body.push_back(PromptFormatting::cleanedAttribute(key) + ": " + PromptFormatting::cleanedAttribute(value));
     std::string escaped = PromptFormatting::escapeBlock(joinedLines(body), "evidence");
     if (escaped.empty()) escaped = "(no recorded attributes)";
     return head + "\n<evidence>\n" + escaped + "\n</evidence>";

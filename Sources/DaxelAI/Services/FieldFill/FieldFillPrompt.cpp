@@ -14,8 +14,6 @@ namespace daxel {
 
 namespace {
 
-constexpr std::string_view truncatedMark = " [\u2026truncated]";
-
 std::string redacted(std::string_view text) { return CredentialRedactor::shared().redact(text).text; }
 
 std::string withUnderscoresAsSpaces(std::string_view raw) {
@@ -40,11 +38,6 @@ std::string block(std::string_view header, std::string_view text, std::string_vi
     out += tag;
     out += ">";
     return out;
-}
-
-std::string cutWithMark(const std::string& text, std::size_t limit) {
-    if (FieldText::length(text) <= limit) return text;
-    return FieldText::prefix(text, limit) + std::string(truncatedMark);
 }
 
 std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -84,7 +77,7 @@ std::optional<std::string> FieldFillPrompt::clean(const std::optional<std::strin
     if (!text) return std::nullopt;
     const std::string trimmed = FieldText::trimmed(*text);
     if (trimmed.empty()) return std::nullopt;
-    return FieldText::oneLine(FieldText::prefix(redacted(trimmed), 200));
+    return PromptFormatting::cleanedAttribute(FieldText::prefix(redacted(trimmed), 200));
 }
 
 std::string FieldFillPrompt::fieldSection() const {
@@ -104,14 +97,15 @@ std::string FieldFillPrompt::fieldSection() const {
     lines.push_back("- type: " + withUnderscoresAsSpaces(enumText(plan.inputType)) +
                     (field.isMultiline ? ", multi-line" : ", single line"));
     if (auto heading = clean(field.groupHeading)) lines.push_back("- form section: " + inQuotes(*heading));
-    lines.push_back("- app: " + FieldText::oneLine(field.app.name));
+    lines.push_back("- app: " + PromptFormatting::cleanedAttribute(field.app.name));
     if (auto title = clean(field.windowTitle)) lines.push_back("- window: " + inQuotes(*title));
     if (field.url) {
         if (const auto components = URLComponents::parse(*field.url)) {
             if (auto host = components->host(); host && !host->empty()) {
                 const std::string path = components->path();
-                const std::string shown =
-                    path.empty() || path == "/" ? std::string() : FieldText::oneLine(FieldText::prefix(path, 120));
+                const std::string shown = path.empty() || path == "/"
+                                              ? std::string()
+                                              : PromptFormatting::cleanedAttribute(FieldText::prefix(path, 120));
                 lines.push_back("- page: " + *host + shown);
             }
         }
@@ -140,10 +134,11 @@ std::string FieldFillPrompt::fieldSection() const {
                 "The field already holds this text. Treat it as the user's instruction or draft for what to write; the "
                 "text you return REPLACES everything in the field:\n";
         }
-        blocks.push_back(block(header, cutWithMark(redacted(current), 2000), "current"));
+        blocks.push_back(block(header, PromptFormatting::truncated(redacted(current), 2000), "current"));
         const std::string selected = field.selectedText ? FieldText::trimmed(*field.selectedText) : std::string();
         if (!selected.empty())
-            blocks.push_back(block("Selected part:\n", cutWithMark(redacted(selected), 1000), "selected"));
+            blocks.push_back(
+                block("Selected part:\n", PromptFormatting::truncated(redacted(selected), 1000), "selected"));
     }
     return PromptFormatting::joined(blocks, "\n\n");
 }
@@ -160,7 +155,8 @@ std::string FieldFillPrompt::needSection() const {
         if (plan.aboutUser) {
             std::string line = "It most likely asks about the user themselves";
             if (userDisplayName && !userDisplayName->empty())
-                line += " (the user's name is " + inQuotes(FieldText::oneLine(*userDisplayName)) + ", from their own settings)";
+                line += " (the user's name is " + inQuotes(PromptFormatting::cleanedAttribute(*userDisplayName)) +
+                        ", from their own settings)";
             lines.push_back(line + ".");
         } else {
             lines.push_back("It most likely asks about someone other than the user.");
@@ -169,7 +165,8 @@ std::string FieldFillPrompt::needSection() const {
     }
     if (!plan.mentionedEntities.empty()) {
         std::vector<std::string> names;
-        for (const auto& name : plan.mentionedEntities) names.push_back(inQuotes(FieldText::oneLine(name)));
+        for (const auto& name : plan.mentionedEntities)
+            names.push_back(inQuotes(PromptFormatting::cleanedAttribute(name)));
         lines.push_back("Named around the field: " + PromptFormatting::joined(names, ", ") + ".");
     }
     return PromptFormatting::joined(lines, "\n");
@@ -178,8 +175,8 @@ std::string FieldFillPrompt::needSection() const {
 std::string FieldFillPrompt::styleSection() const {
     if (!profile) return "Style profile: none yet. Write naturally and concisely, matching the medium.";
     const StyleProfile& p = *profile;
-    std::vector<std::string> lines{"Style profile (audience " + inQuotes(FieldText::oneLine(p.audience)) + ", version " +
-                                   std::to_string(p.version) + "):"};
+    std::vector<std::string> lines{"Style profile (audience " + inQuotes(PromptFormatting::cleanedAttribute(p.audience)) +
+                                   ", version " + std::to_string(p.version) + "):"};
     lines.push_back("- Formality: " + formatted(p.formality) + " (" + formalityWord(p.formality) + ")");
     if (!p.toneDescriptors.empty()) lines.push_back("- Tone: " + PromptFormatting::joined(p.toneDescriptors, ", "));
     auto quotedList = [](const std::vector<std::string>& items) {
@@ -198,7 +195,7 @@ std::string FieldFillPrompt::styleSection() const {
     std::vector<std::string> examples;
     static const Regex closingExample("(?i)</example");
     for (std::size_t i = 0; i < std::min<std::size_t>(p.examples.size(), 3); ++i) {
-        const std::string text = cutWithMark(p.examples[i].text, 500);
+        const std::string text = PromptFormatting::truncated(p.examples[i].text, 500);
         examples.push_back("<example>\n" + FieldText::replacing(closingExample, text, "</ example") + "\n</example>");
     }
     if (!examples.empty()) lines.push_back("How the user writes:\n" + PromptFormatting::joined(examples, "\n"));

@@ -93,13 +93,4 @@ std::string replacingAll(std::string_view text, std::string_view needle, std::st
     return out;
 }
 
-std::string oneLine(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '"') c = '\'';
-        else if (c == '\n') c = ' ';
-    }
-    return out;
-}
-
 }  // namespace daxel::FieldText

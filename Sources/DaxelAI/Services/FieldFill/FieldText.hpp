@@ -42,7 +42,4 @@ std::string replacing(const Regex& regex, std::string_view text, std::string_vie
 /// The plain, case-sensitive replacement of every occurrence of `needle` (not empty) by `with`.
 std::string replacingAll(std::string_view text, std::string_view needle, std::string_view with);
 
-/// Every double quote made an apostrophe and every line feed a space.
-std::string oneLine(std::string_view text);
-
 }  // namespace daxel::FieldText

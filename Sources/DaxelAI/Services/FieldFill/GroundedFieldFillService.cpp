@@ -18,10 +18,6 @@ constexpr std::string_view adjusted = " Adjusted to match your habits.";
 constexpr int64_t messageTokens = 4096;
 constexpr int64_t shortValueTokens = 1024;
 
-bool isMessageField(FieldInputType type) {
-    return type == FieldInputType::message || type == FieldInputType::multilineText;
-}
-
 /// Provider failures after which a single candidate read from memory is still typed.
 bool allowsLocalFallback(const std::exception_ptr& error) {
     try {
@@ -92,19 +88,8 @@ bool GroundedFieldFillService::isCancellation(const std::exception_ptr& error) {
 std::string GroundedFieldFillService::describe(const std::exception_ptr& error) { return localizedDescription(error); }
 
 std::string GroundedFieldFillService::modelFreeNote(const std::optional<FieldFactKind>& kind) {
-    std::string word = "value";
-    if (kind) {
-        switch (*kind) {
-            case FieldFactKind::email: word = "email address"; break;
-            case FieldFactKind::phone: word = "phone number"; break;
-            case FieldFactKind::url: word = "website"; break;
-            case FieldFactKind::postalCode: word = "postal code"; break;
-            case FieldFactKind::address: word = "address"; break;
-            case FieldFactKind::personName: word = "name"; break;
-            case FieldFactKind::organization: word = "company"; break;
-        }
-    }
-    return "The only " + word + " memory records for this, filled without a model.";
+    const std::string_view word = kind ? noun(*kind) : "value";
+    return "The only " + std::string(word) + " memory records for this, filled without a model.";
 }
 
 bool GroundedFieldFillService::isAuthorized(const FieldFillRequest& request) const {
@@ -279,7 +264,7 @@ GroundedFieldFillService::Run GroundedFieldFillService::perform(const FieldFillR
     prompt.maxCharactersPerItem = maxCharactersPerItem;
 
     std::string modelID = resolved->modelID;
-    if (!isMessageField(plan.inputType) && !resolved->configuration.models.extraction.empty())
+    if (plan.isShortValue() && !resolved->configuration.models.extraction.empty())
         modelID = resolved->configuration.models.extraction;
 
     StructuredLLMResponse reply;
@@ -289,7 +274,7 @@ GroundedFieldFillService::Run GroundedFieldFillService::perform(const FieldFillR
         llm.modelID = modelID;
         llm.system = prompts_(DaxelAIModule::Prompt::fieldFillSystem);
         llm.messages = {LLMMessage::user(prompt.userMessage())};
-        llm.maxTokens = isMessageField(plan.inputType) ? messageTokens : shortValueTokens;
+        llm.maxTokens = plan.isShortValue() ? shortValueTokens : messageTokens;
         llm.effort = LLMEffort::low;
         llm.includedSourceIDs = evidence.sourceIDs();
         if (voiceContext)
