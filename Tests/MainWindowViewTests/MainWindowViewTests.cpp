@@ -2,6 +2,7 @@
 // driven from the keyboard, the sidebar following availability, the menu's key equivalents, a
 // settings pane, reopening and a second run's frame. Each test saves a picture.
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
+#include "DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -9,6 +10,9 @@
 #include "DaxelUITests/MainWindow/MainWindowFixtures.hpp"
 #include <QApplication>
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -291,4 +295,27 @@ TEST(MainWindowView, theSidebarsCollapsedStateIsReappliedOnEachAppearance) {
     QTest::qWait(50);
     EXPECT_TRUE(b.item("sidebar")->isVisible());
     EXPECT_EQ(b.defaults->boolean("mainWindow.sidebarCollapsed"), false);
+}
+
+TEST(WindowMenuButtonView, aClickOpensTheDashboardAndTheMenuOffersThePrincipalSections) {
+    SharedApplication::get();
+    std::vector<WindowRequest> sent;
+    WindowMenuButtonAdapter adapter(MainWindowAvailability{false, true, true}.sections(),
+                                    [&](const WindowRequest& r) { sent.push_back(r); });
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("windowButton", &adapter);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport \"qrc:/DaxelUI/MainWindow/qml\"\n"
+                      "Rectangle { width: 60; height: 40; color: \"#202020\"; WindowMenuButton { anchors.centerIn: parent } }",
+                      QUrl("qrc:/DaxelUI/MainWindow/qml/ButtonTest.qml"));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const auto items = adapter.items();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[1].toMap()["title"].toString(), "Memory");
+    adapter.click();
+    adapter.choose(3);
+    EXPECT_EQ(sent, (std::vector<WindowRequest>{WindowRequest::mainWindow(D::dashboard()),
+                                               WindowRequest::mainWindow(D::settings(SettingsPane::general))}));
+    EXPECT_EQ(adapter.tooltip(), "Open Daxel (hold for sections)");
 }
