@@ -74,3 +74,5 @@ daxel_benchmark(ParakeetWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(ParakeetWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The palette's ranking and store search, and the main window's first frame offscreen.
+daxel_benchmark(MainWindowBenchmark DaxelUI)
