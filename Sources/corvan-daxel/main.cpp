@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
         if (delegatePointer) delegatePointer->requestTermination();
     };
     app::AppDelegate::Hooks hooks;
-    hooks.makeEnvironment = [&] {
-        return app::AppEnvironment::make(environment, main, desktop, std::make_unique<ui::QtReviewPanelHost>());
-    };
+    // The review presenter belongs to the main actor; the rest is built off it.
+    auto outboundReview = std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<ui::QtReviewPanelHost>());
+    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, desktop); };
     hooks.makeController = [&](app::AppEnvironment& built) {
         ui::DaxelAppController::Desktop shell{
             tray,
