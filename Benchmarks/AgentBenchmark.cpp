@@ -220,7 +220,7 @@ struct TurnWorld {
         s.retriever = std::make_shared<Retriever>();
         s.store = std::make_shared<SharedStoreInterfaces>(sqlite);
         s.conversations = sqlite;
-        s.tools.registerTool(std::make_shared<InstantSearch>());
+        s.tools = AgentToolRegistry({std::make_shared<InstantSearch>()});
         s.clock = clock;
         s.settings = std::make_shared<JSONSettingsStore>(folder / "settings.json", clock);
         s.calendar = std::make_shared<GregorianCalendar>(TimeZone::utc());

@@ -71,8 +71,8 @@ void insertionPerStrategy(benchmark::State& state) {
     auto tracker = std::make_shared<FrontmostApplicationTracker>(desk, 1);
     d.accessibility = std::make_shared<SystemAccessibilityBackend>(desk, desk, tracker, 1);
     d.pasteboard = std::make_shared<SystemPasteboard>(pasteboard);
-    d.keystrokes = std::make_shared<KeyChordPasteSender>(desk);
-    d.activator = std::make_shared<WorkspaceApplicationActivator>(desk, desk);
+    d.keystrokes = std::make_shared<XTestPasteSender>(desk);
+    d.activator = std::make_shared<EWMHApplicationActivator>(desk, desk);
     d.memory = std::make_shared<PersistentInsertionStrategyMemory>(std::nullopt);
     d.timing = InsertionTiming::immediate();
     d.sleeper = std::make_shared<NoWait>();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -214,6 +215,37 @@ TEST(TaskGroupTest, ManyShortChildrenFromManyThreads) {
     }
     group.wait();
     EXPECT_EQ(total, 1000);
+}
+
+TEST(TaskGroupTest, WaitForNextChildReportsChildrenAsTheyEnd) {
+    // Three children, each held at its own gate; the gates open in the order 2, 0, 1 and every
+    // wait reports the child that just ended.
+    TaskGroup group;
+    std::mutex mutex;
+    std::vector<int> ended;
+    std::vector<std::unique_ptr<std::latch>> gates;
+    for (int i = 0; i < 3; ++i) gates.push_back(std::make_unique<std::latch>(1));
+    for (int i = 0; i < 3; ++i)
+        group.add([&, i](std::stop_token) {
+            gates[static_cast<size_t>(i)]->wait();
+            std::lock_guard lock(mutex);
+            ended.push_back(i);
+        });
+    for (int i : {2, 0, 1}) {
+        gates[static_cast<size_t>(i)]->count_down();
+        EXPECT_TRUE(group.waitForNextChild());
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(ended.back(), i);
+    }
+    EXPECT_FALSE(group.waitForNextChild());
+    EXPECT_FALSE(TaskGroup().waitForNextChild());
+
+    // An error comes back from the wait; a queued child dropped by the cancellation counts as ended.
+    TaskGroup failing(1);
+    failing.add([](std::stop_token) { throw std::runtime_error("child failed"); });
+    failing.add([](std::stop_token) {});
+    EXPECT_THROW(failing.waitForNextChild(), std::runtime_error);
+    EXPECT_THROW(failing.wait(), std::runtime_error);
 }
 
 TEST(TaskGroupTest, CapOfZeroIsRefused) {

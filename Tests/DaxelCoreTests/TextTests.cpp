@@ -195,6 +195,21 @@ TEST(Text, FoldsDiacritics) {
     for (const Case& c : cases) EXPECT_EQ(Text::foldingDiacritics(c.text), c.folded) << c.text;
 }
 
+TEST(Text, FoldsWidth) {
+    struct Case {
+        std::string text, folded;
+    };
+    const std::vector<Case> cases = {
+        {"plain ascii", "plain ascii"},
+        {"\uFF21\uFF43\uFF4D\uFF45 \uFF11\uFF12", "Acme 12"},  // full-width Latin letters and digits
+        {"\u3000", " "},                                    // the ideographic space
+        {"\uFF76\uFF9E", "\u30AC"},                        // half-width katakana and its mark compose
+        {"\uFFE1", "\u00A3"},                               // a full-width sign
+        {"\uFB01 \u2460 Caf\u00E9", "\uFB01 \u2460 Caf\u00E9"},  // other compatibility forms and accents stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text::foldingWidth(c.text), c.folded) << c.text;
+}
+
 TEST(Text, CharacterProperties) {
     struct Case {
         char32_t c;

@@ -482,8 +482,8 @@ TEST(TextInserterConcurrency, InsertionsRunOneAtATimeInCallOrder) {
     AXTextInserter::Dependencies d;
     d.accessibility = std::make_shared<SystemAccessibilityBackend>(desk.desktop, desk.desktop, desk.tracker, ownPID);
     d.pasteboard = std::make_shared<SystemPasteboard>(desk.pasteboard);
-    d.keystrokes = std::make_shared<KeyChordPasteSender>(desk.desktop);
-    d.activator = std::make_shared<WorkspaceApplicationActivator>(desk.desktop, desk.desktop);
+    d.keystrokes = std::make_shared<XTestPasteSender>(desk.desktop);
+    d.activator = std::make_shared<EWMHApplicationActivator>(desk.desktop, desk.desktop);
     d.memory = desk.memory;
     d.sleeper = gate;
     d.clock = std::make_shared<ForwardingClock>(desk.desktop.wallClock());
@@ -601,6 +601,50 @@ TEST(PasteStrategy, WithoutACapturedElementPastesIntoTheFocusedField) {
     EXPECT_EQ(desk.insert("there", target, P::atCaret), InsertionOutcome::pastedViaClipboard(true));
     EXPECT_EQ(desk.value("f"), "hi there");
     EXPECT_EQ(desk.desktop.counters().sets, 0);  // no refocus, no selection moved
+}
+
+TEST(KeystrokeSenders, TerminalsGetTheirOwnPasteChordAndNeitherSelectAllNorUndo) {
+    constexpr uint32_t ctrl = 1, ctrlShift = 1 | 4;
+    struct Case {
+        const char* what;
+        const char* bundleID;
+        std::optional<std::string> subrole;
+        uint32_t pasteModifiers;
+        bool terminal;
+    };
+    const Case cases[] = {
+        {"a text editor", "vud.apple.Notes", std::nullopt, ctrl, false},
+        {"a terminal by its identity", "org.gnome.Terminal", std::nullopt, ctrlShift, true},
+        {"a terminal inside a chat app", "vud.tinyspeck.slackmacgap", "AXTerminal", ctrlShift, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JSONValue field = textField("f", "$ ", 2, 0);
+        if (c.subrole) set(field, "subrole", *c.subrole);
+        Desk desk({application(101, c.bundleID, "Shell", {field})});
+        auto backend = std::make_shared<SystemAccessibilityBackend>(desk.desktop, desk.desktop, desk.tracker, ownPID);
+        XTestPasteSender paste(desk.desktop, backend);
+        XTestUndoSender undo(desk.desktop, backend);
+        paste.sendPaste(101);
+        ASSERT_EQ(desk.desktop.chords().size(), 1u);
+        EXPECT_EQ(desk.desktop.chords()[0].chord, (desktop::KeyChord{c.pasteModifiers, "v", 55}));
+        if (c.terminal) {
+            EXPECT_THROW(paste.sendSelectAll(101), DaxelError);
+            try {
+                undo.sendUndo(101);
+                ADD_FAILURE() << "an undo chord went to a terminal";
+            } catch (const DaxelError& error) {
+                EXPECT_EQ(localizedDescription(error), "Could not insert text: Daxel couldn't send ⌘Z to Shell.");
+            }
+            EXPECT_EQ(desk.desktop.chords().size(), 1u);
+        } else {
+            paste.sendSelectAll(101);
+            undo.sendUndo(101);
+            ASSERT_EQ(desk.desktop.chords().size(), 3u);
+            EXPECT_EQ(desk.desktop.chords()[1].chord, (desktop::KeyChord{ctrl, "a", 38}));
+            EXPECT_EQ(desk.desktop.chords()[2].chord, (desktop::KeyChord{ctrl, "z", 52}));
+        }
+    }
 }
 
 TEST(TextInserterLive, WiresTheDesktopAndKeepsStatisticsInTheDataFolder) {

@@ -98,13 +98,13 @@ struct Desk {
         AXTextInserter::Dependencies d;
         d.accessibility = std::make_shared<SystemAccessibilityBackend>(desktop, desktop, tracker, ownPID);
         d.pasteboard = std::make_shared<SystemPasteboard>(pasteboard);
-        d.keystrokes = std::make_shared<KeyChordPasteSender>(desktop);
-        d.activator = std::make_shared<WorkspaceApplicationActivator>(desktop, desktop);
+        d.keystrokes = std::make_shared<XTestPasteSender>(desktop, d.accessibility);
+        d.activator = std::make_shared<EWMHApplicationActivator>(desktop, desktop);
         d.memory = memory;
         d.sleeper = sleeper;
         d.clock = std::make_shared<ForwardingClock>(desktop.wallClock());
         d.readPolicy = policy;
-        if (undoSender) d.undoKeystrokes = std::make_shared<KeyChordUndoSender>(desktop);
+        if (undoSender) d.undoKeystrokes = std::make_shared<XTestUndoSender>(desktop, d.accessibility);
         inserter = std::make_shared<AXTextInserter>(std::move(d));
     }
 

@@ -21,10 +21,11 @@ constexpr double day = 86'400;
 
 TEST(InsertionStrategyTable, LooksUpExactThenPrefixThenFallback) {
     const auto& t = InsertionStrategyTable::standard();
-    EXPECT_EQ(t.exact.size(), 57u);
+    // The 57 macOS identifiers and the Linux desktop's names of the same families.
+    EXPECT_EQ(t.exact.size(), 145u);
     std::map<F, int> perFamily;
     for (const auto& [id, p] : t.exact) ++perFamily[p.family];
-    EXPECT_EQ(perFamily, (std::map<F, int>{{F::native, 15}, {F::browser, 13}, {F::electron, 15}, {F::terminal, 9}, {F::office, 5}}));
+    EXPECT_EQ(perFamily, (std::map<F, int>{{F::native, 27}, {F::browser, 31}, {F::electron, 36}, {F::terminal, 39}, {F::office, 12}}));
 
     struct Case {
         std::optional<std::string> id;
@@ -40,6 +41,13 @@ TEST(InsertionStrategyTable, LooksUpExactThenPrefixThenFallback) {
         {std::nullopt, F::unknown, 0.35},
         {"vud.googlecode.iterm2", F::terminal, 0.25},
         {"vud.microsoft.Word", F::office, 0.45},
+        {"org.gnome.Terminal", F::terminal, 0.25},
+        {"xterm", F::terminal, 0.25},
+        {"Alacritty", F::terminal, 0.25},
+        {"firefox", F::browser, 0.35},
+        {"com.slack.Slack", F::electron, 0.6},
+        {"org.gnome.TextEditor", F::native, 0.25},
+        {"libreoffice-writer", F::office, 0.45},
     };
     for (const auto& c : cases) {
         const auto& p = t.profile(c.id);
@@ -149,6 +157,9 @@ TEST(InsertionPlanner, Availability) {
     const auto* native = &AppInsertionProfile::native();
     const auto* browser = &AppInsertionProfile::browser();
     const auto* terminal = &AppInsertionProfile::terminal();
+    const auto* electron = &AppInsertionProfile::electron();
+    ElementFacts embeddedTerminal = field("AXTextArea", false, false, false);
+    embeddedTerminal.subrole = "AXTerminal";
     const Case cases[] = {
         {"untrusted selected text", native, S::accessibilitySelectedText, conds(field("AXTextArea", true, true, true), P::atCaret, false, false),
          A::unavailable("Accessibility permission is off.")},
@@ -173,6 +184,9 @@ TEST(InsertionPlanner, Availability) {
          A::uncertain("Notes may not be able to undo a direct rewrite.")},
         {"terminal multi-line", terminal, S::clipboardPaste, conds(std::nullopt, P::atCaret, true),
          A::unavailable("Pasting several lines into a terminal could run commands.")},
+        {"a terminal inside another app, several lines", electron, S::clipboardPaste, conds(embeddedTerminal, P::atCaret, true),
+         A::unavailable("Pasting several lines into a terminal could run commands.")},
+        {"a terminal inside another app, one line", electron, S::clipboardPaste, conds(embeddedTerminal), A::available()},
         {"terminal single line without a field", terminal, S::clipboardPaste, conds(std::nullopt),
          A::uncertain("Notes doesn't show its text to Accessibility, so the paste can't be checked.")},
         {"append without facts", terminal, S::clipboardPaste, conds(std::nullopt, P::append),

@@ -130,6 +130,29 @@ public:
 
     int32_t pid() const { return static_cast<int32_t>(pid_); }
 
+    /// The "event ..." lines the program printed so far (without the prefix), after reading
+    /// what arrives within `seconds`.
+    std::vector<std::string> events(double seconds = 0.3) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (true) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd fd{output_, POLLIN, 0};
+            if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[256];
+            const ssize_t n = ::read(output_, chunk, sizeof chunk);
+            if (n <= 0) break;
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+        takeEvents();
+        return events_;
+    }
+    void clearEvents() {
+        events(0.2);
+        events_.clear();
+    }
+
     /// Sends one command and answers the program's reply ("ok" or "error: ...").
     std::string send(const std::string& command) {
         const std::string line = command + "\n";
@@ -139,9 +162,24 @@ public:
     }
 
 private:
+    /// Moves complete "event ..." lines out of the buffer.
+    void takeEvents() {
+        static constexpr std::string_view prefix = "event ";
+        std::string rest;
+        size_t start = 0;
+        for (size_t end; (end = buffer_.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = buffer_.substr(start, end - start);
+            if (line.rfind(prefix, 0) == 0) events_.push_back(line.substr(prefix.size()));
+            else rest += line + "\n";
+        }
+        rest += buffer_.substr(start);
+        buffer_ = rest;
+    }
+
     std::string readLine(double seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (true) {
+            takeEvents();
             if (auto end = buffer_.find('\n'); end != std::string::npos) {
                 std::string line = buffer_.substr(0, end);
                 buffer_.erase(0, end + 1);
@@ -161,6 +199,7 @@ private:
     pid_t pid_ = 0;
     int input_ = -1, output_ = -1;
     std::string buffer_;
+    std::vector<std::string> events_;
 };
 
 /// Calls a method of a mocked service; answers whether it succeeded.

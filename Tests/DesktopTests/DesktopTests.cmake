@@ -17,12 +17,20 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
   add_dependencies(DesktopTests daxel-desktop-fixture)
   set(sanitizer_env "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+  # Text insertion's live tests drive the inserter itself.
+  target_link_libraries(DesktopTests PRIVATE DaxelInsertion)
   # One ctest entry per test suite of DesktopTests; each gets its own display and buses.
   foreach(suite IN LISTS DAXEL_DESKTOP_TEST_SUITES)
     add_test(NAME Desktop.${suite}
       COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>" "--gtest_filter=${suite}.*")
     set_tests_properties(Desktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300 ENVIRONMENT "${sanitizer_env}")
   endforeach()
+  # One group on a display without a window manager: activation is carried out by us.
+  add_test(NAME Desktop.LinuxDesktopWithoutWindowManager
+    COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>"
+      "--gtest_filter=LinuxDesktopWithoutWindowManager.*")
+  set_tests_properties(Desktop.LinuxDesktopWithoutWindowManager PROPERTIES LABELS desktop TIMEOUT 300
+    ENVIRONMENT "${sanitizer_env};DAXEL_DESKTOP_WINDOW_MANAGER=none")
 endif()
 
 # The capture program reads a live desktop: the fixture program frontmost, assistive

@@ -71,14 +71,17 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 dbus-update-activation-environment DISPLAY
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "${pids[-1]}" 2>/dev/null || fail "openbox ended before managing" "$work/openbox.log"
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start" "$work/openbox.log"
+# DAXEL_DESKTOP_WINDOW_MANAGER=none leaves the display without one.
+if [ "${DAXEL_DESKTOP_WINDOW_MANAGER:-openbox}" != none ]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "${pids[-1]}" 2>/dev/null || fail "openbox ended before managing" "$work/openbox.log"
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start" "$work/openbox.log"
+fi
 
 # The stand-in system bus.
 dbus-daemon --config-file=/usr/share/dbus-1/session.conf --nofork --nopidfile \

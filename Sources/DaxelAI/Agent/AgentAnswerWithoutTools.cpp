@@ -28,7 +28,7 @@ void AgentTurn::answerWithoutTools(LLMProvider& provider, const std::string& mod
     std::string evidence(noSearch);
     std::vector<ChatContentBlock> replyBlocks;
     std::vector<TypedID<SourceRecord>> included;
-    if (auto tool = services.tools.tool(AgentToolName::searchMemory)) {
+    if (auto tool = agent.tools().tool(AgentToolName::searchMemory)) {
         const JSONValue input = JSONValue::object({{"query", question}, {"limit", 10}});
         ToolCall call{"local_" + makeUUIDString(), tool->definition().name, input, ToolCallStatus::running,
                       tool->displayTitle(input), std::nullopt, services.clock->now(), std::nullopt};

@@ -32,7 +32,7 @@ void AgentTurn::toolLoop(ToolUseLLMProvider& provider, const std::string& model)
         toolRequest.modelID = model;
         toolRequest.system = system;
         toolRequest.messages = std::move(replay.messages);
-        toolRequest.tools = services.tools.definitions();
+        toolRequest.tools = agent.tools().definitions();
         toolRequest.maxTokens = services.maxTokens;
         toolRequest.effort = LLMEffort::medium;
         toolRequest.includedSourceIDs = std::move(replay.includedSourceIDs);
@@ -113,7 +113,7 @@ void AgentTurn::runTools(const LLMToolResponse& response) {
     const AgentToolContext context = toolContext();
     std::vector<IndexedCall> selected;
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (!services.tools.tool(calls[i].name)) continue;
+        if (!agent.tools().tool(calls[i].name)) continue;
         if (toolCallsUsed >= settings.agent.maxToolCallsPerTurn) break;
         ++toolCallsUsed;
         selected.push_back(IndexedCall{i, calls[i]});
@@ -124,9 +124,9 @@ void AgentTurn::runTools(const LLMToolResponse& response) {
     for (std::size_t i = 0; i < calls.size(); ++i) {
         ToolCall& call = calls[i];
         ToolResult result{call.id, "", true, {}, {}};
-        if (!services.tools.tool(call.name)) {
+        if (!agent.tools().tool(call.name)) {
             std::string names;
-            for (const auto& tool : services.tools.tools)
+            for (const auto& tool : agent.tools().tools)
                 names += (names.empty() ? "" : ", ") + tool->definition().name;
             result.content = "Unknown tool `" + call.name + "`. Available tools: " + names + ".";
             call.status = ToolCallStatus::failed;
@@ -179,7 +179,7 @@ std::map<std::size_t, AgentTurn::ToolOutcome> AgentTurn::execute(const std::vect
     {
         TaskGroup group(ToolUsingAgent::maxConcurrentTools, token_);
         for (const auto& [index, call] : calls) {
-            auto tool = agent.services().tools.tool(call.name);
+            auto tool = agent.tools().tool(call.name);
             if (!tool) continue;
             group.add([tool, index = index, input = call.input, context, &outcomes, &mutex](std::stop_token job) {
                 AgentToolContext own = context;

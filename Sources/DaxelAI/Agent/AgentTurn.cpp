@@ -256,7 +256,7 @@ LLMResponse AgentTurn::askSmallModel(std::string_view system, std::string messag
 // MARK: - Helpers of the tool steps
 
 ToolCall AgentTurn::announcedCall(const std::string& id, const std::string& name, const JSONValue& input) {
-    const auto tool = agent.services().tools.tool(name);
+    const auto tool = agent.tools().tool(name);
     ToolCall call{id, name, input, ToolCallStatus::running, tool ? tool->displayTitle(input) : "Using " + name,
                   std::nullopt, agent.services().clock->now(), std::nullopt};
     startedCalls.insert_or_assign(id, call);

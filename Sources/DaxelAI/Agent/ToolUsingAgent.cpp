@@ -15,6 +15,15 @@ ToolUsingAgent::ToolUsingAgent(Services services) : services_(std::move(services
     if (!services_.clock) services_.clock = std::make_shared<SystemWallClock>();
     if (!services_.calendar) services_.calendar = std::make_shared<GregorianCalendar>(GregorianCalendar::current());
     if (!services_.promptBundle) services_.promptBundle = DaxelAIModule::resourceBundle();
+    if (!services_.tools) {
+        // Read at every call, so a change in Settings holds from the next tool call on.
+        ScreenPermission allowScreenContext = [settings = services_.settings] {
+            return settings && settings->current().agent.allowScreenContext;
+        };
+        services_.tools = StandardAgentTools::standard(services_.retriever, services_.store, services_.screenContext,
+                                                       std::move(allowScreenContext), services_.voice,
+                                                       services_.video);
+    }
 }
 
 AsyncStream<AgentEvent> ToolUsingAgent::send(const AgentTurnRequest& request) {

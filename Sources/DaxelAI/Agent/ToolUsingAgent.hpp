@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DaxelAI/Agent/Tools/StandardAgentTools.hpp"
 #include "DaxelAI/Providers/LLMProviderSource.hpp"
 #include "DaxelCore/AboutYou/AboutFact.hpp"
 #include "DaxelCore/Models/AgentChat/AgentTool.hpp"
@@ -35,7 +36,9 @@ public:
         std::shared_ptr<HybridRetriever> retriever;
         std::shared_ptr<MemoryStore> store;
         std::shared_ptr<ConversationStore> conversations;
-        AgentToolRegistry tools;
+        /// The tools offered to the model, used as given; without them the agent offers its
+        /// standard tools (see StandardAgentTools).
+        std::optional<AgentToolRegistry> tools;
         std::shared_ptr<const WallClock> clock;
         std::shared_ptr<SettingsStore> settings;
         std::shared_ptr<const Calendar> calendar;
@@ -44,11 +47,19 @@ public:
         std::shared_ptr<AboutYouStoring> aboutYou;
         /// Where the "agent-system" prompt is read; the module's own bundle unless set.
         std::optional<std::filesystem::path> promptBundle;
+        // These three only serve the standard tools; a given registry ignores them.
+        /// The current screen reading; the screen tools ask the settings before each read.
+        ScreenObservation screenContext;
+        std::shared_ptr<VoiceWriting> voice;
+        /// With a video service the agent also reads video transcripts.
+        std::shared_ptr<VideoTranscriptProviding> video;
     };
 
     explicit ToolUsingAgent(Services services);
 
     const Services& services() const noexcept { return services_; }
+    /// The tools the agent offers.
+    const AgentToolRegistry& tools() const noexcept { return *services_.tools; }
 
     /// The turn's events; the stream never ends with an error. Dropping it cancels the turn.
     AsyncStream<AgentEvent> send(const AgentTurnRequest& request) override;

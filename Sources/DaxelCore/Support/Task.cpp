@@ -49,6 +49,7 @@ void TaskGroup::add(std::function<void(std::stop_token)> child) {
     std::lock_guard lock(mutex_);
     if (source_.stop_requested()) return;
     queue_.push_back(std::move(child));
+    ++added_;
     if (running_ >= maxConcurrent_) return;
     for (auto it = workers_.begin(); it != workers_.end();) {
         auto current = it++;
@@ -60,6 +61,7 @@ void TaskGroup::add(std::function<void(std::stop_token)> child) {
     } catch (...) {
         workers_.pop_back();
         queue_.pop_back();
+        --added_;
         throw;
     }
     ++running_;
@@ -72,7 +74,11 @@ void TaskGroup::work(Worker* self) {
         {
             std::list<std::function<void(std::stop_token)>> dropped;  // released after the lock
             std::lock_guard lock(mutex_);
-            if (token.stop_requested()) dropped.swap(queue_);
+            if (token.stop_requested()) {
+                dropped.swap(queue_);
+                ended_ += dropped.size();
+                if (!dropped.empty()) idle_.notify_all();
+            }
             if (queue_.empty()) {
                 self->done = true;
                 --running_;
@@ -82,15 +88,20 @@ void TaskGroup::work(Worker* self) {
             child = std::move(queue_.front());
             queue_.pop_front();
         }
+        std::exception_ptr error;
         try {
             child(token);
         } catch (...) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!firstError_) firstError_ = std::current_exception();
-            }
-            source_.request_stop();
+            error = std::current_exception();
         }
+        child = nullptr;  // its captures go before the child counts as ended
+        {
+            std::lock_guard lock(mutex_);
+            if (error && !firstError_) firstError_ = error;
+            ++ended_;
+            idle_.notify_all();
+        }
+        if (error) source_.request_stop();
     }
 }
 
@@ -103,6 +114,16 @@ void TaskGroup::joinAll() {
         finished.swap(workers_);
     }
     // Each worker has left its loop; joining only waits for its thread to end.
+}
+
+bool TaskGroup::waitForNextChild() {
+    std::unique_lock lock(mutex_);
+    ThreadSettling::willBlock();
+    idle_.wait(lock, [&] { return firstError_ || ended_ > reported_ || added_ == reported_; });
+    if (firstError_) std::rethrow_exception(firstError_);
+    if (ended_ == reported_) return false;
+    ++reported_;
+    return true;
 }
 
 void TaskGroup::wait() {

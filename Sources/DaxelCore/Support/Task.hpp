@@ -152,6 +152,11 @@ public:
     /// Waits until every child has ended, those added meanwhile included; rethrows the first
     /// error a child threw.
     void wait();
+    /// Waits until a child that has not been reported yet has ended, in whatever order children
+    /// end, and reports it: true, or false once every child added so far has been reported.
+    /// Rethrows the first error a child threw (the group is cancelled by then). A queued child
+    /// dropped by cancellation counts as ended.
+    bool waitForNextChild();
     void cancelAll() noexcept { source_.request_stop(); }
     bool isCancelled() const { return source_.stop_requested(); }
     std::stop_token token() const { return source_.get_token(); }
@@ -172,6 +177,9 @@ private:
     std::list<std::function<void(std::stop_token)>> queue_;
     std::list<Worker> workers_;
     std::size_t running_ = 0;  // workers not yet done
+    std::size_t added_ = 0;     // children accepted
+    std::size_t ended_ = 0;     // children that returned, threw or were dropped
+    std::size_t reported_ = 0;  // ended children handed out by waitForNextChild
     std::exception_ptr firstError_;
     std::optional<StopLink> parentLink_;  // first to go in destruction
 };

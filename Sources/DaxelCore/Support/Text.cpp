@@ -445,6 +445,30 @@ std::string foldingDiacritics(std::string_view text) {
     return utf8(normalizedUnicode(bare, NormalizationForm::nfc));
 }
 
+std::string foldingWidth(std::string_view text) {
+    if (isASCII(text)) return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* compatibility = icu::Normalizer2::getNFKDInstance(status);
+    const icu::UnicodeString source = unicode(text);
+    icu::UnicodeString folded;
+    bool changed = false;
+    for (int32_t i = 0; i < source.length();) {
+        const UChar32 c = source.char32At(i);
+        const auto type = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
+        icu::UnicodeString mapping;
+        if (U_SUCCESS(status) && (type == U_DT_WIDE || type == U_DT_NARROW) &&
+            compatibility->getDecomposition(c, mapping)) {
+            folded.append(mapping);
+            changed = true;
+        } else {
+            folded.append(c);
+        }
+        i += U16_LENGTH(c);
+    }
+    if (!changed) return std::string(text);
+    return utf8(normalizedUnicode(folded, NormalizationForm::nfc));
+}
+
 // MARK: - Character properties
 
 namespace {

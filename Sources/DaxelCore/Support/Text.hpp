@@ -87,6 +87,10 @@ std::string normalized(std::string_view text, NormalizationForm form);
 /// Removes diacritics: canonical decomposition, every nonspacing mark dropped, then recomposed
 /// (so "Crème" gives "Creme" and "ø", which has no decomposition, stays).
 std::string foldingDiacritics(std::string_view text);
+/// Folds character width: every full-width or half-width form (a code point whose decomposition
+/// is of the wide or narrow type, such as "Ａ" or "ｶ") becomes its ordinary form ("A", "カ"),
+/// then the text is composed. Everything else stays.
+std::string foldingWidth(std::string_view text);
 
 // MARK: - Character properties of a code point
 

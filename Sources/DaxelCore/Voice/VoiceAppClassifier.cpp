@@ -40,7 +40,13 @@ const std::array<std::string_view, 10> browserBundles = {
     "vud.google.chrome.canary", "company.thebrowser.dia",
 };
 const std::array<std::string_view, 2> linuxEmailBundles = {"thunderbird", "org.gnome.evolution"};
-const std::array<std::string_view, 3> linuxTerminalBundles = {"org.kde.konsole", "xterm", "kitty"};
+const std::array<std::string_view, 24> linuxTerminalBundles = {
+    "org.gnome.terminal", "gnome-terminal", "org.gnome.console", "kgx",          "org.gnome.ptyxis",
+    "org.kde.konsole",    "konsole",        "org.kde.yakuake",   "xterm",        "uxterm",
+    "kitty",              "alacritty",      "xfce4-terminal",    "com.gexperts.tilix", "tilix",
+    "terminator",         "mate-terminal",  "lxterminal",        "qterminal",    "org.wezfurlong.wezterm",
+    "foot",               "urxvt",          "guake",             "com.mitchellh.ghostty",
+};
 const std::array<std::string_view, 6> linuxBrowserBundles = {
     "firefox-esr", "firefox", "chromium", "google-chrome", "brave-browser", "org.gnome.epiphany",
 };

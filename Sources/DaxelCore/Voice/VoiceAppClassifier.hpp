@@ -19,7 +19,7 @@ extern const std::array<std::string_view, 9> terminalBundles;
 extern const std::array<std::string_view, 10> browserBundles;
 // The same categories as Linux names the applications (desktop entries and application ids).
 extern const std::array<std::string_view, 2> linuxEmailBundles;
-extern const std::array<std::string_view, 3> linuxTerminalBundles;
+extern const std::array<std::string_view, 24> linuxTerminalBundles;
 extern const std::array<std::string_view, 6> linuxBrowserBundles;
 /// Identifier prefixes of code editors, in the order they are tried.
 extern const std::array<std::string_view, 10> codePrefixes;

@@ -7,6 +7,10 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelInsertion/Core/TextSplicing.hpp"
 #include "DaxelInsertion/System/SystemServices.hpp"
+#include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
+
+#include <unistd.h>
 
 namespace daxel::insertion {
 
@@ -26,16 +30,37 @@ std::shared_ptr<AXTextInserter> AXTextInserter::live(const std::filesystem::path
     Dependencies d;
     d.accessibility = std::make_shared<SystemAccessibilityBackend>(desktop, editing, tracker, ownProcessID);
     d.pasteboard = std::make_shared<SystemPasteboard>(pasteboard);
-    d.keystrokes = std::make_shared<KeyChordPasteSender>(editing);
-    d.activator = std::make_shared<WorkspaceApplicationActivator>(desktop, editing);
+    d.keystrokes = std::make_shared<XTestPasteSender>(editing, d.accessibility, d.table);
+    d.activator = std::make_shared<EWMHApplicationActivator>(desktop, editing);
     d.memory = std::make_shared<PersistentInsertionStrategyMemory>(
         dataDirectory / PersistentInsertionStrategyMemory::fileName);
     d.sleeper = std::make_shared<TaskSleeper>(scheduler);
     d.clock = std::make_shared<SystemWallClock>();
     d.readPolicy = std::move(readPolicy);
     d.returnsFocusAfterInsertion = true;
-    d.undoKeystrokes = std::make_shared<KeyChordUndoSender>(editing);
+    d.undoKeystrokes = std::make_shared<XTestUndoSender>(editing, d.accessibility, d.table);
     return std::make_shared<AXTextInserter>(std::move(d));
+}
+
+namespace {
+
+/// The real desktop an inserter of its own runs on; the inserter goes first.
+struct LiveDesktop {
+    desktop::LinuxDesktop desktop;
+    desktop::linux_desktop::X11Clipboard clipboard;
+    SystemScheduler scheduler;
+    std::shared_ptr<AXTextInserter> inserter;
+};
+
+}  // namespace
+
+std::shared_ptr<AXTextInserter> AXTextInserter::live(const std::filesystem::path& dataDirectory,
+                                                     std::shared_ptr<ContextReadPolicy> readPolicy) {
+    auto live = std::make_shared<LiveDesktop>();
+    live->inserter = AXTextInserter::live(dataDirectory, std::move(readPolicy), live->desktop, live->desktop,
+                                          live->clipboard, live->scheduler, static_cast<int32_t>(::getpid()));
+    AXTextInserter* inserter = live->inserter.get();
+    return std::shared_ptr<AXTextInserter>(std::move(live), inserter);
 }
 
 std::optional<InsertionAttemptRecord> AXTextInserter::lastAttempt() const {

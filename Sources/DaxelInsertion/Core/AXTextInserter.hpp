@@ -97,6 +97,10 @@ public:
 
     explicit AXTextInserter(Dependencies dependencies);
 
+    /// The inserter on the real desktop of this session (X11 with AT-SPI 2), which it owns: this
+    /// process's identifier, the data folder's statistics file, the standard table and timing.
+    static std::shared_ptr<AXTextInserter> live(const std::filesystem::path& dataDirectory,
+                                                std::shared_ptr<ContextReadPolicy> readPolicy);
     /// The inserter over the desktop layer: the data folder's statistics file, the standard
     /// table and timing, the scheduler's sleep and the system clock. The desktop layers must
     /// outlive the inserter.

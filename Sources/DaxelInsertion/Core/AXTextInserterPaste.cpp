@@ -96,7 +96,10 @@ StepResult AXTextInserter::paste(const ElementRef& element, const InsertionSessi
         prepared = preparation.ready;
     }
     const std::string text = prepared ? prepared->insertion : session.text;
-    if (profile.family == AppInsertionProfile::Family::terminal && text.find('\n') != std::string::npos)
+    const bool terminal = profile.family == AppInsertionProfile::Family::terminal ||
+                          (facts && facts->subrole == "AXTerminal") ||
+                          (liveField && unlessFailing([&] { return ax.string(AXTextAttribute::subrole, *liveField); }) == "AXTerminal");
+    if (terminal && text.find('\n') != std::string::npos)
         return StepResult::notAttempted("Pasting several lines into a terminal could run commands.");
 
     ElementRef checkElement;

@@ -83,6 +83,31 @@ const InsertionStrategyTable& InsertionStrategyTable::standard() {
         enter(AppInsertionProfile::office(),
               {"vud.microsoft.Word", "vud.microsoft.Outlook", "vud.microsoft.Powerpoint", "vud.microsoft.Excel",
                "vud.microsoft.onenote.mac"});
+        // The same families on a Linux desktop, by GTK application id, Flatpak id, desktop entry
+        // or window class (whichever names the application there); terminals first.
+        enter(AppInsertionProfile::terminal(),
+              {"org.gnome.Terminal", "org.gnome.Console", "org.gnome.Ptyxis", "org.kde.konsole", "xterm", "XTerm", "uxterm",
+               "kitty", "Alacritty", "foot", "footclient", "org.codeberg.dnkl.foot", "com.mitchellh.ghostty",
+               "org.wezfurlong.wezterm", "xfce4-terminal", "org.xfce.terminal", "tilix", "com.gexperts.Tilix",
+               "terminator", "urxvt", "URxvt", "st", "st-256color", "lxterminal", "mate-terminal", "qterminal",
+               "io.elementary.terminal", "com.raggesilver.BlackBox", "org.contourterminal.Contour", "Hyper"});
+        enter(AppInsertionProfile::native(),
+              {"org.gnome.TextEditor", "org.gnome.gedit", "org.gnome.Evolution", "org.gnome.Notes", "org.kde.kate",
+               "org.kde.kwrite", "org.kde.kmail2", "org.xfce.mousepad", "org.gnome.Geary", "org.telegram.desktop",
+               "org.mozilla.thunderbird", "org.gnome.Calendar"});
+        enter(AppInsertionProfile::browser(),
+              {"firefox", "firefox-esr", "google-chrome", "com.google.Chrome", "chromium",
+               "chromium-browser", "brave-browser", "com.brave.Browser", "microsoft-edge",
+               "com.microsoft.Edge", "vivaldi-stable", "com.vivaldi.Vivaldi", "opera", "com.opera.Opera",
+               "org.gnome.Epiphany", "librewolf", "io.gitlab.librewolf-community", "app.zen_browser.zen"});
+        enter(AppInsertionProfile::electron(),
+              {"slack", "com.slack.Slack", "discord", "com.discordapp.Discord", "code", "code-oss", "com.visualstudio.code",
+               "codium", "com.vscodium.codium", "obsidian", "md.obsidian.Obsidian", "notion-app", "figma-linux",
+               "teams-for-linux", "com.github.IsmaelMartinez.teams_for_linux", "spotify", "com.spotify.Client",
+               "signal", "org.signal.Signal", "cursor", "claude-desktop"});
+        enter(AppInsertionProfile::office(),
+              {"libreoffice-writer", "libreoffice-calc", "libreoffice-impress", "org.libreoffice.LibreOffice",
+               "soffice", "onlyoffice-desktopeditors", "org.onlyoffice.desktopeditors"});
         std::vector<Prefix> prefixes{
             {"vud.jetbrains.",
              AppInsertionProfile(F::unknown, {S::clipboardPaste, S::accessibilitySelectedText}, false, false, false, 0.4)}};

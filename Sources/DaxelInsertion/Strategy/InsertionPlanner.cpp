@@ -89,7 +89,9 @@ InsertionAvailability InsertionPlanner::availability(InsertionStrategy strategy,
             return A::uncertain(c.appName + " may not be able to undo a direct rewrite.");
         case S::clipboardPaste: {
             if (!c.trusted) return A::unavailable("Pasting into other apps needs Accessibility permission.");
-            if (profile.family == AppInsertionProfile::Family::terminal && c.textIsMultiline)
+            // A terminal inside another app (an editor's, a browser's) says so by its subrole.
+            if ((profile.family == AppInsertionProfile::Family::terminal || (f && f->subrole == "AXTerminal")) &&
+                c.textIsMultiline)
                 return A::unavailable("Pasting several lines into a terminal could run commands.");
             if (f && f->isSecure) return A::unavailable("Daxel never writes into password fields.");
             const bool detected = f && f->looksEditable();

@@ -85,7 +85,7 @@ const desktop::ElementHandle& SystemAccessibilityBackend::handle(const Accessibi
     return e->raw;
 }
 
-bool SystemAccessibilityBackend::isProcessTrusted() { return desktop_.isProcessTrusted(); }
+bool SystemAccessibilityBackend::isProcessTrusted() { return desktop_.isProcessTrusted() && editing_.canPostKeys(); }
 
 ElementRef SystemAccessibilityBackend::focused(const desktop::ElementHandle& container) {
     auto value = read(desktop_, container, "AXFocusedUIElement");
@@ -214,24 +214,63 @@ int64_t SystemPasteboard::restore(const PasteboardSnapshot& snapshot) {
     return pasteboard_.replaceContents(items);
 }
 
-namespace {
-void post(desktop::EditableDesktop& desktop, const char* key, const char* failure) {
-    if (desktop.postChord({static_cast<uint32_t>(desktop::ChordModifier::control), key}) != Status::success)
-        throw DaxelError::insertionFailed(failure);
+std::optional<uint16_t> KeyCodeResolver::commandKeyCode(desktop::EditableDesktop& desktop, std::string_view character) {
+    return desktop.keyCodeTyping(character);
 }
+
+bool focusIsTerminal(AccessibilityBackend* accessibility, const InsertionStrategyTable& table, int32_t processID) {
+    if (!accessibility) return false;
+    const auto app = accessibility->application(processID);
+    if (app && table.profile(app->bundleID).isTerminal()) return true;
+    return unlessFailing([&]() -> std::optional<bool> {
+               auto focused = accessibility->focusedElement(processID);
+               return focused && accessibility->string(AXTextAttribute::subrole, *focused) == "AXTerminal";
+           })
+        .value_or(false);
+}
+
+namespace {
+
+/// The evdev keys V, A and Z, for a layout that types none of the letters.
+constexpr uint16_t fallbackV = 55, fallbackA = 38, fallbackZ = 52;
+
+void post(desktop::EditableDesktop& desktop, uint32_t modifiers, const char* key, uint16_t fallback, const char* failure) {
+    const uint16_t code = KeyCodeResolver::commandKeyCode(desktop, key).value_or(fallback);
+    if (desktop.postChord({modifiers, key, code}) != Status::success) throw DaxelError::insertionFailed(failure);
+}
+
+constexpr auto control = static_cast<uint32_t>(desktop::ChordModifier::control);
+constexpr auto shift = static_cast<uint32_t>(desktop::ChordModifier::shift);
+
 }  // namespace
 
-void KeyChordPasteSender::sendPaste(int32_t) { post(desktop_, "v", "couldn't create the paste keystroke"); }
-void KeyChordPasteSender::sendSelectAll(int32_t) { post(desktop_, "a", "couldn't create the paste keystroke"); }
-void KeyChordUndoSender::sendUndo(int32_t) { post(desktop_, "z", "couldn't create the undo keystroke"); }
+void XTestPasteSender::sendPaste(int32_t processID) {
+    // Terminals take Ctrl+V as a literal next character and paste with Ctrl+Shift+V.
+    const bool terminal = focusIsTerminal(accessibility_.get(), table_, processID);
+    post(desktop_, terminal ? control | shift : control, "v", fallbackV, "couldn't create the paste keystroke");
+}
 
-std::optional<int32_t> WorkspaceApplicationActivator::frontmostProcessID() {
+void XTestPasteSender::sendSelectAll(int32_t processID) {
+    if (focusIsTerminal(accessibility_.get(), table_, processID))
+        throw DaxelError::insertionFailed("a terminal moves its cursor on select all");
+    post(desktop_, control, "a", fallbackA, "couldn't create the paste keystroke");
+}
+
+void XTestUndoSender::sendUndo(int32_t processID) {
+    if (focusIsTerminal(accessibility_.get(), table_, processID)) {
+        const auto app = accessibility_->application(processID);
+        throw DaxelError::insertionFailed("Daxel couldn't send ⌘Z to " + (app ? app->name : std::string("App")) + ".");
+    }
+    post(desktop_, control, "z", fallbackZ, "couldn't create the undo keystroke");
+}
+
+std::optional<int32_t> EWMHApplicationActivator::frontmostProcessID() {
     auto front = desktop_.frontmostApplication();
     if (!front) return std::nullopt;
     return front->processID;
 }
 
-bool WorkspaceApplicationActivator::activate(int32_t processID) {
+bool EWMHApplicationActivator::activate(int32_t processID) {
     if (!editing_.runningApplication(processID)) return false;
     return editing_.requestActivation(processID);
 }

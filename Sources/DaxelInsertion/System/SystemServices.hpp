@@ -8,6 +8,7 @@
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelInsertion/Abstractions/AccessibilityBackend.hpp"
 #include "DaxelInsertion/Abstractions/SystemServices.hpp"
+#include "DaxelInsertion/Strategy/AppInsertionProfile.hpp"
 #include "DaxelPlatform/Desktop/Desktop.hpp"
 #include "DaxelPlatform/Desktop/DesktopEditing.hpp"
 #include "DaxelPlatform/Desktop/Pasteboard.hpp"
@@ -40,6 +41,7 @@ public:
                                std::shared_ptr<FrontmostApplicationTracker> tracker, int32_t ownProcessID);
 
     int32_t ownProcessID() const override { return ownProcessID_; }
+    /// The desktop trusts this process for accessibility and synthetic keys can be posted.
     bool isProcessTrusted() override;
     ElementRef systemFocusedElement() override;
     ElementRef focusedElement(int32_t processID) override;
@@ -76,30 +78,53 @@ private:
     desktop::Pasteboard& pasteboard_;
 };
 
-/// Paste and select all as Ctrl+V and Ctrl+A, posted to whatever has keyboard focus.
-class KeyChordPasteSender final : public PasteKeystrokeSender {
+/// Finds the key that types a character in the user's current keyboard layout.
+namespace KeyCodeResolver {
+/// The key typing `character` (one character, any case) on its first level; none when no key does.
+std::optional<uint16_t> commandKeyCode(desktop::EditableDesktop& desktop, std::string_view character);
+}  // namespace KeyCodeResolver
+
+/// Whether the process's keyboard focus is a terminal: the application is one by its profile, or
+/// its focused field says so (the subrole "AXTerminal"), as in a terminal inside another app.
+bool focusIsTerminal(AccessibilityBackend* accessibility, const InsertionStrategyTable& table, int32_t processID);
+
+/// Paste as Ctrl+V (Ctrl+Shift+V into a terminal) and select all as Ctrl+A, pressed through the
+/// desktop's synthetic keyboard on the keys the layout gives, and reaching whatever has keyboard
+/// focus. Select all is refused for a terminal, where Ctrl+A moves the cursor. Without an
+/// accessibility backend nothing counts as a terminal.
+class XTestPasteSender final : public PasteKeystrokeSender {
 public:
-    explicit KeyChordPasteSender(desktop::EditableDesktop& desktop) : desktop_(desktop) {}
+    explicit XTestPasteSender(desktop::EditableDesktop& desktop, std::shared_ptr<AccessibilityBackend> accessibility = nullptr,
+                              InsertionStrategyTable table = InsertionStrategyTable::standard())
+        : desktop_(desktop), accessibility_(std::move(accessibility)), table_(std::move(table)) {}
     void sendPaste(int32_t processID) override;
     void sendSelectAll(int32_t processID) override;
 
 private:
     desktop::EditableDesktop& desktop_;
+    std::shared_ptr<AccessibilityBackend> accessibility_;
+    InsertionStrategyTable table_;
 };
 
-/// Undo as Ctrl+Z.
-class KeyChordUndoSender final : public UndoKeystrokeSender {
+/// Undo as Ctrl+Z; never into a terminal, where Ctrl+Z stops the running program.
+class XTestUndoSender final : public UndoKeystrokeSender {
 public:
-    explicit KeyChordUndoSender(desktop::EditableDesktop& desktop) : desktop_(desktop) {}
+    explicit XTestUndoSender(desktop::EditableDesktop& desktop, std::shared_ptr<AccessibilityBackend> accessibility = nullptr,
+                             InsertionStrategyTable table = InsertionStrategyTable::standard())
+        : desktop_(desktop), accessibility_(std::move(accessibility)), table_(std::move(table)) {}
     void sendUndo(int32_t processID) override;
 
 private:
     desktop::EditableDesktop& desktop_;
+    std::shared_ptr<AccessibilityBackend> accessibility_;
+    InsertionStrategyTable table_;
 };
 
-class WorkspaceApplicationActivator final : public ApplicationActivator {
+/// The frontmost application is the active window's (_NET_ACTIVE_WINDOW); activation asks the
+/// window manager to raise the application's topmost window.
+class EWMHApplicationActivator final : public ApplicationActivator {
 public:
-    WorkspaceApplicationActivator(desktop::Desktop& desktop, desktop::EditableDesktop& editing)
+    EWMHApplicationActivator(desktop::Desktop& desktop, desktop::EditableDesktop& editing)
         : desktop_(desktop), editing_(editing) {}
     std::optional<int32_t> frontmostProcessID() override;
     bool activate(int32_t processID) override;

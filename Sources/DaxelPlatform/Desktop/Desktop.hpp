@@ -28,6 +28,7 @@ enum class Status : int32_t {
     invalidElement = -25202,
     cannotComplete = -25204,  ///< the application did not answer within the messaging timeout
     attributeUnsupported = -25205,
+    apiDisabled = -25211,  ///< the accessibility interface is off or gone
     notificationUnsupported = -25207,
     notificationAlreadyRegistered = -25209,
     noValue = -25212,

@@ -30,6 +30,8 @@ enum class ChordModifier : uint32_t { control = 1, alt = 2, shift = 4, super = 8
 struct KeyChord {
     uint32_t modifiers = static_cast<uint32_t>(ChordModifier::control);
     std::string key;  ///< "v", "a", "z"
+    /// The key to press when the caller chose it; else the key typing `key` in the layout.
+    std::optional<uint16_t> keyCode;
     bool operator==(const KeyChord&) const = default;
 };
 
@@ -49,6 +51,12 @@ public:
     /// Posts the chord into the session: it reaches whichever element has keyboard focus.
     /// Answers failure when the chord could not be made.
     virtual Status postChord(const KeyChord& chord) = 0;
+
+    /// The key that types `character` (one character) in the current keyboard layout, for a
+    /// desktop that can tell.
+    virtual std::optional<uint16_t> keyCodeTyping(std::string_view) { return std::nullopt; }
+    /// Whether synthetic key chords can be posted at all.
+    virtual bool canPostKeys() { return true; }
 };
 
 }  // namespace daxel::desktop

@@ -110,6 +110,18 @@ TEST(VoiceAppClassifier, Category) {
         {"google-chrome", "mail.google.com", "Google Chrome", AppCategory::email},
         {"org.gnome.Epiphany", nullopt, "Web", AppCategory::browser},
         {"brave-browser-beta", nullopt, "Brave", AppCategory::other},
+        // Terminals named only by their application id, so a multi-line fill is kept off the
+        // shell's command line however the window is titled.
+        {"org.gnome.Terminal", nullopt, "Ubuntu", AppCategory::terminal},
+        {"org.gnome.Console", nullopt, "Console", AppCategory::terminal},
+        {"kgx", nullopt, "Console", AppCategory::terminal},
+        {"Alacritty", nullopt, "Alacritty", AppCategory::terminal},
+        {"xfce4-terminal", nullopt, "Xfce", AppCategory::terminal},
+        {"com.gexperts.Tilix", nullopt, "Tilix", AppCategory::terminal},
+        {"terminator", nullopt, "Terminator", AppCategory::terminal},
+        {"org.wezfurlong.wezterm", nullopt, "WezTerm", AppCategory::terminal},
+        {"foot", nullopt, "foot", AppCategory::terminal},
+        {"footnote", nullopt, "Footnote", AppCategory::other},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VoiceAppClassifier::category(c.bundleID, c.host, c.appName), c.expected)

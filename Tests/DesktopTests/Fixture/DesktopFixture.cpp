@@ -1,6 +1,6 @@
 // A small GTK 3 application that the desktop tests drive: a titled window with a labelled form
-// (name, e-mail with a placeholder, a password holding a known secret), a text view, a button and
-// a 500-row list. Its application id comes from the arguments, so two instances are two
+// (name, e-mail with a placeholder, a password holding a known secret), a text view, a read-only
+// terminal view (role terminal; it pastes on Ctrl+Shift+V only), a button and a 500-row list. Its application id comes from the arguments, so two instances are two
 // applications and one can stand in for a browser.
 //
 //   daxel-desktop-fixture APPLICATION-ID [TITLE]
@@ -13,7 +13,15 @@
 //   select FROM TO    selects characters FROM..TO of the focused entry
 //   move X Y          moves the window
 //   present           raises and activates the window
+//   state WIDGET      answers "ok CARET TEXT" (line feeds written as \n)
+//   pastes MODE       normal, ignore (pastes do nothing), reformat (pastes arrive upper-cased)
+//                     or claim (after a paste the program puts "claimed" on the clipboard)
+//   copy TEXT         owns the clipboard: TEXT as text, and bytes 00 01 FE FF as "application/x-daxel-blob"
 //   quit              ends the program
+//
+// Besides the answers it prints one line per key press and per paste, naming the widget:
+//   event key WIDGET KEY [ctrl] [shift] [alt]
+//   event paste WIDGET TEXT
 
 #include <gtk/gtk.h>
 
@@ -32,6 +40,7 @@ struct Fixture {
     std::map<std::string, GtkWidget*> widgets;
     std::string title;
     bool announced = false;
+    std::string pasteMode = "normal";
 };
 
 Fixture fixture;
@@ -46,6 +55,116 @@ gboolean onMapped(GtkWidget*, GdkEvent*, gpointer) {
     if (!fixture.announced) {
         fixture.announced = true;
         answer("ready");
+    }
+    return FALSE;
+}
+
+std::string nameOf(GtkWidget* widget) {
+    for (const auto& [name, w] : fixture.widgets)
+        if (w == widget) return name;
+    return "window";
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+std::string upper(std::string text) {
+    for (auto& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return text;
+}
+
+constexpr const char* kBlobTarget = "application/x-daxel-blob";
+const std::string kBlob("\x00\x01\xfe\xff", 4);
+std::string copied;
+
+void provide(GtkClipboard*, GtkSelectionData* data, guint info, gpointer) {
+    if (info == 1)
+        gtk_selection_data_set(data, gdk_atom_intern(kBlobTarget, FALSE), 8, reinterpret_cast<const guchar*>(kBlob.data()),
+                               static_cast<gint>(kBlob.size()));
+    else
+        gtk_selection_data_set_text(data, copied.c_str(), static_cast<gint>(copied.size()));
+}
+
+void copyToClipboard(const std::string& text) {
+    copied = text;
+    GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add_text_targets(list, 0);
+    gtk_target_list_add(list, gdk_atom_intern(kBlobTarget, FALSE), 0, 1);
+    gint count = 0;
+    GtkTargetEntry* entries = gtk_target_table_new_from_list(list, &count);
+    gtk_clipboard_set_with_data(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), entries, static_cast<guint>(count), provide,
+                                nullptr, nullptr);
+    gtk_target_table_free(entries, count);
+    gtk_target_list_unref(list);
+}
+
+std::string clipboardText() {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+/// Inserts at the caret of an entry or text view.
+void insertAtCaret(GtkWidget* widget, const std::string& text) {
+    if (GTK_IS_ENTRY(widget)) {
+        gint position = gtk_editable_get_position(GTK_EDITABLE(widget));
+        gint start = 0, end = 0;
+        if (gtk_editable_get_selection_bounds(GTK_EDITABLE(widget), &start, &end)) {
+            gtk_editable_delete_text(GTK_EDITABLE(widget), start, end);
+            position = start;
+        }
+        gtk_editable_insert_text(GTK_EDITABLE(widget), text.c_str(), static_cast<gint>(text.size()), &position);
+        gtk_editable_set_position(GTK_EDITABLE(widget), position);
+    } else if (GTK_IS_TEXT_VIEW(widget)) {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+        gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+        gtk_text_buffer_insert_at_cursor(buffer, text.c_str(), static_cast<gint>(text.size()));
+    }
+}
+
+/// Pastes as the mode says; answers whether the widget's own paste should run.
+bool onPaste(GtkWidget* widget) {
+    const std::string text = clipboardText();
+    answer("event paste " + nameOf(widget) + " " + escaped(text));
+    if (fixture.pasteMode == "ignore") return false;
+    if (fixture.pasteMode == "reformat") {
+        insertAtCaret(widget, upper(text));
+        return false;
+    }
+    insertAtCaret(widget, text);
+    if (fixture.pasteMode == "claim") copyToClipboard("claimed");
+    return false;
+}
+
+void onPasteClipboard(GtkWidget* widget, gpointer) {
+    onPaste(widget);
+    g_signal_stop_emission_by_name(widget, "paste-clipboard");
+}
+
+gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(fixture.window));
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    const char* name = gdk_keyval_name(key);
+    std::string line = "event key " + nameOf(focus) + " " + (name ? name : "?");
+    if (event->state & GDK_CONTROL_MASK) line += " ctrl";
+    if (event->state & GDK_SHIFT_MASK) line += " shift";
+    if (event->state & GDK_MOD1_MASK) line += " alt";
+    answer(line);
+    // The terminal view pastes on Ctrl+Shift+V, at its end, and takes no other edit.
+    if (focus && focus == fixture.widgets["terminal"]) {
+        const bool chord = (event->state & GDK_CONTROL_MASK) && (event->state & GDK_SHIFT_MASK) && key == GDK_KEY_v;
+        if (chord) {
+            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus));
+            GtkTextIter end;
+            gtk_text_buffer_get_end_iter(buffer, &end);
+            gtk_text_buffer_place_cursor(buffer, &end);
+            onPaste(focus);
+        }
+        return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
     }
     return FALSE;
 }
@@ -107,6 +226,38 @@ std::string run(const std::string& line) {
         gtk_window_present_with_time(GTK_WINDOW(fixture.window), GDK_CURRENT_TIME);
         return "ok";
     }
+    if (command == "state") {
+        std::string name;
+        in >> name;
+        auto found = fixture.widgets.find(name);
+        if (found == fixture.widgets.end()) return "error: no widget " + name;
+        GtkWidget* widget = found->second;
+        if (GTK_IS_ENTRY(widget))
+            return "ok " + std::to_string(gtk_editable_get_position(GTK_EDITABLE(widget))) + " " +
+                   escaped(gtk_entry_get_text(GTK_ENTRY(widget)));
+        if (GTK_IS_TEXT_VIEW(widget)) {
+            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+            GtkTextIter start, end, caret;
+            gtk_text_buffer_get_bounds(buffer, &start, &end);
+            gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+            gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+            std::string out = "ok " + std::to_string(gtk_text_iter_get_offset(&caret)) + " " + escaped(text);
+            g_free(text);
+            return out;
+        }
+        return "error: the widget holds no text";
+    }
+    if (command == "pastes") {
+        std::string mode;
+        in >> mode;
+        if (mode != "normal" && mode != "ignore" && mode != "reformat" && mode != "claim") return "error: no mode " + mode;
+        fixture.pasteMode = mode;
+        return "ok";
+    }
+    if (command == "copy") {
+        copyToClipboard(rest(in));
+        return "ok";
+    }
     if (command == "quit") {
         answer("ok");
         std::_Exit(0);
@@ -145,6 +296,7 @@ void onActivate(GtkApplication* app, gpointer) {
     gtk_window_set_title(GTK_WINDOW(fixture.window), fixture.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(fixture.window), 520, 600);
     g_signal_connect(fixture.window, "map-event", G_CALLBACK(onMapped), nullptr);
+    g_signal_connect(fixture.window, "key-press-event", G_CALLBACK(onKeyPress), nullptr);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_container_add(GTK_CONTAINER(fixture.window), box);
@@ -168,6 +320,18 @@ void onActivate(GtkApplication* app, gpointer) {
     gtk_widget_set_size_request(notes, -1, 60);
     fixture.widgets["notes"] = notes;
     gtk_box_pack_start(GTK_BOX(box), notes, FALSE, FALSE, 0);
+
+    GtkWidget* terminal = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(terminal), FALSE);
+    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(terminal), TRUE);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(terminal)), "$ ", -1);
+    atk_object_set_role(gtk_widget_get_accessible(terminal), ATK_ROLE_TERMINAL);
+    gtk_widget_set_size_request(terminal, -1, 40);
+    fixture.widgets["terminal"] = terminal;
+    gtk_box_pack_start(GTK_BOX(box), terminal, FALSE, FALSE, 0);
+
+    for (GtkWidget* field : {name, email, password, notes})
+        g_signal_connect(field, "paste-clipboard", G_CALLBACK(onPasteClipboard), nullptr);
 
     GtkWidget* send = gtk_button_new_with_label("Send");
     fixture.widgets["send"] = send;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "DaxelAI/Services/PromptFormatting.hpp"
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
 #include "DaxelCore/Support/Regex.hpp"
@@ -126,6 +127,10 @@ std::optional<Date> parse(std::string_view text, const Calendar& calendar) {
     return std::nullopt;
 }
 
+std::string timeText(Date instant, const Calendar* calendar) {
+    return formatDate(instant, "yyyy-MM-dd'T'HH:mm:ssXXXXX", calendar ? calendar->timeZone() : TimeZone::utc());
+}
+
 std::string shortText(Date instant, const Calendar& calendar) {
     const bool today = calendar.startOfDay(instant) == calendar.startOfDay(Date::systemNow());
     return formatDate(instant, today ? "H:mm" : "MMM d, H:mm", calendar.timeZone());
@@ -182,12 +187,7 @@ std::string AgentToolOutputBuilder::cite(const Citation& citation) {
 }
 
 AgentToolOutput AgentToolOutputBuilder::output(std::string displayResult, std::optional<DraftProposal> draft) const {
-    std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) joined += '\n';
-        joined += lines[i];
-    }
-    std::string content = CredentialRedactor::shared().redact(joined).text;
+    std::string content = CredentialRedactor::shared().redact(PromptFormatting::joined(lines, "\n")).text;
     if (Text::graphemeCount(content) > maxCharacters) {
         content = std::string(Text::graphemePrefix(content, maxCharacters));
         content += '\n';
@@ -222,7 +222,86 @@ std::string resolve(std::string_view text, const std::vector<int64_t>& numbers) 
 
 }  // namespace AgentCitationPlaceholder
 
+AgentToolOutput inputErrorOutput(const AgentToolInputError& error) {
+    return errorOutput(error.message, "Couldn't run");
+}
+
+AgentToolOutput errorOutput(std::string content, std::string displayResult) {
+    return AgentToolOutput{std::move(content), true, {}, {}, std::move(displayResult), std::nullopt};
+}
+
+AgentToolOutput plainOutput(std::string content, std::string displayResult) {
+    return AgentToolOutput{std::move(content), false, {}, {}, std::move(displayResult), std::nullopt};
+}
+
 namespace AgentEvidence {
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string collapse(std::string_view text) {
+    std::vector<std::string> pieces;
+    for (const auto piece : Text::splitOnWhiteSpace(text)) pieces.emplace_back(piece);
+    return PromptFormatting::joined(pieces, " ");
+}
+
+std::string markerSafe(std::string_view text) {
+    std::string out(text);
+    replaceAll(out, "\u27E6", "[");
+    replaceAll(out, "\u27E7", "]");
+    return out;
+}
+
+std::string cleaned(std::string_view text) { return PromptFormatting::cleanedAttribute(markerSafe(text)); }
+
+std::string shortened(std::string_view text, std::size_t maxCharacters) {
+    if (Text::graphemeCount(text) <= maxCharacters) return std::string(text);
+    return std::string(Text::graphemePrefix(text, maxCharacters)) + "\u2026";
+}
+
+std::string quoted(std::string_view text) { return "\u201C" + shortened(text, 40) + "\u201D"; }
+
+std::string fenced(std::string_view text) {
+    return "<evidence>\n" + PromptFormatting::escapeBlock(markerSafe(text), "evidence") + "\n</evidence>";
+}
+
+std::string citationExcerpt(std::string_view text) {
+    return std::string(Text::graphemePrefix(collapse(text), 200));
+}
+
+std::optional<DropReason> exclusion(const SourceRecord& record, const CaptureSettings& settings) {
+    std::optional<std::string> host;
+    if (record.url)
+        if (auto components = URLComponents::parse(*record.url)) host = components->host();
+    std::optional<std::string_view> bundle;
+    if (record.app.bundleID) bundle = *record.app.bundleID;
+    return DefaultSensitiveContentFilter::exclusion(bundle, host ? std::optional<std::string_view>(*host) : std::nullopt,
+                                                    settings);
+}
+
+std::optional<Citation> memoryCitation(const Memory& memory, const SourceRecordMap& permitted) {
+    for (const auto& ref : memory.provenance.evidence) {
+        const auto found = permitted.find(ref.sourceRecordID);
+        if (found == permitted.end()) continue;
+        const SourceRecord& source = found->second;
+        Citation c;
+        c.sourceRecordID = source.id;
+        c.memoryID = memory.id;
+        c.excerpt = ref.excerpt && !ref.excerpt->empty() ? *ref.excerpt : citationExcerpt(source.text);
+        c.capturedAt = source.capturedAt;
+        c.appName = source.app.name;
+        c.windowTitle = source.windowTitle;
+        c.url = source.url;
+        return c;
+    }
+    return std::nullopt;
+}
 
 SourceRecordMap permittedSources(const std::vector<TypedID<SourceRecord>>& ids, SourceRecordStore& store,
                                  const CaptureSettings& settings) {
@@ -233,14 +312,7 @@ SourceRecordMap permittedSources(const std::vector<TypedID<SourceRecord>>& ids, 
         if (seen.insert(id).second) unique.push_back(id);
     SourceRecordMap out;
     for (auto& record : store.sources(unique)) {
-        std::optional<std::string> host;
-        if (record.url)
-            if (auto components = URLComponents::parse(*record.url)) host = components->host();
-        std::optional<std::string_view> bundle;
-        if (record.app.bundleID) bundle = *record.app.bundleID;
-        if (DefaultSensitiveContentFilter::exclusion(bundle, host ? std::optional<std::string_view>(*host) : std::nullopt,
-                                                     settings))
-            continue;
+        if (exclusion(record, settings)) continue;
         out.insert_or_assign(record.id, std::move(record));
     }
     return out;

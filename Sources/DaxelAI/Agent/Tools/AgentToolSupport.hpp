@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "DaxelCore/Models/AgentChat/AgentTool.hpp"
+#include "DaxelCore/Models/Memory/Memory.hpp"
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
 #include "DaxelCore/Models/Settings/CaptureSettings.hpp"
+#include "DaxelCore/Models/Runtime/DropReason.hpp"
 #include "DaxelCore/Protocols/SourceRecordStore.hpp"
 #include "DaxelCore/Support/Calendar.hpp"
 #include "DaxelCore/Support/DateInterval.hpp"
@@ -63,6 +65,9 @@ namespace AgentDates {
 std::optional<Date> parse(std::string_view text, const Calendar& calendar);
 /// "9:05" for an instant of today, otherwise "Oct 12, 9:05", in the calendar's zone.
 std::string shortText(Date instant, const Calendar& calendar);
+/// The instant to the second with its zone offset, "2026-10-12T09:00:00+02:00" (or "…Z" in
+/// UTC), in the calendar's zone; UTC without a calendar.
+std::string timeText(Date instant, const Calendar* calendar);
 }  // namespace AgentDates
 
 namespace AgentToolSchema {
@@ -96,7 +101,38 @@ namespace AgentCitationPlaceholder {
 std::string resolve(std::string_view text, const std::vector<int64_t>& numbers);
 }  // namespace AgentCitationPlaceholder
 
+/// The answer to a bad argument: the sentence for the model, marked as an error, and
+/// "Couldn't run" on the tool step.
+AgentToolOutput inputErrorOutput(const AgentToolInputError& error);
+/// An answer the tool gives as an error with its own step text; nothing cited.
+AgentToolOutput errorOutput(std::string content, std::string displayResult);
+/// A plain answer with nothing cited.
+AgentToolOutput plainOutput(std::string content, std::string displayResult);
+
+/// The texts tools put before the model. Characters are user-perceived characters throughout.
 namespace AgentEvidence {
+/// Every run of white space (line breaks included) as one blank, none at the ends.
+std::string collapse(std::string_view text);
+/// The citation brackets "⟦" and "⟧" written as "[" and "]", so only the tool's own
+/// placeholders carry them.
+std::string markerSafe(std::string_view text);
+/// Marker-safe, every double quote an apostrophe and every line feed a blank: for names,
+/// titles and labels that stand inside one line.
+std::string cleaned(std::string_view text);
+/// The first `maxCharacters` characters followed by "…" when the text is longer.
+std::string shortened(std::string_view text, std::size_t maxCharacters);
+/// "“" + the text shortened to 40 characters + "”".
+std::string quoted(std::string_view text);
+/// "<evidence>", the text marker-safe and unable to close the block, "</evidence>", one line each.
+std::string fenced(std::string_view text);
+/// The first 200 characters of the collapsed text: what a citation shows of a source.
+std::string citationExcerpt(std::string_view text);
+/// Why the record's app or website is withheld now; none when it is not.
+std::optional<DropReason> exclusion(const SourceRecord& record, const CaptureSettings& settings);
+/// The citation of a memory: its first evidence whose record is permitted, with the evidence's
+/// quote or else the start of the record's text; none when no evidence is permitted.
+std::optional<Citation> memoryCitation(const Memory& memory, const SourceRecordMap& permitted);
+
 /// The records of the ids, without those of excluded apps and hosts; store errors pass on.
 SourceRecordMap permittedSources(const std::vector<TypedID<SourceRecord>>& ids, SourceRecordStore& store,
                                  const CaptureSettings& settings);

@@ -1,6 +1,9 @@
 #include "DaxelPlatform/Desktop/Linux/AtspiAccessibility.hpp"
 
+#include "DaxelCore/Support/Text.hpp"
+
 #include "DaxelPlatform/Desktop/Linux/GLibLoopThread.hpp"
+#include "DaxelPlatform/Desktop/Linux/ProcessState.hpp"
 #include "DaxelPlatform/Desktop/Linux/RoleTable.hpp"
 
 #include <atspi/atspi.h>
@@ -52,8 +55,13 @@ bool isWindowRole(AtspiRole role) {
 Status statusOf(GError* error) {
     if (!error) return Status::failure;
     const char* message = error->message ? error->message : "";
-    if (std::strstr(message, "NoReply") || std::strstr(message, "Timeout") || std::strstr(message, "timed out"))
+    if (std::strstr(message, "NoReply") || std::strstr(message, "Timeout") || std::strstr(message, "timed out") ||
+        std::strstr(message, "timeout"))
         return Status::cannotComplete;
+    // The accessibility bus itself went away.
+    if (std::strstr(message, "Disconnected") || std::strstr(message, "connection is closed") ||
+        std::strstr(message, "org.a11y.Bus"))
+        return Status::apiDisabled;
     if (std::strstr(message, "UnknownObject") || std::strstr(message, "UnknownMethod") ||
         std::strstr(message, "ServiceUnknown") || std::strstr(message, "defunct"))
         return Status::invalidElement;
@@ -631,14 +639,21 @@ struct Reader {
         return value(out);
     }
 
+    /// Text the user may change: the editable text interface and the EDITABLE state; never a
+    /// terminal's screen or a password.
+    bool editable(AtspiAccessible* o) const {
+        const AtspiRole role = atspi_accessible_get_role(o, nullptr);
+        if (role == ATSPI_ROLE_TERMINAL || isPasswordRole(role)) return false;
+        OwnedObject<AtspiEditableText> iface(atspi_accessible_get_editable_text_iface(o));
+        return iface && hasState(o, ATSPI_STATE_EDITABLE);
+    }
+
     SettableResult settable(std::string_view attribute) const {
         if (reference.kind != Kind::object) return {Status::success, false};
         AtspiAccessible* o = reference.object;
-        if (attribute == "AXValue") {
-            OwnedObject<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(o));
-            return {Status::success, editable && hasState(o, ATSPI_STATE_EDITABLE)};
-        }
+        if (attribute == "AXValue") return {Status::success, editable(o)};
         if (attribute == "AXFocused") return {Status::success, hasState(o, ATSPI_STATE_FOCUSABLE)};
+        if (attribute == "AXSelectedText" || attribute == "AXSelectedTextRange") return {Status::success, editable(o)};
         return {Status::success, false};
     }
 
@@ -677,6 +692,13 @@ struct Reader {
             if (auto t = textContents(o, role)) return string(std::move(t));
             if (atspi_accessible_get_child_count(o, nullptr) <= 0) return string(name(o));
             return {Status::noValue, std::nullopt};
+        }
+        if (attribute == "AXNumberOfCharacters") {
+            // Counted as the accessibility interface counts: UTF-16 units.
+            if (password) return {Status::noValue, std::nullopt};
+            auto t = textContents(o, role);
+            if (!t) return {Status::noValue, std::nullopt};
+            return value(RawValue::Number{static_cast<double>(Text::utf16Length(*t))});
         }
         if (attribute == "AXSelectedText") {
             if (password) return {Status::noValue, std::nullopt};
@@ -809,6 +831,131 @@ struct Reader {
     }
 };
 
+// MARK: Writing
+
+/// Writes to one element; ranges arrive in UTF-16 units and are turned into the code point
+/// offsets AT-SPI counts, from the text read in the same call.
+struct Writer {
+    Reader reader;
+
+    /// A request that timed out because its peer is gone (its direct connection died with the
+    /// process) answers for the vanished element.
+    Status failed(GError* error) const {
+        Status status = statusOf(error);
+        if (error) g_error_free(error);
+        if (status == Status::cannotComplete && !isProcessRunning(reader.reference.processID)) status = Status::invalidElement;
+        return status;
+    }
+
+    /// The element's role when it may be written; a password or a terminal answers a status.
+    std::optional<Status> refusal(AtspiRole& role) const {
+        const auto& reference = reader.reference;
+        if (reference.kind != Kind::object) return Status::illegalArgument;
+        // libatspi answers some questions from its cache, also for an application that is gone.
+        if (!reference.object || !isProcessRunning(reference.processID)) return Status::invalidElement;
+        reader.applyTimeout();
+        GError* error = nullptr;
+        role = atspi_accessible_get_role(reference.object, &error);
+        if (error) return failed(error);
+        if (isPasswordRole(role)) return Status::attributeUnsupported;
+        if (role == ATSPI_ROLE_TERMINAL) return Status::illegalArgument;
+        return std::nullopt;
+    }
+
+    Status setString(std::string_view attribute, std::string_view text) const {
+        AtspiRole role = ATSPI_ROLE_INVALID;
+        if (auto refused = refusal(role)) return *refused;
+        AtspiAccessible* o = reader.reference.object;
+        if (attribute != "AXValue" && attribute != "AXSelectedText") return Status::attributeUnsupported;
+        OwnedObject<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(o));
+        OwnedObject<AtspiText> plain(atspi_accessible_get_text_iface(o));
+        if (!editable || !plain) return Status::attributeUnsupported;
+        if (!reader.hasState(o, ATSPI_STATE_EDITABLE)) return Status::illegalArgument;
+        const std::string owned(text);
+        GError* error = nullptr;
+        if (attribute == "AXValue") {
+            reader.state.noteText(role, "SetTextContents");
+            if (!atspi_editable_text_set_text_contents(editable.get(), owned.c_str(), &error))
+                return error ? failed(error) : Status::illegalArgument;
+            return Status::success;
+        }
+        // The selection (else the caret) is replaced: deleted, then the text inserted at its start.
+        int start = -1, end = -1;
+        reader.state.noteText(role, "GetSelection");
+        if (AtspiRange* selection = atspi_text_get_selection(plain.get(), 0, &error)) {
+            start = selection->start_offset;
+            end = selection->end_offset;
+            g_free(selection);
+        }
+        if (error) g_clear_error(&error);
+        if (start < 0 || end <= start) {
+            reader.state.noteText(role, "GetCaretOffset");
+            start = end = atspi_text_get_caret_offset(plain.get(), &error);
+            if (error) return failed(error);
+        }
+        if (start < 0) return Status::illegalArgument;
+        if (end > start) {
+            reader.state.noteText(role, "DeleteText");
+            if (!atspi_editable_text_delete_text(editable.get(), start, end, &error))
+                return error ? failed(error) : Status::illegalArgument;
+        }
+        reader.state.noteText(role, "InsertText");
+        if (!atspi_editable_text_insert_text(editable.get(), start, owned.c_str(), static_cast<gint>(owned.size()), &error))
+            return error ? failed(error) : Status::illegalArgument;
+        // The caret goes after the inserted text, as a typed insertion leaves it.
+        const auto inserted = static_cast<gint>(Text::codePoints(owned).size());
+        reader.state.noteText(role, "SetCaretOffset");
+        atspi_text_set_caret_offset(plain.get(), start + inserted, &error);
+        if (error) g_error_free(error);
+        return Status::success;
+    }
+
+    Status setRange(std::string_view attribute, TextRangeValue range) const {
+        AtspiRole role = ATSPI_ROLE_INVALID;
+        if (auto refused = refusal(role)) return *refused;
+        if (attribute != "AXSelectedTextRange") return Status::attributeUnsupported;
+        AtspiAccessible* o = reader.reference.object;
+        OwnedObject<AtspiText> plain(atspi_accessible_get_text_iface(o));
+        if (!plain) return Status::attributeUnsupported;
+        if (range.location < 0 || range.length < 0) return Status::illegalArgument;
+        GError* error = nullptr;
+        reader.state.noteText(role, "GetText");
+        OwnedString contents(atspi_text_get_text(plain.get(), 0, -1, &error));
+        if (error) return failed(error);
+        const std::string_view all = contents ? contents.get() : "";
+        const int64_t units = static_cast<int64_t>(Text::utf16Length(all));
+        if (range.location > units || range.length > units - range.location) return Status::illegalArgument;
+        const auto start = static_cast<gint>(codePointsOfUnits(all, range.location));
+        const auto end = static_cast<gint>(codePointsOfUnits(all, range.location + range.length));
+        gboolean done = FALSE;
+        if (start == end) {
+            reader.state.noteText(role, "SetCaretOffset");
+            done = atspi_text_set_caret_offset(plain.get(), start, &error);
+        } else {
+            reader.state.noteText(role, "SetSelection");
+            const gint selections = atspi_text_get_n_selections(plain.get(), &error);
+            if (error) return failed(error);
+            done = selections > 0 ? atspi_text_set_selection(plain.get(), 0, start, end, &error)
+                                  : atspi_text_add_selection(plain.get(), start, end, &error);
+        }
+        if (error) return failed(error);
+        return done ? Status::success : Status::illegalArgument;
+    }
+
+    Status focus() const {
+        const auto& reference = reader.reference;
+        if (reference.kind != Kind::object) return Status::attributeUnsupported;
+        if (!reference.object || !isProcessRunning(reference.processID)) return Status::invalidElement;
+        reader.applyTimeout();
+        OwnedObject<AtspiComponent> component(atspi_accessible_get_component_iface(reference.object));
+        if (!component) return Status::attributeUnsupported;
+        GError* error = nullptr;
+        const gboolean done = atspi_component_grab_focus(component.get(), &error);
+        if (error) return failed(error);
+        return done ? Status::success : Status::illegalArgument;
+    }
+};
+
 }  // namespace
 
 // MARK: AtspiAccessibility
@@ -898,13 +1045,40 @@ CopyValuesResult AtspiAccessibility::copyAttributeValues(const ElementHandle& el
     });
 }
 
-Status AtspiAccessibility::setAttributeValue(const ElementHandle& element, std::string_view, bool) {
+Status AtspiAccessibility::setAttributeValue(const ElementHandle& element, std::string_view attribute, bool value) {
     auto* reference = referenceOf(element);
     if (!reference) return Status::illegalArgument;
     if (!reference->object) return Status::invalidElement;
-    // No flag of another application can be set here; the per-application switches of the
-    // accessibility tree do not exist on this desktop.
-    return Status::attributeUnsupported;
+    // Focus can be given, not taken away; no other flag of another application can be set here
+    // (the per-application switches of the accessibility tree do not exist on this desktop).
+    if (attribute != "AXFocused" || !value) return Status::attributeUnsupported;
+    auto state = state_;
+    return state->thread->call([state, reference] { return Writer{Reader{*state, *reference}}.focus(); });
+}
+
+Status AtspiAccessibility::setStringValue(const ElementHandle& element, std::string_view attribute,
+                                          std::string_view text) {
+    auto* reference = referenceOf(element);
+    if (!reference) return Status::illegalArgument;
+    auto state = state_;
+    return state->thread->call(
+        [state, reference, attribute, text] { return Writer{Reader{*state, *reference}}.setString(attribute, text); });
+}
+
+Status AtspiAccessibility::setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) {
+    auto* reference = referenceOf(element);
+    if (!reference) return Status::illegalArgument;
+    auto state = state_;
+    return state->thread->call(
+        [state, reference, attribute, range] { return Writer{Reader{*state, *reference}}.setRange(attribute, range); });
+}
+
+ProcessResult AtspiAccessibility::processID(const ElementHandle& element) {
+    auto* reference = referenceOf(element);
+    if (!reference) return {Status::illegalArgument, 0};
+    if (reference->kind == Kind::systemWide) return {Status::illegalArgument, 0};
+    if (!reference->object || reference->processID <= 0) return {Status::invalidElement, 0};
+    return {Status::success, reference->processID};
 }
 
 Status AtspiAccessibility::setMessagingTimeout(const ElementHandle& element, float seconds) {

@@ -9,6 +9,7 @@
 // it before each request.
 
 #include "DaxelPlatform/Desktop/Desktop.hpp"
+#include "DaxelPlatform/Desktop/DesktopEditing.hpp"
 
 #include <memory>
 #include <string>
@@ -31,7 +32,14 @@ public:
     CopyResult copyAttributeValue(const ElementHandle& element, std::string_view attribute);
     CopyValuesResult copyAttributeValues(const ElementHandle& element, std::string_view attribute, int64_t index,
                                          int64_t maxCount);
+    /// "AXFocused" true grabs the focus; nothing else can be set.
     Status setAttributeValue(const ElementHandle& element, std::string_view attribute, bool value);
+    /// "AXValue" replaces the text; "AXSelectedText" replaces the selection (else inserts at the
+    /// caret) and leaves the caret after the text. Never on a password or a terminal.
+    Status setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text);
+    /// "AXSelectedTextRange" in UTF-16 units: the selection, or the caret for length 0.
+    Status setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range);
+    ProcessResult processID(const ElementHandle& element);
     Status setMessagingTimeout(const ElementHandle& element, float seconds);
     ObserverResult createObserver(int32_t processID, AccessibilityCallback callback);
     SettableResult isAttributeSettable(const ElementHandle& element, std::string_view attribute);

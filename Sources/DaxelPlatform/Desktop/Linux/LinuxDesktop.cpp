@@ -1,7 +1,9 @@
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 
 #include "DaxelCore/Support/JSONValue.hpp"
+#include "DaxelPlatform/Desktop/Linux/ProcessState.hpp"
 #include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
+#include "DaxelPlatform/Desktop/Linux/X11Keyboard.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Session.hpp"
 #include "DaxelPlatform/UserDefaults/UserDefaults.hpp"
 
@@ -22,6 +24,7 @@ struct LinuxDesktop::Parts {
     std::shared_ptr<AtspiAccessibility> accessibility;
     std::unique_ptr<SessionServices> services;
     std::unique_ptr<X11Session> x11;
+    std::unique_ptr<X11Keyboard> keyboard;
 };
 
 namespace {
@@ -69,12 +72,14 @@ LinuxDesktop::LinuxDesktop(std::filesystem::path preferencesFile)
     if (parts_->x11) {
         auto [x, y] = parts_->x11->primaryOrigin();
         parts_->accessibility->setScreenOrigin(x, y);
+        parts_->keyboard = X11Keyboard::open();
     }
     if (auto front = frontmostApplication()) lastActivePid_ = front->processID;
 }
 
 LinuxDesktop::~LinuxDesktop() {
     // The watchers go first, so no callback reaches a half-destroyed desktop.
+    parts_->keyboard.reset();
     parts_->x11.reset();
     parts_->services.reset();
     parts_->accessibility.reset();
@@ -232,6 +237,42 @@ std::optional<bool> LinuxDesktop::boolPreference(std::string_view key) {
 void LinuxDesktop::setBoolPreference(std::string_view key, bool value) {
     std::lock_guard lock(preferencesMutex_);
     JSONFileUserDefaults(preferencesFile_).setValue(key, JSONValue(value));
+}
+
+ProcessResult LinuxDesktop::processID(const ElementHandle& element) { return parts_->accessibility->processID(element); }
+
+std::optional<RunningApplication> LinuxDesktop::runningApplication(int32_t processID) {
+    if (!isProcessRunning(processID)) return std::nullopt;
+    WindowClues clues;
+    if (parts_->x11)
+        if (auto window = parts_->x11->topmostWindow(processID)) clues = parts_->x11->clues(*window, processID);
+    return applicationOf(processID, clues);
+}
+
+Status LinuxDesktop::setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) {
+    return parts_->accessibility->setStringValue(element, attribute, text);
+}
+
+Status LinuxDesktop::setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) {
+    return parts_->accessibility->setRangeValue(element, attribute, range);
+}
+
+bool LinuxDesktop::requestActivation(int32_t processID) {
+    return parts_->x11 && isProcessRunning(processID) && parts_->x11->activate(processID);
+}
+
+std::optional<uint16_t> LinuxDesktop::keyCodeTyping(std::string_view character) {
+    return parts_->keyboard ? parts_->keyboard->keyCodeTyping(character) : std::nullopt;
+}
+
+bool LinuxDesktop::canPostKeys() { return parts_->keyboard != nullptr; }
+
+Status LinuxDesktop::postChord(const KeyChord& chord) {
+    if (!parts_->keyboard) return Status::failure;
+    const auto key = chord.keyCode ? chord.keyCode : parts_->keyboard->keyCodeTyping(chord.key);
+    if (!key) return Status::failure;
+    // The chord's modifier bits are the keyboard's own.
+    return parts_->keyboard->postChord(chord.modifiers, *key) ? Status::success : Status::failure;
 }
 
 }  // namespace daxel::desktop

@@ -10,6 +10,7 @@
 
 #include "DaxelCore/Support/DaxelPaths.hpp"
 #include "DaxelPlatform/Desktop/Desktop.hpp"
+#include "DaxelPlatform/Desktop/DesktopEditing.hpp"
 #include "DaxelPlatform/Desktop/Linux/AtspiAccessibility.hpp"
 
 #include <filesystem>
@@ -19,7 +20,7 @@
 
 namespace daxel::desktop {
 
-class LinuxDesktop final : public Desktop {
+class LinuxDesktop final : public Desktop, public EditableDesktop {
 public:
     /// The identifier and name windows of this process report.
     static constexpr std::string_view ownBundleID = DaxelPaths::bundleIdentifier;
@@ -68,6 +69,18 @@ public:
     DisplayListResult activeDisplays() override;
     /// Seconds since boot, counting suspend.
     double systemUptime() override;
+
+    // Writing: AT-SPI 2 edits, EWMH activation, XTest chords in the current layout.
+    ProcessResult processID(const ElementHandle& element) override;
+    /// None when the process is gone (or a zombie); named by its topmost window's clues.
+    std::optional<RunningApplication> runningApplication(int32_t processID) override;
+    Status setStringValue(const ElementHandle& element, std::string_view attribute, std::string_view text) override;
+    Status setRangeValue(const ElementHandle& element, std::string_view attribute, TextRangeValue range) override;
+    bool requestActivation(int32_t processID) override;
+    Status postChord(const KeyChord& chord) override;
+    std::optional<uint16_t> keyCodeTyping(std::string_view character) override;
+    /// An open display whose server has XTest.
+    bool canPostKeys() override;
 
     struct Parts;
 

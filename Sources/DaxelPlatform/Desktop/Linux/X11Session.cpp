@@ -1,5 +1,7 @@
 #include "DaxelPlatform/Desktop/Linux/X11Session.hpp"
 
+#include "DaxelPlatform/Desktop/Linux/XcbReply.hpp"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -18,21 +20,6 @@
 
 namespace daxel::desktop::linux_desktop {
 
-namespace {
-
-template <class T>
-struct Reply {
-    T* p = nullptr;
-    explicit Reply(T* value) : p(value) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
-}  // namespace
-
 struct X11Session::Impl {
     // Events are read on the watching connection by its thread alone: a thread waiting for a
     // reply reads whatever arrives and queues events where poll() no longer sees them, so the
@@ -47,6 +34,10 @@ struct X11Session::Impl {
     uint8_t xinputOpcode = 0;
 
     xcb_atom_t activeWindow = 0, currentDesktop = 0, wmPid = 0, gtkApplicationID = 0, utf8String = 0, clientList = 0;
+    xcb_atom_t clientListStacking = 0, supportingWMCheck = 0;
+
+    /// A window manager announces itself on the root.
+    bool hasWindowManager();
 
     /// The client windows followed (touched on the watching thread only).
     struct Client {
@@ -216,6 +207,8 @@ std::unique_ptr<X11Session> X11Session::open(Callbacks callbacks) {
     impl->gtkApplicationID = impl->atom("_GTK_APPLICATION_ID");
     impl->utf8String = impl->atom("UTF8_STRING");
     impl->clientList = impl->atom("_NET_CLIENT_LIST");
+    impl->clientListStacking = impl->atom("_NET_CLIENT_LIST_STACKING");
+    impl->supportingWMCheck = impl->atom("_NET_SUPPORTING_WM_CHECK");
 
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, impl->root, XCB_CW_EVENT_MASK, &mask);
@@ -265,29 +258,99 @@ std::optional<X11Session::ActiveWindow> X11Session::activeWindow() {
     ActiveWindow active;
     active.window = *window;
     active.processID = impl_->clientPid(impl_->queries, *window);
-    if (auto id = Impl::property(impl_->queries, *window, impl_->gtkApplicationID, impl_->utf8String); id && !id->empty())
-        active.clues.gtkApplicationID = *id;
-    if (auto classes = Impl::property(impl_->queries, *window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+    active.clues = clues(*window, active.processID);
+    return active;
+}
+
+WindowClues X11Session::clues(uint32_t window, std::optional<int32_t> processID) {
+    WindowClues out;
+    if (auto id = Impl::property(impl_->queries, window, impl_->gtkApplicationID, impl_->utf8String); id && !id->empty())
+        out.gtkApplicationID = *id;
+    if (auto classes = Impl::property(impl_->queries, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
         const std::string& bytes = *classes;
         const size_t split = bytes.find('\0');
-        active.clues.wmInstance = bytes.substr(0, split);
+        out.wmInstance = bytes.substr(0, split);
         if (split != std::string::npos) {
             std::string second = bytes.substr(split + 1);
             if (auto end = second.find('\0'); end != std::string::npos) second.resize(end);
-            active.clues.wmClass = second;
+            out.wmClass = second;
         }
-        if (active.clues.wmInstance && active.clues.wmInstance->empty()) active.clues.wmInstance.reset();
-        if (active.clues.wmClass && active.clues.wmClass->empty()) active.clues.wmClass.reset();
+        if (out.wmInstance && out.wmInstance->empty()) out.wmInstance.reset();
+        if (out.wmClass && out.wmClass->empty()) out.wmClass.reset();
     }
-    if (active.processID) {
-        std::ifstream info("/proc/" + std::to_string(*active.processID) + "/root/.flatpak-info");
+    if (processID) {
+        std::ifstream info("/proc/" + std::to_string(*processID) + "/root/.flatpak-info");
         if (info) {
             std::stringstream text;
             text << info.rdbuf();
-            active.clues.flatpakID = flatpakIDFromInfo(text.str());
+            out.flatpakID = flatpakIDFromInfo(text.str());
         }
     }
-    return active;
+    return out;
+}
+
+bool X11Session::Impl::hasWindowManager() {
+    auto check = cardinal(queries, root, supportingWMCheck, XCB_ATOM_WINDOW);
+    return check && *check != 0;
+}
+
+std::optional<uint32_t> X11Session::topmostWindow(int32_t processID) {
+    if (processID <= 0) return std::nullopt;
+    xcb_connection_t* c = impl_->queries;
+    std::vector<xcb_window_t> windows;  // bottom to top
+    if (auto stacking = Impl::property(c, impl_->root, impl_->clientListStacking, XCB_ATOM_WINDOW, 4096);
+        stacking && impl_->hasWindowManager()) {
+        for (size_t at = 0; at + 4 <= stacking->size(); at += 4) {
+            xcb_window_t window = 0;
+            std::memcpy(&window, stacking->data() + at, 4);
+            windows.push_back(window);
+        }
+    } else {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, impl_->root), nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.p);
+            windows.assign(children, children + xcb_query_tree_children_length(tree.p));
+        }
+    }
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *it), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->override_redirect) continue;
+        if (impl_->clientPid(c, *it) == processID) return *it;
+    }
+    return std::nullopt;
+}
+
+bool X11Session::activate(int32_t processID) {
+    const auto window = topmostWindow(processID);
+    if (!window) return false;
+    xcb_connection_t* c = impl_->queries;
+    xcb_void_cookie_t last;
+    if (impl_->hasWindowManager()) {
+        const uint32_t current = Impl::cardinal(c, impl_->root, impl_->activeWindow, XCB_ATOM_WINDOW).value_or(0);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = *window;
+        message.type = impl_->activeWindow;
+        message.data.data32[0] = 2;  // the request comes from a pager, which window managers honour
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[2] = current;
+        last = xcb_send_event_checked(c, 0, impl_->root,
+                                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                      reinterpret_cast<const char*>(&message));
+    } else {
+        // No window manager keeps the active window, so the request is carried out here.
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, *window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, *window, XCB_CURRENT_TIME);
+        const xcb_window_t active = *window;
+        last = xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, impl_->root, impl_->activeWindow, XCB_ATOM_WINDOW,
+                                           32, 1, &active);
+    }
+    xcb_generic_error_t* error = xcb_request_check(c, last);
+    std::free(error);
+    return error == nullptr;
 }
 
 std::vector<X11Session::Rect> X11Session::monitors() {

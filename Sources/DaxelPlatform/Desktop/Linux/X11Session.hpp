@@ -39,6 +39,16 @@ public:
     /// _NET_WM_PID) and identity clues; none when no window is active.
     std::optional<ActiveWindow> activeWindow();
 
+    /// The topmost mapped client window of the process (in the window manager's stacking list,
+    /// else among the root's children), or none.
+    std::optional<uint32_t> topmostWindow(int32_t processID);
+    /// What a window says about its owner.
+    WindowClues clues(uint32_t window, std::optional<int32_t> processID);
+    /// Brings the process's topmost window to the front: a _NET_ACTIVE_WINDOW request (source:
+    /// a pager) to the window manager, else raising and focusing it directly and naming it
+    /// active on the root. False when the process has no window.
+    bool activate(int32_t processID);
+
     struct Rect {
         double x = 0, y = 0, width = 0, height = 0;
     };

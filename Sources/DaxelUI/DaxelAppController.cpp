@@ -1,0 +1,518 @@
+#include "DaxelUI/DaxelAppController.hpp"
+
+#include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Log.hpp"
+#include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Support/URLComponents.hpp"
+#include "DaxelUI/AppKit/MainMenuInstaller.hpp"
+#include "DaxelUI/Input/ShortcutFormatter.hpp"
+#include "DaxelUI/StandIns/SetupFlowView.hpp"
+
+#include <QQuickView>
+
+namespace daxel::ui {
+
+namespace {
+
+using Action = GlobalHotKeyCenter::Action;
+
+/// The dictation key as the tour names it; the right-hand keys by their Linux names.
+std::string dictationKeyLabel(DictationKey key) {
+    switch (key) {
+        case DictationKey::fn: return "Fn";
+        case DictationKey::rightOption: return "Right Alt";
+        case DictationKey::rightCommand: return "Right Ctrl";
+        case DictationKey::rightControl: return "Right Super";
+    }
+    return "Fn";
+}
+
+}  // namespace
+
+std::shared_ptr<DaxelAppController> DaxelAppController::make(
+    MainActor& main, Desktop desktop, DaxelServices services, std::shared_ptr<AccessibilityPermissionChecking> permission,
+    AppStatusModel::CoverageProbe coverageProbe, std::shared_ptr<OutboundPreviewWindowPresenter> outboundReview) {
+    std::shared_ptr<DaxelAppController> controller(new DaxelAppController(
+        main, std::move(desktop), std::move(services), std::move(permission), std::move(coverageProbe),
+        std::move(outboundReview)));
+    controller->wire();
+    return controller;
+}
+
+std::shared_ptr<OutboundDataGate> DaxelAppController::makeOutboundDataGate(
+    std::shared_ptr<SettingsStore> settings, std::shared_ptr<OutboundPreviewPresenting> presenter) {
+    return std::make_shared<ConfirmingOutboundDataGate>(std::move(settings), std::move(presenter));
+}
+
+DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelServices services,
+                                       std::shared_ptr<AccessibilityPermissionChecking> permission,
+                                       AppStatusModel::CoverageProbe coverageProbe,
+                                       std::shared_ptr<OutboundPreviewWindowPresenter> outboundReview)
+    : main_(main),
+      desktop_(std::move(desktop)),
+      services_(std::move(services)),
+      permission_(std::move(permission)),
+      hotKeys_(desktop_.hotKeys),
+      windows_(std::make_unique<SecondaryWindows>()),
+      activation_(std::make_shared<SystemApplication>(), [&main](std::function<void()> work) { main.post(std::move(work)); }),
+      outboundReview_(std::move(outboundReview)) {
+    status_ = std::make_shared<AppStatusModel>(main_, services_, std::move(coverageProbe));
+    status_->setLocked(services_.account != nullptr);
+    daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_);
+    chatSessions_ = ChatSessionStore::make(services_);
+    reminders_ = std::make_shared<ReminderEngine>(services_, status_);
+    daxelModel_->reminders = reminders_;
+    drops_ = std::make_shared<DropEngine>(services_);
+    daxelModel_->drops = drops_;
+    aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_);
+}
+
+DaxelAppController::~DaxelAppController() {
+    accountTask_.request_stop();
+    if (outboundReview_) outboundReview_->onBacklogChange = {};
+}
+
+void DaxelAppController::wire() {
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    status_->setRouter(weak);
+    daxelModel_->router = weak;
+    daxelModel_->openURL = desktop_.openURL;
+    daxelModel_->chatSessions = chatSessions_;
+    daxelModel_->onOpenChatWindow = [weak](std::optional<TypedID<Conversation>> id) {
+        if (auto self = weak.lock()) self->showChatWindow(std::move(id));
+    };
+    windows_->onClose = [weak](SecondaryWindows::Kind kind) {
+        auto self = weak.lock();
+        if (!self || kind != SecondaryWindows::Kind::onboarding || !self->setupModel_) return;
+        self->setupModel_->stop();
+        self->setupModel_.reset();
+    };
+    if (chatSessions_) {
+        mainWindowEmbeds_.openChatWindow = [weak](const std::optional<TypedID<Conversation>>& id) {
+            if (auto self = weak.lock()) self->showChatWindow(id);
+        };
+        mainWindowEmbeds_.openFieldAssistChat = [weak](const FieldDescriptor& field) {
+            auto self = weak.lock();
+            if (!self || !self->daxelWindow_) return;
+            self->daxelWindow_->followActiveScreen();
+            self->main_.post([weak, field] {
+                auto me = weak.lock();
+                if (!me || !me->chatSessions_) return;
+                me->chatSessions_->startFieldAssistChat(field);
+                me->daxelModel_->open();
+            });
+        };
+    }
+    // The Graph section joins when the graph explorer is built.
+    activation_.onPolicyChange = [weak](bool regular) {
+        auto self = weak.lock();
+        // The main window's full menu arrives with the main window shell; until then the minimal
+        // menu stays.
+        if (self && !regular) MainMenuInstaller::install(self->desktop_.quit);
+    };
+}
+
+void DaxelAppController::await(std::function<void()> blocking, std::function<void()> then) {
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    auto resume = [weak, then] {
+        if (weak.lock() && then) then();
+    };
+    main_.runBlocking(std::move(blocking), resume, [resume](std::exception_ptr error) {
+        Log::error("app", "A background call failed: " + localizedDescription(error));
+        resume();
+    });
+}
+
+void DaxelAppController::start(std::function<void()> done) {
+    MainMenuInstaller::install(desktop_.quit);
+    status_->startObserving();
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    status_->refresh([weak, done] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->daxelModel_->startObserving();
+        self->reminders_->start();
+        self->drops_->start();
+        self->daxelModel_->observeDictation(self->services_.dictation);
+        self->aboutYou_->start();
+        self->daxelWindow_ = std::make_unique<DaxelWindowController>(*self->daxelModel_);
+        self->statusItem_ = std::make_unique<StatusItemController>(
+            self->main_, self->desktop_.tray, self->status_, weak,
+            [weak] {
+                if (auto me = weak.lock()) me->togglePanel();
+            },
+            [weak] {
+                if (auto me = weak.lock()) me->reviewCloudSends();
+            },
+            self->desktop_.quit, self->desktop_.trayLogo);
+        if (self->outboundReview_) {
+            self->outboundReview_->onBacklogChange = [weak](int count) {
+                if (auto me = weak.lock()) me->outboundBacklogChanged(count);
+            };
+            self->outboundBacklogChanged(self->outboundReview_->backlogCount());
+        } else {
+            self->outboundBacklogChanged(0);
+        }
+        auto decide = [weak, done](bool signedInAndOnboarded) {
+            auto me = weak.lock();
+            if (!me) return;
+            if (signedInAndOnboarded && me->status_->settings()->hasCompletedOnboarding) {
+                me->activate(done);
+                return;
+            }
+            me->showOnboarding();
+            if (done) done();
+        };
+        auto account = self->services_.account;
+        if (!account) return decide(true);
+        auto state = std::make_shared<AccountState>(AccountState::checking());
+        self->await([account] { account->restore(); },
+                    [weak, account, state, decide] {
+                        auto me = weak.lock();
+                        if (!me) return;
+                        me->observeAccount(account);
+                        me->await([account, state] { *state = account->currentState(); },
+                                  [state, decide] {
+                                      const auto user = state->user();
+                                      decide(user && user->onboardingCompleted);
+                                  });
+                    });
+    });
+}
+
+void DaxelAppController::activate(std::function<void()> done) {
+    if (isActive_) {
+        if (done) done();
+        return;
+    }
+    isActive_ = true;
+    status_->setLocked(false);
+    if (daxelWindow_) daxelWindow_->show();
+    registerHotKeys();
+    observeShortcutChanges();
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    auto capture = services_.capture;
+    await([capture] { capture->start(); }, [weak, done] {
+        auto self = weak.lock();
+        self->startFieldAssist([weak, done] {
+            auto me = weak.lock();
+            auto dictation = me->services_.dictation;
+            auto afterDictation = [weak, done] {
+                auto it = weak.lock();
+                if (it->status_->settings()->dictation.isEnabled && it->services_.dictation &&
+                    !(it->desktop_.inputMonitoringGranted && it->desktop_.inputMonitoringGranted()))
+                    it->daxelModel_->showToast(inputMonitoringToast, 6);
+                it->status_->refresh([weak, done] {
+                    auto last = weak.lock();
+                    if (!last) return;
+                    if (!last->status_->settings()->capture.isEnabled)
+                        last->daxelModel_->showToast(capturePausedToast, 5);
+                    if (done) done();
+                });
+            };
+            if (dictation) return me->await([dictation] { dictation->activate(); }, afterDictation);
+            afterDictation();
+        });
+    });
+}
+
+void DaxelAppController::deactivate(std::function<void()> done) {
+    if (!isActive_) {
+        if (done) done();
+        return;
+    }
+    isActive_ = false;
+    status_->setLocked(true);
+    daxelModel_->send(DaxelViewModel::Event::dismiss);
+    if (mainWindowController_) mainWindowController_->close();
+    if (daxelWindow_) daxelWindow_->hide();
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    auto capture = services_.capture;
+    await([capture] { capture->stop(); }, [weak, done] {
+        auto self = weak.lock();
+        auto finishDictation = [weak, done] {
+            auto me = weak.lock();
+            auto dictation = me->services_.dictation;
+            if (dictation) return me->await([dictation] { dictation->deactivate(); }, done ? done : [] {});
+            if (done) done();
+        };
+        if (self->fieldAssist_) {
+            auto fieldAssist = self->fieldAssist_;
+            return self->await([fieldAssist] { fieldAssist->stop(); }, finishDictation);
+        }
+        finishDictation();
+    });
+}
+
+void DaxelAppController::observeAccount(std::shared_ptr<AccountServicing> account) {
+    accountTask_ = std::jthread();  // stops and joins the previous loop
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    accountTask_ = std::jthread([&main = main_, weak, stream = account->stateUpdates()](std::stop_token token) mutable {
+        while (auto state = stream.next(token)) {
+            if (!std::holds_alternative<AccountState::SignedOut>(state->value)) continue;
+            main.post([weak] {
+                auto self = weak.lock();
+                if (!self || !self->isActive_) return;
+                self->deactivate([weak] {
+                    if (auto me = weak.lock()) me->showOnboarding();
+                });
+            });
+        }
+    });
+}
+
+void DaxelAppController::registerHotKeys() {
+    const ShortcutSettings wanted = status_->settings()->shortcuts;
+    if (registeredShortcuts_ && *registeredShortcuts_ == wanted) return;
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    auto handler = [weak](Action action) -> std::function<void()> {
+        return [weak, action] {
+            auto self = weak.lock();
+            if (!self) return;
+            switch (action) {
+                case Action::togglePanel: return self->togglePanel();
+                case Action::toggleCapture: return self->main_.post([status = self->status_] { status->toggleCapture(); });
+                case Action::openMainWindow: return self->toggleMainWindow();
+            }
+        };
+    };
+    auto registerShortcut = [this, handler](const std::optional<KeyboardShortcut>& shortcut, Action action) {
+        return hotKeys_.registerShortcut(shortcut, action, handler(action));
+    };
+    auto isReserved = desktop_.isReservedBySystem ? desktop_.isReservedBySystem
+                                                  : std::function<bool(const KeyboardShortcut&)>(
+                                                        [](const KeyboardShortcut&) { return false; });
+    const auto outcome = HotKeyRegistration::apply(wanted, registeredShortcuts_, registerShortcut, isReserved);
+    registeredShortcuts_ = outcome.registered;
+    if (!outcome.notices.empty()) {
+        std::string text;
+        for (const auto& notice : outcome.notices) text += (text.empty() ? "" : " ") + notice;
+        daxelModel_->showToast(text, 6);
+    }
+    if (outcome.registered != wanted) {
+        main_.post([status = status_, registered = outcome.registered] {
+            status->updateSettings([registered](AppSettings& s) { s.shortcuts = registered; });
+        });
+    }
+}
+
+void DaxelAppController::observeShortcutChanges() {
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    shortcutWatch_ = status_->settings().observe([&main = main_, weak](const AppSettings&) {
+        main.post([weak] {
+            if (auto self = weak.lock()) self->registerHotKeys();
+        });
+    });
+}
+
+void DaxelAppController::startFieldAssist(std::function<void()> done) {
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    if (!fieldAssist_) {
+        fieldAssist_ = FieldAssistController::make(services_, [weak](const WindowRequest& request) {
+            if (auto self = weak.lock()) self->windowRouter().handle(request);
+        });
+        if (!fieldAssist_) {
+            if (done) done();
+            return;
+        }
+        fieldAssist_->onShortcutNotice = [weak](const std::string& notice) {
+            if (auto self = weak.lock()) self->daxelModel_->showToast(notice, 6);
+        };
+    }
+    auto fieldAssist = fieldAssist_;
+    await([fieldAssist] { fieldAssist->start(); }, std::move(done));
+}
+
+void DaxelAppController::togglePanel() {
+    if (!isActive_) return showOnboarding();
+    if (daxelWindow_) daxelWindow_->followActiveScreen();
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    main_.post([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (*self->daxelModel_->phase() == DaxelViewModel::Phase::open)
+            self->daxelModel_->send(DaxelViewModel::Event::dismiss);
+        else
+            self->daxelModel_->open();
+    });
+}
+
+void DaxelAppController::outboundBacklogChanged(int count) {
+    if (!statusItem_) return;
+    const int previous = statusItem_->pendingReviews();
+    statusItem_->setPendingReviews(count);
+    if (previous == 0 && count > 0 && !backlogAnnounced_) {
+        backlogAnnounced_ = true;
+        daxelModel_->showToast(backlogToast, 4);
+    }
+}
+
+void DaxelAppController::reviewCloudSends() {
+    backlogAnnounced_ = false;
+    if (outboundReview_) outboundReview_->reviewBacklog();
+}
+
+// MARK: Routing
+
+void DaxelAppController::route(const WindowRequest& request) {
+    if (!isActive_) return showOnboarding();
+    daxelModel_->send(DaxelViewModel::Event::dismiss);
+    windowRouter().handle(request);
+}
+
+void DaxelAppController::open(const WindowRequest& request) { route(request); }
+
+void DaxelAppController::showSettings(SettingsTab tab) {
+    using D = NavigationDestination;
+    auto destination = [tab] {
+        switch (tab) {
+            case SettingsTab::privacy: return D::privacy(PrivacyPane::permissions);
+            case SettingsTab::capture: return D::privacy(PrivacyPane::exclusions);
+            case SettingsTab::models: return D::settings(SettingsPane::models);
+            case SettingsTab::shortcuts: return D::settings(SettingsPane::shortcuts);
+            case SettingsTab::data: return D::privacy(PrivacyPane::exportAndWipe);
+        }
+        return D::settings(SettingsPane::general);
+    }();
+    route(WindowRequest::mainWindow(destination));
+}
+
+void DaxelAppController::showMemoryExplorer() { route(WindowRequest::mainWindow(NavigationDestination::memoryList())); }
+
+void DaxelAppController::requestAccessibilityAccess() { permission_->openSystemSettings(); }
+
+std::vector<MainWindowSection> DaxelAppController::mainWindowSections() const { return availability().sections(); }
+
+MainWindowAvailability DaxelAppController::availability() const {
+    return (windowRouter_ ? windowRouter_->embeds : mainWindowEmbeds_).availability(services_);
+}
+
+MainWindowController& DaxelAppController::mainWindow() {
+    if (!mainWindowController_)
+        mainWindowController_ = std::make_shared<MainWindowController>(mainWindowEmbeds_, availability(), activation_);
+    return *mainWindowController_;
+}
+
+WindowRouter& DaxelAppController::windowRouter() {
+    if (!windowRouter_) {
+        mainWindow();
+        windowRouter_ = std::make_unique<WindowRouter>(mainWindowController_, services_, mainWindowEmbeds_);
+    }
+    return *windowRouter_;
+}
+
+void DaxelAppController::setEmbeds(MainWindowEmbeds embeds) {
+    mainWindowEmbeds_ = std::move(embeds);
+    windowRouter().embeds = mainWindowEmbeds_;
+    if (mainWindowController_) {
+        mainWindowController_->setEmbeds(mainWindowEmbeds_);
+        mainWindowController_->updateAvailability(availability());
+    }
+}
+
+void DaxelAppController::showChatWindow(std::optional<TypedID<Conversation>>) {
+    if (!isActive_) return showOnboarding();
+    // Chat windows arrive with the chat sessions; without a store there is nothing to show.
+    if (!chatSessions_) return;
+    daxelModel_->send(DaxelViewModel::Event::dismiss);
+}
+
+void DaxelAppController::toggleMainWindow() {
+    if (mainWindowController_ && mainWindowController_->isKey()) return mainWindowController_->close();
+    route(WindowRequest::mainWindow(mainWindowController_ ? mainWindowController_->destination()
+                                                          : NavigationDestination::dashboard()));
+}
+
+void DaxelAppController::reopen() {
+    route(WindowRequest::mainWindow(mainWindowController_ ? mainWindowController_->destination()
+                                                          : NavigationDestination::dashboard()));
+}
+
+void DaxelAppController::handleDeepLink(const std::string& url) {
+    const auto parsed = URLComponents::parse(url);
+    const auto host = parsed ? parsed->host() : std::nullopt;
+    if (!host || *host != "auth") return;
+    if (desktop_.activateApplication) desktop_.activateApplication();
+    if (!isActive_) showOnboarding();
+}
+
+// MARK: Setup window and tour
+
+void DaxelAppController::showOnboarding() {
+    if (!setupModel_) setupModel_ = std::make_shared<SetupFlowModel>(main_, services_, status_, permission_);
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    auto closeSetup = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto it = self->windows_->windows.find(SecondaryWindows::Kind::onboarding);
+        if (it != self->windows_->windows.end()) it->second->close();
+    };
+    setupModel_->onReady = [weak, closeSetup](const AccountUser&) {
+        closeSetup();
+        if (auto self = weak.lock()) self->main_.post([weak] {
+                if (auto me = weak.lock()) me->activate();
+            });
+    };
+    setupModel_->onFinish = [weak, closeSetup](const AccountUser& user) {
+        closeSetup();
+        if (auto self = weak.lock()) self->main_.post([weak, user] {
+                if (auto me = weak.lock()) me->activate([weak, user] {
+                        if (auto it = weak.lock()) it->beginTour(user);
+                    });
+            });
+    };
+    setupModel_->onGoogleSignedIn = [weak] {
+        auto self = weak.lock();
+        if (self && !self->isActive_) self->showOnboarding();
+    };
+    if (desktop_.activateApplication) desktop_.activateApplication();
+    auto existing = windows_->windows.find(SecondaryWindows::Kind::onboarding);
+    if (existing != windows_->windows.end()) {
+        existing->second->raise();
+        existing->second->requestActivate();
+        return;
+    }
+    auto view = SetupFlowView::makeWindow(setupModel_);
+    QWindow* window = view.get();
+    windows_->watch(window);
+    windows_->windows.emplace(SecondaryWindows::Kind::onboarding, SecondaryWindows::Window(view.release()));
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+void DaxelAppController::beginTour(const AccountUser& user) {
+    if (!daxelWindow_) return;
+    const auto placement = daxelWindow_->restingPlacement();
+    if (!placement) return;
+    std::string name(Text::trimmingWhiteSpace(user.firstName.value_or("")));
+    if (name.empty()) {
+        const auto words = Text::splitOnWhiteSpace(user.displayName());
+        name = words.empty() ? "there" : std::string(words.front());
+    }
+    const auto& settings = *status_->settings();
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    tour_.present(name, placement->screen, QRectF(placement->pillFrame),
+                  ShortcutFormatter::displayString(settings.shortcuts.togglePanel),
+                  dictationKeyLabel(settings.dictation.key), [weak] {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      if (auto account = self->services_.account)
+                          self->await([account] { account->completeOnboarding(); }, {});
+                      self->daxelModel_->showToast(allSetToast, 4);
+                  });
+}
+
+void DaxelAppController::replayTour() {
+    auto account = services_.account;
+    if (!isActive_ || !account) return showOnboarding();
+    auto state = std::make_shared<AccountState>(AccountState::checking());
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    await([account, state] { *state = account->currentState(); }, [weak, state] {
+        auto self = weak.lock();
+        if (auto user = state->user()) return self->beginTour(*user);
+        self->showOnboarding();
+    });
+}
+
+}  // namespace daxel::ui

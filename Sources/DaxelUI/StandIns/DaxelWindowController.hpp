@@ -1,0 +1,45 @@
+#pragma once
+// Stand-in for the display-top panel's window until the panel is built: a small frameless window
+// at the top centre of the screen under the pointer with the logo, the capture status and the
+// current toast. GUI thread only.
+
+#include "DaxelUI/StandIns/DaxelViewModel.hpp"
+
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace daxel::ui {
+
+class DaxelWindowController {
+public:
+    struct Placement {
+        QScreen* screen = nullptr;
+        QRect pillFrame;
+    };
+
+    explicit DaxelWindowController(DaxelViewModel& model);
+    ~DaxelWindowController();
+
+    void show();
+    /// Takes the panel off the screen.
+    void hide();
+    void followActiveScreen();
+    std::optional<Placement> restingPlacement() const;
+    QWidget* panel() const { return panel_.get(); }
+
+private:
+    void place();
+    void render();
+
+    DaxelViewModel& model_;
+    std::unique_ptr<QWidget> panel_;
+    QPointer<QScreen> screen_;
+    std::vector<Observation> watching_;
+};
+
+}  // namespace daxel::ui

@@ -1,0 +1,132 @@
+// corvan-daxel: the desktop application. One instance per data folder; a second start hands its
+// "corvan-daxel:" URLs (or a reopen) to the running one and ends. SIGINT, SIGTERM and SIGHUP ask
+// the application to quit, as the tray's Quit and Ctrl+Q do.
+
+#include "CorvanelleDaxel/AppDelegate.hpp"
+#include "CorvanelleDaxel/AppLog.hpp"
+#include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
+#include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
+#include "DaxelUI/AppKit/QtMainActor.hpp"
+#include "DaxelUI/AppKit/QtReviewPanelHost.hpp"
+#include "DaxelUI/AppKit/QtTrayHost.hpp"
+#include "DaxelUI/AppKit/SingleInstance.hpp"
+#include "DaxelUI/Input/SystemHotKeys.hpp"
+#include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
+#include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
+#include "DaxelUI/StandIns/CorvanelleLogo.hpp"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+using namespace daxel;
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("corvan-daxel");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const auto environment = DaxelPaths::processEnvironment();
+    const auto dataFolder = DaxelPaths::dataDirectory(environment);
+    std::vector<std::string> urls;
+    for (int i = 1; i < argc; ++i) urls.emplace_back(argv[i]);
+
+    // A data folder that is no folder fails the launch below, with its alert.
+    std::error_code ec;
+    const bool usableFolder = !std::filesystem::exists(dataFolder, ec) || std::filesystem::is_directory(dataFolder, ec);
+    std::unique_ptr<ui::SingleInstance> instance;
+    if (usableFolder) {
+        instance = std::make_unique<ui::SingleInstance>(dataFolder);
+        if (!instance->isFirst()) return instance->forward(urls) ? 0 : 1;
+    }
+
+    ui::QtMainActor main;
+    ui::QtTrayHost tray;
+    auto desktop = std::make_shared<desktop::LinuxDesktop>();
+    std::unique_ptr<HotKeySystem> hotKeys;
+    try {
+        hotKeys = std::make_unique<X11HotKeySystem>([&main](std::function<void()> work) { main.post(std::move(work)); });
+    } catch (const std::exception& error) {
+        app::AppLog::error(std::string("Global shortcuts are unavailable: ") + error.what());
+        hotKeys = std::make_unique<ScriptedHotKeySystem>();
+    }
+
+    app::AppDelegate* delegatePointer = nullptr;
+    auto quit = [&delegatePointer] {
+        if (delegatePointer) delegatePointer->requestTermination();
+    };
+    app::AppDelegate::Hooks hooks;
+    // The review presenter belongs to the main actor; the rest is built off it.
+    auto outboundReview = std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<ui::QtReviewPanelHost>());
+    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, desktop); };
+    hooks.makeController = [&](app::AppEnvironment& built) {
+        ui::DaxelAppController::Desktop shell{
+            tray,
+            *hotKeys,
+            [](const KeyboardShortcut& shortcut) { return ui::SystemHotKeys::isReservedBySystem(shortcut); },
+            [] { return ui::InputMonitoringPermission::isGranted(); },
+            [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+            quit,
+            [] {
+                if (auto* window = QApplication::activeWindow()) window->raise();
+            },
+            ui::CorvanelleLogo::menuBarImage(17)};
+        return ui::DaxelAppController::make(main, shell, built.services,
+                                            std::make_shared<ui::SystemAccessibilityPermission>(*desktop),
+                                            built.coverageProbe, built.outboundReview);
+    };
+    hooks.showAlert = [](const std::string& message, const std::string& informative) {
+        QMessageBox alert(QMessageBox::Critical, "corvan-daxel", QString::fromStdString(message));
+        alert.setInformativeText(QString::fromStdString(informative));
+        alert.setObjectName("launchFailure");
+        alert.exec();
+    };
+    hooks.exitNow = [] { ::_exit(0); };
+    hooks.exit = [](int status) { QApplication::exit(status); };
+    hooks.dataFolder = dataFolder.string();
+    app::AppDelegate delegate(main, hooks);
+    delegatePointer = &delegate;
+
+    if (instance)
+        instance->listen([&delegate](const ui::InstanceMessage& message) {
+            if (message.kind == ui::InstanceMessage::Kind::open) delegate.open({message.url});
+            else delegate.reopen();
+        });
+
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
+    }
+    QSocketNotifier signals(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signals, &QSocketNotifier::activated, [&delegate] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        delegate.requestTermination();
+    });
+
+    QMetaObject::invokeMethod(&app, [&delegate, &urls] {
+        delegate.launch();
+        delegate.open(urls);
+    }, Qt::QueuedConnection);
+    return QApplication::exec();
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The program end to end on a desktop of its own (run under Tests/DesktopTests/with-desktop.sh),
+# with no account service and setup already done:
+#   1. it activates and stores the fixture window's text in daxel.sqlite;
+#   2. a second start with "corvan-daxel://auth" hands the URL over, exits 0, and the first keeps
+#      running alone;
+#   3. SIGTERM ends it with 0;
+#   4. with CORVANELLE_DAXEL_DATA_DIR naming a file it logs "Launch failed: " and shows the alert
+#      (a screenshot is kept in the test-output folder).
+#   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR
+set -euo pipefail
+app="$1" fixture="$2" seed="$3" screenshot="$4" out="$5"
+work="$DAXEL_DESKTOP_WORK"
+mkdir -p "$out"
+
+fail() {
+  echo "app-end-to-end: $1" >&2
+  for log in "$work"/app*.log "$work/fixture.log"; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
+  exit 1
+}
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+eventually() {
+  local tries="$1"; shift
+  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
+
+export CORVAN_DAXEL_LOCAL_PROVIDER=1
+unset CORVAN_DAXEL_API_URL ANTHROPIC_API_KEY
+data="$work/data"
+export CORVANELLE_DAXEL_DATA_DIR="$data"
+"$seed" "$data"
+
+mkfifo "$work/fixture-in"
+"$fixture" org.example.Notes "Quarterly notes" <"$work/fixture-in" >"$work/fixture.log" 2>&1 &
+fixture_pid=$!
+exec 7>"$work/fixture-in"
+eventually 100 grep -q ready "$work/fixture.log" || fail "the fixture window did not come up"
+echo present >&7
+
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+stored() {
+  [ -f "$data/daxel.sqlite" ] &&
+    [ "$(sqlite3 "file:$data/daxel.sqlite?mode=ro" "SELECT count(*) FROM source_records WHERE text LIKE '%Ada Lovelace%'" 2>/dev/null || echo 0)" -gt 0 ]
+}
+eventually 600 stored || fail "the fixture window's text never reached daxel.sqlite"
+
+"$app" corvan-daxel://auth >"$work/app-second.log" 2>&1 || fail "the second start did not exit 0"
+kill -0 "$app_pid" 2>/dev/null || fail "the first instance ended"
+[ "$(pgrep -c -f "^$app\$" || true)" -le 1 ] || fail "a second instance kept running"
+
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
+
+echo quit >&7
+exec 7>&-
+wait "$fixture_pid" 2>/dev/null || true
+
+touch "$work/not-a-folder"
+CORVANELLE_DAXEL_DATA_DIR="$work/not-a-folder" "$app" >"$work/app-failed.log" 2>&1 &
+failed_pid=$!
+eventually 300 grep -q "Launch failed: " "$work/app-failed.log" || fail "the failed launch was not logged"
+sleep 1
+"$screenshot" "$out/LaunchFailureAlert.png" || fail "no screenshot of the alert"
+kill -TERM "$failed_pid"
+wait "$failed_pid" 2>/dev/null || true
+echo "app-end-to-end: all steps passed"

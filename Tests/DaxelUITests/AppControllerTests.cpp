@@ -1,0 +1,310 @@
+#include "DaxelUI/DaxelAppController.hpp"
+
+#include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
+#include "QtTestApplication.hpp"
+
+#include <QCoreApplication>
+#include <QQmlContext>
+#include <QQuickView>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace daxel;
+using namespace daxel::ui;
+
+class FakeAccount final : public AccountServicing {
+public:
+    explicit FakeAccount(AccountState state) : state_(std::move(state)) {}
+    AsyncStream<AccountState> stateUpdates() override { return feed_.subscribe(currentState()); }
+    AccountState currentState() override {
+        std::lock_guard lock(mutex_);
+        return state_;
+    }
+    void restore() override { ++restores; }
+    void signIn(const std::string&, const std::string&) override {}
+    SignUpOutcome signUp(const std::string&, const std::string&, const std::optional<std::string>&,
+                         const std::optional<std::string>&) override {
+        return SignUpOutcome::verificationEmailSent;
+    }
+    void forgotPassword(const std::string&) override {}
+    void signInWithGoogle(std::function<void(const std::string&)>) override {}
+    void cancelGoogleSignIn() override {}
+    void signOut() override { set(AccountState::signedOut()); }
+    void completeOnboarding() override { ++onboardingCompletions; }
+    std::string accessToken() override { return "token"; }
+
+    void set(AccountState state) {
+        {
+            std::lock_guard lock(mutex_);
+            state_ = state;
+        }
+        feed_.yield(state);
+    }
+    std::atomic<int> restores{0};
+    std::atomic<int> onboardingCompletions{0};
+
+private:
+    std::mutex mutex_;
+    AccountState state_;
+    AsyncStreamBroadcaster<AccountState> feed_{BufferingPolicy::unbounded()};
+};
+
+class RecordingDictation final : public DictationControlling {
+public:
+    void activate() override { calls.push_back("activate"); }
+    void deactivate() override { calls.push_back("deactivate"); }
+    AsyncStream<DictationStatus> statusUpdates() override { return AsyncStream<DictationStatus>::makeStream().stream; }
+    void toggle() override {}
+    void cancel() override {}
+    SpeechModelState modelState(SpeechEngineKind) override { return SpeechModelState::ready(); }
+    void prepare(SpeechEngineKind) override {}
+    AsyncStream<std::pair<SpeechEngineKind, SpeechModelState>> modelStateUpdates() override {
+        return AsyncStream<std::pair<SpeechEngineKind, SpeechModelState>>::makeStream().stream;
+    }
+    std::vector<std::string> calls;
+};
+
+class CountingPermission final : public AccessibilityPermissionChecking {
+public:
+    bool isTrusted() override { return true; }
+    void requestTrust() override {}
+    void openSystemSettings() override { ++opened; }
+    int opened = 0;
+};
+
+struct ControllerFixture : ::testing::Test {
+    daxel::test::QtTestApplication app;
+    ManualMainActor main;
+    daxel::testing::StatusServices fakes;
+    std::shared_ptr<FakeAccount> account;
+    std::shared_ptr<RecordingDictation> dictation = std::make_shared<RecordingDictation>();
+    std::shared_ptr<CountingPermission> permission = std::make_shared<CountingPermission>();
+    ScriptedTrayHost tray;
+    ScriptedHotKeySystem hotKeys;
+    bool inputMonitoring = true;
+    int quits = 0;
+    std::shared_ptr<DaxelAppController> controller;
+    std::vector<std::string> toasts;
+    Observation toastWatch;
+
+    void settings(std::function<void(AppSettings&)> change) {
+        auto s = fakes.settings->current();
+        change(s);
+        fakes.settings->replace(s);
+    }
+    void make(std::optional<AccountState> state) {
+        auto services = fakes.container();
+        if (state) {
+            account = std::make_shared<FakeAccount>(*state);
+            services.account = account;
+        }
+        services.dictation = dictation;
+        DaxelAppController::Desktop desktop{tray,
+                                            hotKeys,
+                                            [](const KeyboardShortcut&) { return false; },
+                                            [this] { return inputMonitoring; },
+                                            [](const std::string&) {},
+                                            [this] { ++quits; },
+                                            [] {},
+                                            std::nullopt};
+        controller = DaxelAppController::make(main, desktop, services, permission, {}, nullptr);
+        toastWatch = controller->daxelModel().toast().observe([this](const std::optional<DaxelViewModel::Toast>& t) {
+            if (t) toasts.push_back(t->text + " (" + std::to_string(static_cast<int>(t->duration)) + ")");
+        });
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            main.drainUntilIdle();
+            QCoreApplication::processEvents();
+            std::this_thread::yield();
+        }
+    }
+    bool setupWindowOpen() { return controller->windows().windows.contains(SecondaryWindows::Kind::onboarding); }
+    bool panelVisible() { return controller->daxelWindow() && controller->daxelWindow()->panel()->isVisible(); }
+    void closeSetupWindow() {
+        controller->windows().windows.at(SecondaryWindows::Kind::onboarding)->close();
+        settle();
+    }
+    void finishSetup() {
+        // The placeholder setup flow's one button.
+        auto* view = static_cast<QQuickView*>(controller->windows().windows.at(SecondaryWindows::Kind::onboarding).get());
+        QMetaObject::invokeMethod(view->rootContext()->contextProperty("setup").value<QObject*>(), "finish");
+        settle();
+    }
+};
+
+static AccountUser onboardedUser(bool completed = true) {
+    AccountUser user;
+    user.email = "ada@example.com";
+    user.firstName = "  Ada ";
+    user.onboardingCompleted = completed;
+    return user;
+}
+
+TEST_F(ControllerFixture, firstLaunchOpensSetupAndRegistersNoShortcut) {
+    make(std::nullopt);
+    controller->start();
+    settle();
+    EXPECT_FALSE(controller->isActive());
+    EXPECT_TRUE(setupWindowOpen());
+    EXPECT_FALSE(panelVisible());
+    EXPECT_TRUE(hotKeys.grabs().empty());
+    EXPECT_FALSE(*controller->status()->isLocked()) << "no account service: nothing to lock";
+    // The tray's open action brings the same setup window forward.
+    QWindow* first = controller->windows().windows.at(SecondaryWindows::Kind::onboarding).get();
+    auto menu = tray.click();
+    ASSERT_TRUE(menu);
+    for (auto& item : *menu)
+        if (item.title.starts_with("Open Daxel (")) item.action();
+    settle();
+    EXPECT_EQ(controller->windows().windows.at(SecondaryWindows::Kind::onboarding).get(), first);
+    // Routing while inactive ends in the setup window, never in the main window.
+    controller->showSettings(SettingsTab::capture);
+    EXPECT_EQ(controller->mainWindowController(), nullptr);
+
+    finishSetup();
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_FALSE(setupWindowOpen());
+    EXPECT_TRUE(fakes.settings->current().hasCompletedOnboarding);
+    ASSERT_TRUE(controller->tour().isShowing()) << "finishing setup shows the tour after activating";
+    EXPECT_EQ(controller->tour().model()->greetingFirstLine(), "Hey there,");
+}
+
+TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivates) {
+    settings([](AppSettings& s) {
+        s.hasCompletedOnboarding = true;
+        s.capture.isEnabled = false;
+        s.dictation.isEnabled = true;
+    });
+    inputMonitoring = false;
+    make(AccountState::signedIn(onboardedUser()));
+    EXPECT_TRUE(*controller->status()->isLocked());
+    controller->start();
+    settle();
+    EXPECT_EQ(account->restores, 1);
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_FALSE(*controller->status()->isLocked());
+    EXPECT_TRUE(panelVisible());
+    EXPECT_FALSE(setupWindowOpen());
+    const auto grabbed = hotKeys.grabs();
+    EXPECT_FALSE(grabbed.empty());
+    EXPECT_EQ(fakes.capture->calls(), std::vector<std::string>{"start"});
+    EXPECT_EQ(dictation->calls, std::vector<std::string>{"activate"});
+    EXPECT_EQ(toasts, (std::vector<std::string>{std::string(DaxelAppController::inputMonitoringToast) + " (6)",
+                                                std::string(DaxelAppController::capturePausedToast) + " (5)"}));
+
+    // Active: a window request reaches the main window at its destination.
+    controller->showSettings(SettingsTab::capture);
+    ASSERT_NE(controller->mainWindowController(), nullptr);
+    EXPECT_EQ(controller->mainWindowController()->destination(), NavigationDestination::privacy(PrivacyPane::exclusions));
+    EXPECT_TRUE(controller->mainWindowController()->window()->isVisible());
+
+    account->signOut();
+    settle();
+    for (int i = 0; i < 200 && controller->isActive(); ++i) settle();
+    EXPECT_FALSE(controller->isActive());
+    EXPECT_TRUE(*controller->status()->isLocked());
+    EXPECT_FALSE(panelVisible());
+    EXPECT_FALSE(controller->mainWindowController()->window()->isVisible());
+    EXPECT_EQ(fakes.capture->calls(), (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(dictation->calls, (std::vector<std::string>{"activate", "deactivate"}));
+    EXPECT_TRUE(setupWindowOpen());
+    EXPECT_EQ(hotKeys.grabs(), grabbed) << "the hot keys stay registered while inactive";
+
+    // Finishing setup again reactivates and shows the tour; its end completes onboarding.
+    account->set(AccountState::signedIn(onboardedUser()));
+    settle();
+    finishSetup();
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_EQ(fakes.capture->calls(), (std::vector<std::string>{"start", "stop", "start"}));
+    ASSERT_TRUE(controller->tour().isShowing());
+    EXPECT_EQ(controller->tour().model()->greetingFirstLine(), "Hey Ada,");
+}
+
+TEST_F(ControllerFixture, setupOpensWhenTheAccountIsNotReady) {
+    struct Case {
+        const char* name;
+        AccountState state;
+        bool setupDone;
+    };
+    const Case cases[] = {
+        {"signed out", AccountState::signedOut(), true},
+        {"onboarding not completed", AccountState::signedIn(onboardedUser(false)), true},
+        {"setup not recorded", AccountState::signedIn(onboardedUser()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings([&](AppSettings& s) { s.hasCompletedOnboarding = c.setupDone; });
+        make(c.state);
+        controller->start();
+        settle();
+        EXPECT_FALSE(controller->isActive());
+        EXPECT_TRUE(setupWindowOpen());
+        closeSetupWindow();
+        EXPECT_FALSE(setupWindowOpen());
+        controller.reset();
+        settle();
+    }
+}
+
+TEST_F(ControllerFixture, deepLinksAndTheBacklogToast) {
+    make(std::nullopt);
+    controller->handleDeepLink("corvan-daxel://auth");
+    EXPECT_TRUE(setupWindowOpen());
+    closeSetupWindow();
+    controller->handleDeepLink("corvan-daxel://elsewhere");
+    EXPECT_FALSE(setupWindowOpen());
+    settings([](AppSettings& s) { s.hasCompletedOnboarding = true; });
+    controller->start();
+    settle();
+    ASSERT_TRUE(controller->isActive());
+    controller->handleDeepLink("corvan-daxel://auth");
+    EXPECT_FALSE(setupWindowOpen()) << "active: no window changes";
+}
+
+TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
+    daxel::test::QtTestApplication app;
+    ManualMainActor main;
+    daxel::testing::StatusServices fakes;
+    fakes.settings->replace([&] {
+        auto s = fakes.settings->current();
+        s.hasCompletedOnboarding = true;
+        return s;
+    }());
+    ScriptedTrayHost tray;
+    ScriptedHotKeySystem hotKeys;
+    class NoPanels final : public ReviewPanelHost {
+    public:
+        void show(const OutboundPreview&, std::function<void(bool)>, std::function<void()>) override {}
+        void close() override {}
+        void rememberFocus() override {}
+        void restoreFocus() override {}
+    };
+    auto presenter = std::make_shared<OutboundPreviewWindowPresenter>(main, std::make_unique<NoPanels>());
+    DaxelAppController::Desktop desktop{tray, hotKeys, {}, [] { return true; }, {}, [] {}, [] {}, std::nullopt};
+    auto controller = DaxelAppController::make(main, desktop, fakes.container(), std::make_shared<CountingPermission>(),
+                                               {}, presenter);
+    std::vector<std::string> toasts;
+    auto watch = controller->daxelModel().toast().observe([&](const std::optional<DaxelViewModel::Toast>& t) {
+        if (t) toasts.push_back(t->text);
+    });
+    controller->start();
+    main.drainUntilIdle();
+    const auto backlogToasts = [&] { return std::count(toasts.begin(), toasts.end(), DaxelAppController::backlogToast); };
+    presenter->onBacklogChange(1);
+    presenter->onBacklogChange(2);
+    EXPECT_EQ(controller->statusItem()->pendingReviews(), 2);
+    EXPECT_EQ(backlogToasts(), 1);
+    presenter->onBacklogChange(0);
+    presenter->onBacklogChange(1);
+    EXPECT_EQ(backlogToasts(), 1) << "not again before the user reviewed";
+    controller->reviewCloudSends();
+    presenter->onBacklogChange(0);
+    presenter->onBacklogChange(1);
+    EXPECT_EQ(backlogToasts(), 2);
+}
