@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
             [] {
                 if (auto* window = QApplication::activeWindow()) window->raise();
             },
-            ui::CorvanelleLogo::menuBarImage(17)};
+            ui::CorvanelleLogo::menuBarImage(17),
+            std::make_shared<JSONFileUserDefaults>(),
+            std::make_shared<SystemScheduler>()};
         return ui::DaxelAppController::make(main, shell, built.services,
                                             std::make_shared<ui::SystemAccessibilityPermission>(*desktop),
                                             built.coverageProbe, built.outboundReview);
