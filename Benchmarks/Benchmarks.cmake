@@ -93,3 +93,5 @@ daxel_benchmark(FieldFillBenchmark DaxelRetrieval DaxelAI)
 daxel_benchmark(OnboardingBenchmark DaxelUI)
 # Its frames advance by the view tests' stepped animation driver.
 target_include_directories(OnboardingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The palette's ranking and store search, and the main window's first frame offscreen.
+daxel_benchmark(MainWindowBenchmark DaxelUI)

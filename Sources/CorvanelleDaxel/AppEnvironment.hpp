@@ -43,12 +43,12 @@ struct AppEnvironment {
     static constexpr std::string_view localProviderKey = "CORVAN_DAXEL_LOCAL_PROVIDER";
     static constexpr std::string_view apiURLKey = "CORVAN_DAXEL_API_URL";
 
-    /// Builds everything. Only the prompt check and the database open throw, in that order.
-    /// `main` is the user interface's main actor (the review window lives there); `desktop` the
-    /// desktop layer capture reads through.
-    static AppEnvironment make(const Environment& environment, ui::MainActor& main,
-                               std::shared_ptr<desktop::Desktop> desktop,
-                               std::unique_ptr<ui::ReviewPanelHost> reviewPanels);
+    /// Builds everything; may run off the main actor. Only the prompt check and the database
+    /// open throw, in that order. `outboundReview` is the review presenter, made on the main
+    /// actor before; `desktop` the desktop layer capture reads through.
+    static AppEnvironment make(const Environment& environment,
+                               std::shared_ptr<ui::OutboundPreviewWindowPresenter> outboundReview,
+                               std::shared_ptr<desktop::Desktop> desktop);
 
     /// True only for "CORVAN_DAXEL_LOCAL_PROVIDER" exactly "1".
     static bool isLocalProviderMode(const Environment& environment);

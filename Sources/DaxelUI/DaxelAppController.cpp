@@ -54,8 +54,12 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
       permission_(std::move(permission)),
       hotKeys_(desktop_.hotKeys),
       windows_(std::make_unique<SecondaryWindows>()),
-      activation_(std::make_shared<SystemApplication>(), [&main](std::function<void()> work) { main.post(std::move(work)); }),
+      activation_(std::make_shared<ActivationPolicyController>(
+          std::make_shared<SystemApplication>(),
+          [&main](std::function<void()> work) { main.post(std::move(work)); })),
       outboundReview_(std::move(outboundReview)) {
+    if (!desktop_.defaults) desktop_.defaults = std::make_shared<JSONFileUserDefaults>();
+    if (!desktop_.scheduler) desktop_.scheduler = std::make_shared<SystemScheduler>();
     status_ = std::make_shared<AppStatusModel>(main_, services_, std::move(coverageProbe));
     status_->setLocked(services_.account != nullptr);
     daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_);
@@ -104,11 +108,12 @@ void DaxelAppController::wire() {
         };
     }
     // The Graph section joins when the graph explorer is built.
-    activation_.onPolicyChange = [weak](bool regular) {
+    // A regular window open: the full menu; the last one closed: the minimal menu again.
+    activation_->onPolicyChange = [weak](bool regular) {
         auto self = weak.lock();
-        // The main window's full menu arrives with the main window shell; until then the minimal
-        // menu stays.
-        if (self && !regular) MainMenuInstaller::install(self->desktop_.quit);
+        if (!self) return;
+        if (!regular) return MainMenuInstaller::install(self->desktop_.quit);
+        if (self->mainMenu_) self->mainMenu_->install();
     };
 }
 
@@ -388,8 +393,28 @@ MainWindowAvailability DaxelAppController::availability() const {
 }
 
 MainWindowController& DaxelAppController::mainWindow() {
-    if (!mainWindowController_)
-        mainWindowController_ = std::make_shared<MainWindowController>(mainWindowEmbeds_, availability(), activation_);
+    if (mainWindowController_) return *mainWindowController_;
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    auto replayTourLater = [weak] {
+        if (auto self = weak.lock()) self->main_.post([weak] {
+                if (auto me = weak.lock()) me->replayTour();
+            });
+    };
+    MainWindowActions actions{
+        [weak](const WindowRequest& request) {
+            if (auto self = weak.lock()) self->route(request);
+        },
+        replayTourLater,
+        [weak] {
+            if (auto self = weak.lock()) self->requestAccessibilityAccess();
+        },
+    };
+    auto scene = std::make_shared<MainWindowScene>(
+        services_, status_, reminders_, aboutYou_, mainWindowEmbeds_,
+        std::make_shared<UserDefaultsMainWindowPreferences>(desktop_.defaults), std::move(actions), main_,
+        *desktop_.scheduler);
+    mainWindowController_ = std::make_shared<MainWindowController>(std::move(scene), activation_, desktop_.defaults);
+    mainMenu_ = std::make_unique<MainMenuController>(mainWindowController_, replayTourLater);
     return *mainWindowController_;
 }
 
@@ -401,12 +426,17 @@ WindowRouter& DaxelAppController::windowRouter() {
     return *windowRouter_;
 }
 
+NavigationDestination DaxelAppController::currentDestination() {
+    return mainWindowController_ ? *mainWindowController_->scene().model.destination : NavigationDestination::dashboard();
+}
+
 void DaxelAppController::setEmbeds(MainWindowEmbeds embeds) {
     mainWindowEmbeds_ = std::move(embeds);
     windowRouter().embeds = mainWindowEmbeds_;
     if (mainWindowController_) {
-        mainWindowController_->setEmbeds(mainWindowEmbeds_);
-        mainWindowController_->updateAvailability(availability());
+        auto& scene = mainWindowController_->scene();
+        scene.embeds = mainWindowEmbeds_;
+        scene.model.updateAvailability(availability());
     }
 }
 
@@ -418,14 +448,12 @@ void DaxelAppController::showChatWindow(std::optional<TypedID<Conversation>>) {
 }
 
 void DaxelAppController::toggleMainWindow() {
-    if (mainWindowController_ && mainWindowController_->isKey()) return mainWindowController_->close();
-    route(WindowRequest::mainWindow(mainWindowController_ ? mainWindowController_->destination()
-                                                          : NavigationDestination::dashboard()));
+    if (mainWindowController_ && mainWindowController_->isKey() && isActive_) return mainWindowController_->close();
+    route(WindowRequest::mainWindow(currentDestination()));
 }
 
 void DaxelAppController::reopen() {
-    route(WindowRequest::mainWindow(mainWindowController_ ? mainWindowController_->destination()
-                                                          : NavigationDestination::dashboard()));
+    route(WindowRequest::mainWindow(currentDestination()));
 }
 
 void DaxelAppController::handleDeepLink(const std::string& url) {

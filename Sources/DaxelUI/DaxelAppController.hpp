@@ -12,7 +12,10 @@
 #include "DaxelUI/AppKit/StatusItemController.hpp"
 #include "DaxelUI/Input/GlobalHotKeyCenter.hpp"
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelPlatform/UserDefaults/UserDefaults.hpp"
 #include "DaxelUI/MainWindow/Window/ActivationPolicyController.hpp"
+#include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 #include "DaxelUI/MainWindow/Window/WindowRouter.hpp"
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 #include "DaxelUI/StandIns/AboutYouEngine.hpp"
@@ -21,7 +24,6 @@
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 #include "DaxelUI/StandIns/DropEngine.hpp"
 #include "DaxelUI/StandIns/FieldAssistController.hpp"
-#include "DaxelUI/StandIns/MainWindowController.hpp"
 #include "DaxelUI/StandIns/ReminderEngine.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -50,6 +52,12 @@ public:
         std::function<void()> activateApplication;
         /// The logo of the tray button, or none.
         std::optional<std::string> trayLogo;
+        /// Where the main window keeps its last section and frame; the user's standard file when
+        /// none is given.
+        std::shared_ptr<UserDefaults> defaults;
+        /// The main window's timers (the palette's searches); a scheduler of its own when none
+        /// is given.
+        std::shared_ptr<Scheduler> scheduler;
     };
 
     /// Builds the controller and the objects it owns; starts nothing.
@@ -94,6 +102,8 @@ public:
     WelcomeTourController& tour() { return tour_; }
     const std::optional<ShortcutSettings>& registeredShortcuts() const { return registeredShortcuts_; }
     MainWindowController* mainWindowController() const { return mainWindowController_.get(); }
+    MainMenuController* mainMenu() const { return mainMenu_.get(); }
+    ActivationPolicyController& activation() { return *activation_; }
     /// The review of waiting background sends (the tray's action).
     void reviewCloudSends();
 
@@ -125,6 +135,8 @@ private:
     MainWindowController& mainWindow();
     WindowRouter& windowRouter();
     MainWindowAvailability availability() const;
+    /// The main window's destination when it exists, else the Dashboard.
+    NavigationDestination currentDestination();
     void setEmbeds(MainWindowEmbeds embeds);
     /// Runs `blocking` off the main actor and `then` back on it, while the controller lives.
     void await(std::function<void()> blocking, std::function<void()> then);
@@ -144,8 +156,9 @@ private:
     WelcomeTourController tour_;
     bool isActive_ = false;
     std::jthread accountTask_;
-    ActivationPolicyController activation_;
+    std::shared_ptr<ActivationPolicyController> activation_;
     std::shared_ptr<MainWindowController> mainWindowController_;
+    std::unique_ptr<MainMenuController> mainMenu_;
     std::unique_ptr<WindowRouter> windowRouter_;
     MainWindowEmbeds mainWindowEmbeds_;
     std::shared_ptr<OutboundPreviewWindowPresenter> outboundReview_;

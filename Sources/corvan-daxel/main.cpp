@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
         if (delegatePointer) delegatePointer->requestTermination();
     };
     app::AppDelegate::Hooks hooks;
-    hooks.makeEnvironment = [&] {
-        return app::AppEnvironment::make(environment, main, desktop, std::make_unique<ui::QtReviewPanelHost>());
-    };
+    // The review presenter belongs to the main actor; the rest is built off it.
+    auto outboundReview = std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<ui::QtReviewPanelHost>());
+    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, desktop); };
     hooks.makeController = [&](app::AppEnvironment& built) {
         ui::DaxelAppController::Desktop shell{
             tray,
@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
             [] {
                 if (auto* window = QApplication::activeWindow()) window->raise();
             },
-            ui::CorvanelleLogo::menuBarImage(17)};
+            ui::CorvanelleLogo::menuBarImage(17),
+            std::make_shared<JSONFileUserDefaults>(),
+            std::make_shared<SystemScheduler>()};
         return ui::DaxelAppController::make(main, shell, built.services,
                                             std::make_shared<ui::SystemAccessibilityPermission>(*desktop),
                                             built.coverageProbe, built.outboundReview);

@@ -1,6 +1,8 @@
 #include "DaxelUI/DaxelAppController.hpp"
 
+#include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
+#include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "QtTestApplication.hpp"
 
@@ -88,6 +90,8 @@ struct ControllerFixture : ::testing::Test {
     ScriptedHotKeySystem hotKeys;
     bool inputMonitoring = true;
     int quits = 0;
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+    std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
     std::shared_ptr<DaxelAppController> controller;
     std::vector<std::string> toasts;
     Observation toastWatch;
@@ -111,7 +115,9 @@ struct ControllerFixture : ::testing::Test {
                                             [](const std::string&) {},
                                             [this] { ++quits; },
                                             [] {},
-                                            std::nullopt};
+                                            std::nullopt,
+                                            defaults,
+                                            scheduler};
         controller = DaxelAppController::make(main, desktop, services, permission, {}, nullptr);
         toastWatch = controller->daxelModel().toast().observe([this](const std::optional<DaxelViewModel::Toast>& t) {
             if (t) toasts.push_back(t->text + " (" + std::to_string(static_cast<int>(t->duration)) + ")");
@@ -203,11 +209,23 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     EXPECT_EQ(toasts, (std::vector<std::string>{std::string(DaxelAppController::inputMonitoringToast) + " (6)",
                                                 std::string(DaxelAppController::capturePausedToast) + " (5)"}));
 
-    // Active: a window request reaches the main window at its destination.
+    // Active: a window request reaches the main window at its destination, and the window
+    // turning the application regular brings the full menu into its menu bar.
     controller->showSettings(SettingsTab::capture);
+    settle();
     ASSERT_NE(controller->mainWindowController(), nullptr);
-    EXPECT_EQ(controller->mainWindowController()->destination(), NavigationDestination::privacy(PrivacyPane::exclusions));
-    EXPECT_TRUE(controller->mainWindowController()->window()->isVisible());
+    auto& mainWindow = *controller->mainWindowController();
+    EXPECT_EQ(*mainWindow.scene().model.destination, NavigationDestination::privacy(PrivacyPane::exclusions));
+    ASSERT_NE(mainWindow.window(), nullptr);
+    EXPECT_TRUE(mainWindow.window()->isVisible());
+    EXPECT_TRUE(controller->activation().isRegular());
+    ASSERT_NE(mainWindow.bridge(), nullptr);
+    EXPECT_EQ(mainWindow.bridge()->menus().size(), 6) << "Daxel, File, Edit, View, Window and Help";
+    EXPECT_EQ(UserDefaultsMainWindowPreferences(defaults).lastSection(), MainWindowSection::privacy)
+        << "the section is kept in the defaults the controller was given";
+    // The window's own actions reach the controller.
+    mainWindow.scene().actions.requestAccessibilityAccess();
+    EXPECT_EQ(permission->opened, 1);
 
     account->signOut();
     settle();
@@ -216,6 +234,7 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     EXPECT_TRUE(*controller->status()->isLocked());
     EXPECT_FALSE(panelVisible());
     EXPECT_FALSE(controller->mainWindowController()->window()->isVisible());
+    EXPECT_FALSE(controller->activation().isRegular()) << "the last window closed";
     EXPECT_EQ(fakes.capture->calls(), (std::vector<std::string>{"start", "stop"}));
     EXPECT_EQ(dictation->calls, (std::vector<std::string>{"activate", "deactivate"}));
     EXPECT_TRUE(setupWindowOpen());
@@ -292,7 +311,8 @@ TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
         void restoreFocus() override {}
     };
     auto presenter = std::make_shared<OutboundPreviewWindowPresenter>(main, std::make_unique<NoPanels>());
-    DaxelAppController::Desktop desktop{tray, hotKeys, {}, [] { return true; }, {}, [] {}, [] {}, std::nullopt};
+    DaxelAppController::Desktop desktop{tray,          hotKeys, {}, [] { return true; }, {}, [] {}, [] {}, std::nullopt,
+                                        std::make_shared<InMemoryUserDefaults>(), std::make_shared<VirtualScheduler>()};
     auto controller = DaxelAppController::make(main, desktop, fakes.container(), std::make_shared<CountingPermission>(),
                                                {}, presenter);
     std::vector<std::string> toasts;

@@ -3,9 +3,7 @@
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
-#include "DaxelStore/SQLiteMemoryStore.hpp"
-#include "DaxelStore/SharedStoreInterfaces.hpp"
-#include "DaxelStoreTests/TempFolder.hpp"
+#include "DaxelUITests/MainWindow/FixtureStore.hpp"
 #include "DaxelUITests/MainWindow/MainWindowFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -18,49 +16,17 @@ using namespace std::chrono_literals;
 namespace {
 
 
-/// A store on a temporary file with six conversations, three entities and two memories.
-struct PaletteBench {
-    daxel::testing::TempFolder folder;
-    std::shared_ptr<SQLiteMemoryStore> sqlite = std::make_shared<SQLiteMemoryStore>(
-        StoreLocation::file(folder.path() / "memory.sqlite"), false, std::make_shared<FixedWallClock>(Date(700000000)));
-    std::shared_ptr<SharedStoreInterfaces> store = std::make_shared<SharedStoreInterfaces>(sqlite);
+/// The palette over the fixture store.
+struct PaletteBench : test::FixtureStore {
     VirtualScheduler scheduler;
     ManualMainActor main;
     MainWindowAvailability availability = MainWindowAvailability::everything();
     std::unique_ptr<CommandPaletteModel> palette;
 
     explicit PaletteBench(std::shared_ptr<ConversationStore> conversations = nullptr) {
-        for (int i = 0; i < 6; ++i) {
-            auto c = Conversation::make(TypedID<Conversation>("c" + std::to_string(i)),
-                                        i == 0 ? "Generator repair" : "Talk " + std::to_string(i), false, std::nullopt,
-                                        ConversationOrigin::daxel(), std::nullopt, std::nullopt, false,
-                                        Date(700000000 + i));
-            sqlite->createConversation(c);
-        }
-        addNode("n1", NodeKind::organization, "General Motors");
-        addNode("n2", NodeKind::person, "Genevieve Arnaud");
-        addNode("n3", NodeKind::styleProfile, "Formal");
-        addMemory("m1", MemoryKind::fact, "The generator needs a new belt");
-        addMemory("m2", MemoryKind::decision, "Lunch is at noon");
         palette = std::make_unique<CommandPaletteModel>(
             test::services(store, conversations ? conversations : sqlite, std::make_shared<test::IdleAgent>()),
             [this] { return availability; }, main, scheduler);
-    }
-    void addNode(const char* id, NodeKind kind, const char* name) {
-        Node n;
-        n.id = TypedID<Node>(id);
-        n.kind = kind;
-        n.name = name;
-        n.createdAt = n.updatedAt = Date(700000000);
-        store->upsertNode(n);
-    }
-    void addMemory(const char* id, MemoryKind kind, const char* statement) {
-        Memory m;
-        m.id = TypedID<Memory>(id);
-        m.kind = kind;
-        m.statement = statement;
-        m.createdAt = m.updatedAt = Date(700000000);
-        store->insertMemory(m);
     }
     /// Lets the pause pass and every search finish.
     void settle(MonotonicClock::Duration pause = 140ms) {

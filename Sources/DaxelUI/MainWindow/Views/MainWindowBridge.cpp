@@ -1,0 +1,332 @@
+#include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
+
+#include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
+#include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
+
+#include <QMetaObject>
+
+#include <map>
+
+namespace daxel::ui {
+
+namespace {
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString kindHeading(PaletteItem::Kind kind) {
+    switch (kind) {
+        case PaletteItem::Kind::section: return "Go to";
+        case PaletteItem::Kind::action: return "Actions";
+        case PaletteItem::Kind::conversation: return "Conversations";
+        case PaletteItem::Kind::entity: return "People, projects & topics";
+        case PaletteItem::Kind::memory: break;
+    }
+    return "Memories";
+}
+
+/// A key equivalent as a key press: Ctrl for ⌘, Alt for ⌥, Shift, Meta (Super) for ⌃.
+QKeySequence sequence(const MenuItemDescription& item) {
+    if (item.key.size() != 1) return {};
+    const char c = item.key[0];
+    int key = 0;
+    if (c >= 'a' && c <= 'z') key = Qt::Key_A + (c - 'a');
+    else if (c >= '0' && c <= '9') key = Qt::Key_0 + (c - '0');
+    else if (c == ',') key = Qt::Key_Comma;
+    else if (c == '[') key = Qt::Key_BracketLeft;
+    else if (c == ']') key = Qt::Key_BracketRight;
+    else return {};
+    Qt::KeyboardModifiers modifiers;
+    if (item.modifiers.contains(KeyModifiers::command)) modifiers |= Qt::ControlModifier;
+    if (item.modifiers.contains(KeyModifiers::option)) modifiers |= Qt::AltModifier;
+    if (item.modifiers.contains(KeyModifiers::shift)) modifiers |= Qt::ShiftModifier;
+    if (item.modifiers.contains(KeyModifiers::control)) modifiers |= Qt::MetaModifier;
+    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+}
+
+}  // namespace
+
+QString symbolGlyph(std::string_view name) {
+    static const std::map<std::string_view, const char*> glyphs = {
+        {"square.grid.2x2", "▦"}, {"bubble.left.and.text.bubble.right", "✉"}, {"brain", "✺"},
+        {"point.3.connected.trianglepath.dotted", "⁂"}, {"clock.arrow.circlepath", "↺"}, {"text.quote", "❝"},
+        {"person.text.rectangle", "☺"}, {"book", "▤"}, {"character.cursor.ibeam", "⌶"}, {"hand.raised", "☝"},
+        {"gearshape", "⚙"}, {"cpu", "▣"}, {"keyboard", "⌨"}, {"mic", "♪"}, {"circle.lefthalf.filled", "◐"},
+        {"info.circle", "ℹ"}, {"text.viewfinder", "▢"}, {"lock.shield", "⚷"}, {"arrow.up.arrow.down", "⇅"},
+        {"externaldrive", "▭"}, {"square.and.pencil", "✎"}, {"macwindow", "❐"}, {"pause.circle", "‖"},
+        {"square.and.arrow.up", "⇪"}, {"questionmark.circle", "?"}, {"bubble.left", "❞"}, {"text.alignleft", "≡"},
+        {"person", "☺"}, {"building.2", "▥"}, {"folder", "▰"}, {"bubble.left.and.bubble.right", "❞"},
+        {"calendar", "▦"}, {"checkmark.seal", "✓"}, {"flag", "⚑"}, {"heart", "♥"}, {"number", "#"},
+        {"doc.text", "▯"}, {"globe", "◍"}, {"magnifyingglass", "⌕"}, {"chevron.left", "‹"}, {"chevron.right", "›"},
+        {"ellipsis", "…"}, {"exclamationmark.triangle", "⚠"}, {"checkmark.circle", "✓"},
+    };
+    auto it = glyphs.find(name);
+    return it == glyphs.end() ? QString("•") : QString::fromUtf8(it->second);
+}
+
+MainWindowBridge::MainWindowBridge(MainWindowScene& scene, std::shared_ptr<UserDefaults> defaults, QObject* parent)
+    : QObject(parent), scene_(scene), sidebar_(std::move(defaults)) {
+    auto& m = scene_.model;
+    observations_.push_back(m.destination.observe([this](const auto&) {
+        Q_EMIT destinationChanged();
+        rebuildContent();
+        revalidateMenus();
+    }));
+    observations_.push_back(m.serial.observe([this](const auto&) { rebuildContent(); }));
+    observations_.push_back(m.newChatRequests.observe([this](const auto&) { rebuildContent(); }));
+    observations_.push_back(m.canGoBack.observe([this](bool) {
+        Q_EMIT historyChanged();
+        revalidateMenus();
+    }));
+    observations_.push_back(m.canGoForward.observe([this](bool) {
+        Q_EMIT historyChanged();
+        revalidateMenus();
+    }));
+    observations_.push_back(m.availability.observe([this](const auto&) {
+        Q_EMIT availabilityChanged();
+        rebuildContent();
+        revalidateMenus();
+    }));
+    observations_.push_back(m.isPaletteVisible.observe([this](bool) { Q_EMIT paletteVisibleChanged(); }));
+    auto& p = scene_.palette();
+    observations_.push_back(p.query().observe([this](const auto&) { Q_EMIT queryChanged(); }));
+    observations_.push_back(p.items().observe([this](const auto&) { Q_EMIT paletteRowsChanged(); }));
+    observations_.push_back(p.selectedIndex().observe([this](const auto&) { Q_EMIT selectedIndexChanged(); }));
+    observations_.push_back(p.isSearching().observe([this](const auto&) { Q_EMIT isSearchingChanged(); }));
+    if (const auto& status = scene_.status) {
+        observations_.push_back(status->captureState().observe([this](const auto&) { Q_EMIT captureChanged(); }));
+        observations_.push_back(status->settings().observe([this](const auto&) { Q_EMIT captureChanged(); }));
+        observations_.push_back(status->pipeline().observe([this](const auto&) { Q_EMIT captureChanged(); }));
+    }
+    rebuildContent();
+    followAccount();
+}
+
+MainWindowBridge::~MainWindowBridge() {
+    accountTask_.request_stop();
+    if (accountTask_.joinable()) accountTask_.join();
+}
+
+QString MainWindowBridge::section() const { return q(enumText(scene_.model.section())); }
+QString MainWindowBridge::title() const { return q(ui::title(scene_.model.section())); }
+QString MainWindowBridge::subtitle() const { return q(MainWindowRootView::subtitle(*scene_.model.destination)); }
+QString MainWindowBridge::backHelp() const { return q(MainWindowRootView::backHelp); }
+QString MainWindowBridge::forwardHelp() const { return q(MainWindowRootView::forwardHelp); }
+QString MainWindowBridge::paletteHelp() const { return q(MainWindowRootView::paletteHelp); }
+
+QVariantList MainWindowBridge::sidebarGroups() const {
+    QVariantList groups;
+    for (const auto& g : SidebarContent::groups(*scene_.model.availability)) {
+        QVariantList rows;
+        for (const auto& r : g.rows)
+            rows.push_back(QVariantMap{{"section", q(enumText(r.section))},
+                                       {"title", q(r.title)},
+                                       {"glyph", symbolGlyph(r.symbolName)},
+                                       {"help", q(r.help)}});
+        groups.push_back(QVariantMap{{"header", g.header ? q(*g.header) : QString()}, {"rows", rows}});
+    }
+    return groups;
+}
+
+QVariantMap MainWindowBridge::account() const {
+    const auto row = AccountRowText::of(user_);
+    return {{"initial", q(row.initial)},
+            {"name", q(row.name)},
+            {"email", row.email ? q(*row.email) : QString()},
+            {"label", q(row.accessibilityLabel)}};
+}
+
+QString MainWindowBridge::captureTitle() const {
+    return scene_.status ? q(scene_.status->presentation().title) : QString();
+}
+QString MainWindowBridge::captureToggleTitle() const {
+    return scene_.status ? q(scene_.status->presentation().toggleTitle) : QString();
+}
+
+QString MainWindowBridge::query() const { return q(*scene_.palette().query()); }
+void MainWindowBridge::setQuery(const QString& text) { scene_.palette().setQuery(text.toStdString()); }
+int MainWindowBridge::selectedIndex() const { return static_cast<int>(*scene_.palette().selectedIndex()); }
+bool MainWindowBridge::isSearching() const { return *scene_.palette().isSearching(); }
+
+QVariantList MainWindowBridge::paletteRows() const {
+    QVariantList rows;
+    const auto& items = *scene_.palette().items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        const bool startsRun = i == 0 || items[i - 1].kind != item.kind;
+        rows.push_back(QVariantMap{{"id", q(item.id)},
+                                   {"heading", startsRun ? kindHeading(item.kind) : QString()},
+                                   {"title", q(item.title)},
+                                   {"subtitle", item.subtitle ? q(*item.subtitle) : QString()},
+                                   {"glyph", symbolGlyph(item.symbolName)},
+                                   {"shortcut", item.shortcut ? q(*item.shortcut) : QString()}});
+    }
+    return rows;
+}
+
+void MainWindowBridge::select(const QString& section) {
+    if (auto s = parseEnum<MainWindowSection>(section.toStdString())) scene_.model.select(*s);
+}
+
+void MainWindowBridge::toggleCapture() {
+    if (scene_.status) scene_.status->toggleCapture();
+}
+
+void MainWindowBridge::signOut() {
+    if (auto account = scene_.services.account)
+        std::thread([account] {
+            try {
+                account->signOut();
+            } catch (...) {
+            }
+        }).detach();
+}
+
+void MainWindowBridge::moveSelection(int delta) { scene_.palette().moveSelection(delta); }
+
+void MainWindowBridge::chooseSelected() {
+    auto item = scene_.palette().selectedItem();
+    if (!item) return;
+    scene_.model.isPaletteVisible.set(false);
+    if (auto* c = std::get_if<PaletteAction::Command>(&item->action.value)) scene_.run(c->command);
+    else if (auto* n = std::get_if<PaletteAction::Navigate>(&item->action.value)) scene_.model.navigate(n->destination);
+}
+
+void MainWindowBridge::clickRow(int index) {
+    const auto& items = *scene_.palette().items();
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return;
+    scene_.palette().select(items[index]);
+    chooseSelected();
+}
+
+void MainWindowBridge::rebuildContent() {
+    using D = NavigationDestination;
+    const auto& d = *scene_.model.destination;
+    const MainWindowSection section = d.section();
+    const bool entered = shownSection_ != section;
+    shownSection_ = section;
+    auto embedded = [](const EmbeddedView& view) {
+        return QVariantMap{{"kind", "embed"},
+                           {"component", q(view.component)},
+                           {"model", QVariant::fromValue(view.model.get())}};
+    };
+    QVariantMap next;
+    if (auto* chat = d.as<D::Chat>()) {
+        if (!scene_.embeds.chat) {
+            next = {{"kind", "empty"}};
+        } else {
+            ChatSectionRequest request{chat->conversationID, *scene_.model.newChatRequests};
+            // The section works on a request once, when shown and when the request changes.
+            if (!entered && shownChatRequest_ == request) return;
+            shownChatRequest_ = request;
+            next = embedded(scene_.embeds.chat(scene_.embedContext(), request));
+        }
+    } else if (auto* graph = d.as<D::Graph>()) {
+        if (!scene_.embeds.graph) {
+            next = {{"kind", "empty"}};
+        } else {
+            GraphSectionRequest request{graph->focus, *scene_.model.serial};
+            if (!entered && shownGraphRequest_ == request) return;
+            shownGraphRequest_ = request;
+            next = embedded(scene_.embeds.graph(scene_.embedContext(), request));
+        }
+    } else if (d.as<D::FieldAssist>()) {
+        if (!entered && content_.value("kind") == "embed") return;
+        next = scene_.embeds.fieldAssist ? embedded(scene_.embeds.fieldAssist(scene_.embedContext()))
+                                         : QVariantMap{{"kind", "empty"}};
+    } else {
+        const SectionPlaceholder* placeholder = nullptr;
+        switch (section) {
+            case MainWindowSection::dashboard: placeholder = &scene_.dashboard(); break;
+            case MainWindowSection::memory: placeholder = &scene_.memory(); break;
+            case MainWindowSection::activity: placeholder = &scene_.activity(); break;
+            case MainWindowSection::writing: placeholder = &scene_.writing(); break;
+            case MainWindowSection::aboutYou: placeholder = scene_.aboutYou.get(); break;
+            case MainWindowSection::wiki: placeholder = &scene_.wiki(); break;
+            default: break;
+        }
+        next = {{"kind", "placeholder"},
+                {"name", placeholder ? q(placeholder->name) : q(ui::title(section))},
+                {"detail", q(ui::title(d))}};
+    }
+    if (next == content_) return;
+    content_ = next;
+    Q_EMIT contentChanged();
+}
+
+void MainWindowBridge::followAccount() {
+    auto account = scene_.services.account;
+    if (!account) return;
+    // The thread ends before this object does (the destructor stops and joins it); what it
+    // queued for an object that is gone is dropped with it.
+    accountTask_ = std::jthread([account, this](std::stop_token stop) {
+        AsyncStream<AccountState> states = account->stateUpdates();
+        while (auto state = states.next(stop))
+            QMetaObject::invokeMethod(this, [this, state = *state] { accountStateReceived(state); },
+                                      Qt::QueuedConnection);
+    });
+}
+
+void MainWindowBridge::accountStateReceived(const AccountState& state) {
+    auto user = state.user();
+    if (user == user_) return;
+    user_ = std::move(user);
+    Q_EMIT accountChanged();
+}
+
+void MainWindowBridge::setMenus(std::vector<MenuDescription> menus, MenuAction perform,
+                                std::function<MenuValidationContext()> validationContext) {
+    menuDescriptions_ = std::move(menus);
+    performMenu_ = std::move(perform);
+    validationContext_ = std::move(validationContext);
+    revalidateMenus();
+}
+
+void MainWindowBridge::revalidateMenus() {
+    if (!validationContext_) return;
+    const MenuValidationContext context = validationContext_();
+    QVariantList menus;
+    std::vector<MenuShortcut> shortcuts;
+    for (std::size_t m = 0; m < menuDescriptions_.size(); ++m) {
+        const auto& menu = menuDescriptions_[m];
+        QVariantList items;
+        for (std::size_t i = 0; i < menu.items.size(); ++i) {
+            const auto& item = menu.items[i];
+            const auto state = MainMenu::validateMenuItem(item, context);
+            if (!item.key.empty())
+                shortcuts.push_back({sequence(item), static_cast<int>(m), static_cast<int>(i), state.enabled});
+            items.push_back(QVariantMap{{"title", q(item.title)},
+                                        {"separator", item.isSeparator()},
+                                        {"shortcut", sequence(item).toString(QKeySequence::NativeText)},
+                                        {"enabled", state.enabled},
+                                        {"checkable", state.checked.has_value()},
+                                        {"checked", state.checked.value_or(false)}});
+        }
+        menus.push_back(QVariantMap{{"title", q(menu.title)}, {"items", items}});
+    }
+    if (menus == menus_) return;
+    menus_ = menus;
+    shortcuts_ = std::move(shortcuts);
+    Q_EMIT menusChanged();
+}
+
+QVariantList MainWindowBridge::menuShortcutList() const {
+    QVariantList list;
+    for (const auto& s : shortcuts_)
+        list.push_back(QVariantMap{{"sequence", s.sequence.toString(QKeySequence::PortableText)},
+                                   {"menu", s.menu},
+                                   {"item", s.item},
+                                   {"enabled", s.enabled}});
+    return list;
+}
+
+void MainWindowBridge::triggerMenuItem(int menu, int item) {
+    if (menu < 0 || static_cast<std::size_t>(menu) >= menuDescriptions_.size()) return;
+    const auto& items = menuDescriptions_[menu].items;
+    if (item < 0 || static_cast<std::size_t>(item) >= items.size()) return;
+    // Checked again: a shortcut may fire while its item is disabled.
+    if (validationContext_ && !MainMenu::validateMenuItem(items[item], validationContext_()).enabled) return;
+    if (performMenu_) performMenu_(items[item]);
+}
+
+}  // namespace daxel::ui

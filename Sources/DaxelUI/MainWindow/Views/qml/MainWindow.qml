@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The main window: the sidebar and the current section side by side, the title bar's back,
+// forward and "Go to…" buttons with the section's title and subtitle, the command palette over
+// everything and the menu bar. The sidebar's width and collapsed state are remembered.
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    title: "Daxel"
+    width: 1120
+    height: 740
+    minimumWidth: 900
+    minimumHeight: 600
+    color: MainWindowStyle.windowBackground
+    menuBar: MainMenuBar {}
+
+    property bool sidebarCollapsed: false
+    onSidebarCollapsedChanged: bridge.sidebarVisibilityChanged(sidebarCollapsed)
+    /// Each time the window comes on screen the stored collapsed state applies again.
+    function appeared() { sidebarCollapsed = bridge.sidebarCollapsed() }
+
+    // The menu's key equivalents, enabled as their items are (⌘ is Ctrl, ⌥ Alt, ⌃ Super).
+    Instantiator {
+        model: bridge.menuShortcuts
+        delegate: Shortcut {
+            required property var modelData
+            sequence: modelData.sequence
+            enabled: modelData.enabled
+            context: Qt.WindowShortcut
+            onActivated: bridge.triggerMenuItem(modelData.menu, modelData.item)
+        }
+    }
+
+    Connections {
+        target: bridge
+        function onWindowAction(action) {
+            switch (action) {
+            case "performClose:": window.close(); break
+            case "performMiniaturize:": window.showMinimized(); break
+            case "performZoom:":
+                if (window.visibility === Window.Maximized) window.showNormal(); else window.showMaximized()
+                break
+            case "toggleFullScreen:":
+                if (window.visibility === Window.FullScreen) window.showNormal(); else window.showFullScreen()
+                break
+            case "toggleSidebar:": window.sidebarCollapsed = !window.sidebarCollapsed; break
+            default: {
+                // The editing commands go to the focused item when it can do them.
+                const name = action.replace(":", "")
+                const target = window.activeFocusItem
+                if (target && typeof target[name] === "function") target[name]()
+            }
+            }
+        }
+    }
+
+    SplitView {
+        id: split
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        Sidebar {
+            id: sidebar
+            objectName: "sidebar"
+            visible: !window.sidebarCollapsed
+            SplitView.minimumWidth: 190
+            SplitView.preferredWidth: bridge.sidebarWidth
+            SplitView.maximumWidth: 320
+            onWidthChanged: if (visible) bridge.sidebarWidthMeasured(width)
+        }
+
+        ColumnLayout {
+            SplitView.fillWidth: true
+            spacing: 0
+
+            RowLayout {
+                objectName: "toolbar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                spacing: 4
+                ToolButton {
+                    objectName: "backButton"
+                    text: "‹"
+                    font.pixelSize: 18
+                    enabled: bridge.canGoBack
+                    Accessible.name: "Back"
+                    ToolTip.visible: hovered
+                    ToolTip.text: bridge.backHelp
+                    onClicked: bridge.goBack()
+                }
+                ToolButton {
+                    objectName: "forwardButton"
+                    text: "›"
+                    font.pixelSize: 18
+                    enabled: bridge.canGoForward
+                    Accessible.name: "Forward"
+                    ToolTip.visible: hovered
+                    ToolTip.text: bridge.forwardHelp
+                    onClicked: bridge.goForward()
+                }
+                Column {
+                    Layout.leftMargin: 6
+                    Text {
+                        objectName: "windowTitle"
+                        text: bridge.title
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: MainWindowStyle.primary
+                    }
+                    Text {
+                        objectName: "windowSubtitle"
+                        visible: text !== ""
+                        text: bridge.subtitle
+                        font: MainWindowStyle.secondary
+                        color: MainWindowStyle.secondaryText
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    objectName: "paletteButton"
+                    text: "⌕"
+                    font.pixelSize: 16
+                    Accessible.name: "Go to…"
+                    ToolTip.visible: hovered
+                    ToolTip.text: bridge.paletteHelp
+                    onClicked: bridge.togglePalette()
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: MainWindowStyle.separator }
+
+            SectionContent {
+                id: detail
+                objectName: "sectionContent"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                // A change of section cross-fades the column; a change inside a section does not.
+                property string shownSection: bridge.section
+                onShownSectionChanged: fade.restart()
+                NumberAnimation {
+                    id: fade
+                    target: detail
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: MainWindowStyle.reduceMotion ? 150 : MainWindowStyle.motionDuration
+                    easing.type: MainWindowStyle.reduceMotion ? Easing.InOutQuad : Easing.OutCubic
+                }
+            }
+        }
+    }
+
+    Item {
+        id: paletteLayer
+        anchors.fill: parent
+        z: 10
+        visible: opacity > 0
+        opacity: bridge.paletteVisible ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: MainWindowStyle.reduceMotion ? 100 : 150; easing.type: Easing.OutQuad }
+        }
+        Loader {
+            anchors.fill: parent
+            active: bridge.paletteVisible
+            sourceComponent: CommandPalette {}
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+
+// The panel's round button into the main window: a click opens the Dashboard; holding it, or a
+// secondary click, offers the principal sections the window has.
+Item {
+    id: button
+    objectName: "windowMenuButton"
+    width: 22
+    height: 22
+    property bool hovering: false
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 11
+        color: button.hovering ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.07)
+        Behavior on color { ColorAnimation { duration: MainWindowStyle.reduceMotion ? 160 : 280 } }
+    }
+    CorvanelleMark {
+        anchors.centerIn: parent
+        size: 12
+        tint: button.hovering ? "white" : Qt.rgba(1, 1, 1, 0.6)
+    }
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onEntered: button.hovering = true
+        onExited: button.hovering = false
+        onClicked: (mouse) => { if (mouse.button === Qt.RightButton) sections.popup(); else windowButton.click() }
+        onPressAndHold: sections.popup()
+    }
+    Menu {
+        id: sections
+        Repeater {
+            model: windowButton.items
+            MenuItem {
+                required property var modelData
+                required property int index
+                text: modelData.glyph + "  " + modelData.title
+                onTriggered: windowButton.choose(index)
+            }
+        }
+    }
+    ToolTip.visible: hovering
+    ToolTip.delay: 600
+    ToolTip.text: windowButton.tooltip
+    Accessible.role: Accessible.Button
+    Accessible.name: windowButton.accessibilityLabel
+    Accessible.description: windowButton.accessibilityHint
+}

@@ -1,0 +1,241 @@
+#include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
+
+#include "DaxelUI/AppKit/MainMenuInstaller.hpp"
+#include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <QEvent>
+
+// The QML lives in the library's resources; a static library registers them on first use.
+static void initialiseMainWindowResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(MainWindowViews);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace daxel::ui {
+
+namespace {
+
+constexpr const char* rootView = "qrc:/DaxelUI/MainWindow/qml/MainWindow.qml";
+
+/// Hears the window's close (its close button, the Close Window item, the window manager).
+class CloseWatcher final : public QObject {
+public:
+    CloseWatcher(QObject* parent, std::function<void()> closing) : QObject(parent), closing_(std::move(closing)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && closing_) closing_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> closing_;
+};
+
+}  // namespace
+
+MainWindowController::MainWindowController(std::shared_ptr<MainWindowScene> scene,
+                                           std::shared_ptr<ActivationPolicyController> activation,
+                                           std::shared_ptr<UserDefaults> defaults)
+    : scene_(std::move(scene)), activation_(std::move(activation)), defaults_(std::move(defaults)) {}
+
+MainWindowController::~MainWindowController() {
+    if (window_) {
+        if (window_->isVisible()) saveFrame();
+        QObject::disconnect(window_, nullptr, nullptr, nullptr);
+        delete window_;
+    }
+    delete bridge_;
+}
+
+void MainWindowController::show(const NavigationDestination& destination) {
+    scene_->model.navigate(destination);
+    if (!window_) makeWindow();
+    if (!window_) return;
+    if (window_->visibility() == QWindow::Minimized) window_->showNormal();
+    activation_->windowWillShow("main");
+    const bool appearing = !window_->isVisible();
+    window_->show();
+    if (appearing) QMetaObject::invokeMethod(window_, "appeared");
+    window_->raise();
+    window_->requestActivate();
+}
+
+void MainWindowController::makeWindow() {
+    initialiseMainWindowResources();
+    engine_ = std::make_unique<QQmlEngine>();
+    bridge_ = new MainWindowBridge(*scene_, defaults_);
+    if (menus_) bridge_->setMenus(menus_->menus, menus_->perform, menus_->validationContext);
+    engine_->rootContext()->setContextProperty("bridge", bridge_);
+    QQmlComponent component(engine_.get(), QUrl(rootView));
+    QObject* root = component.create();
+    window_ = qobject_cast<QQuickWindow*>(root);
+    if (!window_) {
+        qWarning("main window: %s", qPrintable(component.errorString()));
+        delete root;
+        return;
+    }
+    window_->setTitle("Daxel");
+    window_->setMinimumSize(QSize(900, 600));
+    window_->resize(contentWidth, contentHeight);
+    restoreFrame();
+    window_->installEventFilter(new CloseWatcher(window_, [this] { windowWillClose(); }));
+    QObject::connect(window_, &QWindow::activeChanged, window_, [this] { bridge_->revalidateMenus(); });
+}
+
+void MainWindowController::restoreFrame() {
+    if (auto saved = defaults_->value(frameKey)) {
+        auto number = [&](std::string_view key) {
+            const JSONValue* v = saved->find(key);
+            return v ? v->doubleValue() : std::nullopt;
+        };
+        auto x = number("x"), y = number("y"), w = number("width"), h = number("height");
+        if (x && y && w && h) {
+            const QRect frame(int(*x), int(*y), std::max(900, int(*w)), std::max(600, int(*h)));
+            for (QScreen* screen : QGuiApplication::screens())
+                if (screen->availableGeometry().intersects(frame)) {
+                    window_->setGeometry(frame);
+                    return;
+                }
+        }
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window_->setPosition(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+    }
+}
+
+void MainWindowController::saveFrame() {
+    const QRect g = window_->geometry();
+    defaults_->setValue(frameKey, JSONValue::object({{"x", g.x()}, {"y", g.y()}, {"width", g.width()},
+                                                     {"height", g.height()}}));
+}
+
+void MainWindowController::windowWillClose() {
+    saveFrame();
+    scene_->model.isPaletteVisible.set(false);
+    activation_->windowDidClose("main");
+}
+
+void MainWindowController::close() {
+    if (window_) window_->close();
+}
+
+bool MainWindowController::isVisible() const { return window_ && window_->isVisible(); }
+bool MainWindowController::isKey() const { return window_ && window_->isVisible() && window_->isActive(); }
+
+void MainWindowController::setMenus(std::vector<MenuDescription> menus,
+                                    std::function<void(const MenuItemDescription&)> perform,
+                                    std::function<MenuValidationContext()> validationContext) {
+    menus_ = Menus{std::move(menus), std::move(perform), std::move(validationContext)};
+    if (bridge_) bridge_->setMenus(menus_->menus, menus_->perform, menus_->validationContext);
+}
+
+void MainWindowController::performWindowAction(std::string_view action) {
+    if (bridge_) Q_EMIT bridge_->windowAction(QString::fromUtf8(action.data(), qsizetype(action.size())));
+}
+
+MainMenuController::MainMenuController(std::weak_ptr<MainWindowController> controller,
+                                       std::function<void()> openSetupGuide)
+    : controller_(std::move(controller)), openSetupGuide_(std::move(openSetupGuide)) {}
+
+void MainMenuController::install() {
+    auto controller = controller_.lock();
+    if (!controller) return;
+    MainMenuInstaller::uninstall();
+    controller->setMenus(
+        MainMenu::menus(), [this](const MenuItemDescription& item) { perform(item); },
+        [this] { return validationContext(); });
+}
+
+MenuValidationContext MainMenuController::validationContext() const {
+    auto controller = controller_.lock();
+    if (!controller) {
+        MenuValidationContext none;
+        none.hasController = false;
+        return none;
+    }
+    const auto& model = controller->scene().model;
+    return {true, controller->isKey(), model.section(), *model.availability, *model.canGoBack, *model.canGoForward};
+}
+
+MenuItemValidation MainMenuController::validateMenuItem(const MenuItemDescription& item) const {
+    return MainMenu::validateMenuItem(item, validationContext());
+}
+
+void MainMenuController::perform(const MenuItemDescription& item) {
+    const std::string& a = item.action;
+    if (item.isOwn) {
+        if (a == "openSettings") openSettings();
+        else if (a == "openPrivacy") openPrivacy();
+        else if (a == "showWindow") showWindow();
+        else if (a == "setupGuide") setupGuide();
+        else if (a == "newChat") newChat();
+        else if (a == "openChatWindow") openChatWindow();
+        else if (a == "showSection:") showSection(item.tag);
+        else if (a == "togglePalette") togglePalette();
+        else if (a == "goBack") goBack();
+        else if (a == "goForward") goForward();
+        return;
+    }
+    if (a == "terminate:") {
+        QCoreApplication::quit();
+    } else if (a == "hide:" || a == "hideOtherApplications:") {
+        if (a == "hide:")
+            for (QWindow* w : QGuiApplication::topLevelWindows()) w->hide();
+    } else if (a == "unhideAllApplications:" || a == "arrangeInFront:" || a == "orderFrontStandardAboutPanel:" ||
+               a == "performTextFinderAction:") {
+        // Nothing on this desktop stands for these.
+    } else if (auto controller = controller_.lock()) {
+        controller->performWindowAction(a);
+    }
+}
+
+void MainMenuController::openSettings() {
+    if (auto c = controller_.lock()) c->show(NavigationDestination::settings(SettingsPane::general));
+}
+void MainMenuController::openPrivacy() {
+    if (auto c = controller_.lock()) c->show(NavigationDestination::privacy(PrivacyPane::permissions));
+}
+void MainMenuController::showWindow() {
+    if (auto c = controller_.lock()) c->show(*c->scene().model.destination);
+}
+void MainMenuController::setupGuide() {
+    if (openSetupGuide_) openSetupGuide_();
+}
+void MainMenuController::newChat() {
+    if (auto c = controller_.lock()) {
+        c->scene().run(PaletteCommand::newChat);
+        c->show(*c->scene().model.destination);
+    }
+}
+void MainMenuController::openChatWindow() {
+    if (auto c = controller_.lock()) c->scene().run(PaletteCommand::openChatWindow);
+}
+void MainMenuController::showSection(int tag) {
+    auto c = controller_.lock();
+    if (!c) return;
+    if (auto s = MainMenu::section(tag)) c->scene().model.select(*s);
+}
+void MainMenuController::togglePalette() {
+    if (auto c = controller_.lock()) c->scene().togglePalette();
+}
+void MainMenuController::goBack() {
+    if (auto c = controller_.lock()) c->scene().model.goBack();
+}
+void MainMenuController::goForward() {
+    if (auto c = controller_.lock()) c->scene().model.goForward();
+}
+
+}  // namespace daxel::ui
