@@ -104,6 +104,12 @@ public:
         }
         feed_.yield(state);
     }
+    /// Waits until `count` browser sign-ins have reached the account, so that their numbers
+    /// follow the order the test started them in.
+    void waitForGoogleSignIns(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return googleGates_.size() >= count; });
+    }
     /// Ends browser sign-in number `index` (from 0): successfully with no error.
     void endGoogle(std::size_t index, std::exception_ptr error = nullptr) {
         std::unique_lock lock(mutex_);

@@ -284,9 +284,11 @@ TEST(SetupFlowModel, OnlyTheNewestBrowserSignInsEndTouchesTheFlagAndTheError) {
     SetupBench bench;
     auto& model = *bench.model;
     model.continueWithGoogle();
+    bench.account->waitForGoogleSignIns(1);  // the first sign-in is number 0
     model.cancelGoogle();
     model.continueWithGoogle();  // while the first is still ending
     ASSERT_TRUE(*model.isGoogleWaiting());
+    bench.account->waitForGoogleSignIns(2);
 
     bench.account->endGoogle(0, std::make_exception_ptr(AccountError::offline()));
     takeGoogleEnd(bench.main, *bench.account, 1);
