@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "DaxelAI/Services/FieldFill/FieldText.hpp"
 #include "DaxelAI/Services/PromptFormatting.hpp"
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
@@ -236,24 +237,6 @@ AgentToolOutput plainOutput(std::string content, std::string displayResult) {
 
 namespace AgentEvidence {
 
-namespace {
-
-/// The text with every `from` written `to`; built anew, never replaced in place.
-std::string replacingAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
-        out.append(text.substr(start, at - start));
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text.substr(start));
-    return out;
-}
-
-}  // namespace
-
 std::string collapse(std::string_view text) {
     std::vector<std::string> words;
     for (const auto word : Text::splitOnWhiteSpace(text)) words.emplace_back(word);
@@ -261,7 +244,7 @@ std::string collapse(std::string_view text) {
 }
 
 std::string markerSafe(std::string_view text) {
-    return replacingAll(replacingAll(text, "\u27E6", "["), "\u27E7", "]");
+    return FieldText::replacingAll(FieldText::replacingAll(text, "\u27E6", "["), "\u27E7", "]");
 }
 
 std::string cleaned(std::string_view text) { return PromptFormatting::cleanedAttribute(markerSafe(text)); }
