@@ -130,6 +130,17 @@ struct ControllerFixture : ::testing::Test {
             std::this_thread::yield();
         }
     }
+    // The account feed and the deactivation's steps run on threads of their own: settle until
+    // the condition holds or ten seconds of real time have passed, whatever the machine's load.
+    bool settleUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     bool setupWindowOpen() { return controller->windows().windows.contains(SecondaryWindows::Kind::onboarding); }
     bool panelVisible() { return controller->daxelWindow() && controller->daxelWindow()->panel()->isVisible(); }
     void closeSetupWindow() {
@@ -139,12 +150,13 @@ struct ControllerFixture : ::testing::Test {
     void finishSetup() {
         // The permission panel's Continue. The account state reaches the flow from a thread of
         // its own: until it has, Continue does nothing, so it is pressed again.
-        for (int i = 0; i < 200 && setupWindowOpen(); ++i) {
+        settleUntil([this] {
+            if (!setupWindowOpen()) return true;
             auto* view =
                 static_cast<QQuickView*>(controller->windows().windows.at(SecondaryWindows::Kind::onboarding).get());
             QMetaObject::invokeMethod(view->rootContext()->contextProperty("setup").value<QObject*>(), "finish");
-            settle();
-        }
+            return false;
+        });
     }
 };
 
@@ -228,8 +240,7 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     EXPECT_EQ(permission->opened, 1);
 
     account->signOut();
-    settle();
-    for (int i = 0; i < 200 && controller->isActive(); ++i) settle();
+    EXPECT_TRUE(settleUntil([this] { return !controller->isActive() && setupWindowOpen(); }));
     EXPECT_FALSE(controller->isActive());
     EXPECT_TRUE(*controller->status()->isLocked());
     EXPECT_FALSE(panelVisible());
