@@ -8,6 +8,7 @@
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUITests/MainWindow/FixtureStore.hpp"
 #include "DaxelUITests/MainWindow/MainWindowFixtures.hpp"
+#include "DaxelUITests/MainWindow/MainWindowViewSupport.hpp"
 #include <QApplication>
 
 #include <QQmlComponent>
@@ -28,17 +29,6 @@ using D = NavigationDestination;
 using namespace std::chrono_literals;
 
 namespace {
-
-class QuietApplication final : public ApplicationActivating {
-public:
-    ActivationPolicy policy = ActivationPolicy::accessory;
-    ActivationPolicy currentActivationPolicy() const override { return policy; }
-    bool setActivationPolicy(ActivationPolicy p) override {
-        policy = p;
-        return true;
-    }
-    void activate() override {}
-};
 
 void typeText(QWindow& window, const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(&window, *c);
@@ -80,7 +70,7 @@ struct WindowBench : test::FixtureStore {
     ManualMainActor main;
     VirtualScheduler scheduler;
     std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
-    std::shared_ptr<QuietApplication> application = std::make_shared<QuietApplication>();
+    std::shared_ptr<test::QuietApplication> application = std::make_shared<test::QuietApplication>();
     std::deque<std::function<void()>> laterTurns;
     std::shared_ptr<ActivationPolicyController> activation = std::make_shared<ActivationPolicyController>(
         application, [this](std::function<void()> work) { laterTurns.push_back(std::move(work)); });
@@ -102,16 +92,7 @@ struct WindowBench : test::FixtureStore {
     }
     QQuickWindow& window() { return *controller->window(); }
     MainWindowBridge& bridge() { return *controller->bridge(); }
-    /// The visible item tree's item of that name (items in a split view or a loader are not
-    /// always the QObject children of what holds them).
-    QQuickItem* item(const char* name) { return find(window().contentItem(), name); }
-    static QQuickItem* find(QQuickItem* root, const QString& name) {
-        if (!root) return nullptr;
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems())
-            if (auto* found = find(child, name)) return found;
-        return nullptr;
-    }
+    QQuickItem* item(const char* name) { return test::findItem(window().contentItem(), name); }
     bool showAndWait(const D& d) {
         controller->show(d);
         return QTest::qWaitForWindowExposed(&window()) && QTest::qWaitForWindowActive(&window());
@@ -160,6 +141,7 @@ TEST(MainWindowView, thePaletteOpensFindsWrapsChoosesAndCloses) {
     ASSERT_TRUE(b.showAndWait(D::dashboard()));
     QTest::keyClick(&b.window(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(b.bridge().paletteVisible());
+    EXPECT_EQ(b.rowIDs().size(), 11u + 5u) << "before the store answers";
     b.settle();
     EXPECT_EQ(b.rowIDs().size(), 11u + 5u + 5u) << ::testing::PrintToString(b.rowIDs());
     auto* results = b.item("paletteResults");
@@ -229,7 +211,11 @@ TEST(MainWindowView, theMenusKeyEquivalentsReturnToTheLastEntityAndReShowTheWind
     EXPECT_EQ(*b.scene->model.destination, D::wiki());
     QTest::keyClick(&b.window(), Qt::Key_0, Qt::ControlModifier);  // "Daxel": shown where it was
     EXPECT_EQ(*b.scene->model.destination, D::wiki());
-    b.bridge().triggerMenuItem(0, 2);  // "Settings…"
+    // Every navigation re-validates the menus; a key pressed at once still reaches its item.
+    QTest::keyClick(&b.window(), Qt::Key_Comma, Qt::ControlModifier);  // "Settings…"
+    EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
+    b.controller->show(D::wiki());
+    b.bridge().triggerMenuItem(0, 2);  // "Settings…" from the menu
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
     b.bridge().triggerMenuItem(5, 1);  // Help › "Privacy & Data"
     EXPECT_EQ(*b.scene->model.destination, D::privacy(PrivacyPane::permissions));
@@ -295,6 +281,11 @@ TEST(MainWindowView, theSidebarsCollapsedStateIsReappliedOnEachAppearance) {
     QTest::qWait(50);
     EXPECT_TRUE(b.item("sidebar")->isVisible());
     EXPECT_EQ(b.defaults->boolean("mainWindow.sidebarCollapsed"), false);
+    b.controller->show(D::wiki());
+    QTest::keyClick(&b.window(), Qt::Key_S, Qt::ControlModifier | Qt::MetaModifier);  // ⌃⌘S
+    QTest::qWait(50);
+    EXPECT_FALSE(b.item("sidebar")->isVisible());
+    EXPECT_EQ(b.defaults->boolean("mainWindow.sidebarCollapsed"), true);
 }
 
 TEST(WindowMenuButtonView, aClickOpensTheDashboardAndTheMenuOffersThePrincipalSections) {

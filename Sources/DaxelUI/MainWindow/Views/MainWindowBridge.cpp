@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <map>
+#include <utility>
 
 namespace daxel::ui {
 
@@ -279,6 +280,15 @@ void MainWindowBridge::setMenus(std::vector<MenuDescription> menus, MenuAction p
     menuDescriptions_ = std::move(menus);
     performMenu_ = std::move(perform);
     validationContext_ = std::move(validationContext);
+    shortcuts_.clear();
+    for (std::size_t m = 0; m < menuDescriptions_.size(); ++m) {
+        const auto& items = menuDescriptions_[m].items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!items[i].key.empty())
+                shortcuts_.push_back({sequence(items[i]), static_cast<int>(m), static_cast<int>(i), false});
+    }
+    Q_EMIT menuShortcutsChanged();
+    menus_.clear();
     revalidateMenus();
 }
 
@@ -286,15 +296,11 @@ void MainWindowBridge::revalidateMenus() {
     if (!validationContext_) return;
     const MenuValidationContext context = validationContext_();
     QVariantList menus;
-    std::vector<MenuShortcut> shortcuts;
     for (std::size_t m = 0; m < menuDescriptions_.size(); ++m) {
         const auto& menu = menuDescriptions_[m];
         QVariantList items;
-        for (std::size_t i = 0; i < menu.items.size(); ++i) {
-            const auto& item = menu.items[i];
+        for (const auto& item : menu.items) {
             const auto state = MainMenu::validateMenuItem(item, context);
-            if (!item.key.empty())
-                shortcuts.push_back({sequence(item), static_cast<int>(m), static_cast<int>(i), state.enabled});
             items.push_back(QVariantMap{{"title", q(item.title)},
                                         {"separator", item.isSeparator()},
                                         {"shortcut", sequence(item).toString(QKeySequence::NativeText)},
@@ -304,19 +310,28 @@ void MainWindowBridge::revalidateMenus() {
         }
         menus.push_back(QVariantMap{{"title", q(menu.title)}, {"items", items}});
     }
+    bool shortcutsChanged = false;
+    for (auto& s : shortcuts_) {
+        const bool enabled = MainMenu::validateMenuItem(menuDescriptions_[s.menu].items[s.item], context).enabled;
+        shortcutsChanged |= std::exchange(s.enabled, enabled) != enabled;
+    }
+    if (shortcutsChanged) Q_EMIT menuShortcutsEnabledChanged();
     if (menus == menus_) return;
     menus_ = menus;
-    shortcuts_ = std::move(shortcuts);
     Q_EMIT menusChanged();
 }
 
 QVariantList MainWindowBridge::menuShortcutList() const {
     QVariantList list;
     for (const auto& s : shortcuts_)
-        list.push_back(QVariantMap{{"sequence", s.sequence.toString(QKeySequence::PortableText)},
-                                   {"menu", s.menu},
-                                   {"item", s.item},
-                                   {"enabled", s.enabled}});
+        list.push_back(QVariantMap{
+            {"sequence", s.sequence.toString(QKeySequence::PortableText)}, {"menu", s.menu}, {"item", s.item}});
+    return list;
+}
+
+QVariantList MainWindowBridge::menuShortcutsEnabled() const {
+    QVariantList list;
+    for (const auto& s : shortcuts_) list.push_back(s.enabled);
     return list;
 }
 

@@ -49,7 +49,11 @@ class MainWindowBridge final : public QObject {
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
     // The menu bar.
     Q_PROPERTY(QVariantList menus READ menus NOTIFY menusChanged)
-    Q_PROPERTY(QVariantList menuShortcuts READ menuShortcutList NOTIFY menusChanged)
+    // The key equivalents: which exist changes only with the menus themselves; whether each
+    // is enabled follows every validation. The window's shortcut objects are made once per
+    // set of menus, so no shortcut of an earlier validation can still answer a key.
+    Q_PROPERTY(QVariantList menuShortcuts READ menuShortcutList NOTIFY menuShortcutsChanged)
+    Q_PROPERTY(QVariantList menuShortcutsEnabled READ menuShortcutsEnabled NOTIFY menuShortcutsEnabledChanged)
 
 public:
     using MenuAction = std::function<void(const MenuItemDescription&)>;
@@ -88,8 +92,10 @@ public:
     };
     /// Every item with a key equivalent: its key (⌘ as Ctrl, ⌥ Alt, ⌃ Super) and where it sits.
     const std::vector<MenuShortcut>& menuShortcuts() const { return shortcuts_; }
-    /// The same for the window's QML: sequence (text), menu, item, enabled.
+    /// The same for the window's QML: sequence (text), menu and item of each.
     QVariantList menuShortcutList() const;
+    /// Whether each of them is enabled now, in the same order.
+    QVariantList menuShortcutsEnabled() const;
 
     Q_INVOKABLE void goBack() { scene_.model.goBack(); }
     Q_INVOKABLE void goForward() { scene_.model.goForward(); }
@@ -130,6 +136,8 @@ Q_SIGNALS:
     void selectedIndexChanged();
     void isSearchingChanged();
     void menusChanged();
+    void menuShortcutsChanged();
+    void menuShortcutsEnabledChanged();
 
 private:
     void rebuildContent();

@@ -21,13 +21,15 @@ ApplicationWindow {
     /// Each time the window comes on screen the stored collapsed state applies again.
     function appeared() { sidebarCollapsed = bridge.sidebarCollapsed() }
 
-    // The menu's key equivalents, enabled as their items are (⌘ is Ctrl, ⌥ Alt, ⌃ Super).
+    // The menu's key equivalents, enabled as their items are (⌘ is Ctrl, ⌥ Alt, ⌃ Super). They
+    // are made once per set of menus; a validation changes only their enabled state.
     Instantiator {
         model: bridge.menuShortcuts
         delegate: Shortcut {
             required property var modelData
+            required property int index
             sequence: modelData.sequence
-            enabled: modelData.enabled
+            enabled: bridge.menuShortcutsEnabled[index] === true
             context: Qt.WindowShortcut
             onActivated: bridge.triggerMenuItem(modelData.menu, modelData.item)
         }
