@@ -1,9 +1,17 @@
 // The main window's palette and first frame: ranking per keystroke over the built-in rows and
 // over 1,000 rows beside a plain folded find over the same titles (the floor); the palette's
-// store search beside its three store calls alone; the window's first frame on the offscreen
-// platform with the software renderer.
+// store search (median and 95th percentile of single calls) on 100,000 captured records, 5,000
+// entities and 50,000 chat messages beside its three store calls timed alone; the window's
+// first frame on the offscreen platform with the software renderer. The store is built once per
+// run; its build time is reported with the search.
+#include "BenchmarkSupport.hpp"
+#include "RetrievalCorpus.hpp"
+
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Conversations/ConversationRows.hpp"
+#include "DaxelStore/Records/MemoryRows.hpp"
+#include "DaxelStore/Records/NodeRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
@@ -15,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -68,50 +77,106 @@ BENCHMARK(BM_FoldedFindBuiltInRows);
 BENCHMARK(BM_Rank1000Rows);
 BENCHMARK(BM_FoldedFind1000Rows);
 
-/// A store with `entities` nodes, as many memories, `conversations` conversations of ten
-/// messages each, in a folder of its own.
+/// The store of a well-used memory: 100,000 captured source records, 5,000 entities, 20,000
+/// memories about them and 500 conversations of 100 messages each (50,000 messages), built once
+/// per run through the store's own row writers in transactions of 5,000 rows. About one message,
+/// memory and entity in twenty carries a word that starts with "gen", the query typed.
 struct SearchStore {
     std::filesystem::path folder;
     std::shared_ptr<SQLiteMemoryStore> sqlite;
     std::shared_ptr<SharedStoreInterfaces> store;
+    double buildSeconds = 0;
 
-    SearchStore(int entities, int conversations) {
-        folder = std::filesystem::temp_directory_path() / ("daxel-palette-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+    static constexpr int kSources = 100000, kEntities = 5000, kMemories = 20000, kConversations = 500,
+                         kMessagesEach = 100;
+
+    SearchStore() {
+        folder = bench::temporaryFolder("daxel-palette-bench-");
         sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder / "memory.sqlite"), false,
-                                                     std::make_shared<FixedWallClock>(Date(700000000)));
+                                                     std::make_shared<FixedWallClock>(bench::RetrievalCorpus::kNow));
         store = std::make_shared<SharedStoreInterfaces>(sqlite);
-        static const char* const names[] = {"General", "Genevieve", "Gentle", "Harbour", "Invoice", "Kernel"};
-        for (int i = 0; i < entities; ++i) {
-            Node n;
-            n.id = TypedID<Node>("n" + std::to_string(i));
-            n.kind = NodeKind::person;
-            n.name = std::string(names[i % 6]) + " " + std::to_string(i);
-            n.createdAt = n.updatedAt = Date(700000000 + i);
-            store->upsertNode(n);
-            Memory m;
-            m.id = TypedID<Memory>("m" + std::to_string(i));
-            m.statement = "The " + std::string(names[i % 6]) + " note number " + std::to_string(i);
-            m.createdAt = m.updatedAt = Date(700000000 + i);
-            store->insertMemory(m);
-        }
-        for (int c = 0; c < conversations; ++c) {
-            const TypedID<Conversation> id("c" + std::to_string(c));
-            sqlite->createConversation(Conversation::make(id, "Talk about " + std::string(names[c % 6]), false,
-                                                          std::nullopt, ConversationOrigin::daxel(), std::nullopt,
-                                                          std::nullopt, false, Date(700000000 + c)));
-            for (int k = 0; k < 10; ++k)
-                sqlite->saveMessage(ChatMessage::make(
-                    TypedID<ChatMessage>("c" + std::to_string(c) + "." + std::to_string(k)), id, ChatRole::user,
-                    {ChatContentBlock::text("a message on " + std::string(names[(c + k) % 6]))}, {}, std::nullopt,
-                    std::nullopt, ChatMessageStatus::complete(), std::nullopt, {}, Date(700000000 + c * 10 + k)));
-        }
+        const auto started = std::chrono::steady_clock::now();
+        build();
+        buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
-    ~SearchStore() {
-        store.reset();
-        sqlite.reset();
-        std::filesystem::remove_all(folder);
+
+private:
+    std::mt19937_64 rng{11};
+    const std::vector<std::string> vocabulary = bench::syllableWords();
+
+    std::string words(int count) {
+        static const char* const gen[] = {"general", "generate", "genuine", "gentle", "genome", "genre"};
+        std::string out;
+        for (int i = 0; i < count; ++i) out += (i ? " " : "") + vocabulary[rng() % vocabulary.size()];
+        if (rng() % 20 == 0) out += std::string(" ") + gen[rng() % 6];
+        return out;
+    }
+
+    void build() {
+        static const char* const first[] = {"Ada", "Priya", "Genevieve", "Tomas", "Ines", "Kofi", "Mara", "Jun",
+                                            "Lena", "Omar", "Sven", "Yara", "Gene", "Ravi", "Noor", "Elif",
+                                            "Bruno", "Hana", "Luis", "Ayla"};
+        static const char* const last[] = {"Raman", "Okafor", "Lindqvist", "Moreau", "Tanaka", "Silva", "Novak",
+                                           "Haddad", "Fischer", "Gentry", "Kowalski", "Mensah", "Park", "Rossi",
+                                           "Duarte", "Berg", "Aziz", "Quinn", "Sato", "Weber"};
+        static const NodeKind kinds[] = {NodeKind::person, NodeKind::project, NodeKind::topic, NodeKind::organization};
+        static const MemoryKind memoryKinds[] = {MemoryKind::fact, MemoryKind::decision, MemoryKind::commitment,
+                                                 MemoryKind::preference, MemoryKind::event};
+        const Date base = bench::RetrievalCorpus::kNow.adding(-90 * bench::RetrievalCorpus::kDay);
+
+        bench::RetrievalCorpus::fill(*sqlite, kSources, "none", false);
+        sqlite->write([&](Database& db) {
+            for (int i = 0; i < kEntities; ++i) {
+                Node n;
+                n.id = TypedID<Node>("node-" + std::to_string(i));
+                n.kind = kinds[i % 4];
+                n.name = n.kind == NodeKind::person
+                             ? std::string(first[rng() % 20]) + " " + last[rng() % 20]
+                             : words(1 + static_cast<int>(rng() % 2)) + " " + std::to_string(i);
+                n.confidence = Confidence(0.7);
+                n.createdAt = n.updatedAt = base.adding(i * 60.0);
+                NodeRows::write(n, db);
+            }
+        });
+        for (int start = 0; start < kMemories; start += 5000)
+            sqlite->write([&](Database& db) {
+                for (int i = start; i < start + 5000; ++i) {
+                    Memory m;
+                    m.id = TypedID<Memory>("memory-" + std::to_string(i));
+                    m.kind = memoryKinds[i % 5];
+                    m.statement = "Statement " + std::to_string(i) + ": " + words(8 + static_cast<int>(rng() % 12));
+                    m.subjects = {TypedID<Node>("node-" + std::to_string(rng() % kEntities))};
+                    m.confidence = Confidence(0.7);
+                    m.provenance = Provenance{ProvenanceOrigin::llmExtraction, "bench", base, {}};
+                    m.createdAt = m.updatedAt = base.adding(i * 30.0);
+                    MemoryRows::insert(m, db);
+                }
+            });
+        sqlite->write([&](Database& db) {
+            for (int c = 0; c < kConversations; ++c)
+                ConversationRows::insert(
+                    Conversation::make(TypedID<Conversation>("conv-" + std::to_string(c)), words(3), false,
+                                       std::nullopt, ConversationOrigin::daxel(), std::nullopt, std::nullopt,
+                                       c % 50 == 0, base),
+                    db);
+        });
+        const int messages = kConversations * kMessagesEach;
+        for (int start = 0; start < messages; start += 5000)
+            sqlite->write([&](Database& db) {
+                for (int i = start; i < start + 5000; ++i) {
+                    const TypedID<Conversation> conversation("conv-" + std::to_string(i % kConversations));
+                    const Date at = base.adding(i * 60.0);
+                    ChatMessageRows::upsert(
+                        ChatMessage::make(TypedID<ChatMessage>("msg-" + std::to_string(i)), conversation,
+                                          i % 2 ? ChatRole::assistant : ChatRole::user,
+                                          {ChatContentBlock::text(words(20 + static_cast<int>(rng() % 60)))}, {},
+                                          std::nullopt, std::nullopt, ChatMessageStatus::complete(), std::nullopt,
+                                          {}, at),
+                        db);
+                    ConversationRows::touch(conversation.rawValue, at, db);
+                }
+            });
+        sqlite->databaseWriter().checkpoint(CheckpointMode::truncate);
     }
 };
 
@@ -131,44 +196,66 @@ DaxelServices servicesOver(const SearchStore& s) {
 }
 
 SearchStore& searchStore() {
-    static SearchStore store(5000, 500);
+    static SearchStore store;
     return store;
 }
 
-void BM_PaletteSearch(benchmark::State& state) {
-    const auto services = servicesOver(searchStore());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CommandPaletteModel::search(services, MainWindowAvailability::everything(), "gen"));
+/// Times each call on its own and reports the median and the 95th percentile in milliseconds.
+template <class Call>
+void timeEachCall(benchmark::State& state, Call&& call) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        call();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    }
+    state.counters["p50_ms"] = bench::percentile(ms, 0.50);
+    state.counters["p95_ms"] = bench::percentile(ms, 0.95);
 }
-void BM_StoreCallConversations(benchmark::State& state) {
+
+void BM_PaletteSearch(benchmark::State& state, const char* text) {
     auto& s = searchStore();
-    for (auto _ : state) benchmark::DoNotOptimize(s.sqlite->conversations(ConversationQuery{"gen", std::nullopt, 6}));
+    const auto services = servicesOver(s);
+    std::size_t rows = 0;
+    timeEachCall(state, [&] {
+        rows = CommandPaletteModel::search(services, MainWindowAvailability::everything(), text).size();
+    });
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["storeBuild_s"] = s.buildSeconds;
 }
-void BM_StoreCallNodes(benchmark::State& state) {
+void BM_StoreCallConversations(benchmark::State& state, const char* text) {
     auto& s = searchStore();
-    for (auto _ : state) benchmark::DoNotOptimize(s.store->nodes(NodeQuery{std::nullopt, "gen", 6, 0}));
+    timeEachCall(state,
+                 [&] { benchmark::DoNotOptimize(s.sqlite->conversations(ConversationQuery{text, std::nullopt, 6})); });
 }
-void BM_StoreCallTextSearchAndMemories(benchmark::State& state) {
+void BM_StoreCallNodes(benchmark::State& state, const char* text) {
+    auto& s = searchStore();
+    timeEachCall(state, [&] { benchmark::DoNotOptimize(s.store->nodes(NodeQuery{std::nullopt, text, 6, 0})); });
+}
+void BM_StoreCallTextSearchAndMemories(benchmark::State& state, const char* text) {
     auto& s = searchStore();
     TextSearchQuery q;
-    q.text = "gen";
+    q.text = text;
     q.filters.targetKinds = {SearchTargetKind::memory};
     q.limit = 6;
-    for (auto _ : state) {
+    timeEachCall(state, [&] {
         std::vector<TypedID<Memory>> ids;
         for (const auto& hit : s.store->searchText(q))
             if (auto* m = std::get_if<SearchTarget::MemoryTarget>(&hit.target.value)) ids.push_back(m->id);
         benchmark::DoNotOptimize(s.store->memories(ids));
-    }
+    });
 }
-BENCHMARK(BM_PaletteSearch)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", [](const std::vector<double>& v) {
-    auto sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[static_cast<std::size_t>(0.95 * (sorted.size() - 1))];
-});
-BENCHMARK(BM_StoreCallConversations)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreCallNodes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreCallTextSearchAndMemories)->Unit(benchmark::kMillisecond);
+// "gen" is the query of the palette's examples, in about one text in twenty; "ka" is a
+// two-letter prefix of a twelfth of the made-up words, so nearly every text matches it (one
+// letter is searched as a whole word, not as a prefix).
+BENCHMARK_CAPTURE(BM_PaletteSearch, gen, "gen")->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_StoreCallConversations, gen, "gen")->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_StoreCallNodes, gen, "gen")->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_StoreCallTextSearchAndMemories, gen, "gen")->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_PaletteSearch, commonPrefix, "ka")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_StoreCallConversations, commonPrefix, "ka")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_StoreCallNodes, commonPrefix, "ka")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_StoreCallTextSearchAndMemories, commonPrefix, "ka")->Unit(benchmark::kMillisecond)->Iterations(100);
 
 /// From creating the window to its first frame on screen.
 void BM_WindowFirstFrame(benchmark::State& state) {
