@@ -2,7 +2,6 @@
 // shown main window and each item's command runs. ⌘ is Ctrl and ⌃ is Super, so "Settings…" is
 // Ctrl+comma and "Toggle Sidebar" Ctrl+Super+S.
 #include "DaxelUI/AppKit/QtMainActor.hpp"
-#include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -11,14 +10,12 @@
 #include "DaxelUITests/MainWindow/MainWindowViewSupport.hpp"
 #include "DesktopTestSupport.hpp"
 
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>

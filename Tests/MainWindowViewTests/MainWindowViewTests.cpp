@@ -263,6 +263,17 @@ TEST(MainWindowView, reopeningKeepsDestinationAndHistoryAndASecondRunRestoresThe
     EXPECT_EQ(b.window().geometry(), frame);
 }
 
+TEST(MainWindowView, showingAMinimizedWindowRestoresItAtTheDestination) {
+    WindowBench b;
+    ASSERT_TRUE(b.showAndWait(D::dashboard()));
+    b.window().showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.window().visibility() == QWindow::Minimized; }));
+    b.controller->show(D::wiki());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.window().visibility() == QWindow::Windowed; }));
+    EXPECT_EQ(*b.scene->model.destination, D::wiki());
+    EXPECT_TRUE(b.controller->isVisible());
+}
+
 TEST(MainWindowView, aSavedFrameOffEveryScreenIsIgnoredAndTheWindowCentred) {
     WindowBench b;
     b.defaults->setValue("CorvanelleDaxel.Main",
