@@ -48,12 +48,16 @@ std::shared_ptr<SQLiteMemoryStore> store(int64_t count) {
     static std::map<int64_t, std::shared_ptr<SQLiteMemoryStore>> stores;
     auto& slot = stores[count];
     if (slot) return slot;
-    const auto start = Clock::now();
-    slot = std::make_shared<SQLiteMemoryStore>(
-        StoreLocation::file(benchFolder() / ("retrieval-" + std::to_string(count) + ".sqlite")), false,
-        std::make_shared<FixedWallClock>(kNow));
-    RetrievalCorpus::fill(*slot, count, embedder()->modelID(), count < 1000000);
-    buildSeconds[count] = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto open = [&](const fs::path& file) {
+        slot = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(file), false,
+                                                   std::make_shared<FixedWallClock>(kNow));
+    };
+    const fs::path file = benchFolder() / ("retrieval-" + std::to_string(count) + ".sqlite");
+    buildSeconds[count] = bench::builtDatabase(file, "retrieval-" + std::to_string(count), [&](const fs::path& path) {
+        open(path);
+        RetrievalCorpus::fill(*slot, count, embedder()->modelID(), count < 1000000);
+    });
+    if (!slot) open(file);
     return slot;
 }
 

@@ -81,18 +81,23 @@ SQLiteMemoryStore& sourceStore(int64_t count) {
     static std::map<int64_t, std::unique_ptr<SQLiteMemoryStore>> stores;
     auto& slot = stores[count];
     if (!slot) {
-        const auto start = Clock::now();
-        slot = std::make_unique<SQLiteMemoryStore>(
-            StoreLocation::file(benchFolder() / ("sources-" + std::to_string(count) + ".sqlite")), false,
-            std::make_shared<SystemWallClock>());
-        Corpus corpus;
-        for (int64_t start = 0; start < count; start += 5000) {
-            slot->write([&](Database& db) {
-                for (int64_t i = start; i < std::min(count, start + 5000); ++i) SourceRows::insert(corpus.record(i), db);
-            });
-        }
-        slot->databaseWriter().checkpoint(CheckpointMode::truncate);
-        buildSeconds[count] = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto open = [&](const fs::path& file) {
+            slot = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false,
+                                                       std::make_shared<SystemWallClock>());
+        };
+        const fs::path file = benchFolder() / ("sources-" + std::to_string(count) + ".sqlite");
+        buildSeconds[count] = bench::builtDatabase(file, "sources-" + std::to_string(count), [&](const fs::path& path) {
+            open(path);
+            Corpus corpus;
+            for (int64_t start = 0; start < count; start += 5000) {
+                slot->write([&](Database& db) {
+                    for (int64_t i = start; i < std::min(count, start + 5000); ++i)
+                        SourceRows::insert(corpus.record(i), db);
+                });
+            }
+            slot->databaseWriter().checkpoint(CheckpointMode::truncate);
+        });
+        if (!slot) open(file);
     }
     return *slot;
 }
