@@ -190,8 +190,13 @@ void BM_SearchTextWithWriter(benchmark::State& state) {
     state.counters["store_build_s"] = buildSeconds[size];
 }
 BENCHMARK(BM_SearchTextWithWriter)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
     ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchTextWithWriter)
+    ->ArgsProduct({{1000000}, {0, 1, 2}})
+    ->Iterations(40)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -221,8 +226,13 @@ void BM_RawFullTextStatement(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_RawFullTextStatement)
-    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})
+    ->ArgsProduct({{100000}, {0, 1, 2}})
     ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawFullTextStatement)
+    ->ArgsProduct({{1000000}, {0, 1, 2}})
+    ->Iterations(40)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
