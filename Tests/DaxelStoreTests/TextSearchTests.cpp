@@ -199,6 +199,20 @@ TEST_F(TextSearchTest, FiltersThatRefuseTheBestRowsStillFillTheLimit) {
     EXPECT_EQ(search("orbit", 2).front(), "source:other29");
 }
 
+TEST_F(TextSearchTest, IndexRowsWithoutARecordDoNotShortenTheList) {
+    // A damaged evidence index can hold a row whose record is gone; it scores best here. It is
+    // no hit, and it must not push real records out of the limit either.
+    source("s1", "orbit report", 100);
+    source("s2", "orbit report once more", 200);
+    source("s3", "orbit report once more and again", 300);
+    store->write([](Database& db) {
+        db.execute("INSERT INTO source_records_fts (rowid, text, window_title, url, app_name) "
+                   "VALUES (999, 'orbit orbit orbit', '', '', '')");
+    });
+    EXPECT_EQ(search("orbit", 3), (Hits{"source:s1", "source:s2", "source:s3"}));
+    EXPECT_EQ(search("orbit", 1), Hits{"source:s1"});
+}
+
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {
     source("s1", "read only search works");
     store.reset();
