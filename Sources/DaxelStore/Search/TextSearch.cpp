@@ -1,7 +1,6 @@
 #include "DaxelStore/Search/TextSearch.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <optional>
