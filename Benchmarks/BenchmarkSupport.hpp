@@ -1,12 +1,16 @@
 #pragma once
-// Helpers the benchmark programs share: a temporary folder removed at exit, synthetic words,
-// percentiles of measured latencies, and the process's memory figures.
+// Helpers the benchmark programs share: a temporary folder removed at exit, databases built
+// once and optionally kept between runs, synthetic words, percentiles of measured latencies,
+// and the process's memory figures.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,36 @@ inline std::filesystem::path temporaryFolder(const std::string& prefix) {
     };
     static const Folder folder(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid())));
     return folder.path;
+}
+
+/// Makes the database file `path` with `build(path)`, which leaves it checkpointed (no pending
+/// write-ahead log), and answers the seconds the build took. When DAXEL_BENCH_STORES names a
+/// folder, the first build of each `key` is kept there with its build time, and later runs copy
+/// it in instead of building again, so that two builds of a program measure the same data; the
+/// key names the corpus and its size, so a changed corpus needs a new key (or an empty folder).
+inline double builtDatabase(const std::filesystem::path& path, const std::string& key,
+                            const std::function<void(const std::filesystem::path&)>& build) {
+    namespace fs = std::filesystem;
+    const char* kept = std::getenv("DAXEL_BENCH_STORES");
+    const fs::path keptFile = kept && *kept ? fs::path(kept) / (key + ".sqlite") : fs::path();
+    const fs::path keptSeconds = keptFile.empty() ? fs::path() : fs::path(keptFile.string() + ".build_s");
+    if (!keptFile.empty() && fs::exists(keptFile) && fs::exists(keptSeconds)) {
+        fs::copy_file(keptFile, path, fs::copy_options::overwrite_existing);
+        double seconds = 0;
+        std::ifstream(keptSeconds) >> seconds;
+        return seconds;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    build(path);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!keptFile.empty()) {
+        fs::create_directories(keptFile.parent_path());
+        const fs::path partial = keptFile.string() + ".partial";
+        fs::copy_file(path, partial, fs::copy_options::overwrite_existing);
+        fs::rename(partial, keptFile);
+        std::ofstream(keptSeconds) << seconds;
+    }
+    return seconds;
 }
 
 /// 4,000 made-up words of two to four syllables, the same every run.

@@ -1,16 +1,21 @@
 // The chat history and dashboard reads of the memory database: searching 50,000 chat messages
 // from the history list, and the dashboard and graph explorer snapshots on a store of 100,000
-// captures, 5,000 entities with 15,000 relations and 20,000 memories.
+// captures (one a minute), 5,000 entities with 15,000 relations and 20,000 memories; the
+// dashboard also on the same store with 1,000,000 captures over a year.
 //
-// Each store is built once per run in a temporary folder with direct inserts; the message texts
+// Each store is built once per run in a temporary folder with direct inserts (the dashboard
+// reports each store's build time); the message texts
 // hold a word in about every message ("status"), one in a tenth ("roadmap") and one in a few
 // dozen ("zyxquorum").
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "BenchmarkSupport.hpp"
 #include "DaxelCore/Support/Calendar.hpp"
@@ -80,23 +85,35 @@ void BM_ConversationListPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ConversationListPage)->Unit(benchmark::kMillisecond);
 
-SQLiteMemoryStore& knowledgeStore() {
-    static const auto store = [] {
-        auto s = openStore("knowledge.sqlite");
+/// Seconds each knowledge store took to build, by its number of captures.
+std::map<int64_t, double> buildSeconds;
+
+SQLiteMemoryStore& knowledgeStore(int64_t captures = 100000) {
+    static std::map<int64_t, std::shared_ptr<SQLiteMemoryStore>> stores;
+    auto& slot = stores[captures];
+    if (slot) return *slot;
+    const auto start = std::chrono::steady_clock::now();
+    slot = [captures] {
+        auto s = openStore("knowledge-" + std::to_string(captures) + ".sqlite");
         std::mt19937_64 rng(11);
         const std::string provenance = JSONColumn::encode(ProvenanceHeader{});
         const char* apps[] = {"com.apple.mail", "com.apple.Safari", "com.tinyspeck.slackmacgap", "com.apple.Notes"};
         const char* nodeKinds[] = {"person", "project", "topic", "organization"};
         const char* memoryKinds[] = {"fact", "event", "decision", "commitment", "preference"};
+        // One a minute up to 100,000 captures; a million spread over a year.
+        const double spacing = captures <= 100000 ? 60.0 : 365 * 86400.0 / static_cast<double>(captures);
+        for (int64_t first = 0; first < captures; first += 100000)
+            s->write([&](Database& db) {
+                for (int64_t i = first; i < std::min(captures, first + 100000); ++i) {
+                    const Date at(kNow - static_cast<double>(captures - i) * spacing);  // the newest just now
+                    db.execute(
+                        "INSERT INTO source_records (id, kind, captured_at, last_seen_at, app_bundle_id, app_name, "
+                        "text, content_hash, extraction_state) VALUES (?, 'window_text', ?, ?, ?, ?, 'text', ?, ?)",
+                        {"src-" + std::to_string(i), at, at, apps[i % 4], apps[i % 4], "hash-" + std::to_string(i),
+                         i % 20 == 0 ? "pending" : "done"});
+                }
+            });
         s->write([&](Database& db) {
-            for (int i = 0; i < 100000; ++i) {
-                const Date at(kNow - (100000 - i) * 60.0);  // one a minute, the newest just now
-                db.execute(
-                    "INSERT INTO source_records (id, kind, captured_at, last_seen_at, app_bundle_id, app_name, text, "
-                    "content_hash, extraction_state) VALUES (?, 'window_text', ?, ?, ?, ?, 'text', ?, ?)",
-                    {"src-" + std::to_string(i), at, at, apps[i % 4], apps[i % 4], "hash-" + std::to_string(i),
-                     i % 20 == 0 ? "pending" : "done"});
-            }
             for (int n = 0; n < 5000; ++n)
                 db.execute(
                     "INSERT INTO nodes (id, kind, name, normalized_name, layer, confidence, is_user_verified, "
@@ -137,17 +154,28 @@ SQLiteMemoryStore& knowledgeStore() {
                     {"run-" + std::to_string(r), Date(kNow - r * 3600.0), r % 10 == 0 ? "failed" : "succeeded",
                      r % 10 == 0 ? DatabaseValue("timed out") : DatabaseValue()});
         });
+        s->databaseWriter().checkpoint(CheckpointMode::truncate);
         return s;
     }();
-    return *store;
+    buildSeconds[captures] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return *slot;
 }
 
+/// Argument: the number of captures.
 void BM_DashboardSnapshot(benchmark::State& state) {
-    auto& store = knowledgeStore();
+    auto& store = knowledgeStore(state.range(0));
     const auto request = DashboardRequest::make(Date(kNow), GregorianCalendar(TimeZone{"Europe/Berlin"}));
-    for (auto _ : state) benchmark::DoNotOptimize(store.snapshot(request));
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(store.snapshot(request));
+        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["p50_ms"] = bench::percentile(millis, 0.50);
+    state.counters["p95_ms"] = bench::percentile(millis, 0.95);
+    state.counters["store_build_s"] = buildSeconds[state.range(0)];
 }
-BENCHMARK(BM_DashboardSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardSnapshot)->ArgName("captures")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_GraphSnapshotOverview(benchmark::State& state) {
     auto& store = knowledgeStore();

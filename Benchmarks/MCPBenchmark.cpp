@@ -1,11 +1,12 @@
-// The memory server over a database of 100,000 captured records: p50 and p95 of one tools/call
-// round trip through the server (request line in, answer line out) for each tool, and the
-// program's cold start: starting daxel-mcp, opening the database on the first call and writing
-// the first answer.
+// The memory server over a database of 100,000 captured records and one of 1,000,000 (a year of
+// memory): p50 and p95 of one tools/call round trip through the server (request line in, answer
+// line out) for each tool, and the program's cold start at 100,000: starting daxel-mcp, opening
+// the database on the first call and writing the first answer.
 //
-// The database is built once in a temporary folder with the store's own row code: synthetic
-// text spread over the last 60 days, "atlas" and "pricing" in about one record in twenty and ten,
-// and a graph of 5,000 entities around "Priya Raman", who has 20 relations and 20 memories.
+// Each database is built once per run in a temporary folder with the store's own row code (its
+// build time is reported): synthetic text spread over the last 60 days, "atlas" and "pricing" in
+// about one record in twenty and ten, and a graph of 5,000 entities around "Priya Raman", who has
+// 20 relations and 20 memories.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,25 +34,29 @@ using namespace daxel;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t kRecords = 100000;
+/// Seconds each size's database took to build.
+std::map<int64_t, double> buildSeconds;
 
-const fs::path& database() {
-    static const fs::path file = [] {
-        const fs::path path = bench::temporaryFolder("daxel-mcp-bench-") / "daxel.sqlite";
+const fs::path& database(int64_t records) {
+    static std::map<int64_t, fs::path> files;
+    fs::path& file = files[records];
+    if (!file.empty()) return file;
+    file = bench::temporaryFolder("daxel-mcp-bench-") / ("daxel-" + std::to_string(records) + ".sqlite");
+    buildSeconds[records] = bench::builtDatabase(file, "mcp-" + std::to_string(records), [&](const fs::path& path) {
         const Date now = Date::systemNow();
         SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<FixedWallClock>(now));
         std::mt19937_64 rng(11);
         const auto words = bench::syllableWords();
-        for (int64_t start = 0; start < kRecords; start += 5000)
+        for (int64_t start = 0; start < records; start += 5000)
             store.write([&](Database& db) {
-                for (int64_t i = start; i < std::min(kRecords, start + 5000); ++i) {
+                for (int64_t i = start; i < std::min(records, start + 5000); ++i) {
                     std::string text;
                     for (int w = 0, n = 40 + static_cast<int>(rng() % 80); w < n; ++w) text += words[rng() % words.size()] + " ";
                     if (rng() % 20 == 0) text += "atlas ";
                     if (rng() % 10 == 0) text += "pricing ";
                     SourceRecord r;
                     r.id = TypedID<SourceRecord>("src-" + std::to_string(i));
-                    r.capturedAt = now.adding(-86400.0 * 60 * static_cast<double>(kRecords - i) / kRecords);
+                    r.capturedAt = now.adding(-86400.0 * 60 * static_cast<double>(records - i) / static_cast<double>(records));
                     r.lastSeenAt = r.capturedAt;
                     r.seenCount = 1;
                     r.app = AppIdentity{i % 2 ? "com.apple.mail" : "org.mozilla.firefox", i % 2 ? "Mail" : "Firefox",
@@ -67,7 +73,8 @@ const fs::path& database() {
             n.name = std::move(name);
             n.aliases = std::move(aliases);
             n.confidence = Confidence(0.8);
-            n.provenance.evidence.push_back(EvidenceRef{TypedID<SourceRecord>("src-" + std::to_string(rng() % kRecords))});
+            n.provenance.evidence.push_back(
+                EvidenceRef{TypedID<SourceRecord>("src-" + std::to_string(rng() % static_cast<uint64_t>(records)))});
             n.createdAt = n.updatedAt = now;
             store.upsertNode(n);
         };
@@ -91,8 +98,7 @@ const fs::path& database() {
             store.insertMemory(m);
         }
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
-        return path;
-    }();
+    });
     return file;
 }
 
@@ -102,11 +108,12 @@ const char* const kCalls[] = {
     R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_entity","arguments":{"name":"Priya"}}})",
 };
 
-/// Argument: the tool (0 search_memory, 1 get_recent_activity, 2 get_entity).
+/// Arguments: the tool (0 search_memory, 1 get_recent_activity, 2 get_entity), the records.
 void BM_ToolCall(benchmark::State& state) {
+    const fs::path& file = database(state.range(1));
     MCPServer server({"corvanelle-daxel", "corvan-daxel Memory", "0.1.0"},
                      MCPServer::defaultTools(std::make_shared<SystemWallClock>()),
-                     std::make_shared<MCPBackendProvider>(databaseOpener(database())), nullptr);
+                     std::make_shared<MCPBackendProvider>(databaseOpener(file)), nullptr);
     const std::string_view line = kCalls[state.range(0)];
     server.handle(line);  // opens the database
     std::vector<double> millis;
@@ -117,12 +124,22 @@ void BM_ToolCall(benchmark::State& state) {
     }
     state.counters["p50_ms"] = bench::percentile(millis, 0.50);
     state.counters["p95_ms"] = bench::percentile(millis, 0.95);
+    state.counters["store_build_s"] = buildSeconds[state.range(1)];
 }
-BENCHMARK(BM_ToolCall)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ToolCall)
+    ->ArgsProduct({{0, 1, 2}, {100000}})
+    ->ArgNames({"tool", "records"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK(BM_ToolCall)
+    ->ArgsProduct({{0, 1, 2}, {1000000}})
+    ->ArgNames({"tool", "records"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 /// From starting the program to reading its answer to the first tools/call.
 void BM_ColdStartToFirstAnswer(benchmark::State& state) {
-    const std::string db = database().string();
+    const std::string db = database(100000).string();
     const std::string request = std::string(kCalls[1]) + "\n";
     std::vector<double> millis;
     for (auto _ : state) {

@@ -1,10 +1,12 @@
 // Hybrid retrieval end to end over the memory database: p50 and p95 of one retrieval on stores
 // of 10,000 and 100,000 captured records, without vectors (the memory server: no embedder) and
-// with one 512-float vector per record (the on-device embedder for the question), for a keyword
-// question, a time question and a question that names someone.
+// with one 512-float vector per record (the on-device embedder for the question), and on a store
+// of 1,000,000 records (a year of memory) without vectors, for a keyword question, a time
+// question and a question that names someone.
 //
 // The stores are built once per size in a temporary folder from the synthetic evidence of
-// RetrievalCorpus.hpp.
+// RetrievalCorpus.hpp (each size's build time is reported; DAXEL_BENCH_STORES keeps them
+// between runs, see BenchmarkSupport.hpp).
 
 #include <benchmark/benchmark.h>
 
@@ -48,12 +50,16 @@ std::shared_ptr<SQLiteMemoryStore> store(int64_t count) {
     static std::map<int64_t, std::shared_ptr<SQLiteMemoryStore>> stores;
     auto& slot = stores[count];
     if (slot) return slot;
-    const auto start = Clock::now();
-    slot = std::make_shared<SQLiteMemoryStore>(
-        StoreLocation::file(benchFolder() / ("retrieval-" + std::to_string(count) + ".sqlite")), false,
-        std::make_shared<FixedWallClock>(kNow));
-    RetrievalCorpus::fill(*slot, count, embedder()->modelID(), count < 1000000);
-    buildSeconds[count] = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto open = [&](const fs::path& file) {
+        slot = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(file), false,
+                                                   std::make_shared<FixedWallClock>(kNow));
+    };
+    const fs::path file = benchFolder() / ("retrieval-" + std::to_string(count) + ".sqlite");
+    buildSeconds[count] = bench::builtDatabase(file, "retrieval-" + std::to_string(count), [&](const fs::path& path) {
+        open(path);
+        RetrievalCorpus::fill(*slot, count, embedder()->modelID(), count < 1000000);
+    });
+    if (!slot) open(file);
     return slot;
 }
 

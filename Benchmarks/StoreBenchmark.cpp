@@ -81,18 +81,23 @@ SQLiteMemoryStore& sourceStore(int64_t count) {
     static std::map<int64_t, std::unique_ptr<SQLiteMemoryStore>> stores;
     auto& slot = stores[count];
     if (!slot) {
-        const auto start = Clock::now();
-        slot = std::make_unique<SQLiteMemoryStore>(
-            StoreLocation::file(benchFolder() / ("sources-" + std::to_string(count) + ".sqlite")), false,
-            std::make_shared<SystemWallClock>());
-        Corpus corpus;
-        for (int64_t start = 0; start < count; start += 5000) {
-            slot->write([&](Database& db) {
-                for (int64_t i = start; i < std::min(count, start + 5000); ++i) SourceRows::insert(corpus.record(i), db);
-            });
-        }
-        slot->databaseWriter().checkpoint(CheckpointMode::truncate);
-        buildSeconds[count] = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto open = [&](const fs::path& file) {
+            slot = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false,
+                                                       std::make_shared<SystemWallClock>());
+        };
+        const fs::path file = benchFolder() / ("sources-" + std::to_string(count) + ".sqlite");
+        buildSeconds[count] = bench::builtDatabase(file, "sources-" + std::to_string(count), [&](const fs::path& path) {
+            open(path);
+            Corpus corpus;
+            for (int64_t start = 0; start < count; start += 5000) {
+                slot->write([&](Database& db) {
+                    for (int64_t i = start; i < std::min(count, start + 5000); ++i)
+                        SourceRows::insert(corpus.record(i), db);
+                });
+            }
+            slot->databaseWriter().checkpoint(CheckpointMode::truncate);
+        });
+        if (!slot) open(file);
     }
     return *slot;
 }
@@ -185,8 +190,13 @@ void BM_SearchTextWithWriter(benchmark::State& state) {
     state.counters["store_build_s"] = buildSeconds[size];
 }
 BENCHMARK(BM_SearchTextWithWriter)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
     ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchTextWithWriter)
+    ->ArgsProduct({{1000000}, {0, 1, 2}})
+    ->Iterations(40)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -216,8 +226,13 @@ void BM_RawFullTextStatement(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_RawFullTextStatement)
-    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})
+    ->ArgsProduct({{100000}, {0, 1, 2}})
     ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawFullTextStatement)
+    ->ArgsProduct({{1000000}, {0, 1, 2}})
+    ->Iterations(40)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -14,12 +14,13 @@ protected:
     void SetUp() override { store = openFileStore(tmp / "daxel.sqlite"); }
 
     void source(const std::string& id, const std::string& text, double capturedAt = 100,
-                std::optional<std::string> title = std::nullopt, std::optional<std::string> url = std::nullopt) {
+                std::optional<std::string> title = std::nullopt, std::optional<std::string> url = std::nullopt,
+                const std::string& app = "com.example.notes") {
         SourceRecord r;
         r.id = TypedID<SourceRecord>(id);
         r.capturedAt = Date(capturedAt);
         r.lastSeenAt = Date(capturedAt);
-        r.app = AppIdentity{"com.example.notes", "Notes", std::nullopt};
+        r.app = AppIdentity{app, "Notes", std::nullopt};
         r.windowTitle = std::move(title);
         r.url = std::move(url);
         r.text = text;
@@ -160,6 +161,56 @@ TEST_F(TextSearchTest, EqualScoresAcrossKindsOrderByTimeThenKind) {
     EXPECT_EQ(search("zephyr"), (Hits{"memory:m1", "source:s1", "node:n1"}));
     auto hits = store->searchText(TextSearchQuery{"zephyr", SearchFilters::unfiltered(), 10});
     EXPECT_EQ(hits[0].timestamp, Date(300));
+}
+
+TEST_F(TextSearchTest, TheLimitCutsByScoreThenTimeThenNewestRow) {
+    // Twelve equal records and two better ones: the better first, then the equal ones newest
+    // time first and, at equal times, the record stored last first, however the limit cuts.
+    for (int i = 0; i < 12; ++i) source("s" + std::to_string(i), "orbit report", i < 6 ? 100 : 200);
+    source("best", "orbit orbit report", 50);
+    source("second", "orbit orbit report words", 50);
+    const Hits all = {"source:best", "source:second", "source:s11", "source:s10", "source:s9", "source:s8",
+                      "source:s7",   "source:s6",     "source:s5",  "source:s4",  "source:s3", "source:s2",
+                      "source:s1",   "source:s0"};
+    for (int64_t limit : {1, 2, 3, 5, 8, 9, 14, 20})
+        EXPECT_EQ(search("orbit", limit), Hits(all.begin(), all.begin() + std::min<int64_t>(limit, 14))) << limit;
+}
+
+TEST_F(TextSearchTest, FiltersThatRefuseTheBestRowsStillFillTheLimit) {
+    // The best-scoring records are all in another application: the search reads on down the
+    // scores until the limit is filled by records the filter keeps, or the rows run out.
+    for (int i = 0; i < 30; ++i)
+        source("other" + std::to_string(i), "orbit orbit orbit", 100 + i, std::nullopt, std::nullopt, "com.example.other");
+    // mail0 is the shortest; the others tie one word longer, the newest first.
+    for (int i = 0; i < 4; ++i)
+        source("mail" + std::to_string(i), "orbit and many other words " + std::string(static_cast<size_t>(i), 'x'),
+               300 + i, std::nullopt, std::nullopt, "com.example.mail");
+    SearchFilters mail = SearchFilters::unfiltered();
+    mail.appBundleIDs = std::set<std::string>{"com.example.mail"};
+    const struct {
+        int64_t limit;
+        Hits expected;
+    } cases[] = {
+        {1, {"source:mail0"}},
+        {3, {"source:mail0", "source:mail3", "source:mail2"}},
+        {10, {"source:mail0", "source:mail3", "source:mail2", "source:mail1"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(search("orbit", c.limit, mail), c.expected) << c.limit;
+    EXPECT_EQ(search("orbit", 2).front(), "source:other29");
+}
+
+TEST_F(TextSearchTest, IndexRowsWithoutARecordDoNotShortenTheList) {
+    // A damaged evidence index can hold a row whose record is gone; it scores best here. It is
+    // no hit, and it must not push real records out of the limit either.
+    source("s1", "orbit report", 100);
+    source("s2", "orbit report once more", 200);
+    source("s3", "orbit report once more and again", 300);
+    store->write([](Database& db) {
+        db.execute("INSERT INTO source_records_fts (rowid, text, window_title, url, app_name) "
+                   "VALUES (999, 'orbit orbit orbit', '', '', '')");
+    });
+    EXPECT_EQ(search("orbit", 3), (Hits{"source:s1", "source:s2", "source:s3"}));
+    EXPECT_EQ(search("orbit", 1), Hits{"source:s1"});
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

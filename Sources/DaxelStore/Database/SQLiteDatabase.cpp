@@ -194,8 +194,21 @@ private:
     std::unique_ptr<CachedStatement> owned_;
 };
 
+namespace {
+
+/// SQLite's memory statistics make every allocation it makes take one lock of the process, on
+/// which concurrent readers then queue (a full-text search allocates for every row it scores).
+/// Nothing here reads those statistics, so they are switched off before the first connection.
+void configureSQLiteOnce() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;  // SQLITE_MISUSE when the library was started elsewhere first: harmless
+}
+
+}  // namespace
+
 Database::Database(const std::string& path, OpenMode mode, const DatabaseConfiguration& configuration)
     : label_(configuration.label), readOnly_(mode == OpenMode::readOnly) {
+    configureSQLiteOnce();
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     flags |= readOnly_ ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);

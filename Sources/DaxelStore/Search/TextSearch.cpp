@@ -1,7 +1,12 @@
 #include "DaxelStore/Search/TextSearch.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
@@ -9,47 +14,43 @@
 namespace daxel::TextSearch {
 
 const std::array<KindQuery, 3>& kindQueries() {
-    // Equal scores within one kind fall back to the newest row, so a limit cuts the same way
-    // every time.
     static const std::array<KindQuery, 3> queries = {
-        KindQuery{SearchTargetKind::source,
-                  "SELECT s.id AS target_id, s.captured_at AS ts,\n"
-                  "       -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) AS score,\n"
-                  "       source_records_fts.rowid AS fts_row\n"
-                  "FROM source_records_fts JOIN source_records s ON s.seq = source_records_fts.rowid\n"
+        KindQuery{SearchTargetKind::source, "s",
+                  "SELECT rowid, -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) FROM source_records_fts\n"
                   "WHERE source_records_fts MATCH ?",
-                  "\nORDER BY score DESC, ts DESC, s.seq DESC LIMIT ?", "s",
-                  "SELECT snippet(source_records_fts, -1, '«', '»', '…', 16) FROM source_records_fts\n"
-                  "WHERE source_records_fts MATCH ? AND rowid = ?",
-                  "SELECT -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) AS score FROM source_records_fts\n"
-                  "WHERE source_records_fts MATCH ? ORDER BY score DESC LIMIT 1 OFFSET ?",
-                  "-bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5)"},
-        KindQuery{SearchTargetKind::memory,
-                  "SELECT m.id AS target_id, COALESCE(m.occurred_at, m.created_at) AS ts,\n"
-                  "       -bm25(memories_fts) AS score,\n"
-                  "       memories_fts.rowid AS fts_row\n"
-                  "FROM memories_fts JOIN memories m ON m.seq = memories_fts.rowid\n"
+                  "SELECT j.value AS fts_row, s.id AS target_id, s.captured_at AS ts\n"
+                  "FROM json_each(?) AS j CROSS JOIN source_records s\n"
+                  "WHERE s.seq = j.value",
+                  "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
+                  "       THEN snippet(source_records_fts, -1, '«', '»', '…', 16) END\n"
+                  "FROM source_records_fts WHERE source_records_fts MATCH ? AND rowid BETWEEN ? AND ?",
+                  true},
+        KindQuery{SearchTargetKind::memory, "m",
+                  "SELECT rowid, -bm25(memories_fts) FROM memories_fts\n"
                   "WHERE memories_fts MATCH ?",
-                  "\nORDER BY score DESC, ts DESC, m.seq DESC LIMIT ?", "m",
-                  "SELECT snippet(memories_fts, 0, '«', '»', '…', 24) FROM memories_fts\n"
-                  "WHERE memories_fts MATCH ? AND rowid = ?",
-                  "SELECT -bm25(memories_fts) AS score FROM memories_fts\n"
-                  "WHERE memories_fts MATCH ? ORDER BY score DESC LIMIT 1 OFFSET ?",
-                  "-bm25(memories_fts)"},
-        KindQuery{SearchTargetKind::node,
-                  "SELECT n.id AS target_id, n.updated_at AS ts,\n"
-                  "       -bm25(nodes_fts, 0.0, 3.0, 2.0, 1.0) AS score,\n"
-                  "       nodes_fts.rowid AS fts_row\n"
-                  "FROM nodes_fts JOIN nodes n ON n.id = nodes_fts.node_id\n"
+                  "SELECT j.value AS fts_row, m.id AS target_id, COALESCE(m.occurred_at, m.created_at) AS ts\n"
+                  "FROM json_each(?) AS j CROSS JOIN memories m\n"
+                  "WHERE m.seq = j.value",
+                  "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
+                  "       THEN snippet(memories_fts, 0, '«', '»', '…', 24) END\n"
+                  "FROM memories_fts WHERE memories_fts MATCH ? AND rowid BETWEEN ? AND ?",
+                  true},
+        KindQuery{SearchTargetKind::node, "n",
+                  "SELECT rowid, -bm25(nodes_fts, 0.0, 3.0, 2.0, 1.0) FROM nodes_fts\n"
                   "WHERE nodes_fts MATCH ?",
-                  "\nORDER BY score DESC, ts DESC, n.id LIMIT ?", "n",
-                  "SELECT snippet(nodes_fts, -1, '«', '»', '…', 16) FROM nodes_fts\n"
-                  "WHERE nodes_fts MATCH ? AND rowid = ?", "", ""},
+                  "SELECT j.value AS fts_row, n.id AS target_id, n.updated_at AS ts\n"
+                  "FROM json_each(?) AS j CROSS JOIN nodes_fts CROSS JOIN nodes n\n"
+                  "WHERE nodes_fts.rowid = j.value AND n.id = nodes_fts.node_id",
+                  "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
+                  "       THEN snippet(nodes_fts, -1, '«', '»', '…', 16) END\n"
+                  "FROM nodes_fts WHERE nodes_fts MATCH ? AND rowid BETWEEN ? AND ?",
+                  false},
     };
     return queries;
 }
 
 namespace {
+
 std::optional<FilterSQL> filterFor(SearchTargetKind kind, const std::string& alias, const SearchFilters& filters) {
     switch (kind) {
         case SearchTargetKind::source: return FilterSQL::sources(alias, filters);
@@ -57,6 +58,141 @@ std::optional<FilterSQL> filterFor(SearchTargetKind kind, const std::string& ali
         case SearchTargetKind::node: break;
     }
     return FilterSQL::nodes(alias, filters);
+}
+
+/// Index rows as the JSON array the record and snippet statements read.
+template <class Rows, class RowOf>
+std::string jsonArray(const Rows& rows, RowOf rowOf) {
+    std::string out = "[";
+    for (const auto& r : rows) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(rowOf(r));
+    }
+    return out + "]";
+}
+
+/// SQLite's order of two column values: NULL, then numbers by value, then texts by their bytes,
+/// then BLOBs by their bytes.
+int compareColumnValues(const DatabaseValue& a, const DatabaseValue& b) {
+    const auto rank = [](const DatabaseValue::Storage& s) {
+        switch (s.index()) {
+            case 0: return 0;
+            case 1:
+            case 2: return 1;
+            case 3: return 2;
+            default: return 3;
+        }
+    };
+    const auto& x = a.storage();
+    const auto& y = b.storage();
+    if (rank(x) != rank(y)) return rank(x) < rank(y) ? -1 : 1;
+    switch (rank(x)) {
+        case 0: return 0;
+        case 1: {
+            if (x.index() == 1 && y.index() == 1) {
+                const int64_t i = std::get<1>(x), j = std::get<1>(y);
+                return i < j ? -1 : i > j ? 1 : 0;
+            }
+            const double i = x.index() == 1 ? static_cast<double>(std::get<1>(x)) : std::get<2>(x);
+            const double j = y.index() == 1 ? static_cast<double>(std::get<1>(y)) : std::get<2>(y);
+            return i < j ? -1 : i > j ? 1 : 0;
+        }
+        case 2: {
+            const int c = std::get<3>(x).compare(std::get<3>(y));
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        default: {
+            const auto& i = std::get<4>(x);
+            const auto& j = std::get<4>(y);
+            return std::lexicographical_compare(i.begin(), i.end(), j.begin(), j.end())   ? -1
+                   : std::lexicographical_compare(j.begin(), j.end(), i.begin(), i.end()) ? 1
+                                                                                          : 0;
+        }
+    }
+}
+
+/// A record found for one index row, before the kind's order is settled.
+struct Found {
+    double score;
+    int64_t ftsRow;
+    std::string id;
+    DatabaseValue ts;  ///< as stored, for the order
+    std::optional<Date> timestamp;
+    std::exception_ptr unreadableTime;  ///< raised only if the hit is kept
+};
+
+/// The best `limit` records of one kind, in the kind's order: score, then time, then the
+/// newest index row (or the smaller identifier). Every matching index row is scored once,
+/// from the index alone; records are read in batches from the best score down, only until
+/// `limit` of them have passed the filter conditions and no row left can reach the limit-th
+/// best score (rows tied with it are all read, for the order to settle).
+std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, const FilterSQL& filter, int64_t limit,
+                              Database& db) {
+    struct Scored {
+        double score;
+        int64_t row;
+    };
+    std::vector<Scored> heap;
+    db.forEachRow(k.scoreSQL, {match}, [&](const Row& row) { heap.push_back(Scored{row.real(1), row.int64(0)}); });
+    if (heap.empty()) return {};
+    const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
+    std::make_heap(heap.begin(), heap.end(), lowerScore);
+    auto end = heap.end();
+    const auto pop = [&] {
+        std::pop_heap(heap.begin(), end, lowerScore);
+        return *--end;
+    };
+
+    const size_t wanted = static_cast<size_t>(limit);
+    const std::string statement = k.recordsStatement(filter.andClauses());
+    std::vector<Found> found;
+    std::optional<double> cut;  // the limit-th best score among the records found so far
+    size_t batch = wanted;
+    std::vector<Scored> taken;
+    while (end != heap.begin() && !(cut && heap.front().score < *cut)) {
+        taken.clear();
+        const size_t size = cut ? 0 : batch;
+        while (end != heap.begin()) {
+            const double top = heap.front().score;
+            const bool tied = !taken.empty() && top == taken.back().score;
+            if (taken.size() >= size && !tied && !(cut && top >= *cut)) break;
+            taken.push_back(pop());
+        }
+        std::unordered_map<int64_t, double> scoreOf;
+        for (const Scored& s : taken) scoreOf.emplace(s.row, s.score);
+        StatementArguments args;
+        args.reserve(filter.arguments.size() + 1);
+        args.emplace_back(jsonArray(taken, [](const Scored& s) { return s.row; }));
+        args.insert(args.end(), filter.arguments.begin(), filter.arguments.end());
+        db.forEachRow(statement, args, [&](const Row& row) {
+            Found f{0, row.int64(0), row.text(1), row.value(2), std::nullopt, nullptr};
+            f.score = scoreOf.at(f.ftsRow);
+            try {
+                f.timestamp = row.date(2);
+            } catch (...) {
+                f.unreadableTime = std::current_exception();
+            }
+            found.push_back(std::move(f));
+        });
+        if (found.size() >= wanted) {
+            std::vector<double> scores;
+            scores.reserve(found.size());
+            for (const Found& f : found) scores.push_back(f.score);
+            std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(wanted - 1), scores.end(),
+                             std::greater<>());
+            cut = scores[wanted - 1];
+        }
+        batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
+    }
+
+    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (const int c = compareColumnValues(a.ts, b.ts); c != 0) return c > 0;
+        if (k.newestRowFirst) return a.ftsRow > b.ftsRow;
+        return a.id < b.id;
+    });
+    if (found.size() > wanted) found.resize(wanted);
+    return found;
 }
 
 /// A hit before its snippet: the kind and index row it came from and the pass's expression.
@@ -75,25 +211,12 @@ std::vector<Ranked> rank(const std::string& match, const TextSearchQuery& query,
         if (!query.filters.targetKinds.count(k.kind)) continue;
         auto filter = filterFor(k.kind, k.alias, query.filters);
         if (!filter) continue;
-        StatementArguments args;
-        args.reserve(filter->arguments.size() + 3);
-        args.emplace_back(match);
-        args.insert(args.end(), filter->arguments.begin(), filter->arguments.end());
-        std::string extra = filter->andClauses();
-        // A common word matches thousands of rows; scoring them needs only the index, joining
-        // each to its record does not. Rows below the limit-th best score cannot be kept, so
-        // they are left out before the join (ties at the cut stay, for the order to settle).
-        if (!k.cutoffSQL.empty() && filter->clauses.empty())
-            db.forEachRow(k.cutoffSQL, {match, limit - 1}, [&](const Row& row) {
-                extra += " AND " + k.scoreSQL + " >= ?";
-                args.emplace_back(row.real(0));
-            });
-        args.emplace_back(limit);
-        db.forEachRow(k.statement(extra), args, [&](const Row& row) {
-            ranked.push_back(Ranked{TextSearchHit{SearchTarget::make(k.kind, row.text("target_id")), row.real("score"),
-                                                  std::string(), row.date("ts")},
-                                    &k, row.int64("fts_row"), &match});
-        });
+        for (Found& f : bestOfKind(k, match, *filter, limit, db)) {
+            if (f.unreadableTime) std::rethrow_exception(f.unreadableTime);
+            ranked.push_back(Ranked{TextSearchHit{SearchTarget::make(k.kind, std::move(f.id)), f.score, std::string(),
+                                                  *f.timestamp},
+                                    &k, f.ftsRow, &match});
+        }
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.hit.score != b.hit.score) return a.hit.score > b.hit.score;
@@ -103,11 +226,27 @@ std::vector<Ranked> rank(const std::string& match, const TextSearchQuery& query,
     return ranked;
 }
 
+/// The snippets of the kept hits: one statement per kind and expression, which walks the
+/// expression's index rows between the smallest and the largest kept one and makes a snippet
+/// only for the kept ones (a prefix term's rows are gathered once, not once per hit).
 std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db) {
+    std::map<std::pair<const KindQuery*, const std::string*>, std::vector<int64_t>> groups;
+    for (const Ranked& r : ranked) groups[{r.kind, r.match}].push_back(r.ftsRow);
+    std::map<std::pair<const KindQuery*, const std::string*>, std::unordered_map<int64_t, std::string>> snippets;
+    for (const auto& [key, rows] : groups) {
+        auto& made = snippets[key];
+        const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+        db.forEachRow(key.first->snippetSQL,
+                      {jsonArray(rows, [](int64_t r) { return r; }), *key.second, *low, *high},
+                      [&](const Row& row) {
+                          if (auto text = row.optionalText(1)) made.emplace(row.int64(0), std::move(*text));
+                      });
+    }
     std::vector<TextSearchHit> hits;
     hits.reserve(ranked.size());
     for (Ranked& r : ranked) {
-        r.hit.snippet = db.fetchText(r.kind->snippetSQL, {*r.match, r.ftsRow}).value_or("");
+        const auto& made = snippets[{r.kind, r.match}];
+        if (auto it = made.find(r.ftsRow); it != made.end()) r.hit.snippet = it->second;
         hits.push_back(std::move(r.hit));
     }
     return hits;

@@ -11,22 +11,22 @@
 
 namespace daxel::TextSearch {
 
-/// One searched kind: its ranking statement is `head` + the extra conditions + `tail`; it
-/// answers the index row of each hit, and `snippetSQL` makes the snippet of one index row, so
-/// snippets are made only for the hits a pass keeps.
+/// One searched kind, in three statements. `scoreSQL` scores every index row the expression
+/// matches, from the index alone. `recordsSQL` + the extra conditions + `recordsTail` reads
+/// the record of each index row in a JSON array of rows (the record's identifier and time),
+/// leaving out those the conditions refuse. `snippetSQL` makes the snippets of the index rows
+/// in a JSON array, scanning the expression's rows once between two bounds.
 struct KindQuery {
     SearchTargetKind kind;
-    std::string head;
-    std::string tail;
     std::string alias;
-    std::string snippetSQL;
-    /// For an index whose every row has its record (external content): the statement giving
-    /// the score a hit must reach to be among the best `?` + 1, and the score's expression.
-    /// Without filter conditions, only rows reaching it are joined to their records.
-    std::string cutoffSQL;
     std::string scoreSQL;
+    std::string recordsSQL;
+    std::string snippetSQL;
+    /// Equal scores and times fall back to the newest index row (sources and memories, whose
+    /// index row is their record's sequence number), or to the smaller identifier (nodes).
+    bool newestRowFirst;
 
-    std::string statement(const std::string& extra) const { return head + extra + tail; }
+    std::string recordsStatement(const std::string& extra) const { return recordsSQL + extra; }
 };
 
 /// Source, memory and node, in the order they are searched.
