@@ -5,6 +5,7 @@
 #include "CorvanelleDaxel/AppDelegate.hpp"
 #include "CorvanelleDaxel/AppLog.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     ui::QtMainActor main;
     ui::QtTrayHost tray;
     auto desktop = std::make_shared<desktop::LinuxDesktop>();
+    const app::AppEnvironment::DesktopLayers layers{desktop, desktop,
+                                                    std::make_shared<desktop::linux_desktop::X11Clipboard>()};
     std::unique_ptr<HotKeySystem> hotKeys;
     try {
         hotKeys = std::make_unique<X11HotKeySystem>([&main](std::function<void()> work) { main.post(std::move(work)); });
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     app::AppDelegate::Hooks hooks;
     // The review presenter belongs to the main actor; the rest is built off it.
     auto outboundReview = std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<ui::QtReviewPanelHost>());
-    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, desktop); };
+    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, layers); };
     hooks.makeController = [&](app::AppEnvironment& built) {
         ui::DaxelAppController::Desktop shell{
             tray,

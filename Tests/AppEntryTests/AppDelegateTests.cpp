@@ -78,7 +78,7 @@ struct DelegateFixture : ::testing::Test {
                                    {},
                                    nullptr,
                                    nullptr,
-                                   nullptr};
+                                   {}};
         return environment;
     }
 
