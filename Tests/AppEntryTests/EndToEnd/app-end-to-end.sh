@@ -47,11 +47,19 @@ stored() {
   [ -f "$data/daxel.sqlite" ] &&
     [ "$(sqlite3 "file:$data/daxel.sqlite?mode=ro" "SELECT count(*) FROM source_records WHERE text LIKE '%Ada Lovelace%'" 2>/dev/null || echo 0)" -gt 0 ]
 }
+# Instances of the program on this run's data folder (other runs may go at the same time).
+instances() {
+  local pid count=0
+  for pid in $(pgrep -f "^$app( |\$)" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "CORVANELLE_DAXEL_DATA_DIR=$data" && count=$((count + 1))
+  done
+  echo "$count"
+}
 eventually 600 stored || fail "the fixture window's text never reached daxel.sqlite"
 
 "$app" corvan-daxel://auth >"$work/app-second.log" 2>&1 || fail "the second start did not exit 0"
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance ended"
-[ "$(pgrep -c -f "^$app\$" || true)" -le 1 ] || fail "a second instance kept running"
+[ "$(instances)" -eq 1 ] || fail "a second instance kept running"
 
 kill -TERM "$app_pid"
 status=0
