@@ -4,6 +4,7 @@
 
 #include "CorvanelleDaxel/AppDelegate.hpp"
 #include "CorvanelleDaxel/AppLog.hpp"
+#include "CorvanelleDaxel/QuitSignals.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
@@ -20,27 +21,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QUrl>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
-namespace {
-
 using namespace daxel;
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -118,16 +105,7 @@ int main(int argc, char** argv) {
             else delegate.reopen();
         });
 
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
-    }
-    QSocketNotifier signals(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signals, &QSocketNotifier::activated, [&delegate] {
-        char buffer[16];
-        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        delegate.requestTermination();
-    });
+    app::QuitSignals signals([&delegate] { delegate.requestTermination(); });
 
     QMetaObject::invokeMethod(&app, [&delegate, &urls] {
         delegate.launch();
