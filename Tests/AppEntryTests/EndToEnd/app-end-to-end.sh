@@ -4,7 +4,8 @@
 # account service, and run under Tests/SecretServiceTests/with-secret-service.sh as well) in
 # managed mode against that service, whose user has finished onboarding and whose session is in
 # the keyring:
-#   1. it activates and stores the fixture window's text in daxel.sqlite;
+#   1. it activates (dictation on, listening for its key) and stores the fixture window's text in
+#      daxel.sqlite;
 #   2. a second start with "corvan-daxel://auth" hands the URL over, exits 0, and the first keeps
 #      running alone;
 #   3. SIGTERM ends it with 0;

@@ -1,5 +1,5 @@
-// Writes a data folder's settings as a user who finished setup left them: setup done and
-// capture on, without a provider. With a refresh token, also keeps that token in the Secret
+// Writes a data folder's settings as a user who finished setup left them: setup done, capture
+// and dictation on, without a provider. With a refresh token, also keeps that token in the Secret
 // Service as the account's session, as a sign-in does.
 //   corvan-daxel-seed-settings FOLDER [REFRESH-TOKEN]
 
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         s.hasCompletedOnboarding = true;
         s.capture.isEnabled = true;
         s.capture.minimumInterval = 1;
+        s.dictation.isEnabled = true;
     });
     if (argc == 3) {
         try {
