@@ -50,6 +50,7 @@
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/AppKit/TrayHost.hpp"
+#include "Support/NoReviewPanels.hpp"
 
 namespace {
 
@@ -107,14 +108,6 @@ std::vector<CaptureObservation> fullIntake(int round) {
     return intake;
 }
 
-class NoReviewPanels final : public ui::ReviewPanelHost {
-public:
-    void show(const OutboundPreview&, std::function<void(bool)>, std::function<void()>) override {}
-    void close() override {}
-    void rememberFocus() override {}
-    void restoreFocus() override {}
-};
-
 class Trusted final : public ui::AccessibilityPermissionChecking {
 public:
     bool isTrusted() override { return true; }
@@ -127,7 +120,8 @@ class Run {
 public:
     Run() {
         const auto environment = DaxelPaths::processEnvironment();
-        auto presenter = std::make_shared<ui::OutboundPreviewWindowPresenter>(main_, std::make_unique<NoReviewPanels>());
+        auto presenter =
+            std::make_shared<ui::OutboundPreviewWindowPresenter>(main_, std::make_unique<testsupport::NoReviewPanels>());
         app::AppDelegate::Hooks hooks;
         hooks.makeEnvironment = [this, environment, presenter] {
             const auto start = Clock::now();

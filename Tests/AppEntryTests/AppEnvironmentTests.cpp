@@ -26,6 +26,7 @@
 #include "DaxelStore/Settings/JSONTodoStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
+#include "Support/NoReviewPanels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,15 +122,6 @@ TEST(AppEnvironment, thePipelineStartsWithTheLaunchValues) {
     EXPECT_TRUE(PipelineConfiguration::atLaunch() == expected);
 }
 
-/// The review panel of a build that never shows one.
-class NoReviewPanels final : public ui::ReviewPanelHost {
-public:
-    void show(const OutboundPreview&, std::function<void(bool)>, std::function<void()>) override {}
-    void close() override {}
-    void rememberFocus() override {}
-    void restoreFocus() override {}
-};
-
 /// A whole environment built in a data folder and a home of its own, on a scripted desktop.
 struct BuiltEnvironment : ::testing::Test {
     std::filesystem::path root = std::filesystem::temp_directory_path() /
@@ -163,7 +155,8 @@ struct BuiltEnvironment : ::testing::Test {
     AppEnvironment build(const std::map<std::string, std::string>& variables) {
         Environment environment = DaxelPaths::processEnvironment();
         for (const auto& [name, value] : variables) environment[name] = value;
-        auto presenter = std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<NoReviewPanels>());
+        auto presenter =
+            std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<testsupport::NoReviewPanels>());
         return AppEnvironment::make(environment, presenter,
                                     {desktop, desktop, std::make_shared<desktop::ScriptedPasteboard>()});
     }
