@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "BenchmarkSupport.hpp"
+#include "CapturedRecords.hpp"
 #include "DaxelMCP/DatabaseBackend.hpp"
 #include "DaxelMCP/MCPServer.hpp"
-#include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace {
@@ -47,25 +47,7 @@ const fs::path& database(int64_t records) {
         SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<FixedWallClock>(now));
         std::mt19937_64 rng(11);
         const auto words = bench::syllableWords();
-        for (int64_t start = 0; start < records; start += 5000)
-            store.write([&](Database& db) {
-                for (int64_t i = start; i < std::min(records, start + 5000); ++i) {
-                    std::string text;
-                    for (int w = 0, n = 40 + static_cast<int>(rng() % 80); w < n; ++w) text += words[rng() % words.size()] + " ";
-                    if (rng() % 20 == 0) text += "atlas ";
-                    if (rng() % 10 == 0) text += "pricing ";
-                    SourceRecord r;
-                    r.id = TypedID<SourceRecord>("src-" + std::to_string(i));
-                    r.capturedAt = now.adding(-86400.0 * 60 * static_cast<double>(records - i) / static_cast<double>(records));
-                    r.lastSeenAt = r.capturedAt;
-                    r.seenCount = 1;
-                    r.app = AppIdentity{i % 2 ? "com.apple.mail" : "org.mozilla.firefox", i % 2 ? "Mail" : "Firefox",
-                                        std::nullopt};
-                    r.text = std::move(text);
-                    r.contentHash = "hash-" + r.id.rawValue;
-                    SourceRows::insert(r, db);
-                }
-            });
+        bench::insertCapturedRecords(store, records, now, rng, words);
         auto node = [&](const std::string& id, std::string name, std::vector<std::string> aliases) {
             Node n;
             n.id = TypedID<Node>(id);

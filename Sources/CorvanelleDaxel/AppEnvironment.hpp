@@ -11,6 +11,8 @@
 #include "DaxelCore/Support/DaxelPaths.hpp"
 #include "DaxelPipeline/IngestPipeline.hpp"
 #include "DaxelPlatform/Desktop/Desktop.hpp"
+#include "DaxelPlatform/Desktop/DesktopEditing.hpp"
+#include "DaxelPlatform/Desktop/Pasteboard.hpp"
 #include "DaxelUI/AppKit/OutboundPreviewWindowPresenter.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
@@ -27,6 +29,14 @@ namespace daxel::app {
 #endif
 
 struct AppEnvironment {
+    /// The desktop the application reads and writes through: one of each per process (the
+    /// accessibility library and the clipboard are the process's own), kept for its life.
+    struct DesktopLayers {
+        std::shared_ptr<desktop::Desktop> desktop;          ///< capture, field focus, insertion
+        std::shared_ptr<desktop::EditableDesktop> editing;  ///< insertion's writes and keystrokes
+        std::shared_ptr<desktop::Pasteboard> pasteboard;    ///< paste insertion, dictation's fallback
+    };
+
     DaxelServices services;
     /// The ingest pipeline's start and stop (started by the launch, stopped on quit).
     std::function<void()> startPipeline;
@@ -36,8 +46,7 @@ struct AppEnvironment {
     ui::AppStatusModel::CoverageProbe coverageProbe;
     std::shared_ptr<ui::OutboundPreviewWindowPresenter> outboundReview;
     std::shared_ptr<DictationControlling> dictation;
-    /// The desktop layer capture reads through; kept for the life of the process.
-    std::shared_ptr<desktop::Desktop> desktop;
+    DesktopLayers desktop;
 
     /// The environment names, exact.
     static constexpr std::string_view localProviderKey = "CORVAN_DAXEL_LOCAL_PROVIDER";
@@ -45,10 +54,10 @@ struct AppEnvironment {
 
     /// Builds everything; may run off the main actor. Only the prompt check and the database
     /// open throw, in that order. `outboundReview` is the review presenter, made on the main
-    /// actor before; `desktop` the desktop layer capture reads through.
+    /// actor before; `desktop` the desktop every service reads and writes through.
     static AppEnvironment make(const Environment& environment,
                                std::shared_ptr<ui::OutboundPreviewWindowPresenter> outboundReview,
-                               std::shared_ptr<desktop::Desktop> desktop);
+                               DesktopLayers desktop);
 
     /// True only for "CORVAN_DAXEL_LOCAL_PROVIDER" exactly "1".
     static bool isLocalProviderMode(const Environment& environment);

@@ -4,7 +4,9 @@
 
 #include "CorvanelleDaxel/AppDelegate.hpp"
 #include "CorvanelleDaxel/AppLog.hpp"
+#include "CorvanelleDaxel/QuitSignals.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
@@ -19,27 +21,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QUrl>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
-namespace {
-
 using namespace daxel;
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -63,6 +51,8 @@ int main(int argc, char** argv) {
     ui::QtMainActor main;
     ui::QtTrayHost tray;
     auto desktop = std::make_shared<desktop::LinuxDesktop>();
+    const app::AppEnvironment::DesktopLayers layers{desktop, desktop,
+                                                    std::make_shared<desktop::linux_desktop::X11Clipboard>()};
     std::unique_ptr<HotKeySystem> hotKeys;
     try {
         hotKeys = std::make_unique<X11HotKeySystem>([&main](std::function<void()> work) { main.post(std::move(work)); });
@@ -78,7 +68,7 @@ int main(int argc, char** argv) {
     app::AppDelegate::Hooks hooks;
     // The review presenter belongs to the main actor; the rest is built off it.
     auto outboundReview = std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<ui::QtReviewPanelHost>());
-    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, desktop); };
+    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, layers); };
     hooks.makeController = [&](app::AppEnvironment& built) {
         ui::DaxelAppController::Desktop shell{
             tray,
@@ -115,16 +105,7 @@ int main(int argc, char** argv) {
             else delegate.reopen();
         });
 
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
-    }
-    QSocketNotifier signals(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signals, &QSocketNotifier::activated, [&delegate] {
-        char buffer[16];
-        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        delegate.requestTermination();
-    });
+    app::QuitSignals signals([&delegate] { delegate.requestTermination(); });
 
     QMetaObject::invokeMethod(&app, [&delegate, &urls] {
         delegate.launch();

@@ -78,7 +78,7 @@ struct DelegateFixture : ::testing::Test {
                                    {},
                                    nullptr,
                                    nullptr,
-                                   nullptr};
+                                   {}};
         return environment;
     }
 
@@ -91,7 +91,8 @@ struct DelegateFixture : ::testing::Test {
                                    [this](const std::string& m, const std::string& i) { alerts.emplace_back(m, i); },
                                    [this] { ++exitedNow; },
                                    [this](int status) { exitStatus = status; },
-                                   "/home/ada/.local/share/Corvanelle Daxel"}};
+                                   "/home/ada/.local/share/Corvanelle Daxel",
+                                   {}}};
 
     void drainUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

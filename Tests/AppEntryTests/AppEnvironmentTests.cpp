@@ -1,9 +1,36 @@
 #include "CorvanelleDaxel/AppEnvironment.hpp"
 
+#include "DaxelAI/Account/AccountClient.hpp"
+#include "DaxelAI/Agent/ToolUsingAgent.hpp"
+#include "DaxelAI/Providers/LLMProviderConnectionTester.hpp"
+#include "DaxelAI/Secrets/KeychainSecretStore.hpp"
+#include "DaxelAI/Services/AboutYou/LLMAboutYouCurator.hpp"
+#include "DaxelAI/Services/FieldFill/GroundedFieldFillService.hpp"
+#include "DaxelAI/Services/Reminders/LLMReminderPlanner.hpp"
+#include "DaxelAI/Services/Style/LLMStyleProfileLearner.hpp"
+#include "DaxelAI/Services/Voice/VoiceWriter.hpp"
+#include "DaxelAI/Services/Writing/LLMWritingService.hpp"
+#include "DaxelAI/Video/YouTubeTranscriptClient.hpp"
+#include "DaxelCapture/FieldFocus/AXFieldFocusTracker.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelDictation/DictationController.hpp"
+#include "DaxelInsertion/Core/AXTextInserter.hpp"
+#include "DaxelPlatform/Desktop/ScriptedDesktop.hpp"
+#include "DaxelPlatform/Desktop/ScriptedPasteboard.hpp"
+#include "DaxelRetrieval/Engine/HybridRetrievalEngine.hpp"
+#include "DaxelRetrieval/Recall/RecallCoordinator.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Settings/FileDropVault.hpp"
+#include "DaxelStore/Settings/JSONAboutYouStore.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelStore/Settings/JSONTodoStore.hpp"
+#include "DaxelStore/SharedStoreInterfaces.hpp"
+#include "DaxelUI/Lifecycle/MainActor.hpp"
+#include "Support/NoReviewPanels.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace daxel;
@@ -93,4 +120,124 @@ TEST(AppEnvironment, thePipelineStartsWithTheLaunchValues) {
                                          LLMCallBudget(40, 300), 60, 50, 500, 3, 21600, 3, 2, 8, 8, 20, 4, 256, 3.0,
                                          3600);
     EXPECT_TRUE(PipelineConfiguration::atLaunch() == expected);
+}
+
+/// A whole environment built in a data folder and a home of its own, on a scripted desktop.
+struct BuiltEnvironment : ::testing::Test {
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("corvan-daxel-built-" + std::to_string(::getpid()));
+    std::optional<std::string> savedData, savedHome;
+    ui::ManualMainActor main;
+    VirtualScheduler scheduler;
+    std::shared_ptr<desktop::ScriptedDesktop> desktop =
+        std::make_shared<desktop::ScriptedDesktop>(scheduler, Date::fromUnixSeconds(1'700'000'000));
+
+    static std::optional<std::string> saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+
+    BuiltEnvironment() : savedData(saved("CORVANELLE_DAXEL_DATA_DIR")), savedHome(saved("HOME")) {
+        std::filesystem::create_directories(root / "home");
+        ::setenv("CORVANELLE_DAXEL_DATA_DIR", (root / "data").c_str(), 1);
+        ::setenv("HOME", (root / "home").c_str(), 1);
+    }
+    ~BuiltEnvironment() override {
+        restore("CORVANELLE_DAXEL_DATA_DIR", savedData);
+        restore("HOME", savedHome);
+        std::filesystem::remove_all(root);
+    }
+
+    AppEnvironment build(const std::map<std::string, std::string>& variables) {
+        Environment environment = DaxelPaths::processEnvironment();
+        for (const auto& [name, value] : variables) environment[name] = value;
+        auto presenter =
+            std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<testsupport::NoReviewPanels>());
+        return AppEnvironment::make(environment, presenter,
+                                    {desktop, desktop, std::make_shared<desktop::ScriptedPasteboard>()});
+    }
+};
+
+template <class T, class P>
+bool is(const std::shared_ptr<P>& service) {
+    return dynamic_cast<const T*>(service.get()) != nullptr;
+}
+
+TEST_F(BuiltEnvironment, everyServiceIsTheRealOneInEitherMode) {
+    struct Mode {
+        const char* what;
+        std::map<std::string, std::string> variables;
+        bool managed;
+        bool account;
+    };
+    const Mode modes[] = {
+        {"local providers", {{"CORVAN_DAXEL_LOCAL_PROVIDER", "1"}}, false, false},
+        {"managed, with an account service", {{"CORVAN_DAXEL_API_URL", "http://127.0.0.1:9/"}}, true, true},
+        {"managed, without an account service", {}, true, false},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        std::filesystem::remove_all(root / "data");
+        AppEnvironment built = build(mode.variables);
+        const DaxelServices& s = built.services;
+
+        const std::pair<const char*, bool> fields[] = {
+            {"store", is<SharedStoreInterfaces>(s.store)},
+            {"settings", is<JSONSettingsStore>(s.settings)},
+            {"secrets", is<KeychainSecretStore>(s.secrets)},
+            {"capture", is<CaptureEngine>(s.capture)},
+            {"pipeline", is<IngestPipeline>(s.pipeline)},
+            {"retriever", is<HybridRetrievalEngine>(s.retriever)},
+            {"recall", is<RecallCoordinator>(s.recall)},
+            {"writing", is<LLMWritingService>(s.writing)},
+            {"styleLearner", is<LLMStyleProfileLearner>(s.styleLearner)},
+            {"inserter", is<insertion::AXTextInserter>(s.inserter)},
+            {"providerTester", is<LLMProviderConnectionTester>(s.providerTester)},
+            {"fieldFocus", is<AXFieldFocusTracker>(s.fieldFocus)},
+            {"fieldFill", is<GroundedFieldFillService>(s.fieldFill)},
+            {"agent", is<ToolUsingAgent>(s.agent)},
+            {"conversations", is<SQLiteMemoryStore>(s.conversations)},
+            {"dashboard", is<SQLiteMemoryStore>(s.dashboard)},
+            {"graph", is<SQLiteMemoryStore>(s.graph)},
+            {"voiceStore", is<SharedStoreInterfaces>(s.voiceStore)},
+            {"voiceWriter", is<VoiceWriter>(s.voiceWriter)},
+            {"todos", is<JSONTodoStore>(s.todos)},
+            {"reminderPlanner", is<LLMReminderPlanner>(s.reminderPlanner)},
+            {"aboutYou", is<JSONAboutYouStore>(s.aboutYou)},
+            {"drops", is<FileDropVault>(s.drops)},
+            {"dictation", is<dictation::DictationController>(s.dictation)},
+            {"aboutYouCurator", is<LLMAboutYouCurator>(s.aboutYouCurator)},
+            {"account", mode.account ? is<AccountClient>(s.account) : s.account == nullptr},
+        };
+        for (const auto& [field, right] : fields) EXPECT_TRUE(right) << field;
+        EXPECT_EQ(s.usesManagedModels, mode.managed);
+
+        // One object behind each shared service, the record's fields included.
+        EXPECT_EQ(built.dictation, s.dictation);
+        EXPECT_EQ(built.capture, s.capture);
+        EXPECT_EQ(s.conversations.get(), dynamic_cast<ConversationStore*>(s.dashboard.get()));
+        EXPECT_EQ(s.graph.get(), dynamic_cast<GraphSnapshotProvider*>(s.dashboard.get()));
+
+        // The agent reads the screen, writes in the user's voice and reads video transcripts.
+        const auto& agent = dynamic_cast<const ToolUsingAgent&>(*s.agent);
+        EXPECT_EQ(agent.services().voice, s.voiceWriter);
+        EXPECT_TRUE(is<YouTubeTranscriptClient>(agent.services().video));
+        EXPECT_EQ(agent.services().aboutYou, s.aboutYou);
+        EXPECT_EQ(agent.services().conversations, s.conversations);
+        ASSERT_TRUE(agent.services().screenContext);
+        EXPECT_EQ(agent.services().screenContext(), std::nullopt) << "nothing was read yet";
+        EXPECT_TRUE(agent.services().generatesTitles);
+        EXPECT_EQ(agent.services().maxTokens, 32000);
+        std::vector<std::string> tools;
+        for (const auto& definition : agent.tools().definitions()) tools.push_back(definition.name);
+        EXPECT_EQ(tools, (std::vector<std::string>{"search_memory", "get_entity", "recent_activity", "get_source",
+                                                   "timeline", "current_context", "propose_draft",
+                                                   "get_video_transcript"}));
+
+        EXPECT_TRUE(std::filesystem::exists(root / "data" / "daxel.sqlite"));
+    }
 }

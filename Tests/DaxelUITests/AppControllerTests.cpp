@@ -260,6 +260,14 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     EXPECT_EQ(fakes.capture->calls(), (std::vector<std::string>{"start", "stop", "start"}));
     ASSERT_TRUE(controller->tour().isShowing());
     EXPECT_EQ(controller->tour().model()->greetingFirstLine(), "Hey Ada,");
+
+    // Closing the tour completes onboarding at the account service and says all is set.
+    toasts.clear();
+    EXPECT_EQ(account->onboardingCompletions, 0);
+    controller->tour().model()->press(TourKey::escape);
+    EXPECT_TRUE(settleUntil([this] { return !controller->tour().isShowing() && account->onboardingCompletions > 0; }));
+    EXPECT_EQ(account->onboardingCompletions, 1);
+    EXPECT_EQ(toasts, std::vector<std::string>{std::string(DaxelAppController::allSetToast) + " (4)"});
 }
 
 TEST_F(ControllerFixture, setupOpensWhenTheAccountIsNotReady) {

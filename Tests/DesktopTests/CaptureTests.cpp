@@ -12,6 +12,7 @@
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 
 namespace {
@@ -183,6 +184,33 @@ TEST_F(LinuxDesktopCapture, ChangesOfTheFrontmostApplicationArriveAsNotification
     EXPECT_EQ(password->string(AXAttribute::value), std::nullopt);
     EXPECT_EQ(password->string(AXAttribute::selectedText), std::nullopt);
     EXPECT_FALSE(textWasAskedOfPasswords());
+}
+
+TEST_F(LinuxDesktopCapture, DesktopsOfOneProcessShareOneAccessibilityThread) {
+    // The accessibility library is one per process: two desktops driving it from two threads
+    // corrupt its listener registry (the application's inserter once had a desktop of its own).
+    desktop_->promptForTrust();
+    FixtureApp form("org.example.Form", "Quarterly form");
+    ASSERT_EQ(form.send("present"), "ok");
+    auto second = std::make_shared<desktop::LinuxDesktop>();
+
+    auto threadOf = [](desktop::LinuxDesktop& desktop) {
+        auto ran = std::make_shared<std::promise<std::thread::id>>();
+        auto answer = ran->get_future();
+        desktop.runOnMain([ran] { ran->set_value(std::this_thread::get_id()); });
+        EXPECT_EQ(answer.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+        return answer.get();
+    };
+    EXPECT_EQ(threadOf(*desktop_), threadOf(*second));
+
+    // The first going away leaves the thread to the second, which still reads the window.
+    desktop_.reset();
+    SystemAccessibility system(second);
+    auto app = system.applicationElement(form.pid());
+    EXPECT_TRUE(eventually([&] {
+        auto window = app->element(AXAttribute::focusedWindow);
+        return window && window->text(AXAttribute::title) == "Quarterly form";
+    }));
 }
 
 TEST_F(LinuxDesktopCapture, APrivateBrowserWindowIsRefused) {

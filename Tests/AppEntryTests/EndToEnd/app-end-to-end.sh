@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # The program end to end on a desktop of its own (run under Tests/DesktopTests/with-desktop.sh),
-# with no account service and setup already done:
-#   1. it activates and stores the fixture window's text in daxel.sqlite;
+# with setup already done, in local-provider mode without an account service, or (given the fake
+# account service, and run under Tests/SecretServiceTests/with-secret-service.sh as well) in
+# managed mode against that service, whose user has finished onboarding and whose session is in
+# the keyring:
+#   1. it activates (dictation on, listening for its key) and stores the fixture window's text in
+#      daxel.sqlite;
 #   2. a second start with "corvan-daxel://auth" hands the URL over, exits 0, and the first keeps
 #      running alone;
 #   3. SIGTERM ends it with 0;
-#   4. with CORVANELLE_DAXEL_DATA_DIR naming a file it logs "Launch failed: " and shows the alert
-#      (a screenshot is kept in the test-output folder).
-#   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR
+#   4. without an account service: with CORVANELLE_DAXEL_DATA_DIR naming a file it logs
+#      "Launch failed: " and shows the alert (a screenshot is kept in the test-output folder).
+#   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR [FAKE-ACCOUNT]
 set -euo pipefail
-app="$1" fixture="$2" seed="$3" screenshot="$4" out="$5"
+app="$1" fixture="$2" seed="$3" screenshot="$4" out="$5" account="${6:-}"
 work="$DAXEL_DESKTOP_WORK"
 mkdir -p "$out"
 
 fail() {
   echo "app-end-to-end: $1" >&2
-  for log in "$work"/app*.log "$work/fixture.log"; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
+  for log in "$work"/app*.log "$work/fixture.log" "$work/account.log"; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
   exit 1
 }
 # Waits up to $1 tenths of a second for the command that follows to succeed.
@@ -28,11 +32,21 @@ eventually() {
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
   --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
 
-export CORVAN_DAXEL_LOCAL_PROVIDER=1
-unset CORVAN_DAXEL_API_URL ANTHROPIC_API_KEY
+unset CORVAN_DAXEL_LOCAL_PROVIDER CORVAN_DAXEL_API_URL ANTHROPIC_API_KEY
 data="$work/data"
 export CORVANELLE_DAXEL_DATA_DIR="$data"
-"$seed" "$data"
+if [ -z "$account" ]; then
+  export CORVAN_DAXEL_LOCAL_PROVIDER=1
+  "$seed" "$data"
+else
+  "$seed" "$data" refresh-of-ada || fail "the session was not put in the keyring"
+  mkfifo "$work/account-in"
+  "$account" refresh-of-ada <"$work/account-in" >"$work/account.log" 2>&1 &
+  account_pid=$!
+  exec 8>"$work/account-in"
+  eventually 100 grep -q '^http://' "$work/account.log" || fail "the account service did not come up"
+  export CORVAN_DAXEL_API_URL="$(head -n1 "$work/account.log")"
+fi
 
 mkfifo "$work/fixture-in"
 "$fixture" org.example.Notes "Quarterly notes" <"$work/fixture-in" >"$work/fixture.log" 2>&1 &
@@ -47,11 +61,25 @@ stored() {
   [ -f "$data/daxel.sqlite" ] &&
     [ "$(sqlite3 "file:$data/daxel.sqlite?mode=ro" "SELECT count(*) FROM source_records WHERE text LIKE '%Ada Lovelace%'" 2>/dev/null || echo 0)" -gt 0 ]
 }
+# Instances of the program on this run's data folder (other runs may go at the same time).
+instances() {
+  local pid count=0
+  for pid in $(pgrep -f "^$app( |\$)" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "CORVANELLE_DAXEL_DATA_DIR=$data" && count=$((count + 1))
+  done
+  echo "$count"
+}
 eventually 600 stored || fail "the fixture window's text never reached daxel.sqlite"
+if [ -n "$account" ]; then
+  # Capture runs only once the program is active: the session was renewed and the user loaded.
+  for request in "POST /api/auth/refresh" "GET /api/auth/me" "POST /v1/session"; do
+    grep -qx "$request" "$work/account.log" || fail "the account service never got $request"
+  done
+fi
 
 "$app" corvan-daxel://auth >"$work/app-second.log" 2>&1 || fail "the second start did not exit 0"
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance ended"
-[ "$(pgrep -c -f "^$app\$" || true)" -le 1 ] || fail "a second instance kept running"
+[ "$(instances)" -eq 1 ] || fail "a second instance kept running"
 
 kill -TERM "$app_pid"
 status=0
@@ -61,6 +89,12 @@ wait "$app_pid" || status=$?
 echo quit >&7
 exec 7>&-
 wait "$fixture_pid" 2>/dev/null || true
+if [ -n "$account" ]; then
+  exec 8>&-
+  wait "$account_pid" 2>/dev/null || true
+  echo "app-end-to-end: all steps passed"
+  exit 0
+fi
 
 touch "$work/not-a-folder"
 CORVANELLE_DAXEL_DATA_DIR="$work/not-a-folder" "$app" >"$work/app-failed.log" 2>&1 &

@@ -960,47 +960,85 @@ struct Writer {
 
 // MARK: AtspiAccessibility
 
-std::shared_ptr<AtspiAccessibility> AtspiAccessibility::start() {
-    std::shared_ptr<AtspiAccessibility> self(new AtspiAccessibility());
-    auto state = std::make_shared<State>();
-    State* raw = state.get();
+namespace {
+
+/// libatspi keeps one bus connection, one main context and one registry of listeners for the
+/// whole process: a second thread driving it would corrupt them. So the desktops of a process
+/// share one accessibility thread, started by the first handle and ended with the last.
+struct ProcessAccessibility {
+    std::mutex mutex;  // held while the thread starts or ends
+    std::shared_ptr<AtspiAccessibility::State> state;
+    int handles = 0;
+};
+
+/// Never destroyed: a desktop may still go away while the process ends.
+ProcessAccessibility& processAccessibility() {
+    static auto* shared = new ProcessAccessibility();
+    return *shared;
+}
+
+std::shared_ptr<AtspiAccessibility::State> startState() {
+    auto state = std::make_shared<AtspiAccessibility::State>();
+    AtspiAccessibility::State* raw = state.get();
     state->thread = std::make_unique<GLibLoopThread>([raw] {
         atspi_init();
         atspi_set_main_context(g_main_context_get_thread_default());
         raw->focusListener = atspi_event_listener_new(
             [](AtspiEvent* event, void* data) {
-                static_cast<State*>(data)->onEvent(event);
+                static_cast<AtspiAccessibility::State*>(data)->onEvent(event);
                 g_boxed_free(ATSPI_TYPE_EVENT, event);
             },
             raw, nullptr);
         atspi_event_listener_register(raw->focusListener, "object:state-changed:focused", nullptr);
         raw->listener = atspi_event_listener_new(
             [](AtspiEvent* event, void* data) {
-                static_cast<State*>(data)->onEvent(event);
+                static_cast<AtspiAccessibility::State*>(data)->onEvent(event);
                 g_boxed_free(ATSPI_TYPE_EVENT, event);
             },
             raw, nullptr);
     });
-    self->state_ = std::move(state);
-    return self;
+    return state;
 }
 
-AtspiAccessibility::~AtspiAccessibility() {
-    State* raw = state_.get();
-    state_->thread->stop([raw] {
+void stopState(AtspiAccessibility::State& state) {
+    AtspiAccessibility::State* raw = &state;
+    state.thread->stop([raw] {
         if (raw->focusListener) {
             atspi_event_listener_deregister(raw->focusListener, "object:state-changed:focused", nullptr);
             g_object_unref(raw->focusListener);
+            raw->focusListener = nullptr;
         }
         if (raw->listener) {
             if (raw->attachedObservers > 0)
                 for (const char* type : observedEventTypes) atspi_event_listener_deregister(raw->listener, type, nullptr);
             g_object_unref(raw->listener);
+            raw->listener = nullptr;
         }
         for (auto& [bus, last] : raw->lastFocusByBus)
             if (last) g_object_unref(last);
         raw->lastFocusByBus.clear();
     });
+}
+
+}  // namespace
+
+std::shared_ptr<AtspiAccessibility> AtspiAccessibility::start() {
+    std::shared_ptr<AtspiAccessibility> self(new AtspiAccessibility());
+    auto& shared = processAccessibility();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.state) shared.state = startState();
+    ++shared.handles;
+    self->state_ = shared.state;
+    return self;
+}
+
+AtspiAccessibility::~AtspiAccessibility() {
+    auto& shared = processAccessibility();
+    std::lock_guard lock(shared.mutex);
+    if (--shared.handles > 0) return;
+    // The last handle: the thread ends before another start may begin a new one.
+    stopState(*state_);
+    shared.state.reset();
 }
 
 ElementHandle AtspiAccessibility::systemWideElement() {

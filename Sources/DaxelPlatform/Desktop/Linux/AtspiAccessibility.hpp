@@ -1,6 +1,7 @@
 #pragma once
 // The accessibility side of the Linux desktop: AT-SPI 2 through libatspi, owned by one thread
-// (libatspi runs on that thread's main context and is touched nowhere else). Reads are posted to
+// (libatspi runs on that thread's main context and is touched nowhere else). libatspi is one per
+// process, so every handle alive at the same time shares that thread. Reads are posted to
 // the thread and awaited; events only feed the observers' callbacks. Elements answer in the
 // desktop layer's vocabulary: the role table names their roles, attributes are read from the
 // matching AT-SPI properties, and a password text is never read at all.
@@ -19,7 +20,8 @@ namespace daxel::desktop::linux_desktop {
 
 class AtspiAccessibility {
 public:
-    /// Starts the accessibility thread and connects to the accessibility bus.
+    /// A handle on the process's accessibility thread: the first starts it and connects to the
+    /// accessibility bus, the last to go ends it.
     static std::shared_ptr<AtspiAccessibility> start();
     ~AtspiAccessibility();
 

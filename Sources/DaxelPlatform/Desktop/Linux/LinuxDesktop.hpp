@@ -34,8 +34,8 @@ public:
     LinuxDesktop(const LinuxDesktop&) = delete;
     LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
-    /// Requests made through the text interface so far (tests check that password fields are
-    /// never among them).
+    /// Requests made through the text interface so far, by every desktop of the process alive
+    /// meanwhile (tests check that password fields are never among them).
     std::vector<linux_desktop::AtspiAccessibility::TextRequest> textRequests() const;
     /// Whether an X display is open.
     bool hasDisplay() const;
