@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
 #include "DerivedRecordFixture.hpp"
 
 namespace daxel {
@@ -382,6 +385,61 @@ TEST_F(SourceDeletionTest, AnOwedPurgeIsDoneBeforeAnExportAndWhenTheStoreCloses)
     owing.reset();
     EXPECT_EQ(indexState(file, "vextrudal").holding, V{});
     EXPECT_EQ(indexState(file, "vextrudal").owedBits, 0);
+}
+
+// A large deletion's commit, and the captures after it, leave its pages in the log for the purge
+// to copy into the file beside the writer; once the purge is done, or when the deletion rolled
+// back with no purge owed, a commit that leaves a long log checkpoints it again by itself.
+TEST_F(SourceDeletionTest, TheLogOfADeletionIsLeftToThePurge) {
+    const std::string filler(6000, 'x');
+    // Enough changed pages for a commit to checkpoint by itself (1,000).
+    const auto addMany = [&](SQLiteMemoryStore& to, const std::string& prefix, const std::string& word) {
+        to.write([&](Database& db) {
+            for (int i = 0; i < 800; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>(prefix + std::to_string(i));
+                r.capturedAt = r.lastSeenAt = Date(100);
+                r.text = word + " " + std::to_string(i) + " " + filler;
+                r.contentHash = "hash-" + r.id.rawValue;
+                SourceRows::insert(r, db);
+            }
+        });
+    };
+    const auto deleteAll = [](SQLiteMemoryStore& from, const std::string& prefix) {
+        std::vector<TypedID<SourceRecord>> ids;
+        for (int i = 0; i < 800; ++i) ids.emplace_back(prefix + std::to_string(i));
+        return from.deleteSources(ids);
+    };
+    struct Case {
+        const char* name;
+        bool deletionFails;
+    } cases[] = {{"after the purge", false}, {"after a deletion that rolled back", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scheduler = std::make_shared<VirtualScheduler>();  // the purge runs when the test says
+        const auto file = tmp / (std::string(c.deletionFails ? "failed" : "purged") + ".sqlite");
+        auto owning = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+        addMany(*owning, "old-", "Zelvorin capture");
+        owning->databaseWriter().checkpoint(CheckpointMode::truncate);
+        if (c.deletionFails) {
+            owning->write([](Database& db) {
+                db.execute("CREATE TRIGGER refuse BEFORE DELETE ON source_records BEGIN SELECT RAISE(ABORT, 'no'); END");
+            });
+            EXPECT_THROW(deleteAll(*owning, "old-"), DaxelError);
+            EXPECT_FALSE(owning->deletionCheckpointPending());
+        } else {
+            EXPECT_EQ(deleteAll(*owning, "old-").sourcesDeleted, 800);
+            addTo(*owning, "new", "A capture after the deletion.");
+            EXPECT_NE(bytesOf(file).find("Zelvorin capture 799"), std::string::npos)
+                << "the file itself still holds the old pages: nothing was checkpointed";
+            EXPECT_TRUE(owning->checkpointAfterDeletion());
+            EXPECT_EQ(fileAndLog(file).find("Zelvorin capture"), std::string::npos);
+            EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+        }
+        addMany(*owning, "next-", "Quorvital capture");
+        EXPECT_NE(bytesOf(file).find("Quorvital capture 799"), std::string::npos)
+            << "the commit checkpointed its long log into the file";
+    }
 }
 
 // The deleting process of the test below. It starts afresh through exec rather than as a forked
