@@ -151,6 +151,11 @@ TEST_F(SourceDeletionTest, SupersessionChainsAreRepaired) {
         {{"sC"}, {"A", "B"}, {{"A", "B"}, {"B", "NULL"}},
          {{"A", MemoryStatus::superseded}, {"B", MemoryStatus::active}}, {{"B", 1}, {"A", 0}}},
         {{"sB", "sC"}, {"A"}, {{"A", "NULL"}}, {{"A", MemoryStatus::active}}, {{"A", 1}}},
+        // A, the oldest, is no memory's successor; deleting it changes no other link.
+        {{"sA"}, {"B", "C"}, {{"B", "C"}, {"C", "NULL"}},
+         {{"B", MemoryStatus::superseded}, {"C", MemoryStatus::active}}, {{"B", 0}, {"C", 0}}},
+        {{"sA", "sB"}, {"C"}, {{"C", "NULL"}}, {{"C", MemoryStatus::active}}, {{"C", 0}}},
+        {{"sA", "sC"}, {"B"}, {{"B", "NULL"}}, {{"B", MemoryStatus::active}}, {{"B", 1}}},
     };
     for (const auto& c : cases) {
         freshStore();
@@ -209,6 +214,93 @@ TEST_F(SourceDeletionTest, NodesAndEdgesSettleByEvidenceAndOwnership) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM node_aliases WHERE node_id = 'lost'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM embeddings"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM evidence_refs WHERE owner_id IN ('lost', 'bare', 'touching')"), 0);
+}
+
+// More records of each kind than one statement reads or deletes (500): each is still settled by
+// its own evidence and ownership, whichever slice it falls in.
+TEST_F(SourceDeletionTest, ALargeDeletionSettlesEachRecordByItsOwnEvidence) {
+    constexpr int n = 1203;
+    const auto id = [](const char* prefix, int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%04d", prefix, i);
+        return std::string(text);
+    };
+    // Per i: the memory keeps other evidence when i % 3 == 1 and was edited when i % 4 == 2; the
+    // node keeps other evidence when i % 3 == 0, is verified when i % 5 == 0 and has a summary
+    // built on the source; the edge is the user's when i % 7 == 0.
+    const auto memoryKept = [](int i) { return i % 3 == 1 || i % 4 == 2; };
+    const auto nodeKept = [](int i) { return i % 3 == 0 || i % 5 == 0; };
+    const auto edgeKept = [](int i) { return i % 7 == 0; };
+    addSource("keep", "kept capture");
+    writeNode(node("hub", {ref("keep")}));
+    writeNode(node("rim", {ref("keep")}));
+    store->write([&](Database& db) {
+        for (int i = 0; i < n; ++i) {
+            SourceRecord r;
+            r.id = TypedID<SourceRecord>(id("s", i));
+            r.capturedAt = r.lastSeenAt = Date(100);
+            r.text = "capture " + id("s", i);
+            r.contentHash = "hash-" + r.id.rawValue;
+            SourceRows::insert(r, db);
+
+            Memory m = memory(id("m", i), {testing::ref(id("s", i))});
+            if (i % 3 == 1) m.provenance.evidence.push_back(ref("keep"));
+            m.isUserEdited = i % 4 == 2;
+            MemoryRows::insert(m, db);
+
+            Node g = node(id("g", i), {testing::ref(id("s", i))});
+            if (i % 3 == 0) g.provenance.evidence.push_back(ref("keep"));
+            g.isUserVerified = i % 5 == 0;
+            g.summary = "Summary qzvuln of " + g.id.rawValue;
+            NodeRows::write(g, db);
+            EvidenceTable::insert(EvidenceOwner::summary, g.id.rawValue, {testing::ref(id("s", i))}, Date(1), db);
+
+            EdgeRows::insert(edge(id("e", i), "hub", "rim", {testing::ref(id("s", i))},
+                                  edgeKept(i) ? ProvenanceOrigin::userCreated : ProvenanceOrigin::llmExtraction),
+                             db);
+        }
+        // A chain across the slices: m0499 (kept) -> m0500 -> m1001, and m0998 (kept) -> m1001.
+        db.execute("UPDATE memories SET status = 'superseded', superseded_by = 'm0500' WHERE id = 'm0499'");
+        db.execute("UPDATE memories SET status = 'superseded', superseded_by = 'm1001' WHERE id IN ('m0500', 'm0998')");
+    });
+    addTransmission("t-last", "quoted", "[\"" + id("s", n - 1) + "\"]");
+    addTransmission("t-middle", "quoted", "[\"keep\",\"" + id("s", 700) + "\"]");
+    addTransmission("t-kept", "quoted", "[\"keep\"]");
+
+    V ids, memories, nodes, edges, summarized;
+    DeletionReport expected{n, 0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        ids.push_back(id("s", i));
+        if (memoryKept(i)) memories.push_back(id("m", i));
+        if (nodeKept(i)) nodes.push_back(id("g", i));
+        if (edgeKept(i)) edges.push_back(id("e", i));
+        if (i % 5 == 0) summarized.push_back(id("g", i));
+        expected.memoriesDeleted += !memoryKept(i);
+        expected.nodesDeleted += !nodeKept(i);
+        expected.edgesDeleted += !edgeKept(i);
+        expected.recordsWithReducedEvidence += memoryKept(i) + nodeKept(i) + edgeKept(i);
+    }
+    std::reverse(ids.begin(), ids.end());  // the order asked does not matter
+    EXPECT_EQ(remove(ids), expected);
+
+    EXPECT_EQ(column("SELECT id FROM memories ORDER BY id"), memories);
+    nodes.insert(nodes.end(), {"hub", "rim"});
+    std::sort(nodes.begin(), nodes.end());
+    EXPECT_EQ(column("SELECT id FROM nodes ORDER BY id"), nodes);
+    EXPECT_EQ(column("SELECT id FROM edges ORDER BY id"), edges);
+    EXPECT_EQ(column("SELECT id FROM nodes WHERE summary IS NOT NULL ORDER BY id"), summarized)
+        << "only verified nodes keep a summary built on deleted text";
+    EXPECT_EQ(column("SELECT node_id FROM nodes_fts WHERE nodes_fts MATCH 'qzvuln' ORDER BY node_id"), summarized);
+    EXPECT_EQ(column("SELECT node_id FROM nodes_fts ORDER BY node_id"), nodes) << "one index row per node";
+    EXPECT_EQ(column("SELECT id || '/' || status || '/' || COALESCE(superseded_by, 'NULL') FROM memories WHERE id IN "
+                     "('m0499', 'm0998') ORDER BY id"),
+              (V{"m0499/active/NULL", "m0998/active/NULL"}));
+    EXPECT_EQ(store->revisions(TypedID<Memory>("m0499")).size(), 1u);
+    EXPECT_EQ(store->revisions(TypedID<Memory>("m0998")).size(), 1u);
+    EXPECT_EQ(preview("t-last"), kNotice);
+    EXPECT_EQ(preview("t-middle"), kNotice);
+    EXPECT_EQ(preview("t-kept"), "quoted");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM evidence_refs WHERE source_id <> 'keep'"), 0);
 }
 
 TEST_F(SourceDeletionTest, SummariesBuiltOnDeletedTextAreCleared) {
