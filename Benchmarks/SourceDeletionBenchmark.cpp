@@ -1,5 +1,5 @@
 // Deleting evidence from a store of 100,000 (and 1,000,000) captured records, each cited by one
-// memory, with 5,000 entities citing twenty records each and 10,000 relations between them:
+// memory, with 5,000 entities citing twenty records each and 5,000 relations between them:
 // deleting 1 and 10,000 records, the time of the call and how long another write waits for the
 // writer meanwhile; then the full-text purge the deletion left owed, its own time and the
 // longest wait of the other writer during it, for the purge in merge slices the store runs and
@@ -9,6 +9,8 @@
 // from a fresh copy of its file.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,28 +59,31 @@ fs::path templateFile(int64_t sources) {
         SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<SystemWallClock>());
         const auto words = bench::syllableWords();
         std::mt19937_64 rng(7);
-        for (int64_t start = 0; start < sources; start += 5000) {
-            store.write([&](Database& db) {
-                for (int64_t i = start; i < std::min(sources, start + 5000); ++i) {
-                    SourceRecord r;
-                    r.id = TypedID<SourceRecord>(sourceID(i));
-                    r.capturedAt = r.lastSeenAt = Date(700000000.0 + static_cast<double>(i));
-                    r.app = AppIdentity{"com.example.mail", "Mail", std::nullopt};
-                    r.url = "https://docs.example.com/page/" + std::to_string(i % 2000);
-                    for (int w = 0; w < 60 + static_cast<int>(rng() % 60); ++w) r.text += words[rng() % words.size()] + " ";
-                    r.contentHash = "hash-" + r.id.rawValue;
-                    SourceRows::insert(r, db);
-                    Memory m;
-                    m.id = TypedID<Memory>("mem-" + std::to_string(i));
-                    m.statement = "Memory about " + words[rng() % words.size()] + " " + words[rng() % words.size()];
-                    m.confidence = Confidence(0.7);
-                    m.provenance = extracted({EvidenceRef{r.id, "excerpt " + std::to_string(i)}});
-                    m.createdAt = m.updatedAt = r.capturedAt;
-                    MemoryRows::insert(m, db);
-                }
-            });
-        }
+        // One transaction with a page cache that holds the whole file (about 2 kB a record, up
+        // to 1 GB), so each page is written to the log once, and statement journals in memory,
+        // which a transaction only takes up when the setting precedes it.
         store.write([&](Database& db) {
+            db.execute("PRAGMA cache_size = -" + std::to_string(std::clamp<int64_t>(sources * 2, 65536, 1 << 20)));
+            db.execute("PRAGMA temp_store = MEMORY");
+        });
+        store.write([&](Database& db) {
+            for (int64_t i = 0; i < sources; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>(sourceID(i));
+                r.capturedAt = r.lastSeenAt = Date(700000000.0 + static_cast<double>(i));
+                r.app = AppIdentity{"com.example.mail", "Mail", std::nullopt};
+                r.url = "https://docs.example.com/page/" + std::to_string(i % 2000);
+                for (int w = 0; w < 60 + static_cast<int>(rng() % 60); ++w) r.text += words[rng() % words.size()] + " ";
+                r.contentHash = "hash-" + r.id.rawValue;
+                SourceRows::insert(r, db);
+                Memory m;
+                m.id = TypedID<Memory>("mem-" + std::to_string(i));
+                m.statement = "Memory about " + words[rng() % words.size()] + " " + words[rng() % words.size()];
+                m.confidence = Confidence(0.7);
+                m.provenance = extracted({EvidenceRef{r.id, "excerpt " + std::to_string(i)}});
+                m.createdAt = m.updatedAt = r.capturedAt;
+                MemoryRows::insert(m, db);
+            }
             for (int64_t n = 0; n < kNodes; ++n) {
                 Node node;
                 node.id = TypedID<Node>("node-" + std::to_string(n));
@@ -151,6 +156,12 @@ void BM_DeleteSources(benchmark::State& state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
         fs::copy_file(source, work);
+        // The copy's pages go to the disk now, not while the deletion writes (at a million
+        // records the copy is 2 GB, enough for the kernel to slow the next writer down).
+        if (int fd = ::open(work.c_str(), O_RDONLY); fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
         // A scheduler that never moves: the purge runs when this benchmark says so.
         auto store = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(work), false,
                                                          std::make_shared<SystemWallClock>(),

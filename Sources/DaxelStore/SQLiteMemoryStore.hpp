@@ -203,9 +203,10 @@ public:
     /// entries sent before it.
     DeletionReport deleteSourcesCapturedBefore(Date cutoff);
     /// Completes what a deletion leaves to do after its commit: compacts the full-text indexes
-    /// the deletions recorded as owing a purge (in short slices, each its own write), then
-    /// empties the write-ahead log, waiting up to the busy timeout for readers, so that no copy
-    /// of deleted text stays in the file or the log. False when it could not finish (a failed
+    /// the deletions recorded as owing a purge (in short slices, each its own write), copies
+    /// the write-ahead log into the file on a connection beside the writer, then empties the
+    /// log on the writer, waiting up to the busy timeout for readers, so that no copy of
+    /// deleted text stays in the file or the log. False when it could not finish (a failed
     /// slice or checkpoint, a deletion meanwhile, or `stop`): `deletionCheckpointPending()`
     /// then stays true until a later call succeeds. The store calls it itself once deletions
     /// have been quiet for a short while, before an export and when it closes. Nothing on a
@@ -312,10 +313,15 @@ public:
 
 private:
     void refuseIfReadOnly() const;
+    /// Runs a source deletion's cascade in one write; its commit leaves the write-ahead log to
+    /// the purge that it asks for.
+    DeletionReport deleting(const std::function<DeletionReport(Database&)>& cascade);
     /// Inside a deletion's write: the purge that runs from now on must not settle its record.
     void noteDeletion();
     /// After a deletion's commit: the purge and checkpoint are owed, the worker is asked.
     void deletionCommitted();
+    /// Commits on the writer checkpoint a long log by themselves again (best effort).
+    void resumeAutomaticCheckpoints() noexcept;
     void invalidatingWrite(const std::function<void(Database&)>& body);
     void resettingWrite(const std::function<void(Database&)>& body);
     /// The model's matrix from the cache, loaded on a reader connection when missing.

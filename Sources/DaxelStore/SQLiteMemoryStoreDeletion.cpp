@@ -3,7 +3,10 @@
 // drops the deleted words from the full-text indexes, and the checkpoint that empties the
 // write-ahead log, run after the commit: the cascade records in its own transaction which
 // indexes owe a purge, and the purge runs in short slices once deletions have been quiet for a
-// while, so a deletion holds the writer only for its own rows.
+// while, so a deletion holds the writer only for its own rows. Until the purge is done, commits
+// on the writer do not checkpoint by themselves: a large deletion leaves its pages in the log,
+// and the purge copies them into the file beside the writer, so that neither the deletion nor
+// the captures after it wait for that copy.
 
 #include <set>
 
@@ -20,6 +23,9 @@ namespace {
 
 /// Pages one slice of the full-text purge merges.
 constexpr int64_t kPurgeSlicePages = 100;
+/// Slices between two checkpoints beside the writer while a purge runs, so that the log of a
+/// long purge stays short (about 25 MB of rewritten index).
+constexpr int kSlicesPerCheckpoint = 64;
 
 }  // namespace
 
@@ -29,12 +35,7 @@ DeletionReport SQLiteMemoryStore::deleteSources(const std::vector<TypedID<Source
     if (distinct.empty()) return {};
     const std::vector<std::string> list(distinct.begin(), distinct.end());
     const Date now = clock_->now();
-    DeletionReport report = writeInvalidatingVectors([&](Database& db) {
-        noteDeletion();
-        return SourceDeletion::remove(list, now, db);
-    });
-    deletionCommitted();
-    return report;
+    return deleting([&](Database& db) { return SourceDeletion::remove(list, now, db); });
 }
 
 DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::string>& appBundleID,
@@ -62,24 +63,41 @@ DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::str
         sql += conditions[i];
     }
     const Date now = clock_->now();
-    DeletionReport report = writeInvalidatingVectors([&](Database& db) {
-        noteDeletion();
-        return SourceDeletion::remove(db.fetchTexts(sql, values), now, db);
-    });
-    deletionCommitted();
-    return report;
+    return deleting([&](Database& db) { return SourceDeletion::remove(db.fetchTexts(sql, values), now, db); });
 }
 
 DeletionReport SQLiteMemoryStore::deleteSourcesCapturedBefore(Date cutoff) {
     const Date now = clock_->now();
-    DeletionReport report = writeInvalidatingVectors([&](Database& db) {
-        noteDeletion();
+    return deleting([&](Database& db) {
         auto ids = db.fetchTexts("SELECT id FROM source_records WHERE last_seen_at < ?", {cutoff});
         TransmissionScrub::scrubSentBefore(cutoff, db);
         return SourceDeletion::remove(ids, now, db);
     });
-    deletionCommitted();
-    return report;
+}
+
+DeletionReport SQLiteMemoryStore::deleting(const std::function<DeletionReport(Database&)>& cascade) {
+    try {
+        DeletionReport report = writeInvalidatingVectors([&](Database& db) {
+            noteDeletion();
+            db.setAutomaticCheckpoints(false);
+            return cascade(db);
+        });
+        deletionCommitted();
+        return report;
+    } catch (...) {
+        // Rolled back: nothing of it is in the log. A purge owed by an earlier deletion still
+        // wants the log left to it.
+        if (!deletionCheckpointPending_) resumeAutomaticCheckpoints();
+        throw;
+    }
+}
+
+void SQLiteMemoryStore::resumeAutomaticCheckpoints() noexcept {
+    if (isReadOnly_) return;
+    try {
+        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
+    } catch (...) {
+    }
 }
 
 void SQLiteMemoryStore::noteDeletion() {
@@ -100,15 +118,23 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop) {
         std::lock_guard lock(purgeStateMutex_);
         generation = deletionGeneration_;
     }
+    const auto deletedSinceStart = [&] {
+        std::lock_guard lock(purgeStateMutex_);
+        return deletionGeneration_ != generation;
+    };
     try {
+        // The slices' commits leave the log to the checkpoints below.
+        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(false); });
         // FTS5's incremental merge of every segment into one drops the deleted rows' entries as
         // optimize does, but in slices of a bounded number of pages, each its own short write,
         // so captures keep flowing while a large index is rewritten.
         const auto owed = read([](Database& db) { return FTSPurge::owed(db); });
+        int slices = 0;
         for (FTSPurge::Index index : owed) {
             bool more = write([&](Database& db) { return FTSPurge::mergeSlice(index, kPurgeSlicePages, true, db); });
             while (more) {
                 if (stop.stop_requested()) return false;
+                if (++slices % kSlicesPerCheckpoint == 0) writer_->checkpointBesideWriter();
                 more = write([&](Database& db) { return FTSPurge::mergeSlice(index, kPurgeSlicePages, false, db); });
             }
         }
@@ -117,22 +143,29 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop) {
             settled = write([&](Database& db) {
                 // A deletion committed since the purge began may have left entries the merge
                 // did not take in: its record stays for the next purge.
-                {
-                    std::lock_guard lock(purgeStateMutex_);
-                    if (deletionGeneration_ != generation) return false;
-                }
+                if (deletedSinceStart()) return false;
                 FTSPurge::settle(owed, db);
                 return true;
             });
+        // Most of the log goes into the file beside the writer while captures go on; the
+        // checkpoint on the writer then copies only what came after and empties the log.
+        writer_->checkpointBesideWriter();
+        // A deletion since the start is purged by the next run, which checkpoints its pages
+        // beside the writer first.
+        if (!settled || deletedSinceStart()) return false;
         // The checkpoint keeps retrying through the connection's busy handler while readers
         // still use the log, up to the busy timeout; a log it cannot empty is reported.
-        writer_->checkpoint(CheckpointMode::truncate);
+        writer_->writeWithoutTransaction([](Database& db) {
+            db.setAutomaticCheckpoints(true);
+            db.checkpoint(CheckpointMode::truncate);
+        });
         std::lock_guard lock(purgeStateMutex_);
-        if (!settled || deletionGeneration_ != generation) return false;
+        if (deletionGeneration_ != generation) return false;
         deletionCheckpointPending_ = false;
         return true;
     } catch (...) {
         deletionCheckpointPending_ = true;
+        resumeAutomaticCheckpoints();
         return false;
     }
 }

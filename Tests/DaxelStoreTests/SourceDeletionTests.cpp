@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
 #include "DerivedRecordFixture.hpp"
 
 namespace daxel {
@@ -148,6 +151,11 @@ TEST_F(SourceDeletionTest, SupersessionChainsAreRepaired) {
         {{"sC"}, {"A", "B"}, {{"A", "B"}, {"B", "NULL"}},
          {{"A", MemoryStatus::superseded}, {"B", MemoryStatus::active}}, {{"B", 1}, {"A", 0}}},
         {{"sB", "sC"}, {"A"}, {{"A", "NULL"}}, {{"A", MemoryStatus::active}}, {{"A", 1}}},
+        // A, the oldest, is no memory's successor; deleting it changes no other link.
+        {{"sA"}, {"B", "C"}, {{"B", "C"}, {"C", "NULL"}},
+         {{"B", MemoryStatus::superseded}, {"C", MemoryStatus::active}}, {{"B", 0}, {"C", 0}}},
+        {{"sA", "sB"}, {"C"}, {{"C", "NULL"}}, {{"C", MemoryStatus::active}}, {{"C", 0}}},
+        {{"sA", "sC"}, {"B"}, {{"B", "NULL"}}, {{"B", MemoryStatus::active}}, {{"B", 1}}},
     };
     for (const auto& c : cases) {
         freshStore();
@@ -206,6 +214,93 @@ TEST_F(SourceDeletionTest, NodesAndEdgesSettleByEvidenceAndOwnership) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM node_aliases WHERE node_id = 'lost'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM embeddings"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM evidence_refs WHERE owner_id IN ('lost', 'bare', 'touching')"), 0);
+}
+
+// More records of each kind than one statement reads or deletes (500): each is still settled by
+// its own evidence and ownership, whichever slice it falls in.
+TEST_F(SourceDeletionTest, ALargeDeletionSettlesEachRecordByItsOwnEvidence) {
+    constexpr int n = 1203;
+    const auto id = [](const char* prefix, int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%04d", prefix, i);
+        return std::string(text);
+    };
+    // Per i: the memory keeps other evidence when i % 3 == 1 and was edited when i % 4 == 2; the
+    // node keeps other evidence when i % 3 == 0, is verified when i % 5 == 0 and has a summary
+    // built on the source; the edge is the user's when i % 7 == 0.
+    const auto memoryKept = [](int i) { return i % 3 == 1 || i % 4 == 2; };
+    const auto nodeKept = [](int i) { return i % 3 == 0 || i % 5 == 0; };
+    const auto edgeKept = [](int i) { return i % 7 == 0; };
+    addSource("keep", "kept capture");
+    writeNode(node("hub", {ref("keep")}));
+    writeNode(node("rim", {ref("keep")}));
+    store->write([&](Database& db) {
+        for (int i = 0; i < n; ++i) {
+            SourceRecord r;
+            r.id = TypedID<SourceRecord>(id("s", i));
+            r.capturedAt = r.lastSeenAt = Date(100);
+            r.text = "capture " + id("s", i);
+            r.contentHash = "hash-" + r.id.rawValue;
+            SourceRows::insert(r, db);
+
+            Memory m = memory(id("m", i), {testing::ref(id("s", i))});
+            if (i % 3 == 1) m.provenance.evidence.push_back(ref("keep"));
+            m.isUserEdited = i % 4 == 2;
+            MemoryRows::insert(m, db);
+
+            Node g = node(id("g", i), {testing::ref(id("s", i))});
+            if (i % 3 == 0) g.provenance.evidence.push_back(ref("keep"));
+            g.isUserVerified = i % 5 == 0;
+            g.summary = "Summary qzvuln of " + g.id.rawValue;
+            NodeRows::write(g, db);
+            EvidenceTable::insert(EvidenceOwner::summary, g.id.rawValue, {testing::ref(id("s", i))}, Date(1), db);
+
+            EdgeRows::insert(edge(id("e", i), "hub", "rim", {testing::ref(id("s", i))},
+                                  edgeKept(i) ? ProvenanceOrigin::userCreated : ProvenanceOrigin::llmExtraction),
+                             db);
+        }
+        // A chain across the slices: m0499 (kept) -> m0500 -> m1001, and m0998 (kept) -> m1001.
+        db.execute("UPDATE memories SET status = 'superseded', superseded_by = 'm0500' WHERE id = 'm0499'");
+        db.execute("UPDATE memories SET status = 'superseded', superseded_by = 'm1001' WHERE id IN ('m0500', 'm0998')");
+    });
+    addTransmission("t-last", "quoted", "[\"" + id("s", n - 1) + "\"]");
+    addTransmission("t-middle", "quoted", "[\"keep\",\"" + id("s", 700) + "\"]");
+    addTransmission("t-kept", "quoted", "[\"keep\"]");
+
+    V ids, memories, nodes, edges, summarized;
+    DeletionReport expected{n, 0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        ids.push_back(id("s", i));
+        if (memoryKept(i)) memories.push_back(id("m", i));
+        if (nodeKept(i)) nodes.push_back(id("g", i));
+        if (edgeKept(i)) edges.push_back(id("e", i));
+        if (i % 5 == 0) summarized.push_back(id("g", i));
+        expected.memoriesDeleted += !memoryKept(i);
+        expected.nodesDeleted += !nodeKept(i);
+        expected.edgesDeleted += !edgeKept(i);
+        expected.recordsWithReducedEvidence += memoryKept(i) + nodeKept(i) + edgeKept(i);
+    }
+    std::reverse(ids.begin(), ids.end());  // the order asked does not matter
+    EXPECT_EQ(remove(ids), expected);
+
+    EXPECT_EQ(column("SELECT id FROM memories ORDER BY id"), memories);
+    nodes.insert(nodes.end(), {"hub", "rim"});
+    std::sort(nodes.begin(), nodes.end());
+    EXPECT_EQ(column("SELECT id FROM nodes ORDER BY id"), nodes);
+    EXPECT_EQ(column("SELECT id FROM edges ORDER BY id"), edges);
+    EXPECT_EQ(column("SELECT id FROM nodes WHERE summary IS NOT NULL ORDER BY id"), summarized)
+        << "only verified nodes keep a summary built on deleted text";
+    EXPECT_EQ(column("SELECT node_id FROM nodes_fts WHERE nodes_fts MATCH 'qzvuln' ORDER BY node_id"), summarized);
+    EXPECT_EQ(column("SELECT node_id FROM nodes_fts ORDER BY node_id"), nodes) << "one index row per node";
+    EXPECT_EQ(column("SELECT id || '/' || status || '/' || COALESCE(superseded_by, 'NULL') FROM memories WHERE id IN "
+                     "('m0499', 'm0998') ORDER BY id"),
+              (V{"m0499/active/NULL", "m0998/active/NULL"}));
+    EXPECT_EQ(store->revisions(TypedID<Memory>("m0499")).size(), 1u);
+    EXPECT_EQ(store->revisions(TypedID<Memory>("m0998")).size(), 1u);
+    EXPECT_EQ(preview("t-last"), kNotice);
+    EXPECT_EQ(preview("t-middle"), kNotice);
+    EXPECT_EQ(preview("t-kept"), "quoted");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM evidence_refs WHERE source_id <> 'keep'"), 0);
 }
 
 TEST_F(SourceDeletionTest, SummariesBuiltOnDeletedTextAreCleared) {
@@ -382,6 +477,61 @@ TEST_F(SourceDeletionTest, AnOwedPurgeIsDoneBeforeAnExportAndWhenTheStoreCloses)
     owing.reset();
     EXPECT_EQ(indexState(file, "vextrudal").holding, V{});
     EXPECT_EQ(indexState(file, "vextrudal").owedBits, 0);
+}
+
+// A large deletion's commit, and the captures after it, leave its pages in the log for the purge
+// to copy into the file beside the writer; once the purge is done, or when the deletion rolled
+// back with no purge owed, a commit that leaves a long log checkpoints it again by itself.
+TEST_F(SourceDeletionTest, TheLogOfADeletionIsLeftToThePurge) {
+    const std::string filler(6000, 'x');
+    // Enough changed pages for a commit to checkpoint by itself (1,000).
+    const auto addMany = [&](SQLiteMemoryStore& to, const std::string& prefix, const std::string& word) {
+        to.write([&](Database& db) {
+            for (int i = 0; i < 800; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>(prefix + std::to_string(i));
+                r.capturedAt = r.lastSeenAt = Date(100);
+                r.text = word + " " + std::to_string(i) + " " + filler;
+                r.contentHash = "hash-" + r.id.rawValue;
+                SourceRows::insert(r, db);
+            }
+        });
+    };
+    const auto deleteAll = [](SQLiteMemoryStore& from, const std::string& prefix) {
+        std::vector<TypedID<SourceRecord>> ids;
+        for (int i = 0; i < 800; ++i) ids.emplace_back(prefix + std::to_string(i));
+        return from.deleteSources(ids);
+    };
+    struct Case {
+        const char* name;
+        bool deletionFails;
+    } cases[] = {{"after the purge", false}, {"after a deletion that rolled back", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scheduler = std::make_shared<VirtualScheduler>();  // the purge runs when the test says
+        const auto file = tmp / (std::string(c.deletionFails ? "failed" : "purged") + ".sqlite");
+        auto owning = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+        addMany(*owning, "old-", "Zelvorin capture");
+        owning->databaseWriter().checkpoint(CheckpointMode::truncate);
+        if (c.deletionFails) {
+            owning->write([](Database& db) {
+                db.execute("CREATE TRIGGER refuse BEFORE DELETE ON source_records BEGIN SELECT RAISE(ABORT, 'no'); END");
+            });
+            EXPECT_THROW(deleteAll(*owning, "old-"), DaxelError);
+            EXPECT_FALSE(owning->deletionCheckpointPending());
+        } else {
+            EXPECT_EQ(deleteAll(*owning, "old-").sourcesDeleted, 800);
+            addTo(*owning, "new", "A capture after the deletion.");
+            EXPECT_NE(bytesOf(file).find("Zelvorin capture 799"), std::string::npos)
+                << "the file itself still holds the old pages: nothing was checkpointed";
+            EXPECT_TRUE(owning->checkpointAfterDeletion());
+            EXPECT_EQ(fileAndLog(file).find("Zelvorin capture"), std::string::npos);
+            EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+        }
+        addMany(*owning, "next-", "Quorvital capture");
+        EXPECT_NE(bytesOf(file).find("Quorvital capture 799"), std::string::npos)
+            << "the commit checkpointed its long log into the file";
+    }
 }
 
 // The deleting process of the test below. It starts afresh through exec rather than as a forked

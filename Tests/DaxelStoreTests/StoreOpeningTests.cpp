@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <thread>
 
 #include "DaxelCore/Support/Cancellation.hpp"
@@ -301,6 +303,36 @@ TEST(StoreOpening, ReadersSeeCommittedSnapshotsWhileTheWriterWorks) {
     EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->read(
                   [](Database& db) { return *db.fetchInt64("SELECT COUNT(*) FROM extraction_runs"); }),
               1);
+}
+
+TEST(StoreOpening, ACheckpointBesideTheWriterGoesOnWhileAWriteRuns) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    auto store = openFileStore(file);
+    const auto fileHolds = [&](const std::string& text) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {}).find(text) != std::string::npos;
+    };
+    store->write([](Database& db) {
+        db.execute("INSERT INTO extraction_runs (id, started_at, extractor_version, source_count, status) "
+                   "VALUES ('r1', '2024-01-01 00:00:00.000', 'vexillomarker', 0, 'running')");
+    });
+    ASSERT_FALSE(fileHolds("vexillomarker")) << "the commit is only in the log";
+    std::atomic<bool> inside{false}, release{false};
+    std::thread writer([&] {
+        store->write([&](Database&) {
+            inside = true;
+            while (!release) std::this_thread::yield();
+        });
+    });
+    while (!inside) std::this_thread::yield();
+    auto checkpoint = std::async(std::launch::async, [&] { return store->databaseWriter().checkpointBesideWriter(); });
+    const bool finished = checkpoint.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release = true;
+    writer.join();
+    EXPECT_TRUE(finished) << "the checkpoint waited for the write";
+    EXPECT_TRUE(checkpoint.get());
+    EXPECT_TRUE(fileHolds("vexillomarker"));
 }
 
 }  // namespace

@@ -85,6 +85,18 @@ void DatabasePool::checkpoint(CheckpointMode mode) {
     writer_->checkpoint(mode);
 }
 
+bool DatabasePool::checkpointBesideWriter() {
+    if (configuration_.readOnly) return true;
+    std::lock_guard lock(checkpointerMutex_);
+    try {
+        if (!checkpointer_) checkpointer_ = openConnection(Database::OpenMode::readWriteCreate);
+        checkpointer_->checkpoint(CheckpointMode::passive);
+        return true;
+    } catch (const SQLiteError&) {
+        return false;
+    }
+}
+
 // MARK: - Queue
 
 DatabaseQueue::DatabaseQueue(std::string path, DatabaseConfiguration configuration)

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "DaxelCore/Support/FifoMutex.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
 
 namespace daxel {
@@ -42,6 +43,11 @@ public:
 
     /// Checkpoints the write-ahead log on the writer connection (nothing for an in-memory store).
     virtual void checkpoint(CheckpointMode mode) = 0;
+    /// A passive checkpoint on a connection of its own, outside the writer's turn: copies what
+    /// the write-ahead log holds into the file as far as readers allow while writes go on, so a
+    /// later checkpoint on the writer has little left to copy. False when it could not run (a
+    /// checkpoint already running, an error); nothing for an in-memory or read-only store.
+    virtual bool checkpointBesideWriter() = 0;
     virtual bool isReadOnly() const noexcept = 0;
     /// The path of the file, empty for an in-memory database.
     virtual const std::string& path() const noexcept = 0;
@@ -86,6 +92,7 @@ public:
     ~DatabasePool() override;
 
     void checkpoint(CheckpointMode mode) override;
+    bool checkpointBesideWriter() override;
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     const std::string& path() const noexcept override { return path_; }
 
@@ -101,8 +108,13 @@ private:
     DatabaseConfiguration configuration_;
     size_t maximumReaderCount_;
 
-    std::mutex writerMutex_;
+    // Handed over in arrival order, so a write that waits is not passed over by a run of short
+    // writes from one thread (the slices of a full-text purge).
+    FifoMutex writerMutex_;
     std::unique_ptr<Database> writer_;
+
+    std::mutex checkpointerMutex_;
+    std::unique_ptr<Database> checkpointer_;  // opened on first use
 
     std::mutex readersMutex_;
     std::condition_variable readerAvailable_;
@@ -118,6 +130,7 @@ public:
     ~DatabaseQueue() override;
 
     void checkpoint(CheckpointMode) override {}
+    bool checkpointBesideWriter() override { return true; }
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     const std::string& path() const noexcept override { return path_; }
 

@@ -395,6 +395,12 @@ void Database::checkpoint(CheckpointMode mode) {
     if (rc != SQLITE_OK) fail(rc, "checkpoint");
 }
 
+void Database::setAutomaticCheckpoints(bool on) {
+    constexpr int kSQLiteDefaultPages = 1000;
+    int rc = sqlite3_wal_autocheckpoint(db_, on ? kSQLiteDefaultPages : 0);
+    if (rc != SQLITE_OK) fail(rc, "wal_autocheckpoint");
+}
+
 void Database::inTransaction(TransactionKind kind, const std::function<void()>& body) {
     execute(kind == TransactionKind::immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN DEFERRED TRANSACTION");
     try {

@@ -227,6 +227,11 @@ public:
     bool tableExists(std::string_view name);
 
     void checkpoint(CheckpointMode mode);
+    /// Whether a commit that leaves the write-ahead log at SQLite's threshold (1,000 pages) or
+    /// longer checkpoints it there and then, on this connection (the default), or leaves it for
+    /// an explicit checkpoint. Read at each commit, so a change inside a transaction governs
+    /// its own commit.
+    void setAutomaticCheckpoints(bool on);
 
     const std::string& label() const noexcept { return label_; }
     bool isReadOnly() const noexcept { return readOnly_; }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/RowCoding.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
@@ -43,8 +45,18 @@ int64_t deleteNodes(const std::vector<std::string>& ids, Database& db) {
 
 void deleteMemories(const std::vector<std::string>& ids, Date at, Database& db) {
     if (ids.empty()) return;
+    // Only a memory that some memory names as its successor has predecessors to re-link. A
+    // re-link only ever points a memory at a successor already named by another, so the
+    // memories named now are the only ones that can have predecessors at any step below: the
+    // loop visits those alone, in the given order.
+    std::unordered_set<std::string> named;
+    for (auto slice : chunked(ids, 500))
+        db.forEachRow("SELECT DISTINCT superseded_by FROM memories WHERE superseded_by IN (" +
+                          placeholders(slice.size()) + ")",
+                      argumentsOf(slice), [&](const Row& row) { named.insert(row.text(0)); });
     std::vector<std::string> predecessors;
     for (const auto& id : ids) {
+        if (!named.contains(id)) continue;
         for (auto& p : db.fetchTexts("SELECT id FROM memories WHERE superseded_by = ?", {id}))
             predecessors.push_back(std::move(p));
         // A successor that would be the memory itself (a loop written outside the store) is
@@ -116,14 +128,19 @@ void sweepOrphans(Database& db) {
 namespace TransmissionScrub {
 
 void scrub(const std::vector<std::string>& sourceIDs, Database& db) {
-    for (auto slice : chunked(sourceIDs, 500))
-        db.execute(
-            "UPDATE outbound_transmissions SET payload_preview = ?\n"
-            "WHERE payload_preview <> ? AND (CASE WHEN json_valid(included_source_ids) THEN EXISTS (\n"
-            "  SELECT 1 FROM json_each(outbound_transmissions.included_source_ids)\n"
-            "  WHERE json_each.value IN (" + placeholders(slice.size()) + ")\n"
-            ") ELSE 1 END)",
-            argumentsOf(slice, {previewNotice, previewNotice}));
+    if (sourceIDs.empty()) return;
+    // The identifiers travel as one JSON array, read once into a set, so the ledger is read
+    // once however many sources go. Each is made valid UTF-8 as a bound text would be.
+    std::vector<std::string> repaired;
+    repaired.reserve(sourceIDs.size());
+    for (const auto& id : sourceIDs) repaired.push_back(Text::repairingUTF8(id));
+    db.execute(
+        "UPDATE outbound_transmissions SET payload_preview = ?\n"
+        "WHERE payload_preview <> ? AND (CASE WHEN json_valid(included_source_ids) THEN EXISTS (\n"
+        "  SELECT 1 FROM json_each(outbound_transmissions.included_source_ids)\n"
+        "  WHERE json_each.value IN (SELECT value FROM json_each(?))\n"
+        ") ELSE 1 END)",
+        {previewNotice, previewNotice, JSONColumn::encode(repaired)});
 }
 
 void scrubSentBefore(Date cutoff, Database& db) {

@@ -126,15 +126,22 @@ void replaceAliases(const std::vector<std::string>& aliases, const std::string& 
     }
 }
 
-void rewriteFTS(const std::string& nodeID, Database& db) {
-    db.execute("DELETE FROM nodes_fts WHERE node_id = ?", {nodeID});
-    db.execute(
-        "INSERT INTO nodes_fts (node_id, name, aliases, summary)\n"
-        "SELECT n.id, n.name,\n"
-        "       COALESCE((SELECT group_concat(alias, ' ') FROM node_aliases WHERE node_id = n.id), ''),\n"
-        "       COALESCE(n.summary, '')\n"
-        "FROM nodes n WHERE n.id = ?",
-        {nodeID});
+void rewriteFTS(const std::string& nodeID, Database& db) { rewriteFTS(std::vector<std::string>{nodeID}, db); }
+
+void rewriteFTS(const std::vector<std::string>& nodeIDs, Database& db) {
+    // The node column is not indexed, so each DELETE reads the whole index table: one for
+    // every 500 nodes rather than one for each.
+    for (auto slice : chunked(nodeIDs, 500)) {
+        const std::string list = placeholders(slice.size());
+        db.execute("DELETE FROM nodes_fts WHERE node_id IN (" + list + ")", argumentsOf(slice));
+        db.execute(
+            "INSERT INTO nodes_fts (node_id, name, aliases, summary)\n"
+            "SELECT n.id, n.name,\n"
+            "       COALESCE((SELECT group_concat(alias, ' ') FROM node_aliases WHERE node_id = n.id), ''),\n"
+            "       COALESCE(n.summary, '')\n"
+            "FROM nodes n WHERE n.id IN (" + list + ")\nORDER BY n.id",
+            argumentsOf(slice));
+    }
 }
 
 std::string embeddingText(const std::string& name, const std::vector<std::string>& aliases,

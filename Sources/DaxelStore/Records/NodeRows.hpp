@@ -48,6 +48,8 @@ void replaceAliases(const std::vector<std::string>& aliases, const std::string& 
                     Database& db);
 /// Rebuilds the node's `nodes_fts` row from its stored row and aliases.
 void rewriteFTS(const std::string& nodeID, Database& db);
+/// The same for several nodes, in ascending id order, 500 a statement.
+void rewriteFTS(const std::vector<std::string>& nodeIDs, Database& db);
 
 /// "Name (Alias, Alias): Summary", the text a node is embedded by.
 std::string embeddingText(const std::string& name, const std::vector<std::string>& aliases,

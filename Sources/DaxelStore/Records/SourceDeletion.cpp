@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "DaxelStore/Conversations/ChatScrub.hpp"
@@ -63,52 +64,70 @@ void scrubStyleExamples(const std::vector<std::string>& profileIDs, const std::s
 }
 
 /// The records of `ids` that still exist, split into those to delete (no evidence left and not
-/// the user's) and a count of those kept with less evidence. `ownedSQL` selects one truth value
-/// for the row with id "?".
-std::vector<std::string> settle(const std::vector<std::string>& ids, EvidenceOwner owner, const std::string& ownedSQL,
-                                DeletionReport& report, Database& db) {
+/// the user's) and a count of those kept with less evidence, in the order of `ids`. Read 500
+/// rows a statement: `ownedSQL` is a truth value over the row under `alias` of `table`.
+std::vector<std::string> settle(const std::vector<std::string>& ids, EvidenceOwner owner, std::string_view table,
+                                std::string_view alias, const std::string& ownedSQL, DeletionReport& report,
+                                Database& db) {
+    struct State {
+        bool owned;
+        bool hasEvidence;
+    };
+    const std::string a(alias);
+    const std::string head = "SELECT " + a + ".id, " + ownedSQL +
+                             ",\n       EXISTS (SELECT 1 FROM evidence_refs WHERE owner_type = ? AND owner_id = " + a +
+                             ".id)\nFROM " + std::string(table) + " " + a + " WHERE " + a + ".id IN (";
+    std::unordered_map<std::string, State> found;
+    for (auto slice : chunked(ids, 500))
+        db.forEachRow(head + placeholders(slice.size()) + ")", argumentsOf(slice, {owner}), [&](const Row& row) {
+            found.emplace(row.text(0), State{row.boolean(1), row.boolean(2)});
+        });
     std::vector<std::string> doomed;
     for (const auto& id : ids) {
-        auto owned = db.fetchInt64(ownedSQL, {id});
-        if (!owned) continue;
-        if (EvidenceTable::count(owner, id, db) == 0 && *owned == 0) doomed.push_back(id);
+        auto it = found.find(id);
+        if (it == found.end()) continue;
+        if (!it->second.hasEvidence && !it->second.owned) doomed.push_back(id);
         else report.recordsWithReducedEvidence += 1;
     }
     return doomed;
 }
 
 void settleMemories(const std::vector<std::string>& ids, DeletionReport& report, Date at, Database& db) {
-    static const std::string owned =
-        "SELECT is_user_edited = 1 OR " + DerivedRows::isUserOwnedSQL("m") + " FROM memories m WHERE id = ?";
-    auto doomed = settle(ids, EvidenceOwner::memory, owned, report, db);
+    static const std::string owned = "(m.is_user_edited = 1 OR " + DerivedRows::isUserOwnedSQL("m") + ")";
+    auto doomed = settle(ids, EvidenceOwner::memory, "memories", "m", owned, report, db);
     DerivedRows::deleteMemories(doomed, at, db);
     report.memoriesDeleted += static_cast<int64_t>(doomed.size());
 }
 
 void settleEdges(const std::vector<std::string>& ids, DeletionReport& report, Database& db) {
-    static const std::string owned = "SELECT " + DerivedRows::isUserOwnedSQL("e") + " FROM edges e WHERE id = ?";
-    auto doomed = settle(ids, EvidenceOwner::edge, owned, report, db);
+    static const std::string owned = DerivedRows::isUserOwnedSQL("e");
+    auto doomed = settle(ids, EvidenceOwner::edge, "edges", "e", owned, report, db);
     EdgeRows::remove(doomed, db);
     report.edgesDeleted += static_cast<int64_t>(doomed.size());
 }
 
 void settleNodes(const std::vector<std::string>& ids, DeletionReport& report, Database& db) {
-    static const std::string owned =
-        "SELECT is_user_verified = 1 OR " + DerivedRows::isUserOwnedSQL("n") + " FROM nodes n WHERE id = ?";
-    auto doomed = settle(ids, EvidenceOwner::node, owned, report, db);
+    static const std::string owned = "(n.is_user_verified = 1 OR " + DerivedRows::isUserOwnedSQL("n") + ")";
+    auto doomed = settle(ids, EvidenceOwner::node, "nodes", "n", owned, report, db);
     report.edgesDeleted += DerivedRows::deleteNodes(doomed, db);
     report.nodesDeleted += static_cast<int64_t>(doomed.size());
 }
 
 /// Clears the summaries built on deleted text, except on nodes the user verified.
 void settleSummaries(const std::vector<std::string>& ids, Database& db) {
-    for (const auto& id : ids) {
-        auto verified = db.fetchInt64("SELECT is_user_verified = 1 FROM nodes WHERE id = ?", {id});
-        if (!verified || *verified != 0) continue;
-        db.execute("UPDATE nodes SET summary = NULL WHERE id = ?", {id});
-        NodeRows::rewriteFTS(id, db);
-        DerivedRows::deleteEmbeddings(SearchTargetKind::node, {id}, db);
-    }
+    std::unordered_set<std::string> unverified;
+    for (auto slice : chunked(ids, 500))
+        db.forEachRow("SELECT id FROM nodes WHERE NOT (is_user_verified = 1) AND id IN (" +
+                          placeholders(slice.size()) + ")",
+                      argumentsOf(slice), [&](const Row& row) { unverified.insert(row.text(0)); });
+    std::vector<std::string> cleared;
+    for (const auto& id : ids)
+        if (unverified.contains(id)) cleared.push_back(id);
+    for (auto slice : chunked(cleared, 500))
+        db.execute("UPDATE nodes SET summary = NULL WHERE id IN (" + placeholders(slice.size()) + ")",
+                   argumentsOf(slice));
+    NodeRows::rewriteFTS(cleared, db);
+    DerivedRows::deleteEmbeddings(SearchTargetKind::node, cleared, db);
 }
 
 }  // namespace
