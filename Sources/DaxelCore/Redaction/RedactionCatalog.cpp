@@ -303,6 +303,7 @@ struct RuleDefinition {
     std::vector<std::int64_t> groups;
     RedactionValidator validate = nullptr;
     RegexStarts starts = nullptr;
+    std::optional<RedactionContext> context = std::nullopt;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -342,7 +343,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"aws_access_key", R"re(\b(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16}\b)re", {}},
         {"aws_secret_key",
          R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
-         {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts},
+         {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts,
+         // The look-behind ends 40 to 400 characters after the context, the look-ahead finds it
+         // within 360 characters of the key's end, 40 characters after its start.
+         RedactionContext{R"re((?i)(?:aws|\[REDACTED:aws_access_key\]))re", 400, 360}},
         // 26-33: webhook addresses, connection strings, tokens, headers and address credentials.
         {"webhook_url", R"re(https://hooks\.slack\.com/services/[A-Za-z0-9/_\-]+)re", {}},
         {"connection_string",
@@ -415,7 +419,8 @@ const Compiled& compiled() {
         Compiled out;
         try {
             for (const RuleDefinition& definition : ruleDefinitions()) {
-                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts});
+                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts,
+                                     definition.context});
             }
         } catch (const RegexError& error) {
             out.rules.clear();
