@@ -448,6 +448,13 @@ TEST(RedactionGate, RulesAtLineStartsStartAfterEveryLineTerminator) {
             EXPECT_EQ(redactor().redact(text), plain) << text;
         }
     }
+    // A rule of its own whose piece has many lengths, so its matches start anywhere in a stretch.
+    const CredentialRedactor spaced({{"k", Regex(R"re((?m)^x=(?:\d[ ]?){6}q)re"), {}, nullptr}}, CredentialRedactor::Gating::gated);
+    for (const std::string text : {"x=123456q\nx=1 2 3 4 5 6q", "x=1 2 3 4 5 6q\nx=123456q", "ab\nx=12 34 56q\rx=1234 56q"}) {
+        const RedactionResult plain = spaced.redactPlain(text);
+        EXPECT_EQ(plain.count, 2u) << text;
+        EXPECT_EQ(spaced.redact(text), plain) << text;
+    }
 }
 
 }  // namespace

@@ -419,7 +419,13 @@ hs_scratch_t* scratchFor(hs_database_t* database, std::uint64_t id) {
 
 /// Past this many pieces, plus one for every eighth character scanned, a text counts as too
 /// full of them: reporting and following each would cost more than searching the rules whole.
-constexpr std::size_t sparsePieces = 64;
+constexpr std::size_t sparsePieces = 16;
+
+/// How much of a long text is scanned for pieces before the rest.
+constexpr std::size_t probedStretch = 256;
+
+/// Walking leads back takes at most this many steps, plus one for every sixteenth character.
+constexpr std::size_t shortestWalkLimit = 256;
 
 /// Where the scan's reports go: the piece ends of the rules from `firstRule` on.
 template <typename Patterns, typename Ends>
@@ -428,17 +434,18 @@ struct Collector {
     const Patterns* patterns;
     std::size_t offset;
     std::size_t firstRule;
-    /// Stop once the pieces are too many (the first scan of a text only).
-    bool bounded;
-    std::size_t reported = 0;
+    std::size_t endsAfter;
+    /// The pieces found so far, where the scan stops once they are too many (the first scan of
+    /// a text only).
+    std::size_t* reported;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         Collector& collector = *static_cast<Collector*>(context);
-        if (collector.bounded && ++collector.reported > sparsePieces + to / 8) return 1;
+        const std::size_t end = collector.offset + static_cast<std::size_t>(to);
+        if (end <= collector.endsAfter) return 0;
+        if (collector.reported != nullptr && ++*collector.reported > sparsePieces + end / 8) return 1;
         const std::size_t rule = (*collector.patterns)[id].rule;
-        if (rule >= collector.firstRule) {
-            (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(collector.offset + to), id});
-        }
+        if (rule >= collector.firstRule) (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(end), id});
         return 0;
     }
 };
@@ -470,13 +477,14 @@ void putInOrder(std::vector<std::vector<Hit>>& ends) {
 
 }  // namespace
 
-RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, std::size_t to, std::size_t firstRule, bool bounded,
-                                                             std::vector<std::vector<Hit>>& ends) const {
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, std::size_t to, std::size_t firstRule,
+                                                             std::vector<std::vector<Hit>>& ends, std::size_t* reported,
+                                                             std::size_t endsAfter) const {
     const Database& d = *database_;
     hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
     using Collecting = Collector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
-    Collecting collector{&ends, &d.patterns, from, firstRule, bounded};
+    Collecting collector{&ends, &d.patterns, from, firstRule, endsAfter, reported};
     const hs_error_t status = hs_scan(d.pieces, projection_.data() + from, static_cast<unsigned>(to - from), 0, scratch,
                                       Collecting::collect, &collector);
     if (status == HS_SCAN_TERMINATED) return Outcome::tooMany;
@@ -504,14 +512,19 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
     }
     // One byte per character; anything beyond ASCII becomes 0x80.
     s.projection_.resize(text.size());
+    char* const projected = s.projection_.data();
     std::size_t length = 0;
     const icu::UnicodeSet& hazards = foldHazards();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // A run of ASCII, copied in one go.
+        std::size_t runEnd = i;
+        while (runEnd < text.size() && text[runEnd] < 0x80) ++runEnd;
+        std::transform(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(runEnd),
+                       projected + length, [](char16_t unit) { return static_cast<char>(unit); });
+        length += runEnd - i;
+        i = runEnd;
+        if (i == text.size()) break;
         const char16_t unit = text[i];
-        if (unit < 0x80) {
-            s.projection_[length++] = static_cast<char>(unit);
-            continue;
-        }
         UChar32 c = unit;
         if (U16_IS_LEAD(unit) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
             c = U16_GET_SUPPLEMENTARY(unit, text[i + 1]);
@@ -520,10 +533,22 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
             ++i;
         }
         if (!s.hazard_ && hazards.contains(c)) s.hazard_ = true;
-        s.projection_[length++] = nonASCII;
+        projected[length++] = nonASCII;
     }
     s.projection_.resize(length);
-    const Scan::Outcome outcome = d.pieces != nullptr ? s.scanPieces(0, length, 0, true, s.ends_) : Scan::Outcome::tooMany;
+    // The first stretch alone first: a text full of pieces shows it there, and is then scanned
+    // for the whole expressions without the rest of it scanned for pieces. The rest is scanned
+    // from where a piece ending after the stretch can start.
+    Scan::Outcome outcome = Scan::Outcome::tooMany;
+    std::size_t reported = 0;
+    if (d.pieces != nullptr && length > 2 * probedStretch) {
+        outcome = s.scanPieces(0, probedStretch, 0, s.ends_, &reported);
+        if (outcome == Scan::Outcome::done) {
+            outcome = s.scanPieces(probedStretch - std::min(probedStretch, d.widest), length, 0, s.ends_, &reported, probedStretch);
+        }
+    } else if (d.pieces != nullptr) {
+        outcome = s.scanPieces(0, length, 0, s.ends_, &reported);
+    }
     if (outcome == Scan::Outcome::failed) {
         s.failed_ = true;  // a failed scan rules nothing out
     } else if (outcome == Scan::Outcome::tooMany) {
@@ -589,28 +614,38 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     // The earliest start of a lead that ends at `k`, for `k` ascending. A walk that reaches the
     // place the last one set out from goes on where that one ended, so all walks together pass
     // each place once.
+    // Leads that run on and on (a text of nothing but key characters) would take longer to
+    // walk than searching the whole text does.
     std::size_t walkedFrom = std::string_view::npos, walkedTo = 0;
+    std::size_t steps = 0;
+    const std::size_t mostSteps = shortestWalkLimit + length / 16;
     const auto leadStart = [&](std::size_t k) {
         const std::size_t floor = anchor.leadMax == RedactionAnchor::unbounded || anchor.leadMax >= k ? 0 : k - anchor.leadMax;
         std::size_t j = k;
-        while (j > floor) {
+        while (j > floor && steps <= mostSteps) {
             if (j == walkedFrom) {
                 j = std::max(walkedTo, floor);
                 break;
             }
             if (!inLead(j - 1)) break;
             --j;
+            ++steps;
         }
         walkedFrom = k;
         walkedTo = j;
         return j;
     };
 
-    // The starts each piece allows, both ends included.
-    std::vector<std::pair<std::size_t, std::size_t>> allowed;
+    // The starts each piece allows, both ends included; before `zone`, the character before
+    // each start but the first is one of the lead's.
+    struct Allowed {
+        std::size_t low, high, zone;
+        bool operator<(const Allowed& other) const { return low < other.low; }
+    };
+    std::vector<Allowed> allowed;
     allowed.reserve(pieces.size());
     for (const Piece& piece : pieces) {
-        std::size_t low = 0, high = 0;
+        std::size_t low = 0, high = 0, zone = 0;
         if (anchor.fromContext) {
             low = piece.earliest > anchor.before ? piece.earliest - anchor.before : 0;
             high = piece.end + anchor.after;
@@ -618,10 +653,12 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
             if (piece.latest < anchor.leadMin) continue;
             low = leadStart(piece.earliest);
             high = piece.latest - anchor.leadMin;
+            zone = piece.earliest + 1;
         }
         high = std::min(high, length - 1);  // a match takes at least one character
-        if (low <= high) allowed.emplace_back(low, high);
+        if (low <= high) allowed.push_back({low, high, zone});
     }
+    if (steps > mostSteps) return std::nullopt;
     if (!std::is_sorted(allowed.begin(), allowed.end())) std::sort(allowed.begin(), allowed.end());
     // Merged into ranges [from, to); at line starts only the line starts among them.
     std::vector<std::pair<std::size_t, std::size_t>> characters;
@@ -632,17 +669,28 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
             characters.emplace_back(from, to);
         }
     };
+    // Inside a lead that holds no line terminator, only its first place can be a line start.
+    const bool leadEndsLines =
+        anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
     std::size_t checkedTo = 0;
-    for (const auto& [low, high] : allowed) {
+    for (const Allowed& a : allowed) {
         if (!anchor.atLineStart) {
-            add(low, high + 1);
+            add(a.low, a.high + 1);
             continue;
         }
-        for (std::size_t p = std::max(low, checkedTo); p <= high; ++p) {
+        const auto consider = [&](std::size_t p) {
             if (p == 0 || isLineTerminatorByte(projection_[p - 1])) add(p, p + 1);
+        };
+        std::size_t p = std::max(a.low, checkedTo);
+        if (!leadEndsLines) {
+            if (p == a.low && p <= a.high) consider(p++);
+            p = std::max(p, a.zone);
         }
-        checkedTo = std::max(checkedTo, high + 1);
+        for (; p <= a.high; ++p) consider(p);
+        checkedTo = std::max(checkedTo, a.high + 1);
     }
+    // Starts everywhere are no confinement: the rule then searches the whole text, as fast.
+    if (characters.size() == 1 && characters[0].first == 0 && characters[0].second == length) return std::nullopt;
     out.reserve(characters.size());
     for (const auto& [from, to] : characters) {
         RegexStartRange range{unitOf(from), unitOf(to), std::string_view::npos};
@@ -729,14 +777,14 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         const std::size_t from = changes[k].newFrom > reach ? changes[k].newFrom - reach : 0;
         const std::size_t to = std::min(projection_.size(), changes[k].newTo + reach);
         if (k > 0 && from > windowTo) {
-            scanned = scanned && scanPieces(windowFrom, windowTo, firstRule, false, found) == Outcome::done;
+            scanned = scanned && scanPieces(windowFrom, windowTo, firstRule, found) == Outcome::done;
             windowFrom = from;
         } else if (k == 0) {
             windowFrom = from;
         }
         windowTo = to;
     }
-    if (!scanned || scanPieces(windowFrom, windowTo, firstRule, false, found) != Outcome::done) {
+    if (!scanned || scanPieces(windowFrom, windowTo, firstRule, found) != Outcome::done) {
         failed_ = true;
         return;
     }

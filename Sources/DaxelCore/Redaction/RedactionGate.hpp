@@ -69,10 +69,11 @@ public:
         std::size_t unitOf(std::size_t character) const;
         std::size_t characterOf(std::size_t unit) const;
         enum class Outcome { done, tooMany, failed };
-        /// Scans [from, to) of the projection for the pieces of the rules from `firstRule` on;
-        /// `bounded`: gives up once they are too many to follow.
-        Outcome scanPieces(std::size_t from, std::size_t to, std::size_t firstRule, bool bounded,
-                           std::vector<std::vector<Hit>>& ends) const;
+        /// Scans [from, to) of the projection for the pieces of the rules from `firstRule` on that
+        /// end after `endsAfter`. With `reported` (the count of pieces found so far), gives up once
+        /// they are too many to follow.
+        Outcome scanPieces(std::size_t from, std::size_t to, std::size_t firstRule, std::vector<std::vector<Hit>>& ends,
+                           std::size_t* reported = nullptr, std::size_t endsAfter = 0) const;
         /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
         void scanWhole(std::size_t firstRule);
 

@@ -228,8 +228,7 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view utf16) const {
     return out;
 }
 
-std::size_t RegexStartSet::next(std::size_t p) const {
-    if (ranges_ == nullptr) return p;
+std::size_t RegexStartSet::nextInRanges(std::size_t p) const {
     const std::vector<RegexStartRange>& ranges = *ranges_;
     if (cursor_ > ranges.size() || (cursor_ > 0 && ranges[cursor_ - 1].to > p)) {
         // Asked about an earlier place than last time: find its range afresh.

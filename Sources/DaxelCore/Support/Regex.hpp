@@ -92,11 +92,13 @@ public:
     explicit RegexStartSet(const std::vector<RegexStartRange>& ranges) : ranges_(&ranges) {}
 
     /// The first position at or after `p` that the set holds, or npos.
-    std::size_t next(std::size_t p) const;
+    std::size_t next(std::size_t p) const { return ranges_ == nullptr ? p : nextInRanges(p); }
     bool contains(std::size_t p) const { return next(p) == p; }
     bool everywhere() const { return ranges_ == nullptr; }
 
 private:
+    std::size_t nextInRanges(std::size_t p) const;
+
     const std::vector<RegexStartRange>* ranges_ = nullptr;
     mutable std::size_t cursor_ = 0;
 };
