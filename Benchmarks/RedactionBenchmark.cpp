@@ -2,9 +2,9 @@
 // work hard. An input on which a rule runs into its match limit makes the redaction fail; the
 // "failed" counter shows it, and the time is then the time it takes to fail.
 //
-// Each of the mixed text and prose is measured three ways: `redact` (the gate, then the rules it
-// lets through), the plain pass (every rule over the whole text) and the gate's scan alone, the
-// floor of the gated pass.
+// The mixed text, prose and each adversarial input are measured three ways: `redact` (the gate,
+// then the rules it lets through), the plain pass (every rule over the whole text) and the
+// gate's scan alone, the floor of the gated pass.
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_AdversarialPlainPass/" + name).c_str(), [text = text](benchmark::State& state) {
             runRedaction(state, text, Pass::plain);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_AdversarialGateScanAlone/" + name).c_str(), [text = text](benchmark::State& state) {
+            runGateScan(state, text);
         })->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

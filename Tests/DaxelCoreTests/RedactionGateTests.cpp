@@ -245,5 +245,217 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
     }
 }
 
+/// Texts of many kinds: every case of the redaction tests, and mixtures of them with what
+/// makes the gate's places hard to get right (markers, line ends, characters beyond ASCII).
+const std::vector<std::string>& scanTestTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out = redactionTestTexts();
+        std::vector<std::string> pieces = {
+            "[REDACTED:api_key]", "[REDACTED:aws_access_key]", "aws ", "ghp_abcdefghijklmnopqrstuvwxyz0123456789",
+            "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "AKIAIOSFODNN7EXAMPLE", "export ", "GITHUB_TOKEN=", "A_KEY = 'x y'",
+            "\u2028", "\u0085", "\r\n", "\n", " ", "\t", "\U0001F680", "\u00E9", "\u017F", "=", ":", ".", "-", "_",
+            "M" + std::string(24, 'a') + "." + std::string(6, 'b') + "." + std::string(27, 'c'), "4111 1111 1111 1111",
+            "123-45-6789", "2345 6789 0123", "password=hunter22", "db.password.main: wxyz", "x.y.api.key: abcdef",
+            "https://ann:pa55@example.org/", "?access_token=abcd1234&x=1", "curl -u ann:pa55 ", "SSN 123-45-6789",
+            "IBAN DE89 3704 0044 0532 0130 00", "otp 123456", "1234 is your code", "use 123456 to verify",
+            "pin: 1234", "password is hunter22", "cvv 123", "aadhaar 2345 6789 0124", "Bearer abcdefghijklmnopqrstu",
+            "Cookie: session=abcdefgh12", "AccountKey=abcdefghijklmnop1234", "eyJhbGciOi.eyJzdWIiOi.abcdefghij",
+            "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n", "secret\n  s3cr3tvalue\n",
+            std::string(300, 'x'), "1234 5678 ",
+        };
+        std::mt19937 random(15);
+        const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+        for (int round = 0; round < 600; ++round) {
+            std::string text;
+            for (std::size_t k = 2 + pick(10); k > 0; --k) {
+                const std::string& piece = pieces[pick(pieces.size())];
+                text.insert(text.empty() ? 0 : pick(text.size() + 1), piece);
+            }
+            out.push_back(std::move(text));
+        }
+        // Texts so full of pieces that the scan stops following them.
+        out.push_back(repeated("1234 ", 2000) + "password=hunter22 4111 1111 1111 1111");
+        out.push_back(repeated("a.b.", 3000) + " token=abcdef123");
+        return out;
+    }();
+    return texts;
+}
+
+/// Every match the plain search of a rule (from `firstRule` on) finds in the text starts where
+/// the scan says the rule's matches can start, and ends within that place's reach.
+void expectScanHoldsEveryMatch(const RedactionGate::Scan& scan, std::u16string_view text, std::size_t firstRule) {
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    for (std::size_t r = firstRule; r < rules.size(); ++r) {
+        std::vector<RegexMatch> plain;
+        try {
+            plain = rules[r].regex.matches(text);
+        } catch (const RegexError&) {
+            continue;  // the plain search gives up on this text; nothing to hold
+        }
+        if (plain.empty()) continue;
+        ASSERT_TRUE(scan.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r);
+        if (!ranges) continue;
+        for (const RegexMatch& match : plain) {
+            const TextRange whole = *match.utf16[0];
+            const auto range = std::find_if(ranges->begin(), ranges->end(),
+                                            [&](const RegexStartRange& g) { return g.from <= whole.location && whole.location < g.to; });
+            ASSERT_NE(range, ranges->end()) << "rule " << r + 1 << " at " << whole.location << " in " << Text::toUTF8(text);
+            if (range->reach != std::string_view::npos) {
+                ASSERT_LE(whole.end(), range->reach) << "rule " << r + 1 << " at " << whole.location << " in " << Text::toUTF8(text);
+            }
+        }
+    }
+}
+
+TEST(RedactionGate, EveryMatchStartsWhereTheScanSaysMatchesCanStart) {
+    const RedactionGate gate(redactor().rules());
+    for (const std::string& text : scanTestTexts()) {
+        const std::u16string utf16 = Text::toUTF16(text);
+        expectScanHoldsEveryMatch(gate.scan(utf16), utf16, 0);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(RedactionGate, AScanFollowsReplacementsWithMarkers) {
+    const RedactionGate gate(redactor().rules());
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    std::mt19937 random(2028);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (const std::string& text : scanTestTexts()) {
+        std::u16string current = Text::toUTF16(text);
+        RedactionGate::Scan scan = gate.scan(current);
+        std::size_t rule = 0;
+        for (int step = 0; step < 3 && rule + 1 < rules.size(); ++step) {
+            rule += 1 + pick(std::min<std::size_t>(20, rules.size() - 1 - rule));
+            // What the rule matches, as the redactor replaces it, or else places picked at
+            // random (never inside a surrogate pair).
+            std::vector<TextRange> replaced;
+            std::vector<RegexMatch> matches;
+            try {
+                matches = rules[rule - 1].regex.matches(std::u16string_view(current));
+            } catch (const RegexError&) {
+            }
+            for (const RegexMatch& match : matches) {
+                if (match.utf16[0]->length > 0 && pick(3) > 0) replaced.push_back(*match.utf16[0]);
+            }
+            if (replaced.empty() && !current.empty()) {
+                std::size_t at = 0;
+                for (std::size_t k = 1 + pick(4); k > 0 && at < current.size(); --k) {
+                    std::size_t from = at + pick(current.size() - at);
+                    std::size_t to = std::min(current.size(), from + 1 + pick(40));
+                    const auto inPair = [&](std::size_t p) {
+                        return p > 0 && p < current.size() && (current[p] & 0xFC00) == 0xDC00 && (current[p - 1] & 0xFC00) == 0xD800;
+                    };
+                    if (inPair(from)) ++from;
+                    if (inPair(to)) ++to;
+                    if (from >= to) break;
+                    replaced.push_back({from, to - from});
+                    at = to;
+                }
+            }
+            if (replaced.empty()) continue;
+            const std::u16string marker = Text::toUTF16("[REDACTED:" + rules[pick(rules.size())].kind + "]");
+            std::u16string next;
+            std::size_t copied = 0;
+            for (const TextRange& range : replaced) {
+                next.append(current, copied, range.location - copied);
+                next += marker;
+                copied = range.end();
+            }
+            next.append(current, copied);
+            current = std::move(next);
+            scan.replace(current, replaced, marker, rule);
+            expectScanHoldsEveryMatch(scan, current, rule);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
+    for (const std::string& text : {
+             repeated("1234 ", 2000) + "password=hunter22 4111 1111 1111 1111 SSN 123-45-6789",
+             "ghp_abcdefghijklmnopqrstuvwxyz0123456789 " + repeated("12 34 56 78 ", 900) + " otp 123456",
+             repeated("a.b.", 3000) + " token=abcdef123 x.password=abc",
+             repeated("code ", 1500) + "code: 12345678",
+         }) {
+        expectSameAsPlain(text);
+    }
+}
+
+TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOther) {
+    for (const std::string& text : scanTestTexts()) {
+        expectSameAsPlain(text);
+        if (HasFailure()) break;
+    }
+    // A secret key near the context that an earlier rule's marker gives it, at the edges of
+    // how near it must be, before and after.
+    const std::string key = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+    for (const std::size_t gap : {0, 1, 318, 319, 320, 321, 359, 360, 361, 400}) {
+        expectSameAsPlain("AKIAIOSFODNN7EXAMPLE" + std::string(gap, ' ') + key);
+        expectSameAsPlain(key + std::string(gap, ' ') + "AKIAIOSFODNN7EXAMPLE");
+        expectSameAsPlain("aws" + std::string(gap, '.') + key);
+        expectSameAsPlain(key + std::string(gap, '.') + "AWS");
+    }
+}
+
+TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
+    // Rules of their own, so that the pieces are the widest the gate has: a marker completes a
+    // match whose piece starts well before it, or whose lead runs through it.
+    const RedactionRule secret{"k", Regex(R"re(\bsecret-\d+)re"), {}, nullptr};
+    const RedactionRule wide{"wide", Regex(R"re((?s)Z.{30}Q)re"), {}, nullptr};
+    const RedactionRule led{"led", Regex(R"re([^\s]{24,26}\.[a-z]{2})re"), {}, nullptr};
+    // And one that only the marker before it lets match, in a text so full of pieces that the
+    // scan stops following them.
+    const RedactionRule shortSecret{"k", Regex(R"re(\bs-\d+)re"), {}, nullptr};
+    const RedactionRule afterMarker{"after", Regex(R"re(k\]=\d)re"), {}, nullptr};
+    struct Case {
+        std::vector<RedactionRule> rules;
+        std::string text;
+        std::size_t count;
+    };
+    const std::vector<Case> cases = {
+        // The marker is twelve characters long.
+        {{secret, wide}, "Z" + std::string(17, 'a') + "-secret-123Q", 2},
+        {{secret, wide}, "Z-secret-1 " + std::string(16, 'a') + "Q", 2},
+        {{secret, wide}, "Z" + std::string(4, 'a') + "-secret-123 secret-4Q", 3},
+        {{secret, wide}, "Z" + std::string(17, 'a') + "-secret-123R", 1},
+        {{secret, led}, std::string(11, 'a') + "-secret-123.ab", 2},
+        {{secret, led}, "aa-secret-1" + std::string(10, 'b') + ".ab", 2},
+        {{secret, led}, "secret-1 " + std::string(11, 'a') + "-secret-123.ab", 3},
+        {{secret, led}, std::string(10, 'a') + "-secret-123.ab", 1},
+        {{shortSecret, afterMarker}, "s-1=5", 2},
+        {{shortSecret, afterMarker}, repeated("s-1=5 ", 2000), 4000},
+    };
+    for (const Case& c : cases) {
+        const CredentialRedactor gated(c.rules, CredentialRedactor::Gating::gated);
+        const RedactionResult plain = gated.redactPlain(c.text);
+        EXPECT_EQ(plain.count, c.count) << c.text;
+        EXPECT_EQ(gated.redact(c.text), plain) << c.text;
+    }
+}
+
+TEST(RedactionGate, RulesAtLineStartsStartAfterEveryLineTerminator) {
+    for (const std::string terminator : {"\n", "\r", "\r\n", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        for (const std::string& text : {
+                 "x" + terminator + "A_KEY=abc123",
+                 "x" + terminator + "export GITHUB_TOKEN=abc123" + terminator + "y",
+                 "x" + terminator + "password\n  hunter22",
+                 "\U0001F680" + terminator + "API_TOKEN='a b'",
+             }) {
+            const RedactionResult plain = redactor().redactPlain(text);
+            EXPECT_GE(plain.count, 1u) << text;
+            EXPECT_EQ(redactor().redact(text), plain) << text;
+        }
+    }
+    // A rule of its own whose piece has many lengths, so its matches start anywhere in a stretch.
+    const CredentialRedactor spaced({{"k", Regex(R"re((?m)^x=(?:\d[ ]?){6}q)re"), {}, nullptr}}, CredentialRedactor::Gating::gated);
+    for (const std::string text : {"x=123456q\nx=1 2 3 4 5 6q", "x=1 2 3 4 5 6q\nx=123456q", "ab\nx=12 34 56q\rx=1234 56q"}) {
+        const RedactionResult plain = spaced.redactPlain(text);
+        EXPECT_EQ(plain.count, 2u) << text;
+        EXPECT_EQ(spaced.redact(text), plain) << text;
+    }
+}
+
 }  // namespace
 }  // namespace daxel

@@ -1,7 +1,11 @@
 #include "DaxelCore/Support/Regex.hpp"
 
+#include "DaxelCore/Support/Text.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +167,123 @@ TEST(Regex, EscapesLiterals) {
     }
     EXPECT_EQ(Regex::escapedPattern("api-key"), "api\\-key");
     EXPECT_FALSE(Regex(Regex::escapedPattern("a.c")).isMatch("abc"));
+}
+
+std::vector<std::size_t> startsOf(const std::vector<RegexMatch>& matches) {
+    std::vector<std::size_t> out;
+    for (const RegexMatch& m : matches) out.push_back(m.utf16[0]->location);
+    return out;
+}
+
+/// A start hint that offers every position the search still considers.
+void everyAllowedStart(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                       const std::function<bool(std::size_t)>& tryAt) {
+    for (std::size_t p = allowed.next(from); p <= text.size(); p = allowed.next(p + 1)) {
+        if (tryAt(p)) return;
+    }
+}
+
+constexpr std::size_t noReach = std::string_view::npos;
+
+TEST(Regex, SearchConfinedToRangesSeesTheTextAroundThem) {
+    struct Case {
+        std::string pattern, text;
+        std::vector<RegexStartRange> ranges;
+        std::vector<std::size_t> starts;
+    };
+    const std::vector<Case> cases = {
+        // Word boundaries and look-behind look across the start of a range, searched start by
+        // start and (ranges of more than eight places with a reach) as one region.
+        {"\\bcat", "concat cat", {{3, 4}}, {}},
+        {"\\bcat", "concat cat", {{7, 8}}, {7}},
+        {"\\bcat", "concat cat", {{0, 10}}, {7}},
+        {"\\bcat", "xxxxxconcat cat", {{8, 17, 20}}, {12}},
+        {"(?<=x)y", "xy xy", {{1, 2}}, {1}},
+        {"(?<=x)y", "..........xy", {{2, 12, 12}}, {11}},
+        {"(?<!x)y", "..........xy", {{2, 12, 12}}, {}},
+        // A line start holds only where the text has one, not where a range begins.
+        {"(?m)^a", "ba\na", {{1, 2}}, {}},
+        {"(?m)^a", "ba\na", {{3, 4}}, {3}},
+        {"(?m)^a", "bbbbbbbbbbaxxxxxxxx\na", {{10, 21, 21}}, {20}},
+        {"(?m)a$", "ab\na", {{0, 4, 4}}, {3}},
+        {"(?m)a$", "xxxxxxxxxxab\na", {{0, 12, 11}}, {}},
+        // Nor does a boundary hold where the reach cuts a word: the text goes on there.
+        {"abc\\b", "xxxxxxxxxx abcd abc", {{0, 12, 14}}, {}},
+        {"abc\\b", "xxxxxxxxxx abcd abc", {{0, 17, 19}}, {16}},
+        // A match starting in a range may run on past it, up to its reach.
+        {"a+", "xxxxxxxxxxaaaaa", {{0, 11, 15}}, {10}},
+        {"a+", "aaaaa", {{2, 3}}, {2}},
+        // A match found in one range ends the search there; the next goes on after it.
+        {"aa", "aaaaaaaaaaaaaaaaaaaa", {{0, 3}, {3, 6}, {9, 20, 20}}, {0, 2, 4, 9, 11, 13, 15, 17}},
+        // No search starts between the halves of a surrogate pair.
+        {".", "\U0001F600a\U0001F600b", {{1, 2}}, {}},
+        {".", "\U0001F600a\U0001F600b", {{0, 6}}, {0, 2, 3, 5}},
+        {".", "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", {{1, 12, 12}}, {2, 4, 6, 8, 10}},
+        {"x*", "ab", {{0, 3}}, {0, 1, 2}},
+        {"x*", "ab", {{1, 2}}, {1}},
+        {"a", "aaa", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const Regex regex(c.pattern);
+        const std::u16string text = Text::toUTF16(c.text);
+        EXPECT_EQ(startsOf(regex.matches(std::u16string_view(text), c.ranges)), c.starts) << c.pattern << " on " << c.text;
+        // With a hint, only what the hint offers inside the ranges is tried.
+        EXPECT_EQ(startsOf(regex.matches(std::u16string_view(text), c.ranges, everyAllowedStart)), c.starts)
+            << c.pattern << " on " << c.text << " with a hint";
+    }
+}
+
+TEST(Regex, SearchConfinedToRangesFindsThePlainMatchesWhenTheRangesHoldTheirStarts) {
+    struct Pattern {
+        std::string pattern;
+        /// The longest match in UTF-16 units, or none.
+        std::size_t longest;
+    };
+    const std::vector<Pattern> patterns = {
+        {"\\bcat\\b", 3},     {"(?<=x)y+", noReach},   {"(?m)^\\w+$", noReach}, {"a|ab|abc", 3},
+        {"\\d{3}-\\d{2}", 6}, {"(?i)\u00DF", noReach}, {"x*", noReach},         {".", noReach},
+        {"(?<![a-z])ab(?!c)", 2}, {"[a-z]{2,4}\\b", 4}, {"(?s).{3}", noReach},   {"\\s+", noReach},
+    };
+    const std::vector<std::string> pieces = {"cat", "concat", "x", "y", "ab", "abc", "\n", " ", "123-45", "\U0001F600",
+                                             "\u00DF", "SS", "\u00E9", "xyyy", "1", "-"};
+    std::mt19937 random(1217);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (int round = 0; round < 3000; ++round) {
+        const Pattern& p = patterns[pick(patterns.size())];
+        const Regex regex(p.pattern);
+        std::string utf8;
+        for (std::size_t k = 1 + pick(24); k > 0; --k) utf8 += pieces[pick(pieces.size())];
+        const std::u16string text = Text::toUTF16(utf8);
+        const std::vector<RegexMatch> plain = regex.matches(std::u16string_view(text));
+        // Around every start, and a few more places that hold none.
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        for (const RegexMatch& m : plain) {
+            const std::size_t s = m.utf16[0]->location;
+            spans.emplace_back(s - std::min(s, pick(4)), s + 1 + pick(12));
+        }
+        for (std::size_t k = pick(3); k > 0; --k) {
+            const std::size_t s = pick(text.size() + 1);
+            spans.emplace_back(s, s + 1 + pick(12));
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<RegexStartRange> ranges;
+        for (const auto& [from, to] : spans) {
+            const std::size_t end = std::min(to, text.size() + 1);
+            if (!ranges.empty() && from <= ranges.back().to) {
+                ranges.back().to = std::max(ranges.back().to, end);
+            } else {
+                ranges.push_back({from, end});
+            }
+        }
+        for (RegexStartRange& range : ranges) {
+            if (p.longest != noReach) range.reach = std::min(text.size(), range.to - 1 + p.longest + pick(3));
+        }
+        const std::vector<RegexMatch> confined = regex.matches(std::u16string_view(text), ranges);
+        ASSERT_EQ(confined.size(), plain.size()) << p.pattern << " on " << utf8;
+        for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(confined[k].utf16, plain[k].utf16) << p.pattern << " on " << utf8;
+        EXPECT_EQ(startsOf(regex.matches(std::u16string_view(text), ranges, everyAllowedStart)), startsOf(plain))
+            << p.pattern << " on " << utf8;
+    }
 }
 
 TEST(Regex, OneCompiledPatternServesManyThreads) {

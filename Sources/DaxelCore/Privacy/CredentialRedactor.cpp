@@ -72,16 +72,24 @@ RedactionResult CredentialRedactor::pass(std::string_view text, bool fast) const
 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
     std::u16string current = Text::toUTF16(text);
-    // Which rules may match the current text; scanned again after every rule that replaced.
+    // Where each rule's matches can start; follows every rule that replaced something.
     const RedactionGate* gate = fast ? gate_.get() : nullptr;
-    std::vector<bool> mayMatch = gate != nullptr ? gate->mayMatch(current) : std::vector<bool>(rules_.size(), true);
+    std::optional<RedactionGate::Scan> scan;
+    if (gate != nullptr) scan = gate->scan(current);
+    std::vector<TextRange> replacedRanges;
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         const RedactionRule& rule = rules_[r];
-        if (!mayMatch[r]) continue;
+        if (scan && !scan->mayMatch(r)) continue;
+        const RegexStarts starts = fast ? rule.starts : nullptr;
         std::vector<RegexMatch> matches;
         try {
-            matches = fast && rule.starts != nullptr ? rule.regex.matches(std::u16string_view(current), rule.starts)
-                                                     : rule.regex.matches(std::u16string_view(current));
+            const std::optional<std::vector<RegexStartRange>> ranges = scan ? scan->startRanges(r) : std::nullopt;
+            if (ranges) {
+                matches = rule.regex.matches(std::u16string_view(current), *ranges, starts);
+            } else {
+                matches = starts != nullptr ? rule.regex.matches(std::u16string_view(current), starts)
+                                            : rule.regex.matches(std::u16string_view(current));
+            }
         } catch (const RegexError& error) {
             // The message names the rule, never the text.
             throw RedactionError(error.kind() == RegexError::Kind::invalidPattern ? RedactionError::Kind::ruleUnavailable
@@ -95,7 +103,7 @@ RedactionResult CredentialRedactor::pass(std::string_view text, bool fast) const
         // validator sees the text as it was before this rule's pass.
         std::u16string next;
         std::size_t copied = 0;
-        bool replaced = false;
+        replacedRanges.clear();
         for (const RegexMatch& match : matches) {
             const auto range = chosenRange(rule, match);
             if (!range) continue;
@@ -103,18 +111,18 @@ RedactionResult CredentialRedactor::pass(std::string_view text, bool fast) const
                 !rule.validate(Text::toUTF8(std::u16string_view(current).substr(range->location, range->length)))) {
                 continue;
             }
-            if (!replaced) next.reserve(current.size());
+            if (replacedRanges.empty()) next.reserve(current.size());
             next.append(current, copied, range->location - copied);
             next += markers_[r];
             copied = range->end();
-            replaced = true;
+            replacedRanges.push_back(*range);
             ++result.count;
             result.kinds.insert(rule.kind);
         }
-        if (!replaced) continue;
+        if (replacedRanges.empty()) continue;
         next.append(current, copied);
         current = std::move(next);
-        if (gate != nullptr) mayMatch = gate->mayMatch(current);
+        if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
     }
     // Text with nothing replaced comes back exactly as given.
     result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);

@@ -71,10 +71,16 @@ Boundary boundaryAfter(std::u16string_view text, std::size_t q) {
 
 /// Address credentials: a match starts at a word-start letter of the scheme run that ends at
 /// "://", and every start in one run reaches the same "://", so only the first can decide.
-void urlCredentialStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+void urlCredentialStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                         const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& scheme = schemeCharacters();
     const CaselessClass& letter = letters();
-    for (std::size_t k = text.find(u"://", from); k != std::u16string_view::npos; k = text.find(u"://", k + 1)) {
+    // The address marker that ends the scheme comes after every start it serves.
+    const auto nextMarker = [&](std::size_t p) {
+        const std::size_t q = allowed.next(p);
+        return q == std::u16string_view::npos ? q : text.find(u"://", q);
+    };
+    for (std::size_t k = nextMarker(from); k != std::u16string_view::npos; k = nextMarker(k + 1)) {
         std::size_t runStart = k;
         while (runStart > from && scheme.contains(text[runStart - 1])) --runStart;
         for (std::size_t p = runStart; p < k; ++p) {
@@ -89,10 +95,13 @@ void urlCredentialStarts(std::u16string_view text, std::size_t from, const std::
 
 /// The client's user option: the first "curl" word of a line reaches every place a later one
 /// on the same line reaches, so after it failed the rest of the line is skipped.
-void curlStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+void curlStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                const std::function<bool(std::size_t)>& tryAt) {
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     std::size_t p = from;
     while (p + 4 <= text.size()) {
+        p = allowed.next(p);
+        if (p == std::u16string_view::npos || p + 4 > text.size()) return;
         const std::size_t lineEnd = std::min(text.find(u'\n', p), text.size());
         for (std::size_t q = p; q + 4 <= lineEnd; ++q) {
             if (lower(text[q]) != u'c' || lower(text[q + 1]) != u'u' || lower(text[q + 2]) != u'r' || lower(text[q + 3]) != u'l') {
@@ -165,12 +174,13 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
 /// (after an optional quote and white space) holds no key at all.
 template <bool spacedKeyWords>
-void dottedKeyStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                     const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
-    for (std::size_t s = from; s < text.size(); ++s) {
+    for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
             continue;
@@ -191,7 +201,8 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const std::func
 
 /// Environment assignments: at a line start, the upper-case name must run up to white space
 /// and an equals sign; a line whose names run into anything else holds none.
-void environmentStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+void environmentStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                       const std::function<bool(std::size_t)>& tryAt) {
     const auto isName = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; };
     const auto blanks = [&](std::size_t q) {
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
@@ -203,7 +214,7 @@ void environmentStarts(std::u16string_view text, std::size_t from, const std::fu
         return q < text.size() && text[q] == u'=';
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
-    for (std::size_t s = from; s < text.size(); ++s) {
+    for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s > 0 && !isLineEnd(text[s - 1])) continue;
         const std::size_t name = blanks(s);
         bool may = nameThenEquals(name);
@@ -230,7 +241,8 @@ bool isPrivateKeyArmour(std::u16string_view text, std::size_t p, std::size_t pre
 
 /// Whole private-key blocks: a begin line reaches every end line after it, so no begin line
 /// after the last end line is worth trying.
-void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
+void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                           const std::function<bool(std::size_t)>& tryAt) {
     constexpr std::u16string_view begin = u"-----BEGIN ";
     constexpr std::u16string_view end = u"-----END ";
     std::size_t lastEnd = text.rfind(end);
@@ -238,7 +250,11 @@ void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const std
         lastEnd = lastEnd == 0 ? std::u16string_view::npos : text.rfind(end, lastEnd - 1);
     }
     if (lastEnd == std::u16string_view::npos || lastEnd < from) return;
-    for (std::size_t p = text.find(begin, from); p != std::u16string_view::npos && p < lastEnd; p = text.find(begin, p + 1)) {
+    const auto nextBegin = [&](std::size_t q) {
+        q = allowed.next(q);
+        return q == std::u16string_view::npos ? q : text.find(begin, q);
+    };
+    for (std::size_t p = nextBegin(from); p != std::u16string_view::npos && p < lastEnd; p = nextBegin(p + 1)) {
         if (tryAt(p)) return;
     }
 }
@@ -252,21 +268,29 @@ const CaselessClass& secretKeyAlphabet() {
 /// marker starts close enough for the look-behind (ending 40 to 400 characters after it, so
 /// starting at most 400 characters before the run) or the look-ahead (within 360 characters
 /// after the run's 40 characters) to reach it.
-void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt) {
-    // Every place "aws" (in any case, the long s too) or the marker starts.
+void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                        const std::function<bool(std::size_t)>& tryAt) {
+    // The places "aws" (in any case, the long s too) or the marker starts, searched for only
+    // near the starts tried: every context starting before `searched` is in `contexts`.
     std::vector<std::size_t> contexts;
+    std::size_t searched = 0;
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
-        const char16_t third = lower(text[i + 2]);
-        if (lower(text[i]) == u'a' && lower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
-        else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
-    }
-    if (contexts.empty()) return;
+    const auto searchUpTo = [&](std::size_t end) {
+        for (; searched < end && searched + 3 <= text.size(); ++searched) {
+            const std::size_t i = searched;
+            const char16_t third = lower(text[i + 2]);
+            if (lower(text[i]) == u'a' && lower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
+            else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
+        }
+    };
     const CaselessClass& alphabet = secretKeyAlphabet();
     constexpr std::size_t before = 400 + 25, after = 40 + 360;
-    for (std::size_t p = from; p < text.size(); ++p) {
+    for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (!alphabet.contains(text[p]) || (p > 0 && alphabet.contains(text[p - 1]))) continue;
-        const auto near = std::lower_bound(contexts.begin(), contexts.end(), p > before ? p - before : 0);
+        const std::size_t earliest = p > before ? p - before : 0;
+        searched = std::max(searched, earliest);  // no later start needs a context before this one's
+        searchUpTo(p + after + 1);
+        const auto near = std::lower_bound(contexts.begin(), contexts.end(), earliest);
         if (near == contexts.end() || *near > p + after) continue;
         if (tryAt(p)) return;
     }
@@ -279,6 +303,7 @@ struct RuleDefinition {
     std::vector<std::int64_t> groups;
     RedactionValidator validate = nullptr;
     RegexStarts starts = nullptr;
+    std::optional<RedactionContext> context = std::nullopt;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -318,7 +343,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"aws_access_key", R"re(\b(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16}\b)re", {}},
         {"aws_secret_key",
          R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
-         {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts},
+         {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts,
+         // The look-behind ends 40 to 400 characters after the context, the look-ahead finds it
+         // within 360 characters of the key's end, 40 characters after its start.
+         RedactionContext{R"re((?i)(?:aws|\[REDACTED:aws_access_key\]))re", 400, 360}},
         // 26-33: webhook addresses, connection strings, tokens, headers and address credentials.
         {"webhook_url", R"re(https://hooks\.slack\.com/services/[A-Za-z0-9/_\-]+)re", {}},
         {"connection_string",
@@ -391,7 +419,8 @@ const Compiled& compiled() {
         Compiled out;
         try {
             for (const RuleDefinition& definition : ruleDefinitions()) {
-                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts});
+                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts,
+                                     definition.context});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

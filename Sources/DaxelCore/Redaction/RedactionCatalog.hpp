@@ -8,6 +8,7 @@
 #include "DaxelCore/Support/Regex.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,15 @@
 namespace daxel {
 
 using RedactionValidator = bool (*)(std::string_view candidate);
+
+/// Text that every match of a rule has near it, for a rule whose matches have no selective
+/// beginning of their own: each match starts at most `before` characters before the start of a
+/// match of `pattern`, and at most `after` characters after its end.
+struct RedactionContext {
+    std::string pattern;
+    std::size_t before = 0;
+    std::size_t after = 0;
+};
 
 /// One compiled rule. Copies share the compiled expression, which any thread may use.
 struct RedactionRule {
@@ -28,6 +38,9 @@ struct RedactionRule {
     /// Where a match may start, for an expression that would otherwise retry from every
     /// position of a long run; null: every position. The matches found are the same.
     RegexStarts starts = nullptr;
+    /// What every match has near it, where the expression's own beginning says too little
+    /// about where matches start; none: the beginning says enough.
+    std::optional<RedactionContext> context = std::nullopt;
 };
 
 namespace RedactionCatalog {

@@ -1,5 +1,6 @@
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 
+#include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Support/Regex.hpp"
 
 #include <hs.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace daxel {
@@ -79,9 +81,6 @@ std::optional<std::bitset<128>> shorthand(char letter) {
     }
 }
 
-/// Counted repeats of the gate's expressions reach at most this far (see below).
-constexpr std::size_t longestCountedRepeat = 16;
-
 bool isQuantifierStart(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
 
 /// Escapes that mean the same in both engines and pass unchanged.
@@ -145,7 +144,7 @@ std::atomic<std::uint64_t> nextGateID{1};
 
 }  // namespace
 
-std::optional<std::string> RedactionGate::gatePattern(std::string_view p) {
+std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::size_t longestRepeat) {
     std::string out;
     out.reserve(p.size() + 64);
     for (std::size_t i = 0; i < p.size(); ++i) {
@@ -192,27 +191,18 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p) {
             if (close == std::string_view::npos) return std::nullopt;
             const std::string_view body = p.substr(i + 1, close - i - 1);
             const std::size_t comma = body.find(',');
-            const auto number = [](std::string_view digits) -> std::optional<std::size_t> {
-                if (digits.empty() || digits.size() > 6) return std::nullopt;
-                std::size_t value = 0;
-                for (const char d : digits) {
-                    if (d < '0' || d > '9') return std::nullopt;
-                    value = value * 10 + static_cast<std::size_t>(d - '0');
-                }
-                return value;
-            };
-            const auto low = number(body.substr(0, comma));
+            const auto low = repeatCount(body.substr(0, comma));
             if (!low) return std::nullopt;
             std::optional<std::size_t> high = low;
             if (comma != std::string_view::npos) {
-                high = comma + 1 == body.size() ? std::nullopt : number(body.substr(comma + 1));
+                high = comma + 1 == body.size() ? std::nullopt : repeatCount(body.substr(comma + 1));
                 if (comma + 1 != body.size() && !high) return std::nullopt;
             }
-            if (high && *high <= longestCountedRepeat) {
+            if (high && *high <= longestRepeat) {
                 out += p.substr(i, close - i + 1);
             } else {
                 out += '{';
-                out += std::to_string(std::min(*low, longestCountedRepeat));
+                out += std::to_string(std::min(*low, longestRepeat));
                 out += ",}";
             }
             i = close;
@@ -266,23 +256,83 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p) {
 }
 
 struct RedactionGate::Database {
-    hs_database_t* database = nullptr;
-    std::uint64_t id = nextGateID.fetch_add(1);
+    /// Every end of every prefix piece.
+    hs_database_t* pieces = nullptr;
+    std::uint64_t piecesID = nextGateID.fetch_add(1);
+    /// For texts too full of pieces to follow them: whether each whole expression may match.
+    hs_database_t* whole = nullptr;
+    std::uint64_t wholeID = nextGateID.fetch_add(1);
     std::size_t ruleCount = 0;
-    /// Hyperscan's pattern id to the rule's index.
-    std::vector<std::size_t> ruleOfPattern;
+    /// Per pattern of `pieces`: the rule, the length of the pieces it finds, and how far back
+    /// from a piece's end what it needs to see can reach.
+    struct Pattern {
+        std::size_t rule;
+        std::size_t min, max;
+        std::size_t width;
+    };
+    std::vector<Pattern> patterns;
+    /// Per pattern of `whole`: the rule.
+    std::vector<std::size_t> wholeRules;
+    /// Per rule: `whole` has its expression.
+    std::vector<bool> inWhole;
     std::vector<std::size_t> alwaysRun;
     std::vector<bool> caseless;
+    /// Per rule, where its matches start; none for a rule that always runs.
+    std::vector<std::optional<RedactionAnchor>> anchors;
+    /// The widest pattern of `pieces`: a replacement changes the pieces ending up to this far
+    /// after its marker.
+    std::size_t widest = 0;
 
     ~Database() {
-        if (database != nullptr) hs_free_database(database);
+        if (pieces != nullptr) hs_free_database(pieces);
+        if (whole != nullptr) hs_free_database(whole);
     }
 };
+
+namespace {
+
+/// One database of all the expressions. An expression Hyperscan refuses is tried again with
+/// `retry` flags where given, and otherwise handed to `refuse`, which takes it (and whatever
+/// goes with it) out of `expressions` and `flags`.
+hs_database_t* compiledDatabase(std::vector<std::string>& expressions, std::vector<unsigned>& flags, unsigned retry,
+                                const std::function<void(std::size_t)>& refuse) {
+    while (!expressions.empty()) {
+        std::vector<const char*> sources;
+        std::vector<unsigned> ids;
+        for (std::size_t k = 0; k < expressions.size(); ++k) {
+            sources.push_back(expressions[k].c_str());
+            ids.push_back(static_cast<unsigned>(k));
+        }
+        hs_database_t* database = nullptr;
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_multi(sources.data(), flags.data(), ids.data(), static_cast<unsigned>(sources.size()), HS_MODE_BLOCK,
+                             nullptr, &database, &error) == HS_SUCCESS) {
+            return database;
+        }
+        const int failed = error != nullptr ? error->expression : -1;
+        if (error != nullptr) hs_free_compile_error(error);
+        if (failed < 0 || static_cast<std::size_t>(failed) >= expressions.size()) {
+            while (!expressions.empty()) refuse(expressions.size() - 1);
+            return nullptr;
+        }
+        const auto k = static_cast<std::size_t>(failed);
+        if (retry != 0 && flags[k] != retry) {
+            flags[k] = retry;
+        } else {
+            refuse(k);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 RedactionGate::RedactionGate(const std::vector<RedactionRule>& rules) : database_(std::make_unique<Database>()) {
     Database& d = *database_;
     d.ruleCount = rules.size();
-    std::vector<std::string> expressions;
+    d.anchors.resize(rules.size());
+    d.inWhole.resize(rules.size());
+    std::vector<std::string> pieces, wholes;
     for (std::size_t r = 0; r < rules.size(); ++r) {
         const std::string& pattern = rules[r].regex.pattern();
         bool caseless = false;
@@ -291,41 +341,60 @@ RedactionGate::RedactionGate(const std::vector<RedactionRule>& rules) : database
                 if (pattern[k] == 'i') caseless = true;
             }
         }
-        d.caseless.push_back(caseless);
+        std::optional<RedactionAnchor> anchor = anchorOfRule(rules[r]);
+        d.caseless.push_back(caseless || (anchor && anchor->caseless));
         if (std::optional<std::string> gate = gatePattern(pattern)) {
-            expressions.push_back(std::move(*gate));
-            d.ruleOfPattern.push_back(r);
-        } else {
+            wholes.push_back(std::move(*gate));
+            d.wholeRules.push_back(r);
+            d.inWhole[r] = true;
+        }
+        std::vector<std::string> forms;
+        for (const RedactionAnchor::Piece& piece : anchor ? anchor->prefixes : std::vector<RedactionAnchor::Piece>{}) {
+            std::optional<std::string> gate = gatePattern(piece.scanned, RedactionAnchor::longestRepeat);
+            if (!gate) break;
+            forms.push_back(std::move(*gate));
+        }
+        if (!anchor || forms.size() != anchor->prefixes.size()) {
             d.alwaysRun.push_back(r);
+            continue;
         }
+        // What the gate finds for a rule whose lead it looks for too reaches back over a lead
+        // as long as the rule's.
+        const std::size_t lead = anchor->leadPattern.empty() ? 0 : anchor->leadMax;
+        for (std::size_t k = 0; k < forms.size(); ++k) {
+            pieces.push_back(std::move(forms[k]));
+            d.patterns.push_back({r, anchor->prefixes[k].min, anchor->prefixes[k].max, lead + anchor->prefixes[k].max});
+        }
+        d.anchors[r] = std::move(anchor);
     }
-    // One database for all; an expression Hyperscan refuses is set aside (its rule always runs)
-    // and the rest compiled again.
-    constexpr unsigned flags = HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH;
-    while (!expressions.empty()) {
-        std::vector<const char*> sources;
-        std::vector<unsigned> ids;
-        for (std::size_t k = 0; k < expressions.size(); ++k) {
-            sources.push_back(expressions[k].c_str());
-            ids.push_back(static_cast<unsigned>(k));
+    // The pieces report every end, exactly where Hyperscan can, else in prefilter mode (wider);
+    // a rule with a piece it refuses even so always runs.
+    std::vector<unsigned> pieceFlags(pieces.size(), 0);
+    d.pieces = compiledDatabase(pieces, pieceFlags, HS_FLAG_PREFILTER, [&](std::size_t refused) {
+        const std::size_t rule = d.patterns[refused].rule;
+        d.alwaysRun.push_back(rule);
+        d.anchors[rule].reset();
+        for (std::size_t k = d.patterns.size(); k-- > 0;) {
+            if (d.patterns[k].rule != rule) continue;
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+            pieceFlags.erase(pieceFlags.begin() + static_cast<std::ptrdiff_t>(k));
+            d.patterns.erase(d.patterns.begin() + static_cast<std::ptrdiff_t>(k));
         }
-        const std::vector<unsigned> allFlags(expressions.size(), flags);
-        hs_compile_error_t* error = nullptr;
-        if (hs_compile_multi(sources.data(), allFlags.data(), ids.data(), static_cast<unsigned>(sources.size()), HS_MODE_BLOCK,
-                             nullptr, &d.database, &error) == HS_SUCCESS) {
-            break;
-        }
-        const int failed = error != nullptr ? error->expression : -1;
-        if (error != nullptr) hs_free_compile_error(error);
-        d.database = nullptr;
-        if (failed < 0 || static_cast<std::size_t>(failed) >= expressions.size()) {
-            d.alwaysRun.insert(d.alwaysRun.end(), d.ruleOfPattern.begin(), d.ruleOfPattern.end());
-            d.ruleOfPattern.clear();
-            break;
-        }
-        d.alwaysRun.push_back(d.ruleOfPattern[static_cast<std::size_t>(failed)]);
-        expressions.erase(expressions.begin() + failed);
-        d.ruleOfPattern.erase(d.ruleOfPattern.begin() + failed);
+    });
+    if (d.pieces == nullptr) {
+        for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
+    }
+    // The whole expressions, in prefilter mode, each reported once.
+    std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
+    d.whole = compiledDatabase(wholes, wholeFlags, 0, [&](std::size_t refused) {
+        d.inWhole[d.wholeRules[refused]] = false;
+        wholes.erase(wholes.begin() + static_cast<std::ptrdiff_t>(refused));
+        wholeFlags.erase(wholeFlags.begin() + static_cast<std::ptrdiff_t>(refused));
+        d.wholeRules.erase(d.wholeRules.begin() + static_cast<std::ptrdiff_t>(refused));
+    });
+    for (const Database::Pattern& pattern : d.patterns) d.widest = std::max(d.widest, pattern.width);
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (!d.anchors[r] && std::find(d.alwaysRun.begin(), d.alwaysRun.end(), r) == d.alwaysRun.end()) d.alwaysRun.push_back(r);
     }
     std::sort(d.alwaysRun.begin(), d.alwaysRun.end());
 }
@@ -334,54 +403,400 @@ RedactionGate::~RedactionGate() = default;
 
 const std::vector<std::size_t>& RedactionGate::alwaysRun() const { return database_->alwaysRun; }
 
-std::vector<bool> RedactionGate::mayMatch(std::u16string_view text) const {
-    const Database& d = *database_;
-    std::vector<bool> may(d.ruleCount, true);
-    if (d.database == nullptr || text.size() > std::numeric_limits<unsigned>::max()) return may;
+namespace {
 
+/// The scan's matching state for the database on this thread.
+hs_scratch_t* scratchFor(hs_database_t* database, std::uint64_t id) {
+    thread_local ThreadScratch local;
+    bool fitted = false;
+    for (const std::uint64_t seen : local.fitted) fitted = fitted || seen == id;
+    if (!fitted) {
+        if (hs_alloc_scratch(database, &local.scratch) != HS_SUCCESS) return nullptr;
+        local.fitted.push_back(id);
+    }
+    return local.scratch;
+}
+
+/// Past this many pieces, plus one for every eighth character scanned, a text counts as too
+/// full of them: reporting and following each would cost more than searching the rules whole.
+constexpr std::size_t sparsePieces = 16;
+
+/// How much of a long text is scanned for pieces before the rest.
+constexpr std::size_t probedStretch = 256;
+
+/// Walking leads back takes at most this many steps, plus one for every sixteenth character.
+constexpr std::size_t shortestWalkLimit = 256;
+
+/// Where the scan's reports go: the piece ends of the rules from `firstRule` on.
+template <typename Patterns, typename Ends>
+struct Collector {
+    Ends* ends;
+    const Patterns* patterns;
+    std::size_t offset;
+    std::size_t firstRule;
+    std::size_t endsAfter;
+    /// The pieces found so far, where the scan stops once they are too many (the first scan of
+    /// a text only).
+    std::size_t* reported;
+
+    static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
+        Collector& collector = *static_cast<Collector*>(context);
+        const std::size_t end = collector.offset + static_cast<std::size_t>(to);
+        if (end <= collector.endsAfter) return 0;
+        if (collector.reported != nullptr && ++*collector.reported > sparsePieces + end / 8) return 1;
+        const std::size_t rule = (*collector.patterns)[id].rule;
+        if (rule >= collector.firstRule) (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(end), id});
+        return 0;
+    }
+};
+
+struct WholeCollector {
+    std::vector<bool>* may;
+    const std::vector<std::size_t>* rules;
+    std::size_t firstRule;
+
+    static int collect(unsigned int id, unsigned long long, unsigned long long, unsigned int, void* context) {
+        const WholeCollector& collector = *static_cast<const WholeCollector*>(context);
+        const std::size_t rule = (*collector.rules)[id];
+        if (rule >= collector.firstRule) (*collector.may)[rule] = true;
+        return 0;
+    }
+};
+
+bool isLineTerminatorByte(char b) {
+    return b == '\n' || b == '\r' || b == '\v' || b == '\f' || static_cast<unsigned char>(b) >= 0x80;
+}
+
+/// Reports come in order of their ends; should they not, put them in order.
+template <typename Hit>
+void putInOrder(std::vector<std::vector<Hit>>& ends) {
+    for (std::vector<Hit>& one : ends) {
+        if (!std::is_sorted(one.begin(), one.end())) std::sort(one.begin(), one.end());
+    }
+}
+
+}  // namespace
+
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, std::size_t to, std::size_t firstRule,
+                                                             std::vector<std::vector<Hit>>& ends, std::size_t* reported,
+                                                             std::size_t endsAfter) const {
+    const Database& d = *database_;
+    hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
+    if (scratch == nullptr) return Outcome::failed;
+    using Collecting = Collector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
+    Collecting collector{&ends, &d.patterns, from, firstRule, endsAfter, reported};
+    const hs_error_t status = hs_scan(d.pieces, projection_.data() + from, static_cast<unsigned>(to - from), 0, scratch,
+                                      Collecting::collect, &collector);
+    if (status == HS_SCAN_TERMINATED) return Outcome::tooMany;
+    return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
+}
+
+void RedactionGate::Scan::scanWhole(std::size_t firstRule) {
+    const Database& d = *database_;
+    std::fill(wholeMay_.begin() + static_cast<std::ptrdiff_t>(std::min(firstRule, wholeMay_.size())), wholeMay_.end(), false);
+    hs_scratch_t* scratch = d.whole != nullptr ? scratchFor(d.whole, d.wholeID) : nullptr;
+    WholeCollector collector{&wholeMay_, &d.wholeRules, firstRule};
+    if (scratch == nullptr || hs_scan(d.whole, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
+                                      WholeCollector::collect, &collector) != HS_SUCCESS) {
+        failed_ = true;
+    }
+}
+
+RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
+    const Database& d = *database_;
+    Scan s(d);
+    s.ends_.resize(d.ruleCount);
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
+        s.failed_ = true;
+        return s;
+    }
     // One byte per character; anything beyond ASCII becomes 0x80.
-    std::string projection;
-    projection.resize(text.size());
+    s.projection_.resize(text.size());
+    char* const projected = s.projection_.data();
     std::size_t length = 0;
-    bool hazard = false;
     const icu::UnicodeSet& hazards = foldHazards();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // A run of ASCII, copied in one go.
+        std::size_t runEnd = i;
+        while (runEnd < text.size() && text[runEnd] < 0x80) ++runEnd;
+        std::transform(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(runEnd),
+                       projected + length, [](char16_t unit) { return static_cast<char>(unit); });
+        length += runEnd - i;
+        i = runEnd;
+        if (i == text.size()) break;
         const char16_t unit = text[i];
-        if (unit < 0x80) {
-            projection[length++] = static_cast<char>(unit);
-            continue;
-        }
         UChar32 c = unit;
         if (U16_IS_LEAD(unit) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
             c = U16_GET_SUPPLEMENTARY(unit, text[i + 1]);
+            s.pairUnits_.push_back(i);
+            s.pairCharacters_.push_back(length);
             ++i;
         }
-        if (!hazard && hazards.contains(c)) hazard = true;
-        projection[length++] = nonASCII;
+        if (!s.hazard_ && hazards.contains(c)) s.hazard_ = true;
+        projected[length++] = nonASCII;
     }
+    s.projection_.resize(length);
+    // The first stretch alone first: a text full of pieces shows it there, and is then scanned
+    // for the whole expressions without the rest of it scanned for pieces. The rest is scanned
+    // from where a piece ending after the stretch can start.
+    Scan::Outcome outcome = Scan::Outcome::tooMany;
+    std::size_t reported = 0;
+    if (d.pieces != nullptr && length > 2 * probedStretch) {
+        outcome = s.scanPieces(0, probedStretch, 0, s.ends_, &reported);
+        if (outcome == Scan::Outcome::done) {
+            outcome = s.scanPieces(probedStretch - std::min(probedStretch, d.widest), length, 0, s.ends_, &reported, probedStretch);
+        }
+    } else if (d.pieces != nullptr) {
+        outcome = s.scanPieces(0, length, 0, s.ends_, &reported);
+    }
+    if (outcome == Scan::Outcome::failed) {
+        s.failed_ = true;  // a failed scan rules nothing out
+    } else if (outcome == Scan::Outcome::tooMany) {
+        s.dense_ = true;
+        std::vector<std::vector<Scan::Hit>>(d.ruleCount).swap(s.ends_);
+        s.wholeMay_.assign(d.ruleCount, false);
+        s.scanWhole(0);
+    }
+    putInOrder(s.ends_);
+    return s;
+}
 
-    thread_local ThreadScratch local;
-    bool fitted = false;
-    for (const std::uint64_t id : local.fitted) fitted = fitted || id == d.id;
-    if (!fitted) {
-        if (hs_alloc_scratch(d.database, &local.scratch) != HS_SUCCESS) return may;
-        local.fitted.push_back(d.id);
-    }
-
-    std::vector<bool> reported(d.ruleOfPattern.size(), false);
-    const auto onMatch = [](unsigned int id, unsigned long long, unsigned long long, unsigned int, void* context) -> int {
-        (*static_cast<std::vector<bool>*>(context))[id] = true;
-        return 0;
-    };
-    if (hs_scan(d.database, projection.data(), static_cast<unsigned>(length), 0, local.scratch, onMatch, &reported) !=
-        HS_SUCCESS) {
-        return may;  // a failed scan rules nothing out
-    }
-    for (std::size_t k = 0; k < reported.size(); ++k) {
-        const std::size_t rule = d.ruleOfPattern[k];
-        may[rule] = reported[k] || (hazard && d.caseless[rule]);
-    }
+std::vector<bool> RedactionGate::mayMatch(std::u16string_view text) const {
+    const Scan s = scan(text);
+    std::vector<bool> may(database_->ruleCount);
+    for (std::size_t r = 0; r < may.size(); ++r) may[r] = s.mayMatch(r);
     return may;
+}
+
+std::size_t RedactionGate::Scan::unitOf(std::size_t character) const {
+    return character + static_cast<std::size_t>(std::lower_bound(pairCharacters_.begin(), pairCharacters_.end(), character) -
+                                                pairCharacters_.begin());
+}
+
+std::size_t RedactionGate::Scan::characterOf(std::size_t unit) const {
+    return unit - static_cast<std::size_t>(std::lower_bound(pairUnits_.begin(), pairUnits_.end(), unit) - pairUnits_.begin());
+}
+
+bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
+    const Database& d = *database_;
+    if (failed_ || (hazard_ && d.caseless[rule])) return true;
+    if (dense_) return !d.inWhole[rule] || wholeMay_[rule];
+    return !d.anchors[rule] || !ends_[rule].empty();
+}
+
+std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule) const {
+    const Database& d = *database_;
+    if (failed_ || dense_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
+    const RedactionAnchor& anchor = *d.anchors[rule];
+    const std::size_t length = projection_.size();
+    std::vector<RegexStartRange> out;
+    if (length == 0) return out;
+
+    const auto inLead = [&](std::size_t p) {
+        const auto b = static_cast<unsigned char>(projection_[p]);
+        return b < 128 ? anchor.lead[b] : anchor.leadBeyondASCII;
+    };
+    // Where the pieces start, earliest and latest; pieces of different lengths ending at one
+    // place start out of order.
+    struct Piece {
+        std::size_t earliest, latest, end;
+        bool operator<(const Piece& other) const { return earliest < other.earliest; }
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(ends_[rule].size());
+    for (const Hit& hit : ends_[rule]) {
+        const Database::Pattern& pattern = d.patterns[hit.pattern];
+        if (hit.end < pattern.min) continue;
+        pieces.push_back({hit.end > pattern.max ? hit.end - pattern.max : 0, hit.end - pattern.min, hit.end});
+    }
+    if (!std::is_sorted(pieces.begin(), pieces.end())) std::sort(pieces.begin(), pieces.end());
+
+    // The earliest start of a lead that ends at `k`, for `k` ascending. A walk that reaches the
+    // place the last one set out from goes on where that one ended, so all walks together pass
+    // each place once.
+    // Leads that run on and on (a text of nothing but key characters) would take longer to
+    // walk than searching the whole text does.
+    std::size_t walkedFrom = std::string_view::npos, walkedTo = 0;
+    std::size_t steps = 0;
+    const std::size_t mostSteps = shortestWalkLimit + length / 16;
+    const auto leadStart = [&](std::size_t k) {
+        const std::size_t floor = anchor.leadMax == RedactionAnchor::unbounded || anchor.leadMax >= k ? 0 : k - anchor.leadMax;
+        std::size_t j = k;
+        while (j > floor && steps <= mostSteps) {
+            if (j == walkedFrom) {
+                j = std::max(walkedTo, floor);
+                break;
+            }
+            if (!inLead(j - 1)) break;
+            --j;
+            ++steps;
+        }
+        walkedFrom = k;
+        walkedTo = j;
+        return j;
+    };
+
+    // The starts each piece allows, both ends included; before `zone`, the character before
+    // each start but the first is one of the lead's.
+    struct Allowed {
+        std::size_t low, high, zone;
+        bool operator<(const Allowed& other) const { return low < other.low; }
+    };
+    std::vector<Allowed> allowed;
+    allowed.reserve(pieces.size());
+    for (const Piece& piece : pieces) {
+        std::size_t low = 0, high = 0, zone = 0;
+        if (anchor.fromContext) {
+            low = piece.earliest > anchor.before ? piece.earliest - anchor.before : 0;
+            high = piece.end + anchor.after;
+        } else {
+            if (piece.latest < anchor.leadMin) continue;
+            low = leadStart(piece.earliest);
+            high = piece.latest - anchor.leadMin;
+            zone = piece.earliest + 1;
+        }
+        high = std::min(high, length - 1);  // a match takes at least one character
+        if (low <= high) allowed.push_back({low, high, zone});
+    }
+    if (steps > mostSteps) return std::nullopt;
+    if (!std::is_sorted(allowed.begin(), allowed.end())) std::sort(allowed.begin(), allowed.end());
+    // Merged into ranges [from, to); at line starts only the line starts among them.
+    std::vector<std::pair<std::size_t, std::size_t>> characters;
+    const auto add = [&](std::size_t from, std::size_t to) {
+        if (!characters.empty() && from <= characters.back().second) {
+            characters.back().second = std::max(characters.back().second, to);
+        } else {
+            characters.emplace_back(from, to);
+        }
+    };
+    // Inside a lead that holds no line terminator, only its first place can be a line start.
+    const bool leadEndsLines =
+        anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
+    std::size_t checkedTo = 0;
+    for (const Allowed& a : allowed) {
+        if (!anchor.atLineStart) {
+            add(a.low, a.high + 1);
+            continue;
+        }
+        const auto consider = [&](std::size_t p) {
+            if (p == 0 || isLineTerminatorByte(projection_[p - 1])) add(p, p + 1);
+        };
+        std::size_t p = std::max(a.low, checkedTo);
+        if (!leadEndsLines) {
+            if (p == a.low && p <= a.high) consider(p++);
+            p = std::max(p, a.zone);
+        }
+        for (; p <= a.high; ++p) consider(p);
+        checkedTo = std::max(checkedTo, a.high + 1);
+    }
+    // Starts everywhere are no confinement: the rule then searches the whole text, as fast.
+    if (characters.size() == 1 && characters[0].first == 0 && characters[0].second == length) return std::nullopt;
+    out.reserve(characters.size());
+    for (const auto& [from, to] : characters) {
+        RegexStartRange range{unitOf(from), unitOf(to), std::string_view::npos};
+        if (anchor.longestMatch) range.reach = unitOf(std::min(length, to - 1 + *anchor.longestMatch));
+        out.push_back(range);
+    }
+    return out;
+}
+
+void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker,
+                                  std::size_t firstRule) {
+    const Database& d = *database_;
+    for (std::size_t r = 0; r < std::min(firstRule, ends_.size()); ++r) std::vector<Hit>().swap(ends_[r]);
+    if (failed_ || replaced.empty()) return;
+    if (std::any_of(marker.begin(), marker.end(), [](char16_t c) { return c >= 0x80; })) {
+        failed_ = true;
+        return;
+    }
+
+    // The new projection and pairs, and where each replacement stands before and after.
+    struct Change {
+        std::size_t oldFrom, oldTo, newFrom, newTo;
+    };
+    std::vector<Change> changes;
+    changes.reserve(replaced.size());
+    std::string projection;
+    projection.reserve(projection_.size() + replaced.size() * marker.size());
+    std::vector<std::size_t> pairUnits, pairCharacters;
+    std::size_t copied = 0, pair = 0;
+    std::int64_t unitShift = 0, characterShift = 0;
+    const auto keepPairsBefore = [&](std::size_t unit) {
+        for (; pair < pairUnits_.size() && pairUnits_[pair] < unit; ++pair) {
+            pairUnits.push_back(static_cast<std::size_t>(static_cast<std::int64_t>(pairUnits_[pair]) + unitShift));
+            pairCharacters.push_back(static_cast<std::size_t>(static_cast<std::int64_t>(pairCharacters_[pair]) + characterShift));
+        }
+    };
+    for (const TextRange& range : replaced) {
+        const std::size_t from = characterOf(range.location), to = characterOf(range.end());
+        projection.append(projection_, copied, from - copied);
+        keepPairsBefore(range.location);
+        while (pair < pairUnits_.size() && pairUnits_[pair] < range.end()) ++pair;
+        const std::size_t newFrom = projection.size();
+        for (const char16_t c : marker) projection.push_back(static_cast<char>(c));
+        changes.push_back({from, to, newFrom, projection.size()});
+        copied = to;
+        unitShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(range.length);
+        characterShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(to - from);
+    }
+    projection.append(projection_, copied);
+    keepPairsBefore(std::numeric_limits<std::size_t>::max());
+    projection_ = std::move(projection);
+    pairUnits_ = std::move(pairUnits);
+    pairCharacters_ = std::move(pairCharacters);
+    if (unitOf(projection_.size()) != text.size()) {
+        failed_ = true;  // not the text the replacements describe
+        return;
+    }
+    if (dense_) {
+        scanWhole(firstRule);
+        return;
+    }
+
+    // Pieces away from every replacement stay and move along; those that may touch one are
+    // dropped and found again by scanning the text around each marker.
+    const std::size_t reach = d.widest;
+    for (std::size_t r = firstRule; r < ends_.size(); ++r) {
+        std::vector<Hit>& ends = ends_[r];
+        std::size_t kept = 0, c = 0;
+        std::int64_t shift = 0;
+        for (const Hit& hit : ends) {
+            while (c < changes.size() && changes[c].oldTo + reach <= hit.end) {
+                shift = static_cast<std::int64_t>(changes[c].newTo) - static_cast<std::int64_t>(changes[c].oldTo);
+                ++c;
+            }
+            if (c < changes.size() && hit.end > changes[c].oldFrom) continue;
+            ends[kept++] = {static_cast<std::uint32_t>(static_cast<std::int64_t>(hit.end) + shift), hit.pattern};
+        }
+        ends.resize(kept);
+    }
+    std::vector<std::vector<Hit>> found(ends_.size());
+    std::size_t windowFrom = 0, windowTo = 0;
+    bool scanned = true;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const std::size_t from = changes[k].newFrom > reach ? changes[k].newFrom - reach : 0;
+        const std::size_t to = std::min(projection_.size(), changes[k].newTo + reach);
+        if (k > 0 && from > windowTo) {
+            scanned = scanned && scanPieces(windowFrom, windowTo, firstRule, found) == Outcome::done;
+            windowFrom = from;
+        } else if (k == 0) {
+            windowFrom = from;
+        }
+        windowTo = to;
+    }
+    if (!scanned || scanPieces(windowFrom, windowTo, firstRule, found) != Outcome::done) {
+        failed_ = true;
+        return;
+    }
+    putInOrder(found);
+    for (std::size_t r = firstRule; r < ends_.size(); ++r) {
+        if (found[r].empty()) continue;
+        std::vector<Hit> merged;
+        merged.reserve(ends_[r].size() + found[r].size());
+        std::merge(ends_[r].begin(), ends_[r].end(), found[r].begin(), found[r].end(), std::back_inserter(merged));
+        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+        ends_[r] = std::move(merged);
+    }
 }
 
 }  // namespace daxel

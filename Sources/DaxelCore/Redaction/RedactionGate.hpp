@@ -1,19 +1,27 @@
 #pragma once
 // The fast first phase of redaction: one multi-pattern scan (Hyperscan) that tells, for every
-// rule, whether its expression could match anywhere in a text. A rule the gate rules out is
-// skipped; every other rule runs through its ICU expression, which stays the matcher of record.
+// rule, where in a text its matches can start. A rule with no such place is skipped; every
+// other rule runs through its ICU expression, which stays the matcher of record, tried only at
+// those places (with the whole text still in view for look-around and boundaries).
 //
-// The gate must never rule out a rule that would match. Each expression is compiled in
-// Hyperscan's prefilter mode (which widens what it cannot run, such as look-around) after a
-// rewrite that only widens it further where the two engines differ: word boundaries and
-// anchors are dropped, and `\s`, `\d`, `\w` and classes accept any character beyond ASCII. The
-// scan runs over a projection of the text with one byte per character, in which every character
-// beyond ASCII becomes the byte 0x80. Characters beyond ASCII that fold to ASCII letters
-// ("ß", the long s, the Kelvin sign, ligatures) make every case-insensitive rule run.
+// The places come from each rule's anchor (see RedactionAnchor): the scan reports every end of
+// a prefix piece (for a rule whose lead it looks for too, of a piece right after one), and a
+// match can only start in the lead that runs back from one. A text too full of pieces to
+// follow them is scanned for the whole expressions instead, and every rule that may match it
+// searches the whole text. The gate must never miss a place where a match starts. Each prefix is compiled after a rewrite that only
+// widens it where the two engines differ: `\s`, `\d`, `\w` and classes accept any character
+// beyond ASCII. The scan runs over a projection of the text with one byte per character, in
+// which every character beyond ASCII becomes the byte 0x80. Characters beyond ASCII that fold
+// to ASCII letters ("ß", the long s, the Kelvin sign, ligatures) make every case-insensitive
+// rule search the whole text.
+//
+// The redactor replaces as it goes, so the scan follows its replacements: what lies away from
+// them is moved along, and only the text near each marker is scanned again.
 
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +31,8 @@
 namespace daxel {
 
 class RedactionGate {
+    struct Database;
+
 public:
     /// Compiles the gate for the rules, in their order. Never fails: a rule whose expression the
     /// gate cannot take always runs, and a gate that cannot be built at all lets every rule run.
@@ -30,6 +40,63 @@ public:
     ~RedactionGate();
     RedactionGate(const RedactionGate&) = delete;
     RedactionGate& operator=(const RedactionGate&) = delete;
+
+    /// What the scan of one text found, kept up to date while the text changes.
+    class Scan {
+    public:
+        /// Whether the rule may match the current text: false only where the gate proved it
+        /// cannot.
+        bool mayMatch(std::size_t rule) const;
+        /// The places (UTF-16 positions) where the rule's matches can start in the current text,
+        /// sorted; none when they can start anywhere.
+        std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule) const;
+        /// The current text became `text` by replacing each of `replaced` (sorted ranges of the
+        /// text before, not overlapping) with `marker`. Brings the places of the rules from
+        /// `firstRule` on up to date; those of earlier rules are dropped.
+        void replace(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker,
+                     std::size_t firstRule);
+
+    private:
+        friend class RedactionGate;
+        /// Where a prefix piece ends (a character position) and which of the gate's patterns found it.
+        struct Hit {
+            std::uint32_t end;
+            std::uint32_t pattern;
+            friend auto operator<=>(const Hit&, const Hit&) = default;
+        };
+
+        explicit Scan(const Database& database) : database_(&database) {}
+        std::size_t unitOf(std::size_t character) const;
+        std::size_t characterOf(std::size_t unit) const;
+        enum class Outcome { done, tooMany, failed };
+        /// Scans [from, to) of the projection for the pieces of the rules from `firstRule` on that
+        /// end after `endsAfter`. With `reported` (the count of pieces found so far), gives up once
+        /// they are too many to follow.
+        Outcome scanPieces(std::size_t from, std::size_t to, std::size_t firstRule, std::vector<std::vector<Hit>>& ends,
+                           std::size_t* reported = nullptr, std::size_t endsAfter = 0) const;
+        /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
+        void scanWhole(std::size_t firstRule);
+
+        const Database* database_;
+        /// Scanning failed once: from then on every rule runs on the whole text.
+        bool failed_ = false;
+        /// The text holds a character beyond ASCII that folds to ASCII letters.
+        bool hazard_ = false;
+        /// The text is too full of pieces to follow them: each rule that may match, as its whole
+        /// expression tells (`wholeMay_`), is searched through the whole text.
+        bool dense_ = false;
+        std::vector<bool> wholeMay_;
+        /// One byte per character (code point) of the current text.
+        std::string projection_;
+        /// Where the surrogate pairs stand: as UTF-16 positions and as character positions.
+        std::vector<std::size_t> pairUnits_;
+        std::vector<std::size_t> pairCharacters_;
+        /// Per rule, where its prefix pieces end, ascending.
+        std::vector<std::vector<Hit>> ends_;
+    };
+
+    /// Scans a text.
+    Scan scan(std::u16string_view text) const;
 
     /// For every rule, whether it may match the text: false only where the gate proved it
     /// cannot. A scan that fails answers true for every rule.
@@ -39,10 +106,10 @@ public:
     const std::vector<std::size_t>& alwaysRun() const;
 
     /// The expression the gate compiles for an ICU pattern, or none when it cannot take it.
-    static std::optional<std::string> gatePattern(std::string_view icuPattern);
+    /// Counted repeats longer than `longestRepeat` lose their upper bound.
+    static std::optional<std::string> gatePattern(std::string_view icuPattern, std::size_t longestRepeat = 16);
 
 private:
-    struct Database;
     std::unique_ptr<Database> database_;
 };
 

@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace daxel {
@@ -227,36 +228,131 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view utf16) const {
     return out;
 }
 
-std::vector<RegexMatch> Regex::matches(std::u16string_view text, RegexStarts starts) const {
-    const Compiled& c = *compiled_;
+std::size_t RegexStartSet::nextInRanges(std::size_t p) const {
+    const std::vector<RegexStartRange>& ranges = *ranges_;
+    if (cursor_ > ranges.size() || (cursor_ > 0 && ranges[cursor_ - 1].to > p)) {
+        // Asked about an earlier place than last time: find its range afresh.
+        cursor_ = static_cast<std::size_t>(
+            std::upper_bound(ranges.begin(), ranges.end(), p, [](std::size_t q, const RegexStartRange& r) { return q < r.to; }) -
+            ranges.begin());
+    }
+    while (cursor_ < ranges.size() && ranges[cursor_].to <= p) ++cursor_;
+    if (cursor_ == ranges.size()) return std::string_view::npos;
+    return std::max(p, ranges[cursor_].from);
+}
+
+namespace {
+
+/// Where the next search goes on after a match: its end, or one character further after an
+/// empty one; npos when nothing is left.
+std::size_t positionAfter(std::u16string_view text, const TextRange& whole) {
+    if (whole.length > 0) return whole.end();
+    const std::size_t at = whole.end();
+    if (at >= text.size()) return std::string_view::npos;
+    return at + (U16_IS_LEAD(text[at]) && at + 1 < text.size() && U16_IS_TRAIL(text[at + 1]) ? 2 : 1);
+}
+
+/// Whether `p` falls between the two halves of a surrogate pair, where no search starts.
+bool splitsPair(std::u16string_view text, std::size_t p) {
+    return p > 0 && p < text.size() && U16_IS_TRAIL(text[p]) && U16_IS_LEAD(text[p - 1]);
+}
+
+/// A search that tries one start at a time, anchored there with the whole text as region, so
+/// look-behind and word boundaries see what stands before it.
+struct AnchoredSearch {
+    icu::RegexMatcher& matcher;
+    const std::string& pattern;
+    std::size_t groupCount;
+
+    std::optional<RegexMatch> at(std::size_t start) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const bool matched = matcher.lookingAt(static_cast<int64_t>(start), status);
+        throwIfFailed(status, pattern);
+        if (!matched) return std::nullopt;
+        return currentMatch(matcher, groupCount, pattern);
+    }
+};
+
+/// Searches with a start hint, trying only what the hint offers and `allowed` holds.
+std::vector<RegexMatch> hintedMatches(std::u16string_view text, const AnchoredSearch& search, const RegexStartSet& allowed,
+                                      RegexStarts starts) {
     std::vector<RegexMatch> out;
-    const int32_t length = checkedLength(text.size(), c.pattern);
-    const icu::UnicodeString input(false, text.data(), length);
-    auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
     std::size_t from = 0;
     while (from <= text.size()) {
         bool found = false;
-        starts(text, from, [&](std::size_t start) {
-            if (start < from || start > text.size()) return false;
-            UErrorCode status = U_ZERO_ERROR;
-            // Anchored at the start, with the whole text as the region, so look-behind and word
-            // boundaries see what stands before it.
-            const bool matched = matcher->lookingAt(static_cast<int64_t>(start), status);
-            throwIfFailed(status, c.pattern);
-            if (!matched) return false;
-            out.push_back(currentMatch(*matcher, c.groupCount, c.pattern));
+        starts(text, from, allowed, [&](std::size_t start) {
+            if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
+            std::optional<RegexMatch> match = search.at(start);
+            if (!match) return false;
+            out.push_back(std::move(*match));
             found = true;
             return true;
         });
         if (!found) break;
-        const TextRange whole = *out.back().utf16[0];
-        if (whole.length > 0) {
-            from = whole.end();
-        } else {
-            // After an empty match the next search starts one character further.
-            if (whole.end() >= text.size()) break;
-            const std::size_t at = whole.end();
-            from = at + (U16_IS_LEAD(text[at]) && at + 1 < text.size() && U16_IS_TRAIL(text[at + 1]) ? 2 : 1);
+        from = positionAfter(text, *out.back().utf16[0]);
+    }
+    return out;
+}
+
+/// Ranges this short are tried start by start; longer ones with a known reach are searched.
+constexpr std::size_t shortRange = 8;
+
+}  // namespace
+
+std::vector<RegexMatch> Regex::matches(std::u16string_view text, RegexStarts starts) const {
+    const Compiled& c = *compiled_;
+    const int32_t length = checkedLength(text.size(), c.pattern);
+    const icu::UnicodeString input(false, text.data(), length);
+    auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
+    return hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount}, RegexStartSet(), starts);
+}
+
+std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vector<RegexStartRange>& ranges,
+                                       RegexStarts starts) const {
+    const Compiled& c = *compiled_;
+    if (ranges.empty()) return {};
+    const int32_t length = checkedLength(text.size(), c.pattern);
+    const icu::UnicodeString input(false, text.data(), length);
+    auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
+    const AnchoredSearch search{*matcher, c.pattern, c.groupCount};
+    if (starts != nullptr) return hintedMatches(text, search, RegexStartSet(ranges), starts);
+
+    // A search confined to a region sees the text around it for look-around and boundaries,
+    // and lets no anchor hold at the region's edges.
+    matcher->useTransparentBounds(true);
+    matcher->useAnchoringBounds(false);
+    std::vector<RegexMatch> out;
+    std::size_t from = 0;
+    for (const RegexStartRange& range : ranges) {
+        std::size_t start = std::max(from, range.from);
+        if (splitsPair(text, start)) ++start;  // no search starts between the halves of a pair
+        const std::size_t to = std::min(range.to, text.size() + 1);
+        while (start < to) {
+            std::optional<RegexMatch> match;
+            if (range.reach != std::string_view::npos && to - start > shortRange) {
+                // Every match starting here ends by the reach, so a search of the region up to
+                // it finds what the search of the whole text finds; one starting at or after
+                // `to` belongs to a later range and is searched there.
+                const std::size_t limit = std::min(text.size(), std::max(range.reach, to - 1));
+                UErrorCode status = U_ZERO_ERROR;
+                matcher->region(static_cast<int64_t>(start), static_cast<int64_t>(limit), status);
+                throwIfFailed(status, c.pattern);
+                const bool found = matcher->find(status);
+                throwIfFailed(status, c.pattern);
+                if (found) {
+                    RegexMatch candidate = currentMatch(*matcher, c.groupCount, c.pattern);
+                    if (candidate.utf16[0]->location < to) match = std::move(candidate);
+                }
+            } else {
+                for (std::size_t p = start; p < to && !match; ++p) {
+                    if (!splitsPair(text, p)) match = search.at(p);
+                }
+            }
+            if (!match) break;
+            out.push_back(std::move(*match));
+            from = positionAfter(text, *out.back().utf16[0]);
+            if (from == std::string_view::npos) return out;
+            start = from;
         }
     }
     return out;

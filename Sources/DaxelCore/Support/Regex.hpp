@@ -71,12 +71,46 @@ struct RegexLimits {
     std::int32_t stackLimit = 8 * 1024 * 1024;
 };
 
-/// Offers the places where a search may find its next match. Called with the text and the
-/// position the search goes on from, it calls `tryAt` with candidate starts at or after that
-/// position, in ascending order, until `tryAt` answers true (a match starts there). A search
-/// with such a hint finds what the plain search finds as long as every place where a match
-/// could start is offered, or follows from one offered before it that failed.
-using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const std::function<bool(std::size_t)>& tryAt);
+/// Positions where a match may start: from `from` up to (not including) `to`. A range may also
+/// say how far any match starting in it can reach (`reach`, a position), which lets a search
+/// there stop at that point instead of running on through the text.
+struct RegexStartRange {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::size_t reach = std::string_view::npos;
+
+    friend bool operator==(const RegexStartRange&, const RegexStartRange&) = default;
+};
+
+/// The positions a search still considers: every position, or the union of sorted, disjoint
+/// ranges. Lookups are fastest in ascending order.
+class RegexStartSet {
+public:
+    /// Every position.
+    RegexStartSet() = default;
+    /// Only the ranges, which must be sorted and disjoint and outlive the set.
+    explicit RegexStartSet(const std::vector<RegexStartRange>& ranges) : ranges_(&ranges) {}
+
+    /// The first position at or after `p` that the set holds, or npos.
+    std::size_t next(std::size_t p) const { return ranges_ == nullptr ? p : nextInRanges(p); }
+    bool contains(std::size_t p) const { return next(p) == p; }
+    bool everywhere() const { return ranges_ == nullptr; }
+
+private:
+    std::size_t nextInRanges(std::size_t p) const;
+
+    const std::vector<RegexStartRange>* ranges_ = nullptr;
+    mutable std::size_t cursor_ = 0;
+};
+
+/// Offers the places where a search may find its next match. Called with the text, the
+/// position the search goes on from and the positions it considers at all, it calls `tryAt`
+/// with candidate starts at or after that position, in ascending order, until `tryAt` answers
+/// true (a match starts there). It may skip what `allowed` does not hold. A search with such a
+/// hint finds what the plain search finds as long as every place where a match could start is
+/// offered, or follows from one offered before it that failed.
+using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                             const std::function<bool(std::size_t)>& tryAt);
 
 struct RegexMatch {
     /// Index 0 is the whole match, index i capture group i; absent for a group that took no part.
@@ -101,6 +135,11 @@ public:
     /// Every non-overlapping match, trying only the starts that `starts` offers. Each attempt
     /// is bounded by the limits on its own.
     std::vector<RegexMatch> matches(std::u16string_view utf16, RegexStarts starts) const;
+    /// Every non-overlapping match, trying only starts inside the ranges (and among them, with a
+    /// hint, only those it offers). The matches are those of the plain search whenever every
+    /// match of the plain search starts inside the ranges and ends within its range's reach.
+    std::vector<RegexMatch> matches(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges,
+                                    RegexStarts starts = nullptr) const;
     std::optional<RegexMatch> firstMatch(std::string_view utf8) const;
     bool isMatch(std::string_view utf8) const { return firstMatch(utf8).has_value(); }
 

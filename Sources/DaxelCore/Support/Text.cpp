@@ -144,10 +144,14 @@ std::u16string toUTF16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            out.push_back(static_cast<char16_t>(byte));
-            ++i;
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            // A run of ASCII, copied in one go.
+            std::size_t end = i + 1;
+            while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char16_t>(static_cast<unsigned char>(utf8[k]));
+            i = end;
             continue;
         }
         UChar32 c = next(utf8, i);
@@ -167,6 +171,16 @@ std::string toUTF8(std::u16string_view utf16) {
     out.reserve(utf16.size());
     const auto length = static_cast<int32_t>(utf16.size());
     for (int32_t i = 0; i < length;) {
+        if (utf16[static_cast<std::size_t>(i)] < 0x80) {
+            // A run of ASCII, copied in one go.
+            int32_t end = i + 1;
+            while (end < length && utf16[static_cast<std::size_t>(end)] < 0x80) ++end;
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(end - i));
+            for (int32_t k = i; k < end; ++k) out[at + static_cast<std::size_t>(k - i)] = static_cast<char>(utf16[static_cast<std::size_t>(k)]);
+            i = end;
+            continue;
+        }
         UChar32 c = 0;
         U16_NEXT(utf16.data(), i, length, c);
         if (U_IS_SURROGATE(c)) c = kReplacement;

@@ -1,0 +1,629 @@
+#include "DaxelCore/Redaction/RedactionAnchor.hpp"
+
+#include "DaxelCore/Redaction/RedactionCatalog.hpp"
+#include "DaxelCore/Support/Regex.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace daxel {
+
+namespace {
+
+constexpr std::size_t unbounded = RedactionAnchor::unbounded;
+
+/// Counted repeats a prefix keeps at most; a longer one is cut to this many (every match of
+/// the longer one begins with them), which keeps the gate's automata small.
+constexpr std::size_t longestPrefixRepeat = RedactionAnchor::longestRepeat;
+
+std::size_t plus(std::size_t a, std::size_t b) { return a == unbounded || b == unbounded ? unbounded : a + b; }
+
+std::size_t times(std::size_t count, std::size_t length) {
+    if (count == 0 || length == 0) return 0;
+    if (count == unbounded || length == unbounded) return unbounded;
+    return count * length;
+}
+
+struct Node;
+using Sequence = std::vector<Node>;
+
+/// One item of an expression: a character, a set, a group or something of no width (an
+/// anchor, a boundary, a look-around), with its repeat count.
+struct Node {
+    enum class Kind { character, set, group, zeroWidth };
+    Kind kind = Kind::character;
+    /// A character or set as written ("a", "\\.", "[A-Z]", "\\s", ".").
+    std::string source;
+    std::vector<Sequence> alternatives;
+    bool lineStart = false;
+    std::size_t minCount = 1;
+    std::size_t maxCount = 1;
+    /// The length of one repetition.
+    std::size_t atomMin = 0;
+    std::size_t atomMax = 0;
+
+    std::size_t min() const { return times(minCount, atomMin); }
+    std::size_t max() const { return times(maxCount, atomMax); }
+};
+
+bool isASCIILetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool isQuantifierStart(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+/// Reads the part of ICU's syntax the catalogue uses; anything else makes it fail.
+class Parser {
+public:
+    explicit Parser(std::string_view pattern) : p_(pattern) {}
+
+    bool failed = false;
+    std::size_t at = 0;
+
+    /// Alternatives up to a closing parenthesis or the end.
+    std::vector<Sequence> alternation() {
+        std::vector<Sequence> out(1);
+        while (!failed && at < p_.size() && p_[at] != ')') {
+            if (p_[at] == '|') {
+                ++at;
+                out.emplace_back();
+                continue;
+            }
+            std::optional<Node> node = item();
+            if (!node) {
+                failed = true;
+                break;
+            }
+            out.back().push_back(std::move(*node));
+        }
+        return out;
+    }
+
+private:
+    std::string_view p_;
+
+    std::optional<Node> item() {
+        std::optional<Node> node = atom();
+        if (!node || at >= p_.size() || !isQuantifierStart(p_[at])) return node;
+        if (node->kind == Node::Kind::zeroWidth || !quantifier(*node)) return std::nullopt;
+        return node;
+    }
+
+    bool quantifier(Node& node) {
+        const char c = p_[at];
+        if (c == '{') {
+            const std::size_t close = p_.find('}', at);
+            if (close == std::string_view::npos) return false;
+            const std::string_view body = p_.substr(at + 1, close - at - 1);
+            const std::size_t comma = body.find(',');
+            const auto low = repeatCount(body.substr(0, comma));
+            if (!low) return false;
+            std::optional<std::size_t> high = low;
+            if (comma != std::string_view::npos) high = comma + 1 == body.size() ? unbounded : repeatCount(body.substr(comma + 1));
+            if (!high || *high < *low) return false;
+            node.minCount = *low;
+            node.maxCount = *high;
+            at = close + 1;
+        } else {
+            node.minCount = c == '+' ? 1 : 0;
+            node.maxCount = c == '?' ? 1 : unbounded;
+            ++at;
+        }
+        // A lazy repeat matches the same strings; a possessive one or a second quantifier is
+        // not read.
+        if (at < p_.size() && p_[at] == '?') ++at;
+        return at >= p_.size() || !isQuantifierStart(p_[at]);
+    }
+
+    std::optional<Node> atom() {
+        const char c = p_[at];
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+        Node node;
+        switch (c) {
+            case '(': return group();
+            case '[': return set();
+            case '\\': return escape();
+            case '.':
+                node.kind = Node::Kind::set;
+                node.source = ".";
+                ++at;
+                return node;
+            case '^':
+            case '$':
+                node.kind = Node::Kind::zeroWidth;
+                node.lineStart = c == '^';
+                ++at;
+                return node;
+            case '*':
+            case '+':
+            case '?':
+            case '{':
+            case '}':
+            case ']': return std::nullopt;
+            default:
+                node.source = std::string(1, c);
+                ++at;
+                return node;
+        }
+    }
+
+    std::optional<Node> group() {
+        std::size_t open = at + 1;
+        bool zeroWidth = false;
+        const std::string_view rest = p_.substr(open);
+        if (rest.starts_with("?:")) {
+            open += 2;
+        } else if (rest.starts_with("?=") || rest.starts_with("?!")) {
+            open += 2;
+            zeroWidth = true;
+        } else if (rest.starts_with("?<=") || rest.starts_with("?<!")) {
+            open += 3;
+            zeroWidth = true;
+        } else if (rest.starts_with("?<")) {
+            // A named group.
+            const std::size_t close = p_.find('>', open);
+            if (close == std::string_view::npos || close == open + 2) return std::nullopt;
+            for (std::size_t k = open + 2; k < close; ++k) {
+                if (!isASCIILetterOrDigit(p_[k])) return std::nullopt;
+            }
+            open = close + 1;
+        } else if (rest.starts_with("?")) {
+            return std::nullopt;  // inline options inside, atomic groups and the like
+        }
+        at = open;
+        Node node;
+        node.kind = zeroWidth ? Node::Kind::zeroWidth : Node::Kind::group;
+        node.alternatives = alternation();
+        if (failed || at >= p_.size() || p_[at] != ')') return std::nullopt;
+        ++at;
+        if (zeroWidth) node.alternatives.clear();
+        return node;
+    }
+
+    std::optional<Node> set() {
+        std::size_t j = at + 1;
+        if (j < p_.size() && p_[j] == '^') ++j;
+        if (j < p_.size() && p_[j] == ']') return std::nullopt;
+        for (; j < p_.size() && p_[j] != ']'; ++j) {
+            const char k = p_[j];
+            if (static_cast<unsigned char>(k) >= 0x80 || k == '[') return std::nullopt;  // ICU's set operations
+            if (k != '\\') continue;
+            if (++j == p_.size()) return std::nullopt;
+            const char e = p_[j];
+            if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWnrtf").find(e) == std::string_view::npos) return std::nullopt;
+        }
+        if (j >= p_.size()) return std::nullopt;
+        Node node;
+        node.kind = Node::Kind::set;
+        node.source = std::string(p_.substr(at, j - at + 1));
+        at = j + 1;
+        return node;
+    }
+
+    std::optional<Node> escape() {
+        if (at + 1 >= p_.size()) return std::nullopt;
+        const char e = p_[at + 1];
+        Node node;
+        node.source = std::string(p_.substr(at, 2));
+        at += 2;
+        if (e == 'b' || e == 'B') {
+            node.kind = Node::Kind::zeroWidth;
+        } else if (std::string_view("sSdDwW").find(e) != std::string_view::npos) {
+            node.kind = Node::Kind::set;
+        } else if (std::string_view("nrtf").find(e) == std::string_view::npos &&
+                   (isASCIILetterOrDigit(e) || static_cast<unsigned char>(e) >= 0x80 || e < ' ')) {
+            return std::nullopt;  // classes, properties, references and escapes not read here
+        }
+        return node;
+    }
+};
+
+void measure(Node& node) {
+    switch (node.kind) {
+        case Node::Kind::character:
+        case Node::Kind::set: node.atomMin = node.atomMax = 1; return;
+        case Node::Kind::zeroWidth: node.atomMin = node.atomMax = 0; return;
+        case Node::Kind::group: break;
+    }
+    node.atomMin = unbounded;
+    node.atomMax = 0;
+    for (Sequence& alternative : node.alternatives) {
+        std::size_t low = 0, high = 0;
+        for (Node& item : alternative) {
+            measure(item);
+            low = plus(low, item.min());
+            high = plus(high, item.max());
+        }
+        node.atomMin = std::min(node.atomMin, low);
+        node.atomMax = std::max(node.atomMax, high);
+    }
+    // A group of look-arounds only takes no room.
+    if (node.atomMax == 0) node.kind = Node::Kind::zeroWidth;
+}
+
+/// Whether every match of the item starts with a literal character (so it is no lead).
+bool startsWithCharacter(const Node& node) {
+    if (node.minCount == 0) return false;
+    if (node.kind == Node::Kind::character) return true;
+    if (node.kind != Node::Kind::group) return false;
+    return std::all_of(node.alternatives.begin(), node.alternatives.end(), [](const Sequence& alternative) {
+        const auto first = std::find_if(alternative.begin(), alternative.end(),
+                                        [](const Node& item) { return item.kind != Node::Kind::zeroWidth; });
+        return first != alternative.end() && startsWithCharacter(*first);
+    });
+}
+
+/// A counted repeat whose counts differ by at most this much becomes one form per count; a
+/// wider one goes into a prefix only with its least count.
+constexpr std::size_t widestSplitCount = 4;
+
+/// How many literal characters every match of the sequence from `from` on begins with, and
+/// whether it is nothing but them.
+std::pair<std::size_t, bool> leadingCharacters(const Sequence& sequence, std::size_t from) {
+    std::size_t count = 0;
+    for (std::size_t k = from; k < sequence.size(); ++k) {
+        const Node& node = sequence[k];
+        if (node.kind == Node::Kind::zeroWidth) continue;
+        std::size_t once = 0;
+        bool whole = false;
+        if (node.kind == Node::Kind::character) {
+            once = 1;
+            whole = true;
+        } else if (node.kind == Node::Kind::group) {
+            once = unbounded;
+            whole = true;
+            for (const Sequence& alternative : node.alternatives) {
+                const auto [characters, literal] = leadingCharacters(alternative, 0);
+                once = std::min(once, characters);
+                whole = whole && literal;
+            }
+            // Alternatives of different lengths end in different places.
+            whole = whole && node.atomMin == node.atomMax;
+        }
+        if (once == 0 || node.minCount == 0) return {count, false};
+        if (!whole) return {count + once, false};
+        count += once * node.minCount;
+        if (node.minCount != node.maxCount) return {count, false};
+    }
+    return {count, true};
+}
+
+/// Whether the item goes into a prefix whole: bounded, with no repeat longer than a prefix
+/// keeps and none whose counts vary widely.
+bool fitsPrefix(const Node& node) {
+    if (node.kind == Node::Kind::zeroWidth) return true;
+    if (node.maxCount == unbounded || node.maxCount > longestPrefixRepeat) return false;
+    if (node.maxCount - node.minCount > widestSplitCount) return false;
+    for (const Sequence& alternative : node.alternatives) {
+        if (!std::all_of(alternative.begin(), alternative.end(), fitsPrefix)) return false;
+    }
+    return true;
+}
+
+std::string countText(std::size_t low, std::size_t high) {
+    if (low == 1 && high == 1) return "";
+    std::string out(1, '{');
+    out += std::to_string(low);
+    if (high != low) out += ',';
+    if (high != low && high != unbounded) out += std::to_string(high);
+    out += '}';
+    return out;
+}
+
+std::string sequenceText(const Sequence& sequence);
+
+std::string atomText(const Node& node) {
+    if (node.kind != Node::Kind::group) return node.source;
+    std::string out = "(?:";
+    for (std::size_t k = 0; k < node.alternatives.size(); ++k) {
+        if (k > 0) out += '|';
+        out += sequenceText(node.alternatives[k]);
+    }
+    return out + ")";
+}
+
+/// A fitting sequence without its look-arounds and anchors, which only widens it.
+std::string sequenceText(const Sequence& sequence) {
+    std::string out;
+    for (const Node& item : sequence) {
+        if (item.kind != Node::Kind::zeroWidth) out += atomText(item) + countText(item.minCount, item.maxCount);
+    }
+    return out;
+}
+
+using Piece = RedactionAnchor::Piece;
+using Pieces = std::vector<Piece>;
+
+/// At most this many forms of one prefix; beyond it, alternatives stay joined in one form.
+constexpr std::size_t mostPieces = 64;
+
+std::size_t shortestOf(const Pieces& pieces) {
+    std::size_t low = unbounded;
+    for (const Piece& piece : pieces) low = std::min(low, piece.min);
+    return pieces.empty() ? 0 : low;
+}
+
+/// The forms as one: their alternation.
+Piece joined(const Pieces& pieces) {
+    if (pieces.size() == 1) return pieces[0];
+    Piece out{"(?:", unbounded, 0, {}};
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k > 0) out.pattern += '|';
+        out.pattern += pieces[k].pattern;
+        out.min = std::min(out.min, pieces[k].min);
+        out.max = std::max(out.max, pieces[k].max);
+    }
+    out.pattern += ')';
+    return out;
+}
+
+/// Every form of `head` followed by every form of `tail`.
+Pieces followedBy(const Pieces& head, const Pieces& tail) {
+    if (head.size() * tail.size() > mostPieces) return followedBy(head, Pieces{joined(tail)});
+    Pieces out;
+    out.reserve(head.size() * tail.size());
+    for (const Piece& h : head) {
+        for (const Piece& t : tail) out.push_back({h.pattern + t.pattern, h.min + t.min, h.max + t.max, {}});
+    }
+    return out;
+}
+
+Pieces piecesOfSequence(const Sequence& sequence);
+
+/// The forms of one repetition of a fitting item.
+Pieces piecesOfAtom(const Node& node) {
+    if (node.kind != Node::Kind::group) return {Piece{node.source, 1, 1, {}}};
+    Pieces out;
+    for (const Sequence& alternative : node.alternatives) {
+        const Pieces part = piecesOfSequence(alternative);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out.size() > mostPieces ? Pieces{joined(out)} : out;
+}
+
+/// The forms of a fitting item with its count.
+Pieces piecesOf(const Node& node) {
+    if (node.minCount == 1 && node.maxCount == 1) return piecesOfAtom(node);
+    if (node.maxCount - node.minCount <= widestSplitCount && node.maxCount != unbounded) {
+        Pieces out;
+        for (std::size_t count = node.minCount; count <= node.maxCount; ++count) {
+            out.push_back({count == 0 ? "" : atomText(node) + countText(count, count), count * node.atomMin, count * node.atomMax, {}});
+        }
+        return out;
+    }
+    return {Piece{atomText(node) + countText(node.minCount, node.maxCount), node.min(), node.max(), {}}};
+}
+
+Pieces piecesOfSequence(const Sequence& sequence) {
+    Pieces out{Piece{}};
+    for (const Node& item : sequence) {
+        if (item.kind != Node::Kind::zeroWidth) out = followedBy(out, piecesOf(item));
+    }
+    return out;
+}
+
+/// A bounded lead at least this long is worth looking for before a prefix that starts with a
+/// class, and the prefix after it then needs no more than this many characters.
+constexpr std::size_t shortestScannedLead = 8;
+
+/// A prefix this long in every form is selective enough; a longer one only makes the gate's
+/// automata larger.
+constexpr std::size_t enoughPrefix = 24;
+
+/// The longest bounded piece (up to `enough` of it) that every match of the sequence from
+/// `from` on begins with, in its forms.
+Pieces prefixOf(const Sequence& sequence, std::size_t from, std::size_t enough = enoughPrefix) {
+    Pieces out{Piece{}};
+    for (std::size_t k = from; k < sequence.size(); ++k) {
+        const Node& node = sequence[k];
+        if (node.kind == Node::Kind::zeroWidth) continue;
+        if (shortestOf(out) >= enough) break;
+        if (fitsPrefix(node)) {
+            out = followedBy(out, piecesOf(node));
+            continue;
+        }
+        if (node.minCount == 0) break;
+        Node once = node;
+        once.minCount = once.maxCount = 1;
+        if (fitsPrefix(once)) {
+            // Every match of the repeat begins with its first repetitions.
+            Node first = node;
+            first.minCount = first.maxCount = std::min(node.minCount, longestPrefixRepeat);
+            out = followedBy(out, piecesOf(first));
+        } else if (node.kind == Node::Kind::group) {
+            // A group with an alternative that runs on: what each alternative begins with.
+            Pieces parts;
+            for (const Sequence& alternative : node.alternatives) {
+                const Pieces part = prefixOf(alternative, 0, enough);
+                if (shortestOf(part) == 0) return out;
+                parts.insert(parts.end(), part.begin(), part.end());
+            }
+            out = followedBy(out, parts.size() > mostPieces ? Pieces{joined(parts)} : parts);
+        }
+        break;
+    }
+    return out;
+}
+
+struct Options {
+    bool caseless = false;
+    bool dotAll = false;
+};
+
+/// The ASCII characters a set takes, asked of ICU with the expression's options.
+std::bitset<128> asciiMembers(const std::string& set, const Options& options) {
+    std::string pattern = options.caseless || options.dotAll ? "(?" : "";
+    if (options.caseless) pattern += 'i';
+    if (options.dotAll) pattern += 's';
+    if (!pattern.empty()) pattern += ')';
+    const Regex regex(pattern + set);
+    std::bitset<128> out;
+    for (int c = 0; c < 128; ++c) out[static_cast<std::size_t>(c)] = regex.isMatch(std::string(1, static_cast<char>(c)));
+    return out;
+}
+
+/// Whether a set can take characters beyond ASCII other than the case partners of ASCII
+/// letters (which the gate treats apart).
+bool setReachesBeyondASCII(const std::string& set) {
+    if (set == "." || set.starts_with("[^") || set.starts_with("\\")) return true;
+    for (std::size_t k = 0; k + 1 < set.size(); ++k) {
+        if (set[k] != '\\') continue;
+        if (std::string_view("sSdDwW").find(set[k + 1]) != std::string_view::npos) return true;
+        ++k;
+    }
+    return false;
+}
+
+char escapedCharacter(const std::string& source) {
+    if (source.size() == 1) return source[0];
+    switch (source[1]) {
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case 't': return '\t';
+        case 'f': return '\f';
+        default: return source[1];
+    }
+}
+
+void addCharacters(const Node& node, const Options& options, RedactionAnchor& anchor) {
+    switch (node.kind) {
+        case Node::Kind::zeroWidth: return;
+        case Node::Kind::character: {
+            const char c = escapedCharacter(node.source);
+            anchor.lead.set(static_cast<unsigned char>(c));
+            if (options.caseless && c >= 'a' && c <= 'z') anchor.lead.set(static_cast<unsigned char>(c - 32));
+            if (options.caseless && c >= 'A' && c <= 'Z') anchor.lead.set(static_cast<unsigned char>(c + 32));
+            return;
+        }
+        case Node::Kind::set:
+            anchor.lead |= asciiMembers(node.source, options);
+            anchor.leadBeyondASCII = anchor.leadBeyondASCII || setReachesBeyondASCII(node.source);
+            return;
+        case Node::Kind::group:
+            for (const Sequence& alternative : node.alternatives) {
+                for (const Node& item : alternative) addCharacters(item, options, anchor);
+            }
+            return;
+    }
+}
+
+}  // namespace
+
+std::optional<std::size_t> repeatCount(std::string_view digits) {
+    if (digits.empty() || digits.size() > 6) return std::nullopt;
+    std::size_t value = 0;
+    for (const char d : digits) {
+        if (d < '0' || d > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::size_t>(d - '0');
+    }
+    return value;
+}
+
+std::optional<RedactionAnchor> anchorOfPattern(std::string_view pattern) {
+    // Inline options may open the expression; anywhere else they are not read.
+    Options options;
+    std::string optionText;
+    std::size_t start = 0;
+    if (pattern.starts_with("(?")) {
+        std::size_t j = 2;
+        while (j < pattern.size() && pattern[j] >= 'a' && pattern[j] <= 'z') ++j;
+        if (j > 2 && j < pattern.size() && pattern[j] == ')') {
+            for (std::size_t k = 2; k < j; ++k) {
+                switch (pattern[k]) {
+                    case 'i': options.caseless = true; break;
+                    case 's': options.dotAll = true; break;
+                    case 'm': break;
+                    default: return std::nullopt;
+                }
+            }
+            optionText = std::string(pattern.substr(0, j + 1));
+            start = j + 1;
+        }
+    }
+    Parser parser(pattern.substr(start));
+    std::vector<Sequence> top = parser.alternation();
+    if (parser.failed || parser.at != pattern.size() - start) return std::nullopt;
+    Sequence sequence;
+    if (top.size() == 1) {
+        sequence = std::move(top[0]);
+        for (Node& node : sequence) measure(node);
+    } else {
+        Node whole;
+        whole.kind = Node::Kind::group;
+        whole.alternatives = std::move(top);
+        measure(whole);
+        sequence.push_back(std::move(whole));
+    }
+
+    RedactionAnchor anchor;
+    anchor.caseless = options.caseless;
+    std::size_t longest = 0;
+    for (const Node& node : sequence) longest = plus(longest, node.max());
+    if (longest != unbounded) anchor.longestMatch = longest;
+
+    // Anchors before the first character: "^" holds only at the start of the text or of a line
+    // (without the multi-line option only at the start, which is one of them).
+    std::size_t first = 0;
+    for (; first < sequence.size() && sequence[first].kind == Node::Kind::zeroWidth; ++first) {
+        if (sequence[first].lineStart) anchor.atLineStart = true;
+    }
+
+    // The lead: optional items and runs of sets, up to the first item that starts with a
+    // character. Outside a line start it holds no blanks, which would let it run through
+    // whole sentences. It is worth its walk only before two characters: a prefix that starts
+    // with a lone one ("." or "-") is found all through some texts, unless the gate looks for
+    // it after a long lead of a bounded length.
+    std::size_t leadEnd = first;
+    std::string leadPattern;
+    bool hasLead = false;
+    for (; leadEnd < sequence.size(); ++leadEnd) {
+        const Node& node = sequence[leadEnd];
+        if (node.kind == Node::Kind::zeroWidth) continue;
+        if (startsWithCharacter(node)) break;
+        RedactionAnchor characters;
+        addCharacters(node, options, characters);
+        if (!anchor.atLineStart && (characters.lead[' '] || characters.lead['\t'])) break;
+        anchor.lead |= characters.lead;
+        anchor.leadBeyondASCII = anchor.leadBeyondASCII || characters.leadBeyondASCII;
+        anchor.leadMin += node.min();
+        anchor.leadMax = plus(anchor.leadMax, node.max());
+        hasLead = true;
+        // Open upwards: the gate's automata stay small, and a longer run holds a shorter one.
+        leadPattern += atomText(node);
+        if (node.minCount != 1 || node.maxCount != 1) leadPattern += countText(node.minCount, unbounded);
+    }
+    Pieces prefix;
+    const bool strongPiece = leadingCharacters(sequence, leadEnd).first >= 2;
+    const bool longLead = anchor.leadMin >= shortestScannedLead && anchor.leadMax != unbounded;
+    const bool useLead = hasLead && (strongPiece || longLead);
+    // After a lead the gate looks for too, a short piece is enough.
+    if (useLead) prefix = prefixOf(sequence, leadEnd, strongPiece ? enoughPrefix : shortestScannedLead);
+    if (!useLead || shortestOf(prefix) == 0) {
+        prefix = prefixOf(sequence, 0);
+        anchor.lead.reset();
+        anchor.leadBeyondASCII = false;
+        anchor.leadMin = anchor.leadMax = 0;
+    } else if (!strongPiece) {
+        anchor.leadPattern = std::move(leadPattern);
+    }
+    if (shortestOf(prefix) == 0) return std::nullopt;
+    for (Piece& piece : prefix) {
+        piece.scanned = optionText + anchor.leadPattern + piece.pattern;
+        piece.pattern = optionText + piece.pattern;
+    }
+    anchor.prefixes = std::move(prefix);
+    return anchor;
+}
+
+std::optional<RedactionAnchor> anchorOfRule(const RedactionRule& rule) {
+    std::optional<RedactionAnchor> own = anchorOfPattern(rule.regex.pattern());
+    if (!rule.context) return own;
+    std::optional<RedactionAnchor> near = anchorOfPattern(rule.context->pattern);
+    if (!near || near->leadMax != 0 || near->atLineStart) return own;
+    near->fromContext = true;
+    near->before = rule.context->before;
+    near->after = rule.context->after;
+    near->longestMatch = own ? own->longestMatch : std::nullopt;
+    near->caseless = near->caseless || !own || own->caseless;
+    return near;
+}
+
+}  // namespace daxel
