@@ -1,6 +1,7 @@
 // The capture engine over the Linux desktop, reading the GTK fixture program on a live desktop:
 // trust through the session's accessibility switch, the form's text without its password, the
-// change notifications, private browser windows, and sleep and lock pausing capture.
+// change notifications, private browser windows, and sleep and lock pausing capture; libatspi
+// driven by the accessibility thread alone.
 
 #include "DaxelCapture/DaxelCapture.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
@@ -11,7 +12,11 @@
 
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <future>
 #include <mutex>
 
@@ -71,6 +76,38 @@ private:
     std::vector<T> seen_;
     std::jthread task_;
 };
+
+/// This process's descriptor of a Unix socket whose peer is that process, if any.
+std::optional<int> socketTo(int32_t peer) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.pid == peer) return fd;
+    }
+    return std::nullopt;
+}
+
+/// The descriptors one pass of the process's default main context waits on (a GUI toolkit's
+/// thread runs that context in the application).
+std::vector<int> descriptorsOfTheDefaultMainContext() {
+    static std::vector<int>* polled = nullptr;
+    std::vector<int> fds;
+    polled = &fds;
+    GMainContext* context = g_main_context_default();
+    GPollFunc previous = g_main_context_get_poll_func(context);
+    g_main_context_set_poll_func(context, [](GPollFD* waiting, guint count, gint) -> gint {
+        for (guint i = 0; i < count; ++i) polled->push_back(waiting[i].fd);
+        return 0;
+    });
+    g_main_context_iteration(context, FALSE);
+    g_main_context_set_poll_func(context, previous);
+    polled = nullptr;
+    return fds;
+}
 
 class LinuxDesktopCapture : public ::testing::Test {
 protected:
@@ -211,6 +248,27 @@ TEST_F(LinuxDesktopCapture, DesktopsOfOneProcessShareOneAccessibilityThread) {
         auto window = app->element(AXAttribute::focusedWindow);
         return window && window->text(AXAttribute::title) == "Quarterly form";
     }));
+}
+
+TEST_F(LinuxDesktopCapture, TheConnectionStraightToAnApplicationIsServedByTheAccessibilityThread) {
+    // Reading an application makes libatspi open a connection to it directly. Were it served by
+    // the default main context, the application's GUI thread would run libatspi beside the
+    // accessibility thread.
+    desktop_->promptForTrust();
+    FixtureApp form("org.example.Form", "Quarterly form");
+    ASSERT_EQ(form.send("present"), "ok");
+    SystemAccessibility system(desktop_);
+    auto app = system.applicationElement(form.pid());
+    std::optional<int> direct;
+    ASSERT_TRUE(eventually([&] {
+        auto window = app->element(AXAttribute::focusedWindow);
+        direct = socketTo(form.pid());
+        return window && window->text(AXAttribute::title) == "Quarterly form" && direct;
+    }));
+    // One more request, so the accessibility thread has finished setting that connection up.
+    EXPECT_TRUE(app->element(AXAttribute::focusedWindow));
+    const auto polled = descriptorsOfTheDefaultMainContext();
+    EXPECT_EQ(std::count(polled.begin(), polled.end(), *direct), 0) << "the default main context waits on fd " << *direct;
 }
 
 TEST_F(LinuxDesktopCapture, APrivateBrowserWindowIsRefused) {

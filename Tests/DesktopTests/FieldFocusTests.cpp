@@ -129,11 +129,16 @@ TEST_F(LinuxDesktopFieldFocus, ThePasswordFieldGivesNothingOfItsText) {
 }
 
 TEST_F(LinuxDesktopFieldFocus, WorkspaceEventsComeFromTheWindowSystem) {
-    FixtureApp alpha("org.example.Alpha", "Alpha");
-    FixtureApp beta("org.example.Beta", "Beta");
+    // Watched before any window appears, and each activation awaited before the next: the window
+    // system names only the window active now, so one that was active for a moment while the
+    // desktop was busy may be passed over.
     auto events = system_->workspaceEvents();
     Collected<FieldWorkspaceEvent> seen(events);
+    FixtureApp alpha("org.example.Alpha", "Alpha");
+    FixtureApp beta("org.example.Beta", "Beta");
     ASSERT_EQ(beta.send("present"), "ok");
+    ASSERT_TRUE(eventually([&] { return seen.saw(FieldWorkspaceEvent::applicationActivated(beta.pid())); }));
+    seen.clear();
     ASSERT_EQ(alpha.send("present"), "ok");
     EXPECT_TRUE(eventually([&] { return seen.saw(FieldWorkspaceEvent::applicationActivated(alpha.pid())); }));
 

@@ -6,7 +6,7 @@
 //   daxel-desktop-fixture APPLICATION-ID [TITLE]
 //
 // It prints "ready" once its window is mapped, then reads one command a line from standard input
-// and answers each with "ok" (or "error: ..."):
+// and answers each with "ok" (or "error: ..."), once the X server has the command's requests:
 //   title TEXT        sets the window title
 //   focus WIDGET      name, email, password, notes, send or list
 //   type TEXT         inserts TEXT at the caret of the focused widget
@@ -274,7 +274,14 @@ gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer) {
     if (status == G_IO_STATUS_NORMAL && line) {
         std::string text(line, length);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (!text.empty()) answer(run(text));
+        if (!text.empty()) {
+            const std::string reply = run(text);
+            // GDK sends its requests later, from the main loop: a round trip first, so that what
+            // the command asked of the X server (an activation, a move) has reached it, in the
+            // order the commands came, before the answer lets the test go on.
+            gdk_display_sync(gdk_display_get_default());
+            answer(reply);
+        }
     }
     g_free(line);
     return TRUE;

@@ -7,6 +7,7 @@
 #include "DaxelPlatform/Desktop/Linux/RoleTable.hpp"
 
 #include <atspi/atspi.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -962,6 +963,31 @@ struct Writer {
 
 namespace {
 
+/// The accessibility thread's main context while the thread runs.
+std::atomic<GMainContext*> accessibilityContext{nullptr};
+
+}  // namespace
+
+}  // namespace daxel::desktop::linux_desktop
+
+// libatspi sets up some of the connections it opens on the process's default main context, whatever
+// main context it was given: the accessibility bus when it starts, and the connection it opens
+// straight to each application it reads. A GUI toolkit's thread runs that context, and would then
+// run libatspi's replies and caches beside the accessibility thread (and corrupt them). The
+// dynamic linker finds the program's definition of this function before the library's own, so
+// this one takes its place and puts such a connection on the accessibility thread instead.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context) {
+    using Setup = void (*)(DBusConnection*, GMainContext*);
+    static const auto library = reinterpret_cast<Setup>(::dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    GMainContext* own = daxel::desktop::linux_desktop::accessibilityContext.load();
+    if (own && (!context || context == g_main_context_default())) context = own;
+    if (library && library != &atspi_dbus_connection_setup_with_g_main) library(connection, context);
+}
+
+namespace daxel::desktop::linux_desktop {
+
+namespace {
+
 /// libatspi keeps one bus connection, one main context and one registry of listeners for the
 /// whole process: a second thread driving it would corrupt them. So the desktops of a process
 /// share one accessibility thread, started by the first handle and ended with the last.
@@ -981,6 +1007,7 @@ std::shared_ptr<AtspiAccessibility::State> startState() {
     auto state = std::make_shared<AtspiAccessibility::State>();
     AtspiAccessibility::State* raw = state.get();
     state->thread = std::make_unique<GLibLoopThread>([raw] {
+        accessibilityContext = g_main_context_get_thread_default();
         atspi_init();
         atspi_set_main_context(g_main_context_get_thread_default());
         raw->focusListener = atspi_event_listener_new(
@@ -1017,6 +1044,7 @@ void stopState(AtspiAccessibility::State& state) {
         for (auto& [bus, last] : raw->lastFocusByBus)
             if (last) g_object_unref(last);
         raw->lastFocusByBus.clear();
+        accessibilityContext = nullptr;
     });
 }
 
