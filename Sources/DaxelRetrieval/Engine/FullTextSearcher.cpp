@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -40,16 +41,37 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
     std::vector<std::pair<Slot, std::vector<TextSearchHit>>> finished;
     {
         TaskGroup group(token);
-        auto add = [&](Slot slot, const std::string& text) {
-            group.add([&, slot, text](std::stop_token t) {
-                auto hits = runSearch(text, filters, t);
-                std::lock_guard lock(mutex);
-                finished.emplace_back(slot, std::move(hits));
-            });
+        const auto run = [&](Slot slot, const std::string& text, std::stop_token t) {
+            auto hits = runSearch(text, filters, t);
+            std::lock_guard lock(mutex);
+            finished.emplace_back(slot, std::move(hits));
         };
-        if (plan.combined) add(std::nullopt, *plan.combined);
-        for (const FullTextQueryPlan::Term& term : plan.terms) add(term.keywordIndex, term.text);
-        group.wait();
+        for (const FullTextQueryPlan::Term& term : plan.terms)
+            group.add([&run, slot = Slot(term.keywordIndex), &text = term.text](std::stop_token t) {
+                run(slot, text, t);
+            });
+        // The combined text runs on this thread, beside the term searches, rather than on a
+        // thread of its own while this one waits.
+        std::exception_ptr ownError;
+        if (plan.combined) {
+            try {
+                run(std::nullopt, *plan.combined, group.token());
+            } catch (...) {
+                ownError = std::current_exception();
+                if (!group.isCancelled()) {
+                    // This error came first: the term searches stop, and what they throw then
+                    // does not replace it.
+                    group.cancelAll();
+                    try {
+                        group.wait();
+                    } catch (...) {
+                    }
+                    std::rethrow_exception(ownError);
+                }
+            }
+        }
+        group.wait();  // a term search's error, which may be what stopped the combined one
+        if (ownError) std::rethrow_exception(ownError);
     }
 
     FullTextCandidates out;
