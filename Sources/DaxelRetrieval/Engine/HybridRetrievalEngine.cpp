@@ -187,9 +187,6 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
         CallSlot<std::optional<StructuredCandidates>> structuredCall;
         CallSlot<std::vector<ResolvedEntity>> entityCall;
         TaskGroup group(token);  // dropped early, it stops the calls not yet awaited and waits for them
-        fullTextCall.start(group, [&](std::stop_token t) {
-            return FullTextSearcher{store_, perSignal}.search(plan, filters, t);
-        });
         vectorCall.start(group, [&](std::stop_token t) -> std::optional<VectorCandidates> {
             if (!embedder_) return std::nullopt;
             if (!analysis.hasContentTerms()) return VectorCandidates{};
@@ -207,6 +204,10 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
         entityCall.start(group, [&](std::stop_token t) {
             return EntityResolver{store_, tuning_.maxEntityLookups}.resolve(analysis, t);
         });
+        // The full-text signal, awaited first, runs on this thread while the others run on theirs.
+        fullTextCall.runHere(
+            [&](std::stop_token t) { return FullTextSearcher{store_, perSignal}.search(plan, filters, t); },
+            group.token());
 
         fullText = fullTextCall.await();
         vector = vectorCall.await();
