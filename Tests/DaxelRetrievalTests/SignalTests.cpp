@@ -107,13 +107,19 @@ TEST(FullTextSearcher, EmptyPlansFiltersAndFailures) {
 }
 
 TEST(FullTextSearcher, TheFailureThatStopsTheOtherSearchesIsTheOneThrown) {
-    // The combined text "alpha beta" and the term texts "alpha" and "beta" run at once; the one
-    // that fails throws at once, the others only once they are stopped.
-    for (const char* failing : {"alpha beta", "beta"}) {
+    // Two strong keywords give the combined text "alpha beta" beside the term texts "alpha" and
+    // "beta", two weak ones only the term texts; all run at once. The one that fails throws at
+    // once, the others only once they are stopped.
+    const struct {
+        double weight;
+        const char* failing;
+    } cases[] = {{1.0, "alpha beta"}, {1.0, "beta"}, {0.5, "alpha"}, {0.5, "beta"}};
+    for (const auto& c : cases) {
+        const std::string failing = c.failing;
         SCOPED_TRACE(failing);
         auto index = std::make_shared<ScriptedIndex>();
         index->onSearch = [failing](const TextSearchQuery& q, std::stop_token token) {
-            if (q.text == failing) throw DaxelError::storage(std::string("search of ") + failing + " broke");
+            if (q.text == failing) throw DaxelError::storage("search of " + failing + " broke");
             std::mutex mutex;
             std::condition_variable_any stopped;
             std::unique_lock lock(mutex);
@@ -121,12 +127,12 @@ TEST(FullTextSearcher, TheFailureThatStopsTheOtherSearchesIsTheOneThrown) {
             throw CancellationError();
         };
         try {
-            FullTextSearcher{index, 40}.search(FullTextQueryPlan({{"alpha", 1.0, {}}, {"beta", 1.0, {}}}, 10),
-                                               SearchFilters::unfiltered(), {});
+            FullTextSearcher{index, 40}.search(
+                FullTextQueryPlan({{"alpha", c.weight, {}}, {"beta", c.weight, {}}}, 10),
+                SearchFilters::unfiltered(), {});
             ADD_FAILURE() << "no error";
         } catch (const DaxelError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("search of ") + failing + " broke"), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find("search of " + failing + " broke"), std::string::npos) << e.what();
         } catch (const CancellationError&) {
             ADD_FAILURE() << "a stopped search's cancellation replaced the failure";
         }

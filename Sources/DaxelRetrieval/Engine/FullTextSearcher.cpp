@@ -46,20 +46,21 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
             std::lock_guard lock(mutex);
             finished.emplace_back(slot, std::move(hits));
         };
-        for (const FullTextQueryPlan::Term& term : plan.terms)
-            group.add([&run, slot = Slot(term.keywordIndex), &text = term.text](std::stop_token t) {
-                run(slot, text, t);
-            });
-        // The combined text runs on this thread, beside the term searches, rather than on a
-        // thread of its own while this one waits.
+        // One text runs on this thread, beside the others, rather than on a thread of its own
+        // while this one waits: the combined text, or without one the first term.
+        std::vector<std::pair<Slot, const std::string*>> texts;
+        if (plan.combined) texts.emplace_back(std::nullopt, &*plan.combined);
+        for (const FullTextQueryPlan::Term& term : plan.terms) texts.emplace_back(term.keywordIndex, &term.text);
+        for (std::size_t i = 1; i < texts.size(); ++i)
+            group.add([&run, slot = texts[i].first, text = texts[i].second](std::stop_token t) { run(slot, *text, t); });
         std::exception_ptr ownError;
-        if (plan.combined) {
+        if (!texts.empty()) {
             try {
-                run(std::nullopt, *plan.combined, group.token());
+                run(texts.front().first, *texts.front().second, group.token());
             } catch (...) {
                 ownError = std::current_exception();
                 if (!group.isCancelled()) {
-                    // This error came first: the term searches stop, and what they throw then
+                    // This error came first: the other searches stop, and what they throw then
                     // does not replace it.
                     group.cancelAll();
                     try {
@@ -70,7 +71,7 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
                 }
             }
         }
-        group.wait();  // a term search's error, which may be what stopped the combined one
+        group.wait();  // another search's error, which may be what stopped this thread's one
         if (ownError) std::rethrow_exception(ownError);
     }
 

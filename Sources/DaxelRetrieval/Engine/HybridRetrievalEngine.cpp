@@ -187,7 +187,7 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
         CallSlot<std::optional<StructuredCandidates>> structuredCall;
         CallSlot<std::vector<ResolvedEntity>> entityCall;
         TaskGroup group(token);  // dropped early, it stops the calls not yet awaited and waits for them
-        vectorCall.start(group, [&](std::stop_token t) -> std::optional<VectorCandidates> {
+        const auto vectorSearch = [&](std::stop_token t) -> std::optional<VectorCandidates> {
             if (!embedder_) return std::nullopt;
             if (!analysis.hasContentTerms()) return VectorCandidates{};
             try {
@@ -196,7 +196,10 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
             } catch (...) {
                 return std::nullopt;  // even a cancellation only degrades this signal
             }
-        });
+        };
+        // Without an embedder or content terms the answer is known at once: no thread for it.
+        if (embedder_ && analysis.hasContentTerms()) vectorCall.start(group, vectorSearch);
+        else vectorCall.runHere(vectorSearch, group.token());
         structuredCall.start(group, [&](std::stop_token t) {
             return StructuredSearcher{store_, store_, perSignal, tuning_.defaultActivityWindow}.search(analysis, filters,
                                                                                                      now, t);
