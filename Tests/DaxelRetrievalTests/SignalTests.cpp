@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelRetrieval/Engine/EntityResolver.hpp"
 #include "DaxelRetrieval/Engine/FullTextSearcher.hpp"
@@ -25,17 +29,17 @@ class ScriptedIndex final : public RetrievalIndexReads {
 public:
     std::map<std::string, std::vector<TextSearchHit>> hitsFor;
     std::map<std::string, std::vector<VectorHit>> vectorHitsFor;  ///< keyed by the kinds, "source" or "memory,node"
-    std::function<void(const TextSearchQuery&)> onSearch;
+    std::function<void(const TextSearchQuery&, std::stop_token)> onSearch;
     std::vector<TextSearchQuery> textQueries;
     std::vector<VectorQuery> vectorQueries;
     std::mutex mutex;
 
-    std::vector<TextSearchHit> searchText(const TextSearchQuery& q, std::stop_token) override {
+    std::vector<TextSearchHit> searchText(const TextSearchQuery& q, std::stop_token token) override {
         {
             std::lock_guard lock(mutex);
             textQueries.push_back(q);
         }
-        if (onSearch) onSearch(q);
+        if (onSearch) onSearch(q, token);
         std::vector<TextSearchHit> out;
         for (const auto& hit : hitsFor[q.text])
             if (q.filters.targetKinds.contains(hit.target.kind())) out.push_back(hit);
@@ -94,12 +98,45 @@ TEST(FullTextSearcher, EmptyPlansFiltersAndFailures) {
     EXPECT_TRUE(searcher.search(FullTextQueryPlan({{"alpha", 1.0, {}}}, 10), none, {}).ordered.empty());
     EXPECT_TRUE(index->textQueries.empty());
 
-    index->onSearch = [](const TextSearchQuery& q) {
+    index->onSearch = [](const TextSearchQuery& q, std::stop_token) {
         if (q.text == "beta") throw DaxelError::storage("index broke");
     };
     EXPECT_THROW(searcher.search(FullTextQueryPlan({{"alpha", 1.0, {}}, {"beta", 1.0, {}}}, 10),
                                  SearchFilters::unfiltered(), {}),
                  DaxelError);
+}
+
+TEST(FullTextSearcher, TheFailureThatStopsTheOtherSearchesIsTheOneThrown) {
+    // Two strong keywords give the combined text "alpha beta" beside the term texts "alpha" and
+    // "beta", two weak ones only the term texts; all run at once. The one that fails throws at
+    // once, the others only once they are stopped.
+    const struct {
+        double weight;
+        const char* failing;
+    } cases[] = {{1.0, "alpha beta"}, {1.0, "beta"}, {0.5, "alpha"}, {0.5, "beta"}};
+    for (const auto& c : cases) {
+        const std::string failing = c.failing;
+        SCOPED_TRACE(failing);
+        auto index = std::make_shared<ScriptedIndex>();
+        index->onSearch = [failing](const TextSearchQuery& q, std::stop_token token) {
+            if (q.text == failing) throw DaxelError::storage("search of " + failing + " broke");
+            std::mutex mutex;
+            std::condition_variable_any stopped;
+            std::unique_lock lock(mutex);
+            stopped.wait_for(lock, token, std::chrono::seconds(20), [] { return false; });
+            throw CancellationError();
+        };
+        try {
+            FullTextSearcher{index, 40}.search(
+                FullTextQueryPlan({{"alpha", c.weight, {}}, {"beta", c.weight, {}}}, 10),
+                SearchFilters::unfiltered(), {});
+            ADD_FAILURE() << "no error";
+        } catch (const DaxelError& e) {
+            EXPECT_NE(std::string(e.what()).find("search of " + failing + " broke"), std::string::npos) << e.what();
+        } catch (const CancellationError&) {
+            ADD_FAILURE() << "a stopped search's cancellation replaced the failure";
+        }
+    }
 }
 
 TEST(FullTextSearcher, EvidenceScopedFiltersSearchTwiceAndMergeByScore) {

@@ -1,5 +1,7 @@
 #include "DaxelRetrieval/Engine/Candidate.hpp"
 
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <unordered_set>
 
@@ -67,6 +69,38 @@ std::vector<TypedID<Record>> sortedIDs(const std::set<std::string>& raw) {
     return out;
 }
 
+/// The batch loads of one pass, as calls of one group: a load with nothing to ask, and the last
+/// load that has something to ask, run on this thread; the others start on threads of their own.
+/// So no thread is started for an empty list, nor only to leave this one waiting.
+class PassLoads {
+public:
+    PassLoads(TaskGroup& group, std::initializer_list<bool> asks) : group_(group), asks_(asks) {
+        for (std::size_t i = 0; i < asks_.size(); ++i)
+            if (asks_[i]) last_ = i;
+    }
+
+    template <class T, class F>
+    void add(CallSlot<T>& slot, F load) {
+        const std::size_t i = next_++;
+        if (asks_[i] && i != last_) {
+            slot.start(group_, std::move(load));
+        } else {
+            here_.push_back([this, &slot, load = std::move(load)] { slot.runHere(load, group_.token()); });
+        }
+    }
+    /// Runs the loads kept for this thread, after the others have started.
+    void runRest() {
+        for (const auto& load : here_) load();
+    }
+
+private:
+    TaskGroup& group_;
+    std::vector<bool> asks_;
+    std::size_t last_ = 0;
+    std::size_t next_ = 0;
+    std::vector<std::function<void()>> here_;
+};
+
 }  // namespace
 
 HydratedRows CandidateHydrator::hydrate(const std::vector<SearchTarget>& targets, const KnownRows& known,
@@ -102,15 +136,17 @@ HydratedRows CandidateHydrator::hydrate(const std::vector<SearchTarget>& targets
         CallSlot<std::vector<Memory>> memories;
         CallSlot<std::vector<Node>> nodes;
         TaskGroup group(token);
-        sources.start(group, [&](std::stop_token t) {
+        PassLoads loads(group, {!sourceIDs.empty(), !memoryIDs.empty(), !nodeIDs.empty()});
+        loads.add(sources, [&](std::stop_token t) {
             return sourceIDs.empty() ? std::vector<SourceRecord>{} : store_->sources(sourceIDs, t);
         });
-        memories.start(group, [&](std::stop_token t) {
+        loads.add(memories, [&](std::stop_token t) {
             return memoryIDs.empty() ? std::vector<Memory>{} : store_->memories(memoryIDs, t);
         });
-        nodes.start(group, [&](std::stop_token t) {
+        loads.add(nodes, [&](std::stop_token t) {
             return nodeIDs.empty() ? std::vector<Node>{} : store_->nodes(nodeIDs, t);
         });
+        loads.runRest();
         enter(copy.sources, sources.await());
         enter(copy.memories, memories.await());
         enter(copy.nodes, nodes.await());
@@ -152,12 +188,14 @@ HydratedRows CandidateHydrator::hydrate(const std::vector<SearchTarget>& targets
         CallSlot<std::vector<SourceRecord>> sources;
         CallSlot<std::vector<Node>> nodes;
         TaskGroup group(token);
-        sources.start(group, [&](std::stop_token t) {
+        PassLoads loads(group, {!evidenceList.empty(), !subjectList.empty()});
+        loads.add(sources, [&](std::stop_token t) {
             return evidenceList.empty() ? std::vector<SourceRecord>{} : store_->sources(evidenceList, t);
         });
-        nodes.start(group, [&](std::stop_token t) {
+        loads.add(nodes, [&](std::stop_token t) {
             return subjectList.empty() ? std::vector<Node>{} : store_->nodes(subjectList, t);
         });
+        loads.runRest();
         enter(copy.sources, sources.await());
         enter(copy.nodes, nodes.await());
     }

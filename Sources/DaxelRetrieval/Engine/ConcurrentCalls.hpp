@@ -1,8 +1,8 @@
 #pragma once
-// Calls run at once as children of a task group and awaited one by one in a fixed order: each
-// call's value or error waits in its own slot, so the caller decides by its awaiting order which
-// failure counts. Leaving early drops the group, which stops the calls not yet awaited and waits
-// for them, so no call outlives its caller.
+// Calls run at once as children of a task group, or on the caller's own thread, and awaited one
+// by one in a fixed order: each call's value or error waits in its own slot, so the caller decides
+// by its awaiting order which failure counts. Leaving early drops the group, which stops the calls
+// not yet awaited and waits for them, so no call outlives its caller.
 
 #include <condition_variable>
 #include <exception>
@@ -33,6 +33,17 @@ public:
                 guard->state->finish(std::nullopt, std::current_exception());
             }
         });
+    }
+
+    /// Runs `call(token)` on this thread now; its value or error lands here and is awaited like
+    /// a started call's, so the awaiting order still decides which failure counts.
+    template <class F>
+    void runHere(F&& call, std::stop_token token) {
+        try {
+            state_->finish(call(std::move(token)), nullptr);
+        } catch (...) {
+            state_->finish(std::nullopt, std::current_exception());
+        }
     }
 
     /// Waits for the call; its value, or its error rethrown.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -40,16 +41,38 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
     std::vector<std::pair<Slot, std::vector<TextSearchHit>>> finished;
     {
         TaskGroup group(token);
-        auto add = [&](Slot slot, const std::string& text) {
-            group.add([&, slot, text](std::stop_token t) {
-                auto hits = runSearch(text, filters, t);
-                std::lock_guard lock(mutex);
-                finished.emplace_back(slot, std::move(hits));
-            });
+        const auto run = [&](Slot slot, const std::string& text, std::stop_token t) {
+            auto hits = runSearch(text, filters, t);
+            std::lock_guard lock(mutex);
+            finished.emplace_back(slot, std::move(hits));
         };
-        if (plan.combined) add(std::nullopt, *plan.combined);
-        for (const FullTextQueryPlan::Term& term : plan.terms) add(term.keywordIndex, term.text);
-        group.wait();
+        // One text runs on this thread, beside the others, rather than on a thread of its own
+        // while this one waits: the combined text, or without one the first term.
+        std::vector<std::pair<Slot, const std::string*>> texts;
+        if (plan.combined) texts.emplace_back(std::nullopt, &*plan.combined);
+        for (const FullTextQueryPlan::Term& term : plan.terms) texts.emplace_back(term.keywordIndex, &term.text);
+        for (std::size_t i = 1; i < texts.size(); ++i)
+            group.add([&run, slot = texts[i].first, text = texts[i].second](std::stop_token t) { run(slot, *text, t); });
+        std::exception_ptr ownError;
+        if (!texts.empty()) {
+            try {
+                run(texts.front().first, *texts.front().second, group.token());
+            } catch (...) {
+                ownError = std::current_exception();
+                if (!group.isCancelled()) {
+                    // This error came first: the other searches stop, and what they throw then
+                    // does not replace it.
+                    group.cancelAll();
+                    try {
+                        group.wait();
+                    } catch (...) {
+                    }
+                    std::rethrow_exception(ownError);
+                }
+            }
+        }
+        group.wait();  // another search's error, which may be what stopped this thread's one
+        if (ownError) std::rethrow_exception(ownError);
     }
 
     FullTextCandidates out;

@@ -187,10 +187,7 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
         CallSlot<std::optional<StructuredCandidates>> structuredCall;
         CallSlot<std::vector<ResolvedEntity>> entityCall;
         TaskGroup group(token);  // dropped early, it stops the calls not yet awaited and waits for them
-        fullTextCall.start(group, [&](std::stop_token t) {
-            return FullTextSearcher{store_, perSignal}.search(plan, filters, t);
-        });
-        vectorCall.start(group, [&](std::stop_token t) -> std::optional<VectorCandidates> {
+        const auto vectorSearch = [&](std::stop_token t) -> std::optional<VectorCandidates> {
             if (!embedder_) return std::nullopt;
             if (!analysis.hasContentTerms()) return VectorCandidates{};
             try {
@@ -199,7 +196,10 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
             } catch (...) {
                 return std::nullopt;  // even a cancellation only degrades this signal
             }
-        });
+        };
+        // Without an embedder or content terms the answer is known at once: no thread for it.
+        if (embedder_ && analysis.hasContentTerms()) vectorCall.start(group, vectorSearch);
+        else vectorCall.runHere(vectorSearch, group.token());
         structuredCall.start(group, [&](std::stop_token t) {
             return StructuredSearcher{store_, store_, perSignal, tuning_.defaultActivityWindow}.search(analysis, filters,
                                                                                                      now, t);
@@ -207,6 +207,10 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
         entityCall.start(group, [&](std::stop_token t) {
             return EntityResolver{store_, tuning_.maxEntityLookups}.resolve(analysis, t);
         });
+        // The full-text signal, awaited first, runs on this thread while the others run on theirs.
+        fullTextCall.runHere(
+            [&](std::stop_token t) { return FullTextSearcher{store_, perSignal}.search(plan, filters, t); },
+            group.token());
 
         fullText = fullTextCall.await();
         vector = vectorCall.await();

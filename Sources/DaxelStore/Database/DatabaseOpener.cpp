@@ -147,6 +147,10 @@ DatabaseConfiguration configuration(bool readOnly) {
     c.busyTimeoutMilliseconds = 5000;
     c.setupStatements.push_back("PRAGMA secure_delete = ON");
     if (!readOnly) c.setupStatements.push_back("PRAGMA synchronous = NORMAL");
+    // 16 MiB of pages per connection instead of SQLite's 2 MiB: a question's full-text searches
+    // walk the index pages of their terms and the size of every matching row, and with the
+    // default each search read most of them from the file again.
+    c.setupStatements.push_back("PRAGMA cache_size = -16384");
     return c;
 }
 
