@@ -94,7 +94,6 @@ public:
     /// The first position at or after `p` that the set holds, or npos.
     std::size_t next(std::size_t p) const { return ranges_ == nullptr ? p : nextInRanges(p); }
     bool contains(std::size_t p) const { return next(p) == p; }
-    bool everywhere() const { return ranges_ == nullptr; }
 
 private:
     std::size_t nextInRanges(std::size_t p) const;

@@ -104,9 +104,7 @@ int compareColumnValues(const DatabaseValue& a, const DatabaseValue& b) {
         default: {
             const auto& i = std::get<4>(x);
             const auto& j = std::get<4>(y);
-            return std::lexicographical_compare(i.begin(), i.end(), j.begin(), j.end())   ? -1
-                   : std::lexicographical_compare(j.begin(), j.end(), i.begin(), i.end()) ? 1
-                                                                                          : 0;
+            return i < j ? -1 : j < i ? 1 : 0;
         }
     }
 }

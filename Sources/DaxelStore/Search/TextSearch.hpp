@@ -12,9 +12,9 @@
 namespace daxel::TextSearch {
 
 /// One searched kind, in three statements. `scoreSQL` scores every index row the expression
-/// matches, from the index alone. `recordsSQL` + the extra conditions + `recordsTail` reads
-/// the record of each index row in a JSON array of rows (the record's identifier and time),
-/// leaving out those the conditions refuse. `snippetSQL` makes the snippets of the index rows
+/// matches, from the index alone. `recordsSQL` + the extra conditions reads the record of each
+/// index row in a JSON array of rows (the record's identifier and time), leaving out those the
+/// conditions refuse. `snippetSQL` makes the snippets of the index rows
 /// in a JSON array, scanning the expression's rows once between two bounds.
 struct KindQuery {
     SearchTargetKind kind;
