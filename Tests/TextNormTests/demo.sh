@@ -1,0 +1,29 @@
+#!/bin/sh
+# The demo applies its --rule options before the lines it reads, and prints one result a line.
+set -u
+demo="$1"
+fail=0
+check() {
+    expected="$1"; shift
+    input="$1"; shift
+    got="$(printf '%s\n' "$input" | "$demo" "$@")"
+    if [ "$got" != "$expected" ]; then
+        echo "textnorm-demo $*: for \"$input\" expected \"$expected\", got \"$got\"" >&2
+        fail=1
+    fi
+}
+check "N.Y." "NEW YORK" --rule "new york=N.Y." --itn
+check "NEW YORK" "NEW YORK" --itn
+check "say N.Y. now" "say  new   york now" --rule "New York=N.Y." --itn-sentence
+check "Hello! world" "  Hello!world " --tn-sentence
+check "  as it was " "  as it was " --tn-fst en
+if printf 'x\n' | "$demo" --tn-fst EN >/dev/null 2>&1; then
+    echo "textnorm-demo --tn-fst EN: expected a failing status" >&2
+    fail=1
+fi
+if "$demo" --itn --tn </dev/null 2>/dev/null; then
+    echo "textnorm-demo with two modes: expected a usage error" >&2
+    fail=1
+fi
+[ "$fail" -eq 0 ] && echo "demo checks passed"
+exit "$fail"

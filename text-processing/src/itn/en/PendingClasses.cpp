@@ -1,0 +1,41 @@
+// The inverse classes that are not built yet: each recognises nothing, so the sentence and
+// phrase normalisers pass their text on unchanged. A class that is built replaces its entry
+// here with a source file of its own.
+
+#include "itn/en/Classes.hpp"
+
+namespace textnorm::itn::en {
+
+namespace cardinal {
+std::optional<Int128> words_to_number(std::string_view) { return std::nullopt; }
+
+std::optional<Int128> words_to_number_aviation(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> parse_with_reading(std::string_view, NumberReading) { return std::nullopt; }
+}  // namespace cardinal
+
+std::optional<std::string> whitelist::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> punctuation::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> word::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> money::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> measure::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> date::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> time::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> decimal::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> fraction::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> ordinal::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
+
+}  // namespace textnorm::itn::en

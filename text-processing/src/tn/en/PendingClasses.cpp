@@ -1,0 +1,43 @@
+// The spoken-form classes that are not built yet: each reads out nothing, so the sentence and
+// phrase normalisers pass their text on unchanged. A class that is built replaces its entry
+// here with a source file of its own.
+
+#include "tn/en/Classes.hpp"
+
+namespace textnorm::tn::en {
+
+std::optional<std::string> whitelist::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> math::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> roman::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> money::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> measure::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> address::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> date::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> time::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> fraction::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> range::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> ordinal::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> decimal::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> cardinal::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> serial::parse(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> word::parse(std::string_view) { return std::nullopt; }
+
+}  // namespace textnorm::tn::en
