@@ -12,6 +12,8 @@ set(DAXEL_FUZZ_TARGETS
   query-analysis QueryAnalysisFuzz.cpp DaxelRetrieval
   redact RedactFuzz.cpp DaxelCore
   mcp-server MCPServerFuzz.cpp DaxelMCP)
+# The text normalisation library through its C interface.
+list(APPEND DAXEL_FUZZ_TARGETS textnorm TextNormFuzz.cpp textnorm)
 
 function(daxel_fuzz_targets)
   list(LENGTH DAXEL_FUZZ_TARGETS count)
