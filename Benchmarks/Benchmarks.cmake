@@ -98,3 +98,7 @@ daxel_benchmark(MainWindowBenchmark DaxelUI)
 # The application's start and quit in the benchmark's own process, on Qt's offscreen platform.
 daxel_benchmark(ApplicationBenchmark CorvanelleDaxel)
 target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The text normalisation library over the committed spoken and written sentences, with the
+# toolkit wrapper's masking.
+daxel_benchmark(TextNormBenchmark textnorm TegloAudio)
+target_compile_definitions(TextNormBenchmark PRIVATE DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm")

@@ -1,0 +1,157 @@
+// The text normalisation library: sentences per second of the two sentence functions over 200
+// spoken and 200 written sentences of about 15 words, beside the floor of the same sentences
+// (pretokenized and put back together, no class asked); a user-rule lookup with 1,000 rules on
+// 1 and on 8 threads; and the toolkit wrapper's masking with the scripted tagger beside a plain
+// call of the library on the same sentences.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DaxelCore/Support/Text.hpp"
+#include "TegloAudio/ITN/TextNormalizer.hpp"
+#include "TegloPlatform/Language/ScriptedLexicalTagger.hpp"
+#include "custom_rules/CustomRules.hpp"
+#include "lib/Pretokenizer.hpp"
+#include "textnorm.h"
+
+namespace {
+
+std::vector<std::string> sentences(const char* file) {
+    std::vector<std::string> lines;
+    std::ifstream in(std::string(DAXEL_TEXTNORM_FIXTURES) + "/" + file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    if (lines.empty()) throw std::runtime_error(std::string("no sentences in ") + file);
+    return lines;
+}
+
+const std::vector<std::string>& spoken() {
+    static const std::vector<std::string> lines = sentences("spoken-sentences.txt");
+    return lines;
+}
+
+const std::vector<std::string>& written() {
+    static const std::vector<std::string> lines = sentences("written-sentences.txt");
+    return lines;
+}
+
+template <class Call>
+void perSentence(benchmark::State& state, const std::vector<std::string>& corpus, Call call) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        call(corpus[i]);
+        if (++i == corpus.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void callAndFree(char* result) {
+    benchmark::DoNotOptimize(result);
+    textnorm_free_string(result);
+}
+
+void floorOf(const std::string& sentence) {
+    std::string out;
+    for (const auto& p : textnorm::pretokenize(sentence)) textnorm::push_detokenized(out, p.separator, p.text);
+    benchmark::DoNotOptimize(out);
+}
+
+void BM_NormalizeSentence(benchmark::State& state) {
+    perSentence(state, spoken(), [](const std::string& s) { callAndFree(textnorm_normalize_sentence(s.c_str())); });
+}
+BENCHMARK(BM_NormalizeSentence);
+
+void BM_NormalizeSentenceFloor(benchmark::State& state) { perSentence(state, spoken(), floorOf); }
+BENCHMARK(BM_NormalizeSentenceFloor);
+
+void BM_TnNormalizeSentence(benchmark::State& state) {
+    perSentence(state, written(), [](const std::string& s) { callAndFree(textnorm_tn_normalize_sentence(s.c_str())); });
+}
+BENCHMARK(BM_TnNormalizeSentence);
+
+void BM_TnNormalizeSentenceFloor(benchmark::State& state) { perSentence(state, written(), floorOf); }
+BENCHMARK(BM_TnNormalizeSentenceFloor);
+
+// 1,000 rules "spoken phrase <k>" -> "P<k>"; half the lookups hit, half miss.
+void thousandRules() {
+    static const bool made = [] {
+        textnorm::custom_rules::clear_rules();
+        for (int k = 0; k < 1000; ++k)
+            textnorm::custom_rules::add_rule("Spoken Phrase " + std::to_string(k), "P" + std::to_string(k));
+        return true;
+    }();
+    benchmark::DoNotOptimize(made);
+}
+
+void BM_RuleLookup(benchmark::State& state) {
+    thousandRules();
+    const std::vector<std::string> phrases = {"spoken phrase 17", "SPOKEN PHRASE 999", "spoken phrase 1000",
+                                              "no such phrase"};
+    std::size_t i = static_cast<std::size_t>(state.thread_index());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(textnorm::custom_rules::parse(phrases[i % phrases.size()]));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RuleLookup)->Threads(1)->Threads(8)->UseRealTime();
+
+// The lookup's work outside the lock: lower-casing and trimming the same phrases.
+void BM_RuleLookupKeyOnly(benchmark::State& state) {
+    const std::vector<std::string> phrases = {"spoken phrase 17", "SPOKEN PHRASE 999", "spoken phrase 1000",
+                                              "no such phrase"};
+    std::size_t i = static_cast<std::size_t>(state.thread_index());
+    for (auto _ : state) {
+        const std::string lowered = daxel::Text::lowercased(phrases[i % phrases.size()]);
+        benchmark::DoNotOptimize(daxel::Text::trimmingWhiteSpace(lowered));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RuleLookupKeyOnly)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_NormalizeSentenceWithThousandRules(benchmark::State& state) {
+    thousandRules();
+    perSentence(state, spoken(), [](const std::string& s) { callAndFree(textnorm_normalize_sentence(s.c_str())); });
+}
+BENCHMARK(BM_NormalizeSentenceWithThousandRules)->Threads(1)->Threads(8)->UseRealTime();
+
+// Sentences with one or two ambiguous words each.
+const std::vector<std::string>& ambiguous() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        const char* words[] = {"dot", "dash", "slash", "period", "percent", "colon", "plus", "hash", "pipe"};
+        std::size_t k = 0;
+        for (const auto& s : spoken()) {
+            out.push_back(s + " with a " + words[k % 9] + " and one " + words[(k + 4) % 9]);
+            ++k;
+        }
+        return out;
+    }();
+    return texts;
+}
+
+void BM_WrapperMaskedSentence(benchmark::State& state) {
+    textnorm::custom_rules::clear_rules();
+    using teglo::LexicalClass;
+    const teglo::TextNormalizer normalizer(teglo::ScriptedLexicalTagger::factory(
+        {{"dot", LexicalClass::noun}, {"dash", LexicalClass::verb}, {"slash", LexicalClass::other},
+         {"period", LexicalClass::noun}, {"percent", LexicalClass::adjective}}));
+    perSentence(state, ambiguous(), [&](const std::string& s) { benchmark::DoNotOptimize(normalizer.normalizeSentence(s)); });
+}
+BENCHMARK(BM_WrapperMaskedSentence);
+
+void BM_WrapperPlainCall(benchmark::State& state) {
+    textnorm::custom_rules::clear_rules();
+    perSentence(state, ambiguous(), [](const std::string& s) { callAndFree(textnorm_normalize_sentence(s.c_str())); });
+}
+BENCHMARK(BM_WrapperPlainCall);
+
+}  // namespace
+
+BENCHMARK_MAIN();
