@@ -1,5 +1,6 @@
 #include "TegloAudio/ITN/TextNormalizer.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -22,7 +23,17 @@ bool isAmbiguous(std::string_view word) {
     // Spoken punctuation names that are also ordinary English words.
     static const std::set<std::string, std::less<>> words = {"period", "dash", "colon", "pipe", "slash",
                                                              "dot",    "plus", "hash",  "percent"};
-    return words.contains(Text::lowercased(word));
+    std::string lowered(word);
+    bool ascii = true;
+    for (char& c : lowered) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    // Full lower-casing only where it can differ from ASCII's (the Kelvin sign becomes "k").
+    return words.contains(ascii ? lowered : Text::lowercased(word));
 }
 
 bool masks(LexicalClass c) {
@@ -92,16 +103,17 @@ LexicalTaggerFactory TextNormalizer::perlTaggers(PerlTaggerOptions options) {
 
 TextNormalizer::MaskResult TextNormalizer::maskAmbiguousWords(std::string_view text) const {
     std::vector<std::string_view> words;
-    bool anyAmbiguous = false;
+    std::vector<bool> ambiguous;
     for (std::size_t at = 0; at <= text.size();) {
         std::size_t end = text.find(' ', at);
         if (end == std::string_view::npos) end = text.size();
         if (end > at) {
             words.push_back(text.substr(at, end - at));
-            anyAmbiguous = anyAmbiguous || isAmbiguous(words.back());
+            ambiguous.push_back(isAmbiguous(words.back()));
         }
         at = end + 1;
     }
+    const bool anyAmbiguous = std::find(ambiguous.begin(), ambiguous.end(), true) != ambiguous.end();
     if (!anyAmbiguous) return {std::string(text), {}};
 
     MaskResult mask;
@@ -123,7 +135,7 @@ TextNormalizer::MaskResult TextNormalizer::maskAmbiguousWords(std::string_view t
         skipPresent();
         for (std::size_t k = 0; k < words.size() && tagger; ++k) {
             if (next > kLastPlaceholder) break;
-            if (!isAmbiguous(words[k])) continue;
+            if (!ambiguous[k]) continue;
             const std::size_t at = text.find(words[k]);
             if (!masks(tagger->lexicalClass(at))) continue;
             std::string placeholder;

@@ -308,7 +308,12 @@ PerlLexicalTagger::PerlLexicalTagger(std::string text, std::shared_ptr<PerlTagge
 LexicalClass PerlLexicalTagger::lexicalClass(std::size_t utf8Offset) {
     if (!asked_) {
         asked_ = true;
-        if (service_) words_ = service_->tag(text_);
+        try {
+            if (service_) words_ = service_->tag(text_);
+        } catch (...) {
+            // No thread for the service: no tags, as for any other failure of the tagger.
+            words_.reset();
+        }
     }
     if (!words_) return LexicalClass::none;
     for (const auto& word : *words_)
