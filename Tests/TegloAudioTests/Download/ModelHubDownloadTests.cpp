@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "TegloAudio/Shared/Download/FileDownloader.hpp"
 #include "TegloAudio/Shared/Download/ModelCache.hpp"
@@ -193,6 +194,37 @@ TEST_F(ModelHubDownloadTest, ListedPathsThatLeaveTheFolderAreRefusedBeforeAnythi
         EXPECT_EQ(testing::snapshot(f.local.path()), before);
         EXPECT_TRUE(f.fileTargets().empty());
     }
+}
+
+TEST_F(ModelHubDownloadTest, AHubThatLeadsOutOfTheFolderWithoutEndFailsAfterFewRequestsAndWritesNothing) {
+    // Every folder holds one more that climbs out and back in, an absolute file and one that
+    // leaves the folder; the hub gives up only after 500 levels.
+    const std::string bundle = ModelNames::VAD::sileroVadFile;
+    testing::writeFile(f.local.path() / "x", "outside the models folder");
+    std::mutex mutex;
+    std::string folder;
+    int levels = 0;
+    f.hub.hub.server().setFallback([&](const daxel::testsupport::RecordedRequest& request) {
+        if (request.target.rfind("/api/models/", 0) != 0) return ScriptedReply::text(404, "");
+        std::lock_guard lock(mutex);
+        if (++levels > 500) return ScriptedReply::json(200, "[]");
+        folder = folder.empty() ? bundle : folder + "/../" + bundle;
+        return ScriptedReply::json(200, R"([{"type":"directory","path":")" + folder + R"("},)" +
+                                            R"({"type":"file","path":"/etc/absolute.json","size":4,"oid":"0"},)" +
+                                            R"({"type":"file","path":")" + folder + R"(/../../../x","size":4,"oid":"0"}])");
+    });
+    const auto local = testing::snapshot(f.local.path());
+    const auto hub = testing::snapshot(f.hub.folder.path());
+    try {
+        download(Repo::vad);
+        ADD_FAILURE() << "accepted";
+    } catch (const DownloadError& e) {
+        EXPECT_TRUE(e.as<DownloadError::DownloadFailed>()) << e.what();
+    }
+    EXPECT_LE(f.hub.hub.server().requestCount(), 1 + HFTreeLister::maxFolderDepth);
+    EXPECT_TRUE(f.fileTargets().empty());
+    EXPECT_EQ(testing::snapshot(f.local.path()), local);
+    EXPECT_EQ(testing::snapshot(f.hub.folder.path()), hub);
 }
 
 TEST_F(ModelHubDownloadTest, BytesOfTwoVersionsJoinedAtAResumeAreNotCached) {
