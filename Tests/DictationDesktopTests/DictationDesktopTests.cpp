@@ -12,6 +12,11 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
 #include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
@@ -21,8 +26,14 @@
 #include "DaxelInsertion/Core/AXTextInserter.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 #include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "Support/FakeModelHub.hpp"
+#include "Support/TorchScriptParakeet.hpp"
+#include "TegloAudio/ModelNames.hpp"
 #include "TegloPlatform/Audio/AudioFile.hpp"
 #include "TegloPlatform/Audio/PulseAudioInput.hpp"
+
+extern char** environ;
 
 using namespace daxel;
 using namespace daxel::dictation;
@@ -330,6 +341,117 @@ TEST(DictationEndToEnd, IntoTheGtkFixturesEntry) {
     EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
     controller.deactivate();
     controller.waitForTasks();
+}
+
+/// A mono 16-bit WAV at 16 kHz: `seconds` of silence, of full-scale level, then of silence.
+fs::path levelFile(const std::string& name, double before, double level, double after) {
+    std::vector<int16_t> samples;
+    samples.insert(samples.end(), static_cast<size_t>(before * 16000), 0);
+    samples.insert(samples.end(), static_cast<size_t>(level * 16000), 32767);
+    samples.insert(samples.end(), static_cast<size_t>(after * 16000), 0);
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::string header = "RIFF";
+    auto word = [&](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) header += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    word(36 + bytes, 4);
+    header += "WAVEfmt ";
+    word(16, 4), word(1, 2), word(1, 2), word(16000, 4), word(32000, 4), word(2, 2), word(16, 2);
+    header += "data";
+    word(bytes, 4);
+    const fs::path file = work() / (name + ".wav");
+    std::ofstream out(file, std::ios::binary);
+    out << header;
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(bytes));
+    return file;
+}
+
+/// The real application with Parakeet dictation chosen: its model set (small TorchScript
+/// networks whose joint reads a full-scale level as the word "w0") is in the models folder, the
+/// model hub it would fetch a fresh copy from is a fake one serving the same set, and Right Alt
+/// held while the level plays types what it recognised into the GTK fixture's entry.
+TEST(DictationApplication, TypesWhatTheDownloadedTorchScriptModelsRecognise) {
+    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
+              0);
+    const fs::path root = work() / "parakeet-app", data = root / "data", share = root / "share", hubFolder = root / "hub";
+    fs::remove_all(root);
+    daxel::testsupport::FakeModelHub hub(hubFolder);
+    const fs::path published = hubFolder / teglo::remotePath(teglo::Repo::parakeetV3);
+    teglo::testing::TorchScriptParakeetV3::writeFolder(published);
+    const fs::path models = share / "TegloAudio" / "Models" / teglo::folderName(teglo::Repo::parakeetV3);
+    fs::create_directories(models.parent_path());
+    fs::copy(published, models, fs::copy_options::recursive);
+    {
+        JSONSettingsStore settings(data / "settings.json");
+        settings.update([](AppSettings& s) {
+            s.hasCompletedOnboarding = true;
+            s.dictation.isEnabled = true;
+            s.dictation.engine = SpeechEngineKind::parakeet;
+            s.dictation.key = DictationKey::rightOption;
+            s.dictation.playsSounds = false;
+        });
+    }
+
+    desktoptests::FixtureApp form("org.example.Form", "Form");
+    EXPECT_EQ(form.send("present"), "ok");
+    EXPECT_EQ(form.send("focus email"), "ok");
+
+    const auto replaced = [](const std::string& entry) {
+        for (const char* name : {"CORVANELLE_DAXEL_DATA_DIR=", "XDG_DATA_HOME=", "REGISTRY_URL=", "MODEL_REGISTRY_URL=",
+                                 "CORVAN_DAXEL_API_URL=", "CORVAN_DAXEL_LOCAL_PROVIDER="})
+            if (entry.rfind(name, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e)) environment.emplace_back(*e);
+    environment.push_back("CORVANELLE_DAXEL_DATA_DIR=" + data.string());
+    environment.push_back("XDG_DATA_HOME=" + share.string());
+    environment.push_back("REGISTRY_URL=" + hub.baseURL());
+    environment.push_back("CORVAN_DAXEL_LOCAL_PROVIDER=1");
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const fs::path log = root / "app.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string program = DAXEL_APPLICATION;
+    char* argv[] = {program.data(), nullptr};
+    pid_t app = -1;
+    ASSERT_EQ(posix_spawn(&app, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // The program has launched once its database is there; until it listens for its key a
+    // press does nothing, so it is pressed again until a text arrives.
+    EXPECT_TRUE(desktoptests::eventually([&] { return fs::exists(data / "daxel.sqlite"); }, 120));
+    const fs::path level = levelFile("level", 0.3, 1.0, 0.3);
+    std::string text;
+    for (int attempt = 0; attempt < 8 && text.empty(); ++attempt) {
+        holdRightAltWhilePlaying(level);
+        desktoptests::eventually([&] {
+            const std::string answer = form.send("state email");  // "ok CARET TEXT"
+            const auto space = answer.find(' ', 3);
+            text = space == std::string::npos ? "" : answer.substr(space + 1);
+            return !text.empty();
+        }, 15);
+    }
+    ::kill(app, SIGTERM);
+    int status = 0;
+    ::waitpid(app, &status, 0);
+    std::ifstream in(log);
+    const std::string printed(std::istreambuf_iterator<char>(in), {});
+
+    std::string lowered = text;
+    for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lowered.find("w0"), std::string::npos) << "typed: " << text << "\n" << printed;
+    // The models were loaded as they were: nothing fetched again from the hub.
+    size_t fetched = 0;
+    for (const auto& request : hub.server().requests())
+        if (request.target.find("/resolve/") != std::string::npos) ++fetched;
+    EXPECT_EQ(fetched, 0u);
 }
 
 }  // namespace
