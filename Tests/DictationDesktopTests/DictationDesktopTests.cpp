@@ -366,22 +366,19 @@ fs::path levelFile(const std::string& name, double before, double level, double 
     return file;
 }
 
-/// The real application with Parakeet dictation chosen: its model set (small TorchScript
-/// networks whose joint reads a full-scale level as the word "w0") is in the models folder, the
-/// model hub it would fetch a fresh copy from is a fake one serving the same set, and Right Alt
-/// held while the level plays types what it recognised into the GTK fixture's entry.
-TEST(DictationApplication, TypesWhatTheDownloadedTorchScriptModelsRecognise) {
-    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
-                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
-              0);
-    const fs::path root = work() / "parakeet-app", data = root / "data", share = root / "share", hubFolder = root / "hub";
-    fs::remove_all(root);
-    daxel::testsupport::FakeModelHub hub(hubFolder);
-    const fs::path published = hubFolder / teglo::remotePath(teglo::Repo::parakeetV3);
-    teglo::testing::TorchScriptParakeetV3::writeFolder(published);
-    const fs::path models = share / "TegloAudio" / "Models" / teglo::folderName(teglo::Repo::parakeetV3);
-    fs::create_directories(models.parent_path());
-    fs::copy(published, models, fs::copy_options::recursive);
+/// What one run of the real application typed, what it printed and what it fetched from the hub.
+struct ApplicationRun {
+    std::string typed, printed;
+    size_t fetched = 0;
+};
+
+/// Starts the real application on a data folder of its own with Parakeet dictation chosen, the
+/// models folder as `prepare` leaves it and the hub at `hub`; holds Right Alt while a
+/// full-scale level plays (pressing again until a text arrives) and ends it.
+ApplicationRun dictateWithTheApplication(const fs::path& root, daxel::testsupport::FakeModelHub& hub,
+                                         const std::function<void(const fs::path& models)>& prepare) {
+    const fs::path data = root / "data", share = root / "share";
+    prepare(share / "TegloAudio" / "Models" / teglo::folderName(teglo::Repo::parakeetV3));
     {
         JSONSettingsStore settings(data / "settings.json");
         settings.update([](AppSettings& s) {
@@ -392,7 +389,6 @@ TEST(DictationApplication, TypesWhatTheDownloadedTorchScriptModelsRecognise) {
             s.dictation.playsSounds = false;
         });
     }
-
     desktoptests::FixtureApp form("org.example.Form", "Form");
     EXPECT_EQ(form.send("present"), "ok");
     EXPECT_EQ(form.send("focus email"), "ok");
@@ -421,37 +417,88 @@ TEST(DictationApplication, TypesWhatTheDownloadedTorchScriptModelsRecognise) {
     std::string program = DAXEL_APPLICATION;
     char* argv[] = {program.data(), nullptr};
     pid_t app = -1;
-    ASSERT_EQ(posix_spawn(&app, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    const size_t requestsBefore = hub.server().requestCount();
+    ApplicationRun run;
+    const int spawned = posix_spawn(&app, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) return run;
 
     // The program has launched once its database is there; until it listens for its key a
     // press does nothing, so it is pressed again until a text arrives.
     EXPECT_TRUE(desktoptests::eventually([&] { return fs::exists(data / "daxel.sqlite"); }, 120));
     const fs::path level = levelFile("level", 0.3, 1.0, 0.3);
-    std::string text;
-    for (int attempt = 0; attempt < 8 && text.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 8 && run.typed.empty(); ++attempt) {
         holdRightAltWhilePlaying(level);
         desktoptests::eventually([&] {
             const std::string answer = form.send("state email");  // "ok CARET TEXT"
             const auto space = answer.find(' ', 3);
-            text = space == std::string::npos ? "" : answer.substr(space + 1);
-            return !text.empty();
+            run.typed = space == std::string::npos ? "" : answer.substr(space + 1);
+            return !run.typed.empty();
         }, 15);
     }
     ::kill(app, SIGTERM);
     int status = 0;
     ::waitpid(app, &status, 0);
     std::ifstream in(log);
-    const std::string printed(std::istreambuf_iterator<char>(in), {});
+    run.printed.assign(std::istreambuf_iterator<char>(in), {});
+    const auto requests = hub.server().requests();
+    for (size_t i = requestsBefore; i < requests.size(); ++i)
+        if (requests[i].target.find("/resolve/") != std::string::npos) ++run.fetched;
+    return run;
+}
 
-    std::string lowered = text;
-    for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_NE(lowered.find("w0"), std::string::npos) << "typed: " << text << "\n" << printed;
-    // The models were loaded as they were: nothing fetched again from the hub.
-    size_t fetched = 0;
-    for (const auto& request : hub.server().requests())
-        if (request.target.find("/resolve/") != std::string::npos) ++fetched;
-    EXPECT_EQ(fetched, 0u);
+/// The real application with Parakeet dictation chosen, against a fake model hub serving a set
+/// of small TorchScript networks whose joint reads a full-scale level as the word "w0": with the
+/// set in the models folder as a download left it, and with one network of it damaged, which the
+/// loader's recovery fetches again from the hub. Either way what was recognised is typed into
+/// the GTK fixture's entry.
+TEST(DictationApplication, TypesWhatTheDownloadedTorchScriptModelsRecognise) {
+    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
+              0);
+    const fs::path hubFolder = work() / "parakeet-hub";
+    fs::remove_all(hubFolder);
+    daxel::testsupport::FakeModelHub hub(hubFolder);
+    const fs::path published = hubFolder / teglo::remotePath(teglo::Repo::parakeetV3);
+    teglo::testing::TorchScriptParakeetV3::writeFolder(published);
+    const auto downloaded = [&](const fs::path& models) {
+        fs::create_directories(models.parent_path());
+        fs::copy(published, models, fs::copy_options::recursive);
+    };
+    const std::string encoder = "Encoder.mlmodelc/model.pt";
+    const struct {
+        const char* folder;
+        std::function<void(const fs::path&)> prepare;
+        bool fetchesAgain;
+    } cases[] = {
+        {"as downloaded", downloaded, false},
+        {"with a damaged network",
+         [&](const fs::path& models) {
+             downloaded(models);
+             std::ofstream(models / encoder, std::ios::binary | std::ios::trunc) << "not a network";
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path root = work() / ("parakeet-app-" + std::to_string(&c - cases));
+        fs::remove_all(root);
+        const ApplicationRun run = dictateWithTheApplication(root, hub, c.prepare);
+        std::string lowered = run.typed;
+        for (auto& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(lowered.find("w0"), std::string::npos) << "typed: " << run.typed << "\n" << run.printed;
+        if (c.fetchesAgain) {
+            EXPECT_GT(run.fetched, 0u);
+            std::ifstream network(root / "share" / "TegloAudio" / "Models" / teglo::folderName(teglo::Repo::parakeetV3) / encoder,
+                                  std::ios::binary);
+            std::ifstream original(published / encoder, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(network), {}),
+                      std::string(std::istreambuf_iterator<char>(original), {}));
+        } else {
+            EXPECT_EQ(run.fetched, 0u);
+        }
+    }
 }
 
 }  // namespace
