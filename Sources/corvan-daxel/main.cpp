@@ -17,6 +17,7 @@
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
 #include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
 #include "DaxelUI/StandIns/CorvanelleLogo.hpp"
+#include "TegloTorchScript/TorchScriptBackend.hpp"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -30,6 +31,8 @@
 using namespace daxel;
 
 int main(int argc, char** argv) {
+    // The dictation models it downloads are TorchScript networks.
+    teglo::TorchScript::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvan-daxel");
     QApplication::setQuitOnLastWindowClosed(false);

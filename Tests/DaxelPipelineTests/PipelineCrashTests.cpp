@@ -107,8 +107,23 @@ class PipelineCrashTest : public ::testing::Test {
 protected:
     testing::TempFolder root;
 
+    /// Record `i` of a series: "<series>-i", captured at `at`, in the notes window `title`.
+    static SourceRecord note(const std::string& series, int i, double at, std::string title, std::string text) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>(series + "-" + std::to_string(i));
+        r.capturedAt = r.lastSeenAt = Date(at);
+        r.seenCount = 1;
+        r.app = AppIdentity{"com.notes", "Notes", std::nullopt};
+        r.windowTitle = std::move(title);
+        r.text = std::move(text);
+        r.contentHash = series + "-hash-" + std::to_string(i);
+        return r;
+    }
+
     /// Thirty-six records, each naming two people of its own, with a meeting and a decision.
-    std::filesystem::path seeded(const std::string& name) {
+    /// Or, `superseding`, twenty-four records in which twelve people each take a decision and
+    /// later replace it by another.
+    std::filesystem::path seeded(const std::string& name, bool superseding = false) {
         static const char* firsts[] = {"Kalon", "Mirela", "Tobin", "Seraphine", "Orrin", "Petra", "Quillan", "Rosalind",
                                        "Soren", "Talia", "Ulric", "Verena", "Wystan", "Xanthe", "Yorick", "Zelda",
                                        "Anselm", "Brisa", "Caspian", "Delphine", "Emrys", "Fenella", "Gideon", "Honora",
@@ -122,20 +137,29 @@ protected:
         const auto folder = root / name;
         std::filesystem::create_directories(folder);
         SQLiteMemoryStore store(StoreLocation::file(folder / "daxel.sqlite"), false, std::make_shared<SystemWallClock>());
+        if (superseding) {
+            // Twelve decisions, each taken back later by its own person for another decision.
+            static const char* plans[] = {"Atlas", "Borealis", "Cobalt", "Dynamo", "Ember", "Fjord", "Garnet", "Harbor",
+                                          "Indigo", "Juniper", "Kestrel", "Lantern", "Meridian", "Nimbus", "Obsidian",
+                                          "Pinnacle", "Quasar", "Radiant", "Sequoia", "Tundra", "Umber", "Vortex",
+                                          "Willow", "Zephyr"};
+            for (int i = 0; i < 24; ++i) {
+                const int pair = i % 12;
+                const std::string person = std::string(firsts[pair]) + " " + lasts[(pair + 17) % 36];
+                const std::string p = "p" + std::to_string(pair);
+                store.insertSource(note("plan", i, 500 + i, "plans " + std::to_string(i),
+                                        person + " decided " + (i < 12 ? "" : "instead ") + "the " + plans[i] +
+                                            " Decision uses " + p + "a " + p + "b " + p + "c " + p + "d."));
+            }
+            return folder;
+        }
         for (int i = 0; i < 36; ++i) {
             const std::string a = std::string(firsts[i]) + " " + lasts[i];
             const std::string b = std::string(firsts[(i + 11) % 36]) + " " + lasts[(i + 5) % 36];
             const std::string w = "w" + std::to_string(i);
-            SourceRecord r;
-            r.id = TypedID<SourceRecord>("seed-" + std::to_string(i));
-            r.capturedAt = r.lastSeenAt = Date(1000 + i);
-            r.seenCount = 1;
-            r.app = AppIdentity{"com.notes", "Notes", std::nullopt};
-            r.windowTitle = "notes " + std::to_string(i);
-            r.text = a + " met " + b + " in the north office. " + a + " decided " + w + "a " + w + "b " + w + "c " + w +
-                     "d. nothing else happened that afternoon, and the notes end here.";
-            r.contentHash = "seed-hash-" + std::to_string(i);
-            store.insertSource(r);
+            store.insertSource(note("seed", i, 1000 + i, "notes " + std::to_string(i),
+                                    a + " met " + b + " in the north office. " + a + " decided " + w + "a " + w + "b " + w +
+                                        "c " + w + "d. nothing else happened that afternoon, and the notes end here."));
         }
         return folder;
     }
@@ -216,6 +240,25 @@ TEST_F(PipelineCrashTest, AnExtractionKilledAnywhereEndsAsIfItHadRunThrough) {
         EXPECT_EQ(interrupted, 1);
         EXPECT_EQ(dump(folder), expected);
     }
+}
+
+TEST_F(PipelineCrashTest, AMergeKilledBetweenASupersessionAndItsLinkDrawsTheLinkAfterTheRestart) {
+    const auto reference = seeded("reference", true);
+    finish(reference);
+    const GraphDump expected = dump(reference);
+    const auto links = std::count_if(expected.edges.begin(), expected.edges.end(),
+                                     [](const std::string& e) { return e.find(" SUPERSEDED_BY ") != std::string::npos; });
+    ASSERT_EQ(links, 12);
+    ASSERT_EQ(expected.memories.size(), 24u);
+
+    const auto folder = seeded("killed-supersede", true);
+    {
+        Child first(folder, {"supersede"});
+        ASSERT_TRUE(first.readUntil("halted"));
+        first.kill();
+    }
+    finish(folder);
+    EXPECT_EQ(dump(folder), expected);
 }
 
 TEST_F(PipelineCrashTest, EveryRecordWhoseInsertReturnedSurvivesAKilledBurst) {

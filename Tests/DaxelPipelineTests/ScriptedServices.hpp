@@ -123,9 +123,9 @@ public:
         return scripted ? empty() : read(sources);
     }
 
-    /// The reading: capitalised phrases are people, a sentence with "decided" is a decision
-    /// and one with "prefer" a preference, people named in one sentence are related; every
-    /// candidate quotes the sentence it comes from.
+    /// The reading: capitalised phrases are people (those ending in "Decision" are decisions), a
+    /// sentence with "decided" is a decision and one with "prefer" a preference, people named in
+    /// one sentence are related; every candidate quotes the sentence it comes from.
     static ExtractionResult read(const std::vector<SourceRecord>& sources) {
         ExtractionResult result = empty();
         result.extractorVersion = "reader/v1";
@@ -149,7 +149,7 @@ public:
                     named.emplace(phrase, result.entities.size());
                     ExtractedEntity e;
                     e.ref = phrase;
-                    e.kind = NodeKind::person;
+                    e.kind = phrase.ends_with(" Decision") ? NodeKind::decision : NodeKind::person;
                     e.name = phrase;
                     e.confidence = Confidence(0.8);
                     e.evidence = {quote};

@@ -6,11 +6,14 @@ add_executable(DictationDesktopTests ${DAXEL_DICTATION_DESKTOP_SOURCES})
 target_compile_options(DictationDesktopTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(DictationDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 pkg_check_modules(XCB_DICTATION_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
-target_link_libraries(DictationDesktopTests PRIVATE DaxelDictation PkgConfig::XCB_DICTATION_TEST GTest::gmock GTest::gtest_main)
-add_dependencies(DictationDesktopTests dictation-demo daxel-desktop-fixture)
+# The application test writes its TorchScript model set and serves it from a fake model hub.
+target_link_libraries(DictationDesktopTests PRIVATE DaxelDictation TegloTorchScript DaxelTestSupport PkgConfig::XCB_DICTATION_TEST
+  GTest::gmock GTest::gtest_main)
+add_dependencies(DictationDesktopTests dictation-demo daxel-desktop-fixture corvan-daxel)
+target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_APPLICATION="$<TARGET_FILE:corvan-daxel>")
 target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
 target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_DICTATION_DEMO="$<TARGET_FILE:dictation-demo>")
-foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationEndToEnd DictationDemo)
+foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationEndToEnd DictationDemo DictationApplication)
   add_test(NAME DictationDesktop.${suite}
     COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DictationDesktopTests>" "--gtest_filter=${suite}.*")
   set_tests_properties(DictationDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300

@@ -12,6 +12,11 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
 #include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
@@ -21,8 +26,14 @@
 #include "DaxelInsertion/Core/AXTextInserter.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 #include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "Support/FakeModelHub.hpp"
+#include "Support/TorchScriptParakeet.hpp"
+#include "TegloAudio/ModelNames.hpp"
 #include "TegloPlatform/Audio/AudioFile.hpp"
 #include "TegloPlatform/Audio/PulseAudioInput.hpp"
+
+extern char** environ;
 
 using namespace daxel;
 using namespace daxel::dictation;
@@ -330,6 +341,164 @@ TEST(DictationEndToEnd, IntoTheGtkFixturesEntry) {
     EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
     controller.deactivate();
     controller.waitForTasks();
+}
+
+/// A mono 16-bit WAV at 16 kHz: `seconds` of silence, of full-scale level, then of silence.
+fs::path levelFile(const std::string& name, double before, double level, double after) {
+    std::vector<int16_t> samples;
+    samples.insert(samples.end(), static_cast<size_t>(before * 16000), 0);
+    samples.insert(samples.end(), static_cast<size_t>(level * 16000), 32767);
+    samples.insert(samples.end(), static_cast<size_t>(after * 16000), 0);
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::string header = "RIFF";
+    auto word = [&](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) header += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    word(36 + bytes, 4);
+    header += "WAVEfmt ";
+    word(16, 4), word(1, 2), word(1, 2), word(16000, 4), word(32000, 4), word(2, 2), word(16, 2);
+    header += "data";
+    word(bytes, 4);
+    const fs::path file = work() / (name + ".wav");
+    std::ofstream out(file, std::ios::binary);
+    out << header;
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(bytes));
+    return file;
+}
+
+/// What one run of the real application typed, what it printed and what it fetched from the hub.
+struct ApplicationRun {
+    std::string typed, printed;
+    size_t fetched = 0;
+};
+
+/// Starts the real application on a data folder of its own with Parakeet dictation chosen, the
+/// models folder as `prepare` leaves it and the hub at `hub`; holds Right Alt while a
+/// full-scale level plays (pressing again until a text arrives) and ends it.
+ApplicationRun dictateWithTheApplication(const fs::path& root, daxel::testsupport::FakeModelHub& hub,
+                                         const std::function<void(const fs::path& models)>& prepare) {
+    const fs::path data = root / "data", share = root / "share";
+    prepare(share / "TegloAudio" / "Models" / teglo::folderName(teglo::Repo::parakeetV3));
+    {
+        JSONSettingsStore settings(data / "settings.json");
+        settings.update([](AppSettings& s) {
+            s.hasCompletedOnboarding = true;
+            s.dictation.isEnabled = true;
+            s.dictation.engine = SpeechEngineKind::parakeet;
+            s.dictation.key = DictationKey::rightOption;
+            s.dictation.playsSounds = false;
+        });
+    }
+    desktoptests::FixtureApp form("org.example.Form", "Form");
+    EXPECT_EQ(form.send("present"), "ok");
+    EXPECT_EQ(form.send("focus email"), "ok");
+
+    const auto replaced = [](const std::string& entry) {
+        for (const char* name : {"CORVANELLE_DAXEL_DATA_DIR=", "XDG_DATA_HOME=", "REGISTRY_URL=", "MODEL_REGISTRY_URL=",
+                                 "CORVAN_DAXEL_API_URL=", "CORVAN_DAXEL_LOCAL_PROVIDER="})
+            if (entry.rfind(name, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e)) environment.emplace_back(*e);
+    environment.push_back("CORVANELLE_DAXEL_DATA_DIR=" + data.string());
+    environment.push_back("XDG_DATA_HOME=" + share.string());
+    environment.push_back("REGISTRY_URL=" + hub.baseURL());
+    environment.push_back("CORVAN_DAXEL_LOCAL_PROVIDER=1");
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const fs::path log = root / "app.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string program = DAXEL_APPLICATION;
+    char* argv[] = {program.data(), nullptr};
+    pid_t app = -1;
+    const size_t requestsBefore = hub.server().requestCount();
+    ApplicationRun run;
+    const int spawned = posix_spawn(&app, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) return run;
+
+    // The program has launched once its database is there; until it listens for its key a
+    // press does nothing, so it is pressed again until a text arrives.
+    EXPECT_TRUE(desktoptests::eventually([&] { return fs::exists(data / "daxel.sqlite"); }, 120));
+    const fs::path level = levelFile("level", 0.3, 1.0, 0.3);
+    for (int attempt = 0; attempt < 8 && run.typed.empty(); ++attempt) {
+        holdRightAltWhilePlaying(level);
+        desktoptests::eventually([&] {
+            const std::string answer = form.send("state email");  // "ok CARET TEXT"
+            const auto space = answer.find(' ', 3);
+            run.typed = space == std::string::npos ? "" : answer.substr(space + 1);
+            return !run.typed.empty();
+        }, 15);
+    }
+    ::kill(app, SIGTERM);
+    int status = 0;
+    ::waitpid(app, &status, 0);
+    std::ifstream in(log);
+    run.printed.assign(std::istreambuf_iterator<char>(in), {});
+    const auto requests = hub.server().requests();
+    for (size_t i = requestsBefore; i < requests.size(); ++i)
+        if (requests[i].target.find("/resolve/") != std::string::npos) ++run.fetched;
+    return run;
+}
+
+/// The real application with Parakeet dictation chosen, against a fake model hub serving a set
+/// of small TorchScript networks whose joint reads a full-scale level as the word "w0": with the
+/// set in the models folder as a download left it, and with one network of it damaged, which the
+/// loader's recovery fetches again from the hub. Either way what was recognised is typed into
+/// the GTK fixture's entry.
+TEST(DictationApplication, TypesWhatTheDownloadedTorchScriptModelsRecognise) {
+    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
+              0);
+    const fs::path hubFolder = work() / "parakeet-hub";
+    fs::remove_all(hubFolder);
+    daxel::testsupport::FakeModelHub hub(hubFolder);
+    const fs::path published = hubFolder / teglo::remotePath(teglo::Repo::parakeetV3);
+    teglo::testing::TorchScriptParakeetV3::writeFolder(published);
+    const auto downloaded = [&](const fs::path& models) {
+        fs::create_directories(models.parent_path());
+        fs::copy(published, models, fs::copy_options::recursive);
+    };
+    const std::string encoder = "Encoder.mlmodelc/model.pt";
+    const struct {
+        const char* folder;
+        std::function<void(const fs::path&)> prepare;
+        bool fetchesAgain;
+    } cases[] = {
+        {"as downloaded", downloaded, false},
+        {"with a damaged network",
+         [&](const fs::path& models) {
+             downloaded(models);
+             std::ofstream(models / encoder, std::ios::binary | std::ios::trunc) << "not a network";
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path root = work() / ("parakeet-app-" + std::to_string(&c - cases));
+        fs::remove_all(root);
+        const ApplicationRun run = dictateWithTheApplication(root, hub, c.prepare);
+        std::string lowered = run.typed;
+        for (auto& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(lowered.find("w0"), std::string::npos) << "typed: " << run.typed << "\n" << run.printed;
+        if (c.fetchesAgain) {
+            EXPECT_GT(run.fetched, 0u);
+            std::ifstream network(root / "share" / "TegloAudio" / "Models" / teglo::folderName(teglo::Repo::parakeetV3) / encoder,
+                                  std::ios::binary);
+            std::ifstream original(published / encoder, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(network), {}),
+                      std::string(std::istreambuf_iterator<char>(original), {}));
+        } else {
+            EXPECT_EQ(run.fetched, 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -67,8 +67,13 @@ struct GraphMerger {
                      const SourceDates& sourceDates, MergeOutcome& outcome) const;
 
     /// Draws (or strengthens) a "SUPERSEDED_BY" edge from each decision the older memory is about
-    /// to each decision the newer one is about.
-    void linkDecisionNodes(const Memory& from, const Memory& to, MergeOutcome& outcome) const;
+    /// to each decision the newer one is about. With `onlyMissing`, edges that exist stay as
+    /// they are and only the missing ones are drawn.
+    void linkDecisionNodes(const Memory& from, const Memory& to, MergeOutcome& outcome, bool onlyMissing = false) const;
+    /// Draws the links still missing between a corroborated memory and the memories it
+    /// supersedes or is superseded by: a supersession and its links are two writes, and a batch
+    /// that ended between them is met again as a restatement of the memory it stored.
+    void drawOwedDecisionLinks(const Memory& corroborated, const std::vector<Memory>& candidates, MergeOutcome& outcome) const;
 
     /// The memory's date in this batch: when it occurred, else the latest capture of the batch's
     /// records it cites, else now.

@@ -84,6 +84,7 @@ void GraphMerger::mergeMemory(const ExtractedMemory& memory, const std::vector<T
         corroborated.updatedAt = now;
         store->updateMemory(corroborated);
         ++outcome.memoriesCorroborated;
+        drawOwedDecisionLinks(corroborated, candidates, outcome);
         return;
     }
 
@@ -126,7 +127,23 @@ void GraphMerger::mergeMemory(const ExtractedMemory& memory, const std::vector<T
     }
 }
 
-void GraphMerger::linkDecisionNodes(const Memory& from, const Memory& to, MergeOutcome& outcome) const {
+void GraphMerger::drawOwedDecisionLinks(const Memory& corroborated, const std::vector<Memory>& candidates,
+                                        MergeOutcome& outcome) const {
+    if (!SupersessionDetector::supersedableKinds().contains(corroborated.kind)) return;
+    if (corroborated.supersededBy) {
+        const auto newer = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const Memory& m) { return m.id == *corroborated.supersededBy; });
+        if (newer != candidates.end()) {
+            linkDecisionNodes(corroborated, *newer, outcome, true);
+        } else if (const auto stored = store->memory(*corroborated.supersededBy)) {
+            linkDecisionNodes(corroborated, *stored, outcome, true);
+        }
+    }
+    for (const auto& older : candidates)
+        if (older.supersededBy == corroborated.id) linkDecisionNodes(older, corroborated, outcome, true);
+}
+
+void GraphMerger::linkDecisionNodes(const Memory& from, const Memory& to, MergeOutcome& outcome, bool onlyMissing) const {
     std::vector<TypedID<Node>> ids;
     for (const auto* list : {&from.subjects, &to.subjects})
         for (const auto& id : *list)
@@ -165,7 +182,7 @@ void GraphMerger::linkDecisionNodes(const Memory& from, const Memory& to, MergeO
                 const Edge stored = store->upsertEdge(link);
                 const auto cited = link.provenance.sourceRecordIDs();
                 outcome.createdEdges[stored.id].insert(cited.begin(), cited.end());
-            } else {
+            } else if (!onlyMissing) {
                 Edge& link = *existing;
                 if (MergeMath::citesNewSource(link.provenance.evidence, to.provenance.evidence))
                     link.confidence = MergeMath::corroborated(link.confidence, to.confidence);

@@ -2,6 +2,7 @@
 // on file descriptor 3 ("halted"), so the parent can kill it there:
 //   PipelineCrashChild FOLDER call        inside the first extraction call
 //   PipelineCrashChild FOLDER write K     after the K-th store write of a merge
+//   PipelineCrashChild FOLDER supersede   after the first supersession is stored, before its links
 //   PipelineCrashChild FOLDER done        after a batch's sources are marked done, before its journal save
 //   PipelineCrashChild FOLDER burst K     after the K-th stored record of an intake burst
 //   PipelineCrashChild FOLDER run         to the end: flushes until nothing is pending, says "finished"
@@ -63,6 +64,11 @@ public:
     Edge upsertEdge(const Edge& edge) override { return wrote(ForwardingStore::upsertEdge(edge)); }
     Memory insertMemory(const Memory& memory) override { return wrote(ForwardingStore::insertMemory(memory)); }
     Memory updateMemory(const Memory& memory) override { return wrote(ForwardingStore::updateMemory(memory)); }
+    Memory supersede(const TypedID<Memory>& old, const Memory& replacement) override {
+        Memory stored = wrote(ForwardingStore::supersede(old, replacement));
+        if (mode_ == "supersede") halt();
+        return stored;
+    }
 
 protected:
     void intercept(const std::string&) override {}

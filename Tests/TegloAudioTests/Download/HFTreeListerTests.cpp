@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "../Support/HubFixture.hpp"
 #include "TegloAudio/Shared/Download/DownloadTypes.hpp"
 #include "TegloAudio/Shared/Download/HFTreeLister.hpp"
+#include "TegloAudio/Shared/Download/RetryPolicy.hpp"
 
 namespace teglo {
 namespace {
 
+using daxel::testsupport::HeaderList;
 using daxel::testsupport::ScriptedReply;
 
 std::vector<std::string> paths(const std::vector<RemoteFile>& files) {
@@ -136,6 +141,88 @@ TEST_F(HFTreeListerTest, DescendsOnlyIntoFoldersBelowTheOneListed) {
     fixture.hub.server().enqueue(ScriptedReply::json(200, R"([{"type":"file","path":"d/inner/g"}])"));
     EXPECT_EQ(paths(list("d")), (std::vector<std::string>{"d/inner/g", "d/f"}));
     EXPECT_EQ(fixture.hub.server().requestCount(), 2u);
+}
+
+/// The folder and page a listing request of "o/r" at main asks for:
+/// "/api/models/o/r/tree/main/a/b?cursor=3" is {"a/b", 3}.
+std::pair<std::string, int> listedFolder(const std::string& target) {
+    std::string rest = target.substr(std::string("/api/models/o/r/tree/main").size());
+    int cursor = 0;
+    if (const auto mark = rest.find("?cursor="); mark != std::string::npos) {
+        cursor = std::stoi(rest.substr(mark + 8));
+        rest.resize(mark);
+    }
+    if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    return {rest, cursor};
+}
+
+std::string joined(const std::string& folder, const std::string& name) { return folder.empty() ? name : folder + "/" + name; }
+
+TEST_F(HFTreeListerTest, AHubWithoutEndStopsAtTheBoundsWithTheFolderNamed) {
+    // Each hub ends somewhere, so that a walk without bounds would finish too (with a list).
+    const auto folders = [](std::initializer_list<std::string> names, const std::string& folder) {
+        std::string body = "[";
+        for (const std::string& name : names)
+            body += (body.size() > 1 ? "," : "") + std::string(R"({"type":"directory","path":")") + joined(folder, name) + "\"}";
+        return ScriptedReply::json(200, body + R"(,{"type":"file","path":")" + joined(folder, "w.bin") + R"(","size":1}])");
+    };
+    const auto depth = [](const std::string& folder) { return folder.empty() ? 0 : std::count(folder.begin(), folder.end(), '/') + 1; };
+    std::string deepest;
+    for (int i = 0; i <= 32; ++i) deepest = joined(deepest, "d");
+    const struct {
+        const char* hub;
+        std::function<ScriptedReply(const std::string& folder, int cursor)> answer;
+        size_t requests;
+        std::string path;  // empty: any folder of the repository
+        std::string reason;
+    } cases[] = {
+        {"a chain of folders 40 deep",
+         [&](const std::string& folder, int) { return depth(folder) < 40 ? folders({"d"}, folder) : ScriptedReply::json(200, "[]"); },
+         33, "o/r/" + deepest, "the hub's listing nests folders more than 32 deep"},
+        {"pages that never come back on themselves",
+         [&](const std::string&, int cursor) {
+             HeaderList link;
+             if (cursor < 2500) link.emplace_back("Link", "<" + fixture.hub.server().url("/api/models/o/r/tree/main?cursor=" +
+                                                                                         std::to_string(cursor + 1)) + ">; rel=\"next\"");
+             return ScriptedReply::json(200, R"([{"type":"file","path":"f)" + std::to_string(cursor) + R"("}])", link);
+         },
+         2000, "o/r", "the hub's listing needs more than 2000 requests"},
+        {"two folders in every folder, 12 deep",
+         [&](const std::string& folder, int) { return depth(folder) < 12 ? folders({"a", "b"}, folder) : ScriptedReply::json(200, "[]"); },
+         2000, "", "the hub's listing needs more than 2000 requests"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hub);
+        const size_t before = fixture.hub.server().requestCount();
+        fixture.hub.server().setFallback([&](const daxel::testsupport::RecordedRequest& request) {
+            const auto [folder, cursor] = listedFolder(request.target);
+            return c.answer(folder, cursor);
+        });
+        try {
+            list();
+            ADD_FAILURE() << "listed without end";
+        } catch (const DownloadError& e) {
+            const auto* failed = e.as<DownloadError::DownloadFailed>();
+            ASSERT_TRUE(failed) << e.what();
+            if (c.path.empty()) {
+                EXPECT_EQ(failed->path.rfind("o/r/", 0), 0u) << failed->path;
+            } else {
+                EXPECT_EQ(failed->path, c.path);
+            }
+            EXPECT_EQ(e.errorDescription(), "Failed to download " + failed->path + ": " + c.reason);
+            EXPECT_FALSE(RetryPolicy::isRetryable(std::make_exception_ptr(e)));
+        }
+        EXPECT_EQ(fixture.hub.server().requestCount() - before, c.requests);
+    }
+}
+
+TEST_F(HFTreeListerTest, AFolderAtTheDepthBoundIsStillListed) {
+    std::string deepest;
+    for (int i = 0; i < 32; ++i) deepest = joined(deepest, "d");
+    fixture.write(deepest + "/leaf.bin", "x");
+    fixture.write("top.json", "{}");
+    EXPECT_EQ(paths(list()), (std::vector<std::string>{deepest + "/leaf.bin", "top.json"}));
+    EXPECT_EQ(fixture.hub.server().requestCount(), 33u);
 }
 
 TEST_F(HFTreeListerTest, TheTokenGoesOnlyToTheHubsHost) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "TegloAudio/Shared/Download/FileDownloader.hpp"
 #include "TegloAudio/Shared/Download/ModelCache.hpp"
@@ -195,6 +196,37 @@ TEST_F(ModelHubDownloadTest, ListedPathsThatLeaveTheFolderAreRefusedBeforeAnythi
     }
 }
 
+TEST_F(ModelHubDownloadTest, AHubThatLeadsOutOfTheFolderWithoutEndFailsAfterFewRequestsAndWritesNothing) {
+    // Every folder holds one more that climbs out and back in, an absolute file and one that
+    // leaves the folder; the hub gives up only after 500 levels.
+    const std::string bundle = ModelNames::VAD::sileroVadFile;
+    testing::writeFile(f.local.path() / "x", "outside the models folder");
+    std::mutex mutex;
+    std::string folder;
+    int levels = 0;
+    f.hub.hub.server().setFallback([&](const daxel::testsupport::RecordedRequest& request) {
+        if (request.target.rfind("/api/models/", 0) != 0) return ScriptedReply::text(404, "");
+        std::lock_guard lock(mutex);
+        if (++levels > 500) return ScriptedReply::json(200, "[]");
+        folder = folder.empty() ? bundle : folder + "/../" + bundle;
+        return ScriptedReply::json(200, R"([{"type":"directory","path":")" + folder + R"("},)" +
+                                            R"({"type":"file","path":"/etc/absolute.json","size":4,"oid":"0"},)" +
+                                            R"({"type":"file","path":")" + folder + R"(/../../../x","size":4,"oid":"0"}])");
+    });
+    const auto local = testing::snapshot(f.local.path());
+    const auto hub = testing::snapshot(f.hub.folder.path());
+    try {
+        download(Repo::vad);
+        ADD_FAILURE() << "accepted";
+    } catch (const DownloadError& e) {
+        EXPECT_TRUE(e.as<DownloadError::DownloadFailed>()) << e.what();
+    }
+    EXPECT_LE(f.hub.hub.server().requestCount(), 1 + HFTreeLister::maxFolderDepth);
+    EXPECT_TRUE(f.fileTargets().empty());
+    EXPECT_EQ(testing::snapshot(f.local.path()), local);
+    EXPECT_EQ(testing::snapshot(f.hub.folder.path()), hub);
+}
+
 TEST_F(ModelHubDownloadTest, BytesOfTwoVersionsJoinedAtAResumeAreNotCached) {
     const std::string bundle = ModelNames::VAD::sileroVadFile;
     const std::string fresh(4096, 'n');
@@ -214,6 +246,81 @@ TEST_F(ModelHubDownloadTest, BytesOfTwoVersionsJoinedAtAResumeAreNotCached) {
     const auto files = f.fileTargets();
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& t) { return t.find("weight.bin") != std::string::npos; }), 2);
     EXPECT_EQ(f.logged("content digest mismatch").size(), 1u);
+}
+
+TEST_F(ModelHubDownloadTest, AFileChangedOnTheHubDuringItsTransferIsListedAgainOnceAndCheckedAgainstThat) {
+    const std::string bundle = ModelNames::VAD::sileroVadFile;
+    const std::string weights = bundle + "/weights/weight.bin";
+    const std::string old(300000, 'o');
+    const std::string fresh(400000, 'n');
+    const auto listed = [&](int64_t size, const std::string& digest) {
+        return ScriptedReply::json(200, R"([{"type":"file","path":")" + weights + R"(","size":)" + std::to_string(size) +
+                                            R"(,"oid":"0","lfs":{"oid":")" + digest + R"("}}])");
+    };
+    const struct {
+        const char* hub;
+        std::optional<ScriptedReply> relisting;  // absent: the hub's own listing of the new file
+        std::string failure;                     // empty: the new file is kept
+    } cases[] = {
+        {"lists the new file", std::nullopt, ""},
+        {"lists yet another content", listed(400000, testing::sha256Hex("something else")),
+         "Downloaded artifact for " + weights + " is invalid (content digest mismatch); refusing to cache it."},
+        {"lists yet another size", listed(500000, testing::sha256Hex(fresh)),
+         "Downloaded artifact for " + weights + " is invalid (size mismatch (expected 500000 bytes, got 400000)); refusing to cache it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hub);
+        fs::remove_all(f.models());
+        f.reports.clear();
+        f.publish(Repo::vad, bundle + "/coremldata.bin", "manifest");
+        f.publish(Repo::vad, weights, old);
+        const size_t before = f.hub.hub.server().requestCount();
+        std::mutex mutex;
+        bool cut = false;
+        int weightListings = 0;
+        f.hub.hub.server().setFallback([&](const daxel::testsupport::RecordedRequest& request) {
+            std::lock_guard lock(mutex);
+            const bool file = request.target.find("/resolve/") != std::string::npos;
+            if (file && request.target.ends_with("/weight.bin") && !cut) {
+                // The old version is cut after 100,000 bytes; then the hub publishes the new one.
+                cut = true;
+                f.publish(Repo::vad, weights, fresh);
+                return ScriptedReply::rawBytes("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 300000\r\n"
+                                               "ETag: " + daxel::testsupport::FakeModelHub::etagOf(old) +
+                                               "\r\nConnection: close\r\n\r\n" + old.substr(0, 100000));
+            }
+            if (!file && request.target.ends_with("/weights") && ++weightListings == 2 && c.relisting) return *c.relisting;
+            return f.hub.hub.answer(request);
+        });
+        try {
+            download(Repo::vad);
+            EXPECT_TRUE(c.failure.empty()) << "kept";
+            EXPECT_EQ(testing::contentOf(f.folderOf(Repo::vad) / weights), fresh);
+            EXPECT_EQ(f.logged("Listed " + weights + " again").size(), 1u);
+        } catch (const DownloadError& e) {
+            EXPECT_EQ(e.errorDescription(), c.failure);
+            EXPECT_FALSE(fs::exists(f.folderOf(Repo::vad) / weights));
+        }
+        // The cut transfer and the one answered with the new file; the folder listed twice.
+        std::vector<std::string> transfers, listings;
+        const auto requests = f.hub.hub.server().requests();
+        for (size_t i = before; i < requests.size(); ++i) {
+            if (requests[i].target.ends_with("/weight.bin")) transfers.push_back(requests[i].target);
+            if (requests[i].target.ends_with("/weights")) listings.push_back(requests[i].target);
+        }
+        EXPECT_EQ(transfers.size(), 2u);
+        EXPECT_EQ(listings.size(), 2u);
+        // Progress never goes back, and stays within the download's half.
+        double highest = 0;
+        for (const auto& report : f.progress()) {
+            EXPECT_GE(report.fractionCompleted, highest);
+            EXPECT_LE(report.fractionCompleted, 0.5);
+            highest = std::max(highest, report.fractionCompleted);
+        }
+        if (c.failure.empty()) {
+            EXPECT_EQ(highest, 0.5);
+        }
+    }
 }
 
 TEST_F(ModelHubDownloadTest, APinnedRevisionAdoptsTheMatchingFilesOfAnUnmarkedFolder) {

@@ -415,9 +415,22 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
             throw DownloadError::invalidArtifact(path, "server rejected resume range (416)");
         }
         if (status < 200 || status > 299) throw DownloadError::downloadFailed(path, httpError(status));
+        const bool replaced = status != 206 && attemptRequest.value("If-Range") && options.onFileReplaced;
         try {
-            validateDownloadedArtifact(partial, &response, path, expectedSize);
-            if (options.checkContent) options.checkContent(partial);
+            if (!replaced) {
+                validateDownloadedArtifact(partial, &response, path, expectedSize);
+                if (options.checkContent) options.checkContent(partial);
+            } else {
+                validateDownloadedArtifact(partial, &response, path, 0);
+                const int64_t replacedSize = options.onFileReplaced();
+                try {
+                    validateDownloadedArtifact(partial, nullptr, path, replacedSize);
+                    if (options.checkContent) options.checkContent(partial);
+                } catch (const DownloadError&) {
+                    // Checked against what the hub lists now: fetching it again changes nothing.
+                    throw RetryPolicy::Final(std::current_exception());
+                }
+            }
         } catch (...) {
             clearPartialDownload(partial);
             throw;

@@ -39,6 +39,11 @@ public:
         /// Called on the complete file before it is handed back; throwing DownloadError
         /// (invalidArtifact) clears the partial file and counts as a failed attempt.
         std::function<void(const std::filesystem::path&)> checkContent;
+        /// Called when a resume is answered with the whole file (a success other than 206 to a
+        /// request guarded by If-Range: the file changed since it was listed). Returns the size
+        /// the new file is to have (0 or less: not known); `checkContent` is to check it against
+        /// the new content too. A wrong size or content of that file is then final, not retried.
+        std::function<int64_t()> onFileReplaced;
     };
 
     /// Returns the partial file holding the complete, checked file; the caller moves it.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
@@ -52,46 +53,92 @@ bool isStrictlyBelow(const std::string& child, const std::string& folder) {
 
 std::vector<RemoteFile> HFTreeLister::listTree(const std::string& repoRemotePath, const std::string& revision,
                                                const std::string& startingAt, const Include& include, const Fetch& fetch) {
-    const std::string subPath = startingAt.empty() ? "tree/" + revision : "tree/" + revision + "/" + startingAt;
-    std::string address = ModelRegistry::apiModels(repoRemotePath, subPath);
-    std::vector<RemoteFile> result;
-    std::set<std::string> requested{address};
-    while (true) {
-        auto [body, response] = fetch(address);
+    // One folder being listed: its current page, the entry to look at next and the pages asked for.
+    struct Folder {
+        std::string path;
+        std::string address;  // the page being read
+        std::set<std::string> requested;
+        JSONValue page;
+        std::optional<HTTPURLResponse> response;  // absent until the first page has come
+        size_t nextEntry = 0;
+    };
+    const auto firstPage = [&](const std::string& folder) {
+        return ModelRegistry::apiModels(repoRemotePath, folder.empty() ? "tree/" + revision : "tree/" + revision + "/" + folder);
+    };
+    const auto tooLarge = [&](const std::string& folder, const std::string& reason) {
+        const std::string path = folder.empty() ? repoRemotePath : repoRemotePath + "/" + folder;
+        return DownloadError::downloadFailed(path, std::make_exception_ptr(std::runtime_error(reason)));
+    };
+    size_t requests = 0;
+    const auto load = [&](Folder& folder) {
+        if (requests == maxListingRequests)
+            throw tooLarge(folder.path, "the hub's listing needs more than " + std::to_string(maxListingRequests) + " requests");
+        ++requests;
+        auto [body, response] = fetch(folder.address);
         if (response.statusCode == 429 || response.statusCode == 503) {
-            const std::string what = startingAt.empty() ? "listing files" : "listing files in " + startingAt;
+            const std::string what = folder.path.empty() ? "listing files" : "listing files in " + folder.path;
             throw DownloadError::rateLimited(response.statusCode, "Rate limited while " + what + " (HTTP " +
                                                                       std::to_string(response.statusCode) + ")");
         }
-        HFClient::validateJSONResponse(body, startingAt);
-        const JSONValue page = JSONValue::parse(body);
+        HFClient::validateJSONResponse(body, folder.path);
+        JSONValue page = JSONValue::parse(body);
         if (page.kind() != JSONValue::Kind::array) throw DownloadError::invalidResponse();
         for (const JSONValue& entry : *page.arrayValue())
             if (entry.kind() != JSONValue::Kind::object) throw DownloadError::invalidResponse();
-        for (const JSONValue& entry : *page.arrayValue()) {
-            const std::string* path = stringMember(entry, "path");
-            const std::string* type = stringMember(entry, "type");
-            if (!path || !type) continue;
-            if (*type == "directory") {
-                // A folder that names itself or one outside it would be listed without end.
-                if (!isStrictlyBelow(*path, startingAt)) continue;
-                if (!include(*path, true)) continue;
-                auto nested = listTree(repoRemotePath, revision, *path, include, fetch);
-                result.insert(result.end(), std::make_move_iterator(nested.begin()), std::make_move_iterator(nested.end()));
-            } else if (*type == "file") {
-                if (include(*path, false)) result.push_back(remoteFile(*path, entry));
+        folder.page = std::move(page);
+        folder.response = std::move(response);
+        folder.nextEntry = 0;
+    };
+
+    // Depth first without recursion: the folder on top is read entry by entry; a folder met in
+    // it goes on top and is listed completely before its parent goes on.
+    std::vector<RemoteFile> result;
+    std::vector<Folder> open;
+    open.push_back(Folder{startingAt, firstPage(startingAt), {}, {}, std::nullopt, 0});
+    open.back().requested.insert(open.back().address);
+    while (!open.empty()) {
+        Folder& folder = open.back();
+        if (!folder.response) {
+            load(folder);
+            continue;
+        }
+        const auto& entries = *folder.page.arrayValue();
+        if (folder.nextEntry == entries.size()) {
+            const auto next = HFClient::nextPageURL(*folder.response);
+            if (!next) {
+                open.pop_back();
+                continue;
             }
+            if (folder.requested.count(*next)) {
+                listerLogger().warning("Pagination cursor for " + (folder.path.empty() ? std::string("repo root") : folder.path) +
+                                       " repeats " + *next + "; stopping after " + std::to_string(folder.requested.size()) +
+                                       " page(s).");
+                open.pop_back();
+                continue;
+            }
+            folder.requested.insert(*next);
+            folder.address = *next;
+            load(folder);
+            continue;
         }
-        const auto next = HFClient::nextPageURL(response);
-        if (!next) return result;
-        if (requested.count(*next)) {
-            listerLogger().warning("Pagination cursor for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
-                                   " repeats " + *next + "; stopping after " + std::to_string(requested.size()) + " page(s).");
-            return result;
+        const JSONValue& entry = entries[folder.nextEntry++];
+        const std::string* path = stringMember(entry, "path");
+        const std::string* type = stringMember(entry, "type");
+        if (!path || !type) continue;
+        if (*type == "directory") {
+            // A folder that names itself or one outside it would be listed without end.
+            if (!isStrictlyBelow(*path, folder.path)) continue;
+            if (!include(*path, true)) continue;
+            if (open.size() > maxFolderDepth)
+                throw tooLarge(*path, "the hub's listing nests folders more than " + std::to_string(maxFolderDepth) + " deep");
+            Folder inner{*path, firstPage(*path), {}, {}, std::nullopt, 0};
+            inner.requested.insert(inner.address);
+            open.push_back(std::move(inner));  // `folder` and `entry` are not used after this
+        } else if (*type == "file") {
+            if (include(*path, false)) result.push_back(remoteFile(*path, entry));
         }
-        requested.insert(*next);
-        address = *next;
     }
+    return result;
 }
 
 HFTreeLister::Fetch HFTreeLister::fetch(const URLSession& session, std::stop_token token) {

@@ -2,6 +2,7 @@
 // The files of one repository on the model hub, or of one folder inside it, at one revision:
 // the hub's tree interface walked folder by folder and page by page, depth first.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -39,6 +40,11 @@ public:
     using Include = std::function<bool(const std::string&, bool)>;
     /// One GET of a page address: the body and the response.
     using Fetch = std::function<std::pair<std::string, HTTPURLResponse>(const std::string&)>;
+
+    /// A listing fails with `DownloadError::downloadFailed` naming the folder where it would go
+    /// past either bound: folders nested deeper below the one listed, or requests in one call.
+    static constexpr size_t maxFolderDepth = 32;
+    static constexpr size_t maxListingRequests = 2000;
 
     static std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& revision,
                                             const std::string& startingAt, const Include& include, const Fetch& fetch);

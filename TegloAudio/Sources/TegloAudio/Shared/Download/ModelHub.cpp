@@ -48,6 +48,20 @@ HFTreeLister::Include rootFilesOnly(std::function<bool(const std::string&)> keep
     return [keep = std::move(keep)](const std::string& path, bool isFolder) { return !isFolder && keep(path); };
 }
 
+/// The live byte counts of one file as the call reports them: never fewer than reported before
+/// (a transfer that starts again from 0 stays silent until it passes the earlier mark) and
+/// never more than the listed size that the totals count for it.
+ByteProgressHandler keptProgress(ByteProgressHandler report, int64_t listedSize) {
+    if (!report) return {};
+    auto highest = std::make_shared<std::atomic<int64_t>>(-1);
+    return [report = std::move(report), listedSize, highest](int64_t written, int64_t total) {
+        const int64_t kept = listedSize > 0 ? std::min(written, listedSize) : written;
+        int64_t previous = highest->load();
+        while (kept > previous)
+            if (highest->compare_exchange_weak(previous, kept)) return report(kept, total);
+    };
+}
+
 }  // namespace
 
 namespace hubsupport {
@@ -70,7 +84,7 @@ std::string listText(const std::vector<std::string>& names) {
 
 void transferFile(const RemoteFile& record, const fs::path& destination, const std::string& remotePath, const std::string& revision,
                   const DownloadConfig& config, ByteProgressHandler onProgress, const ModelHub::CallOptions& options,
-                  std::stop_token token) {
+                  const HFTreeLister::Fetch& fetch, std::stop_token token) {
     URLRequest request;
     request.url = ModelRegistry::resolveModel(remotePath, percentEncodedPath(record.path), revision);
     request.timeoutInterval = config.timeout;
@@ -78,20 +92,37 @@ void transferFile(const RemoteFile& record, const fs::path& destination, const s
 
     FileDownloader::Options transfer;
     transfer.partialFileURL = fs::path(destination.string() + ".partial");
-    transfer.onProgress = std::move(onProgress);
+    transfer.onProgress = keptProgress(std::move(onProgress), record.size);
     transfer.maxAttempts = 4;
     transfer.minBackoff = 1;
     transfer.config = config;
     transfer.configuration = options.configuration;
     transfer.scheduler = options.scheduler;
     transfer.token = token;
+    // What the file is checked against: the listed entry, or the one listed again after the file
+    // changed on the hub during the transfer. Only the file downloader's thread touches it.
+    auto expected = std::make_shared<RemoteFile>(record);
     // Bytes joined from two versions of a file (a resume the server did not guard) have the
     // right size but not the listed content: the digest catches them before they are cached.
-    if (ModelCache::hasWellFormedContentID(record)) {
-        transfer.checkContent = [record](const fs::path& file) {
-            if (!ModelCache::hasMatchingContent(record, file)) throw DownloadError::invalidArtifact(record.path, "content digest mismatch");
-        };
-    }
+    transfer.checkContent = [expected](const fs::path& file) {
+        if (ModelCache::hasWellFormedContentID(*expected) && !ModelCache::hasMatchingContent(*expected, file))
+            throw DownloadError::invalidArtifact(expected->path, "content digest mismatch");
+    };
+    // A resume answered with the whole file: the file changed since it was listed, so its entry
+    // is listed once more and the new file is checked against that.
+    transfer.onFileReplaced = [expected, record, remotePath, revision, fetch, relisted = false]() mutable -> int64_t {
+        if (!relisted) {
+            relisted = true;
+            const auto slash = record.path.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : record.path.substr(0, slash);
+            const auto fresh = HFTreeLister::listTree(remotePath, revision, folder,
+                                                      rootFilesOnly([&](const std::string& path) { return path == record.path; }), fetch);
+            if (fresh.empty()) throw DownloadError::invalidArtifact(record.path, "no longer listed on the hub");
+            ModelHub::logger().info("Listed " + record.path + " again: it changed on the hub during its download");
+            *expected = fresh.front();
+        }
+        return expected->size;
+    };
     const fs::path finished = FileDownloader::download(request, record.path, record.size, transfer);
 
     std::error_code ignored;
@@ -267,7 +298,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
                 continue;
             }
             transferFile(entry, destination, remotePath(repo), revisionToFetch, config,
-                         reporter.liveBytesCallback(completedBytes, totalBytes, i, count), options, options.token);
+                         reporter.liveBytesCallback(completedBytes, totalBytes, i, count), options, fetch, options.token);
         }
         completedBytes += std::max<int64_t>(entry.size, 0);
         if (present) continue;
@@ -322,7 +353,7 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
                         FileManager::createEmptyFile(destination);
                     } else {
                         const ByteProgressHandler live = record.size > 0 && progressHandler ? tracker->liveBytesCallback(i) : nullptr;
-                        transferFile(record, destination, remotePath(repo), revisionToFetch, config, live, options, token);
+                        transferFile(record, destination, remotePath(repo), revisionToFetch, config, live, options, fetch, token);
                     }
                 }
                 const int completed = tracker->completeFile(i, record.size);

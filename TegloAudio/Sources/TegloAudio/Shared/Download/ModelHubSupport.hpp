@@ -31,10 +31,11 @@ private:
 std::string listText(const std::vector<std::string>& names);
 
 /// Fetches the listed file through the file downloader onto `destination`, checking its
-/// content against the listed identifier before it is moved there.
+/// content against the listed identifier before it is moved there; a file that changed on the
+/// hub during its transfer is listed once more through `fetch` and checked against that entry.
 void transferFile(const RemoteFile& record, const std::filesystem::path& destination, const std::string& remotePath,
                   const std::string& revision, const DownloadConfig& config, ByteProgressHandler onProgress,
-                  const ModelHub::CallOptions& options, std::stop_token token);
+                  const ModelHub::CallOptions& options, const HFTreeLister::Fetch& fetch, std::stop_token token);
 
 void throwIfStopped(const std::stop_token& token);
 

@@ -26,6 +26,14 @@ public:
         double retryAfter;
     };
 
+    /// A failure that another attempt cannot mend; the retry loop throws the wrapped error at once.
+    class Final : public std::exception {
+    public:
+        explicit Final(std::exception_ptr underlying) : underlying(std::move(underlying)) {}
+        const char* what() const noexcept override { return "final failure"; }
+        std::exception_ptr underlying;
+    };
+
     static constexpr double retryAfterCap = 30;
 
     /// Runs `operation(attempt)` (1-based) until it succeeds, fails for good or the attempts run
@@ -39,6 +47,8 @@ public:
             double hint = 0;
             try {
                 return operation(attempt);
+            } catch (const Final& wrapped) {
+                std::rethrow_exception(wrapped.underlying);
             } catch (const RetryAfterHint& wrapped) {
                 failure = wrapped.underlying;
                 hint = wrapped.retryAfter;
