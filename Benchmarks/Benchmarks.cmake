@@ -98,3 +98,4 @@ daxel_benchmark(MainWindowBenchmark DaxelUI)
 # The application's start and quit in the benchmark's own process, on Qt's offscreen platform.
 daxel_benchmark(ApplicationBenchmark CorvanelleDaxel)
 target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(FieldAssistBenchmark DaxelUI)
