@@ -417,6 +417,26 @@ TEST_F(FieldAssistCoordinatorTest, CopyAskAndChipActions) {
     EXPECT_EQ(surface->renders.size(), renders);
 }
 
+TEST_F(FieldAssistCoordinatorTest, TasksThatOutliveTheCoordinatorSendNothing) {
+    // A notice with its reset timer pending, then a reading under way.
+    coordinator->send(In::focus(FieldFocusEvent::focused(textField())));
+    focus->answer(otherField());
+    coordinator->send(In::activate(intentOf()));
+    actor.drainUntilIdle();
+    ASSERT_TRUE(state().phase.is<P::Notice>());
+    focus->answer(textField());
+    coordinator->send(In::activate(intentOf()));
+    const std::weak_ptr<FieldAssistCoordinator> weak = coordinator;
+    const auto renders = surface->renders.size();
+    coordinator.reset();
+    actor.drainUntilIdle();
+    scheduler.advance(10s);
+    actor.drainUntilIdle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(surface->renders.size(), renders);
+    EXPECT_TRUE(fills->requests().empty());
+}
+
 TEST_F(FieldAssistCoordinatorTest, AnInputSentWhileRenderingWaitsForTheFirst) {
     coordinator->send(In::focus(FieldFocusEvent::focused(textField())));
     int depth = 0, deepest = 0;
