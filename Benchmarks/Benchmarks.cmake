@@ -102,3 +102,4 @@ target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/T
 # toolkit wrapper's masking.
 daxel_benchmark(TextNormBenchmark textnorm TegloAudio)
 target_compile_definitions(TextNormBenchmark PRIVATE DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm")
+daxel_benchmark(FieldAssistBenchmark DaxelUI)

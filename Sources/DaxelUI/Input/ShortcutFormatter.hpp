@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace daxel::ui {
 
@@ -27,6 +28,10 @@ bool hasRequiredModifier(const KeyboardShortcut& shortcut);
 /// Why the chord cannot be a global shortcut, or nothing.
 std::optional<std::string> problem(const KeyboardShortcut& shortcut);
 bool isValidGlobalShortcut(const KeyboardShortcut& shortcut);
+/// A text as a Linux user reads it: each chord written in key symbols, a run of "⌃", "⌥", "⇧"
+/// and "⌘" followed by its key ("⌘V", "⇧⌘O"), is named like displayString ("Ctrl+V",
+/// "Ctrl+Shift+O"); everything else, a symbol with no key after it included, stays as it is.
+std::string chordsInText(std::string_view text);
 
 }  // namespace ShortcutFormatter
 
