@@ -1,5 +1,6 @@
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Onboarding/OnboardingResources.hpp"
 #include "DaxelUI/Onboarding/WelcomeTourAdapter.hpp"
 
@@ -49,6 +50,7 @@ void WelcomeTourController::present(const std::string& name, QScreen* screen, QR
     window_->setScreen(screen);
     window_->setResizeMode(QQuickView::SizeRootObjectToView);
     window_->rootContext()->setContextProperty("tour", adapter_.get());
+    PlatformWordingAdapter::install(*window_->rootContext());
     window_->setSource(onboardingView("WelcomeTourView.qml"));
     window_->setGeometry(frame);
     window_->setOpacity(0);

@@ -1,5 +1,6 @@
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/StandIns/CorvanelleLogo.hpp"
 
 #include <QCursor>
@@ -49,7 +50,7 @@ DaxelWindowController::~DaxelWindowController() = default;
 void DaxelWindowController::render() {
     auto* text = panel_->findChild<QLabel*>("status");
     const auto& toast = *model_.toast();
-    text->setText(QString::fromStdString(toast ? toast->text : *model_.statusLine()));
+    text->setText(displayQString(toast ? toast->text : *model_.statusLine()));
 }
 
 void DaxelWindowController::place() {
