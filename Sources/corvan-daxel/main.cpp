@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 using namespace daxel;
 
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ui::SingleInstance> instance;
     if (usableFolder) {
         instance = std::make_unique<ui::SingleInstance>(dataFolder);
-        if (!instance->isFirst()) return instance->forward(urls) ? 0 : 1;
+        // A lock that cannot be opened is no other instance: the launch fails below, with its alert.
+        if (!instance->isFirst() && !instance->lockFailure()) return instance->forward(urls) ? 0 : 1;
     }
 
     ui::QtMainActor main;
@@ -71,7 +73,10 @@ int main(int argc, char** argv) {
     app::AppDelegate::Hooks hooks;
     // The review presenter belongs to the main actor; the rest is built off it.
     auto outboundReview = std::make_shared<ui::OutboundPreviewWindowPresenter>(main, std::make_unique<ui::QtReviewPanelHost>());
-    hooks.makeEnvironment = [&] { return app::AppEnvironment::make(environment, outboundReview, layers); };
+    hooks.makeEnvironment = [&] {
+        if (instance && instance->lockFailure()) throw std::runtime_error(*instance->lockFailure());
+        return app::AppEnvironment::make(environment, outboundReview, layers);
+    };
     hooks.makeController = [&](app::AppEnvironment& built) {
         ui::DaxelAppController::Desktop shell{
             tray,

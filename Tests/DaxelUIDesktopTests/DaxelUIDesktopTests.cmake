@@ -10,7 +10,8 @@ target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Te
 pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
 target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
-set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking MainWindowKeys MainWindowKeysUnderOpenbox)
+set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
+  MainWindowKeys MainWindowKeysUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -19,8 +20,13 @@ foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   endif()
   add_test(NAME DaxelUIDesktop.${suite}
     COMMAND "${runner}" "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=${suite}.*")
+  # Suites "…OnTwoMonitors" get a display of two RandR monitors side by side.
+  set(monitors 1)
+  if(suite MATCHES "TwoMonitors")
+    set(monitors 2)
+  endif()
   set_tests_properties(DaxelUIDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
-    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=${monitors}")
 endforeach()
 add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")
 # The desktop's tray for the tray tests: a watcher on the session bus that reads the item back.

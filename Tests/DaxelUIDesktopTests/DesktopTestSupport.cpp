@@ -68,10 +68,10 @@ std::string outputDir() {
     return dir.string();
 }
 
-std::string saveScreen(const QString& name) {
+std::string saveScreen(const QString& name, QScreen* screen) {
     QCoreApplication::processEvents();
     const QString path = QString::fromStdString(outputDir()) + "/" + name + ".png";
-    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    QPixmap shot = (screen ? screen : QGuiApplication::primaryScreen())->grabWindow(0);
     if (shot.isNull() || !shot.save(path, "PNG")) throw std::runtime_error("screenshot not saved: " + path.toStdString());
     return path.toStdString();
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+class QScreen;
 struct xcb_connection_t;
 
 namespace daxel::test {
@@ -46,7 +47,7 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 /// The folder screenshots go to (made when missing).
 std::string outputDir();
-/// The whole screen as a PNG in the output folder; returns the file's path.
-std::string saveScreen(const QString& name);
+/// The whole screen (or one monitor) as a PNG in the output folder; returns the file's path.
+std::string saveScreen(const QString& name, QScreen* screen = nullptr);
 
 }  // namespace daxel::test

@@ -11,9 +11,11 @@
 #include <QSGRendererInterface>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -44,9 +46,43 @@ std::vector<xcb_window_t> stackingOrder() {
     return children;
 }
 
+/// The root's child holding the window: the window itself, or the frame a window manager put
+/// it in.
+xcb_window_t topLevel(WId window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_window_t current = xcb_window_t(window);
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr), &std::free);
+        if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
+        current = tree->parent;
+    }
+    xcb_disconnect(connection);
+    return current;
+}
+
 std::ptrdiff_t position(const std::vector<xcb_window_t>& order, WId window) {
-    auto found = std::find(order.begin(), order.end(), xcb_window_t(window));
+    auto found = std::find(order.begin(), order.end(), topLevel(window));
     return found == order.end() ? -1 : found - order.begin();
+}
+
+bool isAbove(const QWindow& upper, const QWindow& lower) {
+    const auto order = stackingOrder();
+    const auto upperAt = position(order, upper.winId());
+    const auto lowerAt = position(order, lower.winId());
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
+/// A click through XTest, as a person's: the window manager sees it first.
+void click(QPoint global) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(global.x()), int16_t(global.y()), 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
 }
 
 }  // namespace
@@ -83,4 +119,56 @@ TEST(TourStacking, TheTourCoversTheScreenWithThePanelAboveIt) {
     tour.model()->press(ui::TourKey::escape);
     ASSERT_TRUE(test::waitFor([&] { return !tour.isShowing(); }));
     EXPECT_EQ(finishes, 1);
+}
+
+// Under openbox, which activates the tour after it is shown and raises it on every click, on
+// two monitors with the panel on the second: the panel (wider than the pill it starts as) ends
+// above the tour each time, and the cut-out is cut around the panel's own frame.
+TEST(TourStackingUnderOpenboxOnTwoMonitors, ThePanelStaysAboveTheTourAfterTheWindowManagerRaisesIt) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    ASSERT_TRUE(test::waitFor([] { return QGuiApplication::screens().size() == 2; }))
+        << QGuiApplication::screens().size() << " screens";
+    QScreen* second = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().x() > 0) second = screen;
+    ASSERT_NE(second, nullptr);
+    const QRect frame = second->geometry();
+    EXPECT_EQ(frame, QRect(1280, 0, 1280, 800));
+
+    PanelStandIn panel;
+    panel.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+    panel.setScreen(second);
+    panel.setGeometry(frame.x() + frame.width() / 2 - 280, frame.y() + 8, 560, 44);
+    panel.show();
+    ASSERT_TRUE(test::waitFor([&] { return panel.isExposed(); }));
+    // Where the window manager put it.
+    ASSERT_TRUE(test::waitFor([&] { return panel.frameGeometry().width() == 560; }));
+    const QRect panelFrame = panel.frameGeometry();
+
+    ui::WelcomeTourController tour;
+    tour.present("Ada", second, panelFrame, "Alt+Space", "Fn", [] {});
+    QQuickView* window = tour.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return window->isExposed() && window->isActive(); }))
+        << "openbox activates the tour";
+    EXPECT_EQ(window->screen(), second);
+    EXPECT_TRUE(test::waitFor([&] { return isAbove(panel, *window); })) << "the panel is back above the tour";
+
+    // A click on the dimmer: openbox raises the tour, the tour moves to its first step, and the
+    // panel goes back on top.
+    click(QPoint(frame.x() + 100, frame.y() + 700));
+    ASSERT_TRUE(test::waitFor([&] { return *tour.model()->index == 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return isAbove(panel, *window); })) << "above again after the click";
+
+    const QRectF local = QRectF(panelFrame).translated(-frame.topLeft());
+    EXPECT_EQ(tour.model()->cutout(),
+              (ScreenRect{local.x() - 10, local.y() - 12, local.width() + 20, local.height() + 16}));
+    QTest::qWait(1200);  // the fade-in and the step's spring, for the picture
+    const QImage shot(QString::fromStdString(test::saveScreen("tour-openbox-second-monitor", second)));
+    const QPoint inside = panelFrame.center() - frame.topLeft();
+    EXPECT_EQ(QColor(shot.pixel(inside)), QColor(0xe8, 0x3a, 0xb0)) << "the panel shows in the cut-out";
+    EXPECT_LT(qGray(shot.pixel(40, 760)), 60) << "the rest is dimmed";
+
+    tour.model()->press(ui::TourKey::escape);
+    ASSERT_TRUE(test::waitFor([&] { return !tour.isShowing(); }));
 }

@@ -159,3 +159,20 @@ TEST(SingleInstance, aSecondStartWithNobodyListeningFails) {
     EXPECT_FALSE(later.isFirst());
     EXPECT_FALSE(later.forward({"corvan-daxel://auth"}, std::chrono::milliseconds(200)));
 }
+
+TEST(SingleInstance, aLockThatCannotBeOpenedIsAFailureNotAnotherInstance) {
+    const auto folder = freshFolder("unlockable");
+    SingleInstance holder(folder);
+    EXPECT_FALSE(holder.lockFailure()) << "held by another start is no failure";
+    SingleInstance later(folder);
+    EXPECT_FALSE(later.isFirst());
+    EXPECT_FALSE(later.lockFailure());
+
+    // Even root cannot open a folder as the lock file.
+    const auto blocked = freshFolder("blocked");
+    fs::create_directories(blocked / ".corvan-daxel.lock");
+    SingleInstance start(blocked);
+    EXPECT_FALSE(start.isFirst());
+    ASSERT_TRUE(start.lockFailure());
+    EXPECT_EQ(*start.lockFailure(), "The data folder can't be written: opening .corvan-daxel.lock failed (Is a directory).");
+}

@@ -60,7 +60,9 @@ fail() {
 }
 
 # The display: Xvfb picks a free number and writes it to the descriptor given.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# DAXEL_DESKTOP_MONITORS=N makes it N monitors of 1280x800 side by side (RandR), the first at the left.
+monitors="${DAXEL_DESKTOP_MONITORS:-1}"
+Xvfb -displayfd 3 -screen 0 "$((1280 * monitors))x800x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break
@@ -70,6 +72,15 @@ done
 [ -s "$work/display" ] || fail "no display after 10 s" "$work/xvfb.log"
 export DISPLAY=":$(head -n1 "$work/display")"
 dbus-update-activation-environment DISPLAY
+if [ "$monitors" -gt 1 ]; then
+  command -v xrandr >/dev/null 2>&1 || fail "xrandr is missing (scripts/install-deps installs it)"
+  # The first monitor takes Xvfb's one output, so the automatic monitor of the whole screen goes.
+  output="$(xrandr | awk '/ connected/ { print $1; exit }')"
+  for ((m = 0; m < monitors; m++)); do
+    [ "$m" -eq 0 ] && with="$output" || with=none
+    xrandr --setmonitor "daxel-$m" "1280/338x800/211+$((1280 * m))+0" "$with" >/dev/null || fail "could not add monitor $m" "$work/xvfb.log"
+  done
+fi
 
 # DAXEL_DESKTOP_WINDOW_MANAGER=none leaves the display without one.
 if [ "${DAXEL_DESKTOP_WINDOW_MANAGER:-openbox}" != none ]; then

@@ -14,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <filesystem>
 
 using namespace daxel;
@@ -199,6 +201,57 @@ TEST(MainWindowView, theSidebarDropsMissingSectionsAndFollowsNavigation) {
     QTest::mouseClick(&b.window(), Qt::LeftButton, {}, memory->mapToScene(QPointF(20, 10)).toPoint());
     EXPECT_EQ(*b.scene->model.destination, D::memoryList());
     EXPECT_TRUE(memory->property("selected").toBool());
+}
+
+/// The first item under `root` whose text is `text`.
+QQuickItem* findText(QQuickItem* root, const QString& text) {
+    if (!root) return nullptr;
+    if (root->property("text").toString() == text) return root;
+    for (QQuickItem* child : root->childItems())
+        if (auto* found = findText(child, text)) return found;
+    return nullptr;
+}
+
+TEST(MainWindowView, theSidebarToolbarAndPaletteNameTheLinuxKeys) {
+    WindowBench b;
+    ASSERT_TRUE(b.showAndWait(D::dashboard()));
+    EXPECT_EQ(b.bridge().backHelp(), "Back (Ctrl+[)");
+    EXPECT_EQ(b.bridge().forwardHelp(), "Forward (Ctrl+])");
+    EXPECT_EQ(b.bridge().paletteHelp(), "Jump to anything (Ctrl+K)");
+    QStringList helps;
+    for (const auto& group : b.bridge().sidebarGroups())
+        for (const auto& row : group.toMap()["rows"].toList()) helps << row.toMap()["help"].toString();
+    EXPECT_TRUE(helps.contains("Memory (Ctrl+3)")) << helps.join(", ").toStdString();
+    EXPECT_TRUE(helps.filter(QString::fromUtf8("\u2318")).isEmpty()) << helps.join(", ").toStdString();
+
+    // The row's help, as hovering shows it (the offscreen platform has no hover).
+    auto* memory = b.item("sidebar.memory");
+    ASSERT_NE(memory, nullptr);
+    ASSERT_TRUE(QQmlProperty(memory, "ToolTip.visible", qmlContext(memory)).write(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* tip = findText(b.window().contentItem(), "Memory (Ctrl+3)");
+        return tip && tip->isVisible() && tip != memory;
+    }));
+    b.savePicture("main-window-sidebar-help.png");
+
+    b.scene->togglePalette();
+    b.settle();
+    std::map<QString, QString> shortcuts;
+    auto collect = [&] {
+        for (const auto& row : b.bridge().paletteRows()) {
+            const auto map = row.toMap();
+            if (!map["shortcut"].toString().isEmpty()) shortcuts[map["id"].toString()] = map["shortcut"].toString();
+        }
+    };
+    collect();
+    b.savePicture("main-window-palette-shortcuts.png");
+    b.scene->palette().setQuery("general");
+    b.settle(140ms);
+    collect();
+    EXPECT_EQ(shortcuts["section.memory"], "Ctrl+3");
+    EXPECT_EQ(shortcuts["settings.general"], "Ctrl+,");
+    EXPECT_EQ(shortcuts["action.chatWindow"], "Ctrl+Shift+O");
+    for (const auto& [id, shortcut] : shortcuts) EXPECT_FALSE(shortcut.contains(QString::fromUtf8("\u2318"))) << id.toStdString();
 }
 
 TEST(MainWindowView, theMenusKeyEquivalentsReturnToTheLastEntityAndReShowTheWindow) {

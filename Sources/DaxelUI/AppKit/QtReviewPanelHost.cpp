@@ -1,6 +1,7 @@
 #include "DaxelUI/AppKit/QtReviewPanelHost.hpp"
 
 #include "DaxelCore/Support/URLComponents.hpp"
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Presentation/DisplayText.hpp"
 
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ std::unique_ptr<QWidget> QtReviewPanelHost::makePanel(const OutboundPreview& pre
     auto* column = new QVBoxLayout(panel.get());
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* heading = new QLabel("This request will leave your Mac");
+    auto* heading = new QLabel(displayQString("This request will leave your Mac"));
     QFont headline = heading->font();
     headline.setBold(true);
     heading->setFont(headline);

@@ -1,5 +1,7 @@
 #include "DaxelUI/AppKit/QtTrayHost.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -43,7 +45,7 @@ struct QtTrayHost::Impl {
                 menu.addSeparator();
                 continue;
             }
-            QAction* action = menu.addAction(QString::fromStdString(item.title));
+            QAction* action = menu.addAction(displayQString(item.title));
             action->setEnabled(item.enabled);
             if (!item.keyEquivalent.empty())
                 action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(item.keyEquivalent)));
@@ -86,7 +88,7 @@ void QtTrayHost::setButton(const TrayButton& button) {
         icon = QIcon(blank);
     }
     impl_->icon.setIcon(icon);
-    impl_->icon.setToolTip(QString::fromStdString(button.toolTip));
+    impl_->icon.setToolTip(displayQString(button.toolTip));
     impl_->icon.show();
 }
 

@@ -12,7 +12,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace daxel::ui {
 
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 struct SingleInstance::Impl {
     fs::path folder;
     int lockFd = -1;
+    std::optional<std::string> lockFailure;
     std::unique_ptr<QLocalServer> server;
     Handler handler;
 };
@@ -32,7 +35,10 @@ SingleInstance::SingleInstance(const fs::path& dataFolder) : impl_(std::make_uni
     const auto lockPath = dataFolder / ".corvan-daxel.lock";
     impl_->lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (impl_->lockFd < 0) {
-        Log::error("app", "Cannot open the instance lock " + lockPath.string());
+        const int error = errno;
+        impl_->lockFailure = "The data folder can't be written: opening " + lockPath.filename().string() +
+                             " failed (" + std::strerror(error) + ").";
+        Log::error("app", "Cannot open the instance lock " + lockPath.string() + ": " + std::strerror(error));
         return;
     }
     if (::flock(impl_->lockFd, LOCK_EX | LOCK_NB) != 0) {
@@ -50,6 +56,8 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::isFirst() const { return impl_->lockFd >= 0; }
+
+const std::optional<std::string>& SingleInstance::lockFailure() const { return impl_->lockFailure; }
 
 std::string SingleInstance::socketPath(const fs::path& dataFolder) {
     std::error_code ignored;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
 
     /// True when this start holds the lock: it is the application of that folder.
     bool isFirst() const;
+    /// Why the lock file could not be opened (a folder this user cannot write, say): then no
+    /// start is first and none runs, so the launch fails rather than handing over to nobody.
+    /// Nothing when the lock could be opened, whoever holds it.
+    const std::optional<std::string>& lockFailure() const;
 
     /// The first start: listens for later starts and hands each message to `handler` on the Qt
     /// event loop. A socket left by an instance that died is replaced. False when the socket

@@ -1,5 +1,6 @@
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
 
+#include "DaxelCore/Support/PlatformWording.hpp"
 #include "DaxelPlatform/HotKeys/KeyTable.hpp"
 
 namespace daxel::ui {
@@ -11,12 +12,13 @@ std::optional<std::string> ShortcutFormatter::keyName(uint32_t keyCode) {
 }
 
 std::string ShortcutFormatter::modifierPrefix(uint32_t mask) {
-    std::string text;
-    if (mask & CarbonModifier::command) text += "Ctrl+";
-    if (mask & CarbonModifier::option) text += "Alt+";
-    if (mask & CarbonModifier::shift) text += "Shift+";
-    if (mask & CarbonModifier::control) text += "Super+";
-    return text;
+    namespace W = PlatformWording;
+    unsigned modifiers = 0;
+    if (mask & CarbonModifier::command) modifiers |= W::ctrl;
+    if (mask & CarbonModifier::option) modifiers |= W::alt;
+    if (mask & CarbonModifier::shift) modifiers |= W::shift;
+    if (mask & CarbonModifier::control) modifiers |= W::super;
+    return W::modifierPrefix(modifiers);
 }
 
 std::string ShortcutFormatter::displayString(const KeyboardShortcut& shortcut) {

@@ -1,5 +1,6 @@
 #include "DaxelUI/Onboarding/SetupFlowAdapter.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Onboarding/SetupTexts.hpp"
 
 namespace daxel::ui {
@@ -43,14 +44,14 @@ void SetupFlowAdapter::setSignUpMode(bool signUp) {
 }
 
 QString SetupFlowAdapter::permissionTitle() const {
-    return QString::fromStdString(SetupTexts::permissionTitle(*model_->account()));
+    return displayQString(SetupTexts::permissionTitle(*model_->account()));
 }
 
 QString SetupFlowAdapter::accessibilityNote() const {
-    return isAccessibilityTrusted() ? QString() : QString::fromUtf8(SetupTexts::accessibilityNote);
+    return isAccessibilityTrusted() ? QString() : displayQString(SetupTexts::accessibilityNote);
 }
 
-QString SetupFlowAdapter::unavailableNote() const { return QString::fromUtf8(SetupTexts::unavailable); }
+QString SetupFlowAdapter::unavailableNote() const { return displayQString(SetupTexts::unavailable); }
 
 void SetupFlowAdapter::pressGoogle() {
     if (*model_->isGoogleWaiting())

@@ -2,6 +2,7 @@
 // The setup flow's model as the setup window's views read and edit it.
 
 #include "DaxelUI/AppKit/ObservedAdapter.hpp"
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 
 #include <QObject>
@@ -28,6 +29,7 @@ class SetupFlowAdapter final : public QObject {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
     Q_PROPERTY(QString permissionTitle READ permissionTitle NOTIFY accountChanged)
+    Q_PROPERTY(bool showsSignOut READ showsSignOut NOTIFY accountChanged)
     Q_PROPERTY(bool isAccessibilityTrusted READ isAccessibilityTrusted NOTIFY accessibilityChanged)
     Q_PROPERTY(bool isInputMonitoringGranted READ isInputMonitoringGranted NOTIFY inputMonitoringChanged)
     Q_PROPERTY(bool isFinishing READ isFinishing NOTIFY finishingChanged)
@@ -49,13 +51,14 @@ public:
     QString lastName() const { return text(model_->lastName()); }
     void setLastName(const QString& text) { model_->setLastName(text.toStdString()); }
     bool isGoogleWaiting() const { return *model_->isGoogleWaiting(); }
-    QString error() const { return QString::fromStdString(model_->error()->value_or("")); }
+    QString error() const { return displayQString(model_->error()->value_or("")); }
     bool hasError() const { return model_->error()->has_value(); }
-    QString notice() const { return QString::fromStdString(model_->notice()->value_or("")); }
+    QString notice() const { return displayQString(model_->notice()->value_or("")); }
     bool hasNotice() const { return model_->notice()->has_value(); }
     bool canSubmit() const { return model_->canSubmit(); }
     bool isAvailable() const { return model_->isAvailable(); }
     QString permissionTitle() const;
+    bool showsSignOut() const { return model_->showsSignOut(); }
     bool isAccessibilityTrusted() const { return *model_->isAccessibilityTrusted(); }
     bool isInputMonitoringGranted() const { return *model_->isInputMonitoringGranted(); }
     bool isFinishing() const { return *model_->isFinishing(); }

@@ -86,6 +86,8 @@ public:
 
     /// There is an account service to sign in with.
     bool isAvailable() const { return services_.account != nullptr; }
+    /// Sign out is offered where there is an account service or someone signed in.
+    bool showsSignOut() const { return isAvailable() || account_->has_value(); }
     /// Not busy; "@" somewhere in the e-mail as typed; a password of at least 8 characters;
     /// when creating an account, a first name that is not only spaces and tabs.
     bool canSubmit() const;

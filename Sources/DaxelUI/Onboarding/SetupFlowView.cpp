@@ -1,5 +1,6 @@
 #include "DaxelUI/Onboarding/SetupFlowView.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Onboarding/OnboardingResources.hpp"
 #include "DaxelUI/Onboarding/SetupFlowAdapter.hpp"
 
@@ -17,6 +18,7 @@ std::unique_ptr<QQuickView> SetupFlowView::makeWindow(std::shared_ptr<SetupFlowM
     // A child of the window, made after its engine: it goes after the views that read it.
     auto* adapter = new SetupFlowAdapter(model, window.get());
     window->rootContext()->setContextProperty("setup", adapter);
+    PlatformWordingAdapter::install(*window->rootContext());
     window->setSource(onboardingView("SetupFlowView.qml"));
     QObject::connect(window.get(), &QWindow::visibleChanged, adapter, [model](bool visible) {
         if (visible) model->start();

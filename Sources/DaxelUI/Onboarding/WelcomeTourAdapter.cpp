@@ -27,12 +27,12 @@ WelcomeTourAdapter::WelcomeTourAdapter(WelcomeTourModel& model, QObject* parent)
 
 QString WelcomeTourAdapter::stepTitle() const {
     auto step = model_.shownStep();
-    return step ? QString::fromStdString(step->title) : QString();
+    return step ? displayQString(step->title) : QString();
 }
 
 QString WelcomeTourAdapter::stepDetail() const {
     auto step = model_.shownStep();
-    return step ? QString::fromStdString(step->detail) : QString();
+    return step ? displayQString(step->detail) : QString();
 }
 
 QVariantList WelcomeTourAdapter::dotOpacities() const {

@@ -2,6 +2,7 @@
 // The welcome tour's model as the tour's view reads it.
 
 #include "DaxelUI/AppKit/ObservedAdapter.hpp"
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Onboarding/WelcomeTourModel.hpp"
 
 #include <QObject>
@@ -39,13 +40,13 @@ public:
     int index() const { return *model_.index; }
     int stepCount() const { return WelcomeTourModel::stepCount; }
     bool reduceMotion() const { return model_.reduceMotion; }
-    QString greetingFirstLine() const { return QString::fromStdString(model_.greetingFirstLine()); }
-    QString greetingSecondLine() const { return QString::fromUtf8(WelcomeTourModel::greetingSecondLine); }
-    QString welcomeDetail() const { return QString::fromUtf8(WelcomeTourModel::welcomeDetail); }
-    QString welcomeHint() const { return QString::fromUtf8(WelcomeTourModel::welcomeHint); }
+    QString greetingFirstLine() const { return displayQString(model_.greetingFirstLine()); }
+    QString greetingSecondLine() const { return displayQString(WelcomeTourModel::greetingSecondLine); }
+    QString welcomeDetail() const { return displayQString(WelcomeTourModel::welcomeDetail); }
+    QString welcomeHint() const { return displayQString(WelcomeTourModel::welcomeHint); }
     QString stepTitle() const;
     QString stepDetail() const;
-    QString stepHint() const { return QString::fromStdString(model_.stepHint()); }
+    QString stepHint() const { return displayQString(model_.stepHint()); }
     QVariantList dotOpacities() const;
     double dimmerOpacity() const { return model_.dimmerOpacity(); }
     bool hasCutout() const { return model_.cutout().has_value(); }

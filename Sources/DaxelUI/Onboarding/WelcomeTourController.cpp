@@ -1,8 +1,10 @@
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Onboarding/OnboardingResources.hpp"
 #include "DaxelUI/Onboarding/WelcomeTourAdapter.hpp"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QQmlContext>
@@ -11,12 +13,78 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <utility>
 
 namespace daxel::ui {
+
+namespace {
+
+/// The panel, and whatever else of ours stays on top, goes above the tour.
+void raiseStayOnTopWindows(QWindow* tour) {
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other != tour && other->isVisible() && other->flags().testFlag(Qt::WindowStaysOnTopHint))
+            other->raise();
+    }
+}
+
+/// Makes `window` a transient of `parent` for the window manager, or of nobody (its own
+/// transient parent, if any, again). A window manager keeps a transient above its parent and in
+/// the parent's layer: openbox moves a focused undecorated window that fills its monitor, as the
+/// tour does, into the layer of full-screen windows, above every window that merely stays on top.
+/// Nothing happens off X11.
+void setTransientFor(QWindow& window, const QWindow* parent) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    if (!parent) parent = window.transientParent();
+    const auto id = xcb_window_t(window.winId());
+    if (parent) {
+        const auto parentID = xcb_window_t(parent->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &parentID);
+    } else {
+        xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection);
+}
+
+/// Raises the stay-on-top windows above the tour after each event that follows the window
+/// manager stacking the tour on top: its exposure, its activation and a press on it.
+class RestackOnActivation final : public QObject {
+public:
+    explicit RestackOnActivation(QWindow* tour) : QObject(tour), tour_(tour) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Expose:
+            case QEvent::FocusIn:
+            case QEvent::MouseButtonPress:
+                // After the event: the window manager's own restacking comes first.
+                QMetaObject::invokeMethod(this, [this] {
+                    if (tour_->isVisible()) raiseStayOnTopWindows(tour_);
+                }, Qt::QueuedConnection);
+                break;
+            default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow* tour_;
+};
+
+}  // namespace
 
 WelcomeTourController::WelcomeTourController() : self_(std::make_shared<WelcomeTourController*>(this)) {}
 
 WelcomeTourController::~WelcomeTourController() {
+    for (const QPointer<QWindow>& other : keptAbove_)
+        if (other) setTransientFor(*other, nullptr);
     // The window and its views go before the model they read.
     window_.reset();
     adapter_.reset();
@@ -49,18 +117,24 @@ void WelcomeTourController::present(const std::string& name, QScreen* screen, QR
     window_->setScreen(screen);
     window_->setResizeMode(QQuickView::SizeRootObjectToView);
     window_->rootContext()->setContextProperty("tour", adapter_.get());
+    PlatformWordingAdapter::install(*window_->rootContext());
     window_->setSource(onboardingView("WelcomeTourView.qml"));
     window_->setGeometry(frame);
     window_->setOpacity(0);
+    // A window manager maps and activates the tour after `show()` returns, and raises it again
+    // on every click, above the panel in the same layer: the panel is put back on top each
+    // time the tour is exposed, focused or pressed, once the window manager has done so.
+    window_->installEventFilter(new RestackOnActivation(window_.get()));
     window_->show();
+    // And the window manager keeps them in the tour's layer, above it, while the tour shows.
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other == window_.get() || !other->isVisible() || !other->flags().testFlag(Qt::WindowStaysOnTopHint)) continue;
+        setTransientFor(*other, window_.get());
+        keptAbove_.emplace_back(other);
+    }
     window_->requestActivate();
     if (auto* root = window_->rootObject()) root->forceActiveFocus();
-
-    // The panel, and whatever else of ours stays on top, goes above the tour.
-    for (QWindow* other : QGuiApplication::topLevelWindows()) {
-        if (other != window_.get() && other->isVisible() && other->flags().testFlag(Qt::WindowStaysOnTopHint))
-            other->raise();
-    }
+    raiseStayOnTopWindows(window_.get());
 
     auto* fadeIn = new QPropertyAnimation(window_.get(), "opacity", window_.get());
     fadeIn->setDuration(fadeInMilliseconds);
@@ -91,6 +165,8 @@ void WelcomeTourController::finish() {
 }
 
 void WelcomeTourController::release() {
+    for (const QPointer<QWindow>& other : std::exchange(keptAbove_, {}))
+        if (other) setTransientFor(*other, nullptr);
     if (window_) window_->hide();
     window_.reset();
     adapter_.reset();

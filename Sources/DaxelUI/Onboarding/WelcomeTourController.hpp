@@ -4,21 +4,25 @@
 // end of the tour exactly once.
 //
 // The panel's own window stays above the tour so that the real panel shows, and takes clicks,
-// inside the tour's cut-out: once the tour is up, every other visible window of the application
-// that stays on top is raised above it (the window system's stacking order stands in for window
-// levels).
+// inside the tour's cut-out: every other visible window of the application that stays on top is
+// made a transient of the tour while it shows (so a window manager keeps it in the tour's layer,
+// above the tour), and whenever the tour comes up, is activated or is clicked (each of which a
+// window manager answers by raising it) those windows are raised above it again (the window
+// system's stacking order stands in for window levels).
 
 #include "DaxelUI/Onboarding/WelcomeTourModel.hpp"
 
+#include <QPointer>
 #include <QRectF>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QQuickView;
 class QScreen;
-class QWindow;
 
 namespace daxel::ui {
 
@@ -56,6 +60,8 @@ private:
     std::unique_ptr<WelcomeTourModel> model_;
     std::unique_ptr<WelcomeTourAdapter> adapter_;
     std::unique_ptr<QQuickView> window_;
+    /// The windows made transients of the tour while it shows.
+    std::vector<QPointer<QWindow>> keptAbove_;
     std::function<void()> onFinish_;
     bool fadingOut_ = false;
     bool reducesMotion_ = false;

@@ -1,5 +1,6 @@
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/StandIns/CorvanelleLogo.hpp"
 
 #include <QCursor>
@@ -49,13 +50,18 @@ DaxelWindowController::~DaxelWindowController() = default;
 void DaxelWindowController::render() {
     auto* text = panel_->findChild<QLabel*>("status");
     const auto& toast = *model_.toast();
-    text->setText(QString::fromStdString(toast ? toast->text : *model_.statusLine()));
+    text->setText(displayQString(toast ? toast->text : *model_.statusLine()));
+}
+
+QSize DaxelWindowController::frameSize() const {
+    // The status text can make the panel wider than the pill it starts as.
+    return panel_->size().expandedTo(panel_->minimumSizeHint()).expandedTo(QSize(pillWidth, pillHeight));
 }
 
 void DaxelWindowController::place() {
     if (!screen_) return;
     const QRect area = screen_->availableGeometry();
-    panel_->move(area.x() + (area.width() - pillWidth) / 2, area.y() + 8);
+    panel_->move(area.x() + (area.width() - frameSize().width()) / 2, area.y() + 8);
 }
 
 void DaxelWindowController::show() {
@@ -78,8 +84,11 @@ void DaxelWindowController::followActiveScreen() {
 std::optional<DaxelWindowController::Placement> DaxelWindowController::restingPlacement() const {
     QScreen* screen = screen_ ? screen_.data() : QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
+    // Shown on that screen, the panel's own frame; else where it would show at its size.
+    if (panel_->isVisible() && panel_->screen() == screen) return Placement{screen, panel_->frameGeometry()};
     const QRect area = screen->availableGeometry();
-    return Placement{screen, QRect(area.x() + (area.width() - pillWidth) / 2, area.y() + 8, pillWidth, pillHeight)};
+    const QSize size = frameSize();
+    return Placement{screen, QRect(QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + 8), size)};
 }
 
 }  // namespace daxel::ui

@@ -29,12 +29,15 @@ public:
     /// Takes the panel off the screen.
     void hide();
     void followActiveScreen();
+    /// The panel's screen and its frame there (global coordinates).
     std::optional<Placement> restingPlacement() const;
     QWidget* panel() const { return panel_.get(); }
 
 private:
     void place();
     void render();
+    /// The panel's size as it shows: the pill, or wider for a longer status.
+    QSize frameSize() const;
 
     DaxelViewModel& model_;
     std::unique_ptr<QWidget> panel_;

@@ -10,7 +10,10 @@
 #      running alone;
 #   3. SIGTERM ends it with 0;
 #   4. without an account service: with CORVANELLE_DAXEL_DATA_DIR naming a file it logs
-#      "Launch failed: " and shows the alert (a screenshot is kept in the test-output folder).
+#      "Launch failed: " and shows the alert (a screenshot is kept in the test-output folder);
+#   5. run as an unprivileged user (setpriv) on a data folder it cannot write, it neither hands
+#      over to nobody nor ends quietly: it logs the lock it could not open and shows the alert
+#      naming the folder (a screenshot is kept).
 #   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR [FAKE-ACCOUNT]
 set -euo pipefail
 app="$1" fixture="$2" seed="$3" screenshot="$4" out="$5" account="${6:-}"
@@ -104,4 +107,34 @@ sleep 1
 "$screenshot" "$out/LaunchFailureAlert.png" || fail "no screenshot of the alert"
 kill -TERM "$failed_pid"
 wait "$failed_pid" 2>/dev/null || true
+
+# A data folder owned by root that others may read but not write, and a start as nobody in a
+# session of its own (its own home, runtime folder and session bus) on this display.
+locked="$(mktemp -d /tmp/corvan-daxel-locked.XXXXXX)"
+chmod 0555 "$locked"
+nobody_home="$work/nobody"
+mkdir -p "$nobody_home/run"
+chmod 0711 "$work"
+chmod 0700 "$nobody_home/run"
+chown -R nobody:nogroup "$nobody_home"
+cleanup_locked() { rmdir "$locked"; }
+# The display names this run's accessibility bus, which the other user may not use: its own
+# session starts one of its own.
+xprop -root -remove AT_SPI_BUS
+CORVANELLE_DAXEL_DATA_DIR="$locked" HOME="$nobody_home" XDG_RUNTIME_DIR="$nobody_home/run" \
+  XDG_DATA_HOME="$nobody_home/.local/share" XDG_CONFIG_HOME="$nobody_home/.config" XDG_CACHE_HOME="$nobody_home/.cache" \
+  setpriv --reuid=nobody --regid=nogroup --clear-groups -- dbus-run-session -- "$app" >"$work/app-locked.log" 2>&1 &
+locked_session=$!
+eventually 300 grep -q "Launch failed: The data folder can't be written: opening .corvan-daxel.lock failed (Permission denied)." \
+  "$work/app-locked.log" || { cleanup_locked; fail "the unwritable data folder was not a launch failure"; }
+locked_pid=""
+for pid in $(pgrep -f "^$app( |\$)" || true); do
+  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "CORVANELLE_DAXEL_DATA_DIR=$locked" && locked_pid="$pid"
+done
+[ -n "$locked_pid" ] || { cleanup_locked; fail "the start on the unwritable folder ended without its alert"; }
+sleep 1
+"$screenshot" "$out/LaunchFailureUnwritableFolder.png" || { cleanup_locked; fail "no screenshot of the alert"; }
+kill -TERM "$locked_pid"
+wait "$locked_session" 2>/dev/null || true
+cleanup_locked
 echo "app-end-to-end: all steps passed"

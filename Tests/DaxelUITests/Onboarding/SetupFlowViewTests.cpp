@@ -242,6 +242,25 @@ TEST_F(SetupWindow, ThePermissionPanelFollowsBothGrants) {
     EXPECT_EQ(bench->settings->writes, 1);
 }
 
+TEST_F(SetupWindow, SignOutShowsOnlyWithAnAccountServiceOrSomeoneSignedIn) {
+    open(false);
+    EXPECT_TRUE(shown("setupPanel"));
+    EXPECT_FALSE(shown("signOutButton")) << "no account service, nobody signed in";
+    // The dictation card names the key it watches here.
+    auto* detail = find("dictationRow")->findChild<QQuickItem*>("rowDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->property("text").toString().startsWith("Hold Menu and talk,"))
+        << detail->property("text").toString().toStdString();
+    picture("setup-permissions-no-account-service");
+
+    view.reset();
+    bench.reset();
+    open(true);
+    bench->signInAs(ada());
+    settleViews();
+    EXPECT_TRUE(shown("signOutButton"));
+}
+
 TEST_F(SetupWindow, AFailedFinishShowsItsErrorAboveContinue) {
     open();
     bench->signInAs(ada());

@@ -192,6 +192,26 @@ TEST_F(WelcomeTourWindow, KeysReachTheTourAndPicturesShowTheCardAndSteps) {
     EXPECT_EQ(finishes, 0);
 }
 
+TEST_F(WelcomeTourWindow, TheCardAndTheDictationStepSpeakOfThisComputerAndItsKeys) {
+    present();
+    QQuickView* window = controller.window();
+    animations.step(600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* detail = daxel::test::item(*window, "welcomeDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->property("text").toString().endsWith("Everything stays on your computer."))
+        << detail->property("text").toString().toStdString();
+
+    controller.model()->go(3);
+    animations.step(1000);
+    auto blocks = daxel::test::visibleItems(*window, "stepBlock");
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0]->findChild<QQuickItem*>("stepDetail")->property("text").toString(),
+              "Hold Menu and speak. corvan-daxel writes it wherever your cursor is.");
+    window->setColor(desktop);
+    daxel::test::savePicture(*window, "tour-step-3");
+}
+
 TEST_F(WelcomeTourWindow, EscapeTwiceEndsTheTourOnceAfterTheFadeOut) {
     present();
     animations.step(600);

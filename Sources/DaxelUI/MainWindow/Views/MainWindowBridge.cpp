@@ -1,5 +1,6 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -14,6 +15,9 @@ namespace daxel::ui {
 namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+/// The system's own texts go through the platform's wording; what the user wrote does not.
+QString shown(std::string_view text) { return displayQString(text); }
 
 QString kindHeading(PaletteItem::Kind kind) {
     switch (kind) {
@@ -109,11 +113,11 @@ MainWindowBridge::~MainWindowBridge() {
 }
 
 QString MainWindowBridge::section() const { return q(enumText(scene_.model.section())); }
-QString MainWindowBridge::title() const { return q(ui::title(scene_.model.section())); }
-QString MainWindowBridge::subtitle() const { return q(MainWindowRootView::subtitle(*scene_.model.destination)); }
-QString MainWindowBridge::backHelp() const { return q(MainWindowRootView::backHelp); }
-QString MainWindowBridge::forwardHelp() const { return q(MainWindowRootView::forwardHelp); }
-QString MainWindowBridge::paletteHelp() const { return q(MainWindowRootView::paletteHelp); }
+QString MainWindowBridge::title() const { return shown(ui::title(scene_.model.section())); }
+QString MainWindowBridge::subtitle() const { return shown(MainWindowRootView::subtitle(*scene_.model.destination)); }
+QString MainWindowBridge::backHelp() const { return shown(MainWindowRootView::backHelp); }
+QString MainWindowBridge::forwardHelp() const { return shown(MainWindowRootView::forwardHelp); }
+QString MainWindowBridge::paletteHelp() const { return shown(MainWindowRootView::paletteHelp); }
 
 QVariantList MainWindowBridge::sidebarGroups() const {
     QVariantList groups;
@@ -121,10 +125,10 @@ QVariantList MainWindowBridge::sidebarGroups() const {
         QVariantList rows;
         for (const auto& r : g.rows)
             rows.push_back(QVariantMap{{"section", q(enumText(r.section))},
-                                       {"title", q(r.title)},
+                                       {"title", shown(r.title)},
                                        {"glyph", symbolGlyph(r.symbolName)},
-                                       {"help", q(r.help)}});
-        groups.push_back(QVariantMap{{"header", g.header ? q(*g.header) : QString()}, {"rows", rows}});
+                                       {"help", shown(r.help)}});
+        groups.push_back(QVariantMap{{"header", g.header ? shown(*g.header) : QString()}, {"rows", rows}});
     }
     return groups;
 }
@@ -138,10 +142,10 @@ QVariantMap MainWindowBridge::account() const {
 }
 
 QString MainWindowBridge::captureTitle() const {
-    return scene_.status ? q(scene_.status->presentation().title) : QString();
+    return scene_.status ? shown(scene_.status->presentation().title) : QString();
 }
 QString MainWindowBridge::captureToggleTitle() const {
-    return scene_.status ? q(scene_.status->presentation().toggleTitle) : QString();
+    return scene_.status ? shown(scene_.status->presentation().toggleTitle) : QString();
 }
 
 QString MainWindowBridge::query() const { return q(*scene_.palette().query()); }
@@ -155,12 +159,15 @@ QVariantList MainWindowBridge::paletteRows() const {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         const bool startsRun = i == 0 || items[i - 1].kind != item.kind;
+        // Sections and actions are named by the system; the other rows show what was stored.
+        const bool ownWords = item.kind == PaletteItem::Kind::section || item.kind == PaletteItem::Kind::action;
+        auto text = [ownWords](const std::string& value) { return ownWords ? shown(value) : q(value); };
         rows.push_back(QVariantMap{{"id", q(item.id)},
                                    {"heading", startsRun ? kindHeading(item.kind) : QString()},
-                                   {"title", q(item.title)},
-                                   {"subtitle", item.subtitle ? q(*item.subtitle) : QString()},
+                                   {"title", text(item.title)},
+                                   {"subtitle", item.subtitle ? text(*item.subtitle) : QString()},
                                    {"glyph", symbolGlyph(item.symbolName)},
-                                   {"shortcut", item.shortcut ? q(*item.shortcut) : QString()}});
+                                   {"shortcut", item.shortcut ? shown(*item.shortcut) : QString()}});
     }
     return rows;
 }
@@ -247,7 +254,7 @@ void MainWindowBridge::rebuildContent() {
             default: break;
         }
         next = {{"kind", "placeholder"},
-                {"name", placeholder ? q(placeholder->name) : q(ui::title(section))},
+                {"name", placeholder ? shown(placeholder->name) : shown(ui::title(section))},
                 {"detail", q(ui::title(d))}};
     }
     if (next == content_) return;
@@ -301,14 +308,14 @@ void MainWindowBridge::revalidateMenus() {
         QVariantList items;
         for (const auto& item : menu.items) {
             const auto state = MainMenu::validateMenuItem(item, context);
-            items.push_back(QVariantMap{{"title", q(item.title)},
+            items.push_back(QVariantMap{{"title", shown(item.title)},
                                         {"separator", item.isSeparator()},
                                         {"shortcut", sequence(item).toString(QKeySequence::NativeText)},
                                         {"enabled", state.enabled},
                                         {"checkable", state.checked.has_value()},
                                         {"checked", state.checked.value_or(false)}});
         }
-        menus.push_back(QVariantMap{{"title", q(menu.title)}, {"items", items}});
+        menus.push_back(QVariantMap{{"title", shown(menu.title)}, {"items", items}});
     }
     bool shortcutsChanged = false;
     for (auto& s : shortcuts_) {

@@ -1,12 +1,13 @@
 #include "DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.hpp"
 
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
 namespace daxel::ui {
 
 namespace {
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString q(std::string_view text) { return displayQString(text); }
 }  // namespace
 
 WindowMenuButtonAdapter::WindowMenuButtonAdapter(std::vector<MainWindowSection> sections,

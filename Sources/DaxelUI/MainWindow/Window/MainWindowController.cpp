@@ -1,6 +1,7 @@
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ void MainWindowController::makeWindow() {
     bridge_ = new MainWindowBridge(*scene_, defaults_);
     if (menus_) bridge_->setMenus(menus_->menus, menus_->perform, menus_->validationContext);
     engine_->rootContext()->setContextProperty("bridge", bridge_);
+    PlatformWordingAdapter::install(*engine_->rootContext());
     QQmlComponent component(engine_.get(), QUrl(rootView));
     QObject* root = component.create();
     window_ = qobject_cast<QQuickWindow*>(root);

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import "Theme.js" as Theme
 
 // The setup stage: the greeting, the Accessibility and dictation-key cards, Continue and
-// Sign out. Every gap is padding of the item below it.
+// Sign out (where there is an account to sign out of). Texts that name keys or the computer
+// go through `wording`. Every gap is padding of the item below it.
 Column {
     id: panel
     property bool active: true
@@ -32,7 +33,7 @@ Column {
         objectName: "dictationRow"
         symbol: "mic"
         title: "Dictate with a key (optional)"
-        detail: "Hold Fn and talk, and corvan-daxel types for you in any app. It needs Input Monitoring to hear that one key."
+        detail: wording.forDisplay("Hold Fn and talk, and corvan-daxel types for you in any app. It needs Input Monitoring to hear that one key.")
         done: setup.isInputMonitoringGranted
         OutlineButton {
             objectName: "allowInputMonitoring"
@@ -85,9 +86,11 @@ Column {
             horizontalAlignment: Text.AlignHCenter
         }
     }
+    // Without an account service and nobody signed in there is nothing to sign out of.
     Item {
         width: panel.width
         height: signOut.height + 14
+        visible: setup.showsSignOut
         Button {
             id: signOut
             objectName: "signOutButton"

@@ -47,6 +47,7 @@ Item {
                 }
             }
             Text {
+                objectName: "rowDetail"
                 width: content.width
                 text: row.detail
                 font.pixelSize: 13

@@ -17,7 +17,7 @@ Column {
     Header {
         title: panel.signUp ? "Create your account" : "Welcome to corvan-daxel"
         subtitle: panel.signUp ? "It takes a minute. We'll email you a link to confirm."
-                               : "Sign in to start. Your memory stays on your Mac."
+                               : wording.forDisplay("Sign in to start. Your memory stays on your Mac.")
     }
 
     OutlineButton {

@@ -88,6 +88,7 @@ Item {
             }
         }
         Text {
+            objectName: "welcomeDetail"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, 560)
             text: tour.welcomeDetail

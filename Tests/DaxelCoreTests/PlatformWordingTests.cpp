@@ -1,0 +1,61 @@
+#include "DaxelCore/Support/PlatformWording.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace daxel;
+
+TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
+    struct Case {
+        const char* source;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // Chords in glyphs: modifiers in the order Ctrl, Alt, Shift, Super whatever the glyphs'.
+        {"Memory (\u23183)", "Memory (Ctrl+3)"},
+        {"Jump to anything (\u2318K)", "Jump to anything (Ctrl+K)"},
+        {"\u2318,", "Ctrl+,"},
+        {"Back (\u2318[)", "Back (Ctrl+[)"},
+        {"\u21E7\u2318O", "Ctrl+Shift+O"},
+        {"\u2303\u2325\u21E7\u2318F5", "Ctrl+Alt+Shift+Super+F5"},
+        {"\u2325\u2318\u238B", "Ctrl+Alt+Esc"},
+        {"\u2318\u21A9 sends", "Ctrl+Return sends"},
+        {"\u2318Return", "Ctrl+Return"},
+        {"\u2318k", "Ctrl+K"},
+        {"Press \u2318Z in Notes to undo the fill.", "Press Ctrl+Z in Notes to undo the fill."},
+        {"Daxel couldn't send \u2318Z to Notes.", "Daxel couldn't send Ctrl+Z to Notes."},
+        {"paste it with \u2318V.", "paste it with Ctrl+V."},
+        {"\u2318Z or \u21E7\u2318Z", "Ctrl+Z or Ctrl+Shift+Z"},
+        // A modifier with no key after it is named alone.
+        {"Right Command \u2318", "Right Command Ctrl"},
+        {"\u21E7\u2318 and click", "Ctrl+Shift and click"},
+        // Words that name the Mac, as whole words only, capitalised where a sentence starts.
+        {"Everything stays on your Mac.", "Everything stays on your computer."},
+        {"This request will leave your Mac", "This request will leave your computer"},
+        {"Apple (on this Mac)", "Apple (on this computer)"},
+        {"Mac apps. Mac apps", "Computer apps. Computer apps"},
+        {"the Mac's clipboard", "the computer's clipboard"},
+        {"iMac, MacBook and Macintosh", "iMac, MacBook and Macintosh"},
+        {"Reveal in Finder", "Reveal in file manager"},
+        {"Finder search", "File manager search"},
+        {"Finders", "Finders"},
+        {"allow corvan-daxel in System Settings.", "allow corvan-daxel in system settings."},
+        {"System Settings \u203A Privacy & Security", "System settings \u203A Privacy & Security"},
+        {"Hold Fn and talk", "Hold Menu and talk"},
+        {"Fn (Globe)", "Menu"},
+        {"Fnord", "Fnord"},
+        // Everything else is left as it is, other glyphs and bytes included.
+        {"", ""},
+        {"Settings \u203A Models \u203A Data flow", "Settings \u203A Models \u203A Data flow"},
+        {"Command palette", "Command palette"},
+        {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlatformWording::forDisplay(c.source), c.shown) << c.source;
+}
+
+TEST(PlatformWording, modifierNamesInDisplayOrder) {
+    using namespace PlatformWording;
+    EXPECT_EQ(modifierPrefix(0), "");
+    EXPECT_EQ(modifierPrefix(super | ctrl), "Ctrl+Super+");
+    EXPECT_EQ(modifierPrefix(shift | alt), "Alt+Shift+");
+    EXPECT_EQ(modifierPrefix(ctrl | alt | shift | super), "Ctrl+Alt+Shift+Super+");
+}
