@@ -39,49 +39,6 @@ bool ShortcutFormatter::hasRequiredModifier(const KeyboardShortcut& shortcut) {
     return (shortcut.modifiers & CarbonModifier::requiredMask) != 0 && keyName(shortcut.keyCode).has_value();
 }
 
-std::string ShortcutFormatter::chordsInText(std::string_view text) {
-    struct Glyph {
-        std::string_view symbol;
-        uint32_t modifier;
-    };
-    static constexpr Glyph glyphs[] = {{"\u2303", CarbonModifier::control},
-                                       {"\u2325", CarbonModifier::option},
-                                       {"\u21E7", CarbonModifier::shift},
-                                       {"\u2318", CarbonModifier::command}};
-    auto glyphAt = [&](std::size_t at) -> const Glyph* {
-        for (const auto& glyph : glyphs)
-            if (text.substr(at, glyph.symbol.size()) == glyph.symbol) return &glyph;
-        return nullptr;
-    };
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t runStart = i;
-        uint32_t mask = 0;
-        while (i < text.size()) {
-            const Glyph* glyph = glyphAt(i);
-            if (!glyph) break;
-            mask |= glyph->modifier;
-            i += glyph->symbol.size();
-        }
-        if (i == runStart) {
-            out += text[i++];
-            continue;
-        }
-        // The key is the one character after the symbols; a symbol with no key stays a symbol.
-        const unsigned char lead = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-        if (lead == 0 || lead == ' ' || lead == '\t' || lead == '\n') {
-            out += text.substr(runStart, i - runStart);
-            continue;
-        }
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        out += modifierPrefix(mask);
-        out += text.substr(i, length);
-        i += length;
-    }
-    return out;
-}
-
 std::optional<std::string> ShortcutFormatter::problem(const KeyboardShortcut& shortcut) {
     if (!hasRequiredModifier(shortcut))
         return "Use at least one of Ctrl, Alt or Super so the shortcut doesn't block normal typing.";

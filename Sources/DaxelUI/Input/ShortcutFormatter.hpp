@@ -28,10 +28,6 @@ bool hasRequiredModifier(const KeyboardShortcut& shortcut);
 /// Why the chord cannot be a global shortcut, or nothing.
 std::optional<std::string> problem(const KeyboardShortcut& shortcut);
 bool isValidGlobalShortcut(const KeyboardShortcut& shortcut);
-/// A text as a Linux user reads it: each chord written in key symbols, a run of "⌃", "⌥", "⇧"
-/// and "⌘" followed by its key ("⌘V", "⇧⌘O"), is named like displayString ("Ctrl+V",
-/// "Ctrl+Shift+O"); everything else, a symbol with no key after it included, stays as it is.
-std::string chordsInText(std::string_view text);
 
 }  // namespace ShortcutFormatter
 

@@ -1,5 +1,5 @@
 #include "DaxelUI/FieldAssist/State/FieldAssistPresentation.hpp"
-#include "DaxelUI/Input/ShortcutFormatter.hpp"
+#include "DaxelCore/Support/PlatformWording.hpp"
 
 #include "DaxelUITests/FieldAssist/FieldAssistFixtures.hpp"
 
@@ -254,19 +254,19 @@ TEST(FieldAssistTextInputType, ShortLabels) {
     for (const auto& [type, label] : rows) EXPECT_EQ(FieldAssistText::inputType(type), label);
 }
 
-TEST(ShortcutFormatterChordsInText, NamesSymbolChordsWithLinuxKeys) {
+TEST(FieldAssistChordWording, NamesSymbolChordsWithLinuxKeys) {
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"press ⌘V to paste.", "press Ctrl+V to paste."},
         {"Copied · ⌘V", "Copied · Ctrl+V"},
         {"Open Chat in Window ⇧⌘O", "Open Chat in Window Ctrl+Shift+O"},
         {"⌃⌥⇧⌘K", "Ctrl+Alt+Shift+Super+K"},
         {"Settings (⌘,)", "Settings (Ctrl+,)"},
-        {"a lone ⌘ stays", "a lone ⌘ stays"},
-        {"ends with ⌘", "ends with ⌘"},
+        {"a lone ⌘ is named", "a lone Ctrl is named"},
+        {"ends with ⌘", "ends with Ctrl"},
         {"⌘é", "Ctrl+é"},
         {"no chords · here", "no chords · here"},
     };
-    for (const auto& [in, out] : rows) EXPECT_EQ(ShortcutFormatter::chordsInText(in), out) << in;
+    for (const auto& [in, out] : rows) EXPECT_EQ(PlatformWording::forDisplay(in), out) << in;
 }
 
 }  // namespace

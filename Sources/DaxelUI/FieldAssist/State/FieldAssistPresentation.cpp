@@ -2,7 +2,7 @@
 #include "DaxelUI/FieldAssist/State/Overloaded.hpp"
 
 #include "DaxelCore/Support/Text.hpp"
-#include "DaxelUI/Input/ShortcutFormatter.hpp"
+#include "DaxelCore/Support/PlatformWording.hpp"
 
 #include <array>
 
@@ -13,7 +13,7 @@ namespace {
 using Mark = FieldAssistMarkStyle;
 
 /// The Linux form of a fixed text that names a chord in key symbols.
-std::string chords(std::string_view text) { return ShortcutFormatter::chordsInText(text); }
+std::string chords(std::string_view text) { return PlatformWording::forDisplay(text); }
 
 }  // namespace
 

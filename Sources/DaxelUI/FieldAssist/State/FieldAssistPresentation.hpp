@@ -5,7 +5,7 @@
 // The wording lives here and nowhere else; the state machine, the popover and the settings pane
 // take their texts from FieldAssistText. The texts keep the key symbols of the original wording
 // in this file's tables; what a function returns names chords with the Linux keys ("⌘V" reads
-// "Ctrl+V"), through ShortcutFormatter::chordsInText.
+// "Ctrl+V"), through PlatformWording::forDisplay.
 
 #include "DaxelCore/Models/FieldAssist/FieldDescriptor.hpp"
 #include "DaxelCore/Models/FieldAssist/FieldFillOutcome.hpp"
