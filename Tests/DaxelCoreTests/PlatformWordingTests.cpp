@@ -21,6 +21,7 @@ TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
         {"\u2318\u21A9 sends", "Ctrl+Return sends"},
         {"\u2318Return", "Ctrl+Return"},
         {"\u2318k", "Ctrl+K"},
+        {"\u2318\u00E9", "Ctrl+\u00E9"},
         {"Press \u2318Z in Notes to undo the fill.", "Press Ctrl+Z in Notes to undo the fill."},
         {"Daxel couldn't send \u2318Z to Notes.", "Daxel couldn't send Ctrl+Z to Notes."},
         {"paste it with \u2318V.", "paste it with Ctrl+V."},

@@ -69,10 +69,19 @@ std::pair<std::string, size_t> keyAt(std::string_view text, size_t at) {
         if (name.size() == 1 && isLetter(c) && c >= 'a') name[0] = static_cast<char>(c - 'a' + 'A');
         return {name, end - at};
     }
-    // Punctuation keys (",", "[", "."); white space, the end of a phrase and anything outside
-    // ASCII leave the modifiers standing alone.
-    if (static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F && c != ')' && c != '"')
-        return {std::string(1, c), 1};
+    // Punctuation keys (",", "[", ".") and letters outside ASCII ("é") are keys; white space,
+    // the end of a phrase and stray bytes leave the modifiers standing alone.
+    const auto lead = static_cast<unsigned char>(c);
+    if (lead > 0x20 && lead < 0x7F && c != ')' && c != '"') return {std::string(1, c), 1};
+    if (lead >= 0xC2 && lead <= 0xF4) {
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (at + length <= text.size()) {
+            bool continued = true;
+            for (size_t i = 1; i < length; ++i)
+                continued = continued && (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
+            if (continued) return {std::string(text.substr(at, length)), length};
+        }
+    }
     return {};
 }
 
