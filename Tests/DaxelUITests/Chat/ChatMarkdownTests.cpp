@@ -90,6 +90,10 @@ TEST(ChatMarkdown, citationLinks) {
                                           return a;
                                       }()}})},
         {"[see](corvanelle-cite://7)", 1, runs({{"[7]", linked(cite(7))}})},
+        // Code is what the parser reads as code: a marker in a span of three backticks that
+        // holds a single backtick stays as written, and no link syntax shows in it.
+        {"```x`[1]``` [2]", 3, runs({{"x`[1]", styled(false, false, true)}, {" ", plain()}, {"[2]", linked(cite(2))}})},
+        {"\\[1] and [2]", 3, runs({{"[1] and ", plain()}, {"[2]", linked(cite(2))}})},
     };
     for (const auto& c : cases) EXPECT_EQ(ChatMarkdown::inlineText(c.text, c.count).runs(), c.runs) << c.text;
 }
@@ -111,6 +115,7 @@ TEST(ChatMarkdown, bareAddresses) {
                                        return a;
                                    }()}})},
         {"no address: a://", runs({{"no address: a://", plain()}})},
+        {"corvanelle-cite://3 is no citation", runs({{"corvanelle-cite://3 is no citation", plain()}})},
     };
     for (const auto& c : cases) EXPECT_EQ(ChatMarkdown::inlineText(c.text, 0).runs(), c.runs) << c.text;
 }

@@ -166,11 +166,23 @@ std::string ChatMarkdown::linkCitations(std::string_view text, int64_t citationC
     if (citationCount <= 0 || text.find('[') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size() + 64);
-    bool insideCode = false;
+    // Code is what the inline parser reads as code spans: a marker there stays as written, and
+    // no link syntax is put where the parser would show it as code.
+    const auto spans = InlineMarkdown::codeSpans(text);
+    std::size_t nextSpan = 0;
     for (std::size_t i = 0; i < text.size();) {
+        if (nextSpan < spans.size() && spans[nextSpan].from == i) {
+            out += text.substr(i, spans[nextSpan].to - i);
+            i = spans[nextSpan++].to;
+            continue;
+        }
         const char c = text[i];
-        if (c == '`') insideCode = !insideCode;
-        if (insideCode || c != '[') {
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '[') {  // an escaped bracket is no marker
+            out += text.substr(i, 2);
+            i += 2;
+            continue;
+        }
+        if (c != '[') {
             out += c;
             ++i;
             continue;
@@ -228,12 +240,22 @@ void ChatMarkdown::restoreCitationBrackets(AttributedText& text) {
 
 void ChatMarkdown::linkBareURLs(AttributedText& text) {
     const auto plain = text.string();
-    for (const auto& match : LinkDetector::links(plain))
-        if (!text.hasLink(match.from, match.to)) text.setLink(match.from, match.to, match.url);
+    for (const auto& match : LinkDetector::links(plain)) {
+        // An address written out in the citation scheme is text, never a citation.
+        if (citationNumber(match.url) || text.hasLink(match.from, match.to)) continue;
+        text.setLink(match.from, match.to, match.url);
+    }
 }
 
 AttributedText ChatMarkdown::inlineText(std::string_view text, int64_t citationCount) {
-    AttributedText out = InlineMarkdown::parse(linkCitations(text, citationCount));
+    const std::string linked = linkCitations(text, citationCount);
+    AttributedText out = InlineMarkdown::parse(linked);
+    // A citation link the parser did not take as a link (one that lands in another link's
+    // address, say) would show its address; such a block is read as it was written.
+    const std::string address = std::string(citationScheme) + "://";
+    if (linked.size() != text.size() && out.string().find(address) != std::string::npos &&
+        text.find(address) == std::string_view::npos)
+        out = InlineMarkdown::parse(text);
     restoreCitationBrackets(out);
     linkBareURLs(out);
     return out;

@@ -38,6 +38,12 @@ std::optional<char32_t> codePointAt(std::string_view text, std::size_t offset) {
     return Text::decodeCodePoint(text, offset);
 }
 
+std::size_t runLength(std::string_view text, std::size_t i, char c) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] == c) ++end;
+    return end - i;
+}
+
 /// A piece of the parsed text, in reading order.
 struct Node {
     enum class Kind { text, delimiter, code, bracket };
@@ -72,7 +78,7 @@ struct Link {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) { indexBacktickRuns(); }
+    explicit Parser(std::string_view text) : text_(text), spans_(codeSpans(text)) {}
 
     AttributedText run() {
         std::size_t i = 0;
@@ -97,8 +103,8 @@ private:
     std::vector<Bracket> brackets_;
     std::vector<Link> links_;
     std::vector<int> emphasis_, strong_;  // difference arrays over the nodes
-    // Backtick runs by length: their start offsets, ascending.
-    std::map<std::size_t, std::vector<std::size_t>> backtickRuns_;
+    std::vector<CodeSpan> spans_;
+    std::size_t nextSpan_ = 0;
 
     void addText(std::string_view text) {
         if (!nodes_.empty() && nodes_.back().kind == Node::Kind::text) nodes_.back().text += text;
@@ -125,34 +131,22 @@ private:
         return i + 1;
     }
 
-    std::size_t runLength(std::size_t i, char c) const {
-        std::size_t end = i;
-        while (end < text_.size() && text_[end] == c) ++end;
-        return end - i;
-    }
-
-    void indexBacktickRuns() {
-        for (std::size_t i = text_.find('`'); i != std::string_view::npos; i = text_.find('`', i)) {
-            const std::size_t length = runLength(i, '`');
-            backtickRuns_[length].push_back(i);
-            i += length;
-        }
-    }
+    std::size_t runLength(std::size_t i, char c) const { return InlineMarkdown::runLength(text_, i, c); }
 
     std::size_t backticks(std::size_t i) {
+        while (nextSpan_ < spans_.size() && spans_[nextSpan_].from < i) ++nextSpan_;
         const std::size_t length = runLength(i, '`');
-        const auto& runs = backtickRuns_[length];
-        auto closing = std::upper_bound(runs.begin(), runs.end(), i);
-        if (closing == runs.end()) {
+        if (nextSpan_ == spans_.size() || spans_[nextSpan_].from != i) {
             addText(text_.substr(i, length));
             return i + length;
         }
-        std::string content(text_.substr(i + length, *closing - i - length));
+        const auto span = spans_[nextSpan_++];
+        std::string content(text_.substr(i + length, span.to - i - 2 * length));
         const bool allSpaces = content.find_first_not_of(' ') == std::string::npos;
         if (content.size() >= 2 && content.front() == ' ' && content.back() == ' ' && !allSpaces)
             content = content.substr(1, content.size() - 2);
         nodes_.push_back(Node{Node::Kind::code, std::move(content)});
-        return *closing + length;
+        return span.to;
     }
 
     std::size_t delimiterRun(std::size_t i) {
@@ -390,5 +384,43 @@ private:
 }  // namespace
 
 AttributedText parse(std::string_view text) { return Parser(text).run(); }
+
+std::vector<CodeSpan> codeSpans(std::string_view text) {
+    // Backtick runs by length, their start offsets ascending, so each closing run is found by a
+    // binary search instead of a scan.
+    std::map<std::size_t, std::vector<std::size_t>> runs;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\' && i + 1 < text.size() && isASCIIPunctuation(text[i + 1])) {
+            i += 2;
+        } else if (text[i] == '`') {
+            const std::size_t length = runLength(text, i, '`');
+            runs[length].push_back(i);
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    std::vector<CodeSpan> spans;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\' && i + 1 < text.size() && isASCIIPunctuation(text[i + 1])) {
+            i += 2;
+            continue;
+        }
+        if (text[i] != '`') {
+            ++i;
+            continue;
+        }
+        const std::size_t length = runLength(text, i, '`');
+        const auto& sameLength = runs[length];
+        auto closing = std::upper_bound(sameLength.begin(), sameLength.end(), i);
+        if (closing == sameLength.end()) {
+            i += length;
+            continue;
+        }
+        spans.push_back(CodeSpan{i, *closing + length});
+        i = *closing + length;
+    }
+    return spans;
+}
 
 }  // namespace daxel::ui::InlineMarkdown
