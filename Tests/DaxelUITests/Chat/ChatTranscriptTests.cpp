@@ -522,4 +522,16 @@ TEST(ChatTranscript, markLiveTurnCancelled) {
     EXPECT_EQ(t.turns[0].toolSteps()[0].line(), "Searching memory: stopped");
 }
 
+TEST(ChatTranscript, equalValuesHashAlike) {
+    auto events = std::vector{AgentEvent::assistantMessageStarted(TypedID<ChatMessage>("a1")), AgentEvent::textDelta("Hi"),
+                              AgentEvent::toolStarted(call("1")), AgentEvent::draftProposed(draft("d")),
+                              AgentEvent::failed(AgentFailure::refused())};
+    auto a = folded(events), b = folded(events);
+    EXPECT_EQ(std::hash<ChatTranscript>{}(a), std::hash<ChatTranscript>{}(b));
+    EXPECT_EQ(std::hash<ChatTurn>{}(a.turns[0]), std::hash<ChatTurn>{}(b.turns[0]));
+    b.turns[0].state = State::failed("other");
+    EXPECT_NE(a, b);
+    EXPECT_NE(std::hash<ChatTurn::State>{}(a.turns[0].state), std::hash<ChatTurn::State>{}(b.turns[0].state));
+}
+
 }  // namespace chat_transcript_tests
