@@ -98,3 +98,6 @@ daxel_benchmark(MainWindowBenchmark DaxelUI)
 # The application's start and quit in the benchmark's own process, on Qt's offscreen platform.
 daxel_benchmark(ApplicationBenchmark CorvanelleDaxel)
 target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The chat model: the live fold of text deltas, reply markdown, the rebuild of a stored
+# conversation and the history sections.
+daxel_benchmark(ChatModelBenchmark DaxelUI)

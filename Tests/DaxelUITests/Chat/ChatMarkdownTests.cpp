@@ -194,6 +194,8 @@ TEST(LinkDetector, trailingPunctuationAndPrefixes) {
     using M = LinkDetector::Match;
     EXPECT_EQ(LinkDetector::links("Visit https://a.org/p?q=1, then \u201Cwww.b.com\u201D or ftp://c.net."),
               (std::vector<M>{{6, 25, "https://a.org/p?q=1"}, {35, 44, "http://www.b.com"}, {51, 62, "ftp://c.net"}}));
+    EXPECT_EQ(LinkDetector::links("Www.Example.com and HTTPS://X.ORG"),
+              (std::vector<M>{{0, 15, "http://Www.Example.com"}, {20, 33, "HTTPS://X.ORG"}}));
     EXPECT_TRUE(LinkDetector::links("nothing here").empty());
     EXPECT_TRUE(LinkDetector::links("xwww.example.com and www.").empty());
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -386,21 +385,23 @@ private:
 AttributedText parse(std::string_view text) { return Parser(text).run(); }
 
 std::vector<CodeSpan> codeSpans(std::string_view text) {
-    // Backtick runs by length, their start offsets ascending, so each closing run is found by a
-    // binary search instead of a scan.
-    std::map<std::size_t, std::vector<std::size_t>> runs;
+    std::vector<CodeSpan> spans;
+    if (text.find('`') == std::string_view::npos) return spans;
+    // Backtick runs as (length, start), sorted, so each closing run is found by a binary search
+    // instead of a scan.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\\' && i + 1 < text.size() && isASCIIPunctuation(text[i + 1])) {
             i += 2;
         } else if (text[i] == '`') {
             const std::size_t length = runLength(text, i, '`');
-            runs[length].push_back(i);
+            runs.emplace_back(length, i);
             i += length;
         } else {
             ++i;
         }
     }
-    std::vector<CodeSpan> spans;
+    std::sort(runs.begin(), runs.end());
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\\' && i + 1 < text.size() && isASCIIPunctuation(text[i + 1])) {
             i += 2;
@@ -411,14 +412,13 @@ std::vector<CodeSpan> codeSpans(std::string_view text) {
             continue;
         }
         const std::size_t length = runLength(text, i, '`');
-        const auto& sameLength = runs[length];
-        auto closing = std::upper_bound(sameLength.begin(), sameLength.end(), i);
-        if (closing == sameLength.end()) {
+        auto closing = std::upper_bound(runs.begin(), runs.end(), std::pair{length, i});
+        if (closing == runs.end() || closing->first != length) {
             i += length;
             continue;
         }
-        spans.push_back(CodeSpan{i, *closing + length});
-        i = *closing + length;
+        spans.push_back(CodeSpan{i, closing->second + length});
+        i = closing->second + length;
     }
     return spans;
 }

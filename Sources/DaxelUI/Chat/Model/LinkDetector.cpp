@@ -9,11 +9,16 @@ namespace daxel::ui::LinkDetector {
 namespace {
 
 const Regex& addressPattern() {
-    static const Regex pattern(R"((?i)\b(?:[a-z][a-z0-9+.\-]*://|www\.)[^\s<>"`]+)",
-                               RegexFlags::useUnicodeWordBoundaries, RegexLimits{0, 8 * 1024 * 1024});
+    static const Regex pattern(R"(\b(?:[A-Za-z][A-Za-z0-9+.\-]*://|[Ww][Ww][Ww]\.)[^\s<>"`]+)", RegexFlags::none,
+                               RegexLimits{0, 8 * 1024 * 1024});
     return pattern;
 }
 
+/// Characters that end an address: ASCII white space and the ones a bare address never holds.
+bool endsAddress(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<' || c == '>' || c == '"' ||
+           c == '`';
+}
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -53,22 +58,40 @@ std::string_view trimmed(std::string_view address) {
 
 std::vector<Match> links(std::string_view text) {
     std::vector<Match> out;
-    if (text.find("://") == std::string_view::npos && text.find("www.") == std::string_view::npos) return out;
-    std::vector<RegexMatch> matches;
-    try {
-        matches = addressPattern().matches(text);
-    } catch (const RegexError&) {
-        return out;  // no detector: the addresses stay plain text
+    // The pattern runs only over the words around each "://" and "www.", so a long reply with a
+    // few addresses costs little more than finding them.
+    std::string folded(text);
+    for (auto& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::vector<std::pair<std::size_t, std::size_t>> words;
+    for (std::string_view marker : {std::string_view("://"), std::string_view("www.")}) {
+        for (auto at = folded.find(marker); at != std::string::npos; at = folded.find(marker, at + 1)) {
+            std::size_t from = at, to = at;
+            while (from > 0 && !endsAddress(text[from - 1])) --from;
+            while (to < text.size() && !endsAddress(text[to])) ++to;
+            words.emplace_back(from, to);
+        }
     }
-    for (const auto& m : matches) {
-        const auto& range = m.utf8.at(0);
-        if (!range) continue;
-        auto address = trimmed(text.substr(range->location, range->length));
-        const auto scheme = address.find("://");
-        const bool bare = scheme == std::string_view::npos;
-        if (bare ? address.size() <= 4 : scheme + 3 >= address.size()) continue;  // nothing after the prefix
-        out.push_back(Match{range->location, range->location + address.size(),
-                            bare ? "http://" + std::string(address) : std::string(address)});
+    if (words.empty()) return out;
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    for (auto [from, to] : words) {
+        std::vector<RegexMatch> matches;
+        try {
+            matches = addressPattern().matches(text.substr(from, to - from));
+        } catch (const RegexError&) {
+            continue;  // no detector: the address stays plain text
+        }
+        for (const auto& m : matches) {
+            const auto& range = m.utf8.at(0);
+            if (!range) continue;
+            const std::size_t start = from + range->location;
+            auto address = trimmed(text.substr(start, range->length));
+            const auto scheme = address.find("://");
+            const bool bare = scheme == std::string_view::npos;
+            if (bare ? address.size() <= 4 : scheme + 3 >= address.size()) continue;  // nothing after the prefix
+            out.push_back(Match{start, start + address.size(), bare ? "http://" + std::string(address) : std::string(address)});
+        }
     }
     return out;
 }
