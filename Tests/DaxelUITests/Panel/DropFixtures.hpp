@@ -7,21 +7,17 @@
 #include <QPdfWriter>
 #include <QString>
 
+#include "DaxelStoreTests/TempFolder.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace daxel::test {
-
-inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 /// A PDF with one line "Page n of the report" on each of `pages` pages.
 inline void writePDF(const std::filesystem::path& path, int pages) {

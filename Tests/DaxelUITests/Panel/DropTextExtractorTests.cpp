@@ -5,7 +5,6 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelPlatform/Documents/RTFReader.hpp"
-#include "DaxelStoreTests/TempFolder.hpp"
 #include "DaxelUITests/Panel/DropFixtures.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
@@ -16,7 +15,7 @@
 
 using namespace daxel;
 using namespace daxel::ui;
-using daxel::test::writeBytes;
+using daxel::testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,20 +53,20 @@ TEST(DropTextExtractor, secretFiles) {
 TEST(DropTextExtractor, plainFilesBySizeContentAndKind) {
     daxel::testing::TempFolder folder;
     const auto at = [&](const char* name) { return folder.path() / name; };
-    writeBytes(at("empty.txt"), "");
-    writeBytes(at("exact.txt"), std::string(5'000'000, 'a'));
-    writeBytes(at("over.txt"), std::string(5'000'001, 'a'));
-    writeBytes(at("nineteen.txt"), "  \n" + std::string(19, 'x') + "\n\t ");
-    writeBytes(at("twenty.txt"), "  \n" + std::string(20, 'x') + "\n\t ");
-    writeBytes(at("emoji.md"), std::string(19, 'x') + "\U0001F44D\U0001F3FD");  // 20 characters, 27 code points
-    writeBytes(at("Makefile"), "all:\n\tcc -o program main.c util.c\n");
-    writeBytes(at("binary"), "header" + std::string(1, '\0') + std::string(100, 'x'));
-    writeBytes(at("late-zero.txt"), std::string(2'000, 'x') + std::string(1, '\0') + "tail");
-    writeBytes(at("legacy.txt"), "Caf\xE9 cr\xE8me br\xFBl\xE9\x65 for the whole team");
-    writeBytes(at("photo.png"), "\x89PNG not really an image but long enough");
-    writeBytes(at(".env.example"), "API_URL=https://example.test/endpoint");
-    writeBytes(at(".env"), "API_URL=https://example.test/endpoint");
-    writeBytes(at("server.pem"), "-----BEGIN CERTIFICATE----- abcdefghijklmnop");
+    writeFile(at("empty.txt"), "");
+    writeFile(at("exact.txt"), std::string(5'000'000, 'a'));
+    writeFile(at("over.txt"), std::string(5'000'001, 'a'));
+    writeFile(at("nineteen.txt"), "  \n" + std::string(19, 'x') + "\n\t ");
+    writeFile(at("twenty.txt"), "  \n" + std::string(20, 'x') + "\n\t ");
+    writeFile(at("emoji.md"), std::string(19, 'x') + "\U0001F44D\U0001F3FD");  // 20 characters, 27 code points
+    writeFile(at("Makefile"), "all:\n\tcc -o program main.c util.c\n");
+    writeFile(at("binary"), "header" + std::string(1, '\0') + std::string(100, 'x'));
+    writeFile(at("late-zero.txt"), std::string(2'000, 'x') + std::string(1, '\0') + "tail");
+    writeFile(at("legacy.txt"), "Caf\xE9 cr\xE8me br\xFBl\xE9\x65 for the whole team");
+    writeFile(at("photo.png"), "\x89PNG not really an image but long enough");
+    writeFile(at(".env.example"), "API_URL=https://example.test/endpoint");
+    writeFile(at(".env"), "API_URL=https://example.test/endpoint");
+    writeFile(at("server.pem"), "-----BEGIN CERTIFICATE----- abcdefghijklmnop");
     fs::create_directories(at("folder.txt"));
 
     struct Case {
@@ -97,7 +96,7 @@ TEST(DropTextExtractor, longTextsAreCutAndRedacted) {
     daxel::testing::TempFolder folder;
     std::string text;
     while (text.size() < 30'000) text += "token sk-ant-api03-ABCDEFGHIJKLMNOPQRSTUVWX in line\n";
-    writeBytes(folder.path() / "long.log", text);
+    writeFile(folder.path() / "long.log", text);
     const auto read = DropTextExtractor::text(folder.path() / "long.log");
     ASSERT_TRUE(read);
     EXPECT_LE(Text::graphemeCount(*read), 24'000u);
@@ -127,7 +126,7 @@ TEST(DropTextExtractor, aKeyAcrossTheCutIsRedactedNotHalfKept) {
 
     // Through a file, the same.
     daxel::testing::TempFolder folder;
-    writeBytes(folder.path() / "cut.txt", text);
+    writeFile(folder.path() / "cut.txt", text);
     const auto read = DropTextExtractor::text(folder.path() / "cut.txt");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->find("sk-ant"), std::string::npos);
@@ -137,7 +136,7 @@ TEST(DropTextExtractor, aRedactorThatFailsGivesNoText) {
     const CredentialRedactor failing({RedactionRule{
         "secret", Regex("^(a+)+$", RegexFlags::none, RegexLimits{.timeLimit = 1, .stackLimit = 0}), {}, nullptr}});
     daxel::testing::TempFolder folder;
-    writeBytes(folder.path() / "a.txt", std::string(40, 'a') + "!");
+    writeFile(folder.path() / "a.txt", std::string(40, 'a') + "!");
     EXPECT_FALSE(DropTextExtractor::text(folder.path() / "a.txt", DocumentReader::platform(), failing));
     EXPECT_FALSE(DropTextExtractor::cappedRedacted(std::string(40, 'a') + "!", failing));
 }
@@ -145,17 +144,17 @@ TEST(DropTextExtractor, aRedactorThatFailsGivesNoText) {
 TEST(DropTextExtractor, theWalkSkipsHiddenSkippedDeepAndLinkedEntries) {
     daxel::testing::TempFolder folder;
     const auto root = folder.path() / "Project";
-    writeBytes(root / "README.md", walkedText);
-    writeBytes(root / "src" / "main.c", walkedText);
-    writeBytes(root / "node_modules" / "lib" / "index.js", walkedText);
-    writeBytes(root / "build" / "out.txt", walkedText);
-    writeBytes(root / "Build" / "kept.txt", walkedText);  // names compare with their case
-    writeBytes(root / ".cache" / "data.txt", walkedText);
-    writeBytes(root / ".hidden.txt", walkedText);
-    writeBytes(root / "src" / ".git" / "HEAD", walkedText);
-    writeBytes(root / "1" / "2" / "3" / "4" / "5" / "six.txt", walkedText);          // level 6
-    writeBytes(root / "1" / "2" / "3" / "4" / "5" / "6" / "seven.txt", walkedText);  // level 7
-    writeBytes(root / "a" / "b" / "c" / "d" / "e" / "f" / "g" / "eight.txt", walkedText);
+    writeFile(root / "README.md", walkedText);
+    writeFile(root / "src" / "main.c", walkedText);
+    writeFile(root / "node_modules" / "lib" / "index.js", walkedText);
+    writeFile(root / "build" / "out.txt", walkedText);
+    writeFile(root / "Build" / "kept.txt", walkedText);  // names compare with their case
+    writeFile(root / ".cache" / "data.txt", walkedText);
+    writeFile(root / ".hidden.txt", walkedText);
+    writeFile(root / "src" / ".git" / "HEAD", walkedText);
+    writeFile(root / "1" / "2" / "3" / "4" / "5" / "six.txt", walkedText);          // level 6
+    writeFile(root / "1" / "2" / "3" / "4" / "5" / "6" / "seven.txt", walkedText);  // level 7
+    writeFile(root / "a" / "b" / "c" / "d" / "e" / "f" / "g" / "eight.txt", walkedText);
     fs::create_symlink(root / "README.md", root / "link.md");
     fs::create_symlink(root / "src", root / "linked-src");
 
@@ -170,7 +169,7 @@ TEST(DropTextExtractor, theWalkSkipsHiddenSkippedDeepAndLinkedEntries) {
 
 TEST(DropTextExtractor, theWalkStopsAt120Files) {
     daxel::testing::TempFolder folder;
-    for (int i = 0; i < 500; ++i) writeBytes(folder.path() / ("file" + std::to_string(i) + ".txt"), walkedText);
+    for (int i = 0; i < 500; ++i) writeFile(folder.path() / ("file" + std::to_string(i) + ".txt"), walkedText);
     const auto files = DropTextExtractor::readableFiles(folder.path());
     EXPECT_EQ(files.size(), 120u);
     // In the walk's own order: the first 120 it delivers.
@@ -185,8 +184,8 @@ TEST(DropTextExtractor, documentsGiveTheirText) {
     daxel::testing::TempFolder folder;
     const auto at = [&](const char* name) { return folder.path() / name; };
     daxel::test::writePDF(at("report.pdf"), 60);
-    writeBytes(at("broken.pdf"), "%PDF-1.4 this is not a real document at all");
-    writeBytes(at("page.html"),
+    writeFile(at("broken.pdf"), "%PDF-1.4 this is not a real document at all");
+    writeFile(at("page.html"),
               "<html><head><title>Hidden title</title><style>p{color:red}</style>"
               "<script>var secret = 1;</script></head><body><h1>Release   notes</h1>"
               "<p>The <b>new</b> build ships on Friday.</p><img src=\"http://example.invalid/x.png\"></body></html>");
@@ -197,12 +196,12 @@ TEST(DropTextExtractor, documentsGiveTheirText) {
     daxel::test::writeODT(at("minutes.odt"),
                           "<text:h>Minutes of the meeting</text:h><text:p>Alice<text:s text:c=\"2\"/>"
                           "presented the roadmap.</text:p>");
-    writeBytes(at("not-a-zip.docx"), "this file only pretends to be a word document");
-    writeBytes(at("memo.rtf"),
+    writeFile(at("not-a-zip.docx"), "this file only pretends to be a word document");
+    writeFile(at("memo.rtf"),
               "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Helvetica;}}{\\colortbl;\\red0\\green0\\blue0;}"
               "{\\*\\generator Writer;}\\f0 Caf\\'e9 meeting moved to \\b Thursday\\b0 .\\par "
               "Price: \\u8364? 5 \\uc2\\u8220 ab quoted\\u8221 cd}");
-    writeBytes(at("old.doc"), "a legacy word document that has no reader here");
+    writeFile(at("old.doc"), "a legacy word document that has no reader here");
 
     const auto pdf = DropTextExtractor::text(at("report.pdf"));
     ASSERT_TRUE(pdf);
