@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+class QScreen;
+
 namespace daxel::ui {
 
 struct PanelPoint {
@@ -34,6 +36,20 @@ struct ScreenDescriptor {
     double safeAreaTop = 0;  ///< height of the camera housing band; 0 without one
     std::optional<double> auxiliaryTopLeftWidth;
     std::optional<double> auxiliaryTopRightWidth;
+
+    ScreenDescriptor() = default;
+    ScreenDescriptor(uint32_t displayID, ScreenRect frame, ScreenRect visibleFrame, double safeAreaTop,
+                     std::optional<double> auxiliaryTopLeftWidth, std::optional<double> auxiliaryTopRightWidth)
+        : displayID(displayID),
+          frame(frame),
+          visibleFrame(visibleFrame),
+          safeAreaTop(safeAreaTop),
+          auxiliaryTopLeftWidth(auxiliaryTopLeftWidth),
+          auxiliaryTopRightWidth(auxiliaryTopRightWidth) {}
+    /// A snapshot of a Qt screen (AppKit/QtScreens.cpp): frame and visible frame in y-up
+    /// coordinates about the primary screen's bottom edge, the RandR output as the display
+    /// number (0 when there is none). Linux reports no camera housing.
+    explicit ScreenDescriptor(const QScreen& screen);
 
     /// All of: a top inset, both side widths, and room left between them.
     bool hasHousing() const;

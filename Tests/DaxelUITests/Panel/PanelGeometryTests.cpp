@@ -2,6 +2,12 @@
 // numbers for a plain 1920 × 1080 screen and a screen with a 188 × 32 housing.
 #include "DaxelUI/Geometry/DaxelGeometry.hpp"
 
+#include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUITests/QtTestApplication.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -181,4 +187,27 @@ TEST(PillPresentation, onlyResultsIsExpandedAndPayloadsCompare) {
     EXPECT_NE(PillPresentation::results(100), PillPresentation::results(101));
     EXPECT_EQ(std::hash<PillPresentation>{}(PillPresentation::results(100)),
               std::hash<PillPresentation>{}(PillPresentation::results(100)));
+}
+
+TEST(QtScreens, snapshotsFlipAboutThePrimaryScreensBottomEdge) {
+    daxel::test::QtTestApplication app;
+    const auto screens = QtScreens::screens();
+    ASSERT_FALSE(screens.empty());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect g = primary->geometry();
+    const auto& first = screens.front();
+    // The primary screen stands on its own bottom edge: y 0 in the y-up space.
+    EXPECT_EQ(first.frame, (ScreenRect{double(g.x()), 0, double(g.width()), double(g.height())}));
+    EXPECT_EQ(first.safeAreaTop, 0);
+    EXPECT_FALSE(first.hasHousing());
+    EXPECT_EQ(first.displayID, 0u);  // the offscreen platform has no RandR outputs
+
+    // A panel frame hanging from the top goes to Qt's top edge and back unchanged.
+    const auto metrics = DaxelGeometry::metrics(first);
+    const auto panel = DaxelGeometry::frame(DaxelGeometry::size(PillPresentation::hover(), metrics), metrics);
+    const QRect window = QtScreens::qtGeometry(panel);
+    EXPECT_EQ(window.y(), g.y());
+    EXPECT_EQ(QtScreens::frame(window), panel);
+    // A rectangle 100 points above Qt's bottom: 100 − height in the y-up space.
+    EXPECT_EQ(QtScreens::frame(QRect(10, g.height() - 100, 50, 40)).y, 60);
 }
