@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -321,4 +325,71 @@ TEST(DropEngine, withoutAStoreTheFeatureDoesNothing) {
     engine.enter("/");
     EXPECT_FALSE(engine.breadcrumb());
     main.drainUntilIdle();
+}
+
+namespace {
+
+/// A drop store that answers each drop (by its first file's name) when the test releases it.
+class GatedDrops final : public DropStoring {
+public:
+    explicit GatedDrops(fs::path folder) : folder_(std::move(folder)) {}
+    const fs::path& folderURL() const override { return folder_; }
+    std::vector<DroppedItem> list() override { return {}; }
+    DropResult add(const std::vector<std::string>& urls) override {
+        const std::string name = fs::path(urls.front()).filename().string();
+        std::unique_lock lock(mutex_);
+        ++calls_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_.contains(name); });
+        return DropResult{{}, {DropFailure{name, "It no longer exists."}}, {}};
+    }
+    void setLearned(const UUID&, int64_t) override {}
+    void remove(const UUID&) override {}
+    AsyncStream<std::vector<DroppedItem>> updates() override {
+        auto made = AsyncStream<std::vector<DroppedItem>>::makeStream();
+        return std::move(made.stream);
+    }
+
+    void waitForCalls(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return calls_ >= count; });
+    }
+    void release(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        released_.insert(name);
+        changed_.notify_all();
+    }
+
+private:
+    fs::path folder_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t calls_ = 0;
+    std::set<std::string> released_;
+};
+
+}  // namespace
+
+TEST(DropEngine, overlappingDropsClearTheSavingFlagWithTheFirstAnswer) {
+    ManualMainActor main;
+    auto drops = std::make_shared<GatedDrops>("/nonexistent/corvan-daxel");
+    DropEngine engine(servicesWith(nullptr, drops, std::make_shared<FixedWallClock>()), main, nullptr);
+    std::vector<std::string> told;
+    engine.onSaved = [&](const std::string& s) { told.push_back(s); };
+
+    engine.drop({"file:///desk/first.txt"});
+    engine.drop({"file:///desk/second.txt"});
+    drops->waitForCalls(2);
+    EXPECT_TRUE(*engine.isSaving);
+
+    drops->release("second.txt");  // the later drop answers first
+    while (main.pending() == 0) std::this_thread::yield();
+    main.drain();
+    EXPECT_FALSE(*engine.isSaving);
+    EXPECT_EQ(told, std::vector<std::string>{"Couldn't save second.txt: It no longer exists."});
+
+    drops->release("first.txt");
+    main.drainUntilIdle();
+    EXPECT_EQ(*engine.lastMessage, "Couldn't save first.txt: It no longer exists.");
+    EXPECT_EQ(told.size(), 2u);
 }
