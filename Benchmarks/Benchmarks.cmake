@@ -98,3 +98,8 @@ daxel_benchmark(MainWindowBenchmark DaxelUI)
 # The application's start and quit in the benchmark's own process, on Qt's offscreen platform.
 daxel_benchmark(ApplicationBenchmark CorvanelleDaxel)
 target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Dropped files: the extractor, the engine on a real vault and memory, and poppler's own page
+# loop beside them.
+daxel_benchmark(DropsBenchmark DaxelUI DaxelStore)
+pkg_check_modules(BENCH_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
+target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)

@@ -4,13 +4,15 @@
 #include "DaxelCore/Support/UUID.hpp"
 #include "DaxelUI/Drops/DropTextExtractor.hpp"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/sortkey.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 
 namespace daxel::ui {
@@ -31,14 +33,6 @@ fs::path standardized(const fs::path& path) {
 
 bool beginsWithFolder(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-std::optional<Date> modificationDate(const fs::directory_entry& entry) {
-    std::error_code error;
-    const auto written = entry.last_write_time(error);
-    if (error) return std::nullopt;
-    return Date::fromTimePoint(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        std::chrono::file_clock::to_sys(written)));
 }
 
 /// The order file managers show names in: by the user's collation, with runs of digits
@@ -303,26 +297,25 @@ std::vector<FileEntry> DropEngine::contents(const fs::path& folder) {
         FileEntry entry;
         std::string key;
     };
-    std::vector<Keyed> keyed;
-    std::error_code error;
-    fs::directory_iterator listing(folder, error);
-    if (error) return {};
+    // One listing and one stat per entry relative to the open folder: this runs on every draw.
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return {};
+    const int fd = ::dirfd(listing);
     static const thread_local NameOrder order;
-    for (auto end = fs::directory_iterator(); listing != end; listing.increment(error)) {
-        if (error) break;
-        const auto& entry = *listing;
-        const std::string name = entry.path().filename().string();
+    std::vector<Keyed> keyed;
+    while (const dirent* d = ::readdir(listing)) {
+        const std::string name = d->d_name;
         if (name.empty() || name.front() == '.') continue;
-        std::error_code typeError;
-        FileEntry file{entry.path(), entry.is_directory(typeError), 0, modificationDate(entry)};
-        if (typeError) file.isDirectory = false;
-        if (!file.isDirectory) {
-            std::error_code sizeError;
-            const auto size = entry.file_size(sizeError);
-            if (!sizeError) file.byteSize = static_cast<int64_t>(size);
+        FileEntry file{folder / name, false, 0, std::nullopt};
+        struct stat st {};
+        if (::fstatat(fd, d->d_name, &st, 0) == 0) {
+            file.isDirectory = S_ISDIR(st.st_mode);
+            if (!file.isDirectory) file.byteSize = static_cast<int64_t>(st.st_size);
+            file.modified = Date::fromUnixSeconds(double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
         }
         keyed.push_back({std::move(file), order.key(name)});
     }
+    ::closedir(listing);
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.entry.isDirectory != b.entry.isDirectory) return a.entry.isDirectory;
         return a.key < b.key;
