@@ -106,3 +106,8 @@ daxel_benchmark(FieldAssistBenchmark DaxelUI)
 # The chat model: the live fold of text deltas, reply markdown, the rebuild of a stored
 # conversation and the history sections.
 daxel_benchmark(ChatModelBenchmark DaxelUI)
+# Dropped files: the extractor, the engine on a real vault and memory, and poppler's own page
+# loop beside them.
+daxel_benchmark(DropsBenchmark DaxelUI DaxelStore)
+pkg_check_modules(BENCH_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
+target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
