@@ -4,9 +4,12 @@
 // nothing is never an error. Which class is asked on which stretch of text is decided by the
 // sentence normaliser.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace textnorm::itn::en {
 
@@ -18,21 +21,48 @@ using NumberReading = std::optional<Int128> (*)(std::string_view text);
 namespace cardinal {
 /// The plain reading of spoken numbers ("two thousand and five", "one two three").
 std::optional<Int128> words_to_number(std::string_view text);
+/// The digit of a digit word ("zero", "o", "oh", "one" to "nine"); exact and case-sensitive.
+std::optional<char> single_digit_char(std::string_view word);
+/// The general reading of lower-case words without "a" and "and", with the spoken year forms.
+std::optional<Int128> grammatical_words_to_number(const std::vector<std::string_view>& words);
 /// The aviation reading of spoken numbers.
 std::optional<Int128> words_to_number_aviation(std::string_view text);
 /// The cardinal class, reading its text with `reading`.
 std::optional<std::string> parse_with_reading(std::string_view text, NumberReading reading);
 }  // namespace cardinal
 
+
+namespace decimal {
+std::optional<std::string> parse(std::string_view text);
+/// Reads "[minus|negative] [number] point digit words" of a lower-case text.
+std::optional<std::string> parse_point_decimal(std::string_view text);
+}  // namespace decimal
+
+
+namespace money {
+std::optional<std::string> parse(std::string_view text);
+/// The amount spoken before "dollar(s)", with the price forms "twenty five hundred", "five fifty".
+std::optional<std::int64_t> parse_money_number(std::string_view text);
+/// The digits of digit words ("oh five" gives "05"); the empty text gives the empty text.
+std::optional<std::string> parse_decimal_digits(std::string_view text);
+}  // namespace money
+
+namespace measure {
+std::optional<std::string> parse(std::string_view text);
+/// The spoken unit endings and their symbols, in the order they are tried.
+std::vector<std::pair<std::string, std::string>> get_unit_mappings();
+/// The symbol of a unit spoken alone ("hour", "meters"), or none.
+std::optional<std::string> get_unit_symbol(std::string_view text);
+/// The written number and the unit symbol of a spoken quantity.
+std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::string_view text);
+}  // namespace measure
+
 namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace punctuation { std::optional<std::string> parse(std::string_view text); }
 namespace word { std::optional<std::string> parse(std::string_view text); }
-namespace money { std::optional<std::string> parse(std::string_view text); }
-namespace measure { std::optional<std::string> parse(std::string_view text); }
 namespace date { std::optional<std::string> parse(std::string_view text); }
 namespace time { std::optional<std::string> parse(std::string_view text); }
 namespace electronic { std::optional<std::string> parse(std::string_view text); }
-namespace decimal { std::optional<std::string> parse(std::string_view text); }
 namespace fraction { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace telephone { std::optional<std::string> parse(std::string_view text); }

@@ -6,14 +6,6 @@
 
 namespace textnorm::itn::en {
 
-namespace cardinal {
-std::optional<Int128> words_to_number(std::string_view) { return std::nullopt; }
-
-std::optional<Int128> words_to_number_aviation(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> parse_with_reading(std::string_view, NumberReading) { return std::nullopt; }
-}  // namespace cardinal
-
 std::optional<std::string> whitelist::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> punctuation::parse(std::string_view) { return std::nullopt; }
@@ -29,12 +21,6 @@ std::optional<std::string> date::parse(std::string_view) { return std::nullopt; 
 std::optional<std::string> time::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> decimal::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> fraction::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> ordinal::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
 
