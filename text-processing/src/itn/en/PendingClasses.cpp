@@ -12,10 +12,6 @@ std::optional<std::string> punctuation::parse(std::string_view) { return std::nu
 
 std::optional<std::string> word::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> money::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> measure::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> date::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> time::parse(std::string_view) { return std::nullopt; }
