@@ -6,12 +6,6 @@
 
 namespace textnorm::itn::en {
 
-std::optional<std::string> whitelist::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> punctuation::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> word::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> date::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> time::parse(std::string_view) { return std::nullopt; }
