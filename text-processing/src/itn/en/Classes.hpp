@@ -60,8 +60,21 @@ std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::st
 namespace whitelist { std::optional<std::string> parse(std::string_view text); }
 namespace punctuation { std::optional<std::string> parse(std::string_view text); }
 namespace word { std::optional<std::string> parse(std::string_view text); }
-namespace date { std::optional<std::string> parse(std::string_view text); }
-namespace time { std::optional<std::string> parse(std::string_view text); }
+namespace date {
+std::optional<std::string> parse(std::string_view text);
+/// The month name when the lower-case word is one, else none.
+std::optional<std::string_view> find_month(std::string_view word);
+/// A spoken year of a lower-case text ("nineteen oh five" gives 1905), or none.
+std::optional<Int128> parse_year_number(std::string_view text);
+/// "the <ordinal> of <month> [year]" written as "<day> <month> [year]", or none.
+std::optional<std::string> parse_day_of_month(std::string_view trimmed, std::string_view lower);
+}  // namespace date
+
+namespace time {
+std::optional<std::string> parse(std::string_view text);
+/// "hh:mm", then the marker and the zone when they are not empty, each after one space.
+std::string format_time(Int128 hour, Int128 minute, std::string_view marker, std::string_view zone);
+}  // namespace time
 namespace electronic { std::optional<std::string> parse(std::string_view text); }
 namespace fraction { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }

@@ -6,10 +6,6 @@
 
 namespace textnorm::itn::en {
 
-std::optional<std::string> date::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> time::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
