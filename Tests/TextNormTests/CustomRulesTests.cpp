@@ -71,7 +71,7 @@ TEST_F(CustomRules, InSentencesRulesMatchWholeSpansOnly) {
         {"(new york)", "(N.Y.)"},
         {"new yorkers", "new yorkers"},
         {"renew york", "renew york"},
-        {"example dot com", "example . com"},
+        {"the dot is", "the . is"},
         {"dot,dot", "dot,dot"},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.text)), c.result) << c.text;

@@ -75,9 +75,24 @@ std::optional<std::string> parse(std::string_view text);
 /// "hh:mm", then the marker and the zone when they are not empty, each after one space.
 std::string format_time(Int128 hour, Int128 minute, std::string_view marker, std::string_view zone);
 }  // namespace time
-namespace electronic { std::optional<std::string> parse(std::string_view text); }
+namespace electronic {
+std::optional<std::string> parse(std::string_view text);
+/// A spoken domain (and what follows it) as written; empty for a text without words.
+std::string parse_domain_part_with_case(std::string_view text);
+}  // namespace electronic
 namespace fraction { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }
-namespace telephone { std::optional<std::string> parse(std::string_view text); }
+namespace telephone {
+std::optional<std::string> parse(std::string_view text);
+std::optional<char> word_to_digit(std::string_view word);
+bool is_teen_word(std::string_view word);
+bool is_tens_word(std::string_view word);
+/// Whether a spelled letter group is written in capitals ("rtx", "usb").
+bool should_uppercase_abbrev(std::string_view letters);
+/// The digits of a spoken digit sequence with "double" and "triple", or none without a digit.
+std::optional<std::string> parse_digit_sequence_with_double(std::string_view text);
+/// A lower-case, trimmed spoken telephone number, grouped by its number of digits.
+std::optional<std::string> parse_phone_number(std::string_view text);
+}  // namespace telephone
 
 }  // namespace textnorm::itn::en

@@ -8,6 +8,8 @@ namespace textnorm::itn::en::words {
 
 std::string lower(std::string_view text) { return Text::lowercased(text); }
 
+std::string upper(std::string_view text) { return Text::uppercased(text); }
+
 std::string_view trim(std::string_view text) { return Text::trimmingWhiteSpace(text); }
 
 std::vector<std::string_view> split(std::string_view text) { return Text::splitOnWhiteSpace(text); }

@@ -17,6 +17,8 @@ namespace textnorm::itn::en::words {
 std::string lower(std::string_view text);
 /// The text without white space at either end.
 std::string_view trim(std::string_view text);
+/// Full root-locale upper-casing.
+std::string upper(std::string_view text);
 /// The words of a text, split at runs of white space.
 std::vector<std::string_view> split(std::string_view text);
 /// Words `from` up to (not including) `to`, joined with single spaces.
