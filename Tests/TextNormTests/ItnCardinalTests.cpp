@@ -42,7 +42,8 @@ TEST(ItnCardinal, ReadsSpokenNumbers) {
         {"", none}, {"a", none}, {"and", none}, {"a and", none},
         {"five", "5"}, {"zero", "0"}, {"oh", none}, {"o", none},
         {"one hundred and five", "105"}, {"a hundred", "100"}, {"a thousand", "1000"},
-        {"Two Thousand Twenty Four", "2024"}, {"  twenty   one  ", "21"},
+        {"Two Thousand Twenty Four", "2024"}, {"  twenty   one  ", "21"}, {"twenty\t\none", "21"},
+        {"twenty\u3000one", "21"}, {"\u2003five\u00A0", "5"},
         {"one oh one", "101"}, {"zero zero seven", "7"}, {"oh seven", "7"}, {"zero zero", "0"},
         {"one two three", "123"},
         // the year forms

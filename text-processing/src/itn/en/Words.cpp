@@ -1,5 +1,7 @@
 #include "itn/en/Words.hpp"
 
+#include <array>
+
 #include "DaxelCore/Support/Text.hpp"
 
 namespace Text = daxel::Text;
@@ -10,9 +12,49 @@ std::string lower(std::string_view text) { return Text::lowercased(text); }
 
 std::string upper(std::string_view text) { return Text::uppercased(text); }
 
-std::string_view trim(std::string_view text) { return Text::trimmingWhiteSpace(text); }
+namespace {
 
-std::vector<std::string_view> split(std::string_view text) { return Text::splitOnWhiteSpace(text); }
+/// White space among the ASCII characters, as the Unicode property has it.
+bool asciiWhiteSpace(unsigned char c) {
+    static const auto table = [] {
+        std::array<bool, 128> white{};
+        for (char32_t i = 0; i < 128; ++i) white[i] = Text::isWhiteSpace(i);
+        return white;
+    }();
+    return table[c];
+}
+
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+// The classes trim and split every span they are asked about, nearly always ASCII: that takes
+// a byte table instead of decoding characters.
+std::string_view trim(std::string_view text) {
+    if (!isAscii(text)) return Text::trimmingWhiteSpace(text);
+    std::size_t from = 0;
+    std::size_t to = text.size();
+    while (from < to && asciiWhiteSpace(static_cast<unsigned char>(text[from]))) ++from;
+    while (to > from && asciiWhiteSpace(static_cast<unsigned char>(text[to - 1]))) --to;
+    return text.substr(from, to - from);
+}
+
+std::vector<std::string_view> split(std::string_view text) {
+    if (!isAscii(text)) return Text::splitOnWhiteSpace(text);
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && asciiWhiteSpace(static_cast<unsigned char>(text[i]))) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !asciiWhiteSpace(static_cast<unsigned char>(text[i]))) ++i;
+        if (i > start) out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
 
 std::string join(const std::vector<std::string_view>& words, std::size_t from, std::size_t to) {
     std::string out;
