@@ -1,6 +1,10 @@
 // The English inverse classes as a caller of the flat interface sees them: whole phrases, and
 // spans of sentences found among other words.
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "TextNormTests/TextNormTesting.hpp"
 
 namespace {
@@ -51,6 +55,26 @@ TEST_F(ItnSentences, SpansAreReadAmongOtherWords) {
 TEST_F(ItnSentences, AviationReadsRunsOfNumberGroups) {
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 0, 0, 0)), "climb to 07:47");
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 1, 0, 0)), "climb to 747");
+}
+
+// Each test runs in a process of its own, so the word tables are first built here, by several
+// threads at once.
+TEST_F(ItnPhrases, ManyThreadsAtFirstUseGetTheSameAnswers) {
+    const Case cases[] = {
+        {"twenty one", "21"}, {"twenty third", "23rd"}, {"three quarters", "3/4"}, {"five dollars", "$5"},
+        {"five kilograms", "5 kg"}, {"doctor", "dr."}, {"comma", ","}, {"quarter to five", "04:45"},
+        {"the fifth of may", "5 may"}, {"nine one one", "911"}, {"a at b dot com", "a@b.com"},
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round)
+                for (const auto& c : cases)
+                    if (taken(textnorm_normalize(c.spoken)) != c.written) ++wrong;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
