@@ -15,7 +15,9 @@
 #include "TegloAudio/ITN/TextNormalizer.hpp"
 #include "TegloPlatform/Language/ScriptedLexicalTagger.hpp"
 #include "custom_rules/CustomRules.hpp"
+#include "itn/en/Classes.hpp"
 #include "lib/Pretokenizer.hpp"
+#include "lib/SentenceNormalizer.hpp"
 #include "textnorm.h"
 
 namespace {
@@ -76,6 +78,53 @@ BENCHMARK(BM_TnNormalizeSentence);
 
 void BM_TnNormalizeSentenceFloor(benchmark::State& state) { perSentence(state, written(), floorOf); }
 BENCHMARK(BM_TnNormalizeSentenceFloor);
+
+// The span search with the user rules alone (an empty store), beside all classes above.
+void BM_NormalizeSentenceRulesOnly(benchmark::State& state) {
+    textnorm_clear_rules();
+    static const textnorm::ClassTable rulesOnly{textnorm::itn_sentence_classes().front()};
+    perSentence(state, spoken(), [](const std::string& s) {
+        benchmark::DoNotOptimize(textnorm::normalize_sentence_with(rulesOnly, s, 16, {}));
+    });
+}
+BENCHMARK(BM_NormalizeSentenceRulesOnly);
+
+// Single classes on typical spans; a sentence start asks about 16 spans of 13 classes.
+template <class Parse>
+void perSpan(benchmark::State& state, std::string_view span, Parse parse) {
+    for (auto _ : state) benchmark::DoNotOptimize(parse(span));
+    state.counters["spans/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_WordsToNumberNineWords(benchmark::State& state) {
+    perSpan(state, "nine hundred ninety nine million eight hundred eighty eight", textnorm::itn::en::cardinal::words_to_number);
+}
+BENCHMARK(BM_WordsToNumberNineWords);
+
+void BM_MeasureWithoutUnit(benchmark::State& state) {
+    perSpan(state, "the quick brown fox jumps over", textnorm::itn::en::measure::parse);
+}
+BENCHMARK(BM_MeasureWithoutUnit);
+
+void BM_DateClass(benchmark::State& state) {
+    perSpan(state, "March third nineteen ninety nine", textnorm::itn::en::date::parse);
+}
+BENCHMARK(BM_DateClass);
+
+void BM_DateClassNoDate(benchmark::State& state) {
+    perSpan(state, "the quick brown fox jumps over", textnorm::itn::en::date::parse);
+}
+BENCHMARK(BM_DateClassNoDate);
+
+void BM_TimeClass(benchmark::State& state) {
+    perSpan(state, "half past seven in the evening", textnorm::itn::en::time::parse);
+}
+BENCHMARK(BM_TimeClass);
+
+void BM_TimeClassNoTime(benchmark::State& state) {
+    perSpan(state, "the quick brown fox jumps over", textnorm::itn::en::time::parse);
+}
+BENCHMARK(BM_TimeClassNoTime);
 
 // 1,000 rules "spoken phrase <k>" -> "P<k>"; half the lookups hit, half miss.
 void thousandRules() {

@@ -82,7 +82,7 @@ TEST(Detokenizer, RebuildsTheTextWithASpaceOnlyAfterAClosingCharacterBeforeALett
         {"a(b a[b a{b a\u00A7b", "a(b a[b a{b a\u00A7b"},
         {"x)\u00E9 x)- x)(", "x)\u00E9 x)- x)("},
         {"(twenty-five),", "(twenty-five),"},
-        {"  one \t two\n\nthree  ", "one two three"},
+        {"  alpha \t beta\n\ngamma  ", "alpha beta gamma"},
         {"end.) Next", "end.) Next"},
         {"", ""},
         {" \t\r\n\u3000", ""},
