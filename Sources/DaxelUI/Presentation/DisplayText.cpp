@@ -112,15 +112,39 @@ std::string byteCount(int64_t bytes, std::string_view locale) {
     return number(value, units[i].digits, loc) + " " + units[i].name;
 }
 
-std::string timestamp(Date date, std::string_view locale, std::string_view timeZone) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, localeFor(locale)));
-    if (!format) return {};
+namespace {
+
+/// The date through an ICU format of the locale, in the zone given or the user's.
+std::string formatted(icu::DateFormat* format, Date date, std::string_view timeZone) {
+    std::unique_ptr<icu::DateFormat> owned(format);
+    if (!owned) return {};
     if (!timeZone.empty())
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(std::string(timeZone))));
+        owned->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(std::string(timeZone))));
     icu::UnicodeString out;
-    format->format(date.unixSeconds() * 1000.0, out);
+    owned->format(date.unixSeconds() * 1000.0, out);
     return utf8(out);
+}
+
+}  // namespace
+
+std::string timestamp(Date date, std::string_view locale, std::string_view timeZone) {
+    return formatted(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, localeFor(locale)),
+        date, timeZone);
+}
+
+std::string date(Date date, std::string_view locale, std::string_view timeZone) {
+    return formatted(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, localeFor(locale)), date, timeZone);
+}
+
+std::string time(Date date, std::string_view locale, std::string_view timeZone) {
+    return formatted(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, localeFor(locale)), date, timeZone);
+}
+
+std::string integer(int64_t value, std::string_view locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto text = icu::number::NumberFormatter::withLocale(localeFor(locale)).formatInt(value, status).toString(status);
+    return U_SUCCESS(status) ? utf8(text) : std::to_string(value);
 }
 
 std::string purpose(LLMPurpose purpose) {
