@@ -42,20 +42,25 @@ struct LedgerBench {
     LedgerViewModel vm{log, clock, main};
     ~LedgerBench() { main.drainUntilIdle(); }
 
-    /// Rows "t0", "t1" ... a second apart, the newest last; `purposeOf` and `outcomeOf` vary them.
+    /// Rows "t100000", "t100001" ... a second apart, the newest last, of varied purpose and outcome.
     void record(int count, int from = 0, double instantStep = 1.0) {
-        for (int i = from; i < from + count; ++i) {
-            OutboundTransmission t;
-            t.id = TypedID<OutboundTransmission>("t" + std::to_string(100000 + i));
-            t.occurredAt = Date(600000000 + i * instantStep);
-            t.providerID = TypedID<ProviderConfiguration>("p");
-            t.providerName = "Provider";
-            t.endpointHost = "api.example.com";
-            t.modelID = "m";
-            t.purpose = i % 2 ? LLMPurpose::recall : LLMPurpose::extraction;
-            t.outcome = i % 3 ? TransmissionOutcome::sent : TransmissionOutcome::failed;
-            real->recordTransmission(t);
-        }
+        for (int i = from; i < from + count; ++i)
+            add("t" + std::to_string(100000 + i), Date(600000000 + i * instantStep),
+                i % 2 ? LLMPurpose::recall : LLMPurpose::extraction,
+                i % 3 ? TransmissionOutcome::sent : TransmissionOutcome::failed);
+    }
+    void add(const std::string& id, Date at, LLMPurpose purpose = LLMPurpose::extraction,
+             TransmissionOutcome outcome = TransmissionOutcome::sent) {
+        OutboundTransmission t;
+        t.id = TypedID<OutboundTransmission>(id);
+        t.occurredAt = at;
+        t.providerID = TypedID<ProviderConfiguration>("p");
+        t.providerName = "Provider";
+        t.endpointHost = "api.example.com";
+        t.modelID = "m";
+        t.purpose = purpose;
+        t.outcome = outcome;
+        real->recordTransmission(t);
     }
     void run() { main.drainUntilIdle(); }
     std::set<std::string> ids() const {
@@ -183,26 +188,8 @@ TEST(LedgerViewModel, rowsSharingTheLastInstantAcrossThePageBoundaryAreAllFetche
     LedgerBench b;
     // 194 rows at distinct instants, then 12 at one instant older than all of them, and 30 older.
     b.record(30, 0);
-    for (int i = 0; i < 12; ++i) {
-        OutboundTransmission t;
-        t.id = TypedID<OutboundTransmission>("tie" + std::to_string(10 + i));
-        t.occurredAt = Date(600000100.25);
-        t.providerID = TypedID<ProviderConfiguration>("p");
-        t.providerName = "Provider";
-        t.endpointHost = "h";
-        t.modelID = "m";
-        b.real->recordTransmission(t);
-    }
-    for (int i = 0; i < 194; ++i) {
-        OutboundTransmission t;
-        t.id = TypedID<OutboundTransmission>("new" + std::to_string(1000 + i));
-        t.occurredAt = Date(600001000 + i);
-        t.providerID = TypedID<ProviderConfiguration>("p");
-        t.providerName = "Provider";
-        t.endpointHost = "h";
-        t.modelID = "m";
-        b.real->recordTransmission(t);
-    }
+    for (int i = 0; i < 12; ++i) b.add("tie" + std::to_string(10 + i), Date(600000100.25));
+    for (int i = 0; i < 194; ++i) b.add("new" + std::to_string(1000 + i), Date(600001000 + i));
     b.vm.reload();
     b.run();
     ASSERT_EQ(b.vm.loaded()->size(), 200u);
