@@ -102,3 +102,7 @@ target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/T
 # toolkit wrapper's masking.
 daxel_benchmark(TextNormBenchmark textnorm TegloAudio)
 target_compile_definitions(TextNormBenchmark PRIVATE DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm")
+# The settings model on the Secret Service and the ledger model over a large ledger; the test
+# support's service fakes stand in for capture, the pipeline and the settings file.
+daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
+target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
