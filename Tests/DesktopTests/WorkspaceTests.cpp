@@ -73,5 +73,33 @@ TEST(LinuxWorkspace, revealShowsTheItemThroughTheFileManager) {
     waitpid(mock, nullptr, 0);
 }
 
+TEST(LinuxWorkspace, withoutAFileManagerRevealOpensTheFolderWithItsDefaultHandler) {
+    ASSERT_FALSE(hasOwner(fileManager));
+    const char* work = std::getenv("DAXEL_DESKTOP_WORK");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(work && data && config);
+    // A folder handler of our own that writes down the address it was given.
+    const std::filesystem::path opened = std::filesystem::path(work) / "opened.txt";
+    std::filesystem::create_directories(std::filesystem::path(data) / "applications");
+    std::ofstream(std::filesystem::path(data) / "applications" / "daxel-folder-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nMimeType=inode/directory;\n"
+        << "Exec=sh -c 'printf %s \"$1\" > " << opened.string() << "' sh %u\n";
+    std::filesystem::create_directories(config);
+    std::ofstream(std::filesystem::path(config) / "mimeapps.list")
+        << "[Default Applications]\ninode/directory=daxel-folder-recorder.desktop\n";
+
+    const std::filesystem::path item = std::filesystem::path(work) / "Fallback" / "daxel.sqlite";
+    std::filesystem::create_directories(item.parent_path());
+    std::ofstream(item) << "x";
+    desktop::linux_desktop::LinuxWorkspace workspace;
+    EXPECT_TRUE(workspace.reveal(item));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
+    std::ifstream in(opened);
+    const std::string address((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(address.find(item.parent_path().filename().string()), std::string::npos) << address;
+    EXPECT_EQ(address.find("daxel.sqlite"), std::string::npos) << "the folder, not the item: " << address;
+}
+
 }  // namespace
 }  // namespace daxel::desktoptests
