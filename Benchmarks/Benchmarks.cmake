@@ -111,3 +111,7 @@ daxel_benchmark(ChatModelBenchmark DaxelUI)
 daxel_benchmark(DropsBenchmark DaxelUI DaxelStore)
 pkg_check_modules(BENCH_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
 target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
+# The settings model on the Secret Service and the ledger model over a large ledger; the test
+# support's service fakes stand in for capture, the pipeline and the settings file.
+daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
+target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

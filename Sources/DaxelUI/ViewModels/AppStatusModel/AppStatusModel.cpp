@@ -141,6 +141,9 @@ void AppStatusModel::refresh(Done done) {
             self->setSettings(std::move(reading.settings));
             self->applyPipelineStatus(reading.pipeline);
             if (done) done();
+        },
+        [done](std::exception_ptr) {
+            if (done) done();
         });
 }
 
