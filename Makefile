@@ -29,14 +29,14 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	./scripts/bench build/bench/Benchmarks
 
-# The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60).
+# The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60); every module is
+# built with clang on the way.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz-json fuzz-url fuzz-stream-lines fuzz-query-analysis fuzz-redact fuzz-mcp-server fuzz-chat-markdown
-FUZZ_TARGETS += fuzz-textnorm
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DDAXEL_TESTS=OFF -DDAXEL_FUZZ=ON $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-	cmake --build build/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	# Every module and program, not only what the fuzz programs link: clang must build them all.
+	cmake --build build/fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz build/fuzz
 
 clean:
