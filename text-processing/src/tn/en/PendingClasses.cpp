@@ -30,11 +30,7 @@ std::optional<std::string> range::parse(std::string_view) { return std::nullopt;
 
 std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> ordinal::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> decimal::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> cardinal::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> serial::parse(std::string_view) { return std::nullopt; }
 
