@@ -18,10 +18,6 @@ std::optional<std::string> measure::parse(std::string_view) { return std::nullop
 
 std::optional<std::string> address::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> date::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> time::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> fraction::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }

@@ -1,0 +1,46 @@
+#pragma once
+// Small readers of written numbers shared by the spoken-form classes.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "DaxelCore/Support/Text.hpp"
+
+namespace textnorm::tn::en {
+
+/// Whether the text is non-empty and only ASCII digits.
+inline bool all_ascii_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+/// The value of a non-empty run of ASCII digits that fits in 32 bits.
+inline std::optional<std::uint32_t> digits_to_u32(std::string_view digits) {
+    if (!all_ascii_digits(digits)) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+/// The trimmed text's value when it is all ASCII digits and fits in 32 bits.
+inline std::optional<std::uint32_t> parse_u32(std::string_view text) {
+    return digits_to_u32(daxel::Text::trimmingWhiteSpace(text));
+}
+
+/// Like `digits_to_u32`, with one leading "+" allowed.
+inline std::optional<std::uint32_t> parse_unsigned(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    return digits_to_u32(text);
+}
+
+inline bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace textnorm::tn::en
