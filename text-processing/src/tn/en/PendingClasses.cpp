@@ -12,21 +12,15 @@ std::optional<std::string> math::parse(std::string_view) { return std::nullopt; 
 
 std::optional<std::string> roman::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> money::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> measure::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> address::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> fraction::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> range::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> decimal::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> serial::parse(std::string_view) { return std::nullopt; }
 

@@ -39,6 +39,28 @@ inline std::optional<std::uint32_t> parse_unsigned(std::string_view text) {
     return digits_to_u32(text);
 }
 
+/// A signed 64-bit value written with an optional "+" or "-" and ASCII digits only.
+inline std::optional<std::int64_t> parse_i64(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (!all_ascii_digits(text)) return std::nullopt;
+    // Accumulated as a negative value, whose range holds the most negative one.
+    std::int64_t value = 0;
+    for (const char c : text) {
+        const int digit = c - '0';
+        if (value < (INT64_MIN + digit) / 10) return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == INT64_MIN) return std::nullopt;
+        return -value;
+    }
+    return value;
+}
+
 inline bool ends_with(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
