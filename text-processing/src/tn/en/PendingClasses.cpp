@@ -12,8 +12,6 @@ std::optional<std::string> math::parse(std::string_view) { return std::nullopt; 
 
 std::optional<std::string> roman::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> measure::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> address::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
