@@ -12,6 +12,7 @@
 namespace textnorm::tn::en {
 namespace {
 
+using textnorm::testing::Pair;
 using textnorm::testing::taken;
 
 TEST(TnNumberWords, ChunksBelowTwoThousand) {
@@ -78,10 +79,7 @@ TEST(TnNumberWords, SpellDigitsSkipsEverythingButAsciiDigits) {
 }
 
 TEST(TnCardinal, ReadsWrittenNumbers) {
-    const struct {
-        const char* written;
-        std::optional<std::string> spoken;
-    } cases[] = {
+    const Pair cases[] = {
         {"0", "zero"},
         {"00", "zero zero"},
         {"05", "zero five"},

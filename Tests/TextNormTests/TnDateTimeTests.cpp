@@ -10,12 +10,8 @@
 namespace textnorm::tn::en {
 namespace {
 
+using textnorm::testing::Pair;
 using textnorm::testing::taken;
-
-struct Pair {
-    const char* written;
-    std::optional<std::string> spoken;
-};
 
 TEST(TnDateWords, Years) {
     const struct {

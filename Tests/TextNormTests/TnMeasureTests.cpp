@@ -9,13 +9,11 @@
 namespace textnorm::tn::en {
 namespace {
 
+using textnorm::testing::Pair;
 using textnorm::testing::taken;
 
 TEST(TnMeasure, ReadsNumbersWithUnits) {
-    const struct {
-        const char* written;
-        std::optional<std::string> spoken;
-    } cases[] = {
+    const Pair cases[] = {
         {"5 km", "five kilometers"},
         {"5km", "five kilometers"},
         {"1 km", "one kilometer"},

@@ -10,6 +10,7 @@
 namespace textnorm::tn::en {
 namespace {
 
+using textnorm::testing::Pair;
 using textnorm::testing::taken;
 
 TEST(TnOrdinalWords, TheLastWordBecomesOrdinal) {
@@ -28,10 +29,7 @@ TEST(TnOrdinalWords, TheLastWordBecomesOrdinal) {
 }
 
 TEST(TnOrdinal, ReadsWrittenOrdinals) {
-    const struct {
-        const char* written;
-        std::optional<std::string> spoken;
-    } cases[] = {
+    const Pair cases[] = {
         {"1st", "first"},
         {"2nd", "second"},
         {"3rd", "third"},

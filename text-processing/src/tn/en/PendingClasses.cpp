@@ -8,15 +8,9 @@ namespace textnorm::tn::en {
 
 std::optional<std::string> whitelist::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> math::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> roman::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> address::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> range::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
 
