@@ -80,7 +80,7 @@ TEST(Detokenizer, RebuildsTheTextWithASpaceOnlyAfterAClosingCharacterBeforeALett
         {"don't", "don't"},
         {"well-known", "well-known"},
         // Not a closing character, or not an ASCII letter or digit after it.
-        {"a(b a[b a{b a\u00A7b", "a(b a[b a{b a\u00A7b"},
+        {"a(b a[b a{b a\u00A7b", "a(b a[b a{b a\u00A7b", "a(b a[b a{b a section b"},
         {"x)\u00E9 x)- x)(", "x)\u00E9 x)- x)("},
         {"(twenty-five),", "(twenty-five),"},
         {"  one \t two\n\nthree  ", "one two three"},

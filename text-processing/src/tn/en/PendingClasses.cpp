@@ -6,16 +6,10 @@
 
 namespace textnorm::tn::en {
 
-std::optional<std::string> whitelist::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> address::parse(std::string_view) { return std::nullopt; }
 
 std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> telephone::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> serial::parse(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> word::parse(std::string_view) { return std::nullopt; }
 
 }  // namespace textnorm::tn::en
