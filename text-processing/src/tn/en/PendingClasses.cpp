@@ -8,8 +8,6 @@ namespace textnorm::tn::en {
 
 std::optional<std::string> address::parse(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> electronic::parse(std::string_view) { return std::nullopt; }
-
 std::optional<std::string> serial::parse(std::string_view) { return std::nullopt; }
 
 }  // namespace textnorm::tn::en
