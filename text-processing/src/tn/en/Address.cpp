@@ -57,13 +57,6 @@ std::optional<std::string_view> lookup(const WordMap& map, std::string_view key)
     return found->second;
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 /// The house number read like a year, with every "oh" said "zero" ("nineteen zero five").
 std::string read_house_number(std::uint32_t number) {
     const std::string year = verbalize_year(number);

@@ -55,34 +55,8 @@ const WordSet& compound_words() {
     return set;
 }
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_letters(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), ascii_letter);
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::vector<std::string_view> split(std::string_view text, char at) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t found = text.find(at, start);
-        parts.push_back(text.substr(start, found == std::string_view::npos ? found : found - start));
-        if (found == std::string_view::npos) return parts;
-        start = found + 1;
-    }
 }
 
 std::string joined(const std::vector<std::string>& words, std::string_view separator) {
@@ -183,7 +157,7 @@ std::string render_remainder(std::string_view text, bool link_context) {
 
 std::string render_domain_path(std::string_view text, bool link_context) {
     const std::size_t slash = text.find('/');
-    const std::vector<std::string_view> labels = split(text.substr(0, slash), '.');
+    const std::vector<std::string_view> labels = split_at(text.substr(0, slash), '.');
     std::vector<std::string> words;
     for (std::size_t i = 0; i < labels.size(); ++i)
         words.push_back(render_label(labels[i], link_context, i + 1 == labels.size()));
@@ -193,7 +167,7 @@ std::string render_domain_path(std::string_view text, bool link_context) {
 }
 
 bool is_bare_domain(std::string_view text) {
-    const std::vector<std::string_view> labels = split(text.substr(0, text.find('/')), '.');
+    const std::vector<std::string_view> labels = split_at(text.substr(0, text.find('/')), '.');
     if (labels.size() < 2) return false;
     if (std::any_of(labels.begin(), labels.end(), [](std::string_view label) { return label.empty(); })) return false;
     const std::string_view last = labels.back();
@@ -209,7 +183,7 @@ std::optional<std::string> parse_email(std::string_view text) {
     const std::string_view domain = text.substr(at + 1);
     if (domain.empty() || domain.find('@') != std::string_view::npos) return std::nullopt;
     std::vector<std::string> pieces;
-    for (const std::string_view piece : split(local, '.')) pieces.push_back(render_label(piece, true, false));
+    for (const std::string_view piece : split_at(local, '.')) pieces.push_back(render_label(piece, true, false));
     return joined(pieces, " dot ") + " at " + render_domain_path(domain, true);
 }
 
@@ -218,7 +192,7 @@ std::optional<std::string> parse_slash_words(std::string_view text) {
         ascii_lower(text) == "and/or") {
         return std::nullopt;
     }
-    const std::vector<std::string_view> parts = split(text, '/');
+    const std::vector<std::string_view> parts = split_at(text, '/');
     if (parts.size() < 2 || !std::all_of(parts.begin(), parts.end(), all_letters)) return std::nullopt;
     std::vector<std::string> words;
     for (const std::string_view part : parts) words.push_back(ascii_lower(part));
@@ -226,7 +200,7 @@ std::optional<std::string> parse_slash_words(std::string_view text) {
 }
 
 std::optional<std::string> parse_ipv4(std::string_view text) {
-    const std::vector<std::string_view> parts = split(text, '.');
+    const std::vector<std::string_view> parts = split_at(text, '.');
     if (parts.size() != 4) return std::nullopt;
     std::vector<std::string> words;
     for (const std::string_view part : parts) {

@@ -22,12 +22,10 @@ struct Denominator {
 constexpr std::array<Denominator, 3> kDenominators = {
     {{2, "half", "halves"}, {3, "third", "thirds"}, {4, "quarter", "quarters"}}};
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 /// The denominator without an ordinal ending of any letter case ("4th" → "4").
 std::string_view without_ordinal_ending(std::string_view text) {
     if (text.size() <= 2 || !all_ascii_digits(text.substr(0, text.size() - 2))) return text;
-    const std::string ending{ascii_lower(text[text.size() - 2]), ascii_lower(text.back())};
+    const std::string ending = ascii_lower(text.substr(text.size() - 2));
     if (ending == "st" || ending == "nd" || ending == "rd" || ending == "th") return text.substr(0, text.size() - 2);
     return text;
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr std::array<std::pair<char, std::string_view>, 5> kOperators = {
     {{'=', "equals"}, {'+', "plus"}, {'-', "minus"}, {'*', "times"}, {'/', "divided by"}}};
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 

@@ -127,19 +127,12 @@ const std::vector<const UnitRow*>& longest_first() {
     return rows;
 }
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /// An unsigned number that the "and" reading can say: values from 2 × 10^21 are declined.
 std::optional<UInt128> readable(std::string_view digits) {
     const auto value = parse_uint128(digits);
     if (!value || !fits_and_reading(*value)) return std::nullopt;
     return value;
-}
-
-std::string without_commas(std::string_view text) {
-    std::string out(text);
-    std::erase(out, ',');
-    return out;
 }
 
 std::optional<std::string> joined_unit(std::string_view t) {

@@ -63,12 +63,6 @@ bool amount_characters(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.'; });
 }
 
-std::string without_commas(std::string_view text) {
-    std::string out(text);
-    std::erase(out, ',');
-    return out;
-}
-
 std::string counted(std::int64_t n, std::string_view one, std::string_view many) {
     if (n == 1) return "one " + std::string(one);
     return amount_words(n) + " " + std::string(many);

@@ -3,11 +3,38 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "DaxelCore/Support/Text.hpp"
 
 namespace textnorm::tn::en {
+
+inline bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+/// The text with its ASCII capitals made small; every other byte kept.
+inline std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+/// The text with its ASCII small letters made capitals; every other byte kept.
+inline std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+inline std::string without_commas(std::string_view text) {
+    std::string out(text);
+    std::erase(out, ',');
+    return out;
+}
 
 /// Whether the text is non-empty and only ASCII digits.
 inline bool all_ascii_digits(std::string_view text) {
@@ -59,6 +86,17 @@ inline std::optional<std::int64_t> parse_i64(std::string_view text) {
         return -value;
     }
     return value;
+}
+
+/// The pieces between every `at`, empty ones included.
+inline std::vector<std::string_view> split_at(std::string_view text, char at) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t found = text.find(at, start);
+        parts.push_back(text.substr(start, found == std::string_view::npos ? found : found - start));
+        if (found == std::string_view::npos) return parts;
+        start = found + 1;
+    }
 }
 
 inline bool ends_with(std::string_view text, std::string_view end) {

@@ -21,8 +21,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kSymbols
     {"\u00A3", "pound"}, {"\u00A5", "yen"}, {"\u20A9", "won"}, {"\u20AC", "euro"},
 }};
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 /// The symbol that opens the text, if any.
 const std::pair<std::string_view, std::string_view>* symbol_at(std::string_view text) {

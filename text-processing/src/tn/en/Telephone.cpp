@@ -16,8 +16,6 @@ namespace Text = daxel::Text;
 namespace {
 
 bool group_separator(char c) { return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.'; }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::vector<std::string> split_phone_groups(std::string_view text) {
     std::vector<std::string> groups;
@@ -37,13 +35,7 @@ std::vector<std::string> split_phone_groups(std::string_view text) {
 std::optional<std::string> code_reading(std::string_view t) {
     if (t.find('-') == std::string_view::npos) return std::nullopt;
     if (std::any_of(t.begin(), t.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return std::nullopt;
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t hyphen = t.find('-', start);
-        parts.push_back(t.substr(start, hyphen == std::string_view::npos ? hyphen : hyphen - start));
-        if (hyphen == std::string_view::npos) break;
-        start = hyphen + 1;
-    }
+    const std::vector<std::string_view> parts = split_at(t, '-');
     if (parts.size() < 3) return std::nullopt;
     bool any_digits = false, any_letters = false;
     for (const std::string_view part : parts) {

@@ -6,6 +6,7 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
+#include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
 
@@ -22,8 +23,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kSymbols
     {"\u00BA", "degree"},  {"\u20A9", "won"},      {"\u20AC", "euro"},   {"\u2122", "trademark"},
 }};
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
