@@ -5,15 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/DateWords.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -61,7 +58,7 @@ std::optional<std::string_view> lookup(const WordMap& map, std::string_view key)
 std::string read_house_number(std::uint32_t number) {
     const std::string year = verbalize_year(number);
     std::string out;
-    for (const std::string_view word : Text::splitOnWhiteSpace(year)) {
+    for (const std::string_view word : split_words(year)) {
         if (!out.empty()) out += ' ';
         out += word == "oh" ? "zero" : word;
     }
@@ -73,7 +70,7 @@ std::string read_house_number(std::uint32_t number) {
 namespace address {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (!t.empty()) {
         const char last = t.back();
         if (!((last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9')))
@@ -87,7 +84,7 @@ std::optional<std::string> parse(std::string_view text) {
             spaced += c;
         }
     }
-    const std::vector<std::string_view> tokens = Text::splitOnWhiteSpace(spaced);
+    const std::vector<std::string_view> tokens = split_words(spaced);
     if (tokens.size() < 2) return std::nullopt;
     const auto house = digits_to_u32(tokens[0]);
     if (!house) return std::nullopt;

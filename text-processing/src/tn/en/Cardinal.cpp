@@ -2,13 +2,11 @@
 
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
+#include "tn/en/Reading.hpp"
 #include "tn/en/NumberWords.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -124,7 +122,7 @@ std::string spell_digits(std::string_view text) {
 namespace cardinal {
 
 std::optional<std::string> parse(std::string_view text) {
-    std::string_view rest = Text::trimmingWhiteSpace(text);
+    std::string_view rest = trim(text);
     if (rest.empty()) return std::nullopt;
     const bool negative = rest.front() == '-';
     if (negative) rest.remove_prefix(1);

@@ -5,15 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/DateWords.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -74,12 +71,12 @@ std::optional<std::string> parse_word_date(std::string_view text) {
     std::string spaced(text);
     for (char& c : spaced)
         if (c == ',' || c == '-') c = ' ';
-    const std::vector<std::string_view> parts = Text::splitOnWhiteSpace(spaced);
+    const std::vector<std::string_view> parts = split_words(spaced);
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
     std::optional<std::string> year;
     const bool comma = text.find(',') != std::string_view::npos;
     if (parts.size() == 3) {
-        const std::string_view field = strip_trailing_dots(Text::trimmingWhiteSpace(parts[2]));
+        const std::string_view field = strip_trailing_dots(trim(parts[2]));
         if (field.size() != 4 || !all_ascii_digits(field)) return std::nullopt;
         year = verbalize_year(*digits_to_u32(field));
     }
@@ -105,7 +102,7 @@ std::optional<std::string> parse_decade(std::string_view t) {
         const std::uint32_t value = *digits_to_u32(d);
         if (value < 1000 || value % 10 != 0) return std::nullopt;
         const std::string year = verbalize_year(value);
-        const std::vector<std::string_view> parts = Text::splitOnWhiteSpace(year);
+        const std::vector<std::string_view> parts = split_words(year);
         const auto plural = pluralize_decade_word(parts.back());
         if (!plural) return std::nullopt;
         std::string out;
@@ -135,9 +132,9 @@ std::optional<std::string> parse_numeric_date(std::string_view t) {
     if (separator == 0) return std::nullopt;
     const std::size_t first = t.find(separator);
     const std::size_t second = t.find(separator, first + 1);
-    const std::string_view p0 = Text::trimmingWhiteSpace(t.substr(0, first));
-    const std::string_view p1 = Text::trimmingWhiteSpace(t.substr(first + 1, second - first - 1));
-    const std::string_view p2 = Text::trimmingWhiteSpace(t.substr(second + 1));
+    const std::string_view p0 = trim(t.substr(0, first));
+    const std::string_view p1 = trim(t.substr(first + 1, second - first - 1));
+    const std::string_view p2 = trim(t.substr(second + 1));
 
     if (const auto month = parse_month(p0)) {
         const auto day = parse_day(p1);
@@ -168,8 +165,8 @@ std::optional<std::string> parse_numeric_date(std::string_view t) {
 std::optional<std::string> parse_quarter(std::string_view t) {
     const std::size_t at = t.find_first_of("Qq");
     if (at == std::string_view::npos) return std::nullopt;
-    const auto quarter = parse_unsigned(Text::trimmingWhiteSpace(t.substr(0, at)));
-    const std::string_view year = Text::trimmingWhiteSpace(t.substr(at + 1));
+    const auto quarter = parse_unsigned(trim(t.substr(0, at)));
+    const std::string_view year = trim(t.substr(at + 1));
     if (!quarter || *quarter < 1 || *quarter > 4) return std::nullopt;
     if (!all_ascii_digits(year) || (year.size() != 2 && year.size() != 4)) return std::nullopt;
     return "the " + ordinal_word(*quarter) + " quarter of " + verbalize_year(*digits_to_u32(year));
@@ -178,10 +175,10 @@ std::optional<std::string> parse_quarter(std::string_view t) {
 std::optional<std::string> parse_era(std::string_view t) {
     const std::size_t at = t.rfind(' ');
     if (at == std::string_view::npos) return std::nullopt;
-    std::string era = Text::uppercased(Text::trimmingWhiteSpace(t.substr(at + 1)));
+    std::string era = ascii_upper(trim(t.substr(at + 1)));
     std::erase(era, '.');
     if (era != "AD" && era != "BC") return std::nullopt;
-    const auto year = digits_to_u32(Text::trimmingWhiteSpace(t.substr(0, at)));
+    const auto year = digits_to_u32(trim(t.substr(0, at)));
     if (!year) return std::nullopt;
     return verbalize_year(*year) + " " + era;
 }
@@ -208,7 +205,7 @@ std::string verbalize_year(std::uint32_t y) {
 }
 
 std::optional<std::string_view> parse_month(std::string_view text) {
-    const std::string key = Text::lowercased(strip_trailing_dots(Text::trimmingWhiteSpace(text)));
+    const std::string key = ascii_lower(strip_trailing_dots(trim(text)));
     for (const auto& [form, name] : kMonthForms)
         if (key == form) return name;
     return std::nullopt;
@@ -231,7 +228,7 @@ std::optional<std::string_view> pluralize_decade_word(std::string_view word) {
 }
 
 std::optional<std::uint32_t> parse_day(std::string_view text) {
-    std::string_view rest = Text::trimmingWhiteSpace(text);
+    std::string_view rest = trim(text);
     for (const std::string_view suffix : {"st", "nd", "rd", "th"})
         while (ends_with(rest, suffix)) rest.remove_suffix(suffix.size());
     const auto day = digits_to_u32(rest);
@@ -242,7 +239,7 @@ std::optional<std::uint32_t> parse_day(std::string_view text) {
 namespace date {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (auto decade = parse_decade(t)) return decade;
     if (t.size() >= 4 && t.substr(0, 4) == "the ") {
         auto dated = parse_word_date(t.substr(4));

@@ -2,14 +2,11 @@
 
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -24,14 +21,14 @@ constexpr std::string_view kScaleLetters = "KMBGT";
 namespace decimal {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.empty()) return std::nullopt;
 
     std::string_view number = t;
     std::string_view scale;
     for (const std::string_view word : kScaleWords) {
         if (!ends_with(t, word)) continue;
-        const std::string_view rest = Text::trimmingWhiteSpace(t.substr(0, t.size() - word.size()));
+        const std::string_view rest = trim(t.substr(0, t.size() - word.size()));
         if (rest.empty()) continue;
         number = rest;
         scale = word;
@@ -39,7 +36,7 @@ std::optional<std::string> parse(std::string_view text) {
     }
     if (scale.empty() && t.size() > 1 && kScaleLetters.find(t.back()) != std::string_view::npos &&
         t[t.size() - 2] == ' ') {
-        const std::string_view rest = Text::trimmingWhiteSpace(t.substr(0, t.size() - 1));
+        const std::string_view rest = trim(t.substr(0, t.size() - 1));
         if (!rest.empty()) {
             number = rest;
             scale = t.substr(t.size() - 1);

@@ -7,14 +7,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -223,13 +220,13 @@ constexpr std::array<Protocol, 4> kProtocols = {
 namespace electronic {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.empty()) return std::nullopt;
     const bool opens = ascii_letter(t.front()) || ascii_digit(t.front());
     const bool closes = ascii_letter(t.back()) || ascii_digit(t.back()) || t.back() == '/';
     if (!opens || !closes) return std::nullopt;
     if (auto words = parse_slash_words(t)) return words;
-    if (Text::splitOnWhiteSpace(t).size() != 1) return std::nullopt;
+    if (split_words(t).size() != 1) return std::nullopt;
     if (auto address = parse_ipv4(t)) return address;
     if (t.find('@') != std::string_view::npos) return parse_email(t);
     const std::string lower = ascii_lower(t);

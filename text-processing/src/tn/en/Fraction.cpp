@@ -2,14 +2,11 @@
 
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -33,9 +30,9 @@ std::string_view without_ordinal_ending(std::string_view text) {
 std::optional<std::string> parse_simple(std::string_view text, bool mixed) {
     const std::size_t slash = text.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
-    const auto numerator = parse_i64(Text::trimmingWhiteSpace(text.substr(0, slash)));
+    const auto numerator = parse_i64(trim(text.substr(0, slash)));
     const auto denominator =
-        parse_i64(without_ordinal_ending(Text::trimmingWhiteSpace(text.substr(slash + 1))));
+        parse_i64(without_ordinal_ending(trim(text.substr(slash + 1))));
     if (!numerator || !denominator) return std::nullopt;
     const std::string words = number_to_words(*numerator);
     if (*denominator == 1) return words + " over one";
@@ -58,16 +55,16 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 namespace fraction {
 
 std::optional<std::string> parse(std::string_view text) {
-    std::string t(Text::trimmingWhiteSpace(text));
+    std::string t(trim(text));
     if (t.find('/') == std::string::npos) return std::nullopt;
     replace_all(t, " /", "/");
     replace_all(t, "/ ", "/");
     const std::size_t space = t.find(' ');
     if (space == std::string::npos) return parse_simple(t, false);
     const std::string_view view = t;
-    const auto whole = parse_i64(Text::trimmingWhiteSpace(view.substr(0, space)));
+    const auto whole = parse_i64(trim(view.substr(0, space)));
     if (!whole) return std::nullopt;
-    const auto part = parse_simple(Text::trimmingWhiteSpace(view.substr(space + 1)), true);
+    const auto part = parse_simple(trim(view.substr(space + 1)), true);
     if (!part) return std::nullopt;
     return number_to_words(*whole) + " and " + *part;
 }

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -23,7 +20,7 @@ constexpr std::array<std::pair<char, std::string_view>, 5> kOperators = {
 namespace math {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.find('=') == std::string_view::npos) return std::nullopt;
     std::string spaced;
     for (const char c : t) {
@@ -38,7 +35,7 @@ std::optional<std::string> parse(std::string_view text) {
         }
     }
     std::string out;
-    for (const std::string_view token : Text::splitOnWhiteSpace(spaced)) {
+    for (const std::string_view token : split_words(spaced)) {
         std::string word;
         if (token.size() == 1) {
             for (const auto& [written, spoken] : kOperators)

@@ -6,14 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -179,17 +176,17 @@ std::optional<std::string> with_unit(std::string_view number_text, std::string_v
         *digits_to_u32(number_text) % 10 == 0) {
         return std::nullopt;  // a decade such as "1990 s"
     }
-    const std::vector<std::string_view> words = Text::splitOnWhiteSpace(number_text);
-    const std::string last = Text::lowercased(words.back());
+    const std::vector<std::string_view> words = split_words(number_text);
+    const std::string last = ascii_lower(words.back());
     if (std::find(kScaleWords.begin(), kScaleWords.end(), last) != kScaleWords.end()) {
         const std::string_view before =
-            Text::trimmingWhiteSpace(number_text.substr(0, static_cast<std::size_t>(words.back().data() - number_text.data())));
+            trim(number_text.substr(0, static_cast<std::size_t>(words.back().data() - number_text.data())));
         if (const auto n = readable(without_commas(before))) {
             return number_to_words_and(*n) + " " + last + " " + std::string(unit.plural);
         }
     }
     const bool negative = number_text.front() == '-';
-    if (negative) number_text = Text::trimmingWhiteSpace(number_text.substr(1));
+    if (negative) number_text = trim(number_text.substr(1));
     const std::string digits = without_commas(number_text);
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
         return std::nullopt;
@@ -219,7 +216,7 @@ std::optional<std::string> unit_table(std::string_view t) {
             const bool one_letter = key.size() == 1 && ascii_letter(key.front());
             if (one_letter ? before != ' ' : (before != ' ' && !(before >= '0' && before <= '9'))) continue;
         }
-        const std::string_view number_text = Text::trimmingWhiteSpace(t.substr(0, t.size() - key.size()));
+        const std::string_view number_text = trim(t.substr(0, t.size() - key.size()));
         if (number_text.empty()) continue;
         if (auto spoken = with_unit(number_text, key, row->info)) return spoken;
     }
@@ -229,9 +226,9 @@ std::optional<std::string> unit_table(std::string_view t) {
 std::optional<std::string> rate(std::string_view t) {
     const std::size_t slash = t.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
-    const auto unit = units().find(Text::trimmingWhiteSpace(t.substr(slash + 1)));
+    const auto unit = units().find(trim(t.substr(slash + 1)));
     if (unit == units().end()) return std::nullopt;
-    const std::string_view before = Text::trimmingWhiteSpace(t.substr(0, slash));
+    const std::string_view before = trim(t.substr(0, slash));
     std::optional<std::string> reading = measure::parse(before);
     if (!reading) {
         const auto n = readable(without_commas(before));
@@ -246,7 +243,7 @@ std::optional<std::string> rate(std::string_view t) {
 namespace measure {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.empty()) return std::nullopt;
     if (auto spoken = joined_unit(t)) return spoken;
     if (auto spoken = parse_dimension(t)) return spoken;

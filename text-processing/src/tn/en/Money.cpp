@@ -4,15 +4,12 @@
 #include <array>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/MoneyWords.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -135,11 +132,11 @@ std::string amount_words(std::int64_t n) {
 namespace money {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.empty()) return std::nullopt;
 
     if (const std::size_t slash = t.find('/'); slash != std::string_view::npos) {
-        const std::string_view period = Text::trimmingWhiteSpace(t.substr(slash + 1));
+        const std::string_view period = trim(t.substr(slash + 1));
         for (const Named& candidate : kPeriods) {
             if (period != candidate.written) continue;
             if (auto amount = parse(t.substr(0, slash))) return *amount + " per " + std::string(candidate.word);
@@ -155,12 +152,12 @@ std::optional<std::string> parse(std::string_view text) {
         }
     }
     if (currency == nullptr) return std::nullopt;
-    const std::string_view amount = Text::trimmingWhiteSpace(t.substr(currency->symbol.size()));
+    const std::string_view amount = trim(t.substr(currency->symbol.size()));
     if (amount.empty()) return std::nullopt;
 
     for (const Named& scale : kScales) {
         if (!ends_with(amount, scale.written)) continue;
-        const std::string_view number = Text::trimmingWhiteSpace(amount.substr(0, amount.size() - scale.written.size()));
+        const std::string_view number = trim(amount.substr(0, amount.size() - scale.written.size()));
         if (number.empty() || !amount_characters(number)) continue;
         if (std::count(number.begin(), number.end(), '.') > 1) return plain(number, *currency);
         return scaled(number, scale.word, *currency);

@@ -5,13 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
+#include "tn/en/Reading.hpp"
 #include "tn/en/NumberWords.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -72,7 +70,7 @@ std::string number_to_ordinal_words(std::int64_t n) { return cardinal_to_ordinal
 namespace ordinal {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view trimmed = Text::trimmingWhiteSpace(text);
+    const std::string_view trimmed = trim(text);
     if (trimmed.size() < 2) return std::nullopt;
     const std::string_view suffix = trimmed.substr(trimmed.size() - 2);
     if (suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th") return std::nullopt;

@@ -2,14 +2,11 @@
 
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/DateWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -24,7 +21,7 @@ struct Sides {
 std::optional<Sides> around(std::string_view text, char joiner) {
     const std::size_t at = text.find(joiner);
     if (at == std::string_view::npos) return std::nullopt;
-    const Sides sides{Text::trimmingWhiteSpace(text.substr(0, at)), Text::trimmingWhiteSpace(text.substr(at + 1))};
+    const Sides sides{trim(text.substr(0, at)), trim(text.substr(at + 1))};
     if (sides.left.empty() || sides.right.empty()) return std::nullopt;
     return sides;
 }
@@ -77,7 +74,7 @@ std::optional<std::string> hyphen_range(const Sides& sides) {
 namespace range {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.size() > 3 && t.starts_with("mid-")) {
         const auto dated = date::parse(t.substr(4));
         if (!dated) return std::nullopt;

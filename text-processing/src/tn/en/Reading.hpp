@@ -36,6 +36,50 @@ inline std::string without_commas(std::string_view text) {
     return out;
 }
 
+/// The text without its leading and trailing white space (the Unicode White_Space property).
+/// Unlike a walk over the whole text, only the characters at its two ends are looked at: the
+/// classes trim every candidate and every piece of it.
+inline std::string_view trim(std::string_view text) {
+    const auto white_at = [&](std::size_t at, std::size_t& next) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            next = at + 1;
+            return byte == ' ' || (byte >= '\t' && byte <= '\r');
+        }
+        next = at;
+        return daxel::Text::isWhiteSpace(daxel::Text::decodeCodePoint(text, next));
+    };
+    std::size_t start = 0;
+    for (std::size_t next = 0; start < text.size() && white_at(start, next);) start = next;
+    std::size_t end = text.size();
+    while (end > start) {
+        std::size_t at = end - 1;
+        while (at > start && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        std::size_t next = at;
+        if (!white_at(at, next)) break;
+        end = at;
+    }
+    return text.substr(start, end - start);
+}
+
+/// The runs of characters that are not white space.
+inline std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool white = byte < 0x80 ? (byte == ' ' || (byte >= '\t' && byte <= '\r'))
+                                       : daxel::Text::isWhiteSpace(daxel::Text::decodeCodePoint(text, i));
+        if (byte < 0x80) ++i;
+        if (!white) continue;
+        if (at > start) words.push_back(text.substr(start, at - start));
+        start = i;
+    }
+    if (text.size() > start) words.push_back(text.substr(start));
+    return words;
+}
+
 /// Whether the text is non-empty and only ASCII digits.
 inline bool all_ascii_digits(std::string_view text) {
     if (text.empty()) return false;
@@ -57,7 +101,7 @@ inline std::optional<std::uint32_t> digits_to_u32(std::string_view digits) {
 
 /// The trimmed text's value when it is all ASCII digits and fits in 32 bits.
 inline std::optional<std::uint32_t> parse_u32(std::string_view text) {
-    return digits_to_u32(daxel::Text::trimmingWhiteSpace(text));
+    return digits_to_u32(trim(text));
 }
 
 /// Like `digits_to_u32`, with one leading "+" allowed.

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
+#include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -57,15 +55,15 @@ bool capitalised_name(std::string_view word) {
 namespace roman {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     const std::size_t space = t.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view word = t.substr(0, space);
-    const std::string_view numeral = Text::trimmingWhiteSpace(t.substr(space + 1));
+    const std::string_view numeral = trim(t.substr(space + 1));
     if (numeral.empty()) return std::nullopt;
     const auto total = numeral_value(numeral);
     if (!total) return std::nullopt;
-    const std::string lowered = Text::lowercased(word);
+    const std::string lowered = ascii_lower(word);
     if (std::find(kDivisions.begin(), kDivisions.end(), lowered) != kDivisions.end())
         return std::string(word) + " " + number_to_words(*total);
     if (numeral.size() > 1 && capitalised_name(word)) return std::string(word) + " " + number_to_ordinal_words(*total);

@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -90,7 +87,7 @@ bool allowed(std::string_view text) {
 namespace serial {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.empty() || !allowed(t) || std::none_of(t.begin(), t.end(), ascii_digit)) return std::nullopt;
     // Capitals followed by 0, 1 or 2 ("CO2", "A1") are no code.
     if (t.size() >= 2 && std::all_of(t.begin(), t.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; }) &&

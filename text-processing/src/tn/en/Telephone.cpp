@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -70,7 +67,7 @@ std::optional<std::string> number_reading(std::string_view t) {
         return std::nullopt;
     if (std::none_of(t.begin(), t.end(), group_separator)) return std::nullopt;
     const bool plus = t.front() == '+';
-    const std::vector<std::string> groups = split_phone_groups(plus ? Text::trimmingWhiteSpace(t.substr(1)) : t);
+    const std::vector<std::string> groups = split_phone_groups(plus ? trim(t.substr(1)) : t);
     if (groups.empty()) return std::nullopt;
     std::string out = plus ? "plus " : "";
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -85,7 +82,7 @@ std::optional<std::string> number_reading(std::string_view t) {
 namespace telephone {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (t.empty()) return std::nullopt;
     if (auto code = code_reading(t)) return code;
     return number_reading(t);

@@ -3,14 +3,11 @@
 #include <array>
 #include <vector>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -84,7 +81,7 @@ std::optional<std::string> spell_colon_time(std::string_view clock, bool oclock)
 namespace time {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string lowered = Text::lowercased(Text::trimmingWhiteSpace(text));
+    const std::string lowered = ascii_lower(trim(text));
     std::string_view work = lowered;
 
     std::string_view zone;
@@ -99,7 +96,7 @@ std::optional<std::string> parse(std::string_view text) {
         zone = candidate.word;
         break;
     }
-    work = Text::trimmingWhiteSpace(work);
+    work = trim(work);
 
     std::string_view marker;
     for (const Marker& candidate : kMarkers) {
@@ -109,7 +106,7 @@ std::optional<std::string> parse(std::string_view text) {
             break;
         }
     }
-    const std::string_view clock = Text::trimmingWhiteSpace(work);
+    const std::string_view clock = trim(work);
 
     std::optional<std::string> spoken;
     if (clock.find(':') != std::string_view::npos) {

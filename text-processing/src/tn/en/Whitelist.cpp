@@ -4,12 +4,10 @@
 #include <array>
 #include <unordered_map>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
+#include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -56,7 +54,7 @@ std::optional<std::string> merge_initials(std::string_view text) {
 namespace whitelist {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
+    const std::string_view t = trim(text);
     if (const auto found = whitelist_table().find(t); found != whitelist_table().end())
         return std::string(found->second);
     if (t.find('.') == std::string_view::npos) return std::nullopt;

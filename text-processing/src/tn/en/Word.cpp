@@ -3,14 +3,11 @@
 
 #include <array>
 
-#include "DaxelCore/Support/Text.hpp"
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
 
 namespace textnorm::tn::en {
-
-namespace Text = daxel::Text;
 
 namespace {
 
@@ -29,9 +26,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kSymbols
 namespace word {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = Text::trimmingWhiteSpace(text);
-    if (t.empty() || Text::splitOnWhiteSpace(t).size() != 1) return std::nullopt;
-    if (Text::lowercased(t) == "and/or") return std::nullopt;
+    const std::string_view t = trim(text);
+    if (t.empty() || split_words(t).size() != 1) return std::nullopt;
+    if (ascii_lower(t) == "and/or") return std::nullopt;
 
     std::string out;
     bool symbol = false, letters = false, digits = false, lower = false;
