@@ -140,6 +140,9 @@ TEST(TnMoney, ReadsAmounts) {
         {"$30/d", "thirty dollars per day"},
         {"\u20AC2.5bn", std::nullopt},
         {"$1,000.5 million", std::nullopt},
+        // Nothing after the point of a scaled amount: no "point" with nothing to say after it.
+        {"$5. million", std::nullopt},
+        {"$1.2.3m", "one point two three dollars"},
         {"$5/kg", std::nullopt},
         {"$5/HR", std::nullopt},
         {"$", std::nullopt},

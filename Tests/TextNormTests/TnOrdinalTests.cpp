@@ -21,7 +21,7 @@ TEST(TnOrdinalWords, TheLastWordBecomesOrdinal) {
         {"twenty one", "twenty first"},   {"one hundred", "one hundredth"},
         {"one hundred one", "one hundred first"}, {"zero", "zeroth"},
         {"one quadrillion", "one quadrillionth"}, {"twelve", "twelfth"},
-        {"  twenty   two ", "twenty second"}, {"", ""}, {"   ", "   "},
+        {"  twenty   two ", "twenty second"}, {"twenty\u3000one", "twenty first"}, {"", ""}, {"   ", "   "},
     };
     for (const auto& c : cases) EXPECT_EQ(cardinal_to_ordinal(c.cardinal), c.ordinal) << c.cardinal;
     EXPECT_EQ(number_to_ordinal_words(-5), "minus fifth");

@@ -7,6 +7,7 @@
 
 namespace textnorm {
 
+__extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
 
 /// The value of a non-empty string of ASCII digits, or nothing when it holds anything else or

@@ -41,16 +41,7 @@ std::string_view expected_suffix(std::int64_t n) {
 }  // namespace
 
 std::string cardinal_to_ordinal(std::string_view words) {
-    std::vector<std::string_view> parts;
-    std::size_t i = 0;
-    while (i < words.size()) {
-        // Words are split at runs of white space; the word lists are ASCII, so ASCII space,
-        // tab and line breaks are what separate them.
-        while (i < words.size() && (words[i] == ' ' || (words[i] >= '\t' && words[i] <= '\r'))) ++i;
-        const std::size_t start = i;
-        while (i < words.size() && !(words[i] == ' ' || (words[i] >= '\t' && words[i] <= '\r'))) ++i;
-        if (i > start) parts.push_back(words.substr(start, i - start));
-    }
+    const std::vector<std::string_view> parts = split_words(words);
     if (parts.empty()) return std::string(words);
     for (const auto& [cardinal, ordinal] : kOrdinalWords) {
         if (parts.back() != cardinal) continue;
