@@ -2,7 +2,9 @@
 // spoken and 200 written sentences of about 15 words, beside the floor of the same sentences
 // (pretokenized and put back together, no class asked); a user-rule lookup with 1,000 rules on
 // 1 and on 8 threads; and the toolkit wrapper's masking with the scripted tagger beside a plain
-// call of the library on the same sentences.
+// call of the library on the same sentences. Per spoken-form class on long inputs: the
+// electronic class on a 200-character web address, the measure class on a span that no unit
+// key ends (every key is tried), the address class on a 12-token address.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include "itn/en/Classes.hpp"
 #include "lib/Pretokenizer.hpp"
 #include "lib/SentenceNormalizer.hpp"
+#include "tn/en/Classes.hpp"
 #include "textnorm.h"
 
 namespace {
@@ -125,6 +128,30 @@ void BM_TimeClassNoTime(benchmark::State& state) {
     perSpan(state, "the quick brown fox jumps over", textnorm::itn::en::time::parse);
 }
 BENCHMARK(BM_TimeClassNoTime);
+template <class Parse>
+void perCall(benchmark::State& state, const std::string& text, Parse parse) {
+    for (auto _ : state) benchmark::DoNotOptimize(parse(text));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TnElectronicLongAddress(benchmark::State& state) {
+    std::string url = "https://www.nvidiadeveloper.example.com/cuda/earlyaccess";
+    while (url.size() < 190) url += "/section42_page-notes";
+    url.resize(190);
+    url += "/index.html";
+    perCall(state, url, textnorm::tn::en::electronic::parse);
+}
+BENCHMARK(BM_TnElectronicLongAddress);
+
+void BM_TnMeasureNoKeyEnds(benchmark::State& state) {
+    perCall(state, "12 345 678 the quick brown fox jumps lazily", textnorm::tn::en::measure::parse);
+}
+BENCHMARK(BM_TnMeasureNoKeyEnds);
+
+void BM_TnAddressTwelveTokens(benchmark::State& state) {
+    perCall(state, "1600 NW 5th Old Mill Pkwy, Springfield, IL 62704 USA", textnorm::tn::en::address::parse);
+}
+BENCHMARK(BM_TnAddressTwelveTokens);
 
 // 1,000 rules "spoken phrase <k>" -> "P<k>"; half the lookups hit, half miss.
 void thousandRules() {

@@ -4,6 +4,8 @@
 // nothing is never an error. Which class is asked on which stretch of text is decided by the
 // sentence normaliser.
 
+#include "lib/Int128.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@
 
 namespace textnorm::itn::en {
 
-__extension__ typedef __int128 Int128;
+using textnorm::Int128;
 
 /// A reading of number words: the number they say, or nothing.
 using NumberReading = std::optional<Int128> (*)(std::string_view text);
