@@ -103,3 +103,8 @@ target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/T
 daxel_benchmark(TextNormBenchmark textnorm TegloAudio)
 target_compile_definitions(TextNormBenchmark PRIVATE DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm")
 daxel_benchmark(FieldAssistBenchmark DaxelUI)
+# Dropped files: the extractor, the engine on a real vault and memory, and poppler's own page
+# loop beside them.
+daxel_benchmark(DropsBenchmark DaxelUI DaxelStore)
+pkg_check_modules(BENCH_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
+target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)

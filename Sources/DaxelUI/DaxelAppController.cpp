@@ -5,6 +5,7 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
+#include "DaxelUI/AppKit/QtWorkspace.hpp"
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
 #include "DaxelUI/Onboarding/SetupFlowView.hpp"
 
@@ -66,7 +67,7 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     chatSessions_ = ChatSessionStore::make(services_);
     reminders_ = std::make_shared<ReminderEngine>(services_, status_);
     daxelModel_->reminders = reminders_;
-    drops_ = std::make_shared<DropEngine>(services_);
+    drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<QtWorkspace>());
     daxelModel_->drops = drops_;
     aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_);
 }

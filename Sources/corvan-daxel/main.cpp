@@ -16,7 +16,7 @@
 #include "DaxelUI/Input/SystemHotKeys.hpp"
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
 #include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
-#include "DaxelUI/StandIns/CorvanelleLogo.hpp"
+#include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 
-#include "DaxelUI/StandIns/CorvanelleLogo.hpp"
+#include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -25,7 +25,7 @@ DaxelWindowController::DaxelWindowController(DaxelViewModel& model) : model_(mod
     auto* row = new QHBoxLayout(panel_.get());
     row->setContentsMargins(10, 6, 12, 6);
     auto* logo = new QLabel;
-    logo->setPixmap(QPixmap::fromImage(CorvanelleLogo::image(28)));
+    if (auto picture = CorvanelleLogo::image(28)) logo->setPixmap(QPixmap::fromImage(*picture));
     row->addWidget(logo);
     auto* text = new QLabel;
     text->setObjectName("status");

@@ -1,0 +1,36 @@
+#pragma once
+// The product's logo: a 160 × 160 picture kept inside the program, decoded once on first use,
+// with its menu-bar variant for the tray and a Qt Quick item that draws it.
+
+#include <QImage>
+#include <QQuickPaintedItem>
+
+#include <optional>
+#include <string>
+
+namespace daxel::ui {
+
+class CorvanelleLogo {
+public:
+    CorvanelleLogo() = delete;
+
+    /// The logo, or none when the kept picture does not decode.
+    static const std::optional<QImage>& image();
+    /// The logo scaled to `side` pixels; none without a logo.
+    static std::optional<QImage> image(int side);
+    /// The tray's picture of `side` points written to a PNG file, its path; none without a logo
+    /// or when it cannot be written.
+    static std::optional<std::string> menuBarImage(int side);
+};
+
+/// The logo as a Qt Quick item ("CorvanelleLogo" of the module "Daxel.Panel"), drawn into its
+/// whole rectangle.
+class CorvanelleLogoItem : public QQuickPaintedItem {
+    Q_OBJECT
+
+public:
+    explicit CorvanelleLogoItem(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+};
+
+}  // namespace daxel::ui
