@@ -229,6 +229,14 @@ TEST(FieldAssistPanels, NeverTakeFocusAndThePopoverFollowsAllowsKey) {
         EXPECT_TRUE(panel.flags().testFlag(flag)) << flag;
     EXPECT_EQ(panel.color(), QColor(Qt::transparent));
 
+    panel.resize(80, 50);
+    EXPECT_TRUE(panel.inputRegion().isEmpty());
+    panel.setHitArea(QRectF(10, 12, 22, 22), std::nullopt);
+    EXPECT_EQ(panel.inputRegion(), QRegion(9, 15, 24, 24)) << "grown by a point, y turned down";
+    panel.setHitArea(QRectF(10.5, 12, 22, 22), QRectF(34, 14, 40, 18));
+    EXPECT_EQ(panel.inputRegion(), QRegion(9, 15, 25, 24) + QRegion(34, 18, 40, 18))
+        << "a fractional edge widens to whole points; the chip joins";
+
     FieldAssistPopoverPanel popover;
     EXPECT_EQ(popover.size(), QSize(288, 200));
     EXPECT_FALSE(popover.flags().testFlag(Qt::X11BypassWindowManagerHint));

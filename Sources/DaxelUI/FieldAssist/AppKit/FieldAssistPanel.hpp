@@ -5,6 +5,10 @@
 // window manager's Alt+drag binding cannot swallow an Option-click (Alt+click) on them.
 
 #include <QQuickWindow>
+#include <QRectF>
+#include <QRegion>
+
+#include <optional>
 
 namespace daxel::ui {
 
@@ -15,6 +19,21 @@ public:
     FieldAssistPanel();
     /// Panels are ordered in and out; the key window never becomes one of them.
     bool canBecomeKey() const { return false; }
+
+    /// Takes clicks only inside the button grown by 1 point and the chip (panel-local
+    /// rectangles, y up); clicks elsewhere reach the window below. Applied as the X window's
+    /// input shape whenever the window exists.
+    void setHitArea(const QRectF& button, const std::optional<QRectF>& chip);
+    /// The input region in window points (y down); empty until a hit area is set.
+    QRegion inputRegion() const { return inputRegion_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyInputShape();
+    QRegion inputRegion_;
+    bool hasHitArea_ = false;
 };
 
 class FieldAssistPopoverPanel : public QQuickWindow {
