@@ -1,5 +1,6 @@
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistButtonHostView.hpp"
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistPanel.hpp"
+#include "DaxelUI/FieldAssist/AppKit/FieldAssistPencilHostView.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
@@ -217,6 +218,28 @@ TEST_F(ButtonHostFixture, CallbacksAreOptional) {
     press(at(20, 24), Qt::RightButton);
     drag(at(20, 24));
     EXPECT_TRUE(host->performAccessibilityAction("Press"));
+}
+
+TEST(FieldAssistPencilHost, ReportsEnteringAndLeaving) {
+    test::QtTestApplication app;
+    FieldAssistPanel panel;
+    panel.resize(60, 60);
+    auto* pencil = new FieldAssistPencilHostView(panel.contentItem());
+    pencil->setPosition({10, 10});
+    pencil->setSize({20, 20});
+    std::vector<bool> hovers;
+    pencil->onHoverChange = [&](bool h) { hovers.push_back(h); };
+    panel.show();
+    // The test pointer first enters the window beside the pencil and settles there.
+    QTest::mouseMove(&panel, {50, 50});
+    QTest::mouseMove(&panel, {51, 50});
+    hovers.clear();
+    QTest::mouseMove(&panel, {20, 20});
+    QTest::mouseMove(&panel, {22, 22});
+    QTest::mouseMove(&panel, {50, 50});
+    EXPECT_EQ(hovers, (std::vector{true, false}));
+    pencil->onHoverChange = nullptr;
+    QTest::mouseMove(&panel, {20, 20});
 }
 
 TEST(FieldAssistPanels, NeverTakeFocusAndThePopoverFollowsAllowsKey) {
