@@ -17,6 +17,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -120,4 +121,63 @@ TEST(FieldAssistPanelsUnderOpenbox, TheButtonPanelTakesNoFocusAndOnlyItsHitArea)
     EXPECT_EQ(x.activeWindow(), active) << "clicking the button leaves the active window alone";
     EXPECT_EQ(QGuiApplication::focusWindow(), &below);
     test::saveScreen("field-assist-panel-over-a-window");
+}
+
+namespace {
+
+/// The root's child that holds `window` (its window-manager frame, or itself).
+xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t window) {
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
+        window = tree->parent;
+    }
+}
+
+std::ptrdiff_t stackingIndex(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    if (!tree) return -1;
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    const auto* last = first + xcb_query_tree_children_length(tree.get());
+    const auto* found = std::find(first, last, window);
+    return found == last ? -1 : found - first;
+}
+
+}  // namespace
+
+TEST(FieldAssistPanelsUnderOpenbox, TheButtonPanelRisesAgainWhenTheWindowManagerRestacks) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Connection x;
+    ui::FieldAssistPanel panel;
+    panel.setGeometry(200, 200, 28, 28);
+    panel.show();
+    ASSERT_TRUE(test::waitFor([&] { return panel.isExposed(); }));
+    const auto panelWindow = static_cast<xcb_window_t>(panel.winId());
+
+    // Another client's unmanaged window goes on top of the panel.
+    const xcb_window_t other = xcb_generate_id(x.c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data;
+    const uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, other, x.root, 190, 190, 60, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(x.c, other);
+    xcb_flush(x.c);
+    ASSERT_TRUE(test::waitFor([&] {
+        return stackingIndex(x.c, x.root, other) > stackingIndex(x.c, x.root, panelWindow);
+    }));
+
+    // A window the window manager maps changes its stacking list: the panel comes back on top.
+    WindowBelow later;
+    later.setGeometry(150, 150, 200, 150);
+    later.show();
+    ASSERT_TRUE(test::waitFor([&] { return later.isExposed(); }));
+    const auto laterFrame = topLevel(x.c, static_cast<xcb_window_t>(later.winId()));
+    EXPECT_TRUE(test::waitFor([&] {
+        const auto at = stackingIndex(x.c, x.root, panelWindow);
+        return at > stackingIndex(x.c, x.root, other) && at > stackingIndex(x.c, x.root, laterFrame);
+    })) << "the panel is raised again after the window manager restacked";
+    xcb_destroy_window(x.c, other);
+    xcb_flush(x.c);
 }

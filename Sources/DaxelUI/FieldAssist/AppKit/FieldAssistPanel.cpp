@@ -43,6 +43,28 @@ FieldAssistPanel::FieldAssistPanel() {
     setFlags(panelFlags | Qt::X11BypassWindowManagerHint);
     makeTransparent(*this);
     resize(initialSize, initialSize);
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    static constexpr char name[] = "_NET_CLIENT_LIST_STACKING";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(x11->connection(), xcb_intern_atom(x11->connection(), 0, sizeof name - 1, name),
+                              nullptr),
+        &std::free);
+    if (!atom) return;
+    stackingAtom_ = atom->atom;
+    qGuiApp->installNativeEventFilter(this);
+}
+
+FieldAssistPanel::~FieldAssistPanel() {
+    if (stackingAtom_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+}
+
+bool FieldAssistPanel::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !isVisible()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    if (static_cast<const xcb_property_notify_event_t*>(message)->atom == stackingAtom_) raise();
+    return false;
 }
 
 FieldAssistPopoverPanel::FieldAssistPopoverPanel() {

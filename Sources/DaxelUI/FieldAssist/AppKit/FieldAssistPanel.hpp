@@ -4,6 +4,7 @@
 // typed in keeps its focused field. The button and pencil panels are override-redirect, so the
 // window manager's Alt+drag binding cannot swallow an Option-click (Alt+click) on them.
 
+#include <QAbstractNativeEventFilter>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QRegion>
@@ -12,11 +13,14 @@
 
 namespace daxel::ui {
 
-class FieldAssistPanel : public QQuickWindow {
+class FieldAssistPanel : public QQuickWindow, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     static constexpr int initialSize = 28;
+    /// While shown, the panel raises itself again whenever the window manager restacks its
+    /// windows (the root's _NET_CLIENT_LIST_STACKING changes), since it is not managed.
     FieldAssistPanel();
+    ~FieldAssistPanel() override;
     /// Panels are ordered in and out; the key window never becomes one of them.
     bool canBecomeKey() const { return false; }
 
@@ -31,7 +35,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void applyInputShape();
+    unsigned stackingAtom_ = 0;
     QRegion inputRegion_;
     bool hasHitArea_ = false;
 };
