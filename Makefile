@@ -31,7 +31,7 @@ bench: deps
 
 # The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60).
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz-json fuzz-url fuzz-stream-lines fuzz-query-analysis fuzz-redact fuzz-mcp-server
+FUZZ_TARGETS := fuzz-json fuzz-url fuzz-stream-lines fuzz-query-analysis fuzz-redact fuzz-mcp-server fuzz-chat-markdown
 FUZZ_TARGETS += fuzz-textnorm
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

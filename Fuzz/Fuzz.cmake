@@ -11,7 +11,8 @@ set(DAXEL_FUZZ_TARGETS
   stream-lines StreamLinesFuzz.cpp DaxelCore
   query-analysis QueryAnalysisFuzz.cpp DaxelRetrieval
   redact RedactFuzz.cpp DaxelCore
-  mcp-server MCPServerFuzz.cpp DaxelMCP)
+  mcp-server MCPServerFuzz.cpp DaxelMCP
+  chat-markdown ChatMarkdownFuzz.cpp DaxelCore)
 # The text normalisation library through its C interface.
 list(APPEND DAXEL_FUZZ_TARGETS textnorm TextNormFuzz.cpp textnorm)
 
@@ -42,6 +43,12 @@ function(daxel_fuzz_targets)
       # Only the line splitter and the event parser of the model transport, not all of it.
       target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/Sources/DaxelAI/Transport/LineSplitter.cpp"
         "${PROJECT_SOURCE_DIR}/Sources/DaxelAI/Transport/ServerSentEventParser.cpp")
+    endif()
+    if(name STREQUAL "chat-markdown")
+      # Only the reply markdown of the chat model, which needs nothing of the UI module but these.
+      foreach(file ChatMarkdown InlineMarkdown AttributedText LinkDetector)
+        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/Sources/DaxelUI/Chat/Model/${file}.cpp")
+      endforeach()
     endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/Fuzz")
   endforeach()

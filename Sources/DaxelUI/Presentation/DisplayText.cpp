@@ -112,15 +112,38 @@ std::string byteCount(int64_t bytes, std::string_view locale) {
     return number(value, units[i].digits, loc) + " " + units[i].name;
 }
 
-std::string timestamp(Date date, std::string_view locale, std::string_view timeZone) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, localeFor(locale)));
+namespace {
+
+std::string formatted(icu::DateFormat* created, Date date, std::string_view timeZone) {
+    std::unique_ptr<icu::DateFormat> format(created);
     if (!format) return {};
     if (!timeZone.empty())
         format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(std::string(timeZone))));
     icu::UnicodeString out;
     format->format(date.unixSeconds() * 1000.0, out);
     return utf8(out);
+}
+
+}  // namespace
+
+std::string timestamp(Date date, std::string_view locale, std::string_view timeZone) {
+    return formatted(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, localeFor(locale)),
+        date, timeZone);
+}
+
+std::string shortTime(Date date, std::string_view locale, std::string_view timeZone) {
+    return formatted(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, localeFor(locale)), date, timeZone);
+}
+
+std::string abbreviatedMonthDay(Date date, bool withYear, std::string_view locale, std::string_view timeZone) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto* format = icu::DateFormat::createInstanceForSkeleton(withYear ? "yMMMd" : "MMMd", localeFor(locale), status);
+    if (U_FAILURE(status)) {
+        delete format;
+        return {};
+    }
+    return formatted(format, date, timeZone);
 }
 
 std::string purpose(LLMPurpose purpose) {
