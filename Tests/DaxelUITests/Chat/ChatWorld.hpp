@@ -12,6 +12,8 @@
 #include "DaxelUITests/Chat/ChatFixtures.hpp"
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -66,18 +68,63 @@ private:
     std::shared_ptr<ConversationStore> inner_;
 };
 
-/// Starts conversations in the store like the real agent; turns are not asked of it here.
-class StartingAgent final : public AgentService {
+/// Starts conversations in the store like the real agent and streams a scripted turn per
+/// request: it saves the messages its events carry, records the requests, and either ends the
+/// stream, ends it with an error, or holds it open until the reader leaves.
+class ScriptedAgent final : public AgentService {
 public:
-    explicit StartingAgent(std::shared_ptr<ConversationStore> store, std::shared_ptr<const WallClock> clock)
+    enum class Ending { finish, fail, hold };
+    struct Script {
+        std::vector<AgentEvent> events;
+        Ending ending = Ending::finish;
+    };
+
+    ScriptedAgent(std::shared_ptr<ConversationStore> store, std::shared_ptr<const WallClock> clock)
         : store_(std::move(store)), clock_(std::move(clock)) {}
-    AsyncStream<AgentEvent> send(const AgentTurnRequest&) override { throw std::logic_error("no turn here"); }
+
+    void script(Script s) {
+        std::lock_guard lock(mutex_);
+        scripts_.push_back(std::move(s));
+    }
+    std::vector<AgentTurnRequest> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    std::atomic<int> started{0};
+    std::atomic<bool> failStart{false};
+
+    AsyncStream<AgentEvent> send(const AgentTurnRequest& request) override {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        Script s = scripts_.empty() ? Script{} : scripts_.front();
+        if (!scripts_.empty()) scripts_.pop_front();
+        auto made = AsyncStream<AgentEvent>::makeStream();
+        for (const auto& event : s.events) {
+            if (const auto* saved = std::get_if<AgentEvent::UserMessageSaved>(&event.value))
+                store_->saveMessage(saved->message);
+            if (const auto* done = std::get_if<AgentEvent::Finished>(&event.value)) store_->saveMessage(done->message);
+            made.continuation.yield(event);
+        }
+        if (s.ending == Ending::hold)
+            held_.push_back(made.continuation);
+        else if (s.ending == Ending::fail)
+            made.continuation.finish(std::make_exception_ptr(std::runtime_error("connection reset")));
+        else
+            made.continuation.finish();
+        return std::move(made.stream);
+    }
     Conversation startConversation(const ConversationOrigin& origin, const std::optional<std::string>& modelID) override {
+        if (failStart) throw std::runtime_error("database is locked");
+        ++started;
         return store_->createConversation(Conversation::make(TypedID<Conversation>::make(), "New chat", false, modelID,
                                                              origin, std::nullopt, std::nullopt, false, clock_->now()));
     }
 
 private:
+    mutable std::mutex mutex_;
+    std::deque<Script> scripts_;
+    std::vector<AgentTurnRequest> requests_;
+    std::vector<AsyncStream<AgentEvent>::Continuation> held_;
     std::shared_ptr<ConversationStore> store_;
     std::shared_ptr<const WallClock> clock_;
 };
@@ -94,7 +141,7 @@ struct ChatWorld {
     std::shared_ptr<JSONSettingsStore> settings =
         std::make_shared<JSONSettingsStore>(folder.path() / "settings.json", clock);
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
-    std::shared_ptr<StartingAgent> agent = std::make_shared<StartingAgent>(conversations, clock);
+    std::shared_ptr<ScriptedAgent> agent = std::make_shared<ScriptedAgent>(conversations, clock);
     ManualMainActor main;
 
     ChatDependencies dependencies() {

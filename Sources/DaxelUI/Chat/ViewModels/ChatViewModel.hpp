@@ -6,6 +6,7 @@
 // three hooks for the session store. Main actor only; store calls run off the main thread and
 // continue on it.
 
+#include "DaxelCore/Models/AgentChat/AgentTurnRequest.hpp"
 #include "DaxelCore/Models/AgentChat/Conversation.hpp"
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
 #include "DaxelCore/Protocols/AgentService.hpp"
@@ -31,6 +32,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,7 +155,34 @@ public:
     /// Stops the running turn, if any (the session store cancels a deleted chat's turn).
     void cancelTurn();
 
+    /// Sends the trimmed composer text as a question (or as the edited last question); nothing
+    /// when it is empty or a turn is running.
+    void send();
+    /// Starts one agent turn; the chat is streaming from this call until the turn has ended.
+    void run(AgentTurnKind kind);
+    /// Puts the last question into the composer for editing.
+    void beginEditingLast();
+    void cancelEditing();
+    void dismissNotice() { notice_.set(std::nullopt); }
+
 private:
+    /// One running turn: the stop that ends its reading and the flags of its end.
+    struct ChatTurnTask {
+        std::stop_source stop;
+        bool cancelled = false;
+        bool terminal = false;  ///< a finished or failed event came
+    };
+
+    void perform(std::shared_ptr<ChatTurnTask> task, AgentTurnKind kind);
+    void stream(std::shared_ptr<ChatTurnTask> task, AgentTurnKind kind, const Conversation& conversation);
+    void receive(ChatTurnTask& task, const AgentEvent& event);
+    void endTurn(const std::shared_ptr<ChatTurnTask>& task, std::exception_ptr error);
+    void applyEvent(const AgentEvent& event);
+    void scheduleFlush();
+    void flushDeltas();
+    void restoreUnsentMessage();
+    void refreshConversation();
+    std::optional<std::string> requestModelID(const Conversation& conversation) const;
     void replaceTranscript(ChatTranscript transcript);
     void finishLoad(Done done);
     /// The end of a load: the layout check and the forced scroll, then `done`.
@@ -179,8 +209,11 @@ private:
 
     ChatDependencies dependencies_;
     ConversationOrigin origin_;
-    /// The running turn's stop source; set while a turn runs.
-    std::optional<std::stop_source> streamTask_;
+    std::shared_ptr<ChatTurnTask> streamTask_;
+    TimerHandle flushTask_;
+    bool flushPending_ = false;
+    std::string pendingDelta_;
+    std::set<std::string> lastAnnouncedSteps_;
     bool wasEmpty_ = true;
     WeakSelf<ChatViewModel> self_{this};
 };
