@@ -64,7 +64,7 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     status_ = std::make_shared<AppStatusModel>(main_, services_, std::move(coverageProbe));
     status_->setLocked(services_.account != nullptr);
     daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_);
-    chatSessions_ = ChatSessionStore::make(services_);
+    chatSessions_ = ChatSessionStore::make(services_, main_, desktop_.scheduler);
     reminders_ = std::make_shared<ReminderEngine>(services_, status_);
     daxelModel_->reminders = reminders_;
     drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
@@ -139,6 +139,7 @@ void DaxelAppController::start(std::function<void()> done) {
         self->daxelModel_->startObserving();
         self->reminders_->start();
         self->drops_->start();
+        if (self->chatSessions_) self->chatSessions_->start();
         self->daxelModel_->observeDictation(self->services_.dictation);
         self->aboutYou_->start();
         self->daxelWindow_ = std::make_unique<DaxelWindowController>(*self->daxelModel_);
