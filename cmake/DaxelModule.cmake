@@ -6,13 +6,27 @@ set(DAXEL_WARNINGS -Wall -Wextra -Wpedantic)
 # coders and the test framework are then instantiated once a batch rather than once a file.
 set(DAXEL_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (0: all, 1: one by one)")
 # The libraries compile in batches too: a module's sources share most of their headers.
-set(DAXEL_LIBRARY_BATCH_SIZE 0 CACHE STRING "Library sources compiled together in one batch (0 or 1: one by one)")
-# Sources that give an internal name the same spelling as a neighbour in their batch compile alone.
+set(DAXEL_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library sources compiled together in one batch (0 or 1: one by one)")
+# Sources that give an internal name the same spelling as a name of a neighbour in their batch (or
+# of a header it includes) compile alone.
 set(DAXEL_UNBATCHED_SOURCES
+  Sources/DaxelCore/Redaction/RedactionAnchor.cpp
+  Sources/DaxelPlatform/HotKeys/ScriptedHotKeySystem.cpp
+  Sources/DaxelPlatform/Desktop/Linux/AtspiAccessibility.cpp
   Sources/DaxelStore/Search/FTSQuery.cpp
   Sources/DaxelAI/Services/Writing/WritingPrompt.cpp
   Sources/DaxelAI/Services/FieldFill/FieldFillPrompt.cpp
-  Sources/DaxelAI/Agent/Tools/SearchMemoryTool.cpp)
+  Sources/DaxelAI/Agent/Tools/SearchMemoryTool.cpp
+  Sources/DaxelAI/Agent/Tools/RecentActivityTool.cpp
+  Sources/DaxelAI/Agent/Tools/TimelineTool.cpp
+  Sources/DaxelCapture/Source/AXContextCaptureSource.cpp
+  Sources/DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.cpp
+  Sources/DaxelPipeline/Extraction/GroundingValidator.cpp
+  TegloAudio/Sources/TegloAudio/ModelNames.cpp
+  TegloAudio/Sources/TegloAudio/Shared/Download/ModelHub.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManagerTranscription.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModelsLoading.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessorMerge.cpp)
 if(DAXEL_WERROR)
   list(APPEND DAXEL_WARNINGS -Werror)
 endif()
