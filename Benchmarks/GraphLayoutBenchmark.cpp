@@ -9,6 +9,8 @@
 
 #include "DaxelCore/GraphLayout/BarnesHutTree.hpp"
 #include "DaxelCore/GraphLayout/ForceSimulation.hpp"
+#include "DaxelCore/GraphLayout/GraphNodeMetrics.hpp"
+#include "DaxelCore/GraphLayout/GraphRenderPlan.hpp"
 #include "DaxelCoreTests/GraphLayoutFixtures.hpp"
 
 namespace {
@@ -106,6 +108,59 @@ void BM_LayoutRunToSettled(benchmark::State& state) {
     state.counters["ticks"] = static_cast<double>(ticks);
 }
 BENCHMARK(BM_LayoutRunToSettled)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// One frame's work at 1,500 nodes, scale 1, 1,200 × 800: the spatial index of the layout and
+/// the render plan over it.
+struct FrameInputs {
+    GraphSnapshot graph = graphfixtures::makeGraph(1500, 4000);
+    GraphLayout layout;
+    std::map<TypedID<Node>, double> radii;
+    std::map<TypedID<Node>, GraphNodeSummary> nodes;
+    FrameInputs() {
+        ForceSimulation simulation(graph, graphfixtures::standardParameters());
+        simulation.runToCompletion();
+        layout = simulation.layout();
+        for (size_t i = 0; i < simulation.nodeCount(); ++i) radii[simulation.ids()[i]] = simulation.radii()[i];
+        for (const auto& n : graph.nodes) nodes[n.id] = n;
+    }
+};
+
+void BM_FrameIndexAndPlan(benchmark::State& state) {
+    const FrameInputs f;
+    for (auto _ : state) {
+        GraphRenderInput input{f.nodes, f.graph.edges, f.layout.positions, GraphSpatialIndex(f.layout.positions, f.radii),
+                               GraphViewport({0, 0}, 1, 1200, 800), TypedID<Node>("n7"), std::nullopt, std::nullopt};
+        benchmark::DoNotOptimize(GraphRenderPlanner::plan(input));
+    }
+}
+BENCHMARK(BM_FrameIndexAndPlan)->Unit(benchmark::kMillisecond);
+
+void BM_HitTestIndexed(benchmark::State& state) {
+    const FrameInputs f;
+    const GraphSpatialIndex index(f.layout.positions, f.radii);
+    const GraphPoint at = f.layout.positions.at(TypedID<Node>("n42"));
+    for (auto _ : state) benchmark::DoNotOptimize(index.hitTest({at.x + 1, at.y}, 4));
+}
+BENCHMARK(BM_HitTestIndexed);
+
+void BM_HitTestLinearScan(benchmark::State& state) {
+    const FrameInputs f;
+    const GraphPoint at = f.layout.positions.at(TypedID<Node>("n42"));
+    const GraphPoint p{at.x + 1, at.y};
+    for (auto _ : state) {
+        const TypedID<Node>* best = nullptr;
+        double bestD = 0;
+        for (const auto& [id, q] : f.layout.positions) {
+            const double d = std::hypot(q.x - p.x, q.y - p.y) - f.radii.at(id);
+            if (d <= 4 && (!best || d < bestD)) {
+                best = &id;
+                bestD = d;
+            }
+        }
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_HitTestLinearScan);
 
 }  // namespace
 
