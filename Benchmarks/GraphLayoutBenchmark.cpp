@@ -162,6 +162,16 @@ void BM_HitTestLinearScan(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTestLinearScan);
 
+/// An expanded neighbourhood of 120 entities (half of them already shown) merged into 1,500.
+void BM_SnapshotMerging(benchmark::State& state) {
+    const GraphSnapshot shown = graphfixtures::makeGraph(1500, 4000);
+    GraphSnapshot fetched = graphfixtures::makeGraph(1560, 4200);
+    fetched.nodes.erase(fetched.nodes.begin(), fetched.nodes.begin() + 1440);
+    for (const auto& n : fetched.nodes) fetched.depthByNode[n.id] = n.degree % 3;
+    for (auto _ : state) benchmark::DoNotOptimize(shown.merging(fetched, 1500));
+}
+BENCHMARK(BM_SnapshotMerging)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
