@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/ContextBiasingConstants.hpp"
+
 namespace teglo::CtcDPAlgorithm {
 
 using LogProbs = std::vector<std::vector<float>>;
 
 /// The id that matches any frame at no cost.
-inline constexpr int wildcardTokenId = -1;
+inline constexpr int wildcardTokenId = static_cast<int>(ContextBiasingConstants::wildcardTokenId);
 
 struct Tables {
     std::vector<std::vector<float>> dp;        ///< (T + 1) × (N + 1) best scores.
