@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "../Support/LogCapture.hpp"
+#include "../Support/TemporaryFolder.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/CTC/ARPALanguageModel.hpp"
 
 namespace teglo {
@@ -14,15 +13,9 @@ namespace fs = std::filesystem;
 
 class ARPALanguageModelTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("arpa-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& bytes) {
-        const fs::path file = dir / "lm.arpa";
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
+    testing::TemporaryFolder folder{"arpa"};
+    const fs::path& dir = folder.path;
+    fs::path write(const std::string& bytes) const { return folder.write("lm.arpa", bytes); }
     testing::LogCapture capture;
 };
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "../Support/LogCapture.hpp"
+#include "../Support/TemporaryFolder.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/CustomVocabularyContext.hpp"
 
 namespace teglo {
@@ -15,14 +14,10 @@ using Aliases = std::optional<std::vector<std::string>>;
 
 class CustomVocabularyContextTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("vocabulary-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& bytes, const std::string& name = "vocabulary.txt") {
-        const fs::path file = dir / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
+    testing::TemporaryFolder folder{"vocabulary"};
+    const fs::path& dir = folder.path;
+    fs::path write(const std::string& bytes, const std::string& name = "vocabulary.txt") const {
+        return folder.write(name, bytes);
     }
     std::vector<std::string> warnings() const {
         std::vector<std::string> out;
