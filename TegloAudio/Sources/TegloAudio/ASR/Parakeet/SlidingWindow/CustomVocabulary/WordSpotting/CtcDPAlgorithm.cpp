@@ -32,6 +32,72 @@ int nonWildcardCount(const std::vector<int>& keywordTokens) {
                                           [](int id) { return id != wildcardTokenId; }));
 }
 
+namespace {
+
+/// The free-start forward pass, row after row, keeping only the previous row of states; `onRow`
+/// sees each row r (0...T) as the alpha, path-start and last-emission values of its S states.
+template <class OnRow>
+void forwardRows(const LogProbs& logProbs, const std::vector<int>& keywordTokens, int blankId, OnRow&& onRow) {
+    const size_t T = logProbs.size();
+    const size_t N = keywordTokens.size();
+    const size_t S = 2 * N + 1;
+    std::vector<Symbol> expanded(S, Symbol{Kind::blank});
+    for (size_t j = 0; j < N; ++j) {
+        const int id = keywordTokens[j];
+        expanded[2 * j + 1] = id == wildcardTokenId ? Symbol{Kind::wildcard} : Symbol{Kind::token, id};
+    }
+    std::vector<uint8_t> skips(S, 0);
+    for (size_t s = 2; s < S; ++s) skips[s] = skipAllowed(expanded[s], expanded[s - 2]) ? 1 : 0;
+
+    std::vector<float> alpha(S, NEG), nextAlpha(S, NEG);
+    std::vector<int> pathStart(S, 0), nextStart(S, 0);
+    std::vector<int> lastEmission(S, 0), nextLast(S, 0);
+    alpha[0] = 0;
+    onRow(size_t{0}, alpha, pathStart, lastEmission);
+    for (size_t r = 1; r <= T; ++r) {
+        const auto& frame = logProbs[r - 1];
+        const auto V = static_cast<int64_t>(frame.size());
+        const float blankScore = blankId >= 0 && blankId < V ? frame[static_cast<size_t>(blankId)] : 0;
+        nextAlpha[0] = 0;
+        nextStart[0] = static_cast<int>(r);
+        nextLast[0] = 0;
+        for (size_t s = 1; s < S; ++s) {
+            const Symbol& sym = expanded[s];
+            float emission = 0;
+            if (sym.kind == Kind::token) emission = sym.id >= 0 && sym.id < V ? frame[static_cast<size_t>(sym.id)] : NEG;
+            else if (sym.kind == Kind::blank) emission = blankScore;
+
+            const float stay = alpha[s];
+            const float advance = alpha[s - 1];
+            const float skip = skips[s] ? alpha[s - 2] : NEG;
+            size_t from;
+            bool advanced = false;
+            if (stay >= advance) {
+                from = skip > stay ? s - 2 : s;
+            } else {
+                from = skip > advance ? s - 2 : s - 1;
+                advanced = from == s - 1;
+            }
+            const float chosen = alpha[from];
+            if (chosen <= HALF_NEG) {
+                nextAlpha[s] = NEG;
+                nextStart[s] = 0;
+                nextLast[s] = 0;
+                continue;
+            }
+            nextAlpha[s] = emission + chosen;
+            nextStart[s] = advanced && s == 1 ? static_cast<int>(r - 1) : pathStart[from];
+            nextLast[s] = sym.kind == Kind::blank ? lastEmission[from] : static_cast<int>(r);
+        }
+        alpha.swap(nextAlpha);
+        pathStart.swap(nextStart);
+        lastEmission.swap(nextLast);
+        onRow(r, alpha, pathStart, lastEmission);
+    }
+}
+
+}  // namespace
+
 Tables fillDPTable(const LogProbs& logProbs, const std::vector<int>& keywordTokens, int blankId) {
     const size_t T = logProbs.size();
     const size_t N = keywordTokens.size();
@@ -41,61 +107,16 @@ Tables fillDPTable(const LogProbs& logProbs, const std::vector<int>& keywordToke
     out.backtrack.assign(T + 1, std::vector<int>(N + 1, 0));
     out.lastMatch.assign(T + 1, std::vector<int>(N + 1, 0));
     if (N == 0) return out;
-
-    const size_t S = 2 * N + 1;
-    std::vector<Symbol> expanded(S, Symbol{Kind::blank});
-    for (size_t j = 0; j < N; ++j) {
-        const int id = keywordTokens[j];
-        expanded[2 * j + 1] = id == wildcardTokenId ? Symbol{Kind::wildcard} : Symbol{Kind::token, id};
-    }
-    std::vector<std::vector<float>> alpha(T + 1, std::vector<float>(S, NEG));
-    std::vector<std::vector<int>> pathStart(T + 1, std::vector<int>(S, 0));
-    std::vector<std::vector<int>> lastEmission(T + 1, std::vector<int>(S, 0));
-    for (size_t r = 0; r <= T; ++r) {
-        alpha[r][0] = 0;
-        pathStart[r][0] = static_cast<int>(r);
-    }
-
-    for (size_t r = 1; r <= T; ++r) {
-        const auto& frame = logProbs[r - 1];
-        const auto V = static_cast<int64_t>(frame.size());
-        for (size_t s = 1; s < S; ++s) {
-            const Symbol& sym = expanded[s];
-            float emission = 0;
-            if (sym.kind == Kind::token) emission = sym.id >= 0 && sym.id < V ? frame[static_cast<size_t>(sym.id)] : NEG;
-            else if (sym.kind == Kind::blank) emission = blankId >= 0 && blankId < V ? frame[static_cast<size_t>(blankId)] : 0;
-
-            const float stay = alpha[r - 1][s];
-            const float advance = alpha[r - 1][s - 1];
-            const float skip = s >= 2 && skipAllowed(sym, expanded[s - 2]) ? alpha[r - 1][s - 2] : NEG;
-            enum { stayMove, advanceMove, skipMove } move;
-            float chosen;
-            if (stay >= advance) {
-                move = skip > stay ? skipMove : stayMove;
-            } else {
-                move = skip > advance ? skipMove : advanceMove;
-            }
-            chosen = move == stayMove ? stay : move == advanceMove ? advance : skip;
-            if (chosen <= HALF_NEG) {
-                alpha[r][s] = NEG;
-                continue;
-            }
-            alpha[r][s] = emission + chosen;
-            const size_t from = move == stayMove ? s : move == advanceMove ? s - 1 : s - 2;
-            pathStart[r][s] = move == advanceMove && s == 1 ? static_cast<int>(r - 1) : pathStart[r - 1][from];
-            lastEmission[r][s] = sym.kind == Kind::blank ? lastEmission[r - 1][from] : static_cast<int>(r);
-        }
-    }
-
-    for (size_t r = 0; r <= T; ++r) {
-        for (size_t j = 1; j <= N; ++j) {
-            const size_t symbolState = 2 * j - 1;
-            const size_t state = alpha[r][symbolState] >= alpha[r][2 * j] ? symbolState : 2 * j;
-            out.dp[r][j] = alpha[r][state];
-            out.backtrack[r][j] = pathStart[r][state];
-            out.lastMatch[r][j] = lastEmission[r][state];
-        }
-    }
+    forwardRows(logProbs, keywordTokens, blankId,
+                [&](size_t r, const std::vector<float>& alpha, const std::vector<int>& start,
+                    const std::vector<int>& last) {
+                    for (size_t j = 1; j <= N; ++j) {
+                        const size_t state = alpha[2 * j - 1] >= alpha[2 * j] ? 2 * j - 1 : 2 * j;
+                        out.dp[r][j] = alpha[state];
+                        out.backtrack[r][j] = start[state];
+                        out.lastMatch[r][j] = last[state];
+                    }
+                });
     return out;
 }
 
@@ -120,13 +141,21 @@ std::vector<Detection> ctcWordSpotMultiple(const LogProbs& logProbs, const std::
     const size_t T = logProbs.size();
     const size_t N = keywordTokens.size();
     if (N == 0 || T == 0 || T < N) return {};
-    const Tables tables = fillDPTable(logProbs, keywordTokens, blankId);
+    // Only the whole keyword's column is needed.
+    std::vector<float> dpN(T + 1, NEG);
+    std::vector<int> backN(T + 1, 0), lastN(T + 1, 0);
+    forwardRows(logProbs, keywordTokens, blankId,
+                [&](size_t r, const std::vector<float>& alpha, const std::vector<int>& start,
+                    const std::vector<int>& last) {
+                    const size_t state = alpha[2 * N - 1] >= alpha[2 * N] ? 2 * N - 1 : 2 * N;
+                    dpN[r] = alpha[state];
+                    backN[r] = start[state];
+                    lastN[r] = last[state];
+                });
     const int count = nonWildcardCount(keywordTokens);
     const float c = count == 0 ? 1.0f : static_cast<float>(count);
-    const auto score = [&](size_t t) { return tables.dp[t][N] / c; };
-    const auto detectionAt = [&](size_t t) {
-        return Detection{score(t), tables.backtrack[t][N], tables.lastMatch[t][N]};
-    };
+    const auto score = [&](size_t t) { return dpN[t] / c; };
+    const auto detectionAt = [&](size_t t) { return Detection{score(t), backN[t], lastN[t]}; };
 
     std::vector<Detection> found;
     for (size_t t = N; t <= T; ++t) {
