@@ -202,9 +202,13 @@ std::vector<CtcBeam> ctcBeamSearchBeams(const std::vector<std::vector<float>>& l
         order.resize(V);
         std::iota(order.begin(), order.end(), 0);
         std::erase(order, blankId);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return lp[static_cast<size_t>(a)] > lp[static_cast<size_t>(b)]; });
         const size_t candidates = std::min(order.size(), static_cast<size_t>(std::max(0, tokenCandidates)));
+        // Only the first `candidates` of the order (value descending, then id ascending) are used.
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(candidates), order.end(),
+                          [&](int a, int b) {
+                              const float x = lp[static_cast<size_t>(a)], y = lp[static_cast<size_t>(b)];
+                              return x > y || (x == y && a < b);
+                          });
 
         BeamMap next;
         bool isNew = false;
