@@ -84,6 +84,8 @@ target_include_directories(LinuxInsertionBenchmark PRIVATE "${PROJECT_SOURCE_DIR
 daxel_benchmark(LongAudioBenchmark TegloAudio)
 target_sources(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Custom vocabulary on CTC output: spotting, alignment, log-softmax, beam search, BK-tree, BPE.
+daxel_benchmark(CtcSpottingBenchmark TegloAudio)
 # Dictation: the recorder, pocketsphinx, the X key tap and release to insertion, the last on the
 # dictation tests' scripted desk.
 daxel_benchmark(DictationBenchmark DaxelDictation)
