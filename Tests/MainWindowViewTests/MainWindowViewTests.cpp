@@ -396,7 +396,8 @@ struct SettingsWindowBench {
     std::shared_ptr<MainWindowScene> scene;
     std::shared_ptr<MainWindowController> controller;
 
-    SettingsWindowBench() {
+    explicit SettingsWindowBench(bool usesManagedModels = false) {
+        env.services.usesManagedModels = usesManagedModels;
         scene = std::make_shared<MainWindowScene>(env.services, env.status, nullptr, nullptr, chatEmbeds(),
                                                   std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
                                                   MainWindowActions{}, env.main, scheduler);
@@ -526,4 +527,38 @@ TEST(SettingsSectionView, modelsPaneAddsProvidersStoresAKeyTestsAndPicksTheActiv
     b.settle();
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::models));
     EXPECT_NE(b.item("modelSettingsView"), nullptr);
+}
+
+TEST(SettingsSectionView, managedModelsReplaceTheProviderListAndTheBannerPrefersTheError) {
+    SettingsWindowBench b(true);
+    b.env.seed([](AppSettings& s) { s.ai.providers = {test::remoteProvider("p1", "p1-key")}; });
+    b.controller->show(D::settings(SettingsPane::models));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+    b.settle();
+    EXPECT_EQ(b.state()["view"], "managed");
+    EXPECT_EQ(b.item("modelSettingsView"), nullptr);
+    EXPECT_TRUE(b.item("pane.models")->property("highlighted").toBool());
+    EXPECT_FALSE(b.item("pane.general")->property("highlighted").toBool());
+
+    // A key the keychain refuses after one it took: the message stays beside the error, the
+    // banner shows the error, and one Dismiss clears both.
+    const auto provider = test::remoteProvider("p1", "p1-key");
+    b.scene->settings().saveKey("sk-1", provider);
+    b.settle();
+    ASSERT_TRUE(b.scene->settings().message()->has_value());
+    b.env.keychain->setFailure(InMemoryKeychain::Operation::update, KeychainStatus::interactionNotAllowed);
+    b.env.keychain->setFailure(InMemoryKeychain::Operation::add, KeychainStatus::interactionNotAllowed);
+    b.scene->settings().saveKey("sk-2", provider);
+    b.settle();
+    ASSERT_TRUE(b.scene->settings().errorMessage()->has_value());
+    ASSERT_TRUE(b.scene->settings().message()->has_value());
+    EXPECT_EQ(b.item("settingsBanner")->property("shown").toString(),
+              displayQString(**b.scene->settings().errorMessage()));
+    auto* dismiss = test::findItem(b.item("settingsBanner"), "bannerDismiss");
+    ASSERT_NE(dismiss, nullptr);
+    QMetaObject::invokeMethod(dismiss, "clicked");
+    b.settle();
+    EXPECT_FALSE(b.scene->settings().message()->has_value());
+    EXPECT_FALSE(b.scene->settings().errorMessage()->has_value());
+    b.savePicture("settings-managed-models.png");
 }
