@@ -438,6 +438,15 @@ struct SettingsWindowBench {
         settle();
     }
     void savePicture(const std::string& name) { saveWindowPicture(window(), name); }
+    /// One Dismiss, which clears both of the model's texts.
+    void dismissBanner() {
+        auto* dismiss = test::findItem(item("settingsBanner"), "bannerDismiss");
+        ASSERT_NE(dismiss, nullptr);
+        QMetaObject::invokeMethod(dismiss, "clicked");
+        settle();
+        EXPECT_FALSE(scene->settings().message()->has_value());
+        EXPECT_FALSE(scene->settings().errorMessage()->has_value());
+    }
     QStringList subtitles() {
         QStringList out;
         for (const auto& row : state()["providers"].toList()) out << row.toMap()["subtitle"].toString();
@@ -508,12 +517,7 @@ TEST(SettingsSectionView, modelsPaneAddsProvidersStoresAKeyTestsAndPicksTheActiv
     b.savePicture("settings-models-anthropic-editor.png");
 
     // One Dismiss clears the banner's texts.
-    auto* dismiss = test::findItem(b.item("settingsBanner"), "bannerDismiss");
-    ASSERT_NE(dismiss, nullptr);
-    QMetaObject::invokeMethod(dismiss, "clicked");
-    b.settle();
-    EXPECT_FALSE(b.scene->settings().message()->has_value());
-    EXPECT_FALSE(b.scene->settings().errorMessage()->has_value());
+    b.dismissBanner();
     EXPECT_FALSE(b.item("settingsBanner")->isVisible());
 
     // Picking a pane is a navigation step inside the same section; the pane shown adds nothing.
@@ -554,11 +558,6 @@ TEST(SettingsSectionView, managedModelsReplaceTheProviderListAndTheBannerPrefers
     ASSERT_TRUE(b.scene->settings().message()->has_value());
     EXPECT_EQ(b.item("settingsBanner")->property("shown").toString(),
               displayQString(**b.scene->settings().errorMessage()));
-    auto* dismiss = test::findItem(b.item("settingsBanner"), "bannerDismiss");
-    ASSERT_NE(dismiss, nullptr);
-    QMetaObject::invokeMethod(dismiss, "clicked");
-    b.settle();
-    EXPECT_FALSE(b.scene->settings().message()->has_value());
-    EXPECT_FALSE(b.scene->settings().errorMessage()->has_value());
+    b.dismissBanner();
     b.savePicture("settings-managed-models.png");
 }
