@@ -522,6 +522,8 @@ TEST(SettingsSectionView, modelsPaneAddsProvidersStoresAKeyTestsAndPicksTheActiv
 
     // Picking a pane is a navigation step inside the same section; the pane shown adds nothing.
     auto* shownSection = b.section();
+    b.type("editor.displayName", "X", false);
+    EXPECT_TRUE(b.editor()["hasChanges"].toBool());
     b.click("pane.general");
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
     EXPECT_EQ(b.section(), shownSection);
@@ -531,6 +533,7 @@ TEST(SettingsSectionView, modelsPaneAddsProvidersStoresAKeyTestsAndPicksTheActiv
     b.settle();
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::models));
     EXPECT_NE(b.item("modelSettingsView"), nullptr);
+    EXPECT_FALSE(b.editor()["hasChanges"].toBool()) << "the unsaved name was dropped with the pane";
 }
 
 TEST(SettingsSectionView, managedModelsReplaceTheProviderListAndTheBannerPrefersTheError) {

@@ -50,6 +50,8 @@ SettingsSectionAdapter::~SettingsSectionAdapter() = default;
 void SettingsSectionAdapter::show(SettingsPane pane) {
     if (pane == pane_) return;
     pane_ = pane;
+    // Leaving the Models pane drops the editor's unsaved draft; coming back starts afresh.
+    if (pane_ != SettingsPane::models) editor_.reset();
     refresh();
 }
 
@@ -157,7 +159,7 @@ void SettingsSectionAdapter::refresh() {
     const auto& ai = settings.ai;
     // The editor follows the selected provider: a new one starts afresh, the same one keeps
     // its draft.
-    const auto selected = model_.selectedProvider();
+    const auto selected = pane_ == SettingsPane::models ? model_.selectedProvider() : std::nullopt;
     if (!selected) editor_.reset();
     else if (!editor_ || editor_->draft.id != selected->id) editor_.emplace(*selected);
 
