@@ -209,12 +209,12 @@ struct SettingsBench {
         std::make_shared<JSONAboutYouStore>(folder.path() / "about-you.json", clock), journal);
     std::shared_ptr<ui::AppStatusModel> status;
     std::unique_ptr<ui::SettingsViewModel> vm;
+    DaxelServices services;
 
-    explicit SettingsBench(bool withAboutYou = true) {
-        DaxelServices services(store, settings, secrets, capture, pipeline, nullptr, nullptr, nullptr, nullptr,
-                               inserter, tester, clock, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, withAboutYou ? aboutYou : nullptr, nullptr, nullptr,
-                               nullptr, nullptr, false);
+    explicit SettingsBench(bool withAboutYou = true)
+        : services(store, settings, secrets, capture, pipeline, nullptr, nullptr, nullptr, nullptr, inserter, tester,
+                   clock, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   withAboutYou ? aboutYou : nullptr, nullptr, nullptr, nullptr, nullptr, false) {
         status = std::make_shared<ui::AppStatusModel>(main, services);
         vm = std::make_unique<ui::SettingsViewModel>(services, status, main);
         vm->isSystemShortcut = [](const KeyboardShortcut&) { return false; };
