@@ -21,6 +21,7 @@ set(DAXEL_UNBATCHED_SOURCES
   Sources/DaxelAI/Agent/Tools/TimelineTool.cpp
   Sources/DaxelCapture/Source/AXContextCaptureSource.cpp
   Sources/DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.cpp
+  Sources/DaxelUI/MainWindow/Settings/SettingsSectionAdapter.cpp
   Sources/DaxelPipeline/Extraction/GroundingValidator.cpp
   TegloAudio/Sources/TegloAudio/ModelNames.cpp
   TegloAudio/Sources/TegloAudio/Shared/Download/ModelHub.cpp
