@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+
 namespace daxel::endtoendtest {
 namespace {
 
@@ -25,6 +28,7 @@ TEST(CaptureModule, WorkspaceDayThroughEngineToSink) {
                                               desk.desktop->wallClock(), &desk.desktop->clock());
     std::vector<CaptureState> states;
     std::mutex m;
+    std::condition_variable recorded;
     std::unique_ptr<Task<void>> watcher;
     desk.scheduler.settle([&] {
         auto updates = std::make_shared<AsyncStream<CaptureState>>(parts.engine->stateUpdates());
@@ -32,6 +36,7 @@ TEST(CaptureModule, WorkspaceDayThroughEngineToSink) {
             while (auto s = updates->next(token)) {
                 std::lock_guard lock(m);
                 states.push_back(*s);
+                recorded.notify_all();
             }
         });
     });
@@ -45,10 +50,15 @@ TEST(CaptureModule, WorkspaceDayThroughEngineToSink) {
         {"at": 14, "do": "quit", "pid": 105}]})"));
     desk.scheduler.settle([&] { parts.engine->start(); });
     desk.advance(20);
-    desk.scheduler.settle([&] {
-        parts.engine->stop();
-        watcher.reset();
-    });
+    desk.scheduler.settle([&] { parts.engine->stop(); });
+    {
+        // The watcher's thread takes the last state from the stream on its own time: let it record
+        // the stop before the watcher is stopped.
+        std::unique_lock lock(m);
+        recorded.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return states.size() > 1 && states.back() == CaptureState::stopped(); });
+    }
+    desk.scheduler.settle([&] { watcher.reset(); });
     {
         std::lock_guard lock(sink->mutex);
         // The editor at the start, the browser page, and the notes once the screen is unlocked; the
