@@ -3,10 +3,10 @@
 // dictation stream, the manual main actor and virtual time.
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 
-#include "DaxelCore/Support/AsyncStreamBroadcaster.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Settings/FileDropVault.hpp"
 #include "DaxelStoreTests/TempFolder.hpp"
+#include "DaxelUITests/Panel/ScriptedDictation.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
 #include <gtest/gtest.h>
@@ -45,30 +45,6 @@ public:
     std::vector<std::string> calls;
 };
 
-/// Statuses pushed by the test, each new stream starting with the latest.
-class PanelScriptedDictation final : public DictationControlling {
-public:
-    void activate() override {}
-    void deactivate() override {}
-    AsyncStream<DictationStatus> statusUpdates() override {
-        ++streams;
-        return feed.subscribe(latest);
-    }
-    void toggle() override {}
-    void cancel() override {}
-    SpeechModelState modelState(SpeechEngineKind) override { return SpeechModelState::ready(); }
-    void prepare(SpeechEngineKind) override {}
-    AsyncStream<std::pair<SpeechEngineKind, SpeechModelState>> modelStateUpdates() override {
-        return AsyncStream<std::pair<SpeechEngineKind, SpeechModelState>>::makeStream().stream;
-    }
-    void publish(DictationStatus status) {
-        latest = status;
-        feed.yield(std::move(status));
-    }
-    AsyncStreamBroadcaster<DictationStatus> feed{BufferingPolicy::unbounded()};
-    DictationStatus latest;
-    int streams = 0;
-};
 
 static TodoItem panelReminder(const std::string& title) {
     TodoItem item;

@@ -2,10 +2,13 @@
 // model, with and without a camera housing. Each sheet is saved as a PNG for a person to look at.
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
+#include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
 #include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 
+#include "DaxelUITests/Panel/ScriptedDictation.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
@@ -238,4 +241,80 @@ TEST(PillContentsView, theActivityDotStandsStillUnderReduceMotion) {
 TEST(PillContentsView, everyCaptureSymbolHasItsOwnGlyph) {
     for (const char* name : {"circle.inset.filled", "pause.circle", "circle.dashed", "exclamationmark.circle"})
         EXPECT_NE(symbolGlyph(name), QString("•")) << name;
+}
+
+namespace {
+
+
+/// A panel model mirroring one dictation status, and the pill's adapter on it.
+struct DictationRig {
+    VirtualScheduler scheduler;
+    std::shared_ptr<PanelScriptedDictation> feed = std::make_shared<PanelScriptedDictation>();
+    std::unique_ptr<DaxelViewModel> model;
+    std::unique_ptr<DictationPillAdapter> adapter;
+    DictationRig(PillRig& pill, DictationStatus status) {
+        model = std::make_unique<DaxelViewModel>(pill.fakes.container(), pill.status, nullptr, pill.main, scheduler);
+        feed->publish(status);
+        model->observeDictation(feed);
+        adapter = std::make_unique<DictationPillAdapter>(*model);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (*model->dictation() != status && std::chrono::steady_clock::now() < deadline) pill.main.drainUntilIdle();
+    }
+};
+
+}  // namespace
+
+TEST(PillContentsView, theDictationPillShowsEachPhase) {
+    daxel::test::QtTestApplication app;
+    PillRig pill(Capture::running, false, housingMetrics());
+    const std::string longWords =
+        "please remember to send the quarterly report to Ada and copy the finance team on it";
+    DictationRig idle(pill, {});
+    DictationRig preparing(pill, {DictationPhase::preparing(), 0, ""});
+    DictationRig silent(pill, {DictationPhase::listening(), 0, ""});
+    DictationRig loud(pill, {DictationPhase::listening(), 1, longWords});
+    DictationRig transcribing(pill, {DictationPhase::transcribing(), 0, ""});
+    DictationRig inserted(pill, {DictationPhase::inserted(), 0, ""});
+    DictationRig failed(pill, {DictationPhase::failed("The microphone is not available. Check that no other app is using it."), 0, ""});
+    Sheet sheet;
+    std::string rows;
+    const char* names[] = {"idle", "preparing", "silent", "loud", "transcribing", "inserted", "failed"};
+    for (int i = 0; i < 7; ++i)
+        rows += pillRow(names[i], "DictationPillContent { pill: p; dictation: d" + std::to_string(i) + " }", 300, 32 + 40);
+    ASSERT_TRUE(sheet.load("pill-dictation", rows,
+                           {{"p", pill.adapter.get()}, {"d0", idle.adapter.get()}, {"d1", preparing.adapter.get()},
+                            {"d2", silent.adapter.get()}, {"d3", loud.adapter.get()}, {"d4", transcribing.adapter.get()},
+                            {"d5", inserted.adapter.get()}, {"d6", failed.adapter.get()}}));
+    struct Case {
+        const char* pill;
+        const char* visible;
+        const char* style;
+    };
+    const Case cases[] = {{"idle", "", "idle"},        {"preparing", "status", "idle"},   {"silent", "live", "working"},
+                          {"loud", "bars", "working"}, {"transcribing", "status", "working"},
+                          {"inserted", "done", "idle"}, {"failed", "failure", "idle"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pill);
+        EXPECT_EQ(sheet.item(c.pill, "mark")->property("style").toString(), c.style);
+        for (const char* child : {"status", "bars", "live", "done", "failure"})
+            EXPECT_EQ(sheet.item(c.pill, child)->isVisible(), std::string(child) == c.visible ||
+                                                                   (std::string(c.visible) == "live" && std::string(child) == "bars") ||
+                                                                   (std::string(c.visible) == "bars" && std::string(child) == "live"))
+                << child;
+    }
+    EXPECT_EQ(sheet.item("silent", "live")->property("text").toString(), QString::fromUtf8("Listening…"));
+    EXPECT_EQ(sheet.item("silent", "live")->property("color").value<QColor>(),
+              sheet.item("preparing", "status")->property("color").value<QColor>()) << "secondary";
+    EXPECT_TRUE(sheet.item("loud", "live")->property("text").toString().startsWith(QString::fromUtf8("…")));
+    const auto heights = [&](const char* pill) {
+        std::vector<double> out;
+        for (const auto& h : sheet.item(pill, "bars")->property("heights").toList()) out.push_back(h.toDouble());
+        return out;
+    };
+    EXPECT_EQ(heights("silent"), std::vector<double>(5, 4.0));
+    const auto loudBars = heights("loud");
+    const double expected[] = {10.3, 15.2, 18, 13.8, 11};
+    ASSERT_EQ(loudBars.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(loudBars[i], expected[i], 1e-6);
+    EXPECT_TRUE(sheet.save("pill-dictation"));
 }
