@@ -1,5 +1,13 @@
 # The two commands of a fresh machine: `make run` and `make test`.
-JOBS ?= $(shell nproc)
+# The parallel jobs fit this machine's cores and the memory available as the build starts
+# (scripts/build-jobs: compile jobs, of which the heaviest units, and links); JOBS= overrides the
+# compile jobs. ctest runs twice as many tests as JOBS: a test program that computes counts two,
+# a test that waits on a desktop, a sound server or another process counts one.
+BUILD_PLAN := $(shell ./scripts/build-jobs $$PPID)
+JOBS ?= $(word 1,$(BUILD_PLAN))
+HEAVY_JOBS ?= $(word 2,$(BUILD_PLAN))
+LINK_JOBS ?= $(word 3,$(BUILD_PLAN))
+POOLS = -DDAXEL_HEAVY_JOBS=$(HEAVY_JOBS) -DDAXEL_LINK_JOBS=$(LINK_JOBS)
 WERROR := $(if $(CI),ON,OFF)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
@@ -11,12 +19,12 @@ deps:
 
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
-	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(POOLS) $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure --timeout 600 -j $(JOBS)
+	cd build/test && ctest --output-on-failure --timeout 600 -j $$(( 2 * $(JOBS) ))
 
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAXEL_TESTS=OFF \
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAXEL_TESTS=OFF $(POOLS) \
 	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build/release -j $(JOBS)
 
@@ -24,19 +32,19 @@ run: build-release
 	./scripts/run
 
 bench: deps
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAXEL_TESTS=OFF -DDAXEL_BENCHMARKS=ON \
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAXEL_TESTS=OFF -DDAXEL_BENCHMARKS=ON $(POOLS) \
 	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build/bench -j $(JOBS)
 	./scripts/bench build/bench/Benchmarks
 
-# The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60).
+# The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60); every module is
+# built with clang on the way.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz-json fuzz-url fuzz-stream-lines fuzz-query-analysis fuzz-redact fuzz-mcp-server fuzz-chat-markdown
-FUZZ_TARGETS += fuzz-textnorm
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDAXEL_TESTS=OFF -DDAXEL_FUZZ=ON $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-	cmake --build build/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	  -DDAXEL_TESTS=OFF -DDAXEL_FUZZ=ON $(POOLS) $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	# Every module and program, not only what the fuzz programs link: clang must build them all.
+	cmake --build build/fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz build/fuzz
 
 clean:

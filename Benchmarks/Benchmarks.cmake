@@ -8,6 +8,9 @@ daxel_benchmark(ServerSentEventsBenchmark DaxelAI)
 daxel_benchmark(SettingsDocumentBenchmark DaxelStore)
 daxel_benchmark(VoiceBenchmark DaxelCore)
 daxel_benchmark(GraphSnapshotBenchmark DaxelCore)
+daxel_benchmark(GraphLayoutBenchmark DaxelCore)
+# The layout benchmarks lay out the core tests' seeded graph.
+target_include_directories(GraphLayoutBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(PrivacyBenchmark DaxelCore)
 daxel_benchmark(StoreBenchmark DaxelStore)
 daxel_benchmark(ExportImportBenchmark DaxelStore)
@@ -81,6 +84,8 @@ target_include_directories(LinuxInsertionBenchmark PRIVATE "${PROJECT_SOURCE_DIR
 daxel_benchmark(LongAudioBenchmark TegloAudio)
 target_sources(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Custom vocabulary on CTC output: spotting, alignment, log-softmax, beam search, BK-tree, BPE.
+daxel_benchmark(CtcSpottingBenchmark TegloAudio)
 # Dictation: the recorder, pocketsphinx, the X key tap and release to insertion, the last on the
 # dictation tests' scripted desk.
 daxel_benchmark(DictationBenchmark DaxelDictation)
@@ -111,3 +116,7 @@ daxel_benchmark(ChatModelBenchmark DaxelUI)
 daxel_benchmark(DropsBenchmark DaxelUI DaxelStore)
 pkg_check_modules(BENCH_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
 target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
+# The settings model on the Secret Service and the ledger model over a large ledger; the test
+# support's service fakes stand in for capture, the pipeline and the settings file.
+daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
+target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -2,7 +2,9 @@
 // spoken and 200 written sentences of about 15 words, beside the floor of the same sentences
 // (pretokenized and put back together, no class asked); a user-rule lookup with 1,000 rules on
 // 1 and on 8 threads; and the toolkit wrapper's masking with the scripted tagger beside a plain
-// call of the library on the same sentences.
+// call of the library on the same sentences. Per spoken-form class on long inputs: the
+// electronic class on a 200-character web address, the measure class on a span that no unit
+// key ends (every key is tried), the address class on a 12-token address.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +17,10 @@
 #include "TegloAudio/ITN/TextNormalizer.hpp"
 #include "TegloPlatform/Language/ScriptedLexicalTagger.hpp"
 #include "custom_rules/CustomRules.hpp"
+#include "itn/en/Classes.hpp"
 #include "lib/Pretokenizer.hpp"
+#include "lib/SentenceNormalizer.hpp"
+#include "tn/en/Classes.hpp"
 #include "textnorm.h"
 
 namespace {
@@ -76,6 +81,77 @@ BENCHMARK(BM_TnNormalizeSentence);
 
 void BM_TnNormalizeSentenceFloor(benchmark::State& state) { perSentence(state, written(), floorOf); }
 BENCHMARK(BM_TnNormalizeSentenceFloor);
+
+// The span search with the user rules alone (an empty store), beside all classes above.
+void BM_NormalizeSentenceRulesOnly(benchmark::State& state) {
+    textnorm_clear_rules();
+    static const textnorm::ClassTable rulesOnly{textnorm::itn_sentence_classes().front()};
+    perSentence(state, spoken(), [](const std::string& s) {
+        benchmark::DoNotOptimize(textnorm::normalize_sentence_with(rulesOnly, s, 16, {}));
+    });
+}
+BENCHMARK(BM_NormalizeSentenceRulesOnly);
+
+// Single classes on typical spans; a sentence start asks about 16 spans of 13 classes.
+template <class Parse>
+void perSpan(benchmark::State& state, std::string_view span, Parse parse) {
+    for (auto _ : state) benchmark::DoNotOptimize(parse(span));
+    state.counters["spans/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_WordsToNumberNineWords(benchmark::State& state) {
+    perSpan(state, "nine hundred ninety nine million eight hundred eighty eight", textnorm::itn::en::cardinal::words_to_number);
+}
+BENCHMARK(BM_WordsToNumberNineWords);
+
+void BM_MeasureWithoutUnit(benchmark::State& state) {
+    perSpan(state, "the quick brown fox jumps over", textnorm::itn::en::measure::parse);
+}
+BENCHMARK(BM_MeasureWithoutUnit);
+
+void BM_DateClass(benchmark::State& state) {
+    perSpan(state, "March third nineteen ninety nine", textnorm::itn::en::date::parse);
+}
+BENCHMARK(BM_DateClass);
+
+void BM_DateClassNoDate(benchmark::State& state) {
+    perSpan(state, "the quick brown fox jumps over", textnorm::itn::en::date::parse);
+}
+BENCHMARK(BM_DateClassNoDate);
+
+void BM_TimeClass(benchmark::State& state) {
+    perSpan(state, "half past seven in the evening", textnorm::itn::en::time::parse);
+}
+BENCHMARK(BM_TimeClass);
+
+void BM_TimeClassNoTime(benchmark::State& state) {
+    perSpan(state, "the quick brown fox jumps over", textnorm::itn::en::time::parse);
+}
+BENCHMARK(BM_TimeClassNoTime);
+template <class Parse>
+void perCall(benchmark::State& state, const std::string& text, Parse parse) {
+    for (auto _ : state) benchmark::DoNotOptimize(parse(text));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TnElectronicLongAddress(benchmark::State& state) {
+    std::string url = "https://www.nvidiadeveloper.example.com/cuda/earlyaccess";
+    while (url.size() < 190) url += "/section42_page-notes";
+    url.resize(190);
+    url += "/index.html";
+    perCall(state, url, textnorm::tn::en::electronic::parse);
+}
+BENCHMARK(BM_TnElectronicLongAddress);
+
+void BM_TnMeasureNoKeyEnds(benchmark::State& state) {
+    perCall(state, "12 345 678 the quick brown fox jumps lazily", textnorm::tn::en::measure::parse);
+}
+BENCHMARK(BM_TnMeasureNoKeyEnds);
+
+void BM_TnAddressTwelveTokens(benchmark::State& state) {
+    perCall(state, "1600 NW 5th Old Mill Pkwy, Springfield, IL 62704 USA", textnorm::tn::en::address::parse);
+}
+BENCHMARK(BM_TnAddressTwelveTokens);
 
 // 1,000 rules "spoken phrase <k>" -> "P<k>"; half the lookups hit, half miss.
 void thousandRules() {

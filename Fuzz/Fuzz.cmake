@@ -4,7 +4,7 @@
 #  - With DAXEL_FUZZ (clang): libFuzzer programs, which `make fuzz` runs for a bounded time.
 
 set(DAXEL_FUZZ_DIR "${PROJECT_SOURCE_DIR}/Fuzz")
-# name, source, library
+# name, source, libraries (joined with "+")
 set(DAXEL_FUZZ_TARGETS
   json JSONFuzz.cpp DaxelCore
   url URLFuzz.cpp DaxelCore
@@ -12,7 +12,16 @@ set(DAXEL_FUZZ_TARGETS
   query-analysis QueryAnalysisFuzz.cpp DaxelRetrieval
   redact RedactFuzz.cpp DaxelCore
   mcp-server MCPServerFuzz.cpp DaxelMCP
-  chat-markdown ChatMarkdownFuzz.cpp DaxelCore)
+  chat-markdown ChatMarkdownFuzz.cpp DaxelCore
+  extraction ExtractionFuzz.cpp DaxelAI
+  answers AnswersFuzz.cpp DaxelAI
+  agent-tools AgentToolsFuzz.cpp DaxelAI+DaxelMCP
+  anthropic-stream AnthropicStreamFuzz.cpp DaxelAI
+  openai-stream OpenAIStreamFuzz.cpp DaxelAI
+  captions CaptionsFuzz.cpp DaxelAI
+  field-fill FieldFillFuzz.cpp DaxelAI
+  data-folder DataFolderFuzz.cpp DaxelPipeline
+  model-hub ModelHubFuzz.cpp TegloAudio)
 # The text normalisation library through its C interface.
 list(APPEND DAXEL_FUZZ_TARGETS textnorm TextNormFuzz.cpp textnorm)
 
@@ -24,7 +33,8 @@ function(daxel_fuzz_targets)
     math(EXPR l "${i} + 2")
     list(GET DAXEL_FUZZ_TARGETS ${i} name)
     list(GET DAXEL_FUZZ_TARGETS ${s} source)
-    list(GET DAXEL_FUZZ_TARGETS ${l} library)
+    list(GET DAXEL_FUZZ_TARGETS ${l} libraries)
+    string(REPLACE "+" ";" libraries "${libraries}")
     if(DAXEL_FUZZ)
       add_executable(fuzz-${name} "${DAXEL_FUZZ_DIR}/${source}")
       target_link_options(fuzz-${name} PRIVATE -fsanitize=fuzzer)
@@ -38,7 +48,7 @@ function(daxel_fuzz_targets)
     endif()
     target_compile_options(${target} PRIVATE ${DAXEL_WARNINGS})
     target_include_directories(${target} PRIVATE "${DAXEL_FUZZ_DIR}" "${PROJECT_SOURCE_DIR}/Tests")
-    target_link_libraries(${target} PRIVATE ${library})
+    target_link_libraries(${target} PRIVATE ${libraries})
     if(name STREQUAL "stream-lines")
       # Only the line splitter and the event parser of the model transport, not all of it.
       target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/Sources/DaxelAI/Transport/LineSplitter.cpp"

@@ -5,6 +5,28 @@ set(DAXEL_WARNINGS -Wall -Wextra -Wpedantic)
 # The test programs share most of their headers, so they compile in batches: the records'
 # coders and the test framework are then instantiated once a batch rather than once a file.
 set(DAXEL_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (0: all, 1: one by one)")
+# The libraries compile in batches too: a module's sources share most of their headers.
+set(DAXEL_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library sources compiled together in one batch (0 or 1: one by one)")
+# Sources that give an internal name the same spelling as a name of a neighbour in their batch (or
+# of a header it includes) compile alone.
+set(DAXEL_UNBATCHED_SOURCES
+  Sources/DaxelCore/Redaction/RedactionAnchor.cpp
+  Sources/DaxelPlatform/HotKeys/ScriptedHotKeySystem.cpp
+  Sources/DaxelPlatform/Desktop/Linux/AtspiAccessibility.cpp
+  Sources/DaxelStore/Search/FTSQuery.cpp
+  Sources/DaxelAI/Services/Writing/WritingPrompt.cpp
+  Sources/DaxelAI/Services/FieldFill/FieldFillPrompt.cpp
+  Sources/DaxelAI/Agent/Tools/SearchMemoryTool.cpp
+  Sources/DaxelAI/Agent/Tools/RecentActivityTool.cpp
+  Sources/DaxelAI/Agent/Tools/TimelineTool.cpp
+  Sources/DaxelCapture/Source/AXContextCaptureSource.cpp
+  Sources/DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.cpp
+  Sources/DaxelPipeline/Extraction/GroundingValidator.cpp
+  TegloAudio/Sources/TegloAudio/ModelNames.cpp
+  TegloAudio/Sources/TegloAudio/Shared/Download/ModelHub.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManagerTranscription.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModelsLoading.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessorMerge.cpp)
 if(DAXEL_WERROR)
   list(APPEND DAXEL_WARNINGS -Werror)
 endif()
@@ -39,6 +61,15 @@ function(daxel_module name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  if(DAXEL_LIBRARY_BATCH_SIZE GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DAXEL_LIBRARY_BATCH_SIZE})
+    foreach(src IN LISTS srcs)
+      file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${src}")
+      if(rel IN_LIST DAXEL_UNBATCHED_SOURCES)
+        set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   target_include_directories(${name} PUBLIC "${M_ROOT}/Sources" "${PROJECT_SOURCE_DIR}/Sources")
   target_compile_options(${name} PRIVATE ${DAXEL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
@@ -56,8 +87,8 @@ function(daxel_module name)
       target_link_libraries(${name}Tests PRIVATE ${name} ${M_TEST_LIBS} GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}Tests PRIVATE
         DAXEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/Tests/Fixtures")
-      gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
+      gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${DAXEL_DISCOVERY_TIMEOUT}
+        PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1" ${DAXEL_COMPUTING_TEST_PROPERTIES})
     endif()
   endif()
 endfunction()

@@ -5,7 +5,7 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
-#include "DaxelUI/AppKit/QtWorkspace.hpp"
+#include "DaxelPlatform/Desktop/Linux/LinuxWorkspace.hpp"
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
 #include "DaxelUI/Onboarding/SetupFlowView.hpp"
 
@@ -65,10 +65,10 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     status_->setLocked(services_.account != nullptr);
     keyRelease_ = std::make_shared<KeyReleaseTracker>(main_, *desktop_.scheduler, std::chrono::seconds(10));
     daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_, keyRelease_, main_, *desktop_.scheduler);
-    chatSessions_ = ChatSessionStore::make(services_);
+    chatSessions_ = ChatSessionStore::make(services_, main_, desktop_.scheduler);
     reminders_ = std::make_shared<ReminderEngine>(services_, status_);
     daxelModel_->setReminders(reminders_);
-    drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<QtWorkspace>());
+    drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
     daxelModel_->setDrops(drops_);
     aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_);
 }
@@ -83,7 +83,7 @@ void DaxelAppController::wire() {
     status_->setRouter(weak);
     daxelModel_->router = weak;
     daxelModel_->openURL = desktop_.openURL;
-    daxelModel_->setChatSessions(chatSessions_);
+    daxelModel_->setChatSessions(chatSessions_ ? std::make_shared<ChatSessionsForPanel>(chatSessions_) : nullptr);
     daxelModel_->onOpenChatWindow = [weak](std::optional<TypedID<Conversation>> id) {
         if (auto self = weak.lock()) self->showChatWindow(std::move(id));
     };
@@ -140,6 +140,7 @@ void DaxelAppController::start(std::function<void()> done) {
         self->daxelModel_->startObserving();
         self->reminders_->start();
         self->drops_->start();
+        if (self->chatSessions_) self->chatSessions_->start();
         self->daxelModel_->observeDictation(self->services_.dictation);
         self->aboutYou_->start();
         self->daxelWindow_ = std::make_unique<DaxelWindowController>(*self->daxelModel_);

@@ -20,7 +20,7 @@
 #include "DaxelUI/MainWindow/Window/WindowRouter.hpp"
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 #include "DaxelUI/StandIns/AboutYouEngine.hpp"
-#include "DaxelUI/StandIns/ChatSessionStore.hpp"
+#include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 #include "DaxelUI/StandIns/FieldAssistController.hpp"
 #include "DaxelUI/StandIns/ReminderEngine.hpp"

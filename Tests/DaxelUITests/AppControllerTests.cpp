@@ -1,4 +1,7 @@
 #include "DaxelUI/DaxelAppController.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/SharedStoreInterfaces.hpp"
+#include "DaxelStoreTests/TempFolder.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
@@ -101,8 +104,11 @@ struct ControllerFixture : ::testing::Test {
         change(s);
         fakes.settings->replace(s);
     }
+    /// Services a test adds to the fakes' container before the controller is made.
+    std::function<void(DaxelServices&)> extraServices;
     void make(std::optional<AccountState> state) {
         auto services = fakes.container();
+        if (extraServices) extraServices(services);
         if (state) {
             account = std::make_shared<FakeAccount>(*state);
             services.account = account;
@@ -366,4 +372,42 @@ TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
     presenter->onBacklogChange(0);
     presenter->onBacklogChange(1);
     EXPECT_EQ(backlogToasts(), 2);
+}
+
+namespace {
+class UnusedAgent final : public AgentService {
+public:
+    AsyncStream<AgentEvent> send(const AgentTurnRequest&) override { throw std::logic_error("not used"); }
+    Conversation startConversation(const ConversationOrigin&, const std::optional<std::string>&) override {
+        throw std::logic_error("not used");
+    }
+};
+}  // namespace
+
+TEST_F(ControllerFixture, theChatStoreNeedsAnAgentAndAConversationStoreAndStartsWithTheApplication) {
+    make(std::nullopt);
+    EXPECT_EQ(controller->chatSessions(), nullptr);
+
+    daxel::testing::TempFolder folder;
+    auto sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder.path() / "memory.sqlite"), false,
+                                                      std::make_shared<FixedWallClock>(Date(700000000)));
+    sqlite->createConversation(Conversation::make(TypedID<Conversation>("c1"), "Kept", false, std::nullopt,
+                                                  ConversationOrigin::daxel(), std::nullopt, std::nullopt, false,
+                                                  Date(700000000)));
+    extraServices = [&](DaxelServices& services) { services.agent = std::make_shared<UnusedAgent>(); };
+    make(std::nullopt);
+    EXPECT_EQ(controller->chatSessions(), nullptr) << "an agent alone is not enough";
+    extraServices = [&](DaxelServices& services) {
+        services.agent = std::make_shared<UnusedAgent>();
+        services.conversations = sqlite;
+        services.store = std::make_shared<SharedStoreInterfaces>(sqlite);
+        services.clock = std::make_shared<FixedWallClock>(Date(700000000));
+    };
+    make(std::nullopt);
+    auto store = controller->chatSessions();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->dependencies().deltaInterval, std::chrono::milliseconds(33));
+    controller->start();
+    ASSERT_TRUE(settleUntil([&] { return store->list().items()->size() == 1; }));
+    EXPECT_EQ(*(*store->current())->scrollToken(), 1) << "the first chat was loaded";
 }

@@ -175,6 +175,17 @@ TEST(DisplayText, timesAndSizesInAFixedLocale) {
     // 2026-12-17 10:31 UTC.
     const Date stamp = Date::fromUnixSeconds(1797503460);
     EXPECT_EQ(DisplayText::timestamp(stamp, "en_US", "UTC"), "Dec 17, 2026, 10:31\u202FAM");
+    EXPECT_EQ(DisplayText::date(stamp, "en_US", "UTC"), "Dec 17, 2026");
+    EXPECT_EQ(DisplayText::time(stamp, "en_US", "Asia/Tokyo"), "7:31\u202FPM") << "in the zone given";
+    EXPECT_EQ(DisplayText::date(stamp, "de_DE", "UTC"), "17.12.2026");
+
+    struct Count {
+        int64_t value;
+        const char* locale;
+        const char* text;
+    } counts[] = {{0, "en_US", "0"}, {999, "en_US", "999"}, {1234, "en_US", "1,234"},
+                  {-1234567, "en_US", "-1,234,567"}, {1234567, "de_DE", "1.234.567"}};
+    for (const auto& c : counts) EXPECT_EQ(DisplayText::integer(c.value, c.locale), c.text) << c.value;
 }
 
 TEST(CoverageNote, fromACoverageAndFromAStoredCapture) {

@@ -5,6 +5,8 @@ add_executable(SecretServiceTests ${DAXEL_SECRET_SERVICE_TEST_SOURCES})
 target_compile_options(SecretServiceTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(SecretServiceTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_link_libraries(SecretServiceTests PRIVATE DaxelAI DaxelPlatform GTest::gmock GTest::gtest_main)
+# The settings model's key operations run against the real keyring too.
+target_link_libraries(SecretServiceTests PRIVATE DaxelUI)
 add_test(NAME SecretService.realKeyring
   COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-secret-service.sh" "$<TARGET_FILE:SecretServiceTests>"
           "--gtest_filter=-NoSecretService.*")

@@ -71,7 +71,7 @@ TEST_F(CustomRules, InSentencesRulesMatchWholeSpansOnly) {
         {"(new york)", "(N.Y.)"},
         {"new yorkers", "new yorkers"},
         {"renew york", "renew york"},
-        {"example dot com", "example . com"},
+        {"the dot is", "the . is"},
         {"dot,dot", "dot,dot"},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.text)), c.result) << c.text;
@@ -111,14 +111,14 @@ TEST_F(CustomRules, RemovingIgnoresCaseAndAnUnknownFormChangesNothing) {
 }
 
 TEST_F(CustomRules, ClearingLeavesNoRuleToFind) {
-    textnorm_add_rule("one", "1");
-    textnorm_add_rule("two", "2");
+    textnorm_add_rule("yksi", "1");
+    textnorm_add_rule("kaksi", "2");
     textnorm_clear_rules();
     EXPECT_EQ(textnorm_rule_count(), 0u);
-    EXPECT_EQ(custom_rules::parse("one"), std::nullopt);
-    EXPECT_EQ(taken(textnorm_normalize("one")), "one");
-    textnorm_add_rule("one", "uno");
-    EXPECT_EQ(taken(textnorm_normalize("one")), "uno");
+    EXPECT_EQ(custom_rules::parse("yksi"), std::nullopt);
+    EXPECT_EQ(taken(textnorm_normalize("yksi")), "yksi");
+    textnorm_add_rule("yksi", "uno");
+    EXPECT_EQ(taken(textnorm_normalize("yksi")), "uno");
 }
 
 TEST_F(CustomRules, EmptyFormsAreRulesLikeAnyOther) {

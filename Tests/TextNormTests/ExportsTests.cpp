@@ -121,14 +121,14 @@ TEST_F(Exports, OptionsOfZeroAreTheDefaultSentenceAndASpanLimitOfZeroIsSixteen) 
 }
 
 TEST_F(Exports, ResultsAreFreshAllocationsOfTheTextAndItsTerminator) {
-    char* first = textnorm_normalize_sentence("one two");
-    char* second = textnorm_normalize_sentence("one two");
+    char* first = textnorm_normalize_sentence("alpha beta");
+    char* second = textnorm_normalize_sentence("alpha beta");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_STREQ(first, "one two");
+    EXPECT_STREQ(first, "alpha beta");
     first[0] = 'X';  // the caller owns it
-    EXPECT_STREQ(second, "one two");
+    EXPECT_STREQ(second, "alpha beta");
     textnorm_free_string(first);
     textnorm_free_string(second);
     textnorm_free_string(nullptr);

@@ -70,19 +70,20 @@ TEST(Detokenizer, RebuildsTheTextWithASpaceOnlyAfterAClosingCharacterBeforeALett
     struct Case {
         const char* text;
         const char* rebuilt;
+        const char* spoken = nullptr;  // what spoken-form normalisation gives, where it reads something
     };
     const Case cases[] = {
         {"Hello!world", "Hello! world"},
         {"(a)b", "(a) b"},
         {"a\u2013b", "a\u2013 b"},
-        {"a?b a]b a}b x)1", "a? b a] b a} b x) 1"},
+        {"a?b a]b a}b x)1", "a? b a] b a} b x) 1", "a? b a] b a} b x) one"},
         {"don't", "don't"},
         {"well-known", "well-known"},
         // Not a closing character, or not an ASCII letter or digit after it.
-        {"a(b a[b a{b a\u00A7b", "a(b a[b a{b a\u00A7b"},
+        {"a(b a[b a{b a\u00A7b", "a(b a[b a{b a\u00A7b", "a(b a[b a{b a section b"},
         {"x)\u00E9 x)- x)(", "x)\u00E9 x)- x)("},
         {"(twenty-five),", "(twenty-five),"},
-        {"  one \t two\n\nthree  ", "one two three"},
+        {"  alpha \t beta\n\ngamma  ", "alpha beta gamma"},
         {"end.) Next", "end.) Next"},
         {"", ""},
         {" \t\r\n\u3000", ""},
@@ -90,7 +91,7 @@ TEST(Detokenizer, RebuildsTheTextWithASpaceOnlyAfterAClosingCharacterBeforeALett
     for (const auto& c : cases) {
         EXPECT_EQ(normalize_sentence_with({}, c.text, 16, {}), c.rebuilt) << c.text;
         EXPECT_EQ(normalize_sentence_inner(c.text, 16, false, false), c.rebuilt) << c.text;
-        EXPECT_EQ(tn_normalize_sentence_with_max_span(c.text, 16), c.rebuilt) << c.text;
+        EXPECT_EQ(tn_normalize_sentence_with_max_span(c.text, 16), c.spoken ? c.spoken : c.rebuilt) << c.text;
     }
 }
 

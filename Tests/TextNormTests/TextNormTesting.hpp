@@ -19,6 +19,13 @@ inline std::optional<std::string> taken(char* result) {
     return text;
 }
 
+/// One row of a class's table: a written text and its spoken form, or none when the class
+/// does not read it.
+struct Pair {
+    const char* written;
+    std::optional<std::string> spoken;
+};
+
 class EmptyRules : public ::testing::Test {
 protected:
     void SetUp() override { textnorm_clear_rules(); }

@@ -15,7 +15,11 @@ check() {
 check "N.Y." "NEW YORK" --rule "new york=N.Y." --itn
 check "NEW YORK" "NEW YORK" --itn
 check "say N.Y. now" "say  new   york now" --rule "New York=N.Y." --itn-sentence
+check "I paid \$25 at 04:45" "I paid twenty five dollars at quarter to five" --itn-sentence
+check "my ssn is 123-45-6789" "my ssn is one two three four five six seven eight nine" --itn
 check "Hello! world" "  Hello!world " --tn-sentence
+check "Chapter four costs five dollars fifty cents" 'Chapter IV costs $5.50' --tn-sentence
+check "two twenty one fifth Avenue, New York, New York one zero zero zero one" '221 5th Ave, New York, NY 10001' --tn-sentence
 check "  as it was " "  as it was " --tn-fst en
 if printf 'x\n' | "$demo" --tn-fst EN >/dev/null 2>&1; then
     echo "textnorm-demo --tn-fst EN: expected a failing status" >&2

@@ -27,7 +27,10 @@ ToolUsingAgent::ToolUsingAgent(Services services) : services_(std::move(services
 }
 
 AsyncStream<AgentEvent> ToolUsingAgent::send(const AgentTurnRequest& request) {
-    auto [stream, continuation] = AsyncStream<AgentEvent>::makeStream(BufferingPolicy::unbounded());
+    // Not a structured binding: the lambdas below capture the continuation.
+    auto made = AsyncStream<AgentEvent>::makeStream(BufferingPolicy::unbounded());
+    auto& stream = made.stream;
+    auto& continuation = made.continuation;
     auto task = std::make_shared<Task<void>>([agent = *this, request, continuation](std::stop_token token) {
         AgentTurn turn(agent, request, [continuation](AgentEvent event) { continuation.yield(std::move(event)); });
         turn.run(token);

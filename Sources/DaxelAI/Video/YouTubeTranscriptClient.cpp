@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Regex.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
@@ -91,6 +92,67 @@ std::string lowercasedStatus(const std::string& status) {
     return out;
 }
 
+/// The length of "<p" or "<text" at `at` when the name ends there as a word ends (so "<p>" and
+/// "<p t=" but not "<para"); else 0.
+std::size_t captionElementName(std::string_view document, std::size_t at) {
+    static const Regex name("\\A<(?:p|text)\\b");
+    std::size_t end = at + 1;
+    if (document.compare(end, 4, "text") == 0) {
+        end += 4;
+    } else if (document.compare(end, 1, "p") == 0) {
+        end += 1;
+    } else {
+        return 0;
+    }
+    // Whether a word ends there depends only on the character after the name.
+    std::size_t next = end;
+    if (next < document.size()) Text::decodeCodePoint(document, next);
+    return name.isMatch(document.substr(at, next - at)) ? end - at : 0;
+}
+
+/// The first "</p>" or "</text>" at or after `from`.
+std::optional<TextRange> closingTag(std::string_view document, std::size_t from) {
+    for (std::size_t at = document.find("</", from); at != std::string_view::npos; at = document.find("</", at + 2)) {
+        if (document.compare(at + 2, 2, "p>") == 0) return TextRange{at, 4};
+        if (document.compare(at + 2, 5, "text>") == 0) return TextRange{at, 7};
+    }
+    return std::nullopt;
+}
+
+/// The text without its tags: each "<" with at least one character before the next ">" goes,
+/// up to and with that ">".
+std::string withoutMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', from)) {
+        const std::size_t close = text.find('>', open + 1);
+        if (close == std::string_view::npos) break;  // nothing closes after here
+        if (close == open + 1) {
+            out.append(text.substr(from, close - from));
+            from = close;
+            continue;
+        }
+        out.append(text.substr(from, open - from));
+        from = close + 1;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+/// The text with every occurrence of `from`, left to right and not overlapping, written as `to`.
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+        out.append(text.substr(start, at - start)).append(to);
+        start = at + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
 }  // namespace
 
 const std::string& YouTubeTranscriptClient::userAgent() {
@@ -151,10 +213,10 @@ std::optional<std::string> YouTubeTranscriptClient::videoID(std::string_view add
     return candidate;
 }
 
-VideoTranscript YouTubeTranscriptClient::transcript(std::string_view url) {
+VideoTranscript YouTubeTranscriptClient::transcript(std::string_view url, std::stop_token token) {
     const auto id = videoID(url);
     if (!id) throw VideoTranscriptError::unsupported();
-    const JSONValue player = playerResponse(*id);
+    const JSONValue player = playerResponse(*id, token);
 
     const auto title = optionalString(stringAt(player, {"videoDetails", "title"}));
     if (const std::string* status = stringAt(player, {"playabilityStatus", "status"}); status && *status != "OK") {
@@ -164,7 +226,7 @@ VideoTranscript YouTubeTranscriptClient::transcript(std::string_view url) {
     const auto track = choose(tracks(player));
     if (!track) throw VideoTranscriptError::noCaptions(title);
 
-    auto segments = parseCues(Text::repairingUTF8(get(captionAddress(track->baseURL))));
+    auto segments = parseCues(Text::repairingUTF8(get(captionAddress(track->baseURL), token)), token);
     if (segments.empty()) throw VideoTranscriptError::noCaptions(title);
 
     VideoTranscript transcript;
@@ -180,7 +242,7 @@ VideoTranscript YouTubeTranscriptClient::transcript(std::string_view url) {
     return transcript;
 }
 
-JSONValue YouTubeTranscriptClient::playerResponse(const std::string& videoID) const {
+JSONValue YouTubeTranscriptClient::playerResponse(const std::string& videoID, std::stop_token token) const {
     const JSONValue body = JSONValue::object(
         {{"context", JSONValue::object({{"client", JSONValue::object({{"clientName", "ANDROID"},
                                                                       {"clientVersion", std::string(clientVersion)},
@@ -190,7 +252,7 @@ JSONValue YouTubeTranscriptClient::playerResponse(const std::string& videoID) co
     HTTPRequest request{std::string(playerAddress), "POST",
                         {{"Content-Type", "application/json"}, {"User-Agent", userAgent()}, {"Accept-Language", "en"}},
                         body.compact(), requestTimeout};
-    const HTTPResponse response = send(request);
+    const HTTPResponse response = send(request, std::move(token));
     try {
         return JSONValue::parse(response.body);
     } catch (...) {
@@ -249,18 +311,20 @@ std::string YouTubeTranscriptClient::captionAddress(const std::string& baseURL) 
     return url->string().value_or(baseURL);
 }
 
-std::string YouTubeTranscriptClient::get(const std::string& url) const {
+std::string YouTubeTranscriptClient::get(const std::string& url, std::stop_token token) const {
     HTTPRequest request{url, "GET", {{"User-Agent", userAgent()}, {"Accept-Language", "en"}}, "", requestTimeout};
-    return send(request).body;
+    return send(request, std::move(token)).body;
 }
 
-HTTPResponse YouTubeTranscriptClient::send(const HTTPRequest& request) const {
+HTTPResponse YouTubeTranscriptClient::send(const HTTPRequest& request, std::stop_token token) const {
     std::optional<HTTPResponse> response;
     try {
-        response = transport_->send(request);
+        response = transport_->send(request, token);
     } catch (const VideoTranscriptError&) {
         throw;
     } catch (...) {
+        // A transfer the turn stopped is its cancellation, not a failure to reach the site.
+        checkCancellation(token);
         throw VideoTranscriptError::network("Couldn't reach YouTube.");
     }
     if (!response->isSuccess())
@@ -268,22 +332,33 @@ HTTPResponse YouTubeTranscriptClient::send(const HTTPRequest& request) const {
     return std::move(*response);
 }
 
-std::vector<VideoTranscript::Segment> YouTubeTranscriptClient::parseCues(std::string_view document) {
-    static const Regex element("<(?:p|text)\\b([^>]*)>(.*?)</(?:p|text)>", RegexFlags::dotMatchesLineSeparators,
-                               RegexLimits{0, 8 * 1024 * 1024});
-    static const Regex markup("<[^>]+>");
+std::vector<VideoTranscript::Segment> YouTubeTranscriptClient::parseCues(std::string_view document,
+                                                                        std::stop_token token) {
+    // One forward scan: an element runs from "<p" or "<text" over its attributes to the first
+    // ">", and its text to the first closing "</p>" or "</text>". Where an opening has no ">"
+    // or no closing after it, no later one has either, so the scan ends there instead of
+    // searching the rest of the document again for every opening.
     std::vector<VideoTranscript::Segment> out;
-    for (const auto& match : element.matches(document)) {
-        const auto group = [&](std::size_t index) {
-            const auto& range = match.utf8.at(index);
-            return range ? document.substr(range->location, range->length) : std::string_view();
-        };
-        std::string text = decodeEntities(markup.replacingMatches(group(2), ""));
+    for (std::size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
+        const std::size_t name = captionElementName(document, at);
+        if (name == 0) {
+            ++at;
+            continue;
+        }
+        const std::size_t attributesEnd = document.find('>', at + name);
+        if (attributesEnd == std::string_view::npos) break;
+        const auto closing = closingTag(document, attributesEnd + 1);
+        if (!closing) break;
+        checkCancellation(token);
+        const std::string_view attributes = document.substr(at + name, attributesEnd - at - name);
+        const std::string_view content = document.substr(attributesEnd + 1, closing->location - attributesEnd - 1);
+        at = closing->end();
+
+        std::string text = decodeEntities(withoutMarkup(content));
         for (char& c : text)
             if (c == '\n') c = ' ';
         text = std::string(Text::trimmingWhiteSpace(text));
         if (text.empty()) continue;
-        const std::string_view attributes = group(1);
         std::optional<double> start;
         if (auto t = floatingPoint(attribute("t", attributes))) {
             start = *t / 1000;
@@ -314,17 +389,21 @@ std::string YouTubeTranscriptClient::decodeEntities(std::string_view text) {
         {"&amp;", "&"}, {"&lt;", "<"},  {"&gt;", ">"},    {"&quot;", "\""},
         {"&apos;", "'"}, {"&#39;", "'"}, {"&nbsp;", " "},
     };
+    // Each pass writes a new text from the one before, so that a document of many references
+    // costs as much as it is long.
     std::string out(text);
-    for (const auto& [from, to] : named)
-        for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
-            out.replace(at, from.size(), to);
+    for (const auto& [from, to] : named) out = replacingAll(out, from, to);
 
     static const Regex numeric("&#(x?[0-9A-Fa-f]+);");
     for (int pass = 0; pass < 2; ++pass) {
-        const auto matches = numeric.matches(out);
-        for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-            const TextRange whole = *match->utf8.at(0);
-            const TextRange group = *match->utf8.at(1);
+        std::string decoded;
+        decoded.reserve(out.size());
+        std::size_t start = 0;
+        for (const auto& match : numeric.matches(out)) {
+            const TextRange whole = *match.utf8.at(0);
+            const TextRange group = *match.utf8.at(1);
+            decoded.append(out, start, whole.location - start);
+            start = whole.end();
             std::string digits = out.substr(group.location, group.length);
             int base = 10;
             if (digits.starts_with('x')) {
@@ -334,15 +413,17 @@ std::string YouTubeTranscriptClient::decodeEntities(std::string_view text) {
             bool readable = !digits.empty();
             for (const char c : digits)
                 if (base == 10 && (c < '0' || c > '9')) readable = false;
-            if (!readable) continue;
             errno = 0;
-            const unsigned long long value = std::strtoull(digits.c_str(), nullptr, base);
-            if (errno == ERANGE || value > std::numeric_limits<uint32_t>::max() || value >= 0x110000 || (value >= 0xD800 && value <= 0xDFFF))
+            const unsigned long long value = readable ? std::strtoull(digits.c_str(), nullptr, base) : 0;
+            if (!readable || errno == ERANGE || value > std::numeric_limits<uint32_t>::max() || value >= 0x110000 ||
+                (value >= 0xD800 && value <= 0xDFFF)) {
+                decoded.append(out, whole.location, whole.length);
                 continue;
-            std::string character;
-            Text::appendCodePoint(character, static_cast<char32_t>(value));
-            out.replace(whole.location, whole.length, character);
+            }
+            Text::appendCodePoint(decoded, static_cast<char32_t>(value));
         }
+        decoded.append(out, start);
+        out = std::move(decoded);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,8 @@ public:
     const std::vector<std::string>& preferredLanguages() const noexcept { return preferredLanguages_; }
 
     bool supports(std::string_view url) const override;
-    /// Throws VideoTranscriptError.
-    VideoTranscript transcript(std::string_view url) override;
+    /// Throws VideoTranscriptError, or CancellationError once `token` stops.
+    VideoTranscript transcript(std::string_view url, std::stop_token token = {}) override;
 
     /// The 11-character video identifier a link names, or none.
     static std::optional<std::string> videoID(std::string_view url);
@@ -53,8 +54,10 @@ public:
     /// The track's address without its "fmt" items, so the site answers in its default format.
     static std::string captionAddress(const std::string& baseURL);
 
-    /// The timed texts of a caption document in either of the site's formats, in document order.
-    static std::vector<VideoTranscript::Segment> parseCues(std::string_view document);
+    /// The timed texts of a caption document in either of the site's formats, in document order,
+    /// read in time that grows with the document's length. Throws CancellationError when `token`
+    /// has stopped before an element is read.
+    static std::vector<VideoTranscript::Segment> parseCues(std::string_view document, std::stop_token token = {});
     /// The value of `name="…"` in an element's attribute text.
     static std::optional<std::string> attribute(std::string_view name, std::string_view attributes);
     static std::string decodeEntities(std::string_view text);
@@ -63,9 +66,9 @@ public:
     static std::vector<std::string> systemLanguages();
 
 private:
-    JSONValue playerResponse(const std::string& videoID) const;
-    std::string get(const std::string& url) const;
-    HTTPResponse send(const HTTPRequest& request) const;
+    JSONValue playerResponse(const std::string& videoID, std::stop_token token) const;
+    std::string get(const std::string& url, std::stop_token token) const;
+    HTTPResponse send(const HTTPRequest& request, std::stop_token token) const;
 
     std::shared_ptr<HTTPTransport> transport_;
     std::vector<std::string> preferredLanguages_;

@@ -385,7 +385,11 @@ std::string ScriptedDesktop::addNode(const JSONValue& entry, int32_t processID) 
 }
 
 RawValue ScriptedDesktop::rawValue(const JSONValue& entry) const {
-    const auto& [kind, value] = *entry.objectValue()->begin();
+    // Named references rather than a structured binding, which a lambda cannot capture on every
+    // compiler this builds with.
+    const auto& first = *entry.objectValue()->begin();
+    const std::string& kind = first.first;
+    const JSONValue& value = first.second;
     auto text = [&]() -> std::string {
         if (!value.stringValue()) throw fixtureError("a " + kind + " value must be a string");
         return *value.stringValue();

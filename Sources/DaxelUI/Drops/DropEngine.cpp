@@ -327,7 +327,7 @@ std::vector<FileEntry> DropEngine::contents(const fs::path& folder) {
 }
 
 void DropEngine::openExternally(const fs::path& url) {
-    if (workspace_) workspace_->open(url);
+    if (workspace_) workspace_->openFile(url);
 }
 
 void DropEngine::reveal(const fs::path& url) {

@@ -8,7 +8,7 @@
 
 #include "DaxelCore/Drops/DroppedItem.hpp"
 #include "DaxelCore/Protocols/DaxelServices.hpp"
-#include "DaxelPlatform/Workspace/Workspace.hpp"
+#include "DaxelPlatform/Desktop/Workspace.hpp"
 #include "DaxelUI/Drops/FileEntry.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"

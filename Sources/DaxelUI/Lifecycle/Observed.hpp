@@ -61,6 +61,16 @@ public:
         return true;
     }
 
+    /// Edits the value in place and tells every observer, whether or not it changed: for
+    /// collections whose single-entry edits always count as a change.
+    template <class Edit>
+    void modify(Edit&& edit) {
+        edit(value_);
+        auto observers = observers_->map;
+        for (auto& [id, observer] : observers)
+            if (observers_->map.contains(id)) observer(value_);
+    }
+
     [[nodiscard]] Observation observe(Observer observer) const {
         auto id = observers_->next++;
         observers_->map.emplace(id, std::move(observer));

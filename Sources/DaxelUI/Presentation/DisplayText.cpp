@@ -114,13 +114,14 @@ std::string byteCount(int64_t bytes, std::string_view locale) {
 
 namespace {
 
-std::string formatted(icu::DateFormat* created, Date date, std::string_view timeZone) {
-    std::unique_ptr<icu::DateFormat> format(created);
-    if (!format) return {};
+/// The date through an ICU format of the locale, in the zone given or the user's.
+std::string formatted(icu::DateFormat* format, Date date, std::string_view timeZone) {
+    std::unique_ptr<icu::DateFormat> owned(format);
+    if (!owned) return {};
     if (!timeZone.empty())
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(std::string(timeZone))));
+        owned->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(std::string(timeZone))));
     icu::UnicodeString out;
-    format->format(date.unixSeconds() * 1000.0, out);
+    owned->format(date.unixSeconds() * 1000.0, out);
     return utf8(out);
 }
 
@@ -132,7 +133,11 @@ std::string timestamp(Date date, std::string_view locale, std::string_view timeZ
         date, timeZone);
 }
 
-std::string shortTime(Date date, std::string_view locale, std::string_view timeZone) {
+std::string date(Date date, std::string_view locale, std::string_view timeZone) {
+    return formatted(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, localeFor(locale)), date, timeZone);
+}
+
+std::string time(Date date, std::string_view locale, std::string_view timeZone) {
     return formatted(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, localeFor(locale)), date, timeZone);
 }
 
@@ -144,6 +149,12 @@ std::string abbreviatedMonthDay(Date date, bool withYear, std::string_view local
         return {};
     }
     return formatted(format, date, timeZone);
+}
+
+std::string integer(int64_t value, std::string_view locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto text = icu::number::NumberFormatter::withLocale(localeFor(locale)).formatInt(value, status).toString(status);
+    return U_SUCCESS(status) ? utf8(text) : std::to_string(value);
 }
 
 std::string purpose(LLMPurpose purpose) {

@@ -13,7 +13,7 @@
 //   the number in the locale's form;
 //   a value that would round to 1000 of a unit is given in the next one.
 // - `timestamp`: ICU's medium date and short time pattern of the locale ("Dec 17, 2026, 10:31 AM")
-//   in the user's time zone; `shortTime` and `abbreviatedMonthDay` its parts.
+//   in the user's time zone; `date` and `time` each half alone, `abbreviatedMonthDay` the day.
 
 #include "DaxelCore/Models/LLM/LLMRequest.hpp"
 #include "DaxelCore/Models/LLM/ProviderDescriptor.hpp"
@@ -42,10 +42,13 @@ std::string relative(Date date, Date now, std::string_view locale = {});
 std::string byteCount(int64_t bytes, std::string_view locale = {});
 /// `timeZone` is a zone identifier; empty means the user's.
 std::string timestamp(Date date, std::string_view locale = {}, std::string_view timeZone = {});
-/// The locale's short time style ("10:31 AM").
-std::string shortTime(Date date, std::string_view locale = {}, std::string_view timeZone = {});
+/// The abbreviated date alone ("Dec 17, 2026") and the short time alone ("10:31 AM").
+std::string date(Date date, std::string_view locale = {}, std::string_view timeZone = {});
+std::string time(Date date, std::string_view locale = {}, std::string_view timeZone = {});
 /// The abbreviated month name and the day ("Dec 17"), with the year when asked ("Dec 17, 2026").
 std::string abbreviatedMonthDay(Date date, bool withYear, std::string_view locale = {}, std::string_view timeZone = {});
+/// A whole number with the locale's grouping ("1,234").
+std::string integer(int64_t value, std::string_view locale = {});
 
 std::string purpose(LLMPurpose purpose);
 

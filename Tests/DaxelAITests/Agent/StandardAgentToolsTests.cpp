@@ -20,7 +20,7 @@ Lines names(const AgentToolRegistry& registry) {
 /// A video service that reads nothing.
 struct NoVideos final : VideoTranscriptProviding {
     bool supports(std::string_view) const override { return false; }
-    VideoTranscript transcript(std::string_view) override { throw VideoTranscriptError::unsupported(); }
+    VideoTranscript transcript(std::string_view, std::stop_token) override { throw VideoTranscriptError::unsupported(); }
 };
 
 struct CountingScreen {

@@ -2,6 +2,7 @@
 #include "DaxelAITests/Agent/ToolFixture.hpp"
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
+#include "DaxelCore/Support/Cancellation.hpp"
 
 namespace daxel::videotooltest {
 
@@ -15,8 +16,9 @@ struct ScriptedVideos final : VideoTranscriptProviding {
     std::exception_ptr failure;
     std::vector<std::string> asked;
     bool supports(std::string_view url) const override { return url.find(supportedHost) != std::string_view::npos; }
-    VideoTranscript transcript(std::string_view url) override {
+    VideoTranscript transcript(std::string_view url, std::stop_token token) override {
         asked.emplace_back(url);
+        checkCancellation(token);
         if (failure) std::rethrow_exception(failure);
         return *transcriptToGive;
     }
@@ -33,9 +35,10 @@ CaptureObservation browserWindow(std::string url, std::string visible) {
 }
 
 struct Video {
-    AgentToolOutput run(const std::string& json) {
+    AgentToolOutput run(const std::string& json, std::stop_token token = {}) {
         auto context = ToolStore().context();
         context.captureSettings.captureBrowserURLs = true;
+        context.stopToken = std::move(token);
         return tool.run(JSONValue::parse(json), context);
     }
 
@@ -121,6 +124,13 @@ TEST(VideoTranscriptToolTest, TheFiveKindsOfAnswer) {
     Video unsupported;
     unsupported.videos->failure = std::make_exception_ptr(VideoTranscriptError::unsupported());
     EXPECT_THROW(unsupported.run(watch), VideoTranscriptError);
+
+    // A cancelled turn reaches the service, whose cancellation passes on as it is.
+    Video cancelled;
+    cancelled.videos->transcriptToGive = talk();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(cancelled.run(watch, stop.get_token()), CancellationError);
 }
 
 TEST(VideoTranscriptToolTest, WhereTheAddressComesFrom) {

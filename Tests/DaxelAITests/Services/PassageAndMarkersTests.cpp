@@ -69,13 +69,14 @@ TEST(CitationMarkers, ReadsNumbersInOrderWithoutRepeats) {
     EXPECT_TRUE(CitationMarkers::numbers("none here").empty());
 }
 
+struct MarkerCase {
+    const char* text;
+    const char* expected;
+};
+
 TEST(CitationMarkers, RemovesInvalidNumbersLastMarkerFirst) {
     const std::set<int64_t> valid{1, 2, 3};
-    struct Case {
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const MarkerCase cases[] = {
         {"The plan was approved [7].", "The plan was approved."},
         {"Both [1,3].", "Both [1, 3]."},
         {"Mixed [1, 9] and [9, 2] then [8].", "Mixed [1] and [2] then."},
@@ -85,6 +86,24 @@ TEST(CitationMarkers, RemovesInvalidNumbersLastMarkerFirst) {
         {"Caf\u00e9 [5] [3]", "Caf\u00e9 [3]"},
     };
     for (const auto& c : cases) EXPECT_EQ(CitationMarkers::removingInvalid(c.text, valid), c.expected) << c.text;
+}
+
+TEST(CitationMarkers, RemovesTheMarkersThatADeletionForms) {
+    const std::set<int64_t> valid{1, 2, 3, 4, 5};  // five evidence items
+    const MarkerCase cases[] = {
+        {"Ship [[9]9] and [1].", "Ship and [1]."},
+        {"[12[9]]", ""},
+        {"Deep [[[9]9]9] end", "Deep end"},
+        {"[1[9]]", "[1]"},
+        {"Kept [2, [7]3].", "Kept [2, 3]."},
+        {"Two [[8]8] [[6]4]", "Two [4]"},
+        {"Open [1 [9] and [2]", "Open [1 and [2]"},
+    };
+    for (const auto& c : cases) {
+        const std::string cleaned = CitationMarkers::removingInvalid(c.text, valid);
+        EXPECT_EQ(cleaned, c.expected) << c.text;
+        for (const int64_t n : CitationMarkers::numbers(cleaned)) EXPECT_TRUE(valid.contains(n)) << c.text;
+    }
 }
 
 }  // namespace passagetest

@@ -6,6 +6,7 @@
 
 #include "DaxelAI/Transport/CurlHTTPTransport.hpp"
 #include "DaxelAI/Video/YouTubeTranscriptClient.hpp"
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "Support/LoopbackHTTPServer.hpp"
 
@@ -149,6 +150,62 @@ TEST(YouTubeTranscriptClientTest, CuesInBothFormats) {
     // Named references once, numeric ones twice: an encoded "&" before a number decodes too.
     EXPECT_EQ(YouTubeTranscriptClient::decodeEntities("&#38;#x41; &#65;&#x42; &#1114112; &#xZZ; &lt;b&gt; &amp;amp;"),
               "A AB &#1114112; &#xZZ; <b> &amp;");
+}
+
+std::string times(std::string_view piece, std::size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+// Documents that once took time growing with the square of their length: openings that nothing
+// closes, each of which was searched to the end of the document again.
+TEST(YouTubeTranscriptClientTest, HostileCaptionDocumentsAreReadInOnePass) {
+    using Segment = VideoTranscript::Segment;
+    const std::string unclosed = "<p t=\"1000\" d=\"2\">word ";  // 23 bytes
+    const std::size_t kb88 = 88 * 1024 / unclosed.size(), kb220 = 220 * 1024 / unclosed.size();
+    const std::string references = "&amp;&#65;";
+    const struct {
+        const char* name;
+        std::string document;
+        std::vector<Segment> expected;
+    } cases[] = {
+        {"88 KB of unclosed elements", times(unclosed, kb88), {}},
+        {"220 KB of unclosed elements", times(unclosed, kb220), {}},
+        {"openings without an end", times("<p t=\"5\" ", 88 * 1024 / 9), {}},
+        {"one cue, then 220 KB of unclosed elements", "<p t=\"2500\">First</p>" + times(unclosed, kb220),
+         {{2.5, "First"}}},
+        {"unclosed elements inside one that closes", "<p t=\"0\">" + times(unclosed, kb88) + "</p>",
+         {{0, times("word ", kb88).substr(0, kb88 * 5 - 1)}}},
+        {"tag openings that never end inside a cue", "<text start=\"3\">" + std::string(220 * 1024, '<') + "</text>",
+         {{3, std::string(220 * 1024, '<')}}},
+        {"many references in a cue", "<text start=\"4\">" + times(references, 22 * 1024) + "</text>",
+         {{4, times("&A", 22 * 1024)}}},
+        {"names that only begin like a cue's",
+         "<para t=\"1\">a</para><texts start=\"1\">b</texts><p\u0301>c</p><p-x t=\"7000\">d</p><text>e</text>",
+         {{7, "d"}}},
+        {"closings of either name end a cue", "<p t=\"1000\">a</text><text start=\"2\">b</p>", {{1, "a"}, {2, "b"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(YouTubeTranscriptClient::parseCues(c.document), c.expected) << c.name;
+}
+
+TEST(YouTubeTranscriptClientTest, AStoppedTurnStopsReadingTheCaptions) {
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(YouTubeTranscriptClient::parseCues(fixture("captions-p.xml"), stop.get_token()), CancellationError);
+    EXPECT_TRUE(YouTubeTranscriptClient::parseCues("no cues here", stop.get_token()).empty());
+
+    auto transport = RecordingTransport::serving(fixture("player-tracks.json"), fixture("captions-p.xml"));
+    YouTubeTranscriptClient client(transport, std::vector<std::string>{});
+    EXPECT_THROW(client.transcript(watch, stop.get_token()), CancellationError);
+
+    // A transfer the stop breaks off is the turn's cancellation, not a failure to reach the site.
+    auto breaking = std::make_shared<RecordingTransport>();
+    breaking->answer = [](const HTTPRequest&) -> HTTPResponse { throw std::runtime_error("transfer cancelled"); };
+    YouTubeTranscriptClient broken(breaking, std::vector<std::string>{});
+    EXPECT_THROW(broken.transcript(watch, stop.get_token()), CancellationError);
+    EXPECT_EQ(failure(broken, watch), VideoTranscriptError::network("Couldn't reach YouTube."));
 }
 
 TEST(YouTubeTranscriptClientTest, FetchesThePlayerThenTheChosenTrack) {

@@ -13,7 +13,7 @@ namespace {
 using std::nullopt;
 constexpr double kDay = 86400;
 
-AuthoredSample sample(std::string text, std::optional<std::string> audience = nullopt,
+AuthoredSample situationSample(std::string text, std::optional<std::string> audience = nullopt,
                       WritingRegister r = WritingRegister::chat, double writtenAt = 0, bool excluded = false) {
     return AuthoredSample::make(TypedID<AuthoredSample>::make(), nullopt, std::move(text),
                                 AppIdentity{"vud.tinyspeck.slackmacgap", "Slack", nullopt}, AppCategory::chat, r,
@@ -56,9 +56,9 @@ TEST(VoiceSituation, ForField) {
 
 TEST(VoiceScope, Levels) {
     std::vector<AuthoredSample> samples;
-    for (int i = 0; i < 11; ++i) samples.push_back(sample("to anna", "Anna"));
-    samples.push_back(sample("excluded", "Anna", WritingRegister::chat, 0, true));
-    for (int i = 0; i < 19; ++i) samples.push_back(sample("to others"));
+    for (int i = 0; i < 11; ++i) samples.push_back(situationSample("to anna", "Anna"));
+    samples.push_back(situationSample("excluded", "Anna", WritingRegister::chat, 0, true));
+    for (int i = 0; i < 19; ++i) samples.push_back(situationSample("to others"));
     auto s = situation("", "Anna", WritingRegister::chat);
 
     VoiceScope scope = VoiceScope::select(samples, s);
@@ -66,14 +66,14 @@ TEST(VoiceScope, Levels) {
     EXPECT_EQ(scope.samples.size(), 30u);
     EXPECT_EQ(scope.label, "chat messages");
 
-    samples.push_back(sample("to anna", "Anna", WritingRegister::email));
+    samples.push_back(situationSample("to anna", "Anna", WritingRegister::email));
     EXPECT_EQ(VoiceScope::select(samples, s).level, VoiceScope::Level::register_);  // another register
     scope = VoiceScope::select(samples, situation("", "Anna"));                      // no register: every register
     EXPECT_EQ(scope.level, VoiceScope::Level::audience);
     EXPECT_EQ(scope.samples.size(), 12u);
     EXPECT_EQ(scope.label, "your messages to Anna");
 
-    samples.push_back(sample("to anna", "Anna"));
+    samples.push_back(situationSample("to anna", "Anna"));
     scope = VoiceScope::select(samples, s);
     EXPECT_EQ(scope.level, VoiceScope::Level::audience);
     EXPECT_EQ(scope.samples.size(), 12u);
@@ -90,7 +90,7 @@ TEST(VoiceScope, Levels) {
     const char* labels[] = {"chat messages", "email", "social posts", "notes and docs", "other writing"};
     for (size_t i = 0; i < 5; ++i) {
         auto r = allCases<WritingRegister>()[i];
-        std::vector<AuthoredSample> inRegister(12, sample("x", nullopt, r));
+        std::vector<AuthoredSample> inRegister(12, situationSample("x", nullopt, r));
         EXPECT_EQ(VoiceScope::select(inRegister, situation("", nullopt, r)).label, labels[i]);
     }
     EXPECT_EQ(enumText(VoiceScope::Level::register_), "register");
@@ -100,7 +100,7 @@ TEST(ExemplarSelector, Relevance) {
     auto s = situation("", nullopt, nullopt);
     s.now = Date(0);
     // Unrelated, written now, no target: 0.04 + 0 + 0.2 + 0.1.
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("hello"), s), 0.34, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("hello"), s), 0.34, 1e-12);
 
     struct Case {
         int64_t wordCount;
@@ -108,23 +108,23 @@ TEST(ExemplarSelector, Relevance) {
     } lengths[] = {{20, 0.2}, {40, 0.1}, {10, 0.1}, {80, 0}, {5, 0}, {0, 0}, {200, 0}};
     s.targetWords = 20;
     for (const auto& c : lengths) {
-        AuthoredSample a = sample("x");
+        AuthoredSample a = situationSample("x");
         a.wordCount = c.wordCount;
         EXPECT_NEAR(ExemplarSelector::relevance(a, s), 0.24 + c.length, 1e-12) << c.wordCount;
     }
     s.targetWords = 0;
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("x"), s), 0.34, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("x"), s), 0.34, 1e-12);
     s.targetWords = nullopt;
 
     // Recency halves every 60 days; a sample dated after now counts as new.
     s.now = Date(120 * kDay);
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("x", nullopt, WritingRegister::chat, 60 * kDay), s), 0.24, 1e-12);
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("x"), s), 0.19, 1e-12);
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("x", nullopt, WritingRegister::chat, 500 * kDay), s), 0.34, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("x", nullopt, WritingRegister::chat, 60 * kDay), s), 0.24, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("x"), s), 0.19, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("x", nullopt, WritingRegister::chat, 500 * kDay), s), 0.34, 1e-12);
     s.now = Date(0);
 
     // Match by the first rule that holds.
-    AuthoredSample a = sample("x", "Anna");
+    AuthoredSample a = situationSample("x", "Anna");
     a.host = "app.slack.com";
     VoiceSituation m = s;
     m.audience = "Anna";
@@ -142,13 +142,13 @@ TEST(ExemplarSelector, Relevance) {
     // Topic: shared words over the topic's size limited to 3 to 8; stop words left out.
     VoiceSituation t = s;
     t.topicText = "the budget meeting";  // two topic words, q = 3
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("Budget is fine"), t), 0.34 + 0.2 / 3, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("Budget is fine"), t), 0.34 + 0.2 / 3, 1e-12);
     t.topicText = "the and of";
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("the and of"), t), 0.34, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("the and of"), t), 0.34, 1e-12);
     t.topicText = "a1 a2 a3 a4 a5 a6 a7 a8 a9 a10";
-    EXPECT_NEAR(ExemplarSelector::relevance(sample("a1 a2 a3 a4"), t), 0.34 + 0.1, 1e-12);
+    EXPECT_NEAR(ExemplarSelector::relevance(situationSample("a1 a2 a3 a4"), t), 0.34 + 0.1, 1e-12);
 
-    AuthoredSample correction = sample("x");
+    AuthoredSample correction = situationSample("x");
     correction.origin = AuthoredSample::Origin::editedFromAI("y");
     EXPECT_NEAR(ExemplarSelector::relevance(correction, s), 0.34 * 1.35, 1e-12);
 }
@@ -163,17 +163,17 @@ TEST(ExemplarSelector, Selection) {
     using ExemplarSelector::select;
     auto s = situation("lunch plans");
     s.now = Date(100 * kDay);
-    std::vector<AuthoredSample> none = {sample("x", nullopt, WritingRegister::chat, 0, true), sample("")};
+    std::vector<AuthoredSample> none = {situationSample("x", nullopt, WritingRegister::chat, 0, true), situationSample("")};
     EXPECT_TRUE(select(none, s, 5, 0.7).empty());
-    EXPECT_TRUE(select({sample("a")}, s, 0, 0.7).empty());
-    EXPECT_EQ(select({sample("a"), sample("b"), sample("c")}, s, 5, 0.7).size(), 3u);
+    EXPECT_TRUE(select({situationSample("a")}, s, 0, 0.7).empty());
+    EXPECT_EQ(select({situationSample("a"), situationSample("b"), situationSample("c")}, s, 5, 0.7).size(), 3u);
 
     // λ = 1: by relevance, highest first; equal relevance goes to the later-written sample.
     std::vector<AuthoredSample> samples = {
-        sample("old note", nullopt, WritingRegister::chat, 0),
-        sample("lunch plans today", nullopt, WritingRegister::chat, 40 * kDay),
-        sample("twin a", nullopt, WritingRegister::chat, 90 * kDay),
-        sample("twin b", nullopt, WritingRegister::chat, 90 * kDay),
+        situationSample("old note", nullopt, WritingRegister::chat, 0),
+        situationSample("lunch plans today", nullopt, WritingRegister::chat, 40 * kDay),
+        situationSample("twin a", nullopt, WritingRegister::chat, 90 * kDay),
+        situationSample("twin b", nullopt, WritingRegister::chat, 90 * kDay),
     };
     samples[3].writtenAt = Date(90 * kDay);  // equal relevance to "twin a"
     EXPECT_EQ(texts(select(samples, s, 4, 1)),
@@ -183,16 +183,16 @@ TEST(ExemplarSelector, Selection) {
 
     // λ below 1: a second copy of a chosen text loses (1 − λ) and falls behind a different sample.
     std::vector<AuthoredSample> copies = {
-        sample("lunch plans at noon", nullopt, WritingRegister::chat, 100 * kDay),
-        sample("lunch plans at noon", nullopt, WritingRegister::chat, 99 * kDay),
-        sample("see you later", nullopt, WritingRegister::chat, 98 * kDay),
+        situationSample("lunch plans at noon", nullopt, WritingRegister::chat, 100 * kDay),
+        situationSample("lunch plans at noon", nullopt, WritingRegister::chat, 99 * kDay),
+        situationSample("see you later", nullopt, WritingRegister::chat, 98 * kDay),
     };
     EXPECT_EQ(texts(select(copies, s, 2, 1)),
               (std::vector<std::string>{"lunch plans at noon", "lunch plans at noon"}));
     EXPECT_EQ(texts(select(copies, s, 2, 0.7)), (std::vector<std::string>{"lunch plans at noon", "see you later"}));
 
     // A correction of otherwise equal relevance comes first.
-    std::vector<AuthoredSample> pair = {sample("typed one"), sample("fixed one")};
+    std::vector<AuthoredSample> pair = {situationSample("typed one"), situationSample("fixed one")};
     pair[1].origin = AuthoredSample::Origin::editedFromAI("inserted one");
     EXPECT_EQ(texts(select(pair, s, 1, 0.7)), (std::vector<std::string>{"fixed one"}));
 }
@@ -204,9 +204,9 @@ TEST(ExemplarSelector, MarginalRelevanceWorkedChoice) {
     auto s = situation("", "Anna");
     s.appBundleID = "vud.tinyspeck.slackmacgap";
     s.now = Date(0);
-    AuthoredSample a = sample("one two", "Anna");
-    AuthoredSample b = sample("two three", "Bob");
-    AuthoredSample c = sample("four five", "Bob");
+    AuthoredSample a = situationSample("one two", "Anna");
+    AuthoredSample b = situationSample("two three", "Bob");
+    AuthoredSample c = situationSample("four five", "Bob");
     c.app.bundleID = "other";
     const double ra = 0.7, rb = 0.54, rc = 0.34;
     ASSERT_NEAR(ExemplarSelector::relevance(a, s), ra, 1e-12);

@@ -77,6 +77,12 @@ TEST(MainWindowScene, sectionModelsAreMadeOnceAndMemoryAndActivityHaveTheirOwnEx
     EXPECT_EQ(*activity.section, ExplorerSection::activity);
     EXPECT_EQ(&b.scene->memory(), &memory);
     EXPECT_EQ(&b.scene->dashboard(), &b.scene->dashboard());
+    auto& settings = b.scene->settings();
+    EXPECT_EQ(&b.scene->settings(), &settings);
+    EXPECT_EQ(settings.status, b.scene->status) << "over the scene's status model";
+    auto& ledger = b.scene->ledger();
+    EXPECT_EQ(&b.scene->ledger(), &ledger);
+    EXPECT_TRUE(ledger.loaded()->empty()) << "made without fetching";
 }
 
 TEST(MainWindowScene, onlyMappedPanesTouchTheSettingsTab) {

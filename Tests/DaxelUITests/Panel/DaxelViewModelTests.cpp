@@ -36,6 +36,43 @@ static std::string presentationName(const PillPresentation& p) {
         p.value);
 }
 
+/// The open chats as the panel asks them, set and recorded by the tests.
+class ScriptedPanelChat final : public PanelChat {
+public:
+    std::optional<TypedID<Conversation>> conversationID;
+    std::size_t turnCount = 0;
+    bool showingHistory = false;
+    std::optional<TypedID<Conversation>> highlighted;
+    std::vector<int> highlightMoves;
+    std::size_t sends = 0;
+    std::vector<FieldDescriptor> fieldAssistChats;
+    std::function<void()> layoutChange;
+
+    std::optional<TypedID<Conversation>> currentConversationID() const override { return conversationID; }
+    std::size_t currentTurnCount() const override { return turnCount; }
+    bool isShowingHistory() const override { return showingHistory; }
+    std::optional<TypedID<Conversation>> highlightedID() const override { return highlighted; }
+    void setOnLayoutChange(std::function<void()> onChange) override { layoutChange = std::move(onChange); }
+    void send() override { ++sends; }
+    bool handleEscape() override {
+        if (!showingHistory) return false;
+        toggleHistory();
+        return true;
+    }
+    void toggleHistory() override {
+        showingHistory = !showingHistory;
+        if (layoutChange) layoutChange();
+    }
+    void openHighlighted() override {
+        if (!highlighted) return;
+        conversationID = highlighted;
+        showingHistory = false;
+        if (layoutChange) layoutChange();
+    }
+    void moveHighlight(int by) override { highlightMoves.push_back(by); }
+    void startFieldAssistChat(const FieldDescriptor& field) override { fieldAssistChats.push_back(field); }
+};
+
 class PanelRecordingRouter final : public DaxelRouting {
 public:
     void showSettings(SettingsTab tab) override { calls.push_back("settings:" + std::string(SettingsTabs::rawValue(tab))); }
@@ -67,7 +104,7 @@ struct PanelModelFixture : ::testing::Test {
     std::unique_ptr<DaxelViewModel> model;
     std::shared_ptr<ReminderEngine> reminders;
     std::shared_ptr<DropEngine> drops;
-    std::shared_ptr<ChatSessionStore> chat = std::make_shared<ChatSessionStore>();
+    std::shared_ptr<ScriptedPanelChat> chat = std::make_shared<ScriptedPanelChat>();
     std::shared_ptr<PanelRecordingRouter> router = std::make_shared<PanelRecordingRouter>();
     std::vector<std::string> changes;
 
@@ -76,7 +113,7 @@ struct PanelModelFixture : ::testing::Test {
         auto services = fakes.container();
         model = std::make_unique<DaxelViewModel>(services, status, keys, main, scheduler);
         reminders = std::make_shared<ReminderEngine>(services, status);
-        drops = std::make_shared<DropEngine>(withDrops(services), main, std::make_shared<RecordingWorkspace>());
+        drops = std::make_shared<DropEngine>(withDrops(services), main, std::make_shared<ScriptedWorkspace>());
         model->onPresentationChange = [this] { changes.push_back(presentationName(model->presentation())); };
         model->setReminders(reminders);
         model->setDrops(drops);
@@ -142,7 +179,7 @@ TEST_F(PanelModelFixture, thePillShowsTheFirstThatAppliesOfDictationDropReminder
 
 TEST_F(PanelModelFixture, aDropTargetCountsOnlyWithAnEngineThatKeepsFiles) {
     auto services = fakes.container();
-    model->setDrops(std::make_shared<DropEngine>(services, main, std::make_shared<RecordingWorkspace>()));
+    model->setDrops(std::make_shared<DropEngine>(services, main, std::make_shared<ScriptedWorkspace>()));
     model->setDropTargeted(true);
     EXPECT_EQ(shown(), "idle(activity)");
     model->setDrops(drops);
@@ -252,8 +289,8 @@ TEST_F(PanelModelFixture, theOpenPanelIsSizedByItsTabAndChat) {
     openPanel();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        chat->currentTurnCount = c.turns;
-        chat->isShowingHistory = c.history;
+        chat->turnCount = c.turns;
+        chat->showingHistory = c.history;
         model->setChatSessions(c.sessions ? chat : nullptr);
         drops->resetBrowsing();
         if (c.browsing) drops->enter(folder);
@@ -283,14 +320,14 @@ TEST_F(PanelModelFixture, keysDoNothingUnlessOpen) {
     }
     EXPECT_TRUE(router->calls.empty());
     EXPECT_EQ(chat->sends, 0u);
-    EXPECT_FALSE(chat->isShowingHistory);
+    EXPECT_FALSE(chat->showingHistory);
 }
 
 TEST_F(PanelModelFixture, escapeInFilesStepsBackBeforeItCollapses) {
     const fs::path folder = root.path() / "home" / "corvan-daxel" / "Plans";
     fs::create_directories(folder);
     model->setChatSessions(chat);
-    chat->isShowingHistory = true;
+    chat->showingHistory = true;
     openPanel();
     model->setPanelTab(PanelTab::files);
     drops->enter(folder);
@@ -298,7 +335,7 @@ TEST_F(PanelModelFixture, escapeInFilesStepsBackBeforeItCollapses) {
     EXPECT_TRUE(model->handle(DaxelKeyCommand::escape));
     EXPECT_TRUE(model->state()->isExpanded()) << "stepped back";
     EXPECT_FALSE(drops->isBrowsing());
-    EXPECT_TRUE(chat->isShowingHistory) << "the chat is not asked in files";
+    EXPECT_TRUE(chat->showingHistory) << "the chat is not asked in files";
     EXPECT_TRUE(model->handle(DaxelKeyCommand::escape));
     EXPECT_FALSE(model->state()->isExpanded());
 }
@@ -332,18 +369,18 @@ TEST_F(PanelModelFixture, theChatTakesItsKeysWithAndWithoutTheHistoryList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        chat = std::make_shared<ChatSessionStore>();
-        chat->isShowingHistory = c.history;
-        chat->highlightedID = c.highlight;
+        chat = std::make_shared<ScriptedPanelChat>();
+        chat->showingHistory = c.history;
+        chat->highlighted = c.highlight;
         model->setChatSessions(chat);
         model->setPanelTab(PanelTab::chat);
         openPanel();
         EXPECT_EQ(model->handle(c.command), c.handled);
         EXPECT_EQ(model->state()->isExpanded(), c.staysOpen);
-        EXPECT_EQ(chat->isShowingHistory, c.historyAfter);
+        EXPECT_EQ(chat->showingHistory, c.historyAfter);
         EXPECT_EQ(chat->sends, c.sends);
         EXPECT_EQ(chat->highlightMoves, c.moves);
-        EXPECT_EQ(chat->currentConversationID, c.current);
+        EXPECT_EQ(chat->conversationID, c.current);
         model->dismiss();
     }
 }
@@ -396,7 +433,7 @@ TEST_F(PanelModelFixture, theChatWindowOpensOnTheCurrentConversationAfterCollaps
     model->setChatSessions(chat);
     openPanel();
     model->openChatWindow();
-    chat->currentConversationID = TypedID<Conversation>("c-1");
+    chat->conversationID = TypedID<Conversation>("c-1");
     openPanel();
     model->openChatWindow();
     EXPECT_EQ(opened, (std::vector<std::optional<TypedID<Conversation>>>{std::nullopt, std::nullopt,

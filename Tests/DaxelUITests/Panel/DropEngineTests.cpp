@@ -53,7 +53,7 @@ struct DropBench {
     std::shared_ptr<SQLiteMemoryStore> sqlite;
     std::shared_ptr<SharedStoreInterfaces> memory;
     ManualMainActor main;
-    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    std::shared_ptr<ScriptedWorkspace> workspace = std::make_shared<ScriptedWorkspace>();
     std::unique_ptr<DropEngine> engine;
     std::vector<std::string> sentences;
 
@@ -313,7 +313,7 @@ TEST(DropEngine, workspaceActionsOnKeptCopies) {
 
 TEST(DropEngine, withoutAStoreTheFeatureDoesNothing) {
     ManualMainActor main;
-    auto workspace = std::make_shared<RecordingWorkspace>();
+    auto workspace = std::make_shared<ScriptedWorkspace>();
     DropEngine engine(servicesWith(nullptr, nullptr, std::make_shared<FixedWallClock>()), main, workspace);
     engine.start();
     engine.drop({"file:///tmp/x"});

@@ -5,6 +5,7 @@
 
 #include "TegloAudio/Shared/Download/FileDownloader.hpp"
 #include "TegloAudio/Shared/Download/ModelCache.hpp"
+#include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "../Support/ModelHubFixture.hpp"
 

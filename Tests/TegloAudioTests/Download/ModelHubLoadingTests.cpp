@@ -5,6 +5,7 @@
 #include "Support/ModelBundles.hpp"
 #include "TegloAudio/Shared/Download/ModelCache.hpp"
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
+#include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/MLModelConfigurationUtils.hpp"
 #include "../Support/ModelHubFixture.hpp"
 

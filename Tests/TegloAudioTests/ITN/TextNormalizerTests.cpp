@@ -45,7 +45,7 @@ TEST_F(TextNormalizerTest, AmbiguousWordsUsedAsOrdinaryWordsAreHiddenFromTheRule
         {"a verb is kept", {{"dot", verb}}, "you dot it", "you dot it"},
         {"an adjective is kept", {{"dot", adjective}}, "a dot pattern", "a dot pattern"},
         {"an adverb is kept", {{"dot", adverb}}, "go dot now", "go dot now"},
-        {"another class is left to the library", {{"dot", other}}, "example dot com", "example . com"},
+        {"another class is left to the library", {{"dot", other}}, "example dot com", "example.com"},
         {"upper case is kept as it was", {{"DOT", noun}}, "the DOT is red", "the DOT is red"},
         {"a single word is never masked", {{"dot", noun}}, "dot", "."},
         {"a single word among spaces is never masked", {{"dot", noun}}, "  dot ", "."},
@@ -64,7 +64,7 @@ TEST_F(TextNormalizerTest, ATextWithoutAmbiguousWordsMakesNoTaggerAndOneWordNeed
     auto madeOver = std::make_shared<std::vector<std::string>>();
     const auto normalizer = scripted({{"dot", noun}}, madeOver);
     EXPECT_EQ(normalizer.normalizeSentence("nothing  to\tsee"), "nothing to see");
-    EXPECT_EQ(normalizer.normalizeSentence("Period"), "Period");
+    EXPECT_EQ(normalizer.normalizeSentence("Period"), ".");
     EXPECT_TRUE(madeOver->empty());
     EXPECT_EQ(normalizer.normalizeSentence("a  dot"), "a dot");
     EXPECT_EQ(*madeOver, (std::vector<std::string>{"a  dot"}));
@@ -141,7 +141,7 @@ TEST_F(TextNormalizerTest, RecognitionResultsKeepTheirMetricsOnlyWhenTheTextIsUn
 
     const ASRResult changed = scripted({{"dot", other}}).normalize(result);
     ASRResult expected = result;
-    expected.text = "example . com";
+    expected.text = "example.com";
     expected.performanceMetrics = std::nullopt;
     EXPECT_EQ(changed, expected);
 
@@ -178,8 +178,8 @@ TEST_F(TextNormalizerTest, TheRealTaggerKeepsANounAndAFailedTaggerWarnsOnce) {
     PerlTaggerOptions options;
     options.module = "Lingua::EN::NoSuchTagger";
     const TextNormalizer failing(TextNormalizer::perlTaggers(options));
-    EXPECT_EQ(failing.normalizeSentence("I saw a small dot on the page"), "I saw a small . on the page");
-    EXPECT_EQ(failing.normalizeSentence("one more dot"), "one more .");
+    EXPECT_EQ(failing.normalizeSentence("the dot is red"), "the . is red");
+    EXPECT_EQ(failing.normalizeSentence("one more dot"), "1 more .");
     const auto entries = capture.log->entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].category, "TextNormalizer");

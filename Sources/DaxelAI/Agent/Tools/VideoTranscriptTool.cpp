@@ -153,7 +153,7 @@ AgentToolOutput VideoTranscriptTool::run(const JSONValue& input, const AgentTool
     if (!provider_->supports(*link)) return fallback(window, *link);
 
     try {
-        return format(provider_->transcript(*link));
+        return format(provider_->transcript(*link, context.stopToken));
     } catch (const VideoTranscriptError& error) {
         if (const auto* none = error.as<VideoTranscriptError::NoCaptions>()) {
             std::string content = "This video has no captions, so what is said can't be read.";

@@ -54,22 +54,44 @@ std::vector<int64_t> numbers(std::string_view text) {
 }
 
 std::string removingInvalid(std::string_view text, const std::set<int64_t>& valid) {
-    std::string out(text);
-    const auto matches = markerPattern().matches(text);
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        const TextRange whole = *match->utf8.at(0);
+    // One forward scan that writes the result as it goes and settles each marker when its
+    // closing bracket arrives, looking at the result rather than the original: deleting a marker
+    // can bring an opening bracket and digits before it together with what follows ("[[9]9]",
+    // "[12[9]]"), and the marker so formed is settled like any other.
+    std::string out;
+    out.reserve(text.size());
+    // Where the result holds an opening bracket with no closing one after it, innermost last.
+    std::vector<size_t> open;
+    for (const char c : text) {
+        out.push_back(c);
+        if (c == '[') {
+            open.push_back(out.size() - 1);
+            continue;
+        }
+        if (c != ']' || open.empty()) continue;
+        const size_t start = open.back();
+        // Between the last opening bracket and this closing one there is no other bracket, so
+        // a match here is the whole of that piece.
+        const std::string_view candidate = std::string_view(out).substr(start);
+        const auto match = markerPattern().firstMatch(candidate);
+        if (!match) {
+            open.clear();
+            continue;
+        }
         std::vector<int64_t> kept;
-        for (const int64_t n : listed(groupText(text, *match, 1)))
+        for (const int64_t n : listed(groupText(candidate, *match, 1)))
             if (valid.contains(n)) kept.push_back(n);
         if (!kept.empty()) {
             std::string marker = "[";
             for (size_t i = 0; i < kept.size(); ++i) marker += (i ? ", " : "") + std::to_string(kept[i]);
-            out.replace(whole.location, whole.length, marker + "]");
+            out.replace(start, out.size() - start, marker + "]");
+            open.clear();
             continue;
         }
-        size_t from = whole.location;
+        open.pop_back();
+        size_t from = start;
         if (from > 0 && out[from - 1] == ' ') --from;
-        out.erase(from, whole.end() - from);
+        out.erase(from);
     }
     return out;
 }

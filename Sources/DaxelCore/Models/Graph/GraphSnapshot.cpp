@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -156,6 +157,71 @@ GraphSnapshot makeGraphSnapshot(const GraphQuery& query, const std::vector<Graph
     snapshot.nodes.reserve(chosen.size());
     for (size_t i : chosen) snapshot.nodes.push_back(summary(i));
     return snapshot;
+}
+
+}  // namespace daxel
+
+namespace daxel {
+
+std::set<TypedID<Node>> GraphSnapshot::neighbors(const TypedID<Node>& node) const {
+    std::set<TypedID<Node>> out;
+    for (const auto& edge : edges) {
+        if (edge.from == node) out.insert(edge.to);
+        else if (edge.to == node) out.insert(edge.from);
+    }
+    return out;
+}
+
+GraphSnapshot GraphSnapshot::merging(const GraphSnapshot& other, int64_t maxNodes) const {
+    GraphSnapshot result;
+    result.nodes = nodes;
+    std::map<TypedID<Node>, size_t> indexOf;
+    for (size_t i = 0; i < nodes.size(); ++i) indexOf[nodes[i].id] = i;
+
+    std::vector<const GraphNodeSummary*> additions;
+    std::set<TypedID<Node>> added;
+    for (const auto& node : other.nodes) {
+        const auto known = indexOf.find(node.id);
+        if (known != indexOf.end()) {
+            result.nodes[known->second] = node;
+        } else if (added.insert(node.id).second) {
+            additions.push_back(&node);
+        } else {
+            // A repeated new node: its last summary wins.
+            for (auto*& a : additions)
+                if (a->id == node.id) a = &node;
+        }
+    }
+    const auto depthOf = [&](const GraphNodeSummary* n) {
+        const auto d = other.depthByNode.find(n->id);
+        return d == other.depthByNode.end() ? std::numeric_limits<int64_t>::max() : d->second;
+    };
+    std::stable_sort(additions.begin(), additions.end(), [&](const GraphNodeSummary* a, const GraphNodeSummary* b) {
+        if (depthOf(a) != depthOf(b)) return depthOf(a) < depthOf(b);
+        if (a->degree != b->degree) return a->degree > b->degree;
+        return a->id.rawValue < b->id.rawValue;
+    });
+    const size_t limit = std::max<size_t>(static_cast<size_t>(std::max<int64_t>(maxNodes, 0)), nodes.size());
+    result.truncated = truncated || other.truncated;
+    for (const GraphNodeSummary* addition : additions) {
+        if (result.nodes.size() >= limit) {
+            result.truncated = true;
+            break;
+        }
+        indexOf[addition->id] = result.nodes.size();
+        result.nodes.push_back(*addition);
+    }
+
+    std::set<TypedID<Edge>> seenEdges;
+    for (const auto* list : {&edges, &other.edges})
+        for (const auto& edge : *list)
+            if (indexOf.contains(edge.from) && indexOf.contains(edge.to) && seenEdges.insert(edge.id).second)
+                result.edges.push_back(edge);
+
+    result.depthByNode = depthByNode;
+    for (const auto& [id, depth] : other.depthByNode)
+        if (indexOf.contains(id)) result.depthByNode.emplace(id, depth);
+    return result;
 }
 
 }  // namespace daxel

@@ -77,6 +77,14 @@ struct GraphSnapshot {
     std::map<TypedID<Node>, int64_t> depthByNode;
     /// Entities that matched were left out because of the limit.
     bool truncated = false;
+
+    /// The nodes joined to `node` by an edge, whatever its kind or direction (a self-loop adds the node).
+    std::set<TypedID<Node>> neighbors(const TypedID<Node>& node) const;
+    /// This snapshot with `other` merged in: known nodes take the other's summaries in place and
+    /// never drop out; new nodes are added best first (shallower, higher degree, smaller id) while
+    /// the list holds fewer than max(maxNodes, current count), `truncated` marking any left out.
+    GraphSnapshot merging(const GraphSnapshot& other, int64_t maxNodes) const;
+
     bool operator==(const GraphSnapshot&) const = default;
 };
 DAXEL_RECORD(GraphSnapshot, nodes, edges, depthByNode, truncated)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -91,8 +92,9 @@ public:
     /// address (the first test `transcript` makes).
     virtual bool supports(std::string_view url) const = 0;
     /// The transcript of the video at the address; throws VideoTranscriptError (`unsupported`
-    /// when no video identifier can be read, `network` for transport and reading failures).
-    virtual VideoTranscript transcript(std::string_view url) = 0;
+    /// when no video identifier can be read, `network` for transport and reading failures), or
+    /// CancellationError once `token` stops (the chat turn was cancelled).
+    virtual VideoTranscript transcript(std::string_view url, std::stop_token token = {}) = 0;
 };
 
 }  // namespace daxel

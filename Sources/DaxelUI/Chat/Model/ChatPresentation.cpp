@@ -164,7 +164,7 @@ std::string ChatModelLabel::display(std::string_view modelID) {
 
 std::string CitationLabel::time(Date date, Date now, const Calendar& calendar, std::string_view locale) {
     const auto& zone = calendar.timeZone().identifier;
-    if (calendar.startOfDay(date) == calendar.startOfDay(now)) return DisplayText::shortTime(date, locale, zone);
+    if (calendar.startOfDay(date) == calendar.startOfDay(now)) return DisplayText::time(date, locale, zone);
     auto day = calendar.calendarDay(date), today = calendar.calendarDay(now);
     bool sameYear = day && today && day->year == today->year;
     return DisplayText::abbreviatedMonthDay(date, !sameYear, locale, zone);

@@ -2,6 +2,7 @@
 
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
+#include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
@@ -243,6 +244,17 @@ void MainWindowBridge::rebuildContent() {
         if (!entered && content_.value("kind") == "embed") return;
         next = scene_.embeds.fieldAssist ? embedded(scene_.embeds.fieldAssist(scene_.embedContext()))
                                          : QVariantMap{{"kind", "empty"}};
+    } else if (auto* settings = d.as<D::Settings>(); settings && scene_.status) {
+        // One load each time the section comes on screen; a pane change only redraws it.
+        if (entered || !settingsSection_) {
+            settingsSection_ = std::make_unique<SettingsSectionAdapter>(
+                scene_.settings(), scene_.services.usesManagedModels,
+                [this](const NavigationDestination& to) { scene_.model.navigate(to); });
+        }
+        settingsSection_->show(settings->pane);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/qml/SettingsSection.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(settingsSection_.get()))}};
     } else {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {

@@ -21,6 +21,8 @@
 
 namespace daxel::ui {
 
+class SettingsSectionAdapter;
+
 class MainWindowBridge final : public QObject {
     Q_OBJECT
     // Navigation and the window's title bar.
@@ -149,6 +151,8 @@ private:
     std::optional<ChatSectionRequest> shownChatRequest_;
     std::optional<GraphSectionRequest> shownGraphRequest_;
     std::optional<MainWindowSection> shownSection_;
+    /// The Settings section's adapter, made anew each time the section comes on screen.
+    std::unique_ptr<SettingsSectionAdapter> settingsSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
     MenuAction performMenu_;

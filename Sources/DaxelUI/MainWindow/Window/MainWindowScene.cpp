@@ -34,14 +34,16 @@ MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStat
 
 SectionPlaceholder& MainWindowScene::dashboard() { return madeOnce(dashboard_, "Dashboard"); }
 SectionPlaceholder& MainWindowScene::wiki() { return madeOnce(wiki_, "Wiki"); }
-SettingsPlaceholder& MainWindowScene::settings() { return madeOnce(settings_); }
+SettingsViewModel& MainWindowScene::settings() { return madeOnce(settings_, services, status, main_); }
 ExplorerPlaceholder& MainWindowScene::memory() { return madeOnce(memory_, "Memory", ExplorerSection::entities); }
 ExplorerPlaceholder& MainWindowScene::activity() {
     return madeOnce(activity_, "Activity", ExplorerSection::activity);
 }
 SectionPlaceholder& MainWindowScene::writing() { return madeOnce(writing_, "Writing"); }
 SectionPlaceholder& MainWindowScene::voice() { return madeOnce(voice_, "Voice"); }
-SectionPlaceholder& MainWindowScene::ledger() { return madeOnce(ledger_, "Data Flow"); }
+LedgerViewModel& MainWindowScene::ledger() {
+    return madeOnce(ledger_, services.store, services.clock, main_);
+}
 
 CommandPaletteModel& MainWindowScene::palette() {
     if (!palette_)

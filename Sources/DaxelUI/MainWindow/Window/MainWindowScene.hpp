@@ -11,7 +11,9 @@
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
 #include "DaxelUI/MainWindow/Shared/WeakSelf.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowEmbeds.hpp"
+#include "DaxelUI/MainWindow/Privacy/LedgerViewModel.hpp"
 #include "DaxelUI/MainWindow/Window/SectionPlaceholder.hpp"
+#include "DaxelUI/ViewModels/SettingsViewModel.hpp"
 
 #include <functional>
 #include <memory>
@@ -50,14 +52,16 @@ public:
     // The section view models, made at their first read.
     SectionPlaceholder& dashboard();
     SectionPlaceholder& wiki();
-    SettingsPlaceholder& settings();
+    /// The one settings model of the window, over the scene's services and status.
+    SettingsViewModel& settings();
     /// The Memory section's explorer, on its entities.
     ExplorerPlaceholder& memory();
     /// A second, separate explorer for the Activity section.
     ExplorerPlaceholder& activity();
     SectionPlaceholder& writing();
     SectionPlaceholder& voice();
-    SectionPlaceholder& ledger();
+    /// The data-flow ledger over the services' store and clock.
+    LedgerViewModel& ledger();
     CommandPaletteModel& palette();
     /// Which section view models exist so far.
     bool hasSettings() const { return settings_ != nullptr; }
@@ -76,8 +80,9 @@ private:
 
     MainActor& main_;
     Scheduler& scheduler_;
-    std::unique_ptr<SectionPlaceholder> dashboard_, wiki_, writing_, voice_, ledger_;
-    std::unique_ptr<SettingsPlaceholder> settings_;
+    std::unique_ptr<SectionPlaceholder> dashboard_, wiki_, writing_, voice_;
+    std::unique_ptr<SettingsViewModel> settings_;
+    std::unique_ptr<LedgerViewModel> ledger_;
     std::unique_ptr<ExplorerPlaceholder> memory_, activity_;
     std::unique_ptr<CommandPaletteModel> palette_;
     WeakSelf<MainWindowScene> self_{this};

@@ -1,11 +1,10 @@
 #pragma once
 // Stand-ins for the view models of the sections other parts of the application draw (Dashboard,
-// Memory and Activity explorers, Writing, voice, About you, Wiki, Settings, Data Flow) and for
+// Memory and Activity explorers, Writing, voice, About you, Wiki) and for
 // the reminder and About You engines, until those parts exist. The section view shows the name.
-// The settings stand-in keeps its tab, the explorers their section, as the scene sets them.
+// The explorers keep their section, as the scene sets it.
 
 #include "DaxelUI/Lifecycle/Observed.hpp"
-#include "DaxelUI/MainWindow/Navigation/SettingsTab.hpp"
 
 #include <string>
 
@@ -16,12 +15,6 @@ public:
     explicit SectionPlaceholder(std::string name) : name(std::move(name)) {}
     virtual ~SectionPlaceholder() = default;
     const std::string name;
-};
-
-class SettingsPlaceholder final : public SectionPlaceholder {
-public:
-    SettingsPlaceholder() : SectionPlaceholder("Settings") {}
-    Observed<SettingsTab> tab{SettingsTab::privacy};
 };
 
 enum class ExplorerSection { entities, memories, activity };

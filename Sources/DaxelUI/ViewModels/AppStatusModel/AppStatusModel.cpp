@@ -60,12 +60,18 @@ void AppStatusModel::updateSettings(std::function<void(AppSettings&)> change,
                                     std::function<void(const AppSettings&)> done, Failed failed) {
     auto self = retained();
     auto store = services_.settings;
-    main_.runBlocking<AppSettings>(
-        [store, change = std::move(change)] { return store->update(change); },
-        [self, done = std::move(done)](AppSettings stored) {
-            self->setSettings(stored);
-            if (done) done(self->settings_.get());
+    // Two quick changes must not end with the first one's answer shown: each write and the post
+    // of its result happen under one lock, so results reach the main actor in the store's order.
+    main_.runBlocking(
+        [self, store, change = std::move(change), done = std::move(done)] {
+            std::lock_guard lane(self->settingsWrites_);
+            AppSettings stored = store->update(change);
+            self->main_.post([self, stored = std::move(stored), done] {
+                self->setSettings(stored);
+                if (done) done(self->settings_.get());
+            });
         },
+        [] {},
         [self, failed = std::move(failed)](std::exception_ptr error) {
             if (failed) failed(error);
         });
@@ -140,6 +146,9 @@ void AppStatusModel::refresh(Done done) {
             self->setCaptureState(std::move(reading.capture));
             self->setSettings(std::move(reading.settings));
             self->applyPipelineStatus(reading.pipeline);
+            if (done) done();
+        },
+        [done](std::exception_ptr) {
             if (done) done();
         });
 }

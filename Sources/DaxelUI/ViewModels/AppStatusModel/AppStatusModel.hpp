@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -108,6 +109,9 @@ private:
     std::vector<std::function<void()>> captureObservers_;
     CoverageProbe coverageProbe_;
     Observed<bool> isLocked_{false};
+    /// Settings writes run one at a time and hand their results to the main actor in the order
+    /// the store applied them.
+    std::mutex settingsWrites_;
 };
 
 }  // namespace daxel::ui

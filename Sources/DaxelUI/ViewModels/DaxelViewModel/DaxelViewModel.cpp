@@ -16,7 +16,7 @@ DaxelViewModel::~DaxelViewModel() {
     stopDictation();
     toastTask_.cancel();
     // The engines outlive this model; their callbacks must not reach it.
-    if (chatSessions_) chatSessions_->onLayoutChange = {};
+    if (chatSessions_) chatSessions_->setOnLayoutChange({});
     if (drops_) {
         drops_->onNavigate = {};
         drops_->onSaved = {};
@@ -34,13 +34,13 @@ void DaxelViewModel::setDropTargeted(bool targeted) {
     presentationMayHaveChanged();
 }
 
-void DaxelViewModel::setChatSessions(std::shared_ptr<ChatSessionStore> sessions) {
-    if (chatSessions_ && chatSessions_ != sessions) chatSessions_->onLayoutChange = {};
+void DaxelViewModel::setChatSessions(std::shared_ptr<PanelChat> sessions) {
+    if (chatSessions_ && chatSessions_ != sessions) chatSessions_->setOnLayoutChange({});
     chatSessions_ = std::move(sessions);
     if (chatSessions_) {
-        chatSessions_->onLayoutChange = [weak = std::weak_ptr(self_)] {
+        chatSessions_->setOnLayoutChange([weak = std::weak_ptr(self_)] {
             if (auto self = weak.lock()) (*self)->presentationMayHaveChanged();
-        };
+        });
     }
     presentationMayHaveChanged();
 }
@@ -85,8 +85,8 @@ PillPresentation DaxelViewModel::presentation() const {
 double DaxelViewModel::chatContentHeight() const {
     if (*panelTab_ == PanelTab::files && drops_ && drops_->isBrowsing()) return tallHeight;
     if (!chatSessions_) return compactHeight;
-    if (chatSessions_->currentTurnCount > 0) return tallHeight;
-    if (chatSessions_->isShowingHistory) return tallHeight;
+    if (chatSessions_->currentTurnCount() > 0) return tallHeight;
+    if (chatSessions_->isShowingHistory()) return tallHeight;
     return compactHeight;
 }
 
@@ -126,7 +126,7 @@ void DaxelViewModel::toggleFromHotKey() {
 
 void DaxelViewModel::openChatWindow() {
     std::optional<TypedID<Conversation>> id;
-    if (chatSessions_) id = chatSessions_->currentConversationID;
+    if (chatSessions_) id = chatSessions_->currentConversationID();
     dismiss();
     if (onOpenChatWindow) onOpenChatWindow(std::move(id));
 }
@@ -186,15 +186,15 @@ bool DaxelViewModel::handle(DaxelKeyCommand command) {
 }
 
 bool DaxelViewModel::offerToChat(DaxelKeyCommand command) {
-    ChatSessionStore& store = *chatSessions_;
-    const bool history = store.isShowingHistory;
+    PanelChat& store = *chatSessions_;
+    const bool history = store.isShowingHistory();
     switch (command) {
         case DaxelKeyCommand::escape:
             if (!store.handleEscape()) dismiss();
             return true;
         case DaxelKeyCommand::submit:
             if (history) {
-                if (store.highlightedID) store.openHighlighted();
+                if (store.highlightedID()) store.openHighlighted();
             } else {
                 store.send();
             }

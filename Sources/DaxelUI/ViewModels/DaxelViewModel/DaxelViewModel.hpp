@@ -13,11 +13,11 @@
 #include "DaxelUI/Input/KeyReleaseTracker.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
-#include "DaxelUI/StandIns/ChatSessionStore.hpp"
 #include "DaxelUI/StandIns/ReminderEngine.hpp"
 #include "DaxelUI/State/DaxelStateMachine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/DaxelRouting.hpp"
+#include "DaxelUI/ViewModels/DaxelViewModel/PanelChat.hpp"
 
 #include <functional>
 #include <memory>
@@ -52,8 +52,8 @@ public:
     const std::shared_ptr<KeyReleaseTracker>& keyRelease() const { return keyRelease_; }
 
     // The engines; setting one wires its callbacks to this model.
-    const std::shared_ptr<ChatSessionStore>& chatSessions() const { return chatSessions_; }
-    void setChatSessions(std::shared_ptr<ChatSessionStore> sessions);
+    const std::shared_ptr<PanelChat>& chatSessions() const { return chatSessions_; }
+    void setChatSessions(std::shared_ptr<PanelChat> sessions);
     const std::shared_ptr<DropEngine>& drops() const { return drops_; }
     void setDrops(std::shared_ptr<DropEngine> drops);
     const std::shared_ptr<ReminderEngine>& reminders() const { return reminders_; }
@@ -107,7 +107,7 @@ private:
     Observed<DictationStatus> dictation_;
     Observed<int> focusToken_{0};
 
-    std::shared_ptr<ChatSessionStore> chatSessions_;
+    std::shared_ptr<PanelChat> chatSessions_;
     std::shared_ptr<DropEngine> drops_;
     std::shared_ptr<ReminderEngine> reminders_;
 

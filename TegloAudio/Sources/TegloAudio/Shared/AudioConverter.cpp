@@ -279,7 +279,9 @@ std::vector<uint8_t> AudioWAV::data(std::span<const float> samples, double sampl
     }
     std::vector<uint8_t> out;
     out.reserve(44 + body.size());
-    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    auto text = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(s[i]));
+    };
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };

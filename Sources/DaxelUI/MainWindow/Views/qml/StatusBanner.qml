@@ -40,6 +40,7 @@ Item {
                 elide: Text.ElideRight
             }
             Button {
+                objectName: "bannerDismiss"
                 text: "Dismiss"
                 flat: true
                 font: MainWindowStyle.body

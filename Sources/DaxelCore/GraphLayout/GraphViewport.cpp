@@ -1,0 +1,96 @@
+#include "DaxelCore/GraphLayout/GraphViewport.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace daxel {
+
+double GraphViewport::clampScale(double scale) {
+    if (!std::isfinite(scale) || !(scale > 0)) return 1;
+    return std::min(std::max(scale, minimumScale), maximumScale);
+}
+
+ScreenRect GraphViewport::visibleLayoutRect() const {
+    const double width = viewWidth / scale, height = viewHeight / scale;
+    return ScreenRect{center.x - width * 0.5, center.y - height * 0.5, width, height};
+}
+
+GraphPoint GraphViewport::toView(GraphPoint point) const {
+    return GraphPoint{(point.x - center.x) * scale + viewWidth * 0.5, (point.y - center.y) * scale + viewHeight * 0.5};
+}
+
+GraphPoint GraphViewport::toLayout(GraphPoint point) const {
+    return GraphPoint{center.x + (point.x - viewWidth * 0.5) / scale, center.y + (point.y - viewHeight * 0.5) / scale};
+}
+
+void GraphViewport::zoom(double factor, GraphPoint anchor) {
+    if (!std::isfinite(factor) || !(factor > 0)) return;
+    const double offsetX = anchor.x - viewWidth * 0.5, offsetY = anchor.y - viewHeight * 0.5;
+    const double pivotX = center.x + offsetX / scale, pivotY = center.y + offsetY / scale;
+    scale = clampScale(factor * scale);
+    center = GraphPoint{pivotX - offsetX / scale, pivotY - offsetY / scale};
+}
+
+void GraphViewport::pan(double dx, double dy) { center = GraphPoint{center.x - dx / scale, center.y - dy / scale}; }
+
+GraphViewport GraphViewport::centered(GraphPoint point) const {
+    GraphViewport copy = *this;
+    copy.center = point;
+    return copy;
+}
+
+GraphViewport GraphViewport::fitting(const ScreenRect& rect, double padding, double maximumFitScale) const {
+    double availableWidth = viewWidth - 2 * padding, availableHeight = viewHeight - 2 * padding;
+    if (!(availableWidth >= 1)) availableWidth = 1;
+    if (!(availableHeight >= 1)) availableHeight = 1;
+    const double scaleX = rect.width > 0 ? availableWidth / rect.width : maximumFitScale;
+    const double scaleY = rect.height > 0 ? availableHeight / rect.height : maximumFitScale;
+    const double fit = clampScale(std::min(std::min(scaleX, scaleY), maximumFitScale));
+    return GraphViewport{GraphPoint{rect.x + rect.width * 0.5, rect.y + rect.height * 0.5}, fit, viewWidth,
+                         viewHeight};
+}
+
+CriticallyDampedSpring::CriticallyDampedSpring(double r) : response(std::isnan(r) ? 0.01 : std::max(r, 0.01)) {}
+
+std::pair<double, double> CriticallyDampedSpring::step(double value, double velocity, double target, double dt) const {
+    const double omega = 2 * std::numbers::pi / response;
+    const double x = value - target;
+    const double g = velocity + omega * x;
+    const double decay = std::exp(-omega * dt);
+    return {target + decay * (x + dt * g), decay * (velocity - dt * omega * g)};
+}
+
+ViewportAnimation::ViewportAnimation(const GraphViewport& from, const GraphViewport& to, CriticallyDampedSpring spring)
+    : current_(from), target_(to), spring_(spring) {}
+
+namespace {
+bool arrived(const GraphViewport& current, const GraphViewport& target) {
+    return std::abs(current.center.x - target.center.x) * current.scale < 0.25 &&
+           std::abs(current.center.y - target.center.y) * current.scale < 0.25 &&
+           std::abs(std::log(current.scale) - std::log(target.scale)) < 0.002;
+}
+}  // namespace
+
+bool ViewportAnimation::isFinished() const { return arrived(current_, target_); }
+
+GraphViewport ViewportAnimation::step(double dt) {
+    const auto [logScale, logVelocity] =
+        spring_.step(std::log(current_.scale), velocity_.logScale, std::log(target_.scale), dt);
+    velocity_.logScale = logVelocity;
+    const auto [x, vx] = spring_.step(current_.center.x, velocity_.x, target_.center.x, dt);
+    const auto [y, vy] = spring_.step(current_.center.y, velocity_.y, target_.center.y, dt);
+    velocity_.x = vx;
+    velocity_.y = vy;
+    current_.center = GraphPoint{x, y};
+    current_.scale = GraphViewport::clampScale(std::exp(logScale));
+    current_.viewWidth = target_.viewWidth;
+    current_.viewHeight = target_.viewHeight;
+    if (arrived(current_, target_)) {
+        current_.center = target_.center;
+        current_.scale = target_.scale;
+    }
+    return current_;
+}
+
+}  // namespace daxel

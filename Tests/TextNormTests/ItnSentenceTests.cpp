@@ -1,0 +1,80 @@
+// The English inverse classes as a caller of the flat interface sees them: whole phrases, and
+// spans of sentences found among other words.
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "TextNormTests/TextNormTesting.hpp"
+
+namespace {
+
+using textnorm::testing::EmptyRules;
+using textnorm::testing::taken;
+
+struct Case {
+    const char* spoken;
+    const char* written;
+};
+
+using ItnPhrases = EmptyRules;
+using ItnSentences = EmptyRules;
+
+TEST_F(ItnPhrases, EachClassAnswersItsPhrase) {
+    const Case cases[] = {
+        {"twenty one", "21"}, {"one hundred and first", "101st"}, {"three quarters", "3/4"},
+        {"one point five million", "1.5 million"}, {"five dollars and fifty cents", "$5.50"},
+        {"sixty miles per hour", "60 mph"}, {"Doctor Smith", "Dr. Smith"}, {"question mark", "?"},
+        {"b two", "b2"}, {"quarter to five", "04:45"}, {"the fifth of January", "5 January"},
+        // a digit sequence is a telephone number before it is a cardinal
+        {"nine one one", "911"}, {"one two three four five six seven", "123-4567"},
+        {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},
+        {"john dot smith at mail dot box", "john.smith@mail.box"}, {"zero", "zero"},
+        {"hello there", "hello there"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize(c.spoken)), c.written) << c.spoken;
+}
+
+TEST_F(ItnSentences, SpansAreReadAmongOtherWords) {
+    const Case cases[] = {
+        {"I paid twenty five dollars at quarter to five", "I paid $25 at 04:45"},
+        {"it is minus five degrees celsius outside", "it is -5 \u00B0C outside"},
+        {"drive two point five kilometers north", "drive 2.5 km north"},
+        {"we met on March third nineteen ninety nine", "we met on March 3 1999"},
+        {"dinner at half past seven in the evening", "dinner at 07:30 p.m."},
+        // a bare domain takes in the words around it; a stop word ends it
+        {"h t t p s colon slash slash docs dot site dot org is down", "https://docs.site.org is down"},
+        {"visit docs dot site dot org today", "visitdocs.site.orgtoday"},
+        {"ask Doctor Smith", "ask Dr. Smith"},
+        // sentences never read telephone numbers, and a plain cardinal takes at most four words
+        {"one two three four five six seven", "1234 567"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.written) << c.spoken;
+}
+
+TEST_F(ItnSentences, AviationReadsRunsOfNumberGroups) {
+    EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 0, 0, 0)), "climb to 07:47");
+    EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 1, 0, 0)), "climb to 747");
+}
+
+// Each test runs in a process of its own, so the word tables are first built here, by several
+// threads at once.
+TEST_F(ItnPhrases, ManyThreadsAtFirstUseGetTheSameAnswers) {
+    const Case cases[] = {
+        {"twenty one", "21"}, {"twenty third", "23rd"}, {"three quarters", "3/4"}, {"five dollars", "$5"},
+        {"five kilograms", "5 kg"}, {"doctor", "dr."}, {"comma", ","}, {"quarter to five", "04:45"},
+        {"the fifth of may", "5 may"}, {"nine one one", "911"}, {"a at b dot com", "a@b.com"},
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round)
+                for (const auto& c : cases)
+                    if (taken(textnorm_normalize(c.spoken)) != c.written) ++wrong;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "TextNormTests/ItnTesting.hpp"
+#include "itn/en/Classes.hpp"
+
+namespace {
+
+using namespace textnorm::itn::en;
+using textnorm::testing::expectTable;
+using textnorm::testing::none;
+
+TEST(ItnTelephone, GroupsDigitsByTheirCount) {
+    expectTable({
+        {"nine one one", "911"}, {"five five five one two three four", "555-1234"},
+        {"five five five one two three four five six seven", "555-123-4567"},
+        {"one five five five one two three four five six seven", "1 555-123-4567"},
+        {"one two three four five six seven eight nine zero one two", "123 4567 8 9012"},
+        {"five five five one two", "555-12"}, {"five five five one two three four five", "555-12345"},
+        {"plus four four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
+        {"plus one five five five one two three four five six seven", "+15 551-234567"},
+        {"plus forty four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
+        {"plus twenty one five five five", "+21 555"}, {"plus two", none}, {"plus call one two", "12"},
+        {"two", none}, {"one two", none}, {"one double two three", "122-3"}, {"triple five", "555"}, {"call one two three", "123"},
+        {"one eight hundred five five five", none}, {"one two, three", none}, {"one point two three", none},
+        {"hello world", none}, {"", none},
+    }, telephone::parse);
+}
+
+TEST(ItnTelephone, DottedNumbersAndSocialSecurityNumbers) {
+    expectTable({
+        {"one nine two dot one six eight dot one dot one", "192.168.1.1"}, {"one dot five", "1.5"},
+        {"ten ten dot one", "20.1"}, {"one dot banana", none},
+        {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789"},
+        {"ssn one two three four five six seven eight nine zero", "ssn is 123-45-6789"},
+        {"ssn one two three four five six seven eight", none},
+        {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},
+        {"My SSN is one two three four five six seven eight nine", "my SSN is 123-45-6789"},
+        // the keyword is copied by characters: a longer lower-case form before it moves nothing
+        {"\xC4\xB0 SSN one two three four five six seven eight nine", "i\xCC\x87 SSN is 123-45-6789"},
+        {"\xE1\xBA\x9E SsN one two three four five six seven eight nine", "\xC3\x9F SsN is 123-45-6789"},
+    }, telephone::parse);
+}
+
+TEST(ItnTelephone, LetterAndNumberCodes) {
+    expectTable({
+        {"r t x four zero nine zero", "RTX 4090"}, {"one nine two zero x one zero eight zero", "1920x1080"},
+        {"model a twenty", "model a 20"}, {"u s b three", "USB 3"}, {"u s b", none}, {"g t x nineteen eighty", "GTX 1980"},
+        {"r t x twenty eighty", "RTX 2080"}, {"a b forty two", "ab 42"}, {"H D M I two", "HDMI 2"},
+        {"o two", none},
+    }, telephone::parse);
+}
+
+TEST(ItnTelephone, WordTables) {
+    EXPECT_EQ(telephone::word_to_digit("oh"), '0');
+    EXPECT_EQ(telephone::word_to_digit("ten"), std::nullopt);
+    EXPECT_TRUE(telephone::is_teen_word("ten"));
+    EXPECT_FALSE(telephone::is_teen_word("twenty"));
+    EXPECT_TRUE(telephone::is_tens_word("ninety"));
+    EXPECT_TRUE(telephone::should_uppercase_abbrev("hdmi"));
+    EXPECT_FALSE(telephone::should_uppercase_abbrev("HDMI"));
+    EXPECT_EQ(telephone::parse_digit_sequence_with_double("banana"), std::nullopt);
+    EXPECT_EQ(telephone::parse_phone_number("plus four four"), std::nullopt);  // nothing after the code
+    expectTable({
+        {"one double two three", "1223"}, {"triple five", "555"}, {"twenty three four", "234"},
+        {"double twenty", "2020"}, {"call one two three", "123"}, {"triple", none}, {"double", none},
+        {"double banana five", "5"}, {"twenty twenty", "40"},
+    }, telephone::parse_digit_sequence_with_double);
+}
+
+TEST(ItnElectronic, WritesAddresses) {
+    expectTable({
+        {"john dot smith at mail dot box", "john.smith@mail.box"},
+        {"John Dot Smith at Mail dot Box", "John.Smith@Mail.Box"},
+        {"j o h n at mail dot com", "j0hn@mail.com"}, {"b o b at o dot com", "b0b@o.com"},
+        {"john underscore smith at g mail dot com", "john_smith@gmail.com"},
+        {"h t t p s colon slash slash docs dot site dot org", "https://docs.site.org"},
+        {"http colon slash slash site dot org slash page", "http://site.org/page"},
+        {"w w w dot shop dot net", "www.shop.net"}, {"w w w. shop dot net", "www.shop.net"},
+        {"w w w . shop dot net", "www.shop.net"}, {"g mail dot com", "gmail.com"},
+        {"my site dot org is great", "mysite.org is great"}, {"a b c dot net", "abc.net"},
+        {"site dot com is down", "site.com is down"}, {"J smith dot com", "jsmith.com"}, {"J dot com", "J.com"},
+        {"x1 dot com", none}, {"site dot x1 com", "site. x1 com"},
+        {"meet at noon", none}, {"hello world", none}, {"", none},
+        {"\xC4\xB0 at mail dot com", "\xC4\xB0@mail.com"},
+    }, electronic::parse);
+    EXPECT_EQ(electronic::parse_domain_part_with_case(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+# The build's memory budget under Ninja: links and the heaviest units run in job pools of their
+# own, sized from the memory the build may take (scripts/build-jobs), so a machine of many cores
+# and little memory never starts more of them than fit. `make` passes the sizes it planned; a
+# build configured by hand gets them from the machine at configure time.
+
+if(NOT DAXEL_HEAVY_JOBS OR NOT DAXEL_LINK_JOBS)
+  execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/build-jobs"
+    OUTPUT_VARIABLE daxel_plan OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE daxel_plan_rc)
+  if(daxel_plan_rc EQUAL 0 AND daxel_plan MATCHES "^([0-9]+) ([0-9]+) ([0-9]+)$")
+    set(daxel_planned_heavy ${CMAKE_MATCH_2})
+    set(daxel_planned_link ${CMAKE_MATCH_3})
+  else()
+    set(daxel_planned_heavy 1)
+    set(daxel_planned_link 1)
+  endif()
+  if(NOT DAXEL_HEAVY_JOBS)
+    set(DAXEL_HEAVY_JOBS ${daxel_planned_heavy})
+  endif()
+  if(NOT DAXEL_LINK_JOBS)
+    set(DAXEL_LINK_JOBS ${daxel_planned_link})
+  endif()
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS daxel_heavy=${DAXEL_HEAVY_JOBS} daxel_link=${DAXEL_LINK_JOBS})
+
+# Every target (in the project's folder and below) gets its pools: executables link in the link
+# pool; the test programs' batches and the targets named in DAXEL_HEAVY_TARGETS compile in the
+# heavy pool. Runs once the top-level list file has defined them all.
+function(daxel_assign_job_pools)
+  set(dirs "${PROJECT_SOURCE_DIR}")
+  set(targets "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(here DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(below DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND targets ${here})
+    list(APPEND dirs ${below})
+  endwhile()
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_property(TARGET ${t} PROPERTY JOB_POOL_LINK daxel_link)
+    endif()
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      get_target_property(unity ${t} UNITY_BUILD)
+      if((type STREQUAL "EXECUTABLE" AND unity) OR t IN_LIST DAXEL_HEAVY_TARGETS)
+        set_property(TARGET ${t} PROPERTY JOB_POOL_COMPILE daxel_heavy)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL daxel_assign_job_pools)
+
+# LLVM's linker links a test program in half the CPU time of the GNU linker and a quarter of its
+# time (the programs carry the sanitizers' instrumentation and debug lines of every module).
+option(DAXEL_LLD "Link with ld.lld where it is installed" ON)
+find_program(DAXEL_LLD_PROGRAM ld.lld)
+if(DAXEL_LLD AND DAXEL_LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Under the sanitizers every test starts a program of some hundred megabytes of code and data
+# once per test (some two thousand times a run); as a position-dependent executable the loader
+# has no relocations to apply, so a start takes half the time and a third less memory.
+if(DAXEL_SANITIZE)
+  add_link_options(-no-pie)
+endif()

@@ -1,0 +1,25 @@
+# How ctest shares the machine. `make test` runs ctest with twice as many slots as compile jobs:
+# a test that computes (the tests listed from the GoogleTest programs) takes two slots, a test
+# that mostly waits (a desktop on Xvfb, a sound server, a keyring or another process) takes one,
+# so the waiting tests run beside as many computing ones as there are cores. The waiting tests
+# are the longest, so they start first.
+
+# Listing a test program's tests starts it once, before any of its tests run; under the
+# sanitizers on a loaded machine a program that loads libtorch or Qt takes seconds, and one
+# listing that overruns stops the whole test run. Every gtest_discover_tests takes this timeout
+# (seconds) and these properties.
+set(DAXEL_DISCOVERY_TIMEOUT 120)
+set(DAXEL_COMPUTING_TEST_PROPERTIES PROCESSORS 2)
+
+# Every test the top-level list file adds with add_test that carries the desktop label starts
+# early.
+function(daxel_arrange_tests)
+  get_property(tests DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    get_test_property(${t} LABELS labels)
+    if("desktop" IN_LIST labels)
+      set_tests_properties(${t} PROPERTIES COST 1000)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL daxel_arrange_tests)

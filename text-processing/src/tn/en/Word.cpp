@@ -1,0 +1,73 @@
+// The word class of spoken-form normalisation: one token mixing letters, digits and symbols
+// made speakable ("C#" → "C hash", "covid19" → "covid one nine").
+
+#include <array>
+
+#include "tn/en/Classes.hpp"
+#include "tn/en/NumberWords.hpp"
+#include "tn/en/Reading.hpp"
+
+namespace textnorm::tn::en {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kSymbols = {{
+    {"#", "hash"},         {"$", "dollar"},        {"%", "percent"},     {"&", "and"},
+    {"*", "asterisk"},     {"+", "plus"},          {"/", "slash"},       {"=", "equal sign"},
+    {"@", "at"},           {"^", "circumflex"},    {"_", "underscore"},  {"|", "vertical bar"},
+    {"~", "tilde"},        {"\u00A3", "pound"},    {"\u00A5", "yen"},    {"\u00A7", "section"},
+    {"\u00A9", "copyright"}, {"\u00AE", "registered trademark"}, {"\u00B0", "degree"},
+    {"\u00BA", "degree"},  {"\u20A9", "won"},      {"\u20AC", "euro"},   {"\u2122", "trademark"},
+}};
+
+
+}  // namespace
+
+namespace word {
+
+std::optional<std::string> parse(std::string_view text) {
+    const std::string_view t = trim(text);
+    if (t.empty() || split_words(t).size() != 1) return std::nullopt;
+    if (ascii_lower(t) == "and/or") return std::nullopt;
+
+    std::string out;
+    bool symbol = false, letters = false, digits = false, lower = false;
+    std::size_t i = 0;
+    const auto add = [&out](std::string_view piece) {
+        if (!out.empty()) out += ' ';
+        out += piece;
+    };
+    while (i < t.size()) {
+        const std::size_t start = i;
+        if (ascii_letter(t[i])) {
+            while (i < t.size() && ascii_letter(t[i])) {
+                lower = lower || (t[i] >= 'a' && t[i] <= 'z');
+                ++i;
+            }
+            letters = true;
+            add(t.substr(start, i - start));
+            continue;
+        }
+        if (ascii_digit(t[i])) {
+            while (i < t.size() && ascii_digit(t[i])) ++i;
+            digits = true;
+            add(spell_digits(t.substr(start, i - start)));
+            continue;
+        }
+        bool matched = false;
+        for (const auto& [written, spoken] : kSymbols) {
+            if (!t.substr(i).starts_with(written)) continue;
+            add(spoken);
+            i += written.size();
+            matched = symbol = true;
+            break;
+        }
+        if (!matched) return std::nullopt;
+    }
+    if (!symbol && !(letters && digits && lower)) return std::nullopt;
+    if (out == t) return std::nullopt;
+    return out;
+}
+
+}  // namespace word
+}  // namespace textnorm::tn::en
