@@ -26,7 +26,9 @@ set(DAXEL_UNBATCHED_SOURCES
   TegloAudio/Sources/TegloAudio/Shared/Download/ModelHub.cpp
   TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManagerTranscription.cpp
   TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModelsLoading.cpp
-  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessorMerge.cpp)
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessorMerge.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModels.cpp
+  TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotter.cpp)
 if(DAXEL_WERROR)
   list(APPEND DAXEL_WARNINGS -Werror)
 endif()
