@@ -63,12 +63,13 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     if (!desktop_.scheduler) desktop_.scheduler = std::make_shared<SystemScheduler>();
     status_ = std::make_shared<AppStatusModel>(main_, services_, std::move(coverageProbe));
     status_->setLocked(services_.account != nullptr);
-    daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_);
+    keyRelease_ = std::make_shared<KeyReleaseTracker>(main_, *desktop_.scheduler, std::chrono::seconds(10));
+    daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_, keyRelease_, main_, *desktop_.scheduler);
     chatSessions_ = ChatSessionStore::make(services_, main_, desktop_.scheduler);
     reminders_ = std::make_shared<ReminderEngine>(services_, status_);
-    daxelModel_->reminders = reminders_;
+    daxelModel_->setReminders(reminders_);
     drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
-    daxelModel_->drops = drops_;
+    daxelModel_->setDrops(drops_);
     aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_);
 }
 
@@ -82,7 +83,7 @@ void DaxelAppController::wire() {
     status_->setRouter(weak);
     daxelModel_->router = weak;
     daxelModel_->openURL = desktop_.openURL;
-    daxelModel_->chatSessions = chatSessions_;
+    daxelModel_->setChatSessions(chatSessions_ ? std::make_shared<ChatSessionsForPanel>(chatSessions_) : nullptr);
     daxelModel_->onOpenChatWindow = [weak](std::optional<TypedID<Conversation>> id) {
         if (auto self = weak.lock()) self->showChatWindow(std::move(id));
     };
@@ -208,12 +209,12 @@ void DaxelAppController::activate(std::function<void()> done) {
                 auto it = weak.lock();
                 if (it->status_->settings()->dictation.isEnabled && it->services_.dictation &&
                     !(it->desktop_.inputMonitoringGranted && it->desktop_.inputMonitoringGranted()))
-                    it->daxelModel_->showToast(inputMonitoringToast, 6);
+                    it->daxelModel_->showToast(inputMonitoringToast, std::chrono::seconds(6));
                 it->status_->refresh([weak, done] {
                     auto last = weak.lock();
                     if (!last) return;
                     if (!last->status_->settings()->capture.isEnabled)
-                        last->daxelModel_->showToast(capturePausedToast, 5);
+                        last->daxelModel_->showToast(capturePausedToast, std::chrono::seconds(5));
                     if (done) done();
                 });
             };
@@ -230,7 +231,7 @@ void DaxelAppController::deactivate(std::function<void()> done) {
     }
     isActive_ = false;
     status_->setLocked(true);
-    daxelModel_->send(DaxelViewModel::Event::dismiss);
+    daxelModel_->dismiss();
     if (mainWindowController_) mainWindowController_->close();
     if (daxelWindow_) daxelWindow_->hide();
     const std::weak_ptr<DaxelAppController> weak = weak_from_this();
@@ -294,7 +295,7 @@ void DaxelAppController::registerHotKeys() {
     if (!outcome.notices.empty()) {
         std::string text;
         for (const auto& notice : outcome.notices) text += (text.empty() ? "" : " ") + notice;
-        daxelModel_->showToast(text, 6);
+        daxelModel_->showToast(text, std::chrono::seconds(6));
     }
     if (outcome.registered != wanted) {
         main_.post([status = status_, registered = outcome.registered] {
@@ -323,7 +324,7 @@ void DaxelAppController::startFieldAssist(std::function<void()> done) {
             return;
         }
         fieldAssist_->onShortcutNotice = [weak](const std::string& notice) {
-            if (auto self = weak.lock()) self->daxelModel_->showToast(notice, 6);
+            if (auto self = weak.lock()) self->daxelModel_->showToast(notice, std::chrono::seconds(6));
         };
     }
     auto fieldAssist = fieldAssist_;
@@ -337,8 +338,8 @@ void DaxelAppController::togglePanel() {
     main_.post([weak] {
         auto self = weak.lock();
         if (!self) return;
-        if (*self->daxelModel_->phase() == DaxelViewModel::Phase::open)
-            self->daxelModel_->send(DaxelViewModel::Event::dismiss);
+        if (self->daxelModel_->state()->phase == DaxelPhase::open)
+            self->daxelModel_->dismiss();
         else
             self->daxelModel_->open();
     });
@@ -350,7 +351,7 @@ void DaxelAppController::outboundBacklogChanged(int count) {
     statusItem_->setPendingReviews(count);
     if (previous == 0 && count > 0 && !backlogAnnounced_) {
         backlogAnnounced_ = true;
-        daxelModel_->showToast(backlogToast, 4);
+        daxelModel_->showToast(backlogToast, std::chrono::seconds(4));
     }
 }
 
@@ -363,7 +364,7 @@ void DaxelAppController::reviewCloudSends() {
 
 void DaxelAppController::route(const WindowRequest& request) {
     if (!isActive_) return showOnboarding();
-    daxelModel_->send(DaxelViewModel::Event::dismiss);
+    daxelModel_->dismiss();
     windowRouter().handle(request);
 }
 
@@ -446,7 +447,7 @@ void DaxelAppController::showChatWindow(std::optional<TypedID<Conversation>>) {
     if (!isActive_) return showOnboarding();
     // Chat windows arrive with the chat sessions; without a store there is nothing to show.
     if (!chatSessions_) return;
-    daxelModel_->send(DaxelViewModel::Event::dismiss);
+    daxelModel_->dismiss();
 }
 
 void DaxelAppController::toggleMainWindow() {
@@ -529,7 +530,7 @@ void DaxelAppController::beginTour(const AccountUser& user) {
                       if (!self) return;
                       if (auto account = self->services_.account)
                           self->await([account] { account->completeOnboarding(); }, {});
-                      self->daxelModel_->showToast(allSetToast, 4);
+                      self->daxelModel_->showToast(allSetToast, std::chrono::seconds(4));
                   });
 }
 

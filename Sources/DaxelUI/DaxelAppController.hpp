@@ -21,10 +21,10 @@
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 #include "DaxelUI/StandIns/AboutYouEngine.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
-#include "DaxelUI/StandIns/DaxelViewModel.hpp"
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 #include "DaxelUI/StandIns/FieldAssistController.hpp"
 #include "DaxelUI/StandIns/ReminderEngine.hpp"
+#include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
@@ -146,6 +146,7 @@ private:
     DaxelServices services_;
     std::shared_ptr<AccessibilityPermissionChecking> permission_;
     std::shared_ptr<AppStatusModel> status_;
+    std::shared_ptr<KeyReleaseTracker> keyRelease_;
     std::unique_ptr<DaxelViewModel> daxelModel_;
     std::unique_ptr<DaxelWindowController> daxelWindow_;
     std::unique_ptr<StatusItemController> statusItem_;

@@ -125,9 +125,18 @@ struct ControllerFixture : ::testing::Test {
                                             defaults,
                                             scheduler};
         controller = DaxelAppController::make(main, desktop, services, permission, {}, nullptr);
-        toastWatch = controller->daxelModel().toast().observe([this](const std::optional<DaxelViewModel::Toast>& t) {
-            if (t) toasts.push_back(t->text + " (" + std::to_string(static_cast<int>(t->duration)) + ")");
+        toastWatch = controller->daxelModel().toast().observe([this](const std::optional<std::string>& t) {
+            if (t) toasts.push_back(*t);
         });
+    }
+    /// Whole seconds of virtual time until the panel model clears its toast; -1 when it stays.
+    int secondsUntilToastClears() {
+        for (int seconds = 1; seconds <= 30; ++seconds) {
+            scheduler->advance(std::chrono::seconds(1));
+            settle();
+            if (!controller->daxelModel().toast()->has_value()) return seconds;
+        }
+        return -1;
     }
     void settle() {
         for (int i = 0; i < 5; ++i) {
@@ -224,8 +233,8 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     EXPECT_FALSE(grabbed.empty());
     EXPECT_EQ(fakes.capture->calls(), std::vector<std::string>{"start"});
     EXPECT_EQ(dictation->calls, std::vector<std::string>{"activate"});
-    EXPECT_EQ(toasts, (std::vector<std::string>{std::string(DaxelAppController::inputMonitoringToast) + " (6)",
-                                                std::string(DaxelAppController::capturePausedToast) + " (5)"}));
+    EXPECT_EQ(toasts, (std::vector<std::string>{std::string(DaxelAppController::inputMonitoringToast),
+                                                std::string(DaxelAppController::capturePausedToast)}));
 
     // Active: a window request reaches the main window at its destination, and the window
     // turning the application regular brings the full menu into its menu bar.
@@ -273,7 +282,8 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
     controller->tour().model()->press(TourKey::escape);
     EXPECT_TRUE(settleUntil([this] { return !controller->tour().isShowing() && account->onboardingCompletions > 0; }));
     EXPECT_EQ(account->onboardingCompletions, 1);
-    EXPECT_EQ(toasts, std::vector<std::string>{std::string(DaxelAppController::allSetToast) + " (4)"});
+    EXPECT_EQ(toasts, std::vector<std::string>{std::string(DaxelAppController::allSetToast)});
+    EXPECT_EQ(secondsUntilToastClears(), 4);
 }
 
 TEST_F(ControllerFixture, setupOpensWhenTheAccountIsNotReady) {
@@ -336,13 +346,14 @@ TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
         void restoreFocus() override {}
     };
     auto presenter = std::make_shared<OutboundPreviewWindowPresenter>(main, std::make_unique<NoPanels>());
+    auto scheduler = std::make_shared<VirtualScheduler>();
     DaxelAppController::Desktop desktop{tray,          hotKeys, {}, [] { return true; }, {}, [] {}, [] {}, std::nullopt,
-                                        std::make_shared<InMemoryUserDefaults>(), std::make_shared<VirtualScheduler>()};
+                                        std::make_shared<InMemoryUserDefaults>(), scheduler};
     auto controller = DaxelAppController::make(main, desktop, fakes.container(), std::make_shared<CountingPermission>(),
                                                {}, presenter);
     std::vector<std::string> toasts;
-    auto watch = controller->daxelModel().toast().observe([&](const std::optional<DaxelViewModel::Toast>& t) {
-        if (t) toasts.push_back(t->text);
+    auto watch = controller->daxelModel().toast().observe([&](const std::optional<std::string>& t) {
+        if (t) toasts.push_back(*t);
     });
     controller->start();
     main.drainUntilIdle();
@@ -354,6 +365,9 @@ TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
     presenter->onBacklogChange(0);
     presenter->onBacklogChange(1);
     EXPECT_EQ(backlogToasts(), 1) << "not again before the user reviewed";
+    scheduler->advance(std::chrono::seconds(4));
+    main.drainUntilIdle();
+    EXPECT_FALSE(controller->daxelModel().toast()->has_value()) << "shown for 4 s";
     controller->reviewCloudSends();
     presenter->onBacklogChange(0);
     presenter->onBacklogChange(1);

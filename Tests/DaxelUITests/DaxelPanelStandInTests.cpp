@@ -6,6 +6,8 @@
 #include "DaxelUITests/MainWindow/MainWindowFixtures.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+
 #include <QLabel>
 #include <QTest>
 
@@ -16,9 +18,11 @@ using namespace daxel::ui;
 
 TEST(DaxelPanelStandIn, ItsPlacementIsThePanelsRealFrameShownOrNot) {
     test::QtTestApplication app;
-    DaxelViewModel model(test::services(), nullptr);
+    ManualMainActor main;
+    VirtualScheduler scheduler;
+    DaxelViewModel model(test::services(), nullptr, nullptr, main, scheduler);
     DaxelWindowController controller(model);
-    model.showToast("Capture is off until you allow corvan-daxel in System Settings. Press \u2318Z to undo.", 60);
+    model.showToast("Capture is off until you allow corvan-daxel in System Settings. Press \u2318Z to undo.", std::chrono::seconds(60));
 
     const auto hidden = controller.restingPlacement();
     ASSERT_TRUE(hidden);

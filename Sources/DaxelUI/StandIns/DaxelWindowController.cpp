@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QTimer>
 
 namespace daxel::ui {
 
@@ -34,14 +33,20 @@ DaxelWindowController::DaxelWindowController(DaxelViewModel& model) : model_(mod
     panel_->resize(pillWidth, pillHeight);
     screen_ = QGuiApplication::screenAt(QCursor::pos());
     if (!screen_) screen_ = QGuiApplication::primaryScreen();
-    watching_.push_back(model_.statusLine().observe([this](const std::string&) { render(); }));
-    watching_.push_back(model_.toast().observe([this](const std::optional<DaxelViewModel::Toast>& toast) {
-        render();
-        if (!toast) return;
-        QTimer::singleShot(static_cast<int>(toast->duration * 1000), panel_.get(), [this, shown = *toast] {
-            if (*model_.toast() == shown) model_.clearToast();
-        });
-    }));
+    watching_.push_back(model_.toast().observe([this](const std::optional<std::string>&) { render(); }));
+    if (const auto& status = model_.status()) {
+        const std::weak_ptr weak(self_);
+        const auto line = [weak, status] {
+            auto self = weak.lock();
+            if (!self) return;
+            const auto p = status->presentation();
+            (*self)->statusLine_ = p.detail ? p.title + " \u2014 " + *p.detail : p.title;
+            (*self)->render();
+        };
+        status->addCaptureObserver(line);
+        status->addPipelineObserver([line](const PipelineStatus&) { line(); });
+        line();
+    }
     render();
 }
 
@@ -50,7 +55,7 @@ DaxelWindowController::~DaxelWindowController() = default;
 void DaxelWindowController::render() {
     auto* text = panel_->findChild<QLabel*>("status");
     const auto& toast = *model_.toast();
-    text->setText(displayQString(toast ? toast->text : *model_.statusLine()));
+    text->setText(displayQString(toast ? *toast : statusLine_));
 }
 
 QSize DaxelWindowController::frameSize() const {
@@ -73,7 +78,7 @@ void DaxelWindowController::show() {
 void DaxelWindowController::hide() { panel_->hide(); }
 
 void DaxelWindowController::followActiveScreen() {
-    if (*model_.phase() == DaxelViewModel::Phase::open) return;
+    if (model_.state()->phase == DaxelPhase::open) return;
     QScreen* under = QGuiApplication::screenAt(QCursor::pos());
     if (under && under != screen_) {
         screen_ = under;

@@ -1,9 +1,9 @@
 #pragma once
 // Stand-in for the display-top panel's window until the panel is built: a small frameless window
 // at the top centre of the screen under the pointer with the logo, the capture status and the
-// current toast. GUI thread only.
+// panel model's current toast. GUI thread only.
 
-#include "DaxelUI/StandIns/DaxelViewModel.hpp"
+#include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 
 #include <QPointer>
 #include <QRect>
@@ -43,6 +43,9 @@ private:
     std::unique_ptr<QWidget> panel_;
     QPointer<QScreen> screen_;
     std::vector<Observation> watching_;
+    std::string statusLine_;
+    // The status model's observers hold this weakly.
+    std::shared_ptr<DaxelWindowController*> self_ = std::make_shared<DaxelWindowController*>(this);
 };
 
 }  // namespace daxel::ui

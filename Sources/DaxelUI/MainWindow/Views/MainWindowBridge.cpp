@@ -65,6 +65,7 @@ QString symbolGlyph(std::string_view name) {
         {"calendar", "▦"}, {"checkmark.seal", "✓"}, {"flag", "⚑"}, {"heart", "♥"}, {"number", "#"},
         {"doc.text", "▯"}, {"globe", "◍"}, {"magnifyingglass", "⌕"}, {"chevron.left", "‹"}, {"chevron.right", "›"},
         {"ellipsis", "…"}, {"exclamationmark.triangle", "⚠"}, {"checkmark.circle", "✓"},
+        {"circle.dashed", "◌"}, {"circle.inset.filled", "◉"}, {"exclamationmark.circle", "!"},
     };
     auto it = glyphs.find(name);
     return it == glyphs.end() ? QString("•") : QString::fromUtf8(it->second);

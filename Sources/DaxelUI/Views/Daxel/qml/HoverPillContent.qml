@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Daxel.Panel
+
+// The pill under the pointer: the capture toggle ("On"/"Off") and the panel shortcut, to the
+// left and right of the housing, or sharing the pill without one.
+Item {
+    id: root
+    required property var pill
+    readonly property real middle: pill.hasHousing ? pill.anchorWidth : 0
+    readonly property real side: Math.max(0, (width - middle) / 2)
+
+    MouseArea {
+        id: toggle
+        objectName: "captureToggle"
+        x: 0; width: root.side; height: root.height
+        hoverEnabled: true
+        onClicked: root.pill.toggleCapture()
+        Accessible.role: Accessible.Button
+        Accessible.name: root.pill.toggleTitle
+        ToolTip.visible: containsMouse
+        ToolTip.text: root.pill.toggleTitle
+        Row {
+            anchors.centerIn: parent
+            spacing: 5
+            ActivityDot {
+                objectName: "dot"
+                visible: root.pill.busy
+                color: DaxelTheme.accent
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            CaptureGlyph {
+                objectName: "glyph"
+                pill: root.pill
+                visible: !root.pill.busy
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "onOff"
+                text: wording.forDisplay(root.pill.isCapturing ? "On" : "Off")
+                font: DaxelTheme.captionFont
+                color: DaxelTheme.secondaryText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+    Text {
+        objectName: "hint"
+        x: root.side + root.middle; width: root.side; height: root.height
+        text: root.pill.hotKeyText
+        font.family: DaxelTheme.captionFont.family
+        font.pixelSize: DaxelTheme.captionFont.pixelSize > 0 ? DaxelTheme.captionFont.pixelSize : DaxelTheme.captionFont.pointSize
+        font.weight: DaxelTheme.captionFont.weight
+        font.letterSpacing: 0.2
+        color: DaxelTheme.tertiaryText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,320 @@
+// The collapsed pill's idle, hover and toast contents drawn by Qt Quick over the real status
+// model, with and without a camera housing. Each sheet is saved as a PNG for a person to look at.
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
+#include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
+#include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+
+#include "DaxelUITests/Panel/ScriptedDictation.hpp"
+#include "DaxelUITests/QtTestApplication.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace daxel;
+using namespace daxel::ui;
+
+namespace {
+
+DaxelMetrics housingMetrics() {
+    DaxelMetrics m;
+    m.hasHardwareDaxel = true;
+    m.anchorRect = ScreenRect{866, 1048, 188, 32};
+    return m;
+}
+
+DaxelMetrics plainMetrics() {
+    DaxelMetrics m;
+    m.anchorRect = ScreenRect{929, 1054, 62, 26};
+    return m;
+}
+
+enum class Capture { running, paused, stopped, permission };
+
+/// One status model in a chosen capture state and pipeline phase, and the pill's adapter on it.
+struct PillRig {
+    ManualMainActor main;
+    daxel::testing::StatusServices fakes;
+    std::shared_ptr<AppStatusModel> status = std::make_shared<AppStatusModel>(main, fakes.container());
+    std::unique_ptr<PillStatusAdapter> adapter;
+
+    PillRig(Capture capture, bool busy, DaxelMetrics metrics) {
+        auto s = fakes.settings->current();
+        s.capture.isEnabled = capture != Capture::stopped;
+        s.shortcuts.togglePanel = KeyboardShortcut::defaultToggle();
+        fakes.settings->replace(s);
+        status->setSettings(s);
+        switch (capture) {
+            case Capture::running: status->setCaptureState(CaptureState::running()); break;
+            case Capture::paused: status->setCaptureState(CaptureState::paused(PauseReason::user)); break;
+            case Capture::stopped: status->setCaptureState(CaptureState::stopped()); break;
+            case Capture::permission:
+                status->setCaptureState(CaptureState::blockedByPermission(Permission::accessibility));
+                break;
+        }
+        PipelineStatus pipeline;
+        pipeline.phase = busy ? PipelineStatus::Phase::extracting : PipelineStatus::Phase::idle;
+        status->applyPipelineStatus(pipeline);
+        adapter = std::make_unique<PillStatusAdapter>(status, metrics);
+    }
+};
+
+/// A sheet of pills on the panel's black, one row per pill, each `width` × `height`.
+struct Sheet {
+    std::shared_ptr<AccessibilityPreferences> preferences = std::make_shared<AccessibilityPreferences>();
+    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+
+    bool load(const std::string& name, const std::string& rows, std::initializer_list<std::pair<const char*, QObject*>> pills) {
+        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
+        std::filesystem::create_directories(dir);
+        const auto source = dir / (name + ".qml");
+        std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport \"qrc:/DaxelUI/Panel/qml\"\n"
+                                 "Rectangle { width: 320; height: childrenRect.height + 20; color: \"#3a3f4a\"\n"
+                                 "Column { x: 10; y: 10; spacing: 10\n"
+                              << rows << "}}\n";
+        PanelTheme::install(*view->engine(), preferences);
+        PlatformWordingAdapter::install(*view->rootContext());
+        for (const auto& [key, object] : pills) view->rootContext()->setContextProperty(key, object);
+        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+        if (view->status() != QQuickView::Ready) return false;
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get());
+    }
+    QQuickItem* item(const char* pill, const char* name) const {
+        auto* row = view->rootObject()->findChild<QQuickItem*>(pill);
+        return row ? row->findChild<QQuickItem*>(name) : nullptr;
+    }
+    bool save(const std::string& name) const {
+        const QImage picture = view->grabWindow();
+        return !picture.isNull() &&
+               picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()), "PNG");
+    }
+};
+
+std::string pillRow(const std::string& id, const std::string& content, double width, double height) {
+    return "Rectangle { width: " + std::to_string(width) + "; height: " + std::to_string(height) +
+           "; color: \"black\"; radius: 8\n" + content.substr(0, content.size() - 1) + "; objectName: \"" + id +
+           "\"; anchors.fill: parent }}\n";
+}
+
+}  // namespace
+
+TEST(PillContentsView, theIdlePillsEarsMarkAndGlyph) {
+    daxel::test::QtTestApplication app;
+    PillRig capturing(Capture::running, false, housingMetrics());
+    PillRig paused(Capture::paused, true, housingMetrics());
+    PillRig permission(Capture::permission, false, housingMetrics());
+    PillRig plain(Capture::paused, false, plainMetrics());
+    Sheet sheet;
+    const std::string rows = pillRow("capturing", "IdlePillContent { pill: a; showsEars: true }", 240, 32) +
+                             pillRow("paused", "IdlePillContent { pill: b; showsEars: true }", 240, 32) +
+                             pillRow("noEars", "IdlePillContent { pill: b; showsEars: false }", 240, 32) +
+                             pillRow("permission", "IdlePillContent { pill: c; showsEars: true }", 240, 32) +
+                             pillRow("plain", "IdlePillContent { pill: d; showsEars: true }", 62, 26);
+    ASSERT_TRUE(sheet.load("pill-idle", rows,
+                           {{"a", capturing.adapter.get()}, {"b", paused.adapter.get()},
+                            {"c", permission.adapter.get()}, {"d", plain.adapter.get()}}));
+
+    struct Case {
+        const char* pill;
+        bool glyphShown;
+        double markOpacity;
+        const char* style;
+    };
+    const Case cases[] = {
+        {"capturing", false, 1.0, "idle"},
+        {"paused", true, 0.45, "working"},
+        {"noEars", false, 0.45, "working"},
+        {"permission", true, 0.45, "idle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pill);
+        auto* glyph = sheet.item(c.pill, "earGlyph");
+        auto* mark = sheet.item(c.pill, "leftMark");
+        auto* spacer = sheet.item(c.pill, "housingSpacer");
+        ASSERT_TRUE(glyph && mark && spacer);
+        EXPECT_EQ(glyph->isVisible(), c.glyphShown);
+        EXPECT_DOUBLE_EQ(mark->opacity(), c.markOpacity);
+        EXPECT_EQ(mark->findChild<QQuickItem*>("mark")->property("style").toString(), c.style);
+        EXPECT_EQ(spacer->width(), 188) << "exactly under the housing";
+        EXPECT_EQ(spacer->mapToItem(sheet.view->rootObject(), QPointF(0, 0)).x(), 10 + 26);
+    }
+    const QColor warning = sheet.item("permission", "earGlyph")->property("color").value<QColor>();
+    EXPECT_EQ(warning.name(), QColor::fromRgbF(1.0f, 0.74f, 0.38f, 1.0f).name()) << "the theme's warning colour";
+    EXPECT_NE(sheet.item("paused", "earGlyph")->property("color").value<QColor>(), warning)
+        << "only the permission wait is in the warning colour";
+    EXPECT_FALSE(sheet.item("plain", "leftEar")->isVisible());
+    EXPECT_TRUE(sheet.item("plain", "soleMark")->isVisible());
+    EXPECT_TRUE(sheet.save("pill-idle"));
+}
+
+TEST(PillContentsView, theHoverPillsToggleAndHint) {
+    daxel::test::QtTestApplication app;
+    PillRig on(Capture::running, false, housingMetrics());
+    PillRig off(Capture::stopped, false, housingMetrics());
+    PillRig busy(Capture::running, true, plainMetrics());
+    Sheet sheet;
+    const std::string rows = pillRow("on", "HoverPillContent { pill: a }", 300, 32) +
+                             pillRow("off", "HoverPillContent { pill: b }", 300, 32) +
+                             pillRow("busy", "HoverPillContent { pill: c }", 200, 26);
+    ASSERT_TRUE(sheet.load("pill-hover", rows,
+                           {{"a", on.adapter.get()}, {"b", off.adapter.get()}, {"c", busy.adapter.get()}}));
+    struct Case {
+        const char* pill;
+        const char* onOff;
+        bool dot;
+        double hintX;
+    };
+    const Case cases[] = {{"on", "On", false, 10 + 56 + 188}, {"off", "Off", false, 10 + 56 + 188}, {"busy", "On", true, 10 + 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pill);
+        EXPECT_EQ(sheet.item(c.pill, "onOff")->property("text").toString(), c.onOff);
+        EXPECT_EQ(sheet.item(c.pill, "dot")->isVisible(), c.dot);
+        EXPECT_EQ(sheet.item(c.pill, "glyph")->isVisible(), !c.dot);
+        auto* hint = sheet.item(c.pill, "hint");
+        EXPECT_EQ(hint->property("text").toString(), "Alt+Space");
+        EXPECT_EQ(hint->mapToItem(sheet.view->rootObject(), QPointF(0, 0)).x(), c.hintX);
+    }
+    EXPECT_TRUE(sheet.save("pill-hover"));
+
+    // A click anywhere in the toggle's half carries out the toggle action: running capture is
+    // switched off.
+    auto* toggle = sheet.item("on", "captureToggle");
+    const QPointF corner = toggle->mapToScene(QPointF(4, 4));
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, {}, corner.toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        on.main.drainUntilIdle();
+        return !on.fakes.settings->current().capture.isEnabled;
+    }));
+}
+
+TEST(PillContentsView, aToastShowsTwoLinesBelowTheHousingBand) {
+    daxel::test::QtTestApplication app;
+    PillRig housing(Capture::running, false, housingMetrics());
+    PillRig plain(Capture::running, false, plainMetrics());
+    Sheet sheet;
+    const std::string longText =
+        "Saved 3 files to corvan-daxel. They are being read into your memory now, which can take a while for "
+        "large folders. You can keep working in the meantime; nothing else is needed from you.";
+    const std::string rows = pillRow("long", "ToastContent { pill: a; message: \"" + longText + "\" }", 300, 32 + 44) +
+                             pillRow("short", "ToastContent { pill: b; message: \"Saved 1 file.\" }", 300, 44) +
+                             pillRow("empty", "ToastContent { pill: a; message: \"\" }", 300, 32 + 44);
+    ASSERT_TRUE(sheet.load("pill-toast", rows, {{"a", housing.adapter.get()}, {"b", plain.adapter.get()}}));
+    auto* message = sheet.item("long", "message");
+    EXPECT_EQ(message->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(message->property("truncated").toBool());
+    EXPECT_EQ(sheet.item("long", "housingBand")->height(), 32);
+    EXPECT_EQ(sheet.item("short", "housingBand")->height(), 0);
+    EXPECT_EQ(sheet.item("short", "message")->x(), 14);
+    EXPECT_EQ(sheet.item("short", "message")->width(), 300 - 28);
+    EXPECT_TRUE(sheet.save("pill-toast"));
+}
+
+TEST(PillContentsView, theActivityDotStandsStillUnderReduceMotion) {
+    daxel::test::QtTestApplication app;
+    PillRig busy(Capture::running, true, plainMetrics());
+    Sheet sheet;
+    sheet.preferences->reduceMotion.set(true);
+    ASSERT_TRUE(sheet.load("pill-dot-reduced", pillRow("busy", "HoverPillContent { pill: a }", 200, 26),
+                           {{"a", busy.adapter.get()}}));
+    auto* dot = sheet.item("busy", "dot");
+    EXPECT_DOUBLE_EQ(dot->opacity(), 0.9);
+    EXPECT_FALSE(dot->property("dim").toBool()) << "nothing animates";
+    EXPECT_TRUE(sheet.save("pill-dot-reduced"));
+    sheet.preferences->reduceMotion.set(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dot->property("dim").toBool(); })) << "the pulse starts";
+}
+
+TEST(PillContentsView, everyCaptureSymbolHasItsOwnGlyph) {
+    for (const char* name : {"circle.inset.filled", "pause.circle", "circle.dashed", "exclamationmark.circle"})
+        EXPECT_NE(symbolGlyph(name), QString("•")) << name;
+}
+
+namespace {
+
+
+/// A panel model mirroring one dictation status, and the pill's adapter on it.
+struct DictationRig {
+    VirtualScheduler scheduler;
+    std::shared_ptr<PanelScriptedDictation> feed = std::make_shared<PanelScriptedDictation>();
+    std::unique_ptr<DaxelViewModel> model;
+    std::unique_ptr<DictationPillAdapter> adapter;
+    DictationRig(PillRig& pill, DictationStatus status) {
+        model = std::make_unique<DaxelViewModel>(pill.fakes.container(), pill.status, nullptr, pill.main, scheduler);
+        feed->publish(status);
+        model->observeDictation(feed);
+        adapter = std::make_unique<DictationPillAdapter>(*model);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (*model->dictation() != status && std::chrono::steady_clock::now() < deadline) pill.main.drainUntilIdle();
+    }
+};
+
+}  // namespace
+
+TEST(PillContentsView, theDictationPillShowsEachPhase) {
+    daxel::test::QtTestApplication app;
+    PillRig pill(Capture::running, false, housingMetrics());
+    const std::string longWords =
+        "please remember to send the quarterly report to Ada and copy the finance team on it";
+    DictationRig idle(pill, {});
+    DictationRig preparing(pill, {DictationPhase::preparing(), 0, ""});
+    DictationRig silent(pill, {DictationPhase::listening(), 0, ""});
+    DictationRig loud(pill, {DictationPhase::listening(), 1, longWords});
+    DictationRig transcribing(pill, {DictationPhase::transcribing(), 0, ""});
+    DictationRig inserted(pill, {DictationPhase::inserted(), 0, ""});
+    DictationRig failed(pill, {DictationPhase::failed("The microphone is not available. Check that no other app is using it."), 0, ""});
+    Sheet sheet;
+    std::string rows;
+    const char* names[] = {"idle", "preparing", "silent", "loud", "transcribing", "inserted", "failed"};
+    for (int i = 0; i < 7; ++i)
+        rows += pillRow(names[i], "DictationPillContent { pill: p; dictation: d" + std::to_string(i) + " }", 300, 32 + 40);
+    ASSERT_TRUE(sheet.load("pill-dictation", rows,
+                           {{"p", pill.adapter.get()}, {"d0", idle.adapter.get()}, {"d1", preparing.adapter.get()},
+                            {"d2", silent.adapter.get()}, {"d3", loud.adapter.get()}, {"d4", transcribing.adapter.get()},
+                            {"d5", inserted.adapter.get()}, {"d6", failed.adapter.get()}}));
+    struct Case {
+        const char* pill;
+        const char* visible;
+        const char* style;
+    };
+    const Case cases[] = {{"idle", "", "idle"},        {"preparing", "status", "idle"},   {"silent", "live", "working"},
+                          {"loud", "bars", "working"}, {"transcribing", "status", "working"},
+                          {"inserted", "done", "idle"}, {"failed", "failure", "idle"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pill);
+        EXPECT_EQ(sheet.item(c.pill, "mark")->property("style").toString(), c.style);
+        for (const char* child : {"status", "bars", "live", "done", "failure"})
+            EXPECT_EQ(sheet.item(c.pill, child)->isVisible(), std::string(child) == c.visible ||
+                                                                   (std::string(c.visible) == "live" && std::string(child) == "bars") ||
+                                                                   (std::string(c.visible) == "bars" && std::string(child) == "live"))
+                << child;
+    }
+    EXPECT_EQ(sheet.item("silent", "live")->property("text").toString(), QString::fromUtf8("Listening…"));
+    EXPECT_EQ(sheet.item("silent", "live")->property("color").value<QColor>(),
+              sheet.item("preparing", "status")->property("color").value<QColor>()) << "secondary";
+    EXPECT_TRUE(sheet.item("loud", "live")->property("text").toString().startsWith(QString::fromUtf8("…")));
+    const auto heights = [&](const char* pill) {
+        std::vector<double> out;
+        for (const auto& h : sheet.item(pill, "bars")->property("heights").toList()) out.push_back(h.toDouble());
+        return out;
+    };
+    EXPECT_EQ(heights("silent"), std::vector<double>(5, 4.0));
+    const auto loudBars = heights("loud");
+    const double expected[] = {10.3, 15.2, 18, 13.8, 11};
+    ASSERT_EQ(loudBars.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(loudBars[i], expected[i], 1e-6);
+    EXPECT_TRUE(sheet.save("pill-dictation"));
+}
