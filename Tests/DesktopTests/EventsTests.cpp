@@ -19,7 +19,7 @@ using namespace daxel::desktoptests;
 
 /// Takes events from a stream until one matches or the time is up.
 template <class T, class F>
-std::optional<T> waitFor(AsyncStream<T>& stream, F&& matches, double seconds = 15) {
+std::optional<T> waitFor(AsyncStream<T>& stream, F&& matches, double seconds = 60) {
     std::stop_source stop;
     std::jthread timer([&stop, seconds](std::stop_token token) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

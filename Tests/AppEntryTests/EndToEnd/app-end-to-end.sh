@@ -117,18 +117,24 @@ mkdir -p "$nobody_home/run"
 chmod 0711 "$work"
 chmod 0700 "$nobody_home/run"
 chown -R nobody:nogroup "$nobody_home"
-cleanup_locked() { rmdir "$locked"; }
+# The program may stand in a folder the other user cannot enter (a checkout in a private home or
+# temporary folder), so that user starts a copy from a folder it can reach.
+nobody_bin="$(mktemp -d /tmp/corvan-daxel-program.XXXXXX)"
+chmod 0755 "$nobody_bin"
+cp "$app" "$nobody_bin/corvan-daxel"
+chmod 0755 "$nobody_bin/corvan-daxel"
+cleanup_locked() { rmdir "$locked"; rm -rf "$nobody_bin"; }
 # The display names this run's accessibility bus, which the other user may not use: its own
 # session starts one of its own.
 xprop -root -remove AT_SPI_BUS
 CORVANELLE_DAXEL_DATA_DIR="$locked" HOME="$nobody_home" XDG_RUNTIME_DIR="$nobody_home/run" \
   XDG_DATA_HOME="$nobody_home/.local/share" XDG_CONFIG_HOME="$nobody_home/.config" XDG_CACHE_HOME="$nobody_home/.cache" \
-  setpriv --reuid=nobody --regid=nogroup --clear-groups -- dbus-run-session -- "$app" >"$work/app-locked.log" 2>&1 &
+  setpriv --reuid=nobody --regid=nogroup --clear-groups -- dbus-run-session -- "$nobody_bin/corvan-daxel" >"$work/app-locked.log" 2>&1 &
 locked_session=$!
 eventually 300 grep -q "Launch failed: The data folder can't be written: opening .corvan-daxel.lock failed (Permission denied)." \
   "$work/app-locked.log" || { cleanup_locked; fail "the unwritable data folder was not a launch failure"; }
 locked_pid=""
-for pid in $(pgrep -f "^$app( |\$)" || true); do
+for pid in $(pgrep -f "^$nobody_bin/corvan-daxel( |\$)" || true); do
   tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "CORVANELLE_DAXEL_DATA_DIR=$locked" && locked_pid="$pid"
 done
 [ -n "$locked_pid" ] || { cleanup_locked; fail "the start on the unwritable folder ended without its alert"; }
