@@ -24,23 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 /// A private temporary folder, removed when the program ends.
-const fs::path& folder() {
-    static const fs::path made = [] {
-        std::string pattern = (fs::temp_directory_path() / "daxel-fuzz-hub-XXXXXX").string();
-        DAXEL_FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-        return fs::path(pattern);
-    }();
-    // Registered once the path exists, so it runs before the path is destroyed.
-    static const bool removed = [] {
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(made, ec);
-        });
-        return true;
-    }();
-    (void)removed;
-    return made;
-}
+const fs::path& folder() { return daxel::fuzz::temporaryFolder("daxel-fuzz-hub"); }
 
 void listing(std::string_view input) {
     std::vector<std::pair<std::string, HTTPURLResponse>> pages;
