@@ -10,7 +10,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,9 +55,28 @@ TEST_F(LinuxDesktopEvents, SwitchingApplicationsActivatesThemWithTheirIdentities
 
     FixtureApp alpha("org.example.Alpha", "Alpha window");
     FixtureApp beta("org.example.Beta", "Beta window");
+    // The window manager activates new windows on its own time; only once the front has stayed put
+    // for a second does a "present" of the other program make a change that must be seen.
+    auto frontPid = [this]() -> int32_t {
+        auto front = system_->frontmostApplication();
+        return front ? front->processID : 0;
+    };
+    int32_t settled = frontPid();
+    for (auto quietSince = std::chrono::steady_clock::now(), giveUp = quietSince + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() - quietSince < std::chrono::seconds(1) &&
+         std::chrono::steady_clock::now() < giveUp;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (const int32_t now = frontPid(); now != settled) {
+            settled = now;
+            quietSince = std::chrono::steady_clock::now();
+        }
+    }
     auto events = system_->systemEvents();
 
-    for (FixtureApp* app : {&alpha, &beta, &alpha}) {
+    const bool alphaInFront = settled == alpha.pid();
+    const std::vector<FixtureApp*> order =
+        alphaInFront ? std::vector<FixtureApp*>{&beta, &alpha, &beta} : std::vector<FixtureApp*>{&alpha, &beta, &alpha};
+    for (FixtureApp* app : order) {
         ASSERT_EQ(app->send("present"), "ok");
         const int32_t pid = app->pid();
         auto activated = waitFor(events, [pid](const SystemActivityEvent& e) {
