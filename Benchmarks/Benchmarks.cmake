@@ -23,6 +23,8 @@ daxel_benchmark(MCPBenchmark DaxelMCP)
 target_compile_definitions(MCPBenchmark PRIVATE DAXEL_MCP_EXECUTABLE="$<TARGET_FILE:daxel-mcp>")
 add_dependencies(MCPBenchmark daxel-mcp)
 daxel_benchmark(SpeechAudioBenchmark TegloAudio)
+# The log-mel front end beside a real-input transform of the same frames.
+daxel_benchmark(MelFeaturesBenchmark TegloAudio)
 daxel_benchmark(ModelRuntimeBenchmark TegloTorchScript)
 # Beside the runtime it calls the same TorchScript modules through libtorch itself, and it
 # builds its bundles with the test support's networks.
