@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Support/ModelBundles.hpp"
+#include "TegloPlatform/Audio/AudioFormat.hpp"
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 
 namespace teglo::testing {
@@ -60,6 +61,18 @@ inline std::shared_ptr<MLMultiArray> scalarArray(double value, MLMultiArrayDataT
     auto array = MLMultiArray::make(std::move(shape), type);
     (*array)[0] = value;
     return array;
+}
+
+}  // namespace teglo::testing
+
+namespace teglo::testing {
+
+/// 16 kHz mono float samples as a platform buffer (another rate when given).
+inline PCMBuffer monoBuffer(const std::vector<float>& samples, double rate = 16000) {
+    auto buffer = PCMBuffer::make(AudioFormat::standard(rate, 1), static_cast<uint32_t>(std::max<size_t>(samples.size(), 1)));
+    std::copy(samples.begin(), samples.end(), buffer->floatChannelData(0));
+    buffer->setFrameLength(static_cast<uint32_t>(samples.size()));
+    return std::move(*buffer);
 }
 
 }  // namespace teglo::testing
