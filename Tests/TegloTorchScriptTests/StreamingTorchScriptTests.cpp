@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "Support/TorchScriptStreaming.hpp"
+#include "TegloAudio/ASR/Parakeet/Streaming/EOU/StreamingEouAsrManager.hpp"
+#include "TegloAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronAsrManager.hpp"
+#include "TegloAudio/Shared/AudioConverter.hpp"
+#include "TegloAudioTests/Support/ScopedEnvironment.hpp"
+#include "TegloAudioTests/Support/TestAudio.hpp"
+
+namespace teglo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TorchScriptStreaming;
+
+/// espeak-ng speech at 16 kHz followed by 4 s of silence (room for the debounce of 1280 ms chunks).
+const std::vector<float>& speech() {
+    static const std::vector<float> samples = [] {
+        testing::TestAudioFolder folder;
+        std::vector<float> s = AudioConverter().resampleAudioFile(folder.speech());
+        s.resize(s.size() + 64000, 0.0f);
+        return s;
+    }();
+    return samples;
+}
+
+PCMBuffer bufferOf(std::span<const float> samples) {
+    auto buffer = PCMBuffer::make(AudioFormat::standard(16000, 1), uint32_t(std::max<size_t>(samples.size(), 1)));
+    std::copy(samples.begin(), samples.end(), buffer->floatChannelData(0));
+    buffer->setFrameLength(uint32_t(samples.size()));
+    return std::move(*buffer);
+}
+
+/// Feeds the audio in 20 ms buffers, running the chunk loop after each.
+template <class Recogniser>
+void feedIn20msBuffers(Recogniser& recogniser, std::span<const float> samples) {
+    for (size_t at = 0; at < samples.size(); at += 320) {
+        recogniser.appendAudio(bufferOf(samples.subspan(at, std::min<size_t>(320, samples.size() - at))));
+        recogniser.processBufferedAudio();
+    }
+}
+
+std::vector<int64_t> consecutiveRuns(int64_t first, size_t count) {
+    std::vector<int64_t> ids(count);
+    for (size_t i = 0; i < count; ++i) ids[i] = TorchScriptStreaming::runToken(first + int64_t(i));
+    return ids;
+}
+
+std::string textOf(const std::vector<int64_t>& ids) {
+    std::string text;
+    for (int64_t id : ids) text += (text.empty() ? "w" : " w") + std::to_string(id);
+    return text;
+}
+
+class EouTorchScriptTest : public ::testing::TestWithParam<StreamingChunkSize> {
+protected:
+    static void SetUpTestSuite() { TorchScript::install(); }
+    void SetUp() override {
+        const StreamingChunkSize size = GetParam();
+        const int melPerFrame = size == StreamingChunkSize::ms160 ? 4 : 8;
+        TorchScriptStreaming::writeEouFolder(folder.path(), melPerFrame, int(StreamingChunkSizes::validOutputLen(size)),
+                                             int(StreamingChunkSizes::preCacheSize(size)));
+    }
+    std::unique_ptr<StreamingEouAsrManager> loaded() {
+        auto recogniser = std::make_unique<StreamingEouAsrManager>(MLModelConfiguration{}, GetParam(), 1280);
+        recogniser->loadModels(folder.path());
+        return recogniser;
+    }
+    testing::TestAudioFolder folder;
+};
+
+TEST_P(EouTorchScriptTest, SpeechIn20msBuffersGivesTheTokensOfOnePieceAndTheStreamCarriesOn) {
+    auto streamed = loaded();
+    std::vector<std::string> partials;
+    streamed->setPartialCallback([&](const std::string& text) { partials.push_back(text); });
+    feedIn20msBuffers(*streamed, speech());
+    const auto timestamps = streamed->getTokenTimestampsMs();
+    const auto raw = streamed->getRawTokenStrings();
+    ASSERT_GE(raw.size(), 3u) << "the speech should hold several voiced runs";
+    const auto expectedIds = consecutiveRuns(1, raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) EXPECT_EQ(raw[i], "\u2581w" + std::to_string(expectedIds[i])) << i;
+    EXPECT_TRUE(std::is_sorted(timestamps.begin(), timestamps.end()));
+    EXPECT_EQ(std::adjacent_find(timestamps.begin(), timestamps.end()), timestamps.end());
+    EXPECT_EQ(partials.back(), textOf(expectedIds));
+    // The trailing silence ends the utterance, after the debounce.
+    EXPECT_TRUE(streamed->eouDetected());
+    ASSERT_EQ(streamed->getEouTimestampsMs().size(), 1u);
+    EXPECT_GE(streamed->getEouTimestampsMs()[0], timestamps.back() + 1280);
+
+    auto whole = loaded();
+    whole->process(bufferOf(speech()));
+    EXPECT_EQ(whole->getTokenTimestampsMs(), timestamps);
+    EXPECT_EQ(whole->getRawTokenStrings(), raw);
+    EXPECT_EQ(whole->getEouTimestampsMs(), streamed->getEouTimestampsMs());
+
+    // After a finish the stream goes on: the runs keep their count and the times their origin.
+    EXPECT_EQ(streamed->finish(), textOf(expectedIds));
+    const int64_t streamEnd = int64_t(speech().size() / 16);
+    feedIn20msBuffers(*streamed, speech());
+    const auto again = streamed->getTokenTimestampsMs();
+    ASSERT_EQ(again.size(), timestamps.size());
+    EXPECT_GT(again.front(), timestamps.back());
+    EXPECT_GE(again.front(), streamEnd - 200);
+    EXPECT_EQ(streamed->getRawTokenStrings().front(), "\u2581w" + std::to_string(TorchScriptStreaming::runToken(int64_t(raw.size()) + 1)));
+
+    // After a reset both start again.
+    streamed->reset();
+    feedIn20msBuffers(*streamed, speech());
+    EXPECT_EQ(streamed->getTokenTimestampsMs(), timestamps);
+    EXPECT_EQ(streamed->getRawTokenStrings(), raw);
+}
+
+TEST_P(EouTorchScriptTest, TheFusedNetworkDecodesTheSameWithHalfTheCalls) {
+    auto reference = loaded();
+    reference->process(bufferOf(speech()));
+    testing::ScopedEnvironment env;
+    env.set("TEGLO_EOU_FUSED", "1");
+    auto fused = loaded();
+    fused->process(bufferOf(speech()));
+    EXPECT_EQ(fused->getRawTokenStrings(), reference->getRawTokenStrings());
+    EXPECT_EQ(fused->getTokenTimestampsMs(), reference->getTokenTimestampsMs());
+    EXPECT_EQ(fused->decoderModelCalls() * 2, reference->decoderModelCalls());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChunkSizes, EouTorchScriptTest,
+                         ::testing::Values(StreamingChunkSize::ms160, StreamingChunkSize::ms320, StreamingChunkSize::ms1280));
+
+class NemotronTorchScriptTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TorchScript::install(); }
+    std::unique_ptr<StreamingNemotronAsrManager> loaded(bool fused = false) {
+        const fs::path path = folder.path() / (fused ? "fused" : "separate");
+        if (!fs::exists(path)) TorchScriptStreaming::writeNemotronFolder(path, fused);
+        auto recogniser = std::make_unique<StreamingNemotronAsrManager>(MLModelConfiguration{}, NemotronChunkSize::ms560);
+        recogniser->loadModels(path);
+        return recogniser;
+    }
+    static std::vector<int64_t> idsOf(const std::vector<TokenTiming>& timings) {
+        std::vector<int64_t> ids;
+        for (const auto& t : timings) ids.push_back(t.tokenId);
+        return ids;
+    }
+    testing::TestAudioFolder folder;
+};
+
+TEST_F(NemotronTorchScriptTest, SpeechIn20msBuffersGivesTheTokensOfOnePieceAndTheStreamCarriesOn) {
+    auto streamed = loaded();
+    std::vector<std::string> partials;
+    streamed->setPartialTranscriptCallback([&](const std::string& text) { partials.push_back(text); });
+    feedIn20msBuffers(*streamed, speech());
+    const auto timings = streamed->getTokenTimings();
+    ASSERT_GE(timings.size(), 3u);
+    const auto expectedIds = consecutiveRuns(1, timings.size());
+    EXPECT_EQ(idsOf(timings), expectedIds);
+    for (size_t i = 1; i < timings.size(); ++i) EXPECT_GT(timings[i].startTime, timings[i - 1].startTime);
+    EXPECT_EQ(partials.back(), textOf(expectedIds));
+
+    auto whole = loaded();
+    whole->process(bufferOf(speech()));
+    EXPECT_EQ(whole->getTokenTimings(), timings);
+
+    auto fused = loaded(true);
+    fused->process(bufferOf(speech()));
+    EXPECT_EQ(fused->getTokenTimings(), timings);
+    EXPECT_EQ(fused->decoderModelCalls() * 2, whole->decoderModelCalls());
+
+    // Finish decodes the rest as one padded chunk and hands the timings over; the stream goes on.
+    const auto [text, handed] = streamed->finishWithTokenTimings();
+    EXPECT_EQ(text, textOf(idsOf(handed)));
+    EXPECT_GE(handed.size(), timings.size());
+    const double streamSeconds = double(speech().size() / 8960 + 1) * 0.56;
+    feedIn20msBuffers(*streamed, speech());
+    const auto again = streamed->getTokenTimings();
+    ASSERT_EQ(again.size(), timings.size());
+    EXPECT_NEAR(again.front().startTime - timings.front().startTime, streamSeconds, 1e-9);
+    EXPECT_EQ(again.front().tokenId, TorchScriptStreaming::runToken(int64_t(handed.size()) + 1));
+
+    streamed->reset();
+    feedIn20msBuffers(*streamed, speech());
+    EXPECT_EQ(streamed->getTokenTimings(), timings);
+}
+
+}  // namespace
+}  // namespace teglo
