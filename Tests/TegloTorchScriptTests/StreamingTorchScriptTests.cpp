@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <numeric>
 
 #include "Support/TorchScriptStreaming.hpp"
@@ -180,6 +182,51 @@ TEST_F(NemotronTorchScriptTest, SpeechIn20msBuffersGivesTheTokensOfOnePieceAndTh
     streamed->reset();
     feedIn20msBuffers(*streamed, speech());
     EXPECT_EQ(streamed->getTokenTimings(), timings);
+}
+
+std::string runDemo(const std::string& arguments, const fs::path& errors) {
+    const std::string command = std::string(STREAMING_ASR_DEMO) + " " + arguments + " 2>'" + errors.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string out;
+    char block[4096];
+    while (size_t n = std::fread(block, 1, sizeof block, pipe)) out.append(block, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    return out;
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(StreamingAsrDemo, StreamsAWavFileAndPrintsPartialAndFinalTextAndTheFigures) {
+    testing::TestAudioFolder folder;
+    folder.speech();
+    folder.run("sox speech.wav -r 16000 padded.wav pad 0 4");  // 4 s of silence after the speech
+    const std::string wav = folder.file("padded.wav");
+    TorchScriptStreaming::writeNemotronFolder(folder.path() / "nemotron");
+    const std::string out = runDemo("--variant nemotron-560ms --models '" + (folder.path() / "nemotron").string() + "' --wav '" + wav +
+                                        "' --bench",
+                                    folder.path() / "errors.txt");
+    const std::string errors = fileText(folder.path() / "errors.txt");
+    EXPECT_NE(errors.find("Nemotron 0.6B (560ms) loaded from"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("partial: w1"), std::string::npos) << errors;
+    EXPECT_NE(out.find("final: w1 w2 w3"), std::string::npos) << out;
+    for (const char* figure : {"bench: decode loop ", "bench: model forward ", "bench: real-time factor "})
+        EXPECT_NE(out.find(figure), std::string::npos) << out;
+
+    TorchScriptStreaming::writeEouFolder(folder.path() / "eou", 4, 2, 16);
+    const std::string eou = runDemo("--variant parakeet-eou-160ms --models '" + (folder.path() / "eou").string() + "' --wav '" + wav + "'",
+                                    folder.path() / "errors.txt");
+    EXPECT_NE(eou.find("end of utterance: w1 w2 w3"), std::string::npos) << eou;
+    EXPECT_NE(eou.find("final: w1 w2 w3"), std::string::npos) << eou;
+
+    for (const char* bad : {"--variant parakeet-eou-640ms --models x --wav y", "--variant nemotron-560ms --models x",
+                            "--variant parakeet-unified-320ms --models x --wav y"}) {
+        const std::string command = std::string(STREAMING_ASR_DEMO) + " " + bad + " >/dev/null 2>&1";
+        EXPECT_NE(std::system(command.c_str()), 0) << bad;
+    }
 }
 
 }  // namespace

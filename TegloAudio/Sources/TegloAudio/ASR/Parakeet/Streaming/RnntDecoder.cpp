@@ -55,10 +55,8 @@ RnntDecoder::Step RnntDecoder::step(const std::shared_ptr<MLMultiArray>& frame) 
     auto targets = MLMultiArray::make({1, 1}, DT::int32);
     (*targets)[0] = lastToken_;
     if (fusedModel_) {
-        ++modelCalls_;
-        const auto output =
-            fusedModel_->prediction(MLDictionaryFeatureProvider(MLArrayMap{
-                {"targets", targets}, {"h_in", hState_}, {"c_in", cState_}, {"encoder_step", frame}}));
+        const auto output = stats_.predict(
+            *fusedModel_, MLDictionaryFeatureProvider(MLArrayMap{{"targets", targets}, {"h_in", hState_}, {"c_in", cState_}, {"encoder_step", frame}}));
         auto token = requiredRnntOutput(*output, "token_id");
         auto h = requiredRnntOutput(*output, "h_out");
         auto c = requiredRnntOutput(*output, "c_out");
@@ -66,14 +64,12 @@ RnntDecoder::Step RnntDecoder::step(const std::shared_ptr<MLMultiArray>& frame) 
     }
     auto targetLength = MLMultiArray::make({1}, DT::int32);
     (*targetLength)[0] = 1;
-    ++modelCalls_;
-    const auto prediction = decoderModel_->prediction(MLDictionaryFeatureProvider(
-        MLArrayMap{{"targets", targets}, {"target_length", targetLength}, {"h_in", hState_}, {"c_in", cState_}}));
+    const auto prediction = stats_.predict(*decoderModel_, MLDictionaryFeatureProvider(MLArrayMap{
+        {"targets", targets}, {"target_length", targetLength}, {"h_in", hState_}, {"c_in", cState_}}));
     auto decoded = requiredRnntOutput(*prediction, "decoder");
     if (decoded->shape().size() == 3 && decoded->shape()[2] >= 2) decoded = rnntFrameColumn(*decoded, decoded->shape()[2] - 1);
-    ++modelCalls_;
     const auto joint =
-        jointModel_->prediction(MLDictionaryFeatureProvider(MLArrayMap{{"encoder_step", frame}, {"decoder_step", decoded}}));
+        stats_.predict(*jointModel_, MLDictionaryFeatureProvider(MLArrayMap{{"encoder_step", frame}, {"decoder_step", decoded}}));
     auto token = requiredRnntOutput(*joint, "token_id");
     auto h = requiredRnntOutput(*prediction, "h_out");
     auto c = requiredRnntOutput(*prediction, "c_out");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TegloAudio/ASR/Parakeet/Streaming/StreamingDecodeStats.hpp"
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 #include "TegloPlatform/ModelRuntime/MLMultiArray.hpp"
 
@@ -65,7 +66,9 @@ public:
     const std::shared_ptr<MLMultiArray>& cState() const { return cState_; }
     bool usesFusedModel() const { return fusedModel_ != nullptr; }
     /// Model calls made since construction (a fused step is one, a two-model step two).
-    int64_t modelCalls() const { return modelCalls_; }
+    int64_t modelCalls() const { return stats_.modelCalls; }
+    /// Calls and forward time of its models since construction.
+    const StreamingDecodeStats& stats() const { return stats_; }
 
 private:
     struct Step {
@@ -81,7 +84,7 @@ private:
     std::shared_ptr<MLMultiArray> hState_;
     std::shared_ptr<MLMultiArray> cState_;
     int32_t lastToken_ = blankId;
-    int64_t modelCalls_ = 0;
+    StreamingDecodeStats stats_;
 };
 
 }  // namespace teglo

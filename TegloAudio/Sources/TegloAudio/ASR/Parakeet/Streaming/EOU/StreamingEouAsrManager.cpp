@@ -134,6 +134,16 @@ int64_t StreamingEouAsrManager::decoderModelCalls() {
     return rnntDecoder_ ? rnntDecoder_->modelCalls() : 0;
 }
 
+StreamingDecodeStats StreamingEouAsrManager::decodeStats() {
+    std::lock_guard lock(mutex_);
+    StreamingDecodeStats stats = stats_;
+    if (rnntDecoder_) {
+        stats.modelCalls += rnntDecoder_->stats().modelCalls - decoderStatsAtStart_.modelCalls;
+        stats.modelSeconds += rnntDecoder_->stats().modelSeconds - decoderStatsAtStart_.modelSeconds;
+    }
+    return stats;
+}
+
 // MARK: - Loading
 
 void StreamingEouAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt); }
@@ -176,6 +186,8 @@ void StreamingEouAsrManager::loadFromFolder(const fs::path& folder) {
         }
     }
     rnntDecoder_ = std::make_unique<RnntDecoder>(decoder_, joint_, fused);
+    stats_ = {};
+    decoderStatsAtStart_ = {};
     initializeStreamingState();
     audioBuffer_.clear();
     logger_.info("Models loaded successfully.");
@@ -255,7 +267,11 @@ void StreamingEouAsrManager::resetLocked() noexcept {
     } catch (...) {
         // The arrays not yet replaced keep their values; the next chunk reports what is missing.
     }
-    if (rnntDecoder_) rnntDecoder_->resetState();
+    if (rnntDecoder_) {
+        rnntDecoder_->resetState();
+        decoderStatsAtStart_ = rnntDecoder_->stats();
+    }
+    stats_ = {};
 }
 
 void StreamingEouAsrManager::cleanup() noexcept {
@@ -309,6 +325,7 @@ std::string StreamingEouAsrManager::getPartialTranscript() {
 void StreamingEouAsrManager::processChunk(const std::vector<float>& chunk) {
     if (!streamingEncoder_ || !preCache_ || !cacheLastChannel_ || !cacheLastTime_ || !cacheLastChannelLen_ || !rnntDecoder_)
         throw ASRError::notInitialized();
+    StreamingChunkTimer timer(stats_);
     const AudioMelSpectrogram::Flat mel = melProcessor_.computeFlat(chunk, 0);
     auto audioSignal = MLMultiArray::make({1, 128, mel.numFrames}, DT::float32);
     std::copy(mel.mel.begin(), mel.mel.end(), static_cast<float*>(audioSignal->dataPointer()));
@@ -316,7 +333,7 @@ void StreamingEouAsrManager::processChunk(const std::vector<float>& chunk) {
     static_cast<int32_t*>(audioLength->dataPointer())[0] = mel.melLength;
     if (debugFeatures_) debugFeatureBuffer_.insert(debugFeatureBuffer_.end(), mel.mel.begin(), mel.mel.end());
 
-    const auto output = streamingEncoder_->prediction(MLDictionaryFeatureProvider(MLArrayMap{
+    const auto output = stats_.predict(*streamingEncoder_, MLDictionaryFeatureProvider(MLArrayMap{
         {"audio_signal", audioSignal},
         {"audio_length", audioLength},
         {"pre_cache", preCache_},
@@ -349,6 +366,8 @@ void StreamingEouAsrManager::processChunk(const std::vector<float>& chunk) {
     totalSamplesProcessed_ += Sizes::shiftSamples(chunkSize_);
     detectEndOfUtterance(hadTokens, result.eouDetected);
     processedChunks_ += 1;
+    stats_.chunks += 1;
+    stats_.audioSamples += Sizes::shiftSamples(chunkSize_);
 }
 
 void StreamingEouAsrManager::detectEndOfUtterance(bool chunkHadTokens, bool decoderSawEou) {

@@ -18,6 +18,7 @@
 
 #include "DaxelCore/Support/FifoMutex.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/RnntDecoder.hpp"
+#include "TegloAudio/ASR/Parakeet/Streaming/StreamingDecodeStats.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/StreamingAsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/Tokenizer.hpp"
 #include "TegloAudio/Shared/AppLogger.hpp"
@@ -101,6 +102,8 @@ public:
     size_t pendingSampleCount();
     /// Model calls of the decoder since loading (0 before).
     int64_t decoderModelCalls();
+    /// The encoder's and the decoder's calls and times since the last load or reset.
+    StreamingDecodeStats decodeStats();
 
 private:
     void loadFromFolder(const std::filesystem::path& folder);
@@ -138,6 +141,8 @@ private:
     std::shared_ptr<MLMultiArray> cacheLastChannel_;
     std::shared_ptr<MLMultiArray> cacheLastTime_;
     std::shared_ptr<MLMultiArray> cacheLastChannelLen_;
+    StreamingDecodeStats stats_;
+    StreamingDecodeStats decoderStatsAtStart_;
     mutable daxel::FifoMutex mutex_;
 };
 

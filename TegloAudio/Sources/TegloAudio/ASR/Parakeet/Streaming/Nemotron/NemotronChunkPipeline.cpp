@@ -89,12 +89,13 @@ std::shared_ptr<MLMultiArray> StreamingNemotronAsrManager::sliceDecoderOutput(co
 void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples) {
     if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_)
         throw ASRError::notInitialized();
+    StreamingChunkTimer timer(stats_);
     int32_t token = lastToken_;
     std::shared_ptr<MLMultiArray> h = hState_;
     std::shared_ptr<MLMultiArray> c = cState_;
 
     const auto mel = melExtractor_->melSpectrogram(samples);
-    const auto output = encoder_->prediction(MLDictionaryFeatureProvider(MLArrayMap{
+    const auto output = stats_.predict(*encoder_, MLDictionaryFeatureProvider(MLArrayMap{
         {"mel", prependMelCache(*mel)},
         {"mel_length", nemotronInt32(static_cast<int32_t>(config_.totalMelFrames), {1})},
         {"cache_channel", cacheChannel_},
@@ -118,7 +119,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
             std::shared_ptr<MLMultiArray> logits, hOut, cOut;
             if (decoderJoint_) {
                 ++decoderModelCalls_;
-                const auto fused = decoderJoint_->prediction(MLDictionaryFeatureProvider(MLArrayMap{
+                const auto fused = stats_.predict(*decoderJoint_, MLDictionaryFeatureProvider(MLArrayMap{
                     {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}, {"encoder", step}}));
                 logits = fused->multiArray("logits");
                 hOut = fused->multiArray("h_out");
@@ -126,15 +127,15 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
                 if (!logits || !hOut || !cOut) throw ASRError::processingFailed("Fused decoder_joint failed");
             } else {
                 ++decoderModelCalls_;
-                const auto predicted = decoder_->prediction(MLDictionaryFeatureProvider(
+                const auto predicted = stats_.predict(*decoder_, MLDictionaryFeatureProvider(
                     MLArrayMap{{"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}}));
                 const auto decoderOut = predicted->multiArray("decoder_out");
                 hOut = predicted->multiArray("h_out");
                 cOut = predicted->multiArray("c_out");
                 if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed("Decoder failed");
                 ++decoderModelCalls_;
-                const auto scored = joint_->prediction(
-                    MLDictionaryFeatureProvider(MLArrayMap{{"encoder", step}, {"decoder", sliceDecoderOutput(*decoderOut)}}));
+                const auto scored = stats_.predict(
+                    *joint_, MLDictionaryFeatureProvider(MLArrayMap{{"encoder", step}, {"decoder", sliceDecoderOutput(*decoderOut)}}));
                 logits = scored->multiArray("logits");
                 if (!logits) throw ASRError::processingFailed("Joint failed");
             }
@@ -157,6 +158,8 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
     cState_ = std::move(c);
     if (emitted && partialCallback_ && tokenizer_) partialCallback_(tokenizer_->decode(accumulatedTokenIds_));
     processedChunks_ += 1;
+    stats_.chunks += 1;
+    stats_.audioSamples += config_.chunkSamples();
 }
 
 bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {

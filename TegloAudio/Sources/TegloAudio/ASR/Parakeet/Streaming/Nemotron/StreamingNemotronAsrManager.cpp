@@ -55,6 +55,11 @@ int64_t StreamingNemotronAsrManager::decoderModelCalls() const {
     return decoderModelCalls_;
 }
 
+StreamingDecodeStats StreamingNemotronAsrManager::decodeStats() const {
+    std::lock_guard lock(mutex_);
+    return stats_;
+}
+
 // MARK: - Loading
 
 void StreamingNemotronAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt); }
@@ -108,6 +113,7 @@ void StreamingNemotronAsrManager::loadFromFolder(const fs::path& folder) {
             "ANEProgramProcessRequestDirect status=0x12). This is the known iPadOS cold-start failure; re-download or update the encoder "
             "model.");
     resetStates();
+    stats_ = {};
     logger_.info("Nemotron models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");
 }
 
@@ -197,6 +203,7 @@ void StreamingNemotronAsrManager::resetLocked() noexcept {
     lastFinishTokenTimings_.clear();
     processedChunks_ = 0;
     absoluteFrameBase_ = 0;
+    stats_ = {};
     try {
         resetStates();
     } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/Nemotron/NemotronStreamingConfig.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/StreamingAsrManager.hpp"
+#include "TegloAudio/ASR/Parakeet/Streaming/StreamingDecodeStats.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/Tokenizer.hpp"
 #include "TegloAudio/Shared/AppLogger.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
@@ -68,6 +69,8 @@ public:
     size_t pendingSampleCount() const;
     /// Model calls of the decoding loop since loading (a fused step is one, a two-model step two).
     int64_t decoderModelCalls() const;
+    /// The models' calls and times since the last load or reset (the probe not counted).
+    StreamingDecodeStats decodeStats() const;
 
 private:
     void loadFromFolder(const std::filesystem::path& folder);
@@ -109,6 +112,7 @@ private:
     int64_t processedChunks_ = 0;
     MLModelConfiguration mlConfiguration_;
     int64_t decoderModelCalls_ = 0;
+    StreamingDecodeStats stats_;
     mutable daxel::FifoMutex mutex_;
 };
 
