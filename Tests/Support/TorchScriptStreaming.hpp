@@ -105,24 +105,27 @@ struct TorchScriptStreaming {
 
     // MARK: - Nemotron
 
-    /// Writes a 560 ms English Nemotron folder: "metadata.json", "encoder/encoder_int8.mlmodelc",
-    /// "decoder.mlmodelc", "joint.mlmodelc", "tokenizer.json", and with `fused`
-    /// "decoder_joint.mlmodelc".
-    static void writeNemotronFolder(const std::filesystem::path& folder, bool fused = false) {
+    /// Writes an English Nemotron folder of 560, 1120 or 2240 ms chunks: "metadata.json",
+    /// "encoder/encoder_int8.mlmodelc", "decoder.mlmodelc", "joint.mlmodelc", "tokenizer.json",
+    /// and with `fused` "decoder_joint.mlmodelc".
+    static void writeNemotronFolder(const std::filesystem::path& folder, bool fused = false, int chunkMs = 560) {
         using DT = MLMultiArrayDataType;
         std::filesystem::create_directories(folder / "encoder");
+        const int chunkMel = chunkMs / 10, total = chunkMel + 9, frames = chunkMel / 8;
         {
             std::ofstream metadata(folder / "metadata.json", std::ios::binary);
-            metadata << R"({"chunk_mel_frames": 56, "chunk_ms": 560, "pre_encode_cache": 9, "total_mel_frames": 65, "encoder_dim": 4,
- "decoder_hidden": 8, "decoder_layers": 2, "cache_channel_shape": [1, 2, 3, 4], "cache_time_shape": [1, 2, 4, 2]})";
+            metadata << "{\"chunk_mel_frames\": " << chunkMel << ", \"chunk_ms\": " << chunkMs
+                     << ", \"pre_encode_cache\": 9, \"total_mel_frames\": " << total
+                     << R"(, "encoder_dim": 4, "decoder_hidden": 8, "decoder_layers": 2, "cache_channel_shape": [1, 2, 3, 4],
+ "cache_time_shape": [1, 2, 4, 2]})";
         }
-        const auto layout = values({3}, {9, 7, float(quietMs / 80)});
+        const auto layout = values({3}, {9, float(frames), float(quietMs / 80)});
         const auto threshold = values({1}, {voicedLevel});
         network(folder / "encoder" / "encoder_int8.mlmodelc",
-                {{feature("mel", DT::float32, {1, 128, 65}), feature("mel_length", DT::int32, {1}),
+                {{feature("mel", DT::float32, {1, 128, total}), feature("mel_length", DT::int32, {1}),
                   feature("cache_channel", DT::float32, {1, 2, 3, 4}), feature("cache_time", DT::float32, {1, 2, 4, 2}),
                   feature("cache_len", DT::int32, {1})},
-                 {feature("encoded", DT::float32, {1, 4, 7}), feature("cache_channel_out", DT::float32, {1, 2, 3, 4}),
+                 {feature("encoded", DT::float32, {1, 4, frames}), feature("cache_channel_out", DT::float32, {1, 2, 3, 4}),
                   feature("cache_time_out", DT::float32, {1, 2, 4, 2}), feature("cache_len_out", DT::int32, {1})}},
                 nemotronEncoderSource, {{"layout", layout}, {"threshold", threshold}});
         const auto mix = seeded({8, 8}, 21, 0.2f);

@@ -167,6 +167,14 @@ TEST_F(NemotronTorchScriptTest, SpeechIn20msBuffersGivesTheTokensOfOnePieceAndTh
     fused->process(bufferOf(speech()));
     EXPECT_EQ(fused->getTokenTimings(), timings);
     EXPECT_EQ(fused->decoderModelCalls() * 2, whole->decoderModelCalls());
+    // The cost figures: one encoder call per chunk beside the decoding steps, timed inside the
+    // chunk time.
+    const StreamingDecodeStats stats = whole->decodeStats();
+    EXPECT_EQ(stats.chunks, whole->processedChunks());
+    EXPECT_EQ(stats.audioSamples, stats.chunks * 8960);
+    EXPECT_EQ(stats.modelCalls, stats.chunks + whole->decoderModelCalls());
+    EXPECT_GT(stats.modelSeconds, 0);
+    EXPECT_GE(stats.chunkSeconds, stats.modelSeconds);
 
     // Finish decodes the rest as one padded chunk and hands the timings over; the stream goes on.
     const auto [text, handed] = streamed->finishWithTokenTimings();

@@ -14,18 +14,16 @@ namespace {
 /// An optional sign, then one or more ASCII digits, nothing else, within 64 bits.
 std::optional<int64_t> decimalTokenId(const std::string& key) {
     std::string_view digits = key;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     if (digits.empty()) return std::nullopt;
     for (char c : digits)
         if (c < '0' || c > '9') return std::nullopt;
-    const std::string text = (negative ? "-" : "") + std::string(digits);
+    // from_chars takes a minus sign but no plus sign.
+    const char* begin = key.data() + (key.front() == '+' ? 1 : 0);
+    const char* end = key.data() + key.size();
     int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end) return std::nullopt;
     return value;
 }
 

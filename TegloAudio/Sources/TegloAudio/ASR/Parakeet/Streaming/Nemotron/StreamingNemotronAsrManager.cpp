@@ -164,6 +164,10 @@ void StreamingNemotronAsrManager::runChunkLoop() {
 
 std::string StreamingNemotronAsrManager::finish() {
     std::lock_guard lock(mutex_);
+    return finishLocked();
+}
+
+std::string StreamingNemotronAsrManager::finishLocked() {
     if (!tokenizer_) throw ASRError::notInitialized();
     requireModels();
     StreamingAsrUtils::processRemainingAudio(audioBuffer_, config_.chunkSamples(),
@@ -176,8 +180,8 @@ std::string StreamingNemotronAsrManager::finish() {
 }
 
 std::pair<std::string, std::vector<TokenTiming>> StreamingNemotronAsrManager::finishWithTokenTimings() {
-    std::string text = finish();
     std::lock_guard lock(mutex_);
+    std::string text = finishLocked();
     return {std::move(text), lastFinishTokenTimings_};
 }
 

@@ -76,6 +76,7 @@ private:
     void loadFromFolder(const std::filesystem::path& folder);
     void resetStates();
     void resetLocked() noexcept;
+    std::string finishLocked();
     void requireModels() const;
     void runChunkLoop();
     // The chunk pipeline.
