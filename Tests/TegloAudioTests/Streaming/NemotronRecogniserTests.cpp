@@ -106,6 +106,11 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    /// The "mel" and the length cache the load-time probe was given.
+    std::pair<std::vector<double>, int> probe() {
+        std::lock_guard lock(mutex_);
+        return {probeMel_, probeLen_};
+    }
 
 private:
     static std::shared_ptr<MLMultiArray> advanced(const MLMultiArray& in) {
@@ -137,6 +142,8 @@ private:
         int stamp = 0;
         if (probe) {
             frames = {0};
+            probeMel_ = testing::elements(mel);
+            probeLen_ = int((*in.at("cache_len"))[0]);
         } else {
             calls_.push_back({testing::elements(mel), mel.shape()[2], int((*in.at("mel_length"))[0]), int((*in.at("cache_channel"))[0]),
                               int((*in.at("cache_time"))[0]), int((*in.at("cache_len"))[0])});
@@ -164,6 +171,8 @@ private:
     std::mutex mutex_;
     Frames frames_;
     bool probed_ = false;
+    std::vector<double> probeMel_;
+    int probeLen_ = 0;
     std::vector<Call> calls_;
 };
 
@@ -509,6 +518,18 @@ TEST_F(NemotronRecogniserTest, MissingOutputsFailWithTheirMessagesAndTheChunkSta
     NemotronModels::Options noFrames;
     noFrames.dropped = {"encoded"};
     EXPECT_THROW(loaded(noFrames), ASRError);  // the probe needs the frames too
+}
+
+TEST_F(NemotronRecogniserTest, TheProbeRunsAFixedPatternThroughFreshCaches) {
+    auto recogniser = loaded();
+    const auto [mel, len] = models->probe();
+    ASSERT_EQ(mel.size(), size_t(128 * 65));
+    for (size_t i : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(100), mel.size() - 1})
+        EXPECT_FLOAT_EQ(float(mel[i]), float(i % 17) * 0.01f + 0.1f) << i;
+    EXPECT_EQ(len, 1);
+    // Its cache outputs are dropped: the first chunk still starts from fresh caches.
+    feed(*recogniser, ramp(chunk560));
+    EXPECT_EQ(models->calls().at(0).channelStamp, 0);
 }
 
 TEST_F(NemotronRecogniserTest, AnAllZeroProbeFailsTheLoad) {
