@@ -9,7 +9,10 @@
 #include "../Support/TestAudio.hpp"
 #include "ScriptedStreamingModels.hpp"
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
+#include "TegloAudio/ASR/Parakeet/Streaming/EOU/StreamingEouAsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronAsrManager.hpp"
+#include "TegloAudio/Shared/Download/HFClient.hpp"
+#include "../Support/ScopedEnvironment.hpp"
 
 namespace teglo {
 namespace {
@@ -583,6 +586,31 @@ TEST(NemotronRecogniserHub, TheRequiredFilesAreDownloadedOnceAndADamagedBundleAg
     load();
     EXPECT_EQ(f.logged("First load failed: ").size(), 1u);
     EXPECT_GT(f.fileTargets().size(), downloads);
+}
+
+}  // namespace
+}  // namespace teglo
+
+namespace teglo {
+namespace {
+
+// Without a folder the recognisers look below the user's models directory: the end-of-utterance
+// one below its own "parakeet-eou-streaming", so that name appears twice; Nemotron without a
+// chunk size takes the 2240 ms repository.
+TEST(StreamingDefaultFolders, LoadingWithoutAFolderLooksInTheModelsDirectory) {
+    testing::LogCapture capture;
+    testing::TestAudioFolder home;
+    testing::ScopedEnvironment env;
+    env.set("XDG_DATA_HOME", home.path().c_str());
+    HFClient::setOfflineMode(true);
+    const fs::path models = home.path() / "TegloAudio" / "Models";
+    StreamingEouAsrManager eou(MLModelConfiguration{}, StreamingChunkSize::ms320);
+    EXPECT_ANY_THROW(eou.loadModels());
+    StreamingNemotronAsrManager nemotron;
+    EXPECT_ANY_THROW(nemotron.loadModels());
+    HFClient::setOfflineMode(false);
+    for (const fs::path& folder : {models / "parakeet-eou-streaming" / "parakeet-eou-streaming" / "320ms", models / "nemotron-streaming" / "2240ms"})
+        EXPECT_EQ(capture.log->messagesContaining("required models missing or incomplete at " + folder.string()).size(), 1u) << folder;
 }
 
 }  // namespace
