@@ -122,3 +122,8 @@ target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
 # support's service fakes stand in for capture, the pipeline and the settings file.
 daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
 target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The streaming recognisers over 60 s of audio, on scripted models and the tests' TorchScript
+# networks.
+daxel_benchmark(StreamingAsrBenchmark TegloAudio TegloTorchScript)
+target_sources(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
