@@ -33,6 +33,7 @@ struct SyntheticCtcLayout {
     std::optional<int> fixedMelLength;  ///< the mel length the model reports, whatever the audio
     std::string headName = "ctc_head_raw_output";  ///< "" for an encoder without a head output
     int headRank = 3;                              ///< 3: [1, T, V]; 4: [1, V, 1, T]; 2: [1, T]
+    int classes = 17;                              ///< V: the vocabulary's 16 pieces and the blank
 };
 
 class SyntheticCtcModels {
@@ -103,15 +104,15 @@ public:
         MLModelDescription d;
         d.inputs = {feature("melspectrogram_features", DT::float32, {1, 1, frames}), feature("mel_length", DT::int32, {1}),
                     feature("input_1", DT::float16, {1, 1, 1, 1})};
-        if (!layout.headName.empty()) d.outputs = {feature(layout.headName, DT::float32, headShape(layout.headRank))};
+        if (!layout.headName.empty()) d.outputs = {feature(layout.headName, DT::float32, headShape(layout))};
         else d.outputs = {feature("encoder_output", DT::float32, {1, frames})};
         return d;
     }
 
-    static std::vector<int64_t> headShape(int rank) {
-        if (rank == 4) return {1, classes, 1, frames};
-        if (rank == 2) return {1, frames};
-        return {1, frames, classes};
+    static std::vector<int64_t> headShape(const Layout& layout) {
+        if (layout.headRank == 4) return {1, layout.classes, 1, frames};
+        if (layout.headRank == 2) return {1, frames};
+        return {1, frames, layout.classes};
     }
 
     /// The frames of `samples` (80 ms each, the last one possibly short) whose mean square
@@ -161,8 +162,8 @@ private:
         lastMelLength_ = static_cast<int>((*in.at("mel_length"))[0]);
         const auto& features = *in.at("melspectrogram_features");
         if (layout_.headName.empty()) return {{"encoder_output", makeArray({1, frames}, MLMultiArrayDataType::float32)}};
-        auto head = MLMultiArray::make(headShape(layout_.headRank), MLMultiArrayDataType::float32);
-        const int width = layout_.headRank == 2 ? 1 : classes;
+        auto head = MLMultiArray::make(headShape(layout_), MLMultiArrayDataType::float32);
+        const int width = layout_.headRank == 2 ? 1 : layout_.classes;
         for (int t = 0; t < frames; ++t) {
             const int raised = features[t] >= threshold_ ? voicedToken : blankId;
             for (int v = 0; v < width; ++v) {

@@ -16,17 +16,19 @@
 namespace teglo::testing {
 
 struct TorchScriptCtc {
-    /// Writes both bundles, "vocab.json" and "tokenizer.json" into `folder`.
-    static void writeFolder(const std::filesystem::path& folder, float level = 0.02f) {
+    /// Writes both bundles, "vocab.json" and "tokenizer.json" into `folder`. A head wider than
+    /// the vocabulary's 17 classes gives the blank and the voiced token the same ids.
+    static void writeFolder(const std::filesystem::path& folder, float level = 0.02f, int classes = SyntheticCtcModels::classes) {
         using S = SyntheticCtcModels;
         auto threshold = makeArray({1}, MLMultiArrayDataType::float32, {double(level) * level});
-        auto voicedRow = MLMultiArray::make({S::classes}, MLMultiArrayDataType::float32);
-        auto silentRow = MLMultiArray::make({S::classes}, MLMultiArrayDataType::float32);
-        for (int v = 0; v < S::classes; ++v) {
+        auto voicedRow = MLMultiArray::make({classes}, MLMultiArrayDataType::float32);
+        auto silentRow = MLMultiArray::make({classes}, MLMultiArrayDataType::float32);
+        for (int v = 0; v < classes; ++v) {
             (*voicedRow)[v] = v == S::voicedToken ? S::logitLead : 0.0f;
             (*silentRow)[v] = v == S::blankId ? S::logitLead : 0.0f;
         }
-        const SyntheticCtcLayout layout;
+        SyntheticCtcLayout layout;
+        layout.classes = classes;
         const auto mel = folder / "MelSpectrogram.mlmodelc";
         const auto encoder = folder / "AudioEncoder.mlmodelc";
         std::filesystem::remove_all(mel);
@@ -50,7 +52,7 @@ def forward(self, audio: Tensor, audio_length: Tensor):
 def forward(self, melspectrogram_features: Tensor, mel_length: Tensor, input_1: Tensor):
     voiced = torch.ge(melspectrogram_features.view(-1, 1), self.threshold).float()
     logits = voiced * self.voiced_row.view(1, -1) + (1.0 - voiced) * self.silent_row.view(1, -1)
-    return {"ctc_head_raw_output": logits.view(1, 188, 17)}
+    return {"ctc_head_raw_output": logits.view(1, 188, -1)}
 )";
 };
 

@@ -128,11 +128,18 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeWindowLogProbs(con
     LogProbs rows;
     if (frames >= 1 && classes >= 1) {
         rows.assign(static_cast<size_t>(frames), std::vector<float>(static_cast<size_t>(classes)));
-        for (int64_t t = 0; t < frames; ++t)
+        const bool direct = !classesFirst && head->dataType() == MLMultiArrayDataType::float32 && head->isContiguous();
+        const auto* values = direct ? static_cast<const float*>(head->dataPointer()) : nullptr;
+        for (int64_t t = 0; t < frames; ++t) {
+            auto& row = rows[static_cast<size_t>(t)];
+            if (values) {
+                std::copy_n(values + t * classes, classes, row.begin());
+                continue;
+            }
             for (int64_t v = 0; v < classes; ++v)
-                rows[static_cast<size_t>(t)][static_cast<size_t>(v)] =
-                    static_cast<float>((*head)[classesFirst ? v * frames + t : t * classes + v]);
-        rows = applyLogSoftmax(rows, blankId_, temperature, blankBias);
+                row[static_cast<size_t>(v)] = static_cast<float>((*head)[classesFirst ? v * frames + t : t * classes + v]);
+        }
+        logSoftmaxInPlace(rows, blankId_, temperature, blankBias);
     }
 
     const auto totalFrames = static_cast<int64_t>(rows.size());
@@ -183,7 +190,7 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeLogProbs(const std
             logger_.debug("    -> " + std::to_string(windows.back().totalFrames) +
                           formatted(" frames, frameDuration=%.4fs", windows.back().frameDuration));
     }
-    auto joined = joinWindows(windows, count);
+    auto joined = joinWindows(std::move(windows), count);
     if (debugMode) {
         logger_.debug("Concatenated: " + std::to_string(joined.totalFrames) + " total frames");
         const auto overlapFrames =
@@ -201,15 +208,20 @@ CtcKeywordSpotter::SpotKeywordsResult CtcKeywordSpotter::spotKeywordsWithLogProb
     const std::vector<float>& audioSamples, const CustomVocabularyContext& customVocabulary, std::optional<float> minScore,
     const std::stop_token& stop) const {
     if (audioSamples.empty()) return {};
-    const auto rows = computeLogProbs(audioSamples, stop);
+    auto rows = computeLogProbs(audioSamples, stop);
     if (rows.logProbs.empty()) return {};
-    return spotKeywordsFromLogProbs(rows.logProbs, rows.frameDuration, customVocabulary, minScore);
+    return spotInRows(std::move(rows.logProbs), rows.frameDuration, customVocabulary, minScore);
 }
 
 CtcKeywordSpotter::LogProbs CtcKeywordSpotter::applyLogSoftmax(const LogProbs& rawLogits, int64_t blankId,
                                                                float temperature, float blankBias) {
     LogProbs out = rawLogits;
-    for (auto& row : out) {
+    logSoftmaxInPlace(out, blankId, temperature, blankBias);
+    return out;
+}
+
+void CtcKeywordSpotter::logSoftmaxInPlace(LogProbs& rows, int64_t blankId, float temperature, float blankBias) {
+    for (auto& row : rows) {
         if (row.empty()) continue;
         if (temperature != 1.0f)
             for (float& v : row) v /= temperature;
@@ -221,7 +233,6 @@ CtcKeywordSpotter::LogProbs CtcKeywordSpotter::applyLogSoftmax(const LogProbs& r
         if (blankBias != 0 && blankId >= 0 && blankId < static_cast<int64_t>(row.size()))
             row[static_cast<size_t>(blankId)] -= blankBias;
     }
-    return out;
 }
 
 std::vector<std::pair<int64_t, int64_t>> CtcKeywordSpotter::windowRanges(int64_t sampleCount) {
@@ -242,15 +253,15 @@ int64_t CtcKeywordSpotter::keptFrameCount(int64_t totalFrames, int64_t samplesUs
     return std::max<int64_t>(1, std::min(totalFrames, validFrames));
 }
 
-CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::joinWindows(const std::vector<CtcLogProbResult>& windows,
+CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::joinWindows(std::vector<CtcLogProbResult> windows,
                                                                    int64_t sampleCount) {
     if (windows.empty() || !(windows.front().frameDuration > 0)) return {};
     const double frameDuration = windows.front().frameDuration;
     const auto overlapFrames = static_cast<int64_t>(
         std::floor((static_cast<double>(chunkOverlapSamples) / static_cast<double>(sampleRate)) / frameDuration));
-    LogProbs joined = windows.front().logProbs;
+    LogProbs joined = std::move(windows.front().logProbs);
     for (size_t w = 1; w < windows.size(); ++w) {
-        const LogProbs& rows = windows[w].logProbs;
+        LogProbs& rows = windows[w].logProbs;
         if (rows.empty()) continue;
         const auto k = static_cast<size_t>(std::max<int64_t>(
             0, std::min({static_cast<int64_t>(rows.size()), static_cast<int64_t>(joined.size()), overlapFrames})));
@@ -260,7 +271,8 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::joinWindows(const std::ve
             if (kept.empty() || rows[i].empty()) continue;
             kept = averaged(kept, rows[i]);
         }
-        joined.insert(joined.end(), rows.begin() + static_cast<std::ptrdiff_t>(k), rows.end());
+        joined.insert(joined.end(), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(k)),
+                      std::make_move_iterator(rows.end()));
     }
     const auto frames = static_cast<int64_t>(joined.size());
     return {std::move(joined), frameDuration, frames, sampleCount};
@@ -279,7 +291,15 @@ CtcKeywordSpotter::SpotKeywordsResult CtcKeywordSpotter::spotKeywordsFromLogProb
     const LogProbs& logProbs, double frameDuration, const CustomVocabularyContext& customVocabulary,
     std::optional<float> minScore) const {
     if (logProbs.empty()) return {};
-    SpotKeywordsResult result{{}, logProbs, frameDuration, static_cast<int64_t>(logProbs.size())};
+    return spotInRows(logProbs, frameDuration, customVocabulary, minScore);
+}
+
+CtcKeywordSpotter::SpotKeywordsResult CtcKeywordSpotter::spotInRows(LogProbs rows, double frameDuration,
+                                                                    const CustomVocabularyContext& customVocabulary,
+                                                                    std::optional<float> minScore) const {
+    const auto totalFrames = static_cast<int64_t>(rows.size());
+    SpotKeywordsResult result{{}, std::move(rows), frameDuration, totalFrames};
+    const LogProbs& logProbs = result.logProbs;
     for (const auto& term : customVocabulary.terms()) {
         const auto characters = static_cast<int64_t>(daxel::Text::graphemeCount(term.text()));
         if (characters < customVocabulary.minTermLength()) {

@@ -89,7 +89,7 @@ public:
 
     /// Joins the windows' rows: the overlap (2 s of frames at the first window's frame duration)
     /// averaged in the probability domain, the rest appended.
-    static CtcLogProbResult joinWindows(const std::vector<CtcLogProbResult>& windows, int64_t sampleCount);
+    static CtcLogProbResult joinWindows(std::vector<CtcLogProbResult> windows, int64_t sampleCount);
 
     /// The alignment threshold of a term of `tokenCount` tokens.
     static float threshold(std::optional<float> minScore, size_t tokenCount);
@@ -102,6 +102,9 @@ private:
     /// The rows of one window of at most `maxModelSamples` samples.
     CtcLogProbResult computeWindowLogProbs(const float* samples, int64_t count, const std::stop_token& stop) const;
     CtcLogProbResult computeLogProbs(const std::vector<float>& samples, const std::stop_token& stop) const;
+    SpotKeywordsResult spotInRows(LogProbs rows, double frameDuration, const CustomVocabularyContext& customVocabulary,
+                                  std::optional<float> minScore) const;
+    static void logSoftmaxInPlace(LogProbs& rows, int64_t blankId, float temperature, float blankBias);
 
     AppLogger logger_{"CtcKeywordSpotter"};
     CtcModels models_;
