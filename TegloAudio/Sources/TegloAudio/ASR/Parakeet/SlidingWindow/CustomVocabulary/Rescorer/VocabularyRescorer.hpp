@@ -1,0 +1,150 @@
+#pragma once
+// Rewrites a finished transcript so that misheard words become the user's vocabulary terms when
+// the CTC evidence of the audio supports the term better. This holds the rescorer value, its
+// tuning (with the environment overrides), the records its passes exchange, and the text
+// operations they share: comparison forms and similarity, a term's forms, capitalisation
+// carry-over, word timings from token timings, and transcript words placed on UTF-8 ranges.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/BKTree/BKTree.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/CustomVocabularyContext.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotter.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcTokenizer.hpp"
+#include "TegloAudio/Shared/AppLogger.hpp"
+
+namespace teglo {
+
+/// Whether a word piece begins with the word-boundary mark "▁" or a space.
+bool isWordBoundary(std::string_view piece);
+/// The piece without that one leading mark (unchanged when it has none).
+std::string stripWordBoundaryPrefix(std::string_view piece);
+
+class VocabularyRescorer {
+public:
+    struct Config {
+        bool useAdaptiveThresholds = true;
+        int64_t referenceTokenCount = 3;
+        int64_t shortTermCbwTaperPivot = 1;
+        float shortTermCbwTaperExponent = 2.0f;
+        float spotterRescueMinSimilarity = 0.0f;
+        float spotterRescueMultiWordMinSimilarity = 0.0f;
+        bool spotterRescueEnabled = true;
+
+        /// The defaults with the environment's overrides, read once per process on first use.
+        static const Config& defaultConfig();
+        /// The defaults with the environment's overrides as they are now.
+        static Config fromEnvironment();
+
+        /// The weight for a term of `tokenCount` CTC tokens: short terms tapered below the
+        /// pivot, long terms raised above the reference count.
+        float adaptiveCbw(float baseCbw, int64_t tokenCount) const;
+
+        bool operator==(const Config&) const = default;
+    };
+
+    struct RescoringResult {
+        std::string originalWord;
+        float originalScore = 0;
+        std::optional<std::string> replacementWord;
+        std::optional<float> replacementScore;
+        bool shouldReplace = false;
+        std::string reason;
+        bool operator==(const RescoringResult&) const = default;
+    };
+
+    struct RescoreOutput {
+        std::string text;
+        std::vector<RescoringResult> replacements;
+        bool wasModified = false;
+        std::vector<std::string> detectedTerms;
+        bool operator==(const RescoreOutput&) const = default;
+    };
+
+    /// A half-open range of indices or offsets.
+    using Range = std::pair<size_t, size_t>;
+
+    struct WordTiming {
+        std::string word;
+        double startTime = 0;
+        double endTime = 0;
+        std::optional<Range> tokenRange;
+        bool operator==(const WordTiming&) const = default;
+    };
+
+    struct NormalizedForm {
+        std::string normalized;
+        int64_t wordCount = 0;
+        std::optional<std::string> matchedAlias;
+        bool operator==(const NormalizedForm&) const = default;
+        auto operator<=>(const NormalizedForm&) const = default;
+    };
+
+    VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
+                       std::shared_ptr<const CtcTokenizer> ctcTokenizer);
+
+    /// A rescorer with the tokenizer of `ctcModelDirectory` (the default tokenizer folder when
+    /// none); throws the tokenizer's CtcTokenizer::Error.
+    static VocabularyRescorer create(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
+                                     const std::optional<std::filesystem::path>& ctcModelDirectory = std::nullopt);
+
+    const CtcKeywordSpotter& spotter() const { return spotter_; }
+    const CustomVocabularyContext& vocabulary() const { return vocabulary_; }
+    const std::shared_ptr<const CtcTokenizer>& ctcTokenizer() const { return ctcTokenizer_; }
+    const Config& config() const { return config_; }
+    const std::optional<BKTree>& bkTree() const { return bkTree_; }
+
+    bool debugMode = false;
+    bool useBKTree = false;
+    int bkTreeMaxDistance = 3;
+
+    // MARK: - Text
+
+    /// Lower-cased letters, marks, numbers, apostrophes and hyphens; runs of spaces, tabs and
+    /// line feeds as one space; everything else dropped; trimmed.
+    static std::string normalizeForSimilarity(std::string_view text);
+    /// 1 − edit distance ÷ the longer length, over the lower-cased characters; 1 for two empty texts.
+    static float stringSimilarity(std::string_view a, std::string_view b);
+    /// The comparison forms of a term's text, then of each alias; empty and repeated forms left out.
+    static std::vector<NormalizedForm> normalizedForms(const std::string& canonicalTerm,
+                                                       const std::vector<std::string>& aliases);
+    /// The forms of `term` with the aliases of every vocabulary term of the same lower-cased text.
+    std::vector<NormalizedForm> buildNormalizedForms(const CustomVocabularyTerm& term) const;
+    /// The comparison forms of every term text and alias of the vocabulary.
+    std::set<std::string> buildVocabularyNormalizedSet() const;
+    /// The replacement with the replaced word's initial capital carried over.
+    std::string preserveCapitalization(std::string_view original, std::string_view replacement) const;
+
+    /// The text between two UTF-8 offsets that lie on character boundaries; none otherwise.
+    static std::optional<std::string> substring(std::string_view text, Range utf8Range);
+    /// The UTF-8 range of each word placed in order on the text, trimmed to the bare word; every
+    /// entry none when the placement fails or is ambiguous.
+    static std::vector<std::optional<Range>> alignBaseWordsToUTF8Ranges(std::string_view baseText,
+                                                                         const std::vector<std::string>& baseWords);
+    /// Words from token timings: a piece with the boundary mark starts a word; blanks and pads
+    /// are skipped and leave the word without a token range.
+    static std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokenTimings);
+
+private:
+    static std::optional<Range> lexicalUTF8Range(std::string_view text, Range range);
+    static bool isSafeLexicalBoundary(std::string_view character);
+
+    AppLogger logger_{"VocabularyRescorer"};
+    CtcKeywordSpotter spotter_;
+    CustomVocabularyContext vocabulary_;
+    std::shared_ptr<const CtcTokenizer> ctcTokenizer_;
+    std::optional<BKTree> bkTree_;
+    Config config_;
+};
+
+}  // namespace teglo
