@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "../Support/LogCapture.hpp"
 #include "../Support/ScopedEnvironment.hpp"
 #include "../Support/TemporaryFolder.hpp"
 #include "Support/SyntheticCtcModels.hpp"
@@ -194,6 +195,144 @@ TEST(RescorerText, WordTimingsJoinPiecesAndLoseTheirTokenRangeOverSkippedTokens)
     EXPECT_FALSE(isWordBoundary("a\u2581"));
     EXPECT_EQ(stripWordBoundaryPrefix("\u2581\u2581a"), "\u2581a");
     EXPECT_EQ(stripWordBoundaryPrefix("ab"), "ab");
+}
+
+}  // namespace
+}  // namespace teglo
+
+namespace teglo {
+namespace {
+
+using Candidate = VocabularyRescorer::CTCMatchCandidate;
+
+TEST(RescorerGuards, StopwordListsAndTheRulesOfOneAndSeveralWords) {
+    EXPECT_EQ(Rescorer::stopwords().size(), 122u);
+    EXPECT_EQ(Rescorer::multiWordStopwords().size(), 83u);
+    for (const auto& w : Rescorer::multiWordStopwords()) EXPECT_TRUE(Rescorer::stopwords().count(w)) << w;
+    for (const char* w : {"go", "thought", "last", "great", "here"}) {
+        EXPECT_TRUE(Rescorer::stopwords().count(w)) << w;
+        EXPECT_FALSE(Rescorer::multiWordStopwords().count(w)) << w;
+    }
+
+    const auto rescorer = plainRescorer();
+    struct Row {
+        std::string word;
+        std::vector<std::string> span;
+        Rescorer::StopwordVerdict verdict;
+    } rows[] = {
+        {"the", {"the"}, {true, 0}},
+        {"go", {"go"}, {true, 0}},
+        {"marigold", {"marigold"}, {false, 0}},
+        {"the marigold", {"the", "marigold"}, {false, 0.85f}},
+        {"go marigold", {"go", "marigold"}, {false, 0}},
+        {"marry gold", {"marry", "gold"}, {false, 0}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(rescorer.checkStopwordRules(row.word, int64_t(row.span.size()), row.span, "Marigold", 1.0f), row.verdict)
+            << row.word;
+
+    struct Length {
+        const char* word;
+        float threshold, expected;
+    } lengths[] = {{"mari", 0.5f, 0.8f}, {"marig", 0.5f, 0.5f}, {"mari", 0.9f, 0.9f}, {"mar", 0.6f, 0.8f}};
+    for (const auto& l : lengths)
+        EXPECT_FLOAT_EQ(rescorer.checkLengthRatioRules(l.word, "Marigold", 1.0f, l.threshold), l.expected) << l.word;
+    EXPECT_FLOAT_EQ(rescorer.checkLengthRatioRules("mar", "Mara", 1.0f, 0.5f), 0.5f);  // ratio 0.75
+    EXPECT_EQ(rawValue(Rescorer::CandidateOrigin::termCentricMultiWord), "termCentricMultiWord");
+}
+
+/// Ten frames of 0.1 s over the synthetic tokenizer's 17 classes: every class at −10 and the
+/// blank at −0.01, except "▁mar" (12) at frame 2 and "igold" (14) at frame 3, both at −0.5.
+CtcKeywordSpotter::LogProbs marigoldFrames() {
+    CtcKeywordSpotter::LogProbs rows(10, std::vector<float>(17, -10.0f));
+    for (auto& row : rows) row[16] = -0.01f;
+    rows[2][12] = -0.5f;
+    rows[3][14] = -0.5f;
+    return rows;
+}
+
+Candidate marigoldCandidate(std::string phrase, std::vector<int64_t> tokens = {12, 14}) {
+    Candidate c;
+    c.origin = Rescorer::CandidateOrigin::termCentricMultiWord;
+    c.originalPhrase = std::move(phrase);
+    c.vocabTerm = "Marigold";
+    c.vocabTokens = std::move(tokens);
+    c.similarity = 0.8f;
+    c.spanLength = 2;
+    c.spanIndices = {0, 1};
+    c.spanStartTime = 0.2;
+    c.spanEndTime = 0.4;
+    return c;
+}
+
+class RescorerEvaluation : public ::testing::Test {
+protected:
+    void SetUp() override { testing::SyntheticCtcModels::writeVocabularyFiles(folder.path); }
+    Rescorer rescorer(Rescorer::Config config = {}) {
+        return Rescorer::create(CtcKeywordSpotter(CtcModels{}, 16), rescorerVocabulary({}), config, folder.path);
+    }
+    testing::TemporaryFolder folder{"rescorer-evaluation"};
+};
+
+TEST_F(RescorerEvaluation, TheBoostedTermReplacesAPhraseThatScoresLower) {
+    const auto result = rescorer().evaluateCTCMatch(marigoldCandidate("marry gold"), marigoldFrames(), 0.1, 3.0f, 0.5);
+    // "marry gold" spells ▁mar r <unk> ▁ g old: five tokens at −10 beside ▁mar.
+    EXPECT_TRUE(result.comparisonWasPerformed);
+    EXPECT_TRUE(result.shouldReplace);
+    EXPECT_FLOAT_EQ(result.originalScore, (-0.5f - 50.0f) / 6.0f);
+    EXPECT_FLOAT_EQ(result.boostedVocabScore, 2.5f);
+    EXPECT_EQ(result.rawVocabularyCTCScore, -0.5f);
+    EXPECT_EQ(result.effectiveBoost, 3.0f);
+    EXPECT_EQ(result.replacement, "Marigold");
+    EXPECT_EQ(result.reason, "CTC-vs-CTC (multi-word): 'Marigold'=2.50 > 'marry gold'=-8.42");
+
+    // Without the margin the phrase's six tokens do not fit in the span's two frames: its score
+    // is unavailable and the term wins.
+    const auto narrow = rescorer().evaluateCTCMatch(marigoldCandidate("marry gold"), marigoldFrames(), 0.1, 3.0f, 0.0);
+    EXPECT_TRUE(narrow.shouldReplace);
+    EXPECT_EQ(narrow.originalScore, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(narrow.rawOriginalCTCScore, std::nullopt);
+    EXPECT_EQ(narrow.rawVocabularyCTCScore, -0.5f);
+}
+
+TEST_F(RescorerEvaluation, EqualScoresKeepTheTranscriptAndCapitalsCarryOver) {
+    auto same = marigoldCandidate("Marigold");
+    same.spanLength = 1;
+    const auto kept = rescorer().evaluateCTCMatch(same, marigoldFrames(), 0.1, 0.0f, 0.5);
+    EXPECT_FALSE(kept.shouldReplace);
+    EXPECT_EQ(kept.reason, "CTC-vs-CTC: 'Marigold'=-0.50 <= 'Marigold'=-0.50");
+
+    auto lower = marigoldCandidate("Marry gold");
+    lower.vocabTerm = "marigold";
+    EXPECT_EQ(rescorer().evaluateCTCMatch(lower, marigoldFrames(), 0.1, 3.0f, 0.5).replacement, "Marigold");
+}
+
+TEST_F(RescorerEvaluation, TheSpellingWithoutTheBoundaryIsUsedWhenItScoresBetter) {
+    testing::LogCapture capture;
+    Rescorer::Config tapered;
+    tapered.shortTermCbwTaperPivot = 4;
+    auto r = rescorer(tapered);
+    r.debugMode = true;
+    // Stored tokens "▁x" score −10; "m ar igold" scores (−10 − 10 − 0.5) ÷ 3.
+    const auto result = r.evaluateCTCMatch(marigoldCandidate("marry gold", {15}), marigoldFrames(), 0.1, 4.0f, 0.5);
+    EXPECT_FLOAT_EQ(*result.rawVocabularyCTCScore, -20.5f / 3.0f);
+    EXPECT_FLOAT_EQ(*result.effectiveBoost, 4.0f * 9.0f / 16.0f);
+    EXPECT_EQ(capture.log->messagesContaining("' [no-boundary]): -6.83 + cbw=adaptive=2.25 (base=4, tokens=3) = -4.58").size(), 1u);
+    EXPECT_EQ(capture.log->messagesContaining("  [MULTI] 'marry gold' vs 'Marigold' (sim=0.80, span=2)").size(), 1u);
+    EXPECT_EQ(capture.log->messagesContaining("    -> REPLACE (vocab > original)").size(), 1u);
+}
+
+TEST(RescorerEvaluationWithoutTokenizer, NoComparisonIsMade) {
+    const auto result = plainRescorer().evaluateCTCMatch(marigoldCandidate("marry gold"), marigoldFrames(), 0.1, 3.0f, 0.5);
+    EXPECT_FALSE(result.comparisonWasPerformed);
+    EXPECT_FALSE(result.shouldReplace);
+    EXPECT_EQ(result.originalScore, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(result.boostedVocabScore, -0.5f);
+    EXPECT_EQ(result.rawVocabularyCTCScore, -0.5f);
+    EXPECT_EQ(result.rawOriginalCTCScore, std::nullopt);
+    EXPECT_EQ(result.effectiveBoost, std::nullopt);
+    EXPECT_EQ(result.replacement, "Marigold");
+    EXPECT_EQ(result.reason, "No tokenizer available");
 }
 
 }  // namespace

@@ -90,6 +90,46 @@ public:
         auto operator<=>(const NormalizedForm&) const = default;
     };
 
+    /// The pass that proposed a candidate.
+    enum class CandidateOrigin { wordCentric, termCentricSingleWord, termCentricMultiWord, spotterRescue };
+
+    /// A span of transcript words and the term that might replace it.
+    struct CTCMatchCandidate {
+        CandidateOrigin origin = CandidateOrigin::wordCentric;
+        std::string originalPhrase;
+        std::string vocabTerm;
+        std::optional<std::string> matchedAlias;
+        std::vector<int64_t> vocabTokens;
+        float similarity = 0;
+        int64_t spanLength = 0;
+        std::vector<int64_t> spanIndices;
+        std::optional<Range> tokenRange;
+        double spanStartTime = 0;
+        double spanEndTime = 0;
+        bool operator==(const CTCMatchCandidate&) const = default;
+    };
+
+    struct CTCMatchResult {
+        bool shouldReplace = false;
+        bool comparisonWasPerformed = false;
+        float originalScore = 0;
+        float boostedVocabScore = 0;
+        std::optional<float> rawVocabularyCTCScore;
+        std::optional<float> rawOriginalCTCScore;
+        std::optional<float> effectiveBoost;
+        std::string replacement;
+        std::string reason;
+        bool operator==(const CTCMatchResult&) const = default;
+    };
+
+    struct StopwordVerdict {
+        bool shouldSkip = false;
+        /// A floor for the span's similarity threshold: 0.85 for a multi-word span holding a
+        /// stopword, 0 (no floor) otherwise.
+        float adjustedMinSimilarity = 0;
+        bool operator==(const StopwordVerdict&) const = default;
+    };
+
     VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
                        std::shared_ptr<const CtcTokenizer> ctcTokenizer);
 
@@ -135,6 +175,26 @@ public:
     /// are skipped and leave the word without a token range.
     static std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokenTimings);
 
+    // MARK: - CTC match evaluation and guard rules
+
+    /// 122 words a one-word span made of is never replaced.
+    static const std::set<std::string>& stopwords();
+    /// 83 words that hold a multi-word span holding one to a similarity of 0.85.
+    static const std::set<std::string>& multiWordStopwords();
+
+    /// Scores the term's tokens (and its spelling without the word boundary) and the phrase's
+    /// tokens in the span's frames widened by the margin; the term, boosted by the adaptive
+    /// weight, replaces the phrase when it scores strictly higher.
+    CTCMatchResult evaluateCTCMatch(const CTCMatchCandidate& candidate, const CtcKeywordSpotter::LogProbs& logProbs,
+                                    double frameDuration, float cbw, double marginSeconds) const;
+    /// The threshold of a one-word span: at least 0.8 for a word of at most 4 characters under
+    /// three quarters of the term's length.
+    float checkLengthRatioRules(std::string_view normalizedWord, std::string_view vocabTerm, float currentSimilarity,
+                                float minSimilarity) const;
+    StopwordVerdict checkStopwordRules(std::string_view normalizedWord, int64_t spanLength,
+                                       const std::vector<std::string>& spanWords, std::string_view vocabTerm,
+                                       float currentSimilarity) const;
+
 private:
     static std::optional<Range> lexicalUTF8Range(std::string_view text, Range range);
     static bool isSafeLexicalBoundary(std::string_view character);
@@ -146,5 +206,8 @@ private:
     std::optional<BKTree> bkTree_;
     Config config_;
 };
+
+/// "wordCentric", "termCentricSingleWord", "termCentricMultiWord", "spotterRescue".
+std::string_view rawValue(VocabularyRescorer::CandidateOrigin origin);
 
 }  // namespace teglo
