@@ -337,3 +337,106 @@ TEST(RescorerEvaluationWithoutTokenizer, NoComparisonIsMade) {
 
 }  // namespace
 }  // namespace teglo
+
+namespace teglo {
+namespace {
+
+using Outcome = VocabularyRescorer::LegacyApplicationOutcome;
+using Collector = VocabularyRescorer::CandidateEvidenceCollector;
+
+std::vector<Rescorer::WordTiming> timingsOf(const std::vector<std::string>& words) {
+    std::vector<Rescorer::WordTiming> timings;
+    for (size_t i = 0; i < words.size(); ++i) timings.push_back({words[i], 0.5 * double(i), 0.5 * double(i) + 0.4, std::nullopt});
+    return timings;
+}
+
+Candidate spanCandidate(std::string phrase, std::vector<int64_t> indices) {
+    auto c = marigoldCandidate(std::move(phrase));
+    c.spanIndices = std::move(indices);
+    c.spanLength = int64_t(c.spanIndices.size());
+    c.tokenRange = Range{7, 9};
+    return c;
+}
+
+TEST(RescorerEvidence, ReasonsWithoutFiniteNumbersSayOnlyTheVerdict) {
+    const std::tuple<const char*, bool, bool, const char*> rows[] = {
+        {"No tokenizer available", false, false, "No tokenizer available"},
+        {"CTC-vs-CTC: 'A'=1.00 > 'b'=-inf", true, true, "CTC comparison passed: one or more finite diagnostic scores were unavailable"},
+        {"CTC-vs-CTC: 'A'=-inf <= 'b'=1.00", true, false,
+         "CTC comparison rejected: one or more finite diagnostic scores were unavailable"},
+        {"CTC-vs-CTC: 'A'=1.00 > 'b'=-inf", false, false, "CTC comparison unavailable: required finite score evidence was missing"},
+    };
+    for (const auto& [reason, performed, passed, expected] : rows)
+        EXPECT_EQ(Rescorer::nonNumericComparisonReason(reason, performed, passed), expected) << reason;
+}
+
+TEST_F(RescorerEvaluation, EvidenceRecordsPlaceTheSpanAndSettleTheirFates) {
+    const auto r = rescorer();
+    auto collector = std::optional<Collector>(Collector::make("ab cd efg marr gol end", timingsOf({"ab", "cd", "efg", "marr", "gol", "end"})));
+    std::optional<Collector> none;
+    const auto candidate = spanCandidate("marr gol", {3, 4});
+    const auto result = r.evaluateCTCMatch(candidate, marigoldFrames(), 0.1, 3.0f, 0.5);
+    EXPECT_EQ(Rescorer::recordCandidateEvidence(candidate, result, none), std::nullopt);
+    EXPECT_EQ(Rescorer::recordCandidateEvidence(candidate, result, collector), 0);
+
+    // The phrase's score is −∞ without the margin: the record says so without numbers.
+    const auto narrow = r.evaluateCTCMatch(candidate, marigoldFrames(), 0.1, 3.0f, 0.0);
+    EXPECT_EQ(Rescorer::recordCandidateEvidence(candidate, narrow, collector), 1);
+    // Indices that skip a word, and a phrase that is not the text between the words.
+    EXPECT_EQ(Rescorer::recordCandidateEvidence(spanCandidate("marr end", {3, 5}), result, collector), 2);
+    EXPECT_EQ(Rescorer::recordCandidateEvidence(spanCandidate("mary gold", {3, 4}), result, collector), 3);
+    // A comparison the transcript won.
+    auto kept = result;
+    kept.shouldReplace = false;
+    EXPECT_EQ(Rescorer::recordCandidateEvidence(candidate, kept, collector), 4);
+
+    const auto& records = collector->candidates;
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].wordRange, (Range{3, 5}));
+    EXPECT_EQ(records[0].baseTextUTF8Range, (Range{10, 18}));
+    EXPECT_EQ(records[0].tokenRange, (Range{7, 9}));
+    EXPECT_EQ(records[0].startTime, 0.2);
+    EXPECT_EQ(records[0].reason, result.reason);
+    EXPECT_EQ(records[0].rawVocabularyCTCScore, -0.5f);
+    EXPECT_EQ(records[0].origin, Rescorer::CandidateOrigin::termCentricMultiWord);
+    EXPECT_EQ(records[0].canonicalTerm, "Marigold");
+    EXPECT_TRUE(records[0].comparisonPassed);
+    EXPECT_EQ(records[1].rawOriginalCTCScore, std::nullopt);
+    EXPECT_TRUE(records[1].comparisonPassed);
+    EXPECT_EQ(records[1].reason, "CTC comparison passed: one or more finite diagnostic scores were unavailable");
+    EXPECT_EQ(records[2].wordRange, (Range{0, 0}));
+    EXPECT_EQ(records[2].baseTextUTF8Range, std::nullopt);
+    EXPECT_EQ(records[3].wordRange, (Range{3, 5}));
+    EXPECT_EQ(records[3].baseTextUTF8Range, std::nullopt);
+    EXPECT_EQ(records[4].legacyOutcome, Outcome::rejectedByComparison);
+
+    auto settled = records;
+    Rescorer::reconcileLegacyOutcomes(settled, {1, 4});
+    const Outcome fates[] = {Outcome::supersededByOverlap, Outcome::applied, Outcome::supersededByOverlap,
+                             Outcome::supersededByOverlap, Outcome::rejectedByComparison};
+    for (size_t i = 0; i < settled.size(); ++i) EXPECT_EQ(settled[i].legacyOutcome, fates[i]) << i;
+    EXPECT_EQ(collector->output().baseWords.size(), 6u);
+    EXPECT_EQ(rawValue(Outcome::supersededByOverlap), "supersededByOverlap");
+}
+
+TEST(RescorerEvidenceWithoutTokenizer, RecordsAreUnavailableAndUnplacedWordsGiveNoByteRanges) {
+    const auto candidate = spanCandidate("a", {0});
+    const auto result = plainRescorer().evaluateCTCMatch(candidate, marigoldFrames(), 0.1, 3.0f, 0.5);
+    // One "a" cannot be placed on "a a": a letter would be left over.
+    auto collector = std::optional<Collector>(Collector::make("a a", timingsOf({"a"})));
+    EXPECT_EQ(collector->baseWordUTF8Ranges, (std::vector<std::optional<Range>>{std::nullopt}));
+    Rescorer::recordCandidateEvidence(candidate, result, collector);
+    ASSERT_EQ(collector->candidates.size(), 1u);
+    EXPECT_EQ(collector->candidates[0].legacyOutcome, Outcome::unavailableEvidence);
+    EXPECT_FALSE(collector->candidates[0].comparisonPassed);
+    EXPECT_EQ(collector->candidates[0].reason, "No tokenizer available");
+    EXPECT_EQ(collector->candidates[0].baseTextUTF8Range, std::nullopt);
+    Rescorer::reconcileLegacyOutcomes(collector->candidates, {0});
+    EXPECT_EQ(collector->candidates[0].legacyOutcome, Outcome::unavailableEvidence);
+
+    const auto empty = Collector::make("", {});
+    EXPECT_TRUE(empty.baseWords.empty() && empty.baseWordUTF8Ranges.empty() && empty.candidates.empty());
+}
+
+}  // namespace
+}  // namespace teglo

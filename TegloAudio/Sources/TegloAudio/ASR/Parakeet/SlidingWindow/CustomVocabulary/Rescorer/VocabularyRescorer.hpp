@@ -130,6 +130,48 @@ public:
         bool operator==(const StopwordVerdict&) const = default;
     };
 
+    /// The fate of a candidate that reached the CTC comparison.
+    enum class LegacyApplicationOutcome { applied, rejectedByComparison, unavailableEvidence, supersededByOverlap };
+
+    struct CandidateEvidence {
+        int64_t candidateID = 0;
+        CandidateOrigin origin = CandidateOrigin::wordCentric;
+        std::string basePhrase;
+        std::string canonicalTerm;
+        std::optional<std::string> matchedAlias;
+        float similarity = 0;
+        std::optional<float> rawVocabularyCTCScore;
+        std::optional<float> rawOriginalCTCScore;
+        std::optional<float> effectiveBoost;
+        Range wordRange{0, 0};
+        std::optional<Range> tokenRange;
+        std::optional<Range> baseTextUTF8Range;
+        std::optional<double> startTime;
+        std::optional<double> endTime;
+        bool comparisonPassed = false;
+        LegacyApplicationOutcome legacyOutcome = LegacyApplicationOutcome::unavailableEvidence;
+        std::string reason;
+        bool operator==(const CandidateEvidence&) const = default;
+    };
+
+    struct CandidateEvidenceOutput {
+        std::string baseText;
+        std::vector<std::string> baseWords;
+        std::vector<CandidateEvidence> candidates;
+        bool operator==(const CandidateEvidenceOutput&) const = default;
+    };
+
+    struct CandidateEvidenceCollector {
+        std::string baseText;
+        std::vector<std::string> baseWords;
+        std::vector<std::optional<Range>> baseWordUTF8Ranges;
+        std::vector<CandidateEvidence> candidates;
+
+        /// A collector for `transcript` and its words, each placed on its UTF-8 range.
+        static CandidateEvidenceCollector make(const std::string& transcript, const std::vector<WordTiming>& wordTimings);
+        CandidateEvidenceOutput output() const { return {baseText, baseWords, candidates}; }
+    };
+
     VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
                        std::shared_ptr<const CtcTokenizer> ctcTokenizer);
 
@@ -195,6 +237,18 @@ public:
                                        const std::vector<std::string>& spanWords, std::string_view vocabTerm,
                                        float currentSimilarity) const;
 
+    // MARK: - Candidate evidence
+
+    /// Appends the record of `candidate` and its comparison to the collector and gives its id;
+    /// nothing without a collector.
+    static std::optional<int64_t> recordCandidateEvidence(const CTCMatchCandidate& candidate, const CTCMatchResult& result,
+                                                          std::optional<CandidateEvidenceCollector>& candidateEvidence);
+    /// A comparison reason with its numbers replaced by a plain verdict.
+    static std::string nonNumericComparisonReason(const std::string& legacyReason, bool comparisonWasPerformed,
+                                                  bool comparisonPassed);
+    /// Passed comparisons become applied when their id was applied, superseded otherwise.
+    static void reconcileLegacyOutcomes(std::vector<CandidateEvidence>& candidates, const std::set<int64_t>& appliedCandidateIDs);
+
 private:
     static std::optional<Range> lexicalUTF8Range(std::string_view text, Range range);
     static bool isSafeLexicalBoundary(std::string_view character);
@@ -209,5 +263,7 @@ private:
 
 /// "wordCentric", "termCentricSingleWord", "termCentricMultiWord", "spotterRescue".
 std::string_view rawValue(VocabularyRescorer::CandidateOrigin origin);
+/// "applied", "rejectedByComparison", "unavailableEvidence", "supersededByOverlap".
+std::string_view rawValue(VocabularyRescorer::LegacyApplicationOutcome outcome);
 
 }  // namespace teglo
