@@ -440,3 +440,174 @@ TEST(RescorerEvidenceWithoutTokenizer, RecordsAreUnavailableAndUnplacedWordsGive
 
 }  // namespace
 }  // namespace teglo
+
+namespace teglo {
+namespace {
+
+using Pending = VocabularyRescorer::PendingReplacement;
+
+Pending pendingOver(std::vector<int64_t> span, float similarity, int64_t id, std::string replacement = "Marigold") {
+    Pending p;
+    p.candidateID = id;
+    p.candidate = spanCandidate("x", std::move(span));
+    p.result.shouldReplace = true;
+    p.result.replacement = std::move(replacement);
+    p.result.boostedVocabScore = 1.5f;
+    p.result.originalScore = -3.0f;
+    p.result.reason = "reason " + std::to_string(id);
+    p.similarity = similarity;
+    return p;
+}
+
+std::vector<int64_t> acceptedIDs(const VocabularyRescorer::ReplacementArbitration& a) {
+    std::vector<int64_t> ids;
+    for (const auto& p : a.accepted) ids.push_back(*p.candidateID);
+    return ids;
+}
+
+TEST(RescorerArbitration, SimilarityBandsThenShorterSpansWin) {
+    struct Row {
+        std::vector<Pending> pending;
+        std::set<int64_t> occupied;
+        std::vector<int64_t> accepted, superseded;
+    } rows[] = {
+        // 0.88 and 0.90 are both band 18: the one-word span wins.
+        {{pendingOver({3, 4}, 0.90f, 0), pendingOver({3}, 0.88f, 1)}, {}, {1}, {0}},
+        // Bands 19 and 16: the two-word span wins.
+        {{pendingOver({3}, 0.80f, 0), pendingOver({2, 3}, 0.95f, 1)}, {}, {1}, {0}},
+        // Same band and length: the higher similarity, and words already taken supersede.
+        {{pendingOver({1}, 0.81f, 0), pendingOver({1}, 0.82f, 1), pendingOver({5}, 0.99f, 2)}, {5}, {1}, {2, 0}},
+        {{pendingOver({0}, 0.7f, 0), pendingOver({1, 2}, 0.7f, 1)}, {}, {0, 1}, {}},
+    };
+    for (const auto& row : rows) {
+        const auto a = Rescorer::arbitratePendingReplacements(row.pending, row.occupied);
+        EXPECT_EQ(acceptedIDs(a), row.accepted);
+        EXPECT_EQ(a.supersededCandidateIDs, row.superseded);
+    }
+}
+
+TEST(RescorerArbitration, FinalTextIsRebuiltFromTheWords) {
+    const auto rescorer = plainRescorer();
+    std::vector<Rescorer::ModifiedWord> words;
+    for (const char* w : {"we", "walked", "down", "to", "the", "marry", "gold", "today"}) words.push_back({w, 0, 0});
+    std::set<int64_t> replaced;
+    std::vector<Rescorer::RescoringResult> replacements;
+    auto collector = std::optional<Rescorer::CandidateEvidenceCollector>(Rescorer::CandidateEvidenceCollector{});
+    collector->candidates.resize(2);
+    collector->candidates[0].candidateID = 0;
+    collector->candidates[0].comparisonPassed = true;
+    collector->candidates[1].candidateID = 1;
+    collector->candidates[1].comparisonPassed = true;
+    auto lane = pendingOver({5, 6}, 0.9f, 0, "Marigold Lane");
+    lane.candidate.originalPhrase = "marry gold";
+    const auto output =
+        rescorer.finalizeReplacements({lane, pendingOver({6}, 0.6f, 1)}, words, replaced, replacements, collector);
+    EXPECT_EQ(output.text, "we walked down to the Marigold Lane today");
+    EXPECT_TRUE(output.wasModified);
+    ASSERT_EQ(output.replacements.size(), 1u);
+    EXPECT_EQ(output.replacements[0],
+              (Rescorer::RescoringResult{"marry gold", -3.0f, "Marigold Lane", 1.5f, true, "reason 0"}));
+    EXPECT_EQ(words[6].word, "");
+    EXPECT_EQ(replaced, (std::set<int64_t>{5, 6}));
+    EXPECT_EQ(collector->candidates[0].legacyOutcome, Rescorer::LegacyApplicationOutcome::applied);
+    EXPECT_EQ(collector->candidates[1].legacyOutcome, Rescorer::LegacyApplicationOutcome::supersededByOverlap);
+
+    std::vector<Rescorer::ModifiedWord> plain{{"Hello,", 0, 0}, {"", 0, 0}, {"world", 0, 0}};
+    std::set<int64_t> none;
+    std::vector<Rescorer::RescoringResult> nothing;
+    std::optional<Rescorer::CandidateEvidenceCollector> noCollector;
+    const auto unchanged = rescorer.finalizeReplacements({}, plain, none, nothing, noCollector);
+    EXPECT_EQ(unchanged, (Rescorer::RescoreOutput{"Hello, world", {}, false, {}}));
+}
+
+TEST(RescorerRescue, DetectionsMapToTheWordsTheyOverlapOrTheNearestWord) {
+    const auto rescorer = plainRescorer();
+    auto at = [](std::vector<std::pair<double, double>> spans) {
+        std::vector<Rescorer::WordTiming> t;
+        for (const auto& [s, e] : spans) t.push_back({"w", s, e, std::nullopt});
+        return t;
+    };
+    const auto three = at({{0.0, 0.5}, {0.6, 1.0}, {1.1, 1.5}});
+    struct Row {
+        std::vector<Rescorer::WordTiming> words;
+        double start, end;
+        std::vector<int64_t> expected;
+    } rows[] = {
+        {three, 0.4, 1.2, {0, 1, 2}},
+        {three, 0.52, 0.58, {1}},  // in the gap: the nearest centre, 0.25 s away
+        {three, 1.0, 1.0, {}},
+        {{}, 0.1, 0.2, {}},
+        {at({{1.4, 1.8}, {2.7, 3.0}}), 2.0, 2.4, {}},   // nearest centre 0.6 s away
+        {at({{1.7, 1.8}, {2.7, 3.0}}), 2.0, 2.4, {0}},  // 0.45 s away
+        {at({{1.0, 1.2}, {0.1, 0.2}, {1.1, 1.3}}), 1.0, 1.3, {0}},  // only the leading run
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(rescorer.wordIndices(row.words, row.start, row.end, 0.5), row.expected) << row.start << "-" << row.end;
+    EXPECT_EQ(Rescorer::nearestWord({}, 1.0), std::nullopt);
+    EXPECT_EQ(Rescorer::nearestWord(at({{0, 1}, {1, 2}}), 1.0), (Rescorer::NearestWord{0, 0.5}));
+
+    auto ranged = [](std::vector<std::optional<Range>> ranges) {
+        std::vector<Rescorer::WordTiming> t;
+        for (const auto& r : ranges) t.push_back({"w", 0, 0, r});
+        return t;
+    };
+    EXPECT_EQ(Rescorer::tokenRange({0, 1}, ranged({Range{4, 6}, Range{7, 9}})), std::nullopt);
+    EXPECT_EQ(Rescorer::tokenRange({0, 1}, ranged({Range{4, 6}, Range{6, 9}})), (Range{4, 9}));
+    EXPECT_EQ(Rescorer::tokenRange({1}, ranged({Range{4, 6}, Range{6, 9}})), (Range{6, 9}));
+    EXPECT_EQ(Rescorer::tokenRange({0, 2}, ranged({Range{4, 6}, Range{6, 9}, Range{9, 10}})), std::nullopt);
+    EXPECT_EQ(Rescorer::tokenRange({0, 1}, ranged({Range{4, 6}, std::nullopt})), std::nullopt);
+    EXPECT_EQ(Rescorer::tokenRange({2}, ranged({Range{4, 6}})), std::nullopt);
+    EXPECT_EQ(Rescorer::tokenRange({}, ranged({Range{4, 6}})), std::nullopt);
+}
+
+TEST_F(RescorerEvaluation, TheSpotterProposesTheWordsUnderItsDetection) {
+    const CustomVocabularyTerm marigold("Marigold", std::nullopt, std::nullopt, std::nullopt, std::vector<int64_t>{12, 14});
+    const CustomVocabularyTerm picky("Marigold", std::nullopt, std::nullopt, std::nullopt, std::vector<int64_t>{12, 14}, 0.9f);
+    auto words = [](std::vector<std::string> texts) {
+        std::vector<Rescorer::WordTiming> t;
+        // A one-word first entry spans both of the detection's frames.
+        const std::vector<std::pair<double, double>> times =
+            texts.size() == 2 ? std::vector<std::pair<double, double>>{{0.15, 0.45}, {0.6, 0.8}}
+                              : std::vector<std::pair<double, double>>{{0.15, 0.3}, {0.3, 0.45}, {0.6, 0.8}};
+        for (size_t i = 0; i < texts.size(); ++i) t.push_back({texts[i], times[i].first, times[i].second, Range{i, i + 1}});
+        return t;
+    };
+    struct Row {
+        CustomVocabularyTerm term;
+        std::vector<std::string> words;
+        size_t pending;
+    } rows[] = {
+        {marigold, {"marry", "gold", "end"}, 1},
+        {marigold, {"the", "of", "end"}, 0},         // stopwords only
+        {marigold, {"Marigold,", "end"}, 0},         // already the term
+        {picky, {"marry", "gold", "end"}, 0},        // below the term's own floor
+        {marigold, {"the", "marigold", "end"}, 0},  // "the marigold" is scored (and loses to itself)
+    };
+    for (const auto& row : rows) {
+        const auto r = Rescorer::create(CtcKeywordSpotter(CtcModels{}, 16), rescorerVocabulary({row.term}), Rescorer::Config{},
+                                        folder.path);
+        std::vector<Pending> pending;
+        auto collector = std::optional<Collector>(Collector::make("", {}));
+        r.collectSpotterAnchoredCandidates(words(row.words), marigoldFrames(), 0.1, 3.0f, 0.5, r.buildVocabularyNormalizedSet(),
+                                           pending, collector);
+        if (row.words[0] == "the" && row.words[1] == "marigold") {
+            EXPECT_EQ(collector->candidates.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(pending.size(), row.pending) << row.words[0];
+        if (row.pending == 0) continue;
+        const auto& c = pending[0].candidate;
+        EXPECT_EQ(c.origin, Rescorer::CandidateOrigin::spotterRescue);
+        EXPECT_EQ(c.originalPhrase, "marry gold");
+        EXPECT_EQ(c.spanIndices, (std::vector<int64_t>{0, 1}));
+        EXPECT_EQ(c.tokenRange, (Range{0, 2}));
+        EXPECT_FLOAT_EQ(c.similarity, 0.7f);
+        EXPECT_DOUBLE_EQ(c.spanStartTime, 0.15);
+        EXPECT_DOUBLE_EQ(c.spanEndTime, 0.45);
+        EXPECT_EQ(pending[0].candidateID, 0);
+        EXPECT_EQ(collector->candidates.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace teglo

@@ -172,6 +172,35 @@ public:
         CandidateEvidenceOutput output() const { return {baseText, baseWords, candidates}; }
     };
 
+    /// A replacement whose comparison won, waiting for arbitration.
+    struct PendingReplacement {
+        std::optional<int64_t> candidateID;
+        CTCMatchCandidate candidate;
+        CTCMatchResult result;
+        float similarity = 0;
+        bool operator==(const PendingReplacement&) const = default;
+    };
+
+    struct ReplacementArbitration {
+        std::vector<PendingReplacement> accepted;
+        std::vector<int64_t> supersededCandidateIDs;
+        bool operator==(const ReplacementArbitration&) const = default;
+    };
+
+    /// A transcript word as the finalisation rewrites it.
+    struct ModifiedWord {
+        std::string word;
+        double startTime = 0;
+        double endTime = 0;
+        bool operator==(const ModifiedWord&) const = default;
+    };
+
+    struct NearestWord {
+        size_t index = 0;
+        double delta = 0;
+        bool operator==(const NearestWord&) const = default;
+    };
+
     VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
                        std::shared_ptr<const CtcTokenizer> ctcTokenizer);
 
@@ -248,6 +277,31 @@ public:
                                                   bool comparisonPassed);
     /// Passed comparisons become applied when their id was applied, superseded otherwise.
     static void reconcileLegacyOutcomes(std::vector<CandidateEvidence>& candidates, const std::set<int64_t>& appliedCandidateIDs);
+
+    // MARK: - Spotter-anchored rescue, arbitration and final text
+
+    /// Spans under the spotter's detections of the vocabulary's terms become candidates;
+    /// evaluated, recorded, and appended to `pendingReplacements` when they win.
+    void collectSpotterAnchoredCandidates(const std::vector<WordTiming>& wordTimings, const CtcKeywordSpotter::LogProbs& logProbs,
+                                          double frameDuration, float cbw, double marginSeconds,
+                                          const std::set<std::string>& vocabularyNormalizedSet,
+                                          std::vector<PendingReplacement>& pendingReplacements,
+                                          std::optional<CandidateEvidenceCollector>& candidateEvidence) const;
+    /// The leading run of words that overlap [start, end], else the nearest word within the radius.
+    std::vector<int64_t> wordIndices(const std::vector<WordTiming>& wordTimings, double start, double end,
+                                     double fallbackRadius) const;
+    static std::optional<NearestWord> nearestWord(const std::vector<WordTiming>& wordTimings, double center);
+    /// Highest similarity band first (steps of 0.05), shorter spans first within a band; a
+    /// replacement over a word already taken is superseded.
+    static ReplacementArbitration arbitratePendingReplacements(std::vector<PendingReplacement> pending,
+                                                               const std::set<int64_t>& occupiedIndices);
+    /// Applies the accepted replacements to the words and rebuilds the text from them.
+    RescoreOutput finalizeReplacements(const std::vector<PendingReplacement>& pendingReplacements,
+                                       std::vector<ModifiedWord>& modifiedWords, std::set<int64_t>& replacedIndices,
+                                       std::vector<RescoringResult>& replacements,
+                                       std::optional<CandidateEvidenceCollector>& candidateEvidence) const;
+    /// The ASR token range of a span of adjacent words whose token ranges join up.
+    static std::optional<Range> tokenRange(const std::vector<int64_t>& spanIndices, const std::vector<WordTiming>& wordTimings);
 
 private:
     static std::optional<Range> lexicalUTF8Range(std::string_view text, Range range);
