@@ -84,7 +84,7 @@ TEST(VocabularyRescorer, CreateLoadsTheTokenizerOfTheFolder) {
     EXPECT_EQ(rescorer.ctcTokenizer()->encode("Marigold"), (std::vector<int64_t>{12, 14}));
     EXPECT_FALSE(rescorer.debugMode);
     EXPECT_FALSE(rescorer.useBKTree);
-    EXPECT_FALSE(rescorer.bkTree());
+    EXPECT_FALSE(rescorer.bkTree);
     EXPECT_EQ(rescorer.bkTreeMaxDistance, 3);
     EXPECT_EQ(rescorer.spotter().blankId(), 16);
 
@@ -607,6 +607,87 @@ TEST_F(RescorerEvaluation, TheSpotterProposesTheWordsUnderItsDetection) {
         EXPECT_EQ(pending[0].candidateID, 0);
         EXPECT_EQ(collector->candidates.size(), 1u);
     }
+}
+
+}  // namespace
+}  // namespace teglo
+
+namespace teglo {
+namespace {
+
+using Match = VocabularyRescorer::CandidateMatch;
+
+std::vector<std::pair<std::string, int64_t>> termsAndSpans(const std::vector<Match>& matches) {
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (const auto& m : matches) out.emplace_back(m.term.text(), m.spanLength);
+    return out;
+}
+
+Rescorer treeRescorer(std::vector<CustomVocabularyTerm> terms) {
+    auto r = plainRescorer(terms);
+    r.useBKTree = true;
+    r.bkTree = std::make_shared<BKTree>(terms);
+    return r;
+}
+
+TEST(RescorerLookup, LinearScanComparesWordsGluesAndPhrases) {
+    const CustomVocabularyTerm sunflower("Sunflower");
+    const auto r = plainRescorer({sunflower, CustomVocabularyTerm("Marigold Lane"), CustomVocabularyTerm("sun")});
+    const auto matches = r.findCandidateTermsForWord("sun", {"flower"}, 0.7f, std::nullopt);
+    // The glue "sunflower" scores 1.0 with span 2 and comes before "sun" alone at 1.0.
+    EXPECT_EQ(termsAndSpans(matches), (std::vector<std::pair<std::string, int64_t>>{{"Sunflower", 2}, {"sun", 1}}));
+    EXPECT_FLOAT_EQ(matches[0].similarity, 1.0f);
+    EXPECT_NEAR(Rescorer::stringSimilarity("sun", "sunflower"), 1.0f - 6.0f / 9.0f, 1e-6);
+    EXPECT_NEAR(Rescorer::gluedSimilarity("sunflow", "sunflower"), (1.0f - 2.0f / 9.0f) * std::sqrt(7.0f / 9.0f), 1e-6);
+
+    // A multi-word term needs following words; phrases of up to three of them are compared.
+    EXPECT_TRUE(r.findCandidateTermsForWord("marigold", {}, 0.7f, std::nullopt).empty());
+    EXPECT_EQ(termsAndSpans(r.findCandidateTermsForWord("marigold", {"lane", "x", "y", "z"}, 0.7f, std::nullopt)),
+              (std::vector<std::pair<std::string, int64_t>>{{"Marigold Lane", 2}, {"Marigold Lane", 3}, {"Marigold Lane", 4}}));
+    EXPECT_EQ(termsAndSpans(r.findCandidateTermsForWord("marigold", {"lane", "x", "y", "z"}, 0.8f, std::nullopt)),
+              (std::vector<std::pair<std::string, int64_t>>{{"Marigold Lane", 2}, {"Marigold Lane", 3}}));
+    EXPECT_TRUE(r.findCandidateTermsForWord("", {"flower"}, 0.0f, std::nullopt).empty());
+
+    // A glue of three shorter than six characters is never tried.
+    const auto abcd = plainRescorer({CustomVocabularyTerm("abcd")});
+    EXPECT_EQ(termsAndSpans(abcd.findCandidateTermsForWord("a", {"b", "cd"}, 0.0f, std::nullopt)),
+              (std::vector<std::pair<std::string, int64_t>>{{"abcd", 2}, {"abcd", 1}}));
+    const auto abcdef = plainRescorer({CustomVocabularyTerm("abcdef")});
+    EXPECT_EQ(termsAndSpans(abcdef.findCandidateTermsForWord("ab", {"cd", "ef"}, 0.9f, std::nullopt)),
+              (std::vector<std::pair<std::string, int64_t>>{{"abcdef", 3}}));
+
+    // A term's own threshold holds either way.
+    const CustomVocabularyTerm strict("Sunflower", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.95f);
+    EXPECT_TRUE(plainRescorer({strict}).findCandidateTermsForWord("sunflowe", {}, 0.6f, std::nullopt).empty());
+    EXPECT_EQ(plainRescorer({sunflower}).findCandidateTermsForWord("sunflowe", {}, 0.6f, std::nullopt).size(), 1u);
+}
+
+TEST(RescorerLookup, TheTreeSearchesWithinABudgetThatTheSearchFloorWidens) {
+    const CustomVocabularyTerm loose("Marigold", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.5f);
+    const auto tree = treeRescorer({loose, CustomVocabularyTerm("Sunflower")});
+    // "marixxld" is two edits from "marigold": beyond a budget of ⌊0.1 × 8⌋ = 0, within one of 3.
+    EXPECT_TRUE(tree.findCandidateTermsForWord("marixxld", {}, 0.9f, std::nullopt).empty());
+    const auto widened = tree.findCandidateTermsForWord("marixxld", {}, 0.9f, 0.5f);
+    ASSERT_EQ(widened.size(), 1u);
+    EXPECT_FLOAT_EQ(widened[0].similarity, 0.75f);
+    EXPECT_EQ(plainRescorer({loose}).findCandidateTermsForWord("marixxld", {}, 0.9f, std::nullopt).size(), 1u);
+
+    // Slack 0.4: two characters get a budget of ⌊0.4 × 3⌋ = 1, so "xy" never reaches "ab".
+    const CustomVocabularyTerm anything("ab", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0f);
+    EXPECT_TRUE(treeRescorer({anything}).findCandidateTermsForWord("xy", {}, 0.6f, std::nullopt).empty());
+    EXPECT_EQ(plainRescorer({anything}).findCandidateTermsForWord("xy", {}, 0.6f, std::nullopt).size(), 1u);
+    EXPECT_EQ(treeRescorer({anything}).findCandidateTermsForWord("xb", {}, 0.6f, std::nullopt).size(), 1u);
+
+    // Glues and phrases are asked of the tree too, and every result is scored by every rule: the
+    // glue "sunflower" (1.0) and the phrase "sun flower" (0.9) both propose the one-word term.
+    const auto sun = tree.findCandidateTermsForWord("sun", {"flower"}, 0.7f, std::nullopt);
+    EXPECT_EQ(termsAndSpans(sun), (std::vector<std::pair<std::string, int64_t>>{{"Sunflower", 2}, {"Sunflower", 2}}));
+    EXPECT_FLOAT_EQ(sun[1].similarity, 0.9f);
+    const auto lane = treeRescorer({CustomVocabularyTerm("Marigold Lane")});
+    const auto lanes = lane.findCandidateTermsForWord("marigold", {"lane"}, 0.7f, std::nullopt);
+    ASSERT_EQ(lanes.size(), 2u);
+    EXPECT_FLOAT_EQ(lanes[0].similarity, 1.0f);
+    EXPECT_NEAR(lanes[1].similarity, (1.0f - 1.0f / 13.0f) * std::sqrt(12.0f / 13.0f), 1e-6);
 }
 
 }  // namespace

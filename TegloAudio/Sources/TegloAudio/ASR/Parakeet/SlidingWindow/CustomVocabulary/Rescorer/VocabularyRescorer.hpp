@@ -201,6 +201,15 @@ public:
         bool operator==(const NearestWord&) const = default;
     };
 
+    /// A term that a transcript word (alone, glued to its neighbours or with them as a phrase)
+    /// could be a mis-recognition of.
+    struct CandidateMatch {
+        CustomVocabularyTerm term;
+        float similarity = 0;
+        int64_t spanLength = 1;
+        bool operator==(const CandidateMatch&) const = default;
+    };
+
     VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
                        std::shared_ptr<const CtcTokenizer> ctcTokenizer);
 
@@ -213,10 +222,10 @@ public:
     const CustomVocabularyContext& vocabulary() const { return vocabulary_; }
     const std::shared_ptr<const CtcTokenizer>& ctcTokenizer() const { return ctcTokenizer_; }
     const Config& config() const { return config_; }
-    const std::optional<BKTree>& bkTree() const { return bkTree_; }
-
     bool debugMode = false;
     bool useBKTree = false;
+    /// A tree of the vocabulary's normalised texts for fuzzy lookup; none as created.
+    std::shared_ptr<const BKTree> bkTree;
     int bkTreeMaxDistance = 3;
 
     // MARK: - Text
@@ -245,6 +254,16 @@ public:
     /// Words from token timings: a piece with the boundary mark starts a word; blanks and pads
     /// are skipped and leave the word without a token range.
     static std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokenTimings);
+
+    // MARK: - Candidate lookup
+
+    /// The terms the word could stand for, best first (longer spans first among equals): a
+    /// linear scan, or the BK-tree when `useBKTree` is on and there is a tree.
+    std::vector<CandidateMatch> findCandidateTermsForWord(const std::string& normalizedWord,
+                                                          const std::vector<std::string>& adjacentNormalized,
+                                                          float minSimilarity, std::optional<float> searchFloor) const;
+    /// The similarity of several words written together: plain similarity × √(shorter ÷ longer).
+    static float gluedSimilarity(std::string_view glued, std::string_view term);
 
     // MARK: - CTC match evaluation and guard rules
 
@@ -311,7 +330,6 @@ private:
     CtcKeywordSpotter spotter_;
     CustomVocabularyContext vocabulary_;
     std::shared_ptr<const CtcTokenizer> ctcTokenizer_;
-    std::optional<BKTree> bkTree_;
     Config config_;
 };
 
