@@ -692,3 +692,130 @@ TEST(RescorerLookup, TheTreeSearchesWithinABudgetThatTheSearchFloorWidens) {
 
 }  // namespace
 }  // namespace teglo
+
+namespace teglo {
+namespace {
+
+std::vector<Rescorer::WordTiming> timed(std::vector<std::tuple<std::string, double, double>> words) {
+    std::vector<Rescorer::WordTiming> t;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const auto& [w, s, e] = words[i];
+        t.push_back({w, s, e, Range{i, i + 1}});
+    }
+    return t;
+}
+
+CustomVocabularyTerm spelled(const char* text, std::optional<std::vector<std::string>> aliases = std::nullopt) {
+    return CustomVocabularyTerm(text, std::nullopt, std::move(aliases), std::nullopt, std::vector<int64_t>{12, 14});
+}
+
+class RescorerPasses : public RescorerEvaluation {
+protected:
+    Rescorer over(std::vector<CustomVocabularyTerm> terms) {
+        return Rescorer::create(CtcKeywordSpotter(CtcModels{}, 16), rescorerVocabulary(std::move(terms)), Rescorer::Config{},
+                                folder.path);
+    }
+    Rescorer::RescoreOutput termCentric(const Rescorer& r, const std::vector<Rescorer::WordTiming>& words,
+                                        std::optional<Collector>& collector) {
+        return r.rescoreWithConstrainedCTCTermCentric("", words, marigoldFrames(), 0.1, 3.0f, 0.5, 0.5f, collector);
+    }
+};
+
+TEST_F(RescorerPasses, TermCentricGluesASplitTermAndOutranksTheSpotterRescue) {
+    auto token = [](const char* t, double s, double e) { return TokenTiming{t, 0, s, e, 1.0f}; };
+    const std::vector<TokenTiming> tokens{token("\u2581we", 0.0, 0.1), token("\u2581saw", 0.1, 0.2), token("\u2581mar", 0.2, 0.25),
+                                          token("ry", 0.25, 0.3), token("\u2581gold", 0.3, 0.4)};
+    const auto r = over({spelled("Marigold")});
+    const auto output = r.ctcTokenRescore("we saw marry gold", tokens, marigoldFrames(), 0.1, 3.0f, 0.5, 0.5f);
+    EXPECT_EQ(output.text, "we saw Marigold");
+    EXPECT_TRUE(output.wasModified);
+    ASSERT_EQ(output.replacements.size(), 1u);
+    EXPECT_EQ(output.replacements[0].originalWord, "marry gold");
+    EXPECT_EQ(output.replacements[0].replacementWord, "Marigold");
+
+    const auto evidence = r.ctcTokenEvaluateCandidates("we saw marry gold", tokens, marigoldFrames(), 0.1, 3.0f, 0.5, 0.5f);
+    EXPECT_EQ(evidence.baseWords, (std::vector<std::string>{"we", "saw", "marry", "gold"}));
+    // The glue of three, "sawmarrygold" (7/12), and the spotter's span, which touches "saw"
+    // (0.1–0.2 s against the detection's 0.2–0.4 s), both lose the arbitration to "marry gold".
+    ASSERT_EQ(evidence.candidates.size(), 3u);
+    EXPECT_EQ(evidence.candidates[0].basePhrase, "saw marry gold");
+    EXPECT_EQ(evidence.candidates[0].legacyOutcome, Outcome::supersededByOverlap);
+    EXPECT_EQ(evidence.candidates[1].origin, Rescorer::CandidateOrigin::termCentricSingleWord);
+    EXPECT_NEAR(evidence.candidates[1].similarity, 1.0f - 2.0f / 9.0f, 1e-6);
+    EXPECT_EQ(evidence.candidates[1].legacyOutcome, Outcome::applied);
+    EXPECT_EQ(evidence.candidates[1].tokenRange, (Range{2, 5}));
+    EXPECT_EQ(evidence.candidates[1].baseTextUTF8Range, (Range{7, 17}));
+    EXPECT_EQ(evidence.candidates[1].reason, "CTC-vs-CTC (multi-word): 'Marigold'=2.50 > 'marry gold'=-8.42");
+    EXPECT_EQ(evidence.candidates[2].origin, Rescorer::CandidateOrigin::spotterRescue);
+    EXPECT_EQ(evidence.candidates[2].basePhrase, "saw marry gold");
+    EXPECT_EQ(evidence.candidates[2].legacyOutcome, Outcome::supersededByOverlap);
+
+    // No rescue when switched off, or for a vocabulary of more than ten terms.
+    Rescorer::Config off;
+    off.spotterRescueEnabled = false;
+    const auto quiet = Rescorer::create(CtcKeywordSpotter(CtcModels{}, 16), rescorerVocabulary({spelled("Marigold")}), off, folder.path);
+    EXPECT_EQ(quiet.ctcTokenEvaluateCandidates("we saw marry gold", tokens, marigoldFrames(), 0.1, 3.0f, 0.5, 0.5f).candidates.size(), 2u);
+    std::vector<CustomVocabularyTerm> eleven{spelled("Marigold")};
+    for (const char* t : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India", "Juliet"})
+        eleven.push_back(spelled(t));
+    const auto many = over(eleven).ctcTokenEvaluateCandidates("we saw marry gold", tokens, marigoldFrames(), 0.1, 3.0f, 0.5, 0.5f);
+    EXPECT_TRUE(std::none_of(many.candidates.begin(), many.candidates.end(),
+                             [](const auto& c) { return c.origin == Rescorer::CandidateOrigin::spotterRescue; }));
+
+    // Nothing to do without words or frames.
+    EXPECT_EQ(r.ctcTokenRescore("as said", {}, marigoldFrames(), 0.1, 3.0f, 0.5, 0.5f), (Rescorer::RescoreOutput{"as said", {}, false, {}}));
+    EXPECT_EQ(r.ctcTokenRescore("as said", tokens, {}, 0.1, 3.0f, 0.5, 0.5f), (Rescorer::RescoreOutput{"as said", {}, false, {}}));
+    EXPECT_TRUE(r.ctcTokenEvaluateCandidates("as said", {}, marigoldFrames(), 0.1, 3.0f, 0.5, 0.5f).candidates.empty());
+}
+
+TEST_F(RescorerPasses, MarigoldixWinsWithTheGlueOfThreeWords) {
+    std::optional<Collector> collector = Collector{};
+    const auto output =
+        termCentric(over({spelled("Marigoldix")}), timed({{"marigol", 0.2, 0.3}, {"di", 0.3, 0.35}, {"x", 0.35, 0.4}}), collector);
+    EXPECT_EQ(output.text, "Marigoldix");
+    ASSERT_EQ(output.replacements.size(), 1u);
+    EXPECT_EQ(output.replacements[0].originalWord, "marigol di x");
+    ASSERT_FALSE(collector->candidates.empty());
+    EXPECT_EQ(collector->candidates[0].origin, Rescorer::CandidateOrigin::termCentricSingleWord);
+    EXPECT_EQ(collector->candidates[0].wordRange, (Range{0, 3}));
+    EXPECT_FLOAT_EQ(collector->candidates[0].similarity, 1.0f);
+
+    // A word that matches the term well alone stops the glue over it.
+    std::optional<Collector> second = Collector{};
+    termCentric(over({spelled("Marigoldix")}), timed({{"marigol", 0.2, 0.3}, {"marigoldi", 0.3, 0.35}, {"x", 0.35, 0.4}}), second);
+    EXPECT_EQ(second->candidates[0].wordRange, (Range{0, 1}));
+}
+
+TEST_F(RescorerPasses, AnotherTermsAliasIsNeverRewrittenIntoThisTerm) {
+    std::optional<Collector> collector = Collector{};
+    const auto output = termCentric(over({spelled("Marigold Lane"), spelled("Marigold Line", std::vector<std::string>{"marigold lame"})}),
+                                    timed({{"marigold", 0.2, 0.3}, {"lame", 0.3, 0.4}}), collector);
+    EXPECT_EQ(output.text, "Marigold Line");
+    for (const auto& c : collector->candidates) EXPECT_NE(c.canonicalTerm, "Marigold Lane");
+    ASSERT_FALSE(collector->candidates.empty());
+    EXPECT_EQ(collector->candidates[0].matchedAlias, "marigold lame");
+
+    // Already the term: nothing is proposed.
+    std::optional<Collector> none = Collector{};
+    const auto same = termCentric(over({spelled("Sunflower")}), timed({{"sunflower", 0.2, 0.4}}), none);
+    EXPECT_EQ(same.text, "sunflower");
+    EXPECT_TRUE(none->candidates.empty());
+}
+
+TEST_F(RescorerPasses, WordCentricKeepsOneOfTwoWinningSpansOverTheSameWord) {
+    auto r = over({spelled("Marigold")});
+    r.useBKTree = true;
+    r.bkTree = std::make_shared<BKTree>(r.vocabulary().terms());
+    std::optional<Collector> collector = Collector{};
+    const auto output = r.rescoreWithConstrainedCTCWordCentric(
+        "", timed({{"we", 0.0, 0.1}, {"saw", 0.1, 0.2}, {"marry", 0.2, 0.3}, {"gold", 0.3, 0.4}}), marigoldFrames(), 0.1, 3.0f,
+        0.5, 0.5f, collector);
+    EXPECT_EQ(output.text, "we saw Marigold");
+    ASSERT_EQ(collector->candidates.size(), 2u);
+    EXPECT_EQ(collector->candidates[0].origin, Rescorer::CandidateOrigin::wordCentric);
+    EXPECT_EQ(collector->candidates[0].legacyOutcome, Outcome::applied);
+    EXPECT_EQ(collector->candidates[1].legacyOutcome, Outcome::supersededByOverlap);
+}
+
+}  // namespace
+}  // namespace teglo

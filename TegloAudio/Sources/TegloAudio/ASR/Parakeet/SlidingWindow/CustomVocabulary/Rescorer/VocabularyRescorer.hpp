@@ -255,6 +255,26 @@ public:
     /// are skipped and leave the word without a token range.
     static std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokenTimings);
 
+    // MARK: - Rescoring passes
+
+    /// Rewrites the transcript: the word-centric pass when `useBKTree` is on, else the
+    /// term-centric pass; word timings come from the token timings.
+    RescoreOutput ctcTokenRescore(const std::string& transcript, const std::vector<TokenTiming>& tokenTimings,
+                                  const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration, float cbw,
+                                  double marginSeconds, float minSimilarity) const;
+    /// The same pass, answering with the evidence of every compared candidate.
+    CandidateEvidenceOutput ctcTokenEvaluateCandidates(const std::string& transcript, const std::vector<TokenTiming>& tokenTimings,
+                                                       const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration,
+                                                       float cbw, double marginSeconds, float minSimilarity) const;
+    RescoreOutput rescoreWithConstrainedCTCWordCentric(const std::string& transcript, const std::vector<WordTiming>& wordTimings,
+                                                       const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration,
+                                                       float cbw, double marginSeconds, float minSimilarity,
+                                                       std::optional<CandidateEvidenceCollector>& candidateEvidence) const;
+    RescoreOutput rescoreWithConstrainedCTCTermCentric(const std::string& transcript, const std::vector<WordTiming>& wordTimings,
+                                                       const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration,
+                                                       float cbw, double marginSeconds, float minSimilarity,
+                                                       std::optional<CandidateEvidenceCollector>& candidateEvidence) const;
+
     // MARK: - Candidate lookup
 
     /// The terms the word could stand for, best first (longer spans first among equals): a
