@@ -110,7 +110,8 @@ TEST(RescorerText, ComparisonFormsAndSimilarity) {
         const char *a, *b;
         float similarity;
     } rows[] = {{"", "", 1.0f}, {"abc", "", 0.0f}, {"Kitten", "sitting", 1.0f - 3.0f / 7.0f}, {"ABC", "abc", 1.0f},
-                {"e\u0301", "\u00E9", 1.0f}};
+                {"e\u0301", "\u00E9", 1.0f}, {"a\r\nb", "a\nb", 1.0f - 1.0f / 3.0f}, {"Stra\u00DFe", "STRASSE", 1.0f - 2.0f / 7.0f},
+                {"MARIGOLD", "marry gold", 0.7f}};
     for (const auto& row : rows) EXPECT_FLOAT_EQ(Rescorer::stringSimilarity(row.a, row.b), row.similarity) << row.a;
 }
 

@@ -130,7 +130,38 @@ std::string VocabularyRescorer::normalizeForSimilarity(std::string_view text) {
     return std::string(Text::trimmingWhiteSpace(out));
 }
 
+namespace {
+
+/// Plain ASCII without carriage returns: each byte is one character and lower-cases alone.
+bool rescorerIsSimpleAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+}
+
+/// The similarity of two simple ASCII texts, compared without regard to case.
+float rescorerAsciiSimilarity(std::string_view a, std::string_view b) {
+    const size_t m = std::max(a.size(), b.size());
+    if (m == 0) return 1.0f;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    thread_local std::vector<size_t> previous, current;
+    previous.resize(b.size() + 1);
+    current.resize(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        const char ca = lower(a[i - 1]);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t substitution = previous[j - 1] + (ca == lower(b[j - 1]) ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return 1.0f - static_cast<float>(previous[b.size()]) / static_cast<float>(m);
+}
+
+}  // namespace
+
 float VocabularyRescorer::stringSimilarity(std::string_view a, std::string_view b) {
+    if (rescorerIsSimpleAscii(a) && rescorerIsSimpleAscii(b)) return rescorerAsciiSimilarity(a, b);
     const std::string la = Text::lowercased(a), lb = Text::lowercased(b);
     const size_t m = std::max(Text::graphemeCount(la), Text::graphemeCount(lb));
     if (m == 0) return 1.0f;

@@ -163,6 +163,15 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
     const auto vocabularySet = buildVocabularyNormalizedSet();
     const size_t wordCount = wordTimings.size();
     std::vector<PendingReplacement> pending;
+    // The phrases of two to four words and their comparison forms, the same for every term.
+    std::vector<std::vector<std::pair<std::string, std::string>>> phrases(5);
+    for (size_t size = 2; size <= 4 && size <= wordCount; ++size)
+        for (size_t start = 0; start + size <= wordCount; ++start) {
+            std::string phrase;
+            for (size_t k = start; k < start + size; ++k) phrase += (k == start ? "" : " ") + wordTimings[k].word;
+            std::string form = normalizeForSimilarity(phrase);
+            phrases[size].emplace_back(std::move(phrase), std::move(form));
+        }
 
     auto propose = [&](const CustomVocabularyTerm& term, CandidateOrigin origin, size_t first, size_t span, float similarity,
                        const std::optional<std::string>& alias) {
@@ -217,9 +226,7 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
             const auto maxSpan = static_cast<size_t>(std::min<int64_t>(4, largest + 1));
             for (size_t size = minSpan; size <= maxSpan && size <= wordCount; ++size) {
                 for (size_t start = 0; start + size <= wordCount; ++start) {
-                    std::string phrase;
-                    for (size_t k = start; k < start + size; ++k) phrase += (k == start ? "" : " ") + wordTimings[k].word;
-                    const std::string normalisedPhrase = normalizeForSimilarity(phrase);
+                    const auto& [phrase, normalisedPhrase] = phrases[size][start];
                     if (normalisedPhrase.empty()) continue;
                     float best = 0;
                     std::optional<std::string> alias;
