@@ -88,6 +88,14 @@ target_sources(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/M
 target_include_directories(LongAudioBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # Custom vocabulary on CTC output: spotting, alignment, log-softmax, beam search, BK-tree, BPE.
 daxel_benchmark(CtcSpottingBenchmark TegloAudio)
+# The spotter's window loop over the tests' synthetic CTC networks on libtorch.
+daxel_benchmark(CtcSpotterModelsBenchmark TegloAudio TegloTorchScript)
+target_sources(CtcSpotterModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(CtcSpotterModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Vocabulary rescoring: the boosting session over the same networks, and the rescorer's passes.
+daxel_benchmark(VocabularyRescoringBenchmark TegloAudio TegloTorchScript)
+target_sources(VocabularyRescoringBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(VocabularyRescoringBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # Dictation: the recorder, pocketsphinx, the X key tap and release to insertion, the last on the
 # dictation tests' scripted desk.
 daxel_benchmark(DictationBenchmark DaxelDictation)

@@ -55,7 +55,7 @@ CustomVocabularyContext vocabulary(int terms) {
 
 void BM_spotKeywordsFromLogProbs(benchmark::State& state) {
     const auto vocab = vocabulary(static_cast<int>(state.range(0)));
-    const CtcKeywordSpotter spotter(kBlank);
+    const CtcKeywordSpotter spotter(CtcModels{}, kBlank);
     for (auto _ : state)
         benchmark::DoNotOptimize(spotter.spotKeywordsFromLogProbs(twoMinutes(), 0.08, vocab, std::nullopt));
 }

@@ -352,6 +352,39 @@ TEST_F(StepModel, ATorchScriptBundleNeedsTheBackendInTheProgram) {
     }
 }
 
+TEST_F(StepModel, CompilingCopiesAPackageIntoAFreshBundleThatLoads) {
+    // A package holds the same manifest and files; the compiled bundle is named after it.
+    fs::copy(root_ / "Step.mlmodelc", root_ / "Step.mlpackage", fs::copy_options::recursive);
+    for (const char* source : {"Step.mlmodelc", "Step.mlpackage"}) {
+        const fs::path compiled = MLModel::compileModel(root_ / source);
+        EXPECT_EQ(compiled.filename(), "Step.mlmodelc");
+        EXPECT_NE(compiled.parent_path(), root_);
+        EXPECT_TRUE(fs::exists(compiled / "weights" / "weight.bin"));
+        EXPECT_TRUE(fs::exists(root_ / source / "coremldata.bin"));
+        const auto model = MLModel::load(compiled);
+        auto h = state(0), c = state(10);
+        EXPECT_EQ(elements(*model->prediction(stepInputs(1, h, c))->multiArray("h_out")),
+                  elements(*model_->prediction(stepInputs(1, h, c))->multiArray("h_out")));
+        fs::remove_all(compiled.parent_path());
+    }
+    struct Row {
+        std::string name;
+        MLModelError::Code code;
+    } rows[] = {{"Missing.mlmodelc", MLModelError::Code::io}, {"Foreign.mlmodelc", MLModelError::Code::generic},
+                {"Torch.mlpackage", MLModelError::Code::generic}};
+    fs::create_directories(root_ / "Foreign.mlmodelc");
+    std::ofstream(root_ / "Foreign.mlmodelc" / "coremldata.bin") << "not ours";
+    ModelBundle::write(root_ / "Torch.mlpackage", {"torchscript", "Step", stepDescription()});
+    for (const auto& row : rows) {
+        try {
+            MLModel::compileModel(root_ / row.name);
+            ADD_FAILURE() << row.name;
+        } catch (const MLModelError& e) {
+            EXPECT_EQ(e.code(), row.code) << row.name << ": " << e.what();
+        }
+    }
+}
+
 TEST_F(StepModel, APredictionStoppedBeforeItRunsThrowsCancellation) {
     std::stop_source stop;
     stop.request_stop();

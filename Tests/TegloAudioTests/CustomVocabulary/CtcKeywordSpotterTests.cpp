@@ -115,7 +115,7 @@ TEST(CtcKeywordSpotter, SpotsEveryTermWithTokensAndLongEnoughText) {
             CustomVocabularyTerm("Empty", std::nullopt, std::nullopt, std::vector<int64_t>{}),
         },
         0.5f, -12, 0.5f, 0.5f, 3);
-    const Spotter spotter(0);
+    const Spotter spotter(CtcModels{}, 0);
     const auto result = spotter.spotKeywordsFromLogProbs(lp, 0.08, vocabulary, -5.0f);
     ASSERT_EQ(result.detections.size(), 2u);
     EXPECT_EQ(result.detections[0].term.text(), "Teglo");
@@ -135,7 +135,7 @@ TEST(CtcKeywordSpotter, ConstrainedSearchStaysInsideItsFrames) {
     Spotter::LogProbs lp(10, std::vector<float>{0, -30});
     lp[2] = {-30, -1};
     lp[7] = {-30, 0};
-    const Spotter spotter(0);
+    const Spotter spotter(CtcModels{}, 0);
     struct Case {
         int64_t start, end;
         float score;

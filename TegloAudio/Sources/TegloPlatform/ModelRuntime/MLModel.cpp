@@ -1,5 +1,6 @@
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -76,6 +77,30 @@ std::optional<ScriptedModel> find(const std::string& name) {
     return it->second;
 }
 }  // namespace ScriptedModels
+
+std::filesystem::path MLModel::compileModel(const std::filesystem::path& source) {
+    const auto manifest = ModelBundle::read(source);
+    if (manifest.backend != ModelBundle::scriptedBackend) {
+        std::lock_guard lock(registryMutex());
+        if (backends().find(manifest.backend) == backends().end())
+            throw MLModelError(Code::generic, "Model " + source.filename().string() + " needs the '" + manifest.backend +
+                                                  "' backend, which this program does not have");
+    }
+    std::error_code error;
+    const auto temporary = std::filesystem::temp_directory_path(error);
+    if (error) throw MLModelError(Code::io, "No temporary folder to compile " + source.filename().string() + " into");
+    std::string pattern = (temporary / "teglo-compiled-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw MLModelError(Code::io, "Could not create a folder to compile " + source.filename().string() + " into");
+    const std::filesystem::path compiled = std::filesystem::path(pattern) / (source.stem().string() + ".mlmodelc");
+    std::filesystem::copy(source, compiled, std::filesystem::copy_options::recursive, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+        throw MLModelError(Code::io, "Could not compile " + source.filename().string() + ": " + error.message());
+    }
+    return compiled;
+}
 
 std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& bundle, const MLModelConfiguration& configuration) {
     auto manifest = ModelBundle::read(bundle);

@@ -25,6 +25,14 @@ public:
     static std::shared_ptr<MLModel> load(const std::filesystem::path& bundle,
                                          const MLModelConfiguration& configuration = {});
 
+    /// Compiles the model at `source` (a compiled folder "<Name>.mlmodelc" or a package
+    /// "<Name>.mlpackage", each holding this runtime's manifest beside the backend's files)
+    /// into "<Name>.mlmodelc" inside a new temporary folder and gives that bundle's path; the
+    /// source is left as it is. Throws MLModelError: io when the source or its manifest is
+    /// missing or the copy fails, generic when the manifest is not this runtime's or names a
+    /// backend this program does not have.
+    static std::filesystem::path compileModel(const std::filesystem::path& source);
+
     MLModel(MLModelDescription description, MLModelConfiguration configuration, std::unique_ptr<ModelBackend> backend);
     ~MLModel();
     MLModel(const MLModel&) = delete;

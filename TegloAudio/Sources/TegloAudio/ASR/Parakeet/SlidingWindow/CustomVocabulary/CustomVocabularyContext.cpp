@@ -10,6 +10,7 @@
 
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/ContextBiasingConstants.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcTokenizer.hpp"
 #include "TegloAudio/Shared/AppLogger.hpp"
 
 namespace teglo {
@@ -248,6 +249,22 @@ CustomVocabularyContext CustomVocabularyContext::loadFromSimpleFormat(const std:
                            aliases.empty() ? std::nullopt : std::optional<std::vector<std::string>>(std::move(aliases)));
     }
     return withDefaults(std::move(terms), CustomVocabularyConfig{});
+}
+
+VocabularyWithCtcModels CustomVocabularyContext::loadWithCtcTokens(const std::string& path, CtcModelVariant ctcVariant) {
+    const auto folder = CtcModels::download(std::nullopt, ctcVariant, false);
+    CtcModels models = CtcModels::load(folder, ctcVariant);
+    const CustomVocabularyContext vocabulary = loadVocabularyFile(path);
+    const auto tokenizer = CtcTokenizer::load(CtcModels::defaultCacheDirectory(ctcVariant));
+    std::vector<CustomVocabularyTerm> terms;
+    for (const auto& term : vocabulary.terms()) {
+        auto ids = tokenizer->encode(term.text());
+        if (ids.empty()) continue;
+        terms.emplace_back(term.text(), term.weight(), term.aliases(), std::nullopt, std::move(ids), term.minSimilarity());
+    }
+    return {CustomVocabularyContext(std::move(terms), vocabulary.alpha(), vocabulary.minCtcScore(), vocabulary.minSimilarity(),
+                                    vocabulary.minCombinedConfidence(), vocabulary.minTermLength()),
+            std::move(models)};
 }
 
 }  // namespace teglo

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DaxelCore/Support/Coding.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcModels.hpp"
 
 namespace teglo {
 
@@ -60,6 +61,8 @@ daxel::JSONValue daxelEncode(const CustomVocabularyConfig& v, daxel::CodingConte
 CustomVocabularyConfig daxelDecode(daxel::CodingTag<CustomVocabularyConfig>, const daxel::JSONValue& j,
                                    daxel::CodingContext& c);
 
+struct VocabularyWithCtcModels;
+
 struct SanitizedTerm {
     std::string sanitized;
     std::vector<std::string> warnings;
@@ -88,6 +91,9 @@ public:
     static CustomVocabularyContext loadVocabularyFile(const std::filesystem::path& file);
     static CustomVocabularyContext load(const std::filesystem::path& file);
     static CustomVocabularyContext loadFromSimpleFormat(const std::filesystem::path& file);
+    /// Downloads (when missing) and loads the variant's spotter models, reads the vocabulary
+    /// file and spells every term in the CTC tokenizer's ids, dropping terms that spell to nothing.
+    static VocabularyWithCtcModels loadWithCtcTokens(const std::string& path, CtcModelVariant ctcVariant);
 
     /// Removes tabs, line breaks and unusual spaces from a text holding control or format
     /// characters; warns of those, diacritics, digits and unusual characters.
@@ -100,6 +106,11 @@ private:
     float minSimilarity_;
     float minCombinedConfidence_;
     int64_t minTermLength_;
+};
+
+struct VocabularyWithCtcModels {
+    CustomVocabularyContext vocab;
+    CtcModels models;
 };
 
 }  // namespace teglo

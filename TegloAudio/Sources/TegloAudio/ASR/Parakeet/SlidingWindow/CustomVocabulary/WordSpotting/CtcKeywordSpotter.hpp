@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/ContextBiasingConstants.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/CustomVocabularyContext.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcDPAlgorithm.hpp"
+#include "TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcModels.hpp"
 #include "TegloAudio/Shared/AppLogger.hpp"
 
 namespace teglo {
@@ -54,9 +56,18 @@ public:
     static constexpr int64_t maxModelSamples = 240000;
     static constexpr int64_t chunkOverlapSamples = 32000;
 
-    explicit CtcKeywordSpotter(int64_t blankId) : blankId_(blankId) {}
+    /// Spotting with the mel and encoder models of `models`; `blankId` is the blank's class.
+    CtcKeywordSpotter(CtcModels models, int64_t blankId) : models_(std::move(models)), blankId_(blankId) {}
 
+    const CtcModels& models() const { return models_; }
     int64_t blankId() const { return blankId_; }
+
+    /// Runs the models over 16 kHz mono samples (windows of 15 s, 2 s overlap, for longer audio)
+    /// and spots every term in the rows. Throws ASRError processingFailed for model outputs it
+    /// cannot read, the runtime's errors unchanged, daxel::CancellationError on `stop`.
+    SpotKeywordsResult spotKeywordsWithLogProbs(const std::vector<float>& audioSamples,
+                                                const CustomVocabularyContext& customVocabulary,
+                                                std::optional<float> minScore, const std::stop_token& stop = {}) const;
 
     /// Spotting on rows the caller already has; never throws.
     SpotKeywordsResult spotKeywordsFromLogProbs(const LogProbs& logProbs, double frameDuration,
@@ -78,7 +89,7 @@ public:
 
     /// Joins the windows' rows: the overlap (2 s of frames at the first window's frame duration)
     /// averaged in the probability domain, the rest appended.
-    static CtcLogProbResult joinWindows(const std::vector<CtcLogProbResult>& windows, int64_t sampleCount);
+    static CtcLogProbResult joinWindows(std::vector<CtcLogProbResult> windows, int64_t sampleCount);
 
     /// The alignment threshold of a term of `tokenCount` tokens.
     static float threshold(std::optional<float> minScore, size_t tokenCount);
@@ -88,7 +99,15 @@ public:
     float blankBias = ContextBiasingConstants::blankBias;
 
 private:
+    /// The rows of one window of at most `maxModelSamples` samples.
+    CtcLogProbResult computeWindowLogProbs(const float* samples, int64_t count, const std::stop_token& stop) const;
+    CtcLogProbResult computeLogProbs(const std::vector<float>& samples, const std::stop_token& stop) const;
+    SpotKeywordsResult spotInRows(LogProbs rows, double frameDuration, const CustomVocabularyContext& customVocabulary,
+                                  std::optional<float> minScore) const;
+    static void logSoftmaxInPlace(LogProbs& rows, int64_t blankId, float temperature, float blankBias);
+
     AppLogger logger_{"CtcKeywordSpotter"};
+    CtcModels models_;
     int64_t blankId_;
 };
 
