@@ -40,6 +40,9 @@ TEST(FilePreviewContent, theExtensionChoosesTheKindInAnyCase) {
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(QString::fromStdString(at("Photo.PNG").string()), "PNG"));
     ASSERT_TRUE(picture.save(QString::fromStdString(at("scan.JpEg").string()), "JPEG"));
+    // Read through the image-format plugins.
+    ASSERT_TRUE(picture.save(QString::fromStdString(at("shot.webp").string()), "WEBP"));
+    ASSERT_TRUE(picture.save(QString::fromStdString(at("fax.tif").string()), "TIFF"));
     daxel::test::writePDF(at("Report.PDF"), 3);
     writeFile(at("fake.png"), "this is not an image at all");
     writeFile(at("broken.pdf"), "%PDF-1.4 this is not a real document at all");
@@ -54,6 +57,7 @@ TEST(FilePreviewContent, theExtensionChoosesTheKindInAnyCase) {
     };
     const Case cases[] = {
         {"Photo.PNG", Kind::image},         {"scan.JpEg", Kind::image},    {"Report.PDF", Kind::pdf},
+        {"shot.webp", Kind::image},         {"fax.tif", Kind::image},
         {"fake.png", Kind::unsupported},    {"broken.pdf", Kind::unsupported}, {"NOTES.TXT", Kind::text},
         {"README", Kind::text},             {"archive.zip", Kind::unsupported}, {"empty.txt", Kind::unsupported},
         {"missing.txt", Kind::unsupported},
