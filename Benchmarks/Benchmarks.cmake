@@ -120,3 +120,7 @@ target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
 # support's service fakes stand in for capture, the pipeline and the settings file.
 daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
 target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The display-top panel: dictation levels to the redrawn pill, the files tab's search and the
+# text preview's first frame, offscreen; its model runs on the UI tests' service fakes.
+daxel_benchmark(PanelBenchmark DaxelUI)
+target_include_directories(PanelBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
