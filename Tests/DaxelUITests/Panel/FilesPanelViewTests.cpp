@@ -238,6 +238,16 @@ TEST(FilesPanelView, aRowClickBrowsesAndPreviewsAndBackStepsBack) {
     EXPECT_TRUE(sheet.save("files-preview-text"));
     while (sheet.files->screen() != "shelf") sheet.files->goBack();
 
+    // Until its load has come back to main, a preview shows the progress indicator.
+    sheet.bench.engine->enter(sheet.bench.item("Beach.PNG")->storedPath);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last preview's items
+    EXPECT_EQ(sheet.files->previewKind(), "loading");
+    EXPECT_TRUE(sheet.named("loading")->isVisible());
+    EXPECT_FALSE(sheet.named("image")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.files->previewKind() == "image"; }));
+    EXPECT_FALSE(sheet.named("loading")->isVisible());
+    sheet.files->goBack();
+
     // Kept files from the shelf preview under their own name.
     struct Case {
         const char* name;
