@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::string_view markerStart = "[REDACTED:";
 
-std::string latin1ToUTF8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char c : bytes) Text::appendCodePoint(out, c);
-    return out;
-}
-
 std::optional<std::string> readPlain(const fs::path& url) {
     std::ifstream in(url, std::ios::binary);
     if (!in) return std::nullopt;
@@ -32,17 +25,9 @@ std::optional<std::string> readPlain(const fs::path& url) {
     if (in.bad()) return std::nullopt;
     if (bytes.substr(0, DropTextExtractor::zeroTestBytes).find('\0') != std::string::npos) return std::nullopt;
     if (Text::isValidUTF8(bytes)) return bytes;
-    return latin1ToUTF8(bytes);
+    return DropTextExtractor::latin1ToUTF8(bytes);
 }
 
-std::optional<RichDocumentFormat> richFormat(const std::string& extension) {
-    if (extension == "html" || extension == "htm") return RichDocumentFormat::html;
-    if (extension == "docx") return RichDocumentFormat::docx;
-    if (extension == "odt") return RichDocumentFormat::odt;
-    // An RTFD is a package whose body is an RTF file; kept as one file, it is read as RTF.
-    if (extension == "rtf" || extension == "rtfd") return RichDocumentFormat::rtf;
-    return std::nullopt;  // "doc" and "webarchive" have no reader here
-}
 
 }  // namespace
 
@@ -56,9 +41,25 @@ const std::set<std::string>& DropTextExtractor::plainExtensions() {
     return set;
 }
 
+std::optional<RichDocumentFormat> DropTextExtractor::richFormat(const std::string& extension) {
+    if (extension == "html" || extension == "htm") return RichDocumentFormat::html;
+    if (extension == "docx") return RichDocumentFormat::docx;
+    if (extension == "odt") return RichDocumentFormat::odt;
+    // An RTFD is a package whose body is an RTF file; kept as one file, it is read as RTF.
+    if (extension == "rtf" || extension == "rtfd") return RichDocumentFormat::rtf;
+    return std::nullopt;  // "doc" and "webarchive" have no reader here
+}
+
 const std::set<std::string>& DropTextExtractor::richExtensions() {
     static const std::set<std::string> set = {"rtf", "rtfd", "docx", "doc", "odt", "html", "htm", "webarchive"};
     return set;
+}
+
+std::string DropTextExtractor::latin1ToUTF8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char c : bytes) Text::appendCodePoint(out, c);
+    return out;
 }
 
 const std::set<std::string>& DropTextExtractor::skippedFolders() {

@@ -54,6 +54,12 @@ public:
     /// would split. None when the redactor fails.
     static std::optional<std::string> cappedRedacted(std::string_view trimmed, const CredentialRedactor& redactor);
 
+    /// The reader's format for a rich-text extension; none for one without a reader here.
+    static std::optional<RichDocumentFormat> richFormat(const std::string& extension);
+
+    /// Bytes read as ISO Latin-1, in UTF-8.
+    static std::string latin1ToUTF8(std::string_view bytes);
+
     /// The lower-cased extension after the name's last dot; empty without one (".env" has none).
     static std::string extensionOf(const std::filesystem::path& url);
 };

@@ -4,6 +4,8 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
 #include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
+#include "DaxelUI/StandIns/ReminderEngine.hpp"
+#include "DaxelUI/Views/Daxel/ReminderAlertAdapter.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
@@ -12,7 +14,13 @@
 #include "DaxelUITests/QtTestApplication.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlExpression>
+#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -23,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -243,6 +252,43 @@ TEST(PillContentsView, everyCaptureSymbolHasItsOwnGlyph) {
         EXPECT_NE(symbolGlyph(name), QString("•")) << name;
 }
 
+// Every symbol the panel's QML names (the capture symbols through the status) is drawn by a glyph
+// its font really holds.
+TEST(PillContentsView, everySymbolThePanelNamesDraws) {
+    daxel::test::QtTestApplication app;
+    std::set<QString> names{"circle.inset.filled", "pause.circle", "circle.dashed", "exclamationmark.circle"};
+    const QRegularExpression named(R"re((?:Symbol\s*\{[^}]*?\bname|\bsymbol):\s*"([^"]+)")re");
+    QDirIterator files(":/DaxelUI/Panel/qml", {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+    int scanned = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ++scanned;
+        for (const auto& match : named.globalMatch(QString::fromUtf8(file.readAll())))
+            names.insert(match.captured(1));
+    }
+    EXPECT_GT(scanned, 5);
+    EXPECT_TRUE(names.contains("bell.fill") && names.contains("tray.and.arrow.down.fill")) << "the scan finds names";
+    QQmlEngine engine;
+    auto preferences = std::make_shared<AccessibilityPreferences>();
+    PanelTheme::install(engine, preferences);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport \"qrc:/DaxelUI/Shared/qml\"\nSymbol {}", QUrl("qrc:/symbol-test.qml"));
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QObject> symbol(component.create());
+        ASSERT_TRUE(symbol) << component.errorString().toStdString();
+        symbol->setProperty("name", name);
+        ASSERT_TRUE(symbol->property("drawn").toBool());
+        const QString glyph = symbol->property("glyph").toString();
+        const QFontMetricsF metrics(symbol->property("font").value<QFont>());
+        for (char32_t c : glyph.toUcs4()) EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << uint32_t(c);
+    }
+    std::unique_ptr<QObject> unknown(component.create());
+    unknown->setProperty("name", "no.such.symbol");
+    EXPECT_FALSE(unknown->property("drawn").toBool());
+}
+
 namespace {
 
 
@@ -317,4 +363,170 @@ TEST(PillContentsView, theDictationPillShowsEachPhase) {
     ASSERT_EQ(loudBars.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(loudBars[i], expected[i], 1e-6);
     EXPECT_TRUE(sheet.save("pill-dictation"));
+}
+
+namespace {
+
+/// 17 March 2026, 08:00 UTC plus the given seconds.
+Date march17(double seconds = 0) { return Date::fromUnixSeconds(1773734400.0 + seconds); }
+
+TodoItem reminderItem(const std::string& title, std::optional<Date> dueAt = std::nullopt) {
+    TodoItem item;
+    item.id = UUID::make();
+    item.title = title;
+    item.dueAt = dueAt;
+    return item;
+}
+
+/// A reminder engine whose clock stands at 17 March 2026, 08:00 UTC, alerting `active` with
+/// `waiting` queued behind it, and the pill's adapter on it in US English and UTC.
+struct ReminderRig {
+    std::shared_ptr<FixedWallClock> clock = std::make_shared<FixedWallClock>(march17());
+    std::shared_ptr<ReminderEngine> engine;
+    std::unique_ptr<ReminderAlertAdapter> adapter;
+    ReminderRig(PillRig& pill, std::optional<TodoItem> active, std::vector<TodoItem> waiting = {}) {
+        engine = std::make_shared<ReminderEngine>(pill.fakes.container(), pill.status);
+        engine->clock = clock;
+        engine->active.set(std::move(active));
+        engine->waiting.set(std::move(waiting));
+        adapter = std::make_unique<ReminderAlertAdapter>(engine, "en_US", "UTC");
+    }
+};
+
+QString plainSpaces(QString text) { return text.replace(QChar(0x202F), ' ').replace(QChar(0x00A0), ' '); }
+
+}  // namespace
+
+TEST(PillContentsView, theReminderPillHeadsTitlesAndCountsTheWaitingOnes) {
+    daxel::test::QtTestApplication app;
+    PillRig pill(Capture::running, false, housingMetrics());
+    PillRig plain(Capture::running, false, plainMetrics());
+    ReminderRig none(pill, std::nullopt);
+    ReminderRig undated(pill, reminderItem("Call the dentist about Thursday"));
+    ReminderRig today(pill, reminderItem("Send the quarterly report to Ada", march17(6.5 * 3600)));
+    ReminderRig later(pill,
+                      reminderItem("Renew the passport before the trip to Lisbon, and book the photo appointment "
+                                   "at the shop on the corner that opens early",
+                                   march17(3 * 86400 + 4500)),
+                      {reminderItem("Water the plants"), reminderItem("Pay the electricity bill")});
+    Sheet sheet;
+    const std::string rows =
+        pillRow("none", "ReminderAlertContent { pill: p; reminder: r0 }", 300, 32 + 96) +
+        pillRow("noHousing", "ReminderAlertContent { pill: q; reminder: r0 }", 300, 26) +
+        pillRow("undated", "ReminderAlertContent { pill: p; reminder: r1 }", 300, 32 + 96) +
+        pillRow("today", "ReminderAlertContent { pill: p; reminder: r2 }", 300, 32 + 116) +
+        pillRow("later", "ReminderAlertContent { pill: q; reminder: r3 }", 300, 120);
+    ASSERT_TRUE(sheet.load("pill-reminder", rows,
+                           {{"p", pill.adapter.get()}, {"q", plain.adapter.get()}, {"r0", none.adapter.get()},
+                            {"r1", undated.adapter.get()}, {"r2", today.adapter.get()}, {"r3", later.adapter.get()}}));
+    EXPECT_FALSE(sheet.item("none", "alert")->isVisible()) << "only the housing band";
+    EXPECT_EQ(sheet.item("none", "housingBand")->height(), 32);
+    EXPECT_FALSE(sheet.item("noHousing", "alert")->isVisible());
+    EXPECT_EQ(sheet.item("noHousing", "housingBand")->height(), 0);
+
+    struct Case {
+        const char* pill;
+        const char* heading;
+        bool more;
+    };
+    const Case cases[] = {{"undated", "Reminder", false},
+                          {"today", "Reminder · 2:30 PM", false},
+                          {"later", "Reminder · Mar 20, 2026, 9:15 AM", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pill);
+        EXPECT_TRUE(sheet.item(c.pill, "alert")->isVisible());
+        EXPECT_EQ(plainSpaces(sheet.item(c.pill, "heading")->property("text").toString()), QString::fromUtf8(c.heading));
+        EXPECT_EQ(sheet.item(c.pill, "more")->isVisible(), c.more);
+    }
+    EXPECT_EQ(sheet.item("later", "more")->property("text").toString(), "+2 more");
+    auto* title = sheet.item("later", "title");
+    EXPECT_EQ(title->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(title->property("truncated").toBool());
+    EXPECT_TRUE(sheet.item("today", "bell")->property("drawn").toBool());
+    EXPECT_TRUE(sheet.save("pill-reminder"));
+}
+
+TEST(PillContentsView, theReminderActionsReachTheEngineWithTheAlertedItem) {
+    daxel::test::QtTestApplication app;
+    PillRig pill(Capture::running, false, housingMetrics());
+    std::vector<TodoItem> items;
+    for (const char* title : {"First", "Second", "Third", "Fourth", "Fifth"}) items.push_back(reminderItem(title));
+    ReminderRig rig(pill, items[0], {items.begin() + 1, items.end()});
+    Sheet sheet;
+    ASSERT_TRUE(sheet.load("pill-reminder-actions", pillRow("alert", "ReminderAlertContent { pill: p; reminder: r }", 300, 32 + 96),
+                           {{"p", pill.adapter.get()}, {"r", rig.adapter.get()}}));
+    const auto click = [&](QQuickItem* item) {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(sheet.view.get(), Qt::LeftButton, {}, centre.toPoint());
+    };
+    const auto title = [&] { return sheet.item("alert", "title")->property("text").toString(); };
+
+    click(sheet.item("alert", "done"));
+    ASSERT_EQ(rig.engine->completed.size(), 1u);
+    EXPECT_EQ(rig.engine->completed[0].id, items[0].id);
+    EXPECT_EQ(title(), "Second") << "the next waiting one is alerted";
+
+    // Each snooze choice snoozes the reminder alerted at the moment of the click for its period;
+    // tomorrow morning from 08:00 UTC is 09:00 of the next day.
+    auto* menu = sheet.view->rootObject()->findChild<QObject*>("snoozeMenu");
+    ASSERT_TRUE(menu);
+    const double periods[] = {600, 3600, 25 * 3600};
+    for (int choice = 0; choice < 3; ++choice) {
+        SCOPED_TRACE(choice);
+        click(sheet.item("alert", "snooze"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, choice));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->property("text").toString(), rig.adapter->snoozeTitles()[choice]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->width() > 0; }));
+        click(entry);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }));
+        ASSERT_EQ(rig.engine->snoozed.size(), std::size_t(choice + 1));
+        EXPECT_EQ(rig.engine->snoozed.back().first.id, items[1 + choice].id);
+        EXPECT_DOUBLE_EQ(rig.engine->snoozed.back().second, periods[choice]);
+    }
+    EXPECT_EQ(rig.adapter->snoozeTitles(), (QStringList{"In 10 minutes", "In 1 hour", "Tomorrow morning"}));
+
+    click(sheet.item("alert", "dismiss"));
+    ASSERT_EQ(rig.engine->dismissed.size(), 1u);
+    EXPECT_EQ(rig.engine->dismissed[0].id, items[4].id);
+    EXPECT_FALSE(sheet.item("alert", "alert")->isVisible()) << "none left";
+    // The pointer leaves; the Dismiss tooltip has closed before the window goes.
+    auto* dismiss = sheet.item("alert", "dismiss");
+    QTest::mouseMove(sheet.view.get(), QPoint(1, 1));
+    QQmlExpression tip(qmlContext(dismiss), dismiss, "ToolTip.toolTip.visible");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.evaluate().toBool(); }));
+    EXPECT_TRUE(sheet.save("pill-reminder-actions"));
+
+    // With nothing alerted the actions do nothing.
+    rig.adapter->done();
+    rig.adapter->snooze(0);
+    rig.adapter->dismiss();
+    EXPECT_EQ(rig.engine->completed.size(), 1u);
+    EXPECT_EQ(rig.engine->snoozed.size(), 3u);
+    EXPECT_EQ(rig.engine->dismissed.size(), 1u);
+}
+
+TEST(PillContentsView, theDropPillSaysDropToSaveBelowTheBand) {
+    daxel::test::QtTestApplication app;
+    PillRig housing(Capture::running, false, housingMetrics());
+    PillRig plain(Capture::running, false, plainMetrics());
+    Sheet sheet;
+    const std::string rows = pillRow("housing", "DropPillContent { pill: a }", 300, 32 + 44) +
+                             pillRow("plain", "DropPillContent { pill: b }", 300, 44);
+    ASSERT_TRUE(sheet.load("pill-drop", rows, {{"a", housing.adapter.get()}, {"b", plain.adapter.get()}}));
+    for (const char* name : {"housing", "plain"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(sheet.item(name, "label")->property("text").toString(), "Drop to save");
+        EXPECT_TRUE(sheet.item(name, "tray")->property("drawn").toBool());
+        auto* row = sheet.item(name, "row");
+        const double band = sheet.item(name, "housingBand")->height();
+        const QPointF top = row->mapToItem(sheet.item(name, "housingBand"), QPointF(0, 0));
+        EXPECT_NEAR(top.y() + row->height() / 2, band + (sheet.view->rootObject()->findChild<QQuickItem*>(name)->height() - band) / 2, 0.5)
+            << "centred below the band";
+    }
+    EXPECT_EQ(sheet.item("housing", "housingBand")->height(), 32);
+    EXPECT_TRUE(sheet.save("pill-drop"));
 }

@@ -1,8 +1,10 @@
 #include "DaxelUI/Views/Daxel/AlertPillText.hpp"
 
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelUI/Presentation/DisplayText.hpp"
 
 #include <unicode/calendar.h>
+#include <unicode/timezone.h>
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +17,35 @@ constexpr std::size_t tailLength = 46;
 constexpr std::array<double, 5> barWeights{0.45, 0.8, 1.0, 0.7, 0.5};
 constexpr double dayMilliseconds = 86'400'000;
 }  // namespace
+
+namespace {
+
+/// Whether two instants fall on the same day of a Gregorian calendar in the zone given (the
+/// user's when empty).
+bool sameCalendarDay(Date a, Date b, std::string_view timeZone) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> cal(
+        timeZone.empty()
+            ? icu::Calendar::createInstance(status)
+            : icu::Calendar::createInstance(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(std::string(timeZone))),
+                                            status));
+    if (U_FAILURE(status) || !cal) return false;
+    const auto day = [&](Date d) {
+        cal->setTime(d.unixSeconds() * 1000, status);
+        return std::pair{cal->get(UCAL_EXTENDED_YEAR, status), cal->get(UCAL_DAY_OF_YEAR, status)};
+    };
+    const auto first = day(a);
+    const auto second = day(b);
+    return U_SUCCESS(status) && first == second;
+}
+
+}  // namespace
+
+std::string heading(std::optional<Date> dueAt, Date now, std::string_view locale, std::string_view timeZone) {
+    if (!dueAt) return "Reminder";
+    return "Reminder \u00B7 " + (sameCalendarDay(*dueAt, now, timeZone) ? DisplayText::time(*dueAt, locale, timeZone)
+                                                                         : DisplayText::timestamp(*dueAt, locale, timeZone));
+}
 
 std::optional<std::string> liveText(std::string_view partial) {
     if (partial.empty()) return std::nullopt;

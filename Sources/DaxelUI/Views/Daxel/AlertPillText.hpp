@@ -1,6 +1,6 @@
 #pragma once
-// The rules behind the reminder and dictation pills: the live words while listening, the heights
-// of the level bars and the snooze until tomorrow morning.
+// The rules behind the reminder and dictation pills: the reminder's heading, the live words while
+// listening, the heights of the level bars and the snooze until tomorrow morning.
 
 #include "DaxelCore/Support/Date.hpp"
 
@@ -16,6 +16,11 @@ class Calendar;
 U_NAMESPACE_END
 
 namespace daxel::ui::AlertPillText {
+
+/// "Reminder", or "Reminder · " and the due time: the short time alone when it falls on the same
+/// calendar day as `now`, else the medium date and the short time. `locale` and `timeZone` as in
+/// DisplayText (empty: the user's).
+std::string heading(std::optional<Date> dueAt, Date now, std::string_view locale = {}, std::string_view timeZone = {});
 
 /// The words recognised so far as the pill shows them: whole under 49 characters, else "…" and
 /// the last 46; none when nothing was recognised yet (the pill then says "Listening…").

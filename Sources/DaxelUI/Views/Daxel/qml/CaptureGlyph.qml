@@ -1,13 +1,14 @@
 import QtQuick
 import Daxel.Panel
+import "qrc:/DaxelUI/Shared/qml"
 
 // The symbol of the capture status, in the warning colour while capture waits for permission.
-Text {
+Symbol {
     required property var pill
-    text: pill.symbolGlyph
-    font.family: DaxelTheme.bodyFont.family
-    font.pixelSize: 10
-    font.weight: Font.DemiBold
+    name: pill.symbolName
+    size: 10
+    weight: Font.DemiBold
     color: pill.needsPermission ? DaxelTheme.warning : DaxelTheme.secondaryText
+    Accessible.ignored: false
     Accessible.name: pill.captureTitle
 }

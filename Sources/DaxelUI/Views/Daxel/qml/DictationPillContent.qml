@@ -1,6 +1,7 @@
 import QtQuick
 import Daxel.Panel
 import "qrc:/DaxelUI/MainWindow/qml"
+import "qrc:/DaxelUI/Shared/qml"
 
 // The dictation pill below the housing band: the mark, then what the phase shows.
 Item {
@@ -45,10 +46,10 @@ Item {
             elide: Text.ElideLeft
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        Symbol {
             objectName: "checkmark"
             visible: root.dictation.phase === "inserted"
-            text: "✓"; font.pixelSize: 11; font.weight: Font.DemiBold; color: DaxelTheme.accent
+            name: "checkmark"; size: 11; weight: Font.DemiBold; color: DaxelTheme.accent
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
@@ -58,10 +59,10 @@ Item {
             font: DaxelTheme.bodyFont; color: DaxelTheme.primaryText
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        Symbol {
             objectName: "warningSymbol"
             visible: root.dictation.phase === "failed"
-            text: "!"; font.pixelSize: 12; color: DaxelTheme.warning
+            name: "exclamationmark.circle"; size: 12; color: DaxelTheme.warning
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {

@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import Daxel.Panel
+import "qrc:/DaxelUI/Shared/qml"
+
+// The files tab: the kept items with a search, a browsed folder, or a previewed file, as the
+// dropped-files engine's state chooses. Its only state of its own is the search text.
+Item {
+    id: panel
+    required property var files
+
+    component BackBar: Row {
+        id: bar
+        property string title: ""
+        x: 14; width: panel.width - 28; height: 16 + 12
+        spacing: 6
+        AbstractButton {
+            objectName: "back"
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: wording.forDisplay("Back")
+            background: Item {}
+            contentItem: Row {
+                spacing: 3
+                Symbol { name: "chevron.left"; size: 11; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: wording.forDisplay("Back"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText }
+            }
+            onClicked: panel.files.goBack()
+        }
+        Text {
+            objectName: "backTitle"
+            width: bar.width - 60
+            text: bar.title
+            font: DaxelTheme.captionFont; color: DaxelTheme.tertiaryText
+            elide: Text.ElideLeft
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    // Preview screen.
+    Item {
+        objectName: "previewScreen"
+        visible: panel.files.screen === "preview"
+        anchors.fill: parent
+        BackBar { id: previewBar; title: panel.files.backTitle }
+        Loader {
+            y: previewBar.height
+            width: parent.width; height: parent.height - y
+            active: parent.visible
+            sourceComponent: FilePreview { files: panel.files }
+        }
+    }
+
+    // Folder screen.
+    Item {
+        objectName: "folderScreen"
+        visible: panel.files.screen === "folder"
+        anchors.fill: parent
+        BackBar { id: folderBar; title: panel.files.backTitle }
+        ListView {
+            objectName: "entries"
+            visible: count > 0
+            x: 8; y: folderBar.height
+            width: parent.width - 16; height: parent.height - y - 8
+            clip: true
+            spacing: 2
+            model: parent.visible ? panel.files.entries : []
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: EntryRow {
+                required property var modelData
+                width: ListView.view.width
+                files: panel.files
+                entry: modelData
+            }
+        }
+        Text {
+            objectName: "emptyFolder"
+            visible: panel.files.entries.length === 0
+            anchors.centerIn: parent
+            text: wording.forDisplay("This folder is empty.")
+            font: DaxelTheme.bodyFont; color: DaxelTheme.secondaryText
+        }
+    }
+
+    // Shelf screen.
+    Item {
+        objectName: "shelfScreen"
+        visible: panel.files.screen === "shelf"
+        anchors.fill: parent
+        Row {
+            id: search
+            x: 14; width: parent.width - 28; height: 20 + 16
+            spacing: 8
+            Symbol {
+                name: "magnifyingglass"; size: 11
+                color: DaxelTheme.tertiaryText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            TextField {
+                id: field
+                objectName: "search"
+                width: search.width - 11 - openFolder.width - 16 - 6
+                anchors.verticalCenter: parent.verticalCenter
+                placeholderText: wording.forDisplay("Search your files")
+                placeholderTextColor: DaxelTheme.tertiaryText
+                font: DaxelTheme.bodyFont
+                color: DaxelTheme.primaryText
+                background: Item {}
+                text: panel.files.query
+                onTextEdited: panel.files.query = text
+            }
+            AbstractButton {
+                id: openFolder
+                objectName: "openFolder"
+                hoverEnabled: true
+                anchors.verticalCenter: parent.verticalCenter
+                ToolTip.visible: hovered
+                ToolTip.text: wording.forDisplay("Show the corvan-daxel folder in Finder")
+                Accessible.name: wording.forDisplay("Open folder")
+                background: Item {}
+                contentItem: Row {
+                    spacing: 4
+                    Symbol { name: "folder"; size: 11; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: wording.forDisplay("Open folder"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText }
+                }
+                onClicked: panel.files.openFolder()
+            }
+        }
+        ListView {
+            objectName: "rows"
+            visible: count > 0
+            x: 8; y: search.height
+            width: parent.width - 16; height: parent.height - y - 8
+            clip: true
+            spacing: 2
+            model: panel.files.rows
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: FileRow {
+                required property var modelData
+                width: ListView.view.width
+                files: panel.files
+                item: modelData
+            }
+        }
+        Column {
+            objectName: "emptyState"
+            visible: panel.files.rows.length === 0
+            x: 24; width: parent.width - 48
+            y: search.height + (parent.height - search.height - height) / 2
+            spacing: 8
+            Symbol {
+                name: "tray.and.arrow.down"; size: 22
+                color: DaxelTheme.tertiaryText
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Text {
+                objectName: "emptyText"
+                width: parent.width
+                text: panel.files.emptyText
+                font: DaxelTheme.bodyFont; color: DaxelTheme.secondaryText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+}

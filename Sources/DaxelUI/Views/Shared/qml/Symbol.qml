@@ -1,0 +1,39 @@
+import QtQuick
+import Daxel.Panel
+
+// A system symbol by name, drawn as a glyph of the theme's sans family. A name without a glyph
+// draws nothing (and `drawn` is false).
+Text {
+    id: symbol
+    property string name: ""
+    property real size: 11
+    property int weight: Font.Normal
+    readonly property var glyphs: ({
+        "bell.fill": "\u266A",
+        "checkmark": "\u2713",
+        "xmark": "\u2715",
+        "tray.and.arrow.down": "\u21A7",
+        "tray.and.arrow.down.fill": "\u2B07",
+        "magnifyingglass": "\u26B2",
+        "magnifyingglass.circle": "\u2299",
+        "folder": "\u25B0",
+        "trash": "\u232B",
+        "chevron.left": "\u2039",
+        "chevron.right": "\u203A",
+        "arrow.up.forward.app": "\u2197",
+        "hand.draw": "\u261D",
+        "doc": "\u25A4",
+        "exclamationmark.circle": "!",
+        "circle.inset.filled": "\u25C9",
+        "pause.circle": "\u2016",
+        "circle.dashed": "\u25CC"
+    })
+    readonly property string glyph: glyphs[name] !== undefined ? glyphs[name] : ""
+    readonly property bool drawn: glyph.length > 0
+    text: glyph
+    font.family: DaxelTheme.bodyFont.family
+    font.pixelSize: size
+    font.weight: weight
+    color: DaxelTheme.secondaryText
+    Accessible.ignored: true
+}

@@ -1,0 +1,284 @@
+// The files tab drawn by Qt Quick over a real dropped-files engine and drop vault: the shelf
+// (empty, with kept items, with a search that matches none), a browsed folder, and previews of
+// an image, a PDF, a long text and a file without preview. Each screen is saved as a PNG.
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/Views/Daxel/FilesPanelAdapter.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+
+#include "DaxelUITests/Panel/DropBench.hpp"
+#include "DaxelUITests/Panel/DropFixtures.hpp"
+#include "DaxelUITests/QtTestApplication.hpp"
+
+#include <QCoreApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace daxel;
+using namespace daxel::ui;
+using namespace daxel::test;
+using daxel::testing::writeFile;
+
+namespace {
+
+/// The files tab, 360 × 440, over the bench's engine.
+struct FilesSheet {
+    DropBench bench;
+    std::shared_ptr<DropEngine> engine;
+    std::unique_ptr<FilesPanelAdapter> files;
+    std::shared_ptr<AccessibilityPreferences> preferences = std::make_shared<AccessibilityPreferences>();
+    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+
+    FilesSheet() {
+        engine = std::shared_ptr<DropEngine>(bench.engine.get(), [](DropEngine*) {});
+        files = std::make_unique<FilesPanelAdapter>(engine, bench.clock);
+    }
+    ~FilesSheet() {
+        // The scene goes first and one more frame is drawn, so the renderer frees the icons'
+        // textures; animations the panel started are finished off with the events still queued
+        // for them before the application goes.
+        view->setSource(QUrl());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)view->grabWindow();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        files.reset();
+    }
+    bool load() {
+        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
+        std::filesystem::create_directories(dir);
+        const auto source = dir / "files-panel.qml";
+        std::ofstream(source) << "import QtQuick\nimport \"qrc:/DaxelUI/Panel/qml\"\n"
+                                 "Rectangle { width: 360; height: 440; color: \"black\"\n"
+                                 "FilesPanel { objectName: \"panel\"; anchors.fill: parent; files: filesModel } }\n";
+        PanelTheme::install(*view->engine(), preferences);
+        FilesPanelAdapter::install(*view->engine());
+        PlatformWordingAdapter::install(*view->rootContext());
+        view->rootContext()->setContextProperty("filesModel", files.get());
+        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+        if (view->status() != QQuickView::Ready) return false;
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get());
+    }
+    QQuickItem* named(const char* name) const { return view->rootObject()->findChild<QQuickItem*>(name); }
+    /// The shelf's row of the kept item, or the folder's row of the entry, with that name.
+    QQuickItem* row(const QString& name) const { return rowUnder(view->rootObject(), name); }
+    /// Delegates hang in the visual tree only, so the search walks child items.
+    static QQuickItem* rowUnder(QQuickItem* item, const QString& name) {
+        const QVariant data = item->property("item").isValid() ? item->property("item") : item->property("entry");
+        if (data.isValid() && data.toMap().value("name").toString() == name && item->isVisible()) return item;
+        for (auto* child : item->childItems())
+            if (auto* found = rowUnder(child, name)) return found;
+        return nullptr;
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] {
+            bench.main.drainUntilIdle();
+            return done();
+        }, 20'000);
+    }
+    void click(QQuickItem* item) {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        bench.main.drainUntilIdle();
+    }
+    /// Moves the pointer over the item's left part, from outside it.
+    void hover(QQuickItem* item) {
+        QTest::mouseMove(view.get(), QPoint(view->width() - 2, view->height() - 2));
+        QTest::mouseMove(view.get(), item->mapToScene(QPointF(20, item->height() / 2)).toPoint());
+    }
+    /// The pointer leaves the panel; the tooltip it opened has closed.
+    void leave() {
+        QTest::mouseMove(view.get(), QPoint(view->width() - 2, view->height() - 2));
+        auto* button = named("openFolder");
+        QQmlExpression tip(qmlContext(button), button, "ToolTip.toolTip.visible");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.evaluate().toBool(); }));
+    }
+    bool save(const std::string& name) const {
+        const QImage picture = view->grabWindow();
+        return !picture.isNull() &&
+               picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()), "PNG");
+    }
+    QString text(const char* name) const { return named(name)->property("text").toString(); }
+};
+
+}  // namespace
+
+TEST(FilesPanelView, theShelfListsSearchesAndRemovesKeptItems) {
+    daxel::test::QtTestApplication app;
+    FilesSheet sheet;
+    ASSERT_TRUE(sheet.load());
+    EXPECT_EQ(sheet.files->screen(), "shelf");
+    EXPECT_TRUE(sheet.named("emptyState")->isVisible());
+    EXPECT_EQ(sheet.text("emptyText"), "Drop files or folders on the daxel to keep them here.");
+    EXPECT_TRUE(sheet.save("files-shelf-empty"));
+
+    writeFile(sheet.bench.source("notes.txt"), noteText);
+    writeFile(sheet.bench.source("project/README.md"), noteText);
+    writeFile(sheet.bench.source("project/src/main.c"), "int main(void) { return 0; }\n");
+    sheet.bench.engine->drop({fileURL(sheet.bench.source("notes.txt")), fileURL(sheet.bench.source("project"))});
+    ASSERT_TRUE(sheet.waitFor([&] {
+        const auto& items = *sheet.bench.engine->items;
+        return items.size() == 2 && items[0].learnedFileCount > 0 && items[1].learnedFileCount > 0 && sheet.row("notes.txt");
+    }));
+    EXPECT_FALSE(sheet.named("emptyState")->isVisible());
+    auto* notes = sheet.row("notes.txt");
+    auto* project = sheet.row("project");
+    ASSERT_TRUE(notes && project);
+    const QString projectDetail = project->findChild<QQuickItem*>("detail")->property("text").toString();
+    EXPECT_TRUE(projectDetail.startsWith(QString::fromUtf8("2 files · "))) << projectDetail.toStdString();
+    EXPECT_TRUE(projectDetail.endsWith(QString::fromUtf8(" · in memory"))) << projectDetail.toStdString();
+    EXPECT_EQ(notes->findChild<QObject*>("drag")->property("uri").toString(),
+              QUrl::fromLocalFile(QString::fromStdString(sheet.bench.item("notes.txt")->storedPath)).toString())
+        << "the kept copy is dragged";
+
+    // The hover buttons show only on the row under the pointer.
+    sheet.hover(notes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes->findChild<QQuickItem*>("hoverActions")->isVisible(); }));
+    EXPECT_FALSE(project->findChild<QQuickItem*>("hoverActions")->isVisible());
+    EXPECT_TRUE(sheet.save("files-shelf"));
+
+    // A search in capitals finds part of a name; one that matches nothing says so.
+    auto* search = sheet.named("search");
+    search->forceActiveFocus();
+    const auto type = [&](const char* keys) {
+        for (const char* k = keys; *k; ++k) QTest::keyClick(sheet.view.get(), *k);
+    };
+    type("PROJ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row("project") && !sheet.row("notes.txt"); }));
+    type("zz");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.named("emptyState")->isVisible(); }));
+    EXPECT_EQ(sheet.text("emptyText"), "No files match.");
+    EXPECT_TRUE(sheet.save("files-shelf-nomatch"));
+    sheet.files->setQuery("  ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row("project") && sheet.row("notes.txt"); }));
+
+    // "Remove copy" from the hover button removes at once, without asking.
+    notes = sheet.row("notes.txt");
+    sheet.hover(notes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes->findChild<QQuickItem*>("hoverActions")->isVisible(); }));
+    sheet.click(notes->findChild<QQuickItem*>("remove"));
+    const bool removed = sheet.waitFor([&] { return sheet.bench.engine->items->size() == 1 && !sheet.row("notes.txt"); });
+    ASSERT_TRUE(removed) << sheet.bench.engine->items->size() << " " << sheet.bench.vault->list().size() << " "
+                         << (sheet.row("notes.txt") != nullptr);
+    EXPECT_TRUE(sheet.row("project"));
+    sheet.leave();
+}
+
+TEST(FilesPanelView, aRowClickBrowsesAndPreviewsAndBackStepsBack) {
+    daxel::test::QtTestApplication app;
+    FilesSheet sheet;
+    ASSERT_TRUE(sheet.load());
+    writeFile(sheet.bench.source("project/README.md"), noteText);
+    writeFile(sheet.bench.source("project/docs/guide.txt"), noteText);
+    writeFile(sheet.bench.source("project/long.txt"), std::string(400'000, 'x') + "\nthe rest");
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    std::filesystem::create_directories(sheet.bench.source(""));
+    ASSERT_TRUE(picture.save(QString::fromStdString(sheet.bench.source("Beach.PNG").string()), "PNG"));
+    daxel::test::writePDF(sheet.bench.source("report.pdf"), 2);
+    writeFile(sheet.bench.source("archive.zip"), "PK not a preview");
+    sheet.bench.engine->drop({fileURL(sheet.bench.source("project")), fileURL(sheet.bench.source("Beach.PNG")),
+                              fileURL(sheet.bench.source("report.pdf")), fileURL(sheet.bench.source("archive.zip"))});
+    const bool arrived = sheet.waitFor([&] { return sheet.bench.engine->items->size() == 4 && sheet.row("project"); });
+    ASSERT_TRUE(arrived) << sheet.bench.engine->items->size() << " " << sheet.files->rows().size() << " "
+                         << sheet.named("rows")->property("count").toInt() << " " << sheet.bench.sentences.size();
+
+    // A kept folder opens as a listing: folders first with a chevron, files with their size.
+    sheet.click(sheet.row("project"));
+    ASSERT_EQ(sheet.files->screen(), "folder");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row("docs") && sheet.row("README.md"); }));
+    EXPECT_EQ(sheet.files->backTitle(), "project");
+    auto* docs = sheet.row("docs");
+    auto* readme = sheet.row("README.md");
+    EXPECT_TRUE(docs->findChild<QQuickItem*>("chevron")->isVisible());
+    EXPECT_FALSE(docs->findChild<QQuickItem*>("size")->isVisible());
+    EXPECT_FALSE(readme->findChild<QQuickItem*>("chevron")->isVisible());
+    EXPECT_EQ(readme->findChild<QQuickItem*>("size")->property("text").toString(), QString::fromUtf8("60 bytes"));
+    EXPECT_LT(docs->y(), readme->y());
+    const auto menuCount = [](QQuickItem* row) {
+        return row->findChild<QObject*>("entryMenu")->property("count").toInt();
+    };
+    EXPECT_EQ(menuCount(docs), 2) << "no \"Open in its app\" for a folder";
+    EXPECT_EQ(menuCount(readme), 3);
+    EXPECT_TRUE(sheet.save("files-folder"));
+
+    // Down into a sub-folder, a file there previews under the breadcrumb; Back steps out again.
+    sheet.click(docs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row("guide.txt"); }));
+    EXPECT_EQ(sheet.files->backTitle(), "project/docs");
+    sheet.click(sheet.row("guide.txt"));
+    ASSERT_EQ(sheet.files->screen(), "preview");
+    EXPECT_EQ(sheet.files->backTitle(), "project/docs/guide.txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.files->previewKind() == "text"; }));
+    sheet.click(sheet.named("back"));
+    EXPECT_EQ(sheet.files->screen(), "folder");
+    EXPECT_EQ(sheet.files->backTitle(), "project/docs");
+
+    // The long text shows its first part and the note.
+    sheet.click(sheet.view->rootObject()->findChildren<QQuickItem*>("back").at(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row("long.txt"); }));
+    sheet.click(sheet.row("long.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.files->previewKind() == "text"; }));
+    EXPECT_EQ(sheet.files->backTitle(), "project/long.txt");
+    EXPECT_EQ(sheet.files->previewText().size(), 400'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.named("truncatedNote")->isVisible(); }));
+    EXPECT_EQ(sheet.text("truncatedNote"), "Showing the first part. Open the file for the rest.");
+    EXPECT_TRUE(sheet.save("files-preview-text"));
+    while (sheet.files->screen() != "shelf") sheet.files->goBack();
+
+    // Until its load has come back to main, a preview shows the progress indicator.
+    sheet.bench.engine->enter(sheet.bench.item("Beach.PNG")->storedPath);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last preview's items
+    EXPECT_EQ(sheet.files->previewKind(), "loading");
+    EXPECT_TRUE(sheet.named("loading")->isVisible());
+    EXPECT_FALSE(sheet.named("image")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.files->previewKind() == "image"; }));
+    EXPECT_FALSE(sheet.named("loading")->isVisible());
+    sheet.files->goBack();
+
+    // Kept files from the shelf preview under their own name.
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* png;
+    };
+    const Case cases[] = {{"Beach.PNG", "image", "files-preview-image"},
+                          {"report.pdf", "pdf", "files-preview-pdf"},
+                          {"archive.zip", "unsupported", "files-preview-unsupported"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row(c.name); }));
+        sheet.click(sheet.row(c.name));
+        ASSERT_EQ(sheet.files->screen(), "preview");
+        EXPECT_EQ(sheet.files->backTitle(), c.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.files->previewKind() == c.kind; }));
+        auto* shown = sheet.named(c.kind);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }));
+        EXPECT_EQ(sheet.named("name")->property("text").toString(), c.name);
+        EXPECT_TRUE(sheet.save(c.png));
+        sheet.click(sheet.named("back"));
+        EXPECT_EQ(sheet.files->screen(), "shelf");
+    }
+    EXPECT_EQ(sheet.files->pageCount(), 0) << "the preview went with Back";
+
+    // The header's actions reach the workspace with the previewed file.
+    sheet.click(sheet.row("archive.zip"));
+    const auto kept = sheet.bench.item("archive.zip")->storedPath;
+    sheet.click(sheet.named("open"));
+    sheet.click(sheet.named("reveal"));
+    EXPECT_EQ(sheet.bench.workspace->calls, (std::vector<std::string>{"open " + kept, "reveal " + kept}));
+    sheet.leave();
+}
