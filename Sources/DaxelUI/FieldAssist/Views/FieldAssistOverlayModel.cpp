@@ -29,6 +29,9 @@ void FieldAssistOverlayModel::setPresentation(const FieldAssistPresentation& pre
 void FieldAssistOverlayModel::setIsShown(bool shown) {
     if (store(isShown_, shown)) Q_EMIT isShownChanged();
 }
+void FieldAssistOverlayModel::setAnimatesShown(bool animates) {
+    if (store(animatesShown_, animates)) Q_EMIT animatesShownChanged();
+}
 void FieldAssistOverlayModel::setIsHovered(bool hovered) {
     if (store(isHovered_, hovered)) Q_EMIT isHoveredChanged();
 }

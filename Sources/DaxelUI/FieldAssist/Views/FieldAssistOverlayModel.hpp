@@ -18,6 +18,8 @@ class FieldAssistOverlayModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString markStyle READ markStyle NOTIFY presentationChanged)
     Q_PROPERTY(bool isShown READ isShown NOTIFY isShownChanged)
+    /// Whether the last change of `isShown` is to be animated (the overlay's show and hide).
+    Q_PROPERTY(bool animatesShown READ animatesShown NOTIFY animatesShownChanged)
     Q_PROPERTY(bool isHovered READ isHovered NOTIFY isHoveredChanged)
     Q_PROPERTY(bool isPressed READ isPressed NOTIFY isPressedChanged)
     Q_PROPERTY(bool chipLeading READ chipLeading NOTIFY accessoryEdgeChanged)
@@ -33,6 +35,8 @@ public:
     void setPresentation(const FieldAssistPresentation& presentation);
     bool isShown() const { return isShown_; }
     void setIsShown(bool shown);
+    bool animatesShown() const { return animatesShown_; }
+    void setAnimatesShown(bool animates);
     bool isHovered() const { return isHovered_; }
     void setIsHovered(bool hovered);
     bool isPressed() const { return isPressed_; }
@@ -53,6 +57,7 @@ public:
 Q_SIGNALS:
     void presentationChanged();
     void isShownChanged();
+    void animatesShownChanged();
     void isHoveredChanged();
     void isPressedChanged();
     void accessoryEdgeChanged();
@@ -62,6 +67,7 @@ Q_SIGNALS:
 private:
     FieldAssistPresentation presentation_;
     bool isShown_ = false;
+    bool animatesShown_ = false;
     bool isHovered_ = false;
     bool isPressed_ = false;
     FieldAssistAccessoryEdge accessoryEdge_ = FieldAssistAccessoryEdge::leading;

@@ -20,6 +20,8 @@ namespace {
 int toMilliseconds(double seconds) { return int(std::lround(seconds * 1000)); }
 
 qreal pressCurve(qreal p) { return FieldAssistStyle::press().value(p); }
+qreal appearCurve(qreal p) { return FieldAssistStyle::appear().value(p); }
+qreal reducedAppearCurve(qreal p) { return FieldAssistStyle::reducedAppear().value(p); }
 qreal chipCurve(qreal p) { return FieldAssistStyle::chip(false).value(p); }
 qreal successHideCurve(qreal p) { return DaxelMotion::spring(0.3).value(p); }
 qreal reducedMotionCurve(qreal p) { return DaxelMotion::reduced().value(p); }
@@ -93,6 +95,12 @@ QFont FieldAssistStyleObject::symbolFont() const { return systemFont(9, QFont::D
 QString FieldAssistStyleObject::glyph(const QString& symbolName) const { return symbolGlyph(symbolName.toStdString()); }
 int FieldAssistStyleObject::pressDuration() const { return toMilliseconds(FieldAssistStyle::press().duration); }
 QEasingCurve FieldAssistStyleObject::pressEasing() const { return customCurve(&pressCurve); }
+int FieldAssistStyleObject::appearDuration() const { return toMilliseconds(FieldAssistStyle::appear().duration); }
+QEasingCurve FieldAssistStyleObject::appearEasing() const { return customCurve(&appearCurve); }
+int FieldAssistStyleObject::reducedAppearDuration() const {
+    return toMilliseconds(FieldAssistStyle::reducedAppear().duration);
+}
+QEasingCurve FieldAssistStyleObject::reducedAppearEasing() const { return customCurve(&reducedAppearCurve); }
 int FieldAssistStyleObject::chipDuration() const { return toMilliseconds(FieldAssistStyle::chip(false).duration); }
 QEasingCurve FieldAssistStyleObject::chipEasing() const { return customCurve(&chipCurve); }
 int FieldAssistStyleObject::successHideDuration() const { return toMilliseconds(DaxelMotion::spring(0.3).duration); }

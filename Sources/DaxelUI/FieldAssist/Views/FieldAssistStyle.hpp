@@ -54,6 +54,10 @@ class FieldAssistStyleObject final : public QObject {
     Q_PROPERTY(QFont symbolFont READ symbolFont CONSTANT)
     Q_PROPERTY(int pressDuration READ pressDuration CONSTANT)
     Q_PROPERTY(QEasingCurve pressEasing READ pressEasing CONSTANT)
+    Q_PROPERTY(int appearDuration READ appearDuration CONSTANT)
+    Q_PROPERTY(QEasingCurve appearEasing READ appearEasing CONSTANT)
+    Q_PROPERTY(int reducedAppearDuration READ reducedAppearDuration CONSTANT)
+    Q_PROPERTY(QEasingCurve reducedAppearEasing READ reducedAppearEasing CONSTANT)
     Q_PROPERTY(int chipDuration READ chipDuration CONSTANT)
     Q_PROPERTY(QEasingCurve chipEasing READ chipEasing CONSTANT)
     Q_PROPERTY(int successHideDuration READ successHideDuration CONSTANT)
@@ -72,6 +76,10 @@ public:
     Q_INVOKABLE QString glyph(const QString& symbolName) const;
     int pressDuration() const;
     QEasingCurve pressEasing() const;
+    int appearDuration() const;
+    QEasingCurve appearEasing() const;
+    int reducedAppearDuration() const;
+    QEasingCurve reducedAppearEasing() const;
     int chipDuration() const;
     QEasingCurve chipEasing() const;
     int successHideDuration() const;

@@ -33,6 +33,18 @@ Item {
         anchors.fill: parent
         opacity: root.model.isShown ? 1 : 0
         scale: root.model.isShown || root.reduceMotion ? 1 : 0.92
+        // The overlay's show and hide: the appear spring, or a short ease out under Reduce Motion.
+        Behavior on opacity {
+            enabled: root.model.animatesShown
+            NumberAnimation {
+                duration: root.reduceMotion ? FieldAssistStyle.reducedAppearDuration : FieldAssistStyle.appearDuration
+                easing: root.reduceMotion ? FieldAssistStyle.reducedAppearEasing : FieldAssistStyle.appearEasing
+            }
+        }
+        Behavior on scale {
+            enabled: root.model.animatesShown && !root.reduceMotion
+            NumberAnimation { duration: FieldAssistStyle.appearDuration; easing: FieldAssistStyle.appearEasing }
+        }
         // The button grows out of its own side.
         transformOrigin: root.model.chipLeading ? Item.Right : Item.Left
 
