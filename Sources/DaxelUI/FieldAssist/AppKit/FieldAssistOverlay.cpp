@@ -21,10 +21,10 @@ FieldAssistOverlay::FieldAssistOverlay(MainActor& mainActor, Scheduler& schedule
     : main_(mainActor),
       scheduler_(scheduler),
       coordinator_(std::move(coordinator)),
+      model_(std::make_unique<FieldAssistOverlayModel>(*coordinator_->presentation())),
       host_(std::move(host)),
       desktop_(std::move(desktop)),
       announcer_(std::move(announcer)),
-      model_(std::make_unique<FieldAssistOverlayModel>(*coordinator_->presentation())),
       blub_(mainActor, scheduler, sounds) {}
 
 FieldAssistOverlay::~FieldAssistOverlay() {

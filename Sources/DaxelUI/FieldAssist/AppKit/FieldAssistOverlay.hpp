@@ -118,10 +118,11 @@ private:
     MainActor& main_;
     Scheduler& scheduler_;
     std::shared_ptr<FieldAssistCoordinator> coordinator_;
+    // Before the host: the panels' drawing reads the model until the host is gone.
+    std::unique_ptr<FieldAssistOverlayModel> model_;
     std::shared_ptr<FieldAssistPanelHost> host_;
     std::shared_ptr<desktop::Desktop> desktop_;
     std::shared_ptr<desktop::AccessibilityAnnouncer> announcer_;
-    std::unique_ptr<FieldAssistOverlayModel> model_;
     FieldAssistPlacement::Metrics metrics_{};
     bool hasPanel_ = false;
     BlubSound blub_;
