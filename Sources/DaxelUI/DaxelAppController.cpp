@@ -245,8 +245,7 @@ void DaxelAppController::deactivate(std::function<void()> done) {
             if (done) done();
         };
         if (self->fieldAssist_) {
-            auto fieldAssist = self->fieldAssist_;
-            return self->await([fieldAssist] { fieldAssist->stop(); }, finishDictation);
+            return self->fieldAssist_->stop(finishDictation);
         }
         finishDictation();
     });
@@ -316,9 +315,18 @@ void DaxelAppController::observeShortcutChanges() {
 void DaxelAppController::startFieldAssist(std::function<void()> done) {
     const std::weak_ptr<DaxelAppController> weak = weak_from_this();
     if (!fieldAssist_) {
-        fieldAssist_ = FieldAssistController::make(services_, [weak](const WindowRequest& request) {
-            if (auto self = weak.lock()) self->windowRouter().handle(request);
-        });
+        if (!desktop_.sounds || !desktop_.fieldAssistPanels) {
+            if (done) done();
+            return;
+        }
+        FieldAssistPlatform platform{main_, *desktop_.scheduler, desktop_.hotKeys, desktop_.workspace, desktop_.pasteboard,
+                                     *desktop_.sounds, desktop_.announcer,  desktop_.fieldAssistPanels};
+        fieldAssist_ = FieldAssistController::make(
+            services_,
+            [weak](const WindowRequest& request) {
+                if (auto self = weak.lock()) self->windowRouter().handle(request);
+            },
+            platform);
         if (!fieldAssist_) {
             if (done) done();
             return;
@@ -327,8 +335,7 @@ void DaxelAppController::startFieldAssist(std::function<void()> done) {
             if (auto self = weak.lock()) self->daxelModel_->showToast(notice, std::chrono::seconds(6));
         };
     }
-    auto fieldAssist = fieldAssist_;
-    await([fieldAssist] { fieldAssist->start(); }, std::move(done));
+    fieldAssist_->start(std::move(done));
 }
 
 void DaxelAppController::togglePanel() {

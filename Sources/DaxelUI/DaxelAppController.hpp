@@ -22,7 +22,7 @@
 #include "DaxelUI/StandIns/AboutYouEngine.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
-#include "DaxelUI/StandIns/FieldAssistController.hpp"
+#include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUI/StandIns/ReminderEngine.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
@@ -58,6 +58,14 @@ public:
         /// The main window's timers (the palette's searches); a scheduler of its own when none
         /// is given.
         std::shared_ptr<Scheduler> scheduler;
+        /// Rader Ivadev's desktop: the workspace it follows, the clipboard it copies to, the
+        /// sounds it plays, the announcer it speaks through and its panels. Without sounds or
+        /// panels Rader Ivadev stays off.
+        std::shared_ptr<desktop::Desktop> workspace{};
+        std::shared_ptr<desktop::Pasteboard> pasteboard{};
+        std::shared_ptr<dictation::SystemSounds> sounds{};
+        std::shared_ptr<desktop::AccessibilityAnnouncer> announcer{};
+        std::shared_ptr<FieldAssistPanelHost> fieldAssistPanels{};
     };
 
     /// Builds the controller and the objects it owns; starts nothing.

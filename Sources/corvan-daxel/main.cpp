@@ -10,6 +10,8 @@
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
+#include "DaxelDictation/Sounds/CanberraSounds.hpp"
+#include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/AppKit/QtReviewPanelHost.hpp"
 #include "DaxelUI/AppKit/QtTrayHost.hpp"
@@ -17,6 +19,8 @@
 #include "DaxelUI/Input/SystemHotKeys.hpp"
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
 #include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
+#include "DaxelUI/FieldAssist/AppKit/QtFieldAssistPanelHost.hpp"
+#include "DaxelUI/FieldAssist/Views/CorvanelleMarkView.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
@@ -63,8 +67,13 @@ int main(int argc, char** argv) {
     ui::QtMainActor main;
     ui::QtTrayHost tray;
     auto desktop = std::make_shared<desktop::LinuxDesktop>();
-    const app::AppEnvironment::DesktopLayers layers{desktop, desktop,
-                                                    std::make_shared<desktop::linux_desktop::X11Clipboard>()};
+    auto clipboard = std::make_shared<desktop::linux_desktop::X11Clipboard>();
+    const app::AppEnvironment::DesktopLayers layers{desktop, desktop, clipboard};
+    // Rader Ivadev's views turn and fade on the application's own clock.
+    auto scheduler = std::make_shared<SystemScheduler>();
+    ui::FieldAssistViewTime::install(main, *scheduler);
+    auto preferences = std::make_shared<ui::AccessibilityPreferences>();
+    preferences->readFromDesktop();
     std::unique_ptr<HotKeySystem> hotKeys;
     try {
         hotKeys = std::make_unique<X11HotKeySystem>([&main](std::function<void()> work) { main.post(std::move(work)); });
@@ -97,7 +106,12 @@ int main(int argc, char** argv) {
             },
             ui::CorvanelleLogo::menuBarImage(17),
             std::make_shared<JSONFileUserDefaults>(),
-            std::make_shared<SystemScheduler>()};
+            scheduler,
+            desktop,
+            clipboard,
+            std::make_shared<dictation::CanberraSounds>(),
+            std::make_shared<ui::AtspiAnnouncer>(),
+            std::make_shared<ui::QtFieldAssistPanelHost>(main, *scheduler, preferences)};
         return ui::DaxelAppController::make(main, shell, built.services,
                                             std::make_shared<ui::SystemAccessibilityPermission>(*desktop),
                                             built.coverageProbe, built.outboundReview);

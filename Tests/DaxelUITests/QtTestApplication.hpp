@@ -17,6 +17,13 @@ public:
         app_ = std::make_unique<QApplication>(argc_, argv_);
         QApplication::setQuitOnLastWindowClosed(false);
     }
+    /// Lets the items of views already gone be deleted and their animations stop while the
+    /// application still runs: an animation clock left running with the application it ran on
+    /// never ticks again for the next one.
+    ~QtTestApplication() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 
 private:
     inline static int argc_ = 1;

@@ -66,6 +66,7 @@ QString symbolGlyph(std::string_view name) {
         {"doc.text", "▯"}, {"globe", "◍"}, {"magnifyingglass", "⌕"}, {"chevron.left", "‹"}, {"chevron.right", "›"},
         {"ellipsis", "…"}, {"exclamationmark.triangle", "⚠"}, {"checkmark.circle", "✓"},
         {"circle.dashed", "◌"}, {"circle.inset.filled", "◉"}, {"exclamationmark.circle", "!"},
+        {"sparkle", "✦"}, {"pencil", "✎"}, {"arrow.uturn.backward", "↶"},
     };
     auto it = glyphs.find(name);
     return it == glyphs.end() ? QString("•") : QString::fromUtf8(it->second);

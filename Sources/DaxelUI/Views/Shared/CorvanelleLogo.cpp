@@ -75,7 +75,24 @@ void CorvanelleLogoItem::paint(QPainter* painter) {
     const auto& picture = CorvanelleLogo::image();
     if (!picture) return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(QRectF(0, 0, width(), height()), *picture);
+    if (!silhouette_) {
+        painter->drawImage(QRectF(0, 0, width(), height()), *picture);
+        return;
+    }
+    QImage shape = picture->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&shape);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shape.rect(), Qt::black);
+    }
+    painter->drawImage(QRectF(0, 0, width(), height()), shape);
+}
+
+void CorvanelleLogoItem::setSilhouette(bool silhouette) {
+    if (silhouette == silhouette_) return;
+    silhouette_ = silhouette;
+    Q_EMIT silhouetteChanged();
+    update();
 }
 
 }  // namespace daxel::ui

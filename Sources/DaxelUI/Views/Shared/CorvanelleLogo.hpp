@@ -27,10 +27,20 @@ public:
 /// whole rectangle.
 class CorvanelleLogoItem : public QQuickPaintedItem {
     Q_OBJECT
+    /// Drawn as a black silhouette of its shape, for a shadow under the logo.
+    Q_PROPERTY(bool silhouette READ silhouette WRITE setSilhouette NOTIFY silhouetteChanged)
 
 public:
     explicit CorvanelleLogoItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
+    bool silhouette() const { return silhouette_; }
+    void setSilhouette(bool silhouette);
+
+Q_SIGNALS:
+    void silhouetteChanged();
+
+private:
+    bool silhouette_ = false;
 };
 
 }  // namespace daxel::ui

@@ -18,6 +18,7 @@ double remaining(double omegaT) { return (1 + omegaT) * std::exp(-omegaT); }
 double DaxelAnimation::value(double progress) const {
     const double p = std::clamp(progress, 0.0, 1.0);
     if (curve == Curve::easeInOut) return p * p * (3 - 2 * p);
+    if (curve == Curve::easeOut) return 1 - (1 - p) * (1 - p) * (1 - p);
     const double omega = 2 * std::numbers::pi / response;
     // Scaled so that the settled end lands exactly on 1.
     const double end = 1 - remaining(omega * duration);

@@ -6,7 +6,7 @@
 namespace daxel::ui {
 
 struct DaxelAnimation {
-    enum class Curve { criticallyDampedSpring, easeInOut };
+    enum class Curve { criticallyDampedSpring, easeInOut, easeOut };
     Curve curve = Curve::easeInOut;
     double response = 0;  ///< seconds, for the spring
     double duration = 0;  ///< seconds until settled

@@ -1,6 +1,7 @@
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 
 #include "DaxelUI/AppKit/ObservedAdapter.hpp"
+#include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "DaxelUI/Views/Shared/DaxelMotion.hpp"
 #include "DaxelUI/Views/Shared/DaxelShape.hpp"
@@ -112,6 +113,8 @@ void PanelTheme::install(QQmlEngine&, std::shared_ptr<AccessibilityPreferences> 
         });
         qmlRegisterType<CorvanelleLogoItem>("Daxel.Panel", 1, 0, "CorvanelleLogo");
     });
+    // The panel shows Rader Ivadev's mark.
+    FieldAssistViews::registerTypes();
 }
 
 }  // namespace daxel::ui

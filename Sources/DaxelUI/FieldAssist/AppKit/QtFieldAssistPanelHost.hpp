@@ -1,0 +1,64 @@
+#pragma once
+// Rader Ivadev's panels on the desktop: the button panel (a FieldAssistPanel holding the button's
+// host item and its QML drawing) and the pencil and popover panels, with the conversion between
+// the overlay's global space (origin bottom left of the primary screen, y up) and X root
+// coordinates (origin top left, y down) at the window edge. Screens come from Qt: the available
+// geometry is the visible frame, the device pixel ratio the backing scale.
+
+#include "DaxelUI/FieldAssist/AppKit/FieldAssistOverlay.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
+
+#include <QRect>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace daxel::ui {
+
+class FieldAssistPanel;
+
+class QtFieldAssistPanelHost final : public FieldAssistPanelHost {
+public:
+    QtFieldAssistPanelHost(MainActor& mainActor, Scheduler& scheduler, std::shared_ptr<AccessibilityPreferences> preferences);
+    ~QtFieldAssistPanelHost() override;
+
+    std::vector<FieldAssistScreen> screens() override;
+    double primaryScreenHeight() override;
+    bool reduceMotion() override { return *preferences_->reduceMotion; }
+
+    void makeButtonPanel(FieldAssistOverlayModel& model, std::weak_ptr<FieldAssistOverlay> overlay) override;
+    bool isButtonPanelVisible() override;
+    GlobalRect buttonPanelFrame() override;
+    void setButtonPanelFrame(const GlobalRect& frame) override;
+    void setButtonHitArea(const GlobalRect& button, const std::optional<GlobalRect>& chip) override;
+    void setButtonAccessibility(const FieldAssistButtonAccessibility& texts) override;
+    void orderButtonPanelFront() override;
+    void orderButtonPanelOut() override;
+    void orderPencilPanelOut() override {}
+    void orderPopoverPanelOut() override {}
+
+    /// The button panel, once made.
+    FieldAssistPanel* buttonPanel() const { return panel_.get(); }
+    FieldAssistButtonHostView* hostView() const { return hostView_; }
+    const QString& toolTip() const { return toolTip_; }
+
+    /// X root rectangle of a global one, and back, for a primary screen of that height.
+    static QRect toRoot(const GlobalRect& rect, double primaryHeight);
+    static GlobalRect fromRoot(const QRect& rect, double primaryHeight);
+
+private:
+    void fitContent();
+
+    MainActor& mainActor_;
+    Scheduler& scheduler_;
+    std::shared_ptr<AccessibilityPreferences> preferences_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<FieldAssistPanel> panel_;
+    FieldAssistButtonHostView* hostView_ = nullptr;
+    QQuickItem* drawing_ = nullptr;
+    QString toolTip_;
+};
+
+}  // namespace daxel::ui
