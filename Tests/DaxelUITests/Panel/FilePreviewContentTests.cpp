@@ -23,7 +23,7 @@ const FilePreviewContent::Text& textOf(const FilePreviewContent& content) {
     return std::get<FilePreviewContent::Text>(content.value);
 }
 
-std::string repeated(std::string_view piece, std::size_t count) {
+std::string repeatedPiece(std::string_view piece, std::size_t count) {
     std::string out;
     out.reserve(piece.size() * count);
     for (std::size_t i = 0; i < count; ++i) out += piece;
@@ -93,7 +93,7 @@ TEST(FilePreviewContent, plainTextIsCappedAndBinaryFilesAreNotShown) {
     writeFile(at("zero-late.txt"), zeroLate);
     writeFile(at("latin.txt"), "caf\xE9 cr\xE8me");
     // "a" then "é"s: byte 400,000 is the first half of an "é".
-    writeFile(at("cut.md"), "a" + repeated("\u00E9", 200'000));
+    writeFile(at("cut.md"), "a" + repeatedPiece("\u00E9", 200'000));
     // Not UTF-8 before the cut either: all of it reads as Latin-1.
     writeFile(at("cut-latin.txt"), "\xE9" + std::string(399'998, 'a') + "\u00E9");
 
@@ -119,7 +119,7 @@ TEST(FilePreviewContent, plainTextIsCappedAndBinaryFilesAreNotShown) {
     }
     EXPECT_EQ(textOf(FilePreviewContent::load(at("latin.txt"))).text, "caf\u00E9 cr\u00E8me");
     const auto cut = textOf(FilePreviewContent::load(at("cut.md"))).text;
-    EXPECT_EQ(cut, "a" + repeated("\u00E9", 199'999)) << "the split character goes, the rest stays UTF-8";
+    EXPECT_EQ(cut, "a" + repeatedPiece("\u00E9", 199'999)) << "the split character goes, the rest stays UTF-8";
 }
 
 TEST(FilePreviewContent, richDocumentsShowTheirFirstCharacters) {
@@ -127,12 +127,12 @@ TEST(FilePreviewContent, richDocumentsShowTheirFirstCharacters) {
     const auto at = [&](const char* name) { return folder.path() / name; };
     for (const char* name : {"long.docx", "short.rtf", "unread.odt", "page.html", "old.doc"}) writeFile(at(name), "<p>markup</p>");
     ScriptedDocumentReader documents;
-    documents.richTexts["long.docx"] = repeated("e\u0301", 400'001);  // 400,001 characters of two code points
+    documents.richTexts["long.docx"] = repeatedPiece("e\u0301", 400'001);  // 400,001 characters of two code points
     documents.richTexts["short.rtf"] = "A short letter.";
 
     const auto longText = FilePreviewContent::load(at("long.docx"), documents);
     ASSERT_EQ(kindOf(longText), Kind::text);
-    EXPECT_EQ(textOf(longText).text, repeated("e\u0301", 400'000));
+    EXPECT_EQ(textOf(longText).text, repeatedPiece("e\u0301", 400'000));
     EXPECT_TRUE(textOf(longText).truncated);
     EXPECT_EQ(textOf(FilePreviewContent::load(at("short.rtf"), documents)).text, "A short letter.");
     EXPECT_FALSE(textOf(FilePreviewContent::load(at("short.rtf"), documents)).truncated);
