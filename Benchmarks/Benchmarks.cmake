@@ -120,3 +120,4 @@ target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
 # support's service fakes stand in for capture, the pipeline and the settings file.
 daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
 target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(ExplorerAndWikiBenchmark DaxelUI)
