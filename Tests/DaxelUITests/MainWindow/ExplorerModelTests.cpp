@@ -43,6 +43,22 @@ struct ExplorerBench : StoreBench {
 
 // MARK: - Loading
 
+TEST(ExplorerLoading, sectionsHaveRawValuesAndTitlesAndANewModelIsIdle) {
+    EXPECT_EQ(allCases<ExplorerSection>(),
+              (std::vector<ExplorerSection>{ExplorerSection::entities, ExplorerSection::memories, ExplorerSection::activity}));
+    EXPECT_EQ(enumText(ExplorerSection::activity), "activity");
+    EXPECT_EQ(parseEnum<ExplorerSection>("memories"), ExplorerSection::memories);
+    EXPECT_EQ(parseEnum<ExplorerSection>("Memories"), std::nullopt);
+    EXPECT_EQ(ui::title(ExplorerSection::entities), "Entities");
+    ExplorerBench b;
+    b.main.drainUntilIdle();
+    EXPECT_EQ(b.store->calls("nodes"), 0);
+    EXPECT_EQ(*b.vm.section, ExplorerSection::entities);
+    EXPECT_EQ(*b.vm.memoryStatusFilter, MemoryStatus::active);
+    EXPECT_FALSE(*b.vm.hasMoreActivity());
+    EXPECT_FALSE(*b.vm.isLoading());
+}
+
 TEST(ExplorerLoading, theEntityListIsRecentFirstWithoutSearchAndPrefixMatchesThenTextHitsWithOne) {
     ExplorerBench b;
     b.node("n-alma", NodeKind::person, "Alma Reyes", 50);
