@@ -139,3 +139,4 @@ target_include_directories(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/
 # text preview's first frame, offscreen; its model runs on the UI tests' service fakes.
 daxel_benchmark(PanelBenchmark DaxelUI)
 target_include_directories(PanelBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(ExplorerAndWikiBenchmark DaxelUI)

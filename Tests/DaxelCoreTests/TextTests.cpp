@@ -293,5 +293,27 @@ TEST(Text, SentenceBreaks) {
     EXPECT_EQ(Text::sentences("no end"), Views{"no end"});
 }
 
+TEST(TextLocaleOrder, IgnoresCaseCountsAccentsAndTheStandardOrderReadsNumbers) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int standard;
+        int caseInsensitive;
+    };
+    const Case cases[] = {
+        {"alpha", "Beta", -1, -1},
+        {"ALPHA", "alpha", 0, 0},
+        {"Item 2", "Item 10", -1, 1},
+        {"resume", "résumé", -1, -1},
+        {"", "a", -1, -1},
+    };
+    for (const auto& c : cases) {
+        const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+        EXPECT_EQ(sign(Text::localizedStandardCompare(c.a, c.b)), c.standard) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(Text::localizedStandardCompare(c.b, c.a)), -c.standard) << c.b << " / " << c.a;
+        EXPECT_EQ(sign(Text::localizedCaseInsensitiveCompare(c.a, c.b)), c.caseInsensitive) << c.a << " / " << c.b;
+    }
+}
+
 }  // namespace
 }  // namespace daxel

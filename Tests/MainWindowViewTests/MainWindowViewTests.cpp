@@ -564,3 +564,187 @@ TEST(SettingsSectionView, managedModelsReplaceTheProviderListAndTheBannerPrefers
     b.dismissBanner();
     b.savePicture("settings-managed-models.png");
 }
+
+// MARK: - The Wiki section
+
+#include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
+#include "DaxelUITests/MainWindow/ExplorerTestSupport.hpp"
+#include "Fixtures/app/MemorySeeds.hpp"
+
+namespace {
+
+/// The window over the fixture store, seeded with the browsing preset unless asked not to, seen
+/// through a store that can fail on request.
+struct WikiWindowBench : test::FixtureStore {
+    QApplication& app = SharedApplication::get();
+    ManualMainActor main;
+    VirtualScheduler scheduler;
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+    std::shared_ptr<test::QuietApplication> application = std::make_shared<test::QuietApplication>();
+    std::shared_ptr<ActivationPolicyController> activation =
+        std::make_shared<ActivationPolicyController>(application, [](std::function<void()>) {});
+    std::shared_ptr<test::ProbedStore> probed;
+    std::shared_ptr<MainWindowScene> scene;
+    std::shared_ptr<MainWindowController> controller;
+
+    explicit WikiWindowBench(bool seeded = true) {
+        if (seeded) seeds::seedBrowse(*sqlite);
+        probed = std::make_shared<test::ProbedStore>(store);
+        auto services = test::services(probed, sqlite, std::make_shared<test::IdleAgent>());
+        services.clock = std::make_shared<FixedWallClock>(seeds::seededNow());
+        scene = std::make_shared<MainWindowScene>(std::move(services), nullptr, nullptr, nullptr, chatEmbeds(),
+                                                  std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
+                                                  MainWindowActions{}, main, scheduler);
+        controller = std::make_shared<MainWindowController>(scene, activation, defaults);
+    }
+    ~WikiWindowBench() { main.drainUntilIdle(); }
+    QQuickWindow& window() { return *controller->window(); }
+    QQuickItem* item(const QString& name) { return test::findItem(window().contentItem(), name); }
+    WikiSectionAdapter* section() {
+        auto* view = item("wikiSection");
+        return view ? qobject_cast<WikiSectionAdapter*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    QVariantMap state() { return section() ? section()->state() : QVariantMap{}; }
+    void settle(MonotonicClock::Duration pause = 0ms) {
+        main.drainUntilIdle();
+        if (pause > 0ms) scheduler.advance(pause);
+        main.drainUntilIdle();
+        QTest::qWait(50);
+    }
+    void show() {
+        controller->show(D::wiki());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        settle();
+        ASSERT_NE(section(), nullptr);
+    }
+    QStringList tabLabels() {
+        QStringList out;
+        for (const auto& t : state()["tabs"].toList()) out << t.toMap()["label"].toString();
+        return out;
+    }
+    QStringList rowNames() {
+        QStringList out;
+        for (const auto& r : state()["rows"].toList()) out << r.toMap()["name"].toString();
+        return out;
+    }
+    void click(const QString& name) {
+        auto* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        ASSERT_TRUE(target->isVisible()) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        settle();
+    }
+    void savePicture(const std::string& name) { saveWindowPicture(window(), name); }
+};
+
+}  // namespace
+
+TEST(WikiSectionView, anEmptyTabSaysSoAndASearchWithoutMatchesQuotesTheQuery) {
+    WikiWindowBench b(false);
+    b.show();
+    // The fixture store holds an organisation and a person (and a style profile, never listed).
+    EXPECT_EQ(b.rowNames(), (QStringList{"General Motors", "Genevieve Arnaud"}));
+    EXPECT_EQ(b.tabLabels(), (QStringList{"All pages 2", "People 1", "Projects 0", "Organizations 1", "Topics 0",
+                                          "Sites & docs 0", "Other 0"}));
+    b.click("wikiTab_topics");
+    EXPECT_TRUE(b.rowNames().isEmpty());
+    EXPECT_TRUE(b.item("wikiEmpty")->isVisible());
+    EXPECT_EQ(b.state()["emptyText"].toString(),
+              displayQString("No pages yet. Pages appear as Daxel learns about the people, projects and tools in your work."));
+    EXPECT_FALSE(b.item("wikiClearSearch")->isVisible());
+    b.savePicture("wiki-list-empty.png");
+
+    b.section()->setQuery("  ");
+    b.settle(180ms);
+    EXPECT_EQ(b.state()["emptyText"].toString(), QString::fromUtf8("Nothing matches \u201C  \u201D."));
+    EXPECT_TRUE(b.item("wikiClearSearch")->isVisible());
+    b.click("wikiClearSearch");
+    b.settle(180ms);
+    EXPECT_EQ(b.state()["query"].toString(), "");
+}
+
+TEST(WikiSectionView, theListShowsCountsSearchesAfterThePauseAndKeepsRowsUnderAnError) {
+    WikiWindowBench b;
+    b.show();
+    const auto labels = b.tabLabels();
+    EXPECT_EQ(labels.value(0), "All pages 15");
+    EXPECT_EQ(labels.value(1), "People 4");
+    EXPECT_EQ(labels.value(6), "Other 5");
+    EXPECT_FALSE(b.rowNames().contains("Formal email"));
+    b.savePicture("wiki-list-all.png");
+
+    // Typing narrows the list only after the pause.
+    auto* field = b.item("wikiSearchField");
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    typeText(b.window(), "al");
+    b.settle();
+    EXPECT_EQ(b.state()["query"].toString(), "al");
+    EXPECT_GT(b.rowNames().size(), 3);
+    b.settle(180ms);
+    EXPECT_EQ(b.rowNames(), (QStringList{"Alma Reyes", "Albert Kahn"}));
+    b.savePicture("wiki-list-searching.png");
+
+    // A failed reload shows the error above the rows it keeps.
+    b.probed->fail("nodes");
+    b.section()->pickTab("people");
+    b.settle();
+    EXPECT_TRUE(b.item("wikiError")->isVisible());
+    EXPECT_EQ(b.state()["error"].toString(), "Local database error: nodes failed");
+    EXPECT_EQ(b.rowNames(), (QStringList{"Alma Reyes", "Albert Kahn"}));
+    b.savePicture("wiki-list-error.png");
+    b.probed->fail("nodes", false);
+}
+
+TEST(WikiSectionView, aPageShowsWhatIsKnownOpensItsConnectionsAndLeadsIntoMemory) {
+    WikiWindowBench b;
+    b.show();
+    b.click("wikiRow_ent-alma");
+    ASSERT_TRUE(b.state()["hasPage"].toBool());
+    const auto page = b.state()["page"].toMap();
+    EXPECT_EQ(page["name"].toString(), "Alma Reyes");
+    EXPECT_EQ(page["badge"].toString(), "PERSON");
+    EXPECT_EQ(page["otherNames"].toString(), "Also known as Alma, A. Reyes");
+    QStringList keys;
+    for (const auto& a : page["attributes"].toList()) keys << a.toMap()["label"].toString();
+    EXPECT_EQ(keys, (QStringList{"Company", "Home Url", "Job Title"}));
+    QStringList memories;
+    for (const auto& m : page["memories"].toList()) memories << m.toMap()["title"].toString();
+    EXPECT_EQ(memories.value(0), "Alma leads the Harbour Bridge rollout.");
+    EXPECT_FALSE(memories.contains("Alma works in Lyon.")) << "retracted";
+    EXPECT_EQ(memories.value(memories.size() - 1), "The launch review took place on the pier.");
+    QStringList links;
+    for (const auto& l : page["related"].toList()) links << l.toMap()["title"].toString() + "/" + l.toMap()["detail"].toString();
+    EXPECT_TRUE(links.contains("Harbour Bridge/works on"));
+    EXPECT_TRUE(links.contains("Tidewater/member of"));
+    EXPECT_FALSE(links.join(",").contains("Formal email"));
+    EXPECT_TRUE(page["footer"].toString().startsWith(displayQString("Updated ")));
+    EXPECT_FALSE(b.item("wikiNothingRecorded")->isVisible());
+    b.savePicture("wiki-page-alma.png");
+
+    // A connection opens that entity's page in place.
+    b.click("wikiLink_ent-bridge");
+    EXPECT_EQ(b.state()["page"].toMap()["name"].toString(), "Harbour Bridge");
+    // A page with nothing recorded and no summary says so.
+    b.section()->openNode("ent-deck");
+    b.settle();
+    EXPECT_EQ(b.state()["page"].toMap()["name"].toString(), "Deck drawings");
+    EXPECT_TRUE(b.item("wikiNothingRecorded")->isVisible());
+
+    // Open in Memory goes to the entity; a memory row to the memory; back returns to the list.
+    b.click("wikiOpenInMemory");
+    EXPECT_EQ(*b.scene->model.destination, D::entity(TypedID<Node>("ent-deck")));
+    b.controller->show(D::wiki());
+    b.settle();
+    ASSERT_TRUE(b.state()["hasPage"].toBool());
+    b.section()->openNode("ent-bridge");
+    b.settle();
+    b.click("wikiMemory_mem-c4");
+    EXPECT_EQ(*b.scene->model.destination, D::memory(TypedID<Memory>("mem-c4")));
+    b.controller->show(D::wiki());
+    b.settle();
+    b.click("wikiBack");
+    EXPECT_FALSE(b.state()["hasPage"].toBool());
+    EXPECT_EQ(b.rowNames().value(0), "Harbour Bridge");
+}

@@ -1,6 +1,7 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -545,5 +546,53 @@ std::vector<std::string_view> sentences(std::string_view text) {
     });
     return out;
 }
+
+// MARK: - Order in the user's locale
+
+namespace {
+
+/// One collator per thread and kind (ICU collators are cheap to compare with but not to make);
+/// null when ICU cannot make one, and the code-point order stands in.
+const icu::Collator* localeCollator(bool numeric) {
+    thread_local std::unique_ptr<icu::Collator> plain, digits;
+    thread_local bool made = false;
+    if (!made) {
+        made = true;
+        // The "C" and "POSIX" locales name no language; ICU maps them to en_US_POSIX, whose
+        // collation is the code-point order (every capital before every small letter), so
+        // they get the root order instead.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
+        for (bool n : {false, true}) {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
+            if (U_FAILURE(status) || !c) continue;
+            c->setStrength(icu::Collator::SECONDARY);
+            if (n) c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+            if (U_FAILURE(status)) continue;
+            (n ? digits : plain) = std::move(c);
+        }
+    }
+    return numeric ? digits.get() : plain.get();
+}
+
+int localeCompare(std::string_view a, std::string_view b, bool numeric) {
+    const icu::Collator* collator = localeCollator(numeric);
+    if (!collator) {
+        const int c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = collator->compareUTF8(
+        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+}  // namespace
+
+int localizedStandardCompare(std::string_view a, std::string_view b) { return localeCompare(a, b, true); }
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) { return localeCompare(a, b, false); }
 
 }  // namespace daxel::Text

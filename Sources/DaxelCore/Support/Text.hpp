@@ -127,6 +127,15 @@ bool isEmoji(char32_t codePoint);
 bool isEmojiPresentation(char32_t codePoint);
 bool isExtendedPictographic(char32_t codePoint);
 
+// MARK: - Order in the user's locale
+
+/// Negative, zero or positive as `a` sorts before, with or after `b` by the collation of the
+/// user's locale at secondary strength (letter case ignored, accents counted), runs of digits
+/// compared by value ("Item 2" before "Item 10").
+int localizedStandardCompare(std::string_view a, std::string_view b);
+/// The same order with digits compared one by one.
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
+
 // MARK: - Word and sentence breaks (root-locale rules)
 
 struct WordSegment {

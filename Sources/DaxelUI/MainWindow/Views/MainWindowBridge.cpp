@@ -4,6 +4,7 @@
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
+#include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 #include <QMetaObject>
@@ -67,6 +68,7 @@ QString symbolGlyph(std::string_view name) {
         {"ellipsis", "…"}, {"exclamationmark.triangle", "⚠"}, {"checkmark.circle", "✓"},
         {"circle.dashed", "◌"}, {"circle.inset.filled", "◉"}, {"exclamationmark.circle", "!"},
         {"sparkle", "✦"}, {"pencil", "✎"}, {"arrow.uturn.backward", "↶"},
+        {"xmark.circle.fill", "⊗"}, {"list.bullet", "☰"}, {"eye", "⊙"}, {"text.append", "¶"},
     };
     auto it = glyphs.find(name);
     return it == glyphs.end() ? QString("•") : QString::fromUtf8(it->second);
@@ -256,15 +258,19 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/qml/SettingsSection.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(settingsSection_.get()))}};
+    } else if (section == MainWindowSection::wiki) {
+        if (entered || !wikiSection_)
+            wikiSection_ = std::make_unique<WikiSectionAdapter>(
+                scene_.wiki(), scene_.services.clock, [this](const NavigationDestination& to) { scene_.model.navigate(to); });
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/Wiki/qml/WikiView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(wikiSection_.get()))}};
     } else {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {
             case MainWindowSection::dashboard: placeholder = &scene_.dashboard(); break;
-            case MainWindowSection::memory: placeholder = &scene_.memory(); break;
-            case MainWindowSection::activity: placeholder = &scene_.activity(); break;
             case MainWindowSection::writing: placeholder = &scene_.writing(); break;
             case MainWindowSection::aboutYou: placeholder = scene_.aboutYou.get(); break;
-            case MainWindowSection::wiki: placeholder = &scene_.wiki(); break;
             default: break;
         }
         next = {{"kind", "placeholder"},

@@ -22,6 +22,7 @@
 namespace daxel::ui {
 
 class SettingsSectionAdapter;
+class WikiSectionAdapter;
 
 class MainWindowBridge final : public QObject {
     Q_OBJECT
@@ -153,6 +154,7 @@ private:
     std::optional<MainWindowSection> shownSection_;
     /// The Settings section's adapter, made anew each time the section comes on screen.
     std::unique_ptr<SettingsSectionAdapter> settingsSection_;
+    std::unique_ptr<WikiSectionAdapter> wikiSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
     MenuAction performMenu_;

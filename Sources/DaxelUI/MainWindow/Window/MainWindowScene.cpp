@@ -33,11 +33,17 @@ MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStat
 }
 
 SectionPlaceholder& MainWindowScene::dashboard() { return madeOnce(dashboard_, "Dashboard"); }
-SectionPlaceholder& MainWindowScene::wiki() { return madeOnce(wiki_, "Wiki"); }
+WikiViewModel& MainWindowScene::wiki() { return madeOnce(wiki_, services.store, main_, scheduler_); }
 SettingsViewModel& MainWindowScene::settings() { return madeOnce(settings_, services, status, main_); }
-ExplorerPlaceholder& MainWindowScene::memory() { return madeOnce(memory_, "Memory", ExplorerSection::entities); }
-ExplorerPlaceholder& MainWindowScene::activity() {
-    return madeOnce(activity_, "Activity", ExplorerSection::activity);
+MemoryExplorerViewModel& MainWindowScene::memory() {
+    return madeOnce(memory_, services.store, services.settings, services.clock, main_, scheduler_);
+}
+MemoryExplorerViewModel& MainWindowScene::activity() {
+    if (!activity_) {
+        madeOnce(activity_, services.store, services.settings, services.clock, main_, scheduler_);
+        activity_->section.set(ExplorerSection::activity);
+    }
+    return *activity_;
 }
 SectionPlaceholder& MainWindowScene::writing() { return madeOnce(writing_, "Writing"); }
 SectionPlaceholder& MainWindowScene::voice() { return madeOnce(voice_, "Voice"); }

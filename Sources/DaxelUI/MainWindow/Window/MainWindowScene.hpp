@@ -7,11 +7,13 @@
 
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
+#include "DaxelUI/MainWindow/Explorer/MemoryExplorerViewModel.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowModel.hpp"
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
 #include "DaxelUI/MainWindow/Shared/WeakSelf.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowEmbeds.hpp"
 #include "DaxelUI/MainWindow/Privacy/LedgerViewModel.hpp"
+#include "DaxelUI/MainWindow/Wiki/WikiViewModel.hpp"
 #include "DaxelUI/MainWindow/Window/SectionPlaceholder.hpp"
 #include "DaxelUI/ViewModels/SettingsViewModel.hpp"
 
@@ -51,13 +53,14 @@ public:
 
     // The section view models, made at their first read.
     SectionPlaceholder& dashboard();
-    SectionPlaceholder& wiki();
+    /// The one Wiki model of the window, over the services' store.
+    WikiViewModel& wiki();
     /// The one settings model of the window, over the scene's services and status.
     SettingsViewModel& settings();
-    /// The Memory section's explorer, on its entities.
-    ExplorerPlaceholder& memory();
-    /// A second, separate explorer for the Activity section.
-    ExplorerPlaceholder& activity();
+    /// The Memory section's explorer, on its entities, over the services' store, settings and clock.
+    MemoryExplorerViewModel& memory();
+    /// A second, separate explorer for the Activity section, on its captures.
+    MemoryExplorerViewModel& activity();
     SectionPlaceholder& writing();
     SectionPlaceholder& voice();
     /// The data-flow ledger over the services' store and clock.
@@ -80,10 +83,11 @@ private:
 
     MainActor& main_;
     Scheduler& scheduler_;
-    std::unique_ptr<SectionPlaceholder> dashboard_, wiki_, writing_, voice_;
+    std::unique_ptr<SectionPlaceholder> dashboard_, writing_, voice_;
+    std::unique_ptr<WikiViewModel> wiki_;
     std::unique_ptr<SettingsViewModel> settings_;
     std::unique_ptr<LedgerViewModel> ledger_;
-    std::unique_ptr<ExplorerPlaceholder> memory_, activity_;
+    std::unique_ptr<MemoryExplorerViewModel> memory_, activity_;
     std::unique_ptr<CommandPaletteModel> palette_;
     WeakSelf<MainWindowScene> self_{this};
 };

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "qrc:/DaxelUI/MainWindow/qml"
+
+// The Wiki's list: header, search field, tabs with their counts, the error line, the empty
+// card and one row per entity, at most 820 wide and centred.
+ScrollView {
+    id: list
+    objectName: "wikiList"
+    property QtObject model: null
+    property var state: ({})
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+    Item {
+        width: list.availableWidth
+        implicitHeight: column.implicitHeight + 40
+
+        ColumnLayout {
+            id: column
+            width: Math.min(820, parent.width - 40)
+            x: (parent.width - width) / 2
+            y: 20
+            spacing: 12
+
+            RowLayout {
+                spacing: 12
+                Rectangle {
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    radius: 10
+                    color: Qt.rgba(MainWindowStyle.accent.r, MainWindowStyle.accent.g, MainWindowStyle.accent.b, 0.18)
+                    Text {
+                        anchors.centerIn: parent
+                        text: "▤"
+                        font.pixelSize: 20
+                        font.weight: Font.Medium
+                        color: MainWindowStyle.primary
+                        Accessible.ignored: true
+                    }
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Text {
+                        text: wording.forDisplay("Wiki")
+                        font.pixelSize: 24
+                        font.weight: Font.DemiBold
+                        font.family: "serif"
+                        color: MainWindowStyle.primary
+                    }
+                    Text {
+                        text: wording.forDisplay("Everything Daxel knows, page by page.")
+                        font: MainWindowStyle.body
+                        color: MainWindowStyle.secondaryText
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: search.implicitHeight + 16
+                radius: 8
+                color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.1)
+                RowLayout {
+                    id: search
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    anchors.topMargin: 8
+                    anchors.bottomMargin: 8
+                    spacing: 8
+                    Text { text: "⌕"; color: MainWindowStyle.secondaryText; font: MainWindowStyle.body }
+                    TextField {
+                        id: field
+                        objectName: "wikiSearchField"
+                        Layout.fillWidth: true
+                        background: null
+                        padding: 0
+                        font: MainWindowStyle.body
+                        color: MainWindowStyle.primary
+                        placeholderText: wording.forDisplay("Search all pages…")
+                        text: list.state.query || ""
+                        onTextEdited: list.model.setQuery(text)
+                    }
+                    Text {
+                        objectName: "wikiClearSearch"
+                        visible: (list.state.query || "") !== ""
+                        text: "⊗"
+                        font: MainWindowStyle.body
+                        color: MainWindowStyle.tertiaryText
+                        TapHandler { onTapped: list.model.clearQuery() }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Clear"
+                    }
+                }
+            }
+
+            Flickable {
+                Layout.fillWidth: true
+                implicitHeight: tabs.implicitHeight
+                contentWidth: tabs.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Row {
+                    id: tabs
+                    objectName: "wikiTabs"
+                    spacing: 6
+                    Repeater {
+                        model: list.state.tabs || []
+                        delegate: Rectangle {
+                            required property var modelData
+                            objectName: "wikiTab_" + modelData.id
+                            implicitWidth: label.implicitWidth + 20
+                            implicitHeight: label.implicitHeight + 10
+                            radius: height / 2
+                            color: modelData.selected
+                                   ? Qt.rgba(MainWindowStyle.accent.r, MainWindowStyle.accent.g, MainWindowStyle.accent.b, 0.22)
+                                   : Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.1)
+                            Text {
+                                id: label
+                                anchors.centerIn: parent
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                font.pixelSize: MainWindowStyle.secondary.pixelSize
+                                font.weight: Font.Medium
+                                color: modelData.selected ? MainWindowStyle.accent : MainWindowStyle.primary
+                            }
+                            TapHandler { onTapped: list.model.pickTab(modelData.id) }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData.label
+                        }
+                    }
+                }
+            }
+
+            Text {
+                objectName: "wikiError"
+                visible: list.state.hasError === true
+                Layout.fillWidth: true
+                text: list.state.error || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: MainWindowStyle.error
+                font: MainWindowStyle.secondary
+            }
+
+            CardSurface {
+                objectName: "wikiEmpty"
+                visible: list.state.showEmpty === true
+                Layout.fillWidth: true
+                EmptyCardText { text: list.state.emptyText || "" }
+            }
+
+            Column {
+                objectName: "wikiRows"
+                Layout.fillWidth: true
+                spacing: 2
+                Repeater {
+                    model: list.state.rows || []
+                    delegate: WikiRow {
+                        required property var modelData
+                        objectName: "wikiRow_" + modelData.id
+                        width: column.width
+                        node: modelData
+                        onClicked: list.model.openNode(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,199 @@
+#pragma once
+// Memory a user could have after some weeks, written through the store's own inserts with fixed
+// identifiers and times, for the programs and views that browse it. Preset "browse": entities of
+// every kind with summaries, aliases and attributes, related to each other; memories of every
+// kind, layer and status with evidence and a chain of three replacements; 500 captures over
+// several applications (one without a bundle identifier) and web hosts.
+
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace daxel::seeds {
+
+/// The moment the seeded records lead up to.
+inline Date seededNow() { return Date(787'500'000); }
+
+inline void seedBrowse(SQLiteMemoryStore& store) {
+    const Date now = seededNow();
+    const auto at = [&](double secondsBefore) { return now.adding(-secondsBefore); };
+
+    // Captures: five applications, one without a bundle identifier, over three hosts.
+    struct App {
+        const char* bundleID;
+        const char* name;
+        const char* host;
+    };
+    const std::array<App, 5> apps = {{
+        {"org.mozilla.firefox", "Firefox", "docs.example.org"},
+        {"org.gnome.TextEditor", "Text Editor", nullptr},
+        {"org.mozilla.thunderbird", "Thunderbird", nullptr},
+        {"com.example.Chat", "Chat", "chat.example.com"},
+        {nullptr, "xterm", nullptr},
+    }};
+    for (int i = 0; i < 500; ++i) {
+        const App& app = apps[i % apps.size()];
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>("src-" + std::to_string(1000 + i));
+        r.kind = app.host ? SourceKind::webPage : SourceKind::windowText;
+        r.capturedAt = r.lastSeenAt = at(600.0 * (500 - i));
+        r.seenCount = 1;
+        r.app = AppIdentity{app.bundleID ? std::optional<std::string>(app.bundleID) : std::nullopt, app.name,
+                            std::nullopt};
+        r.windowTitle = std::string(app.name) + " — window " + std::to_string(i % 17);
+        if (app.host) r.url = "https://" + std::string(app.host) + "/page/" + std::to_string(i);
+        r.text = "Notes " + std::to_string(i) + ": the Harbour Bridge rollout with Alma and the Tidewater team.";
+        r.contentHash = "seed-hash-" + std::to_string(i);
+        r.extractionState = ExtractionState::done;
+        store.insertSource(r);
+    }
+    const auto evidence = [](int capture, const char* excerpt) {
+        return EvidenceRef{TypedID<SourceRecord>("src-" + std::to_string(1000 + capture)), std::string(excerpt)};
+    };
+
+    // Entities of every kind.
+    struct Entity {
+        const char* id;
+        NodeKind kind;
+        const char* name;
+        const char* summary;
+        std::vector<std::string> aliases;
+        std::map<std::string, std::string> attributes;
+        double age;
+    };
+    const std::vector<Entity> entities = {
+        {"ent-alma", NodeKind::person, "Alma Reyes", "Leads the Harbour Bridge rollout; prefers short written updates.",
+         {"Alma", "A. Reyes"}, {{"job_title", "Programme lead"}, {"Company", "Tidewater"}, {"home_URL", "https://alma.example"}}, 3600},
+        {"ent-albert", NodeKind::person, "Albert Kahn", nullptr, {"Al", "Bert", "AK", "Kahn", "Albi"}, {}, 7200},
+        {"ent-bea", NodeKind::person, "Bea Lindqvist", "Reviews the budget every Friday.", {}, {{"team", "Finance"}}, 9000},
+        {"ent-tide", NodeKind::organization, "Tidewater", "The engineering firm running the bridge works.",
+         {"Tidewater Ltd"}, {{"founded", "1998"}}, 5000},
+        {"ent-bridge", NodeKind::project, "Harbour Bridge", "Replacing the harbour bridge deck by spring.", {"HB"},
+         {{"deadline", "March"}}, 1800},
+        {"ent-launch", NodeKind::event, "Launch review", nullptr, {}, {}, 20000},
+        {"ent-chat", NodeKind::conversation, "Budget call", "A call about the spring budget.", {}, {}, 30000},
+        {"ent-steel", NodeKind::decision, "Use weathering steel", nullptr, {}, {}, 40000},
+        {"ent-report", NodeKind::commitment, "Send the status report", nullptr, {}, {}, 50000},
+        {"ent-tea", NodeKind::preference, "Green tea", nullptr, {}, {}, 60000},
+        {"ent-tides", NodeKind::topic, "Tides", "Tide tables decide the working hours.", {}, {}, 70000},
+        {"ent-deck", NodeKind::document, "Deck drawings", nullptr, {"drawings v3"}, {}, 80000},
+        {"ent-docs", NodeKind::website, "docs.example.org", "Where the drawings live.", {}, {}, 90000},
+        {"ent-style", NodeKind::styleProfile, "Formal email", "Short, polite, signed with the first name.", {}, {}, 100000},
+    };
+    for (const auto& e : entities) {
+        Node n;
+        n.id = TypedID<Node>(e.id);
+        n.kind = e.kind;
+        n.name = e.name;
+        if (e.summary) n.summary = e.summary;
+        n.aliases = e.aliases;
+        n.attributes = e.attributes;
+        n.confidence = Confidence(0.8);
+        n.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", at(e.age), {evidence(3, "Alma")}};
+        n.createdAt = at(e.age + 86400);
+        n.updatedAt = at(e.age);
+        store.upsertNode(n);
+    }
+    struct Relation {
+        const char* id;
+        const char* from;
+        const char* to;
+        const char* kind;
+    };
+    const std::vector<Relation> relations = {
+        {"rel-1", "ent-alma", "ent-bridge", "WORKS_ON"},    {"rel-2", "ent-alma", "ent-tide", "MEMBER_OF"},
+        {"rel-3", "ent-albert", "ent-bridge", "WORKS_ON"},  {"rel-4", "ent-bea", "ent-chat", "ATTENDED"},
+        {"rel-5", "ent-bridge", "ent-steel", "DECIDED"},    {"rel-6", "ent-alma", "ent-style", "WRITES_IN"},
+        {"rel-7", "ent-bridge", "ent-deck", "DOCUMENTED_IN"}, {"rel-8", "ent-alma", "ent-report", "PROMISED"},
+        {"rel-9", "ent-bridge", "ent-tides", "ABOUT"},      {"rel-10", "ent-tide", "ent-bridge", "WORKS_ON"},
+    };
+    for (const auto& r : relations) {
+        Edge e;
+        e.id = TypedID<Edge>(r.id);
+        e.kind = EdgeKind(r.kind);
+        e.from = TypedID<Node>(r.from);
+        e.to = TypedID<Node>(r.to);
+        e.confidence = Confidence(0.7);
+        e.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", at(4000), {evidence(8, "bridge")}};
+        e.createdAt = e.updatedAt = at(4000);
+        store.upsertEdge(e);
+    }
+
+    // Memories of every kind, layer and status.
+    struct Fact {
+        const char* id;
+        MemoryKind kind;
+        MemoryLayer layer;
+        MemoryStatus status;
+        const char* statement;
+        std::vector<const char*> subjects;
+        double age;
+        std::optional<double> occurredAgo;
+        int capture;
+    };
+    const std::vector<Fact> facts = {
+        {"mem-1", MemoryKind::fact, MemoryLayer::extracted, MemoryStatus::active, "Alma leads the Harbour Bridge rollout.",
+         {"ent-alma", "ent-bridge"}, 3000, std::nullopt, 3},
+        {"mem-2", MemoryKind::event, MemoryLayer::evidence, MemoryStatus::active, "The launch review took place on the pier.",
+         {"ent-launch", "ent-alma"}, 5000, 200000, 8},
+        {"mem-3", MemoryKind::decision, MemoryLayer::extracted, MemoryStatus::active,
+         "The deck will use weathering steel.", {"ent-steel", "ent-bridge"}, 7000, std::nullopt, 13},
+        {"mem-4", MemoryKind::commitment, MemoryLayer::extracted, MemoryStatus::active,
+         "Alma promised the status report by Friday.", {"ent-alma", "ent-report"}, 9000, std::nullopt, 18},
+        {"mem-5", MemoryKind::preference, MemoryLayer::inferred, MemoryStatus::active, "Alma prefers green tea.",
+         {"ent-alma", "ent-tea"}, 11000, std::nullopt, 23},
+        {"mem-6", MemoryKind::observation, MemoryLayer::inferred, MemoryStatus::active,
+         "Work stops at high tide.", {"ent-tides"}, 13000, std::nullopt, 28},
+        {"mem-7", MemoryKind::summary, MemoryLayer::inferred, MemoryStatus::active,
+         "The bridge project is on schedule.", {"ent-bridge"}, 15000, std::nullopt, 33},
+        {"mem-8", MemoryKind::fact, MemoryLayer::extracted, MemoryStatus::retracted, "Alma works in Lyon.",
+         {"ent-alma"}, 17000, std::nullopt, 38},
+        // The chain: mem-c1 was replaced by mem-c2, then mem-c3, then mem-c4.
+        {"mem-c1", MemoryKind::fact, MemoryLayer::extracted, MemoryStatus::superseded,
+         "The deck is due in January.", {"ent-bridge"}, 40000, std::nullopt, 43},
+        {"mem-c2", MemoryKind::fact, MemoryLayer::extracted, MemoryStatus::superseded,
+         "The deck is due in February.", {"ent-bridge"}, 30000, std::nullopt, 48},
+        {"mem-c3", MemoryKind::fact, MemoryLayer::extracted, MemoryStatus::superseded,
+         "The deck is due in early March.", {"ent-bridge"}, 20000, std::nullopt, 53},
+        {"mem-c4", MemoryKind::fact, MemoryLayer::extracted, MemoryStatus::active, "The deck is due in late March.",
+         {"ent-bridge"}, 10000, std::nullopt, 58},
+    };
+    for (const auto& f : facts) {
+        Memory m;
+        m.id = TypedID<Memory>(f.id);
+        m.kind = f.kind;
+        m.layer = f.layer;
+        m.status = f.status;
+        m.statement = f.statement;
+        for (const char* s : f.subjects) m.subjects.push_back(TypedID<Node>(s));
+        m.confidence = Confidence(0.75);
+        if (f.occurredAgo) m.occurredAt = at(*f.occurredAgo);
+        m.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", at(f.age),
+                                  {evidence(f.capture, "Harbour Bridge"), evidence(f.capture + 1, "Alma")}};
+        m.createdAt = m.updatedAt = at(f.age);
+        store.insertMemory(m);
+    }
+    for (const char* id : {"mem-1", "mem-2", "mem-3", "mem-4", "mem-5", "mem-6", "mem-7", "mem-8", "mem-c1", "mem-c2",
+                           "mem-c3", "mem-c4"}) {
+        Memory m = *store.memory(TypedID<Memory>(id));
+        const std::string text(id);
+        if (text == "mem-c1") m.supersededBy = TypedID<Memory>("mem-c2");
+        else if (text == "mem-c2") m.supersededBy = TypedID<Memory>("mem-c3");
+        else if (text == "mem-c3") m.supersededBy = TypedID<Memory>("mem-c4");
+        else continue;
+        store.updateMemory(m);
+    }
+}
+
+/// Writes the named preset; false for a name it does not know.
+inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset) {
+    if (preset == "browse") {
+        seedBrowse(store);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace daxel::seeds
