@@ -1,5 +1,7 @@
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 
+#include <stdlib.h>
+
 #include <map>
 #include <mutex>
 
@@ -92,6 +94,27 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& bundle, cons
                                               "' backend, which this program does not have");
     auto backend = loader(bundle, manifest, configuration);
     return std::make_shared<MLModel>(std::move(manifest.description), configuration, std::move(backend));
+}
+
+std::filesystem::path MLModel::compileModel(const std::filesystem::path& package) {
+    namespace fs = std::filesystem;
+    const auto manifest = ModelBundle::read(package);
+    const std::string name = package.filename().string();
+    if (manifest.backend == ModelBundle::torchScriptBackend) {
+        std::error_code failure;
+        if (!fs::is_regular_file(package / std::string(ModelBundle::torchScriptFileName), failure))
+            throw MLModelError(Code::generic, "Model package " + name + " lacks its " + std::string(ModelBundle::torchScriptFileName));
+    }
+    std::string pattern = (fs::temp_directory_path() / "tegloaudio-compiled-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw MLModelError(Code::io, "Cannot make a folder to compile " + name + " into");
+    const fs::path compiled = fs::path(pattern) / (package.stem().string() + ".mlmodelc");
+    std::error_code failure;
+    fs::copy(package, compiled, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failure);
+    if (failure) {
+        fs::remove_all(pattern, failure);
+        throw MLModelError(Code::io, "Cannot write the compiled model of " + name);
+    }
+    return compiled;
 }
 
 MLModel::MLModel(MLModelDescription description, MLModelConfiguration configuration, std::unique_ptr<ModelBackend> backend)

@@ -25,6 +25,14 @@ public:
     static std::shared_ptr<MLModel> load(const std::filesystem::path& bundle,
                                          const MLModelConfiguration& configuration = {});
 
+    /// Compiles the model package at `package` ("<Name>.mlpackage", a folder holding a manifest
+    /// and its backend's files as a compiled bundle does): checks that the manifest reads and the
+    /// backend's files are there, and writes "<Name>.mlmodelc" into a fresh temporary folder,
+    /// whose bundle path is returned. The caller removes that folder when done. Throws
+    /// MLModelError: io for a missing or unreadable package or a failed write, generic for a
+    /// foreign manifest or a missing backend file.
+    static std::filesystem::path compileModel(const std::filesystem::path& package);
+
     MLModel(MLModelDescription description, MLModelConfiguration configuration, std::unique_ptr<ModelBackend> backend);
     ~MLModel();
     MLModel(const MLModel&) = delete;
