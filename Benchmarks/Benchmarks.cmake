@@ -127,3 +127,7 @@ target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_
 daxel_benchmark(StreamingAsrBenchmark TegloAudio TegloTorchScript)
 target_sources(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The decision models' runners beside the bare prediction of the same TorchScript networks.
+daxel_benchmark(DecisionModelsBenchmark TegloAudio TegloTorchScript)
+target_sources(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
