@@ -15,7 +15,7 @@ constexpr int64_t segmentationBlock = 4096;
 
 int64_t segmentationSamples(double seconds) { return static_cast<int64_t>(seconds * segmentationRate); }
 
-void requireCount(double seconds, const char* name, bool allowInfinity) {
+void vadRequireCount(double seconds, const char* name, bool allowInfinity) {
     if (std::isnan(seconds) || seconds < 0) throw std::invalid_argument(std::string(name) + " must be at least 0");
     if (allowInfinity && std::isinf(seconds)) return;
     // Sample counts are 64-bit; 2^62 leaves room for the sums the segmentation forms.
@@ -23,7 +23,7 @@ void requireCount(double seconds, const char* name, bool allowInfinity) {
         throw std::invalid_argument(std::string(name) + " does not give a finite sample count");
 }
 
-void requireUnit(double value, const char* name) {
+void vadRequireUnit(double value, const char* name) {
     if (!(value >= 0 && value <= 1)) throw std::invalid_argument(std::string(name) + " must be between 0 and 1");
 }
 
@@ -48,16 +48,16 @@ VadSegmentationConfig::VadSegmentationConfig(double minSpeechDuration, double mi
       negativeThresholdOffset_(negativeThresholdOffset),
       minSilenceAtMaxSpeech_(minSilenceAtMaxSpeech),
       useMaxPossibleSilenceAtMaxSpeech_(useMaxPossibleSilenceAtMaxSpeech) {
-    requireCount(minSpeechDuration, "minSpeechDuration", false);
-    requireCount(minSilenceDuration, "minSilenceDuration", false);
-    requireCount(speechPadding, "speechPadding", false);
-    requireCount(minSilenceAtMaxSpeech, "minSilenceAtMaxSpeech", false);
+    vadRequireCount(minSpeechDuration, "minSpeechDuration", false);
+    vadRequireCount(minSilenceDuration, "minSilenceDuration", false);
+    vadRequireCount(speechPadding, "speechPadding", false);
+    vadRequireCount(minSilenceAtMaxSpeech, "minSilenceAtMaxSpeech", false);
     if (!(maxSpeechDuration > 0)) throw std::invalid_argument("maxSpeechDuration must be greater than 0");
-    requireCount(maxSpeechDuration, "maxSpeechDuration", true);
+    vadRequireCount(maxSpeechDuration, "maxSpeechDuration", true);
     if (!(negativeThresholdOffset >= 0) || !std::isfinite(negativeThresholdOffset))
         throw std::invalid_argument("negativeThresholdOffset must be a finite value of at least 0");
-    requireUnit(silenceThresholdForSplit, "silenceThresholdForSplit");
-    if (negativeThreshold) requireUnit(*negativeThreshold, "negativeThreshold");
+    vadRequireUnit(silenceThresholdForSplit, "silenceThresholdForSplit");
+    if (negativeThreshold) vadRequireUnit(*negativeThreshold, "negativeThreshold");
 }
 
 float VadSegmentationConfig::effectiveNegativeThreshold(float baseThreshold) const {
