@@ -229,6 +229,14 @@ TEST(SelvoraS1FormsManager, LoadsFromTheHub) {
     EXPECT_TRUE(fs::exists(f.models() / "selvora-s1-forms" / ModelNames::SelvoraS1Forms::modelFile));
     EXPECT_GT(f.fileTargets().size(), 0u);
     EXPECT_EQ(manager->score("context", {"a", "c", "b"}).selectedOption, "c");
+
+    // A damaged bundle is fetched again once.
+    const auto downloads = f.fileTargets().size();
+    testing::writeFile(f.models() / "selvora-s1-forms" / ModelNames::SelvoraS1Forms::modelFile / "coremldata.bin", "not a manifest");
+    const auto again = f.run([&] { return SelvoraS1FormsManager::load(f.models(), MLComputeUnits::cpuOnly, {}, f.options()); });
+    EXPECT_EQ(f.logged("First load failed: ").size(), 1u);
+    EXPECT_GT(f.fileTargets().size(), downloads);
+    EXPECT_EQ(again->score("context", {"a", "c"}).selectedIndex, 1);
 }
 
 }  // namespace

@@ -327,6 +327,15 @@ TEST(DunmereManager, LoadsFromAFolderOrTheHub) {
         EXPECT_EQ(f.logged("Dunmere v1.3/256ms loaded in ").size(), 1u);
         const auto mic = signal(5000);
         EXPECT_EQ(manager->process(mic), mic);
+
+        // A damaged bundle is fetched again once.
+        const auto downloads = f.fileTargets().size();
+        testing::writeFile(f.local.path() / "TegloAudio" / "Models" / "dunmere" / "dunmere-v1.3-4.8M-256ms.mlmodelc" / "coremldata.bin",
+                           "not a manifest");
+        const auto again = f.run([&] { return std::make_unique<DunmereManager>(DunmereConfig::default_(), DownloadProgressHandler{}, f.options()); });
+        EXPECT_EQ(f.logged("First load failed: ").size(), 1u);
+        EXPECT_GT(f.fileTargets().size(), downloads);
+        EXPECT_EQ(again->process(mic), mic);
     }
 }
 
