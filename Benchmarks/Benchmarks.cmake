@@ -140,3 +140,7 @@ target_include_directories(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/
 daxel_benchmark(PanelBenchmark DaxelUI)
 target_include_directories(PanelBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ExplorerAndWikiBenchmark DaxelUI)
+# The decision models' runners beside the bare prediction of the same TorchScript networks.
+daxel_benchmark(DecisionModelsBenchmark TegloAudio TegloTorchScript)
+target_sources(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

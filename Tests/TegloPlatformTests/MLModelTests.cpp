@@ -342,6 +342,50 @@ TEST_F(ModelFolder, AScriptedModelFailsToLoadOnDemand) {
     EXPECT_EQ(seen[2], cpu);
 }
 
+TEST_F(ModelFolder, APackageCompilesIntoAFreshTemporaryBundle) {
+    testing::ScriptedModelRegistration registration("tests/packaged-step", {stepDescription(), step, nullptr});
+    const fs::path package = root_ / "Step.mlpackage";
+    testing::writeScriptedBundle(package, registration.name(), stepDescription());
+    const fs::path first = MLModel::compileModel(package);
+    const fs::path second = MLModel::compileModel(package);
+    EXPECT_EQ(first.filename(), "Step.mlmodelc");
+    EXPECT_NE(first.parent_path(), second.parent_path());
+    EXPECT_NE(first.parent_path(), root_);
+    EXPECT_TRUE(fs::exists(first / "weights" / "weight.bin"));
+    EXPECT_EQ(MLModel::load(first)->modelDescription(), stepDescription());
+    EXPECT_TRUE(fs::exists(package / "coremldata.bin"));  // the package stays as it was
+    fs::remove_all(first.parent_path());
+    fs::remove_all(second.parent_path());
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        MLModelError::Code code;
+    };
+    const std::vector<Case> cases{
+        {"no package", [](const fs::path&) {}, MLModelError::Code::io},
+        {"no manifest", [](const fs::path& p) { fs::create_directories(p); }, MLModelError::Code::io},
+        {"a foreign manifest",
+         [](const fs::path& p) {
+             fs::create_directories(p);
+             std::ofstream(p / "coremldata.bin") << "not a manifest";
+         },
+         MLModelError::Code::generic},
+        {"a TorchScript package without its module",
+         [](const fs::path& p) { ModelBundle::write(p, {"torchscript", "Step", stepDescription()}); }, MLModelError::Code::generic},
+    };
+    for (const auto& c : cases) {
+        const fs::path broken = root_ / (std::string(c.name) + ".mlpackage");
+        c.make(broken);
+        try {
+            MLModel::compileModel(broken);
+            ADD_FAILURE() << c.name;
+        } catch (const MLModelError& error) {
+            EXPECT_EQ(error.code(), c.code) << c.name << ": " << error.what();
+        }
+    }
+}
+
 TEST_F(StepModel, ATorchScriptBundleNeedsTheBackendInTheProgram) {
     ModelBundle::write(root_ / "Torch.mlmodelc", {"torchscript", "Step", stepDescription()});
     try {

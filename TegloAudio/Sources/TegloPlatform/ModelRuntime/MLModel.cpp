@@ -86,6 +86,12 @@ std::filesystem::path MLModel::compileModel(const std::filesystem::path& source)
             throw MLModelError(Code::generic, "Model " + source.filename().string() + " needs the '" + manifest.backend +
                                                   "' backend, which this program does not have");
     }
+    if (manifest.backend == ModelBundle::torchScriptBackend) {
+        std::error_code missing;
+        if (!std::filesystem::is_regular_file(source / std::string(ModelBundle::torchScriptFileName), missing))
+            throw MLModelError(Code::generic, "Model package " + source.filename().string() + " lacks its " +
+                                                  std::string(ModelBundle::torchScriptFileName));
+    }
     std::error_code error;
     const auto temporary = std::filesystem::temp_directory_path(error);
     if (error) throw MLModelError(Code::io, "No temporary folder to compile " + source.filename().string() + " into");

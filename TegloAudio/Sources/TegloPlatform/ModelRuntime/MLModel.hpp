@@ -28,9 +28,10 @@ public:
     /// Compiles the model at `source` (a compiled folder "<Name>.mlmodelc" or a package
     /// "<Name>.mlpackage", each holding this runtime's manifest beside the backend's files)
     /// into "<Name>.mlmodelc" inside a new temporary folder and gives that bundle's path; the
-    /// source is left as it is. Throws MLModelError: io when the source or its manifest is
-    /// missing or the copy fails, generic when the manifest is not this runtime's or names a
-    /// backend this program does not have.
+    /// source is left as it is and the caller removes that folder when done. Throws
+    /// MLModelError: io when the source or its manifest is missing or the copy fails, generic
+    /// when the manifest is not this runtime's, names a backend this program does not have, or
+    /// the backend's files are missing.
     static std::filesystem::path compileModel(const std::filesystem::path& source);
 
     MLModel(MLModelDescription description, MLModelConfiguration configuration, std::unique_ptr<ModelBackend> backend);
