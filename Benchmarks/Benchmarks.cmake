@@ -120,3 +120,6 @@ target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
 # support's service fakes stand in for capture, the pipeline and the settings file.
 daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
 target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The chat's live paths: a paced turn through the reader thread, opening kept and evicting chats,
+# and the history refresh over a large store.
+daxel_benchmark(ChatSessionBenchmark DaxelUI DaxelStore)
