@@ -425,5 +425,31 @@ TEST_F(ChatTurnTest, aStreamingChatOutlivesEvictionAndShowsItsAnswerWhenReopened
     EXPECT_TRUE(streaming->transcript().turns.back().state.is<ChatTurn::State::Cancelled>());
 }
 
+TEST_F(ChatTurnTest, loadingWhileATurnStreamsTakesTheRecordButKeepsTheLiveTranscript) {
+    const auto id = bindCurrentChat();
+    auto c = chat();
+    auto events = answered(id, "q", {"live ", "text"});
+    events.resize(4);
+    world.agent->script({events, Ending::hold});
+    c->setComposerText("q");
+    c->send();
+    ASSERT_TRUE(drainUntil([&] { return c->transcript().turns.size() == 2; }));
+    world.scheduler->advance(std::chrono::milliseconds(33));
+    ASSERT_TRUE(drainUntil([&] { return c->transcript().turns.back().text() == "live text"; }));
+    auto renamed = *world.sqlite->conversation(id);
+    renamed.title = "Renamed elsewhere";
+    world.sqlite->updateConversation(renamed);
+
+    bool loaded = false;
+    c->load([&] { loaded = true; });
+    ASSERT_TRUE(drainUntil([&] { return loaded; }));
+    EXPECT_EQ(c->title(), "Renamed elsewhere");
+    ASSERT_EQ(c->transcript().turns.size(), 2u) << "the stored messages lack the live answer";
+    EXPECT_TRUE(c->transcript().turns.back().isLive());
+    EXPECT_EQ(c->transcript().turns.back().text(), "live text");
+    c->stop();
+    idle();
+}
+
 }  // namespace
 }  // namespace daxel::ui
