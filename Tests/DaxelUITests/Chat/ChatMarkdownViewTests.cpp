@@ -171,5 +171,21 @@ TEST(ChatMarkdownView, theCopyButtonShowsOnHoverAndCopiesTheWholeCode) {
     EXPECT_EQ(sheet.copied, std::vector<std::string>{"let x = 1\nprint(x)"});
 }
 
+TEST(ChatMarkdownView, anEmptyReplyIsAnEmptyStackAndAGrowingReplyRedraws) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load("", 0));
+    auto* reply = sheet.item("reply");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->height(), 0);
+    EXPECT_EQ(sheet.item("paragraph"), nullptr);
+    sheet.markdown.setText("First words");
+    QTest::qWait(20);
+    EXPECT_GT(reply->height(), 0);
+    sheet.markdown.setText("First words\n\n```\ncode\n```");
+    QTest::qWait(20);
+    EXPECT_NE(sheet.item("codeBlock"), nullptr);
+}
+
 }  // namespace
 }  // namespace daxel::ui
