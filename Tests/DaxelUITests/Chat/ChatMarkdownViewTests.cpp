@@ -1,6 +1,7 @@
 // The reply text view drawn by Qt Quick on the offscreen platform over the real markdown rules:
 // every block kind in one picture, a citation click, and the code block's copy button.
 #include "DaxelUI/Chat/Views/ChatMarkdownAdapter.hpp"
+#include "DaxelUI/Chat/Views/ChipFlowItem.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
@@ -185,6 +186,43 @@ TEST(ChatMarkdownView, anEmptyReplyIsAnEmptyStackAndAGrowingReplyRedraws) {
     sheet.markdown.setText("First words\n\n```\ncode\n```");
     QTest::qWait(20);
     EXPECT_NE(sheet.item("codeBlock"), nullptr);
+}
+
+TEST(ChipFlowView, threeChipsWrapAtOneHundredPoints) {
+    daxel::test::QtTestApplication app;
+    ChipFlowItem::install();
+    const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
+    std::filesystem::create_directories(dir);
+    const auto source = dir / "chip-flow-sheet.qml";
+    std::ofstream(source) << "import QtQuick\nimport Daxel.Chat\n"
+                             "Rectangle { width: 240; height: 120; color: \"#1c1e24\"\n"
+                             "Rectangle { x: 10; y: 10; width: 100; height: flow.implicitHeight; color: \"#2a2d35\" }\n"
+                             "ChipFlow { id: flow; objectName: \"flow\"; x: 10; y: 10; width: 100; spacing: 6; lineSpacing: 6\n"
+                             "Repeater { model: 3; Rectangle { implicitWidth: 40; implicitHeight: 20; radius: 10; "
+                             "color: \"#85b3ff\" } } }\n"
+                             "ChipFlow { id: open; objectName: \"open\"; x: 10; y: 80; spacing: 6; lineSpacing: 6\n"
+                             "Repeater { model: 3; Rectangle { implicitWidth: 40; implicitHeight: 20; radius: 10; "
+                             "color: \"#ffbd61\" } } } }\n";
+    QQuickView view;
+    view.setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(30);
+    auto* flow = view.rootObject()->findChild<QQuickItem*>("flow");
+    ASSERT_NE(flow, nullptr);
+    std::vector<QPointF> placed;
+    for (auto* chip : flow->childItems())
+        if (!chip->inherits("QQuickRepeater")) placed.push_back(chip->position());
+    EXPECT_EQ(placed, (std::vector<QPointF>{{0, 0}, {46, 0}, {0, 26}}));
+    EXPECT_EQ(flow->implicitWidth(), 86);
+    EXPECT_EQ(flow->implicitHeight(), 46);
+    auto* open = view.rootObject()->findChild<QQuickItem*>("open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->implicitWidth(), 132) << "an open width keeps one line";
+    EXPECT_EQ(open->implicitHeight(), 20);
+    const QImage picture = view.grabWindow();
+    EXPECT_TRUE(picture.save(QString::fromStdString((dir / "chip-flow.png").string()), "PNG"));
 }
 
 }  // namespace
