@@ -144,3 +144,6 @@ daxel_benchmark(ExplorerAndWikiBenchmark DaxelUI)
 daxel_benchmark(DecisionModelsBenchmark TegloAudio TegloTorchScript)
 target_sources(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The chat's live paths: a paced turn through the reader thread, opening kept and evicting chats,
+# and the history refresh over a large store.
+daxel_benchmark(ChatSessionBenchmark DaxelUI DaxelStore)

@@ -376,6 +376,38 @@ TEST(ChatTranscript, finalizeWithoutStoredToolsKeepsTheLiveToolsAndDrafts) {
     EXPECT_EQ(turn.segments, (std::vector{text("Stored"), ChatSegment::draft(draft("kept"))}));
 }
 
+TEST(ChatTranscript, finalizeShowsRoundTextsOnceWhenTheStoredReplyRepeatsThem) {
+    ChatTurn live;
+    live.id = "a1";
+    live.role = Role::assistant;
+    live.state = State::streaming();
+    const auto steps1 = tools({step(call("1", ToolCallStatus::succeeded), result("1"))});
+    const auto steps2 = tools({step(call("2", ToolCallStatus::succeeded), result("2"))});
+    struct Case {
+        const char* name;
+        std::vector<ChatSegment> shown;
+        std::string stored;
+        std::vector<ChatSegment> expected;
+    };
+    const std::vector<Case> cases{
+        {"one round", {text("Looking."), steps1, text("\n\nFound it.")}, "Looking.\n\nFound it.",
+         {steps1, text("Looking.\n\nFound it.")}},
+        {"two rounds", {text("Looking."), steps1, text("More."), steps2, text("Done.")}, "Looking.\n\nMore.\n\nDone.",
+         {steps1, steps2, text("Looking.\n\nMore.\n\nDone.")}},
+        {"round text not repeated", {text("Looking."), steps1, text("Found it.")}, "Found it.",
+         {text("Looking."), steps1, text("Found it.")}},
+        {"repeated out of order", {text("One."), steps1, text("Two."), steps2}, "Two. One.",
+         {text("One."), steps1, text("Two."), steps2, text("Two. One.")}},
+        {"no round text", {steps1, text("Found it.")}, "Found it.", {steps1, text("Found it.")}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        live.segments = k.shown;
+        const auto turn = ChatTranscript::finalize(live, answer("a1", {ChatContentBlock::text(k.stored)}));
+        EXPECT_EQ(turn.segments, k.expected);
+    }
+}
+
 TEST(ChatTranscript, finalizeWithStoredToolsShowsTheStoredSegments) {
     ChatTurn live;
     live.role = Role::assistant;

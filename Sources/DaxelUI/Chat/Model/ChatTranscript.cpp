@@ -404,6 +404,24 @@ ChatTurn ChatTranscript::finalize(ChatTurn live, const ChatMessage& message) {
         }
         std::vector<ChatSegment> head(std::make_move_iterator(result.segments.begin()),
                                       std::make_move_iterator(result.segments.begin() + static_cast<std::ptrdiff_t>(headEnd)));
+        // A reply whose stored text repeats every text shown before its tool groups, in order and
+        // from its start, is the whole answer: the head keeps only its tools and drafts, so the
+        // round texts are not shown twice and the turn reads as it will after a reload.
+        if (const auto* first = stored.empty() ? nullptr : std::get_if<ChatSegment::Text>(&stored.front().value)) {
+            std::size_t at = 0;
+            bool repeats = false;
+            for (const auto& segment : head)
+                if (const auto* shown = std::get_if<ChatSegment::Text>(&segment.value)) {
+                    const std::size_t found = first->text.find(shown->text, at);
+                    repeats = found != std::string::npos && (at > 0 || found == 0);
+                    if (!repeats) break;
+                    at = found + shown->text.size();
+                }
+            if (repeats)
+                head.erase(std::remove_if(head.begin(), head.end(),
+                                          [](const ChatSegment& s) { return std::holds_alternative<ChatSegment::Text>(s.value); }),
+                           head.end());
+        }
         auto sameText = [](const std::string& text) {
             return [&text](const DraftProposal& d) { return d.text == text; };
         };

@@ -14,6 +14,22 @@
 
 namespace daxel::ui {
 
+namespace {
+
+/// The toast that tells how an inserted draft arrived.
+std::string chatInsertionToast(const InsertionOutcome& outcome) {
+    if (std::holds_alternative<InsertionOutcome::InsertedViaAccessibility>(outcome.value)) return "Inserted.";
+    if (const auto* pasted = std::get_if<InsertionOutcome::PastedViaClipboard>(&outcome.value))
+        return pasted->clipboardRestored ? "Pasted. Your clipboard was restored."
+                                         : "Pasted. Your previous clipboard could not be restored.";
+    if (std::holds_alternative<InsertionOutcome::PasteUnconfirmed>(outcome.value))
+        return "Pasted, but Daxel couldn't confirm it arrived. Check the field before pasting again; the text is "
+               "still on your clipboard.";
+    return "This app doesn't accept direct insertion. The text is on your clipboard; press \u2318V.";
+}
+
+}  // namespace
+
 std::optional<ChatDependencies> ChatDependencies::make(const DaxelServices& services,
                                                        MonotonicClock::Duration deltaInterval, MainActor& main,
                                                        std::shared_ptr<Scheduler> scheduler) {
@@ -461,6 +477,151 @@ void ChatViewModel::refreshConversation() {
             if (chat && stored) chat->conversation_.set(std::move(stored));
         },
         [](std::exception_ptr) {});
+}
+
+// MARK: - Drafts, copies and toasts
+
+void ChatViewModel::insert(const DraftProposal& draft, const std::string& text, Done done) {
+    std::string trimmed(Text::trimmingWhiteSpace(text));
+    if (trimmed.empty()) {
+        if (done) done();
+        return;
+    }
+    auto weak = self_.handle();
+    if (!draft.fieldID) return captureAndInsert(std::move(trimmed), std::move(done));
+
+    const std::string name = *fieldContext_ ? (*fieldContext_)->bestDescription() : draft.purpose;
+    auto refuse = [weak, name, done] {
+        if (ChatViewModel* chat = weak.get())
+            chat->notice_.set(ChatNotice{"Click back into \u201C" + name + "\u201D, then press Insert. Nothing was inserted.",
+                                         false, std::nullopt});
+        if (done) done();
+    };
+    if (!dependencies_.fieldFocus) return refuse();
+    std::function<std::optional<FieldDescriptor>()> blocking = [focus = dependencies_.fieldFocus] {
+        return focus->currentField();
+    };
+    dependencies_.main->runBlocking<std::optional<FieldDescriptor>>(
+        std::move(blocking),
+        [weak, refuse, done, trimmed, fieldID = *draft.fieldID](std::optional<FieldDescriptor> focused) mutable {
+            ChatViewModel* chat = weak.get();
+            if (!chat) {
+                if (done) done();
+                return;
+            }
+            const auto& context = *chat->fieldContext_;
+            const bool passes = focused && (focused->id == fieldID || (context && focused->id == context->id));
+            if (!passes) return refuse();
+            chat->captureAndInsert(std::move(trimmed), std::move(done));
+        },
+        [refuse](std::exception_ptr) { refuse(); });
+}
+
+void ChatViewModel::captureAndInsert(std::string text, Done done) {
+    auto weak = self_.handle();
+    // Whatever stops the insertion past the focus check leaves the text on the clipboard.
+    auto giveUp = [weak, text, done](std::exception_ptr error) {
+        if (ChatViewModel* chat = weak.get()) {
+            chat->actions.copy(text);
+            chat->showToast("Couldn't insert (" + DisplayText::errorMessage(error) + "). The draft is on your clipboard.");
+        }
+        if (done) done();
+    };
+    auto inserter = dependencies_.inserter;
+    std::function<std::optional<InsertionTarget>()> capture = [inserter]() -> std::optional<InsertionTarget> {
+        if (!inserter) return std::nullopt;
+        return inserter->captureTarget();
+    };
+    dependencies_.main->runBlocking<std::optional<InsertionTarget>>(
+        std::move(capture),
+        [weak, text, done, giveUp, inserter](std::optional<InsertionTarget> target) {
+            ChatViewModel* chat = weak.get();
+            if (!chat) {
+                if (done) done();
+                return;
+            }
+            if (!target) {
+                chat->actions.copy(text);
+                chat->showToast("Copied. Nothing editable was focused, so paste with \u2318V.");
+                if (done) done();
+                return;
+            }
+            const InsertionPlacement placement =
+                *chat->fieldContext_ ? (*chat->fieldContext_)->preferredPlacement() : InsertionPlacement::atCaret;
+            const InsertionAuthorization authorization = InsertionAuthorization::userConfirmed(
+                text, *target, placement, InsertionAuthorization::Trigger::insertButton, chat->dependencies_.clock->now());
+            chat->actions.willInsert();
+            std::function<InsertionOutcome()> write = [inserter, text, target = *target, placement, authorization] {
+                return inserter->insert(text, target, placement, authorization);
+            };
+            chat->dependencies_.main->runBlocking<InsertionOutcome>(
+                std::move(write),
+                [weak, done](InsertionOutcome outcome) {
+                    if (ChatViewModel* chat = weak.get()) chat->showToast(chatInsertionToast(outcome));
+                    if (done) done();
+                },
+                giveUp);
+        },
+        giveUp);
+}
+
+void ChatViewModel::copyDraft(const std::string& text) {
+    if (text.empty()) return;
+    actions.copy(text);
+    showToast("Copied.");
+}
+
+void ChatViewModel::copy(const ChatTurn& turn) {
+    const std::string text = ChatMarkdown::copyText(turn.text());
+    if (text.empty()) return;
+    actions.copy(text);
+    showToast("Copied.");
+}
+
+void ChatViewModel::showToast(std::string text, MonotonicClock::Duration duration) {
+    toast_.set(std::move(text));
+    toastTask_.cancel();
+    const uint64_t generation = ++toastGeneration_;
+    toastTask_ = dependencies_.scheduler->scheduleAfter(
+        duration, [&main = *dependencies_.main, weak = self_.handle(), generation] {
+            main.post([weak, generation] {
+                ChatViewModel* chat = weak.get();
+                if (chat && chat->toastGeneration_ == generation) chat->toast_.set(std::nullopt);
+            });
+        });
+}
+
+// MARK: - Model choice
+
+void ChatViewModel::selectModel(ModelChoice choice, Done done) {
+    if (choice == *modelChoice_) {
+        if (done) done();
+        return;
+    }
+    modelChoice_.set(choice);
+    if (!*conversation_) {
+        if (done) done();
+        return;
+    }
+    Conversation chosen = **conversation_;
+    chosen.modelID = choice == ModelChoice::stronger ? std::optional<std::string>(*strongerModelID_) : std::nullopt;
+    conversation_.set(chosen);
+    auto weak = self_.handle();
+    std::function<Conversation()> save = [store = dependencies_.conversations, chosen] {
+        return store->updateConversation(chosen);
+    };
+    dependencies_.main->runBlocking<Conversation>(
+        std::move(save),
+        [weak, done](Conversation saved) {
+            if (ChatViewModel* chat = weak.get()) chat->conversation_.set(std::move(saved));
+            if (done) done();
+        },
+        [weak, done](std::exception_ptr error) {
+            if (ChatViewModel* chat = weak.get())
+                chat->notice_.set(ChatNotice{"Couldn't save the model choice: " + DisplayText::errorMessage(error), true,
+                                             std::nullopt});
+            if (done) done();
+        });
 }
 
 void ChatViewModel::beginEditingLast() {

@@ -8,6 +8,7 @@
 
 #include "DaxelCore/Models/AgentChat/AgentTurnRequest.hpp"
 #include "DaxelCore/Models/AgentChat/Conversation.hpp"
+#include "DaxelCore/Models/AgentChat/DraftProposal.hpp"
 #include "DaxelCore/Models/Memory/SourceRecord.hpp"
 #include "DaxelCore/Protocols/AgentService.hpp"
 #include "DaxelCore/Protocols/ConversationStore.hpp"
@@ -165,6 +166,26 @@ public:
     void cancelEditing();
     void dismissNotice() { notice_.set(std::nullopt); }
 
+    /// How long a toast stays.
+    static constexpr MonotonicClock::Duration toastDuration = std::chrono::seconds(3);
+    /// Writes `text` (the card's text, perhaps edited; trimmed here) for `draft` into the field
+    /// the user works in, under an authorization for exactly that text. A draft written for a
+    /// field is inserted only while that field (or the chat's own field) has focus. Never fails:
+    /// every outcome ends in a toast or a notice, and every path that gives up after the focus
+    /// check leaves the text on the clipboard. `done` runs on the main actor at the end.
+    void insert(const DraftProposal& draft, const std::string& text, Done done = {});
+    /// Copies the text as it is; nothing when it is empty.
+    void copyDraft(const std::string& text);
+    /// Copies a turn's reply as plain text; nothing when it has none.
+    void copy(const ChatTurn& turn);
+    /// Shows `text` as the toast for `duration`; a newer toast replaces it at once.
+    void showToast(std::string text, MonotonicClock::Duration duration = toastDuration);
+
+    /// Switches the model mode and saves it on the stored conversation, when there is one: the
+    /// conversation changes at once and takes the stored record when the save returns; a failed
+    /// save becomes the notice and keeps the choice. `done` runs on the main actor after the save.
+    void selectModel(ModelChoice choice, Done done = {});
+
 private:
     /// One running turn: the stop that ends its reading and the flags of its end.
     struct ChatTurnTask {
@@ -185,6 +206,8 @@ private:
     std::optional<std::string> requestModelID(const Conversation& conversation) const;
     void replaceTranscript(ChatTranscript transcript);
     void finishLoad(Done done);
+    /// Past the focus check: captures the target and writes the trimmed text.
+    void captureAndInsert(std::string text, Done done);
     /// The end of a load: the layout check and the forced scroll, then `done`.
     Done reportLoaded(Done done);
 
@@ -211,6 +234,8 @@ private:
     ConversationOrigin origin_;
     std::shared_ptr<ChatTurnTask> streamTask_;
     TimerHandle flushTask_;
+    TimerHandle toastTask_;
+    uint64_t toastGeneration_ = 0;
     bool flushPending_ = false;
     std::string pendingDelta_;
     std::set<std::string> lastAnnouncedSteps_;

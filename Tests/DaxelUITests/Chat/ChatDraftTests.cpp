@@ -1,0 +1,351 @@
+// Inserting a proposed draft, copying, the chat's toasts and the model choice, on a manual main
+// actor and virtual time: a scripted focus and inserter for the outcome tables, and the real
+// inserter over a scripted desktop for the paths through a real application's field.
+
+#include "DaxelAITests/FieldFill/ScriptedFieldServices.hpp"
+#include "DaxelInsertionTests/ScriptedInsertionDesk.hpp"
+#include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
+#include "DaxelUI/Presentation/DisplayText.hpp"
+#include "DaxelUITests/Chat/ChatWorld.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace daxel::ui {
+namespace {
+
+using namespace chatworld;
+using fieldfilltest::ScriptedFocus;
+using fieldfilltest::ScriptedInserter;
+
+FieldDescriptor fieldNamed(const std::string& id, const std::string& label) {
+    FieldDescriptor f;
+    f.id = TypedID<FieldDescriptor>(id);
+    f.label = label;
+    f.role = "AXTextArea";
+    f.app = AppIdentity{"org.example.mail", "Mail", std::nullopt};
+    f.isEditable = true;
+    return f;
+}
+
+DraftProposal draftFor(std::optional<std::string> fieldID, std::string purpose = "a reply to Ann") {
+    DraftProposal d;
+    d.text = "Proposed text";
+    d.purpose = std::move(purpose);
+    if (fieldID) d.fieldID = TypedID<FieldDescriptor>(*fieldID);
+    return d;
+}
+
+class ChatDraftTest : public ::testing::Test {
+protected:
+    ChatWorld world;
+    std::shared_ptr<ScriptedFocus> focus = std::make_shared<ScriptedFocus>();
+    std::shared_ptr<ScriptedInserter> inserter = std::make_shared<ScriptedInserter>(world.clock);
+    std::vector<std::string> events;  // copies, willInsert and inserts in the order they happened
+
+    std::shared_ptr<ChatViewModel> chat(ConversationOrigin origin = ConversationOrigin::daxel(),
+                                        std::shared_ptr<TextInserter> with = nullptr, bool withFocus = true) {
+        ChatDependencies d = world.dependencies();
+        d.inserter = with ? with : inserter;
+        if (withFocus) d.fieldFocus = focus;
+        auto c = std::make_shared<ChatViewModel>(std::move(d), std::move(origin), std::nullopt);
+        c->actions.copy = [this](const std::string& text) { events.push_back("copy:" + text); };
+        c->actions.willInsert = [this] { events.push_back("willInsert"); };
+        inserter->onInsert = [this] { events.push_back("insert"); };
+        return c;
+    }
+    void insert(ChatViewModel& c, const DraftProposal& draft, const std::string& text) {
+        bool done = false;
+        c.insert(draft, text, [&] { done = true; });
+        world.main.drainUntilIdle();
+        ASSERT_TRUE(done);
+    }
+    void capturable() {
+        InsertionTarget t;
+        t.app = AppIdentity{"org.example.mail", "Mail", std::nullopt};
+        t.isEditable = true;
+        inserter->target = t;
+    }
+};
+
+TEST_F(ChatDraftTest, eachOutcomeEndsInItsToastAfterTheHostWasToldAndTheEditedTextIsAuthorized) {
+    struct Case {
+        std::variant<InsertionOutcome, std::exception_ptr> answer;
+        std::string toast;
+        bool leftOnClipboard;
+    };
+    const std::vector<Case> cases{
+        {InsertionOutcome::insertedViaAccessibility(), "Inserted.", false},
+        {InsertionOutcome::pastedViaClipboard(true), "Pasted. Your clipboard was restored.", false},
+        {InsertionOutcome::pastedViaClipboard(false), "Pasted. Your previous clipboard could not be restored.", false},
+        {InsertionOutcome::pasteUnconfirmed(),
+         "Pasted, but Daxel couldn't confirm it arrived. Check the field before pasting again; the text is still on "
+         "your clipboard.",
+         false},
+        {InsertionOutcome::copiedToClipboard(),
+         "This app doesn't accept direct insertion. The text is on your clipboard; press \u2318V.", false},
+        {std::make_exception_ptr(DaxelError::insertionFailed("the field went away")),
+         "Couldn't insert (" + DisplayText::errorMessage(DaxelError::insertionFailed("the field went away")) +
+             "). The draft is on your clipboard.",
+         true},
+    };
+    capturable();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.toast);
+        events.clear();
+        inserter->inserts.clear();
+        if (const auto* o = std::get_if<InsertionOutcome>(&k.answer))
+            inserter->answerNext(*o);
+        else
+            inserter->failNext(std::get<std::exception_ptr>(k.answer));
+        auto c = chat();
+        insert(*c, draftFor(std::nullopt), "  My edited text\n");
+        EXPECT_EQ(*c->toast(), k.toast);
+        EXPECT_FALSE(c->notice()->has_value());
+        std::vector<std::string> expected{"willInsert", "insert"};
+        if (k.leftOnClipboard) expected.push_back("copy:My edited text");
+        EXPECT_EQ(events, expected);
+        ASSERT_EQ(inserter->inserts.size(), 1u);
+        const auto& written = inserter->inserts[0];
+        EXPECT_EQ(written.text, "My edited text");
+        EXPECT_EQ(written.placement, InsertionPlacement::atCaret);
+        EXPECT_EQ(written.authorization.textDigest, InsertionAuthorization::digest("My edited text"));
+        EXPECT_EQ(written.authorization.targetToken, written.targetToken);
+        EXPECT_EQ(written.authorization.placement, InsertionPlacement::atCaret);
+        EXPECT_EQ(written.authorization.trigger, InsertionAuthorization::Trigger::insertButton);
+        EXPECT_EQ(written.authorization.issuedAt, world.clock->now());
+    }
+}
+
+TEST_F(ChatDraftTest, blankTextDoesNothingAndNothingFocusedCopiesWithItsToast) {
+    capturable();
+    auto c = chat();
+    insert(*c, draftFor("field-1"), " \n\t ");
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(c->toast()->has_value());
+    EXPECT_FALSE(c->notice()->has_value());
+    EXPECT_EQ(focus->reads, 0);
+
+    inserter->target.reset();
+    insert(*c, draftFor(std::nullopt), " Hello ");
+    EXPECT_EQ(events, std::vector<std::string>{"copy:Hello"});
+    EXPECT_EQ(*c->toast(), "Copied. Nothing editable was focused, so paste with \u2318V.");
+    EXPECT_EQ(focus->reads, 0) << "a draft without a field skips the focus check";
+}
+
+TEST_F(ChatDraftTest, aDraftForAFieldIsInsertedOnlyWhileThatFieldOrTheChatsOwnFieldHasFocus) {
+    const FieldDescriptor chatField = fieldNamed("chat-field", "Subject");
+    struct Case {
+        const char* name;
+        bool fieldChat;
+        bool withFocus;
+        std::optional<FieldDescriptor> focused;
+        std::optional<std::string> notice;  // none: inserted
+    };
+    const std::string back = "Click back into \u201C";
+    const std::string tail = "\u201D, then press Insert. Nothing was inserted.";
+    const std::vector<Case> cases{
+        {"the draft's own field", false, true, fieldNamed("field-1", "Body"), std::nullopt},
+        {"the chat's field, draft addressed elsewhere", true, true, chatField, std::nullopt},
+        {"another field, plain chat", false, true, fieldNamed("other", "Search"), back + "a reply to Ann" + tail},
+        {"nothing focused, field chat", true, true, std::nullopt, back + "Subject" + tail},
+        {"another field, field chat", true, true, fieldNamed("other", "Search"), back + "Subject" + tail},
+        {"no focus service", false, false, fieldNamed("field-1", "Body"), back + "a reply to Ann" + tail},
+    };
+    capturable();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        events.clear();
+        inserter->inserts.clear();
+        focus->set(k.focused);
+        auto c = chat(k.fieldChat ? ConversationOrigin::fieldAssist(chatField) : ConversationOrigin::daxel(), nullptr,
+                      k.withFocus);
+        insert(*c, draftFor("field-1"), "Hi Ann");
+        if (k.notice) {
+            ASSERT_TRUE(c->notice()->has_value());
+            EXPECT_EQ((*c->notice())->message, *k.notice);
+            EXPECT_FALSE((*c->notice())->isProblem);
+            EXPECT_FALSE((*c->notice())->settingsTab.has_value());
+            EXPECT_TRUE(events.empty()) << "nothing copied, nothing inserted";
+            EXPECT_FALSE(c->toast()->has_value());
+        } else {
+            EXPECT_FALSE(c->notice()->has_value());
+            ASSERT_EQ(inserter->inserts.size(), 1u);
+            EXPECT_EQ(inserter->inserts[0].text, "Hi Ann");
+            EXPECT_EQ(*c->toast(), "Inserted.");
+        }
+    }
+}
+
+TEST_F(ChatDraftTest, aFieldChatInsertsWhereTheFieldPrefers) {
+    struct Case {
+        std::optional<std::string> current, selected;
+        InsertionPlacement placement;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, std::nullopt, InsertionPlacement::atCaret},
+        {"  \n", std::nullopt, InsertionPlacement::atCaret},
+        {"Dear Ann", std::nullopt, InsertionPlacement::replaceField},
+        {"Dear Ann", "Ann", InsertionPlacement::replaceSelection},
+    };
+    capturable();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.current.value_or("<none>"));
+        inserter->inserts.clear();
+        FieldDescriptor f = fieldNamed("chat-field", "Body");
+        f.currentText = k.current;
+        f.selectedText = k.selected;
+        auto c = chat(ConversationOrigin::fieldAssist(f));
+        insert(*c, draftFor(std::nullopt), "Hello");
+        ASSERT_EQ(inserter->inserts.size(), 1u);
+        EXPECT_EQ(inserter->inserts[0].placement, k.placement);
+        EXPECT_EQ(inserter->inserts[0].authorization.placement, k.placement);
+    }
+}
+
+TEST_F(ChatDraftTest, theRealInserterWritesIntoTheFocusedFieldOfTheApplicationTheUserWasIn) {
+    using namespace insertion::testing;
+    Desk desk({application(101, "org.example.notes", "Notes", {textField("note", "", 0, 0)})});
+    auto c = chat(ConversationOrigin::daxel(), desk.inserter);
+    insert(*c, draftFor(std::nullopt), "Meet at noon\n");
+    EXPECT_EQ(*c->toast(), "Inserted.");
+    EXPECT_EQ(desk.value("note"), "Meet at noon");
+    EXPECT_EQ(events, std::vector<std::string>{"willInsert"});
+    EXPECT_EQ(desk.pasteboard.plainText(), "user clipboard") << "the user's clipboard is untouched";
+}
+
+TEST_F(ChatDraftTest, withTheRealInserterAndNoFieldToWriteIntoTheTextEndsOnTheClipboard) {
+    using namespace insertion::testing;
+    {
+        SCOPED_TRACE("an application without a text field: the inserter copies");
+        Desk desk({application(101, "org.example.viewer", "Viewer", {})});
+        auto c = chat(ConversationOrigin::daxel(), desk.inserter);
+        insert(*c, draftFor(std::nullopt), "Meet at noon");
+        EXPECT_EQ(*c->toast(), "This app doesn't accept direct insertion. The text is on your clipboard; press \u2318V.");
+        EXPECT_EQ(desk.pasteboard.plainText(), "Meet at noon");
+    }
+    {
+        SCOPED_TRACE("no other application: nothing is captured and the chat copies");
+        events.clear();
+        Desk desk({}, ownPID);
+        auto c = chat(ConversationOrigin::daxel(), desk.inserter);
+        insert(*c, draftFor(std::nullopt), "Meet at noon");
+        EXPECT_EQ(events, std::vector<std::string>{"copy:Meet at noon"});
+        EXPECT_EQ(*c->toast(), "Copied. Nothing editable was focused, so paste with \u2318V.");
+    }
+}
+
+TEST_F(ChatDraftTest, copiesAreExactAndEmptyOnesDoNothing) {
+    auto c = chat();
+    c->copyDraft("");
+    ChatTurn silent;
+    silent.role = ChatTurn::Role::assistant;
+    c->copy(silent);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(c->toast()->has_value());
+
+    c->copyDraft("  Dear Ann,\n");
+    EXPECT_EQ(events, std::vector<std::string>{"copy:  Dear Ann,\n"});
+    EXPECT_EQ(*c->toast(), "Copied.");
+
+    events.clear();
+    ChatTurn answer;
+    answer.role = ChatTurn::Role::assistant;
+    answer.segments = {ChatSegment::text("It is on Friday [1]."), ChatSegment::text("Bring the slides.")};
+    c->copy(answer);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "copy:" + ChatMarkdown::copyText(answer.text()));
+    EXPECT_EQ(events[0].find("[1]"), std::string::npos);
+}
+
+TEST_F(ChatDraftTest, aNewerToastReplacesTheOlderAtOnceAndGetsItsOwnFullTime) {
+    auto c = chat();
+    c->showToast("first");
+    world.scheduler->advance(std::chrono::seconds(1));
+    world.main.drainUntilIdle();
+    c->showToast("second");
+    EXPECT_EQ(*c->toast(), "second");
+    world.scheduler->advance(std::chrono::milliseconds(2999));
+    world.main.drainUntilIdle();
+    EXPECT_EQ(*c->toast(), "second") << "the first toast's timer must not clear the second";
+    world.scheduler->advance(std::chrono::milliseconds(1));
+    world.main.drainUntilIdle();
+    EXPECT_FALSE(c->toast()->has_value());
+}
+
+// MARK: - Model choice
+
+class ChatModelChoiceTest : public ::testing::Test {
+protected:
+    ChatWorld world;
+
+    std::shared_ptr<ChatViewModel> loaded(std::optional<Conversation> conversation) {
+        auto c = std::make_shared<ChatViewModel>(world.dependencies(), ConversationOrigin::daxel(), std::move(conversation));
+        c->load();
+        world.main.drainUntilIdle();
+        return c;
+    }
+    void select(ChatViewModel& c, ChatViewModel::ModelChoice choice) {
+        bool done = false;
+        c.selectModel(choice, [&] { done = true; });
+        world.main.drainUntilIdle();
+        ASSERT_TRUE(done);
+    }
+    std::optional<std::string> storedModel(const std::string& id) {
+        return world.sqlite->conversation(TypedID<Conversation>(id))->modelID;
+    }
+};
+
+TEST_F(ChatModelChoiceTest, aBoundChatSavesTheStrongerModelAndNothingForStandard) {
+    auto c = loaded(world.addConversation("c1"));
+    const std::string stronger = *c->strongerModelID();
+    select(*c, ChatViewModel::ModelChoice::standard);
+    EXPECT_EQ(world.conversations->updateCalls, 0) << "choosing the current mode again saves nothing";
+
+    c->selectModel(ChatViewModel::ModelChoice::stronger);
+    EXPECT_EQ(*c->modelChoice(), ChatViewModel::ModelChoice::stronger);
+    EXPECT_EQ((*c->conversation())->modelID, stronger) << "the conversation changes before the save returns";
+    world.main.drainUntilIdle();
+    EXPECT_EQ(world.conversations->updateCalls, 1);
+    EXPECT_EQ(storedModel("c1"), stronger);
+    EXPECT_EQ(c->selectedModelID(), stronger);
+
+    select(*c, ChatViewModel::ModelChoice::standard);
+    EXPECT_EQ(storedModel("c1"), std::nullopt);
+    EXPECT_EQ((*c->conversation())->modelID, std::nullopt);
+
+    auto reopened = loaded(world.sqlite->conversation(TypedID<Conversation>("c1")));
+    EXPECT_EQ(*reopened->modelChoice(), ChatViewModel::ModelChoice::standard);
+}
+
+TEST_F(ChatModelChoiceTest, aFailedSaveKeepsTheChoiceAndSaysSo) {
+    auto c = loaded(world.addConversation("c1"));
+    world.conversations->failUpdate = true;
+    select(*c, ChatViewModel::ModelChoice::stronger);
+    EXPECT_EQ(*c->modelChoice(), ChatViewModel::ModelChoice::stronger);
+    ASSERT_TRUE(c->notice()->has_value());
+    EXPECT_EQ((*c->notice())->message, "Couldn't save the model choice: read-only");
+    EXPECT_TRUE((*c->notice())->isProblem);
+    EXPECT_EQ(storedModel("c1"), std::nullopt);
+}
+
+TEST_F(ChatModelChoiceTest, theStrongerChoiceOfANewChatIsCarriedByTheConversationItsFirstTurnCreates) {
+    auto c = loaded(std::nullopt);
+    select(*c, ChatViewModel::ModelChoice::stronger);
+    EXPECT_EQ(world.conversations->updateCalls, 0);
+    world.agent->script({{}, ScriptedAgent::Ending::finish});
+    c->setComposerText("hello");
+    c->send();
+    world.main.drainUntilIdle();
+    ASSERT_TRUE(c->conversationID().has_value());
+    EXPECT_EQ(storedModel(c->conversationID()->rawValue), *c->strongerModelID());
+    ASSERT_EQ(world.agent->requests().size(), 1u);
+    EXPECT_EQ(world.agent->requests()[0].modelID, *c->strongerModelID());
+}
+
+}  // namespace
+}  // namespace daxel::ui

@@ -1,0 +1,106 @@
+#include "DaxelUI/Chat/Views/ChatMarkdownView.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace daxel::ui {
+namespace {
+
+using Size = ChipFlowLayout::Size;
+using Frame = ChipFlowLayout::Frame;
+
+TEST(ChipFlowLayoutTest, placesLeftToRightAndWrapsOnlyPastTheWidth) {
+    struct Case {
+        const char* name;
+        std::optional<double> width;
+        std::vector<Size> children;
+        Size size;
+        std::vector<Frame> frames;  // placed in a rectangle at (10, 20) of the proposed width (or 1000)
+    };
+    const std::vector<Case> cases{
+        {"three chips at 100", 100.0, {{40, 20}, {40, 20}, {40, 20}}, {86, 46},
+         {{10, 20, 40, 20}, {56, 20, 40, 20}, {10, 46, 40, 20}}},
+        {"exactly filling the width stays on the line", 86.0, {{40, 20}, {40, 20}}, {86, 20},
+         {{10, 20, 40, 20}, {56, 20, 40, 20}}},
+        {"one point past wraps", 85.0, {{40, 20}, {40, 20}}, {40, 46}, {{10, 20, 40, 20}, {10, 46, 40, 20}}},
+        {"a wide child is narrowed and takes a line of its own", 100.0, {{30, 10}, {250, 20}, {30, 10}}, {100, 52},
+         {{10, 20, 30, 10}, {10, 36, 100, 20}, {10, 62, 30, 10}}},
+        {"a wide first child", 100.0, {{250, 20}, {30, 10}}, {100, 36}, {{10, 20, 100, 20}, {10, 46, 30, 10}}},
+        {"a line is as tall as its tallest child, tops aligned", 100.0, {{40, 10}, {40, 30}, {40, 10}}, {86, 46},
+         {{10, 20, 40, 10}, {56, 20, 40, 30}, {10, 56, 40, 10}}},
+        {"an open width keeps one line", std::nullopt, {{40, 20}, {50, 25}, {60, 10}}, {162, 25},
+         {{10, 20, 40, 20}, {56, 20, 50, 25}, {112, 20, 60, 10}}},
+        {"no children", 100.0, {}, {0, 0}, {}},
+    };
+    const ChipFlowLayout layout{6, 6};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Size size = layout.sizeThatFits(k.width, k.children);
+        EXPECT_EQ(size.width, k.size.width);
+        EXPECT_EQ(size.height, k.size.height);
+        EXPECT_EQ(layout.place(10, 20, k.width.value_or(1000), k.children), k.frames);
+    }
+}
+
+TEST(ChatLinkRouteTest, citationsGoToTheChatWebAndMailToTheSystemAndNothingElseOpens) {
+    using Kind = ChatLinkRoute::Kind;
+    struct Case {
+        const char* url;
+        ChatLinkRoute route;
+    };
+    const std::vector<Case> cases{
+        {"corvanelle-cite://2", {Kind::citation, 2}},
+        {"https://example.com/a?b=c", {Kind::open, 0}},
+        {"HTTP://example.com", {Kind::open, 0}},
+        {"mailto:ann@example.com", {Kind::open, 0}},
+        {"file:///home/ann/.ssh/id_ed25519", {Kind::ignore, 0}},
+        {"corvan-daxel://settings/privacy", {Kind::ignore, 0}},
+        {"javascript:alert(1)", {Kind::ignore, 0}},
+        {"smb://server/share", {Kind::ignore, 0}},
+        {"/etc/passwd", {Kind::ignore, 0}},
+        {"example.com", {Kind::ignore, 0}},
+        {"", {Kind::ignore, 0}},
+        {"ht tp://example.com", {Kind::ignore, 0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.url);
+        EXPECT_EQ(ChatLinkRoute::of(k.url), k.route);
+    }
+}
+
+TEST(ChatRichTextTest, everyRunIsEscapedAndCitationsAreSmallRaisedAccentNumbers) {
+    EXPECT_EQ(ChatRichText::escaped("a & b < c > d \"e\" 'f'"), "a &amp; b &lt; c &gt; d &quot;e&quot; &#39;f&#39;");
+    EXPECT_EQ(ChatRichText::hex(DaxelTheme::accent), "#85b3ff");
+
+    const auto markup = ChatRichText::html(ChatMarkdown::inlineText("<img src=\"/etc/x.png\"> & <b>bold</b>", 0));
+    EXPECT_EQ(markup.find("<img"), std::string::npos);
+    EXPECT_NE(markup.find("&lt;img src=&quot;/etc/x.png&quot;&gt; &amp; &lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(markup.rfind("<span style=\"white-space: pre-wrap;\">", 0), 0u);
+
+    const auto cited = ChatRichText::html(ChatMarkdown::inlineText("Due **Friday** [2], see https://example.com", 3));
+    EXPECT_NE(cited.find("<b>Friday</b>"), std::string::npos);
+    EXPECT_NE(cited.find("<a href=\"corvanelle-cite://2\" style=\"text-decoration: none; color: #85b3ff; font-size: "
+                         "10pt; font-weight: 600; vertical-align: super;\">[2]</a>"),
+              std::string::npos)
+        << cited;
+    EXPECT_NE(cited.find("<a href=\"https://example.com\" style=\"color: #85b3ff;\">https://example.com</a>"),
+              std::string::npos)
+        << cited;
+
+    const auto plain = ChatRichText::html(ChatMarkdown::inlineText("Due Friday [2]", 0));
+    EXPECT_EQ(plain.find("<a "), std::string::npos) << "with a count of 0 the marker stays text";
+    EXPECT_NE(plain.find("[2]"), std::string::npos);
+}
+
+TEST(ChatEnvironmentTest, withoutASurfaceNothingIsCopiedOrOffered) {
+    const ChatEnvironment environment;
+    EXPECT_FALSE(environment.allowsInsert);
+    EXPECT_FALSE(environment.isCompact);
+    environment.copy("text");  // does nothing, and does not throw
+}
+
+}  // namespace
+}  // namespace daxel::ui

@@ -1,0 +1,229 @@
+// The reply text view drawn by Qt Quick on the offscreen platform over the real markdown rules:
+// every block kind in one picture, a citation click, and the code block's copy button.
+#include "DaxelUI/Chat/Views/ChatMarkdownAdapter.hpp"
+#include "DaxelUI/Chat/Views/ChipFlowItem.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+#include "DaxelUITests/QtTestApplication.hpp"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace daxel::ui {
+namespace {
+
+const char* const kEveryBlock =
+    "## Release notes\n\n"
+    "The build **shipped** on *Friday* with `v2.1`, see https://example.com/notes and the review [2].\n\n"
+    "#### Who was there\n\n"
+    "- Ann from design [1]\n"
+    "  - her two sketches\n"
+    "3. the numbered follow-up\n\n"
+    "> Ship it before the weekend.\n\n"
+    "```json\n{\"release\": \"2.1\", \"notes\": [\"a very long line that does not wrap inside the code block at all\"]}\n```\n";
+
+struct MarkdownSheet {
+    std::shared_ptr<AccessibilityPreferences> preferences = std::make_shared<AccessibilityPreferences>();
+    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+    ChatMarkdownAdapter markdown;
+    std::vector<int64_t> citations;
+    std::vector<std::string> opened, copied;
+
+    MarkdownSheet() {
+        markdown.onCitation = [this](int64_t n) { citations.push_back(n); };
+        markdown.openURL = [this](const std::string& url) { opened.push_back(url); };
+        markdown.environment.copy = [this](const std::string& text) { copied.push_back(text); };
+    }
+    bool load(const std::string& text, int citationCount) {
+        markdown.setText(QString::fromStdString(text));
+        markdown.setCitationCount(citationCount);
+        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
+        std::filesystem::create_directories(dir);
+        const auto source = dir / "chat-markdown-sheet.qml";
+        std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
+                                 "Rectangle { width: 420; height: reply.height + 24; color: \"#1c1e24\"\n"
+                                 "ChatMarkdownView { id: reply; objectName: \"reply\"; x: 12; y: 12; width: 396; "
+                                 "markdown: md } }\n";
+        PanelTheme::install(*view->engine(), preferences);
+        view->rootContext()->setContextProperty("md", &markdown);
+        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+        if (view->status() != QQuickView::Ready) return false;
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get());
+    }
+    /// The items of that name in the drawn tree, in drawing order.
+    std::vector<QQuickItem*> items(const char* name) const {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == QLatin1String(name)) found.push_back(at);
+            for (auto* child : at->childItems()) walk(child);
+        };
+        walk(view->rootObject());
+        return found;
+    }
+    QQuickItem* item(const char* name) const {
+        const auto found = items(name);
+        return found.empty() ? nullptr : found.front();
+    }
+    bool save(const std::string& name) const {
+        const QImage picture = view->grabWindow();
+        return !picture.isNull() &&
+               picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),
+                            "PNG");
+    }
+    /// A point of the text item inside whose link is `link`, in window coordinates.
+    std::optional<QPoint> pointOfLink(QQuickItem* text, const QString& link) const {
+        for (qreal y = 2; y < text->height(); y += 4)
+            for (qreal x = 1; x < text->width(); x += 2) {
+                QString found;
+                QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, found), Q_ARG(qreal, x), Q_ARG(qreal, y));
+                if (found == link) return text->mapToScene(QPointF(x, y)).toPoint();
+            }
+        return std::nullopt;
+    }
+};
+
+TEST(ChatMarkdownView, everyBlockKindWithACitationLinkAtCountThree) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load(kEveryBlock, 3));
+    QTest::qWait(50);
+    EXPECT_TRUE(sheet.save("chat-markdown-blocks"));
+
+    auto* h2 = sheet.item("heading2");
+    auto* h4 = sheet.item("heading4");
+    ASSERT_NE(h2, nullptr);
+    ASSERT_NE(h4, nullptr);
+    EXPECT_EQ(h2->property("font").value<QFont>().pointSizeF(), 14);
+    EXPECT_EQ(h4->property("font").value<QFont>().pointSizeF(), DaxelTheme::titleFont().pointSize);
+    EXPECT_EQ(h2->property("font").value<QFont>().weight(), QFont::DemiBold);
+    EXPECT_EQ(h4->property("font").value<QFont>().weight(), QFont::DemiBold);
+    auto* code = sheet.item("codeText");
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->property("text").toString().indexOf("json"), -1) << "the fence's language is not shown";
+    EXPECT_GT(code->property("implicitWidth").toDouble(), 396) << "code lines do not wrap";
+
+    const auto lists = sheet.items("listItem");
+    ASSERT_EQ(lists.size(), 3);
+    EXPECT_EQ(lists[0]->x(), 0);
+    EXPECT_EQ(lists[1]->x(), 14);
+    const auto markers = sheet.items("listMarker");
+    ASSERT_EQ(markers.size(), 3);
+    EXPECT_GE(markers[0]->width(), 12);
+    const QString mono = QString::fromStdString(DaxelTheme::monoFont().family);
+    EXPECT_NE(markers[0]->property("font").value<QFont>().family(), mono) << "a bullet is in the body font";
+    EXPECT_EQ(markers[2]->property("font").value<QFont>().family(), mono) << "a number is in the monospaced font";
+}
+
+TEST(ChatMarkdownView, clickingACitationCallsBackAndOpensNothing) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load("Due Friday [2], details at https://example.com/x.", 3));
+    auto* paragraph = sheet.item("paragraph");
+    ASSERT_NE(paragraph, nullptr);
+    const auto cite = sheet.pointOfLink(paragraph, "corvanelle-cite://2");
+    ASSERT_TRUE(cite.has_value());
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, *cite);
+    EXPECT_EQ(sheet.citations, std::vector<int64_t>{2});
+    EXPECT_TRUE(sheet.opened.empty());
+
+    const auto web = sheet.pointOfLink(paragraph, "https://example.com/x");
+    ASSERT_TRUE(web.has_value());
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, *web);
+    EXPECT_EQ(sheet.opened, std::vector<std::string>{"https://example.com/x"});
+    EXPECT_EQ(sheet.citations.size(), 1u);
+    EXPECT_TRUE(sheet.save("chat-markdown-citation"));
+
+    sheet.markdown.setCitationCount(0);
+    QTest::qWait(20);
+    paragraph = sheet.item("paragraph");
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_FALSE(sheet.pointOfLink(paragraph, "corvanelle-cite://2").has_value()) << "with a count of 0 [2] is text";
+}
+
+TEST(ChatMarkdownView, theCopyButtonShowsOnHoverAndCopiesTheWholeCode) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load("```\nlet x = 1\nprint(x)\n```", 0));
+    auto* button = sheet.item("copyCodeButton");
+    auto* block = sheet.item("codeBlock");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(button->isVisible());
+    QTest::mouseMove(sheet.view.get(), block->mapToScene(QPointF(40, 10)).toPoint());
+    QTest::qWait(30);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(sheet.save("chat-markdown-code-hover"));
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    EXPECT_EQ(sheet.copied, std::vector<std::string>{"let x = 1\nprint(x)"});
+}
+
+TEST(ChatMarkdownView, anEmptyReplyIsAnEmptyStackAndAGrowingReplyRedraws) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load("", 0));
+    auto* reply = sheet.item("reply");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->height(), 0);
+    EXPECT_EQ(sheet.item("paragraph"), nullptr);
+    sheet.markdown.setText("First words");
+    QTest::qWait(20);
+    EXPECT_GT(reply->height(), 0);
+    sheet.markdown.setText("First words\n\n```\ncode\n```");
+    QTest::qWait(20);
+    EXPECT_NE(sheet.item("codeBlock"), nullptr);
+}
+
+TEST(ChipFlowView, threeChipsWrapAtOneHundredPoints) {
+    daxel::test::QtTestApplication app;
+    ChipFlowItem::install();
+    const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
+    std::filesystem::create_directories(dir);
+    const auto source = dir / "chip-flow-sheet.qml";
+    std::ofstream(source) << "import QtQuick\nimport Daxel.Chat\n"
+                             "Rectangle { width: 240; height: 120; color: \"#1c1e24\"\n"
+                             "Rectangle { x: 10; y: 10; width: 100; height: flow.implicitHeight; color: \"#2a2d35\" }\n"
+                             "ChipFlow { id: flow; objectName: \"flow\"; x: 10; y: 10; width: 100; spacing: 6; lineSpacing: 6\n"
+                             "Repeater { model: 3; Rectangle { implicitWidth: 40; implicitHeight: 20; radius: 10; "
+                             "color: \"#85b3ff\" } } }\n"
+                             "ChipFlow { id: open; objectName: \"open\"; x: 10; y: 80; spacing: 6; lineSpacing: 6\n"
+                             "Repeater { model: 3; Rectangle { implicitWidth: 40; implicitHeight: 20; radius: 10; "
+                             "color: \"#ffbd61\" } } } }\n";
+    QQuickView view;
+    view.setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(30);
+    auto* flow = view.rootObject()->findChild<QQuickItem*>("flow");
+    ASSERT_NE(flow, nullptr);
+    std::vector<QPointF> placed;
+    for (auto* chip : flow->childItems())
+        if (!chip->inherits("QQuickRepeater")) placed.push_back(chip->position());
+    EXPECT_EQ(placed, (std::vector<QPointF>{{0, 0}, {46, 0}, {0, 26}}));
+    EXPECT_EQ(flow->implicitWidth(), 86);
+    EXPECT_EQ(flow->implicitHeight(), 46);
+    auto* open = view.rootObject()->findChild<QQuickItem*>("open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->implicitWidth(), 132) << "an open width keeps one line";
+    EXPECT_EQ(open->implicitHeight(), 20);
+    const QImage picture = view.grabWindow();
+    EXPECT_TRUE(picture.save(QString::fromStdString((dir / "chip-flow.png").string()), "PNG"));
+}
+
+}  // namespace
+}  // namespace daxel::ui
