@@ -527,7 +527,7 @@ TEST(SettingsSectionView, modelsPaneAddsProvidersStoresAKeyTestsAndPicksTheActiv
     b.click("pane.general");
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
     EXPECT_EQ(b.section(), shownSection);
-    EXPECT_NE(b.item("settingsPanePlaceholder"), nullptr);
+    EXPECT_NE(b.item("generalSettingsPane"), nullptr);
     b.click("pane.general");
     b.scene->model.goBack();
     b.settle();

@@ -249,7 +249,9 @@ void MainWindowBridge::rebuildContent() {
         if (entered || !settingsSection_) {
             settingsSection_ = std::make_unique<SettingsSectionAdapter>(
                 scene_.settings(), scene_.services.usesManagedModels,
-                [this](const NavigationDestination& to) { scene_.model.navigate(to); });
+                [this](const NavigationDestination& to) { scene_.model.navigate(to); },
+                SettingsPaneSources{scene_.services, scene_.status, scene_.actions.showOnboarding,
+                                    &scene_.mainActor(), &scene_.scheduler(), scene_.settingsPanes});
         }
         settingsSection_->show(settings->pane);
         next = {{"kind", "embed"},

@@ -2,6 +2,7 @@
 
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/Views/Settings/ShortcutRecorder.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
 #include <QCoreApplication>
@@ -75,6 +76,7 @@ void MainWindowController::show(const NavigationDestination& destination) {
 
 void MainWindowController::makeWindow() {
     initialiseMainWindowResources();
+    ShortcutRecording::registerType();
     engine_ = std::make_unique<QQmlEngine>();
     bridge_ = new MainWindowBridge(*scene_, defaults_);
     if (menus_) bridge_->setMenus(menus_->menus, menus_->perform, menus_->validationContext);
