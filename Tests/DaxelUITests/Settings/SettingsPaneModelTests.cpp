@@ -12,6 +12,7 @@
 #include "DaxelUI/Views/Settings/ShortcutRecorder.hpp"
 
 #include "../Onboarding/SetupFlowFixtures.hpp"
+#include "ScriptedModelDictation.hpp"
 #include "SettingsFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -170,45 +171,10 @@ TEST(GeneralSettingsPane, planWordsAreCapitalised) {
     for (const auto& c : cases) EXPECT_EQ(GeneralSettingsPaneModel::planTitle(c.plan), c.shown) << c.plan;
 }
 
-/// The dictation service as the pane sees it: states and their stream pushed by the test.
-class PaneScriptedDictation final : public DictationControlling {
-public:
-    void activate() override {}
-    void deactivate() override {}
-    AsyncStream<DictationStatus> statusUpdates() override { return AsyncStream<DictationStatus>::makeStream().stream; }
-    void toggle() override {}
-    void cancel() override {}
-    SpeechModelState modelState(SpeechEngineKind) override {
-        std::lock_guard lock(mutex_);
-        return first;
-    }
-    void prepare(SpeechEngineKind engine) override {
-        std::lock_guard lock(mutex_);
-        prepared.push_back(engine);
-    }
-    AsyncStream<std::pair<SpeechEngineKind, SpeechModelState>> modelStateUpdates() override {
-        ++subscriptions;
-        return feed.subscribe();
-    }
-    void send(SpeechEngineKind kind, SpeechModelState state) { feed.yield({kind, std::move(state)}); }
-    std::vector<SpeechEngineKind> preparedEngines() {
-        std::lock_guard lock(mutex_);
-        return prepared;
-    }
-
-    SpeechModelState first = SpeechModelState::notDownloaded();
-    std::atomic<int> subscriptions = 0;
-    AsyncStreamBroadcaster<std::pair<SpeechEngineKind, SpeechModelState>> feed{BufferingPolicy::bufferingNewest(8)};
-
-private:
-    std::mutex mutex_;
-    std::vector<SpeechEngineKind> prepared;
-};
-
 struct DictationBench {
     SettingsBench env;
     VirtualScheduler scheduler;
-    std::shared_ptr<PaneScriptedDictation> dictation = std::make_shared<PaneScriptedDictation>();
+    std::shared_ptr<ScriptedModelDictation> dictation = std::make_shared<ScriptedModelDictation>();
     std::atomic<bool> granted = false;
     int requests = 0;
     std::unique_ptr<DictationSettingsPaneModel> pane;

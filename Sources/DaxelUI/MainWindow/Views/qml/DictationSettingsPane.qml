@@ -133,12 +133,24 @@ SettingsPaneForm {
                 font: MainWindowStyle.body
             }
             ProgressBar {
+                id: progress
                 objectName: "dictation.progress"
                 visible: pane.parakeet.kind === "downloading"
                 Layout.maximumWidth: 180
                 Layout.preferredWidth: 180
+                implicitHeight: 6
                 from: 0; to: 1
                 value: pane.parakeet.fraction || 0
+                // Drawn plainly (the style's bar is an image).
+                background: Rectangle { radius: 3; color: MainWindowStyle.separator }
+                contentItem: Item {
+                    Rectangle {
+                        width: progress.visualPosition * parent.width
+                        height: parent.height
+                        radius: 3
+                        color: MainWindowStyle.primary
+                    }
+                }
             }
             Text {
                 objectName: "dictation.progressText"

@@ -74,12 +74,10 @@ SettingsPaneForm {
                 font: MainWindowStyle.body
                 Layout.fillWidth: true
             }
-            SpinBox {
+            Stepper {
                 objectName: "general.lookups"
                 from: 1; to: 20; stepSize: 1
                 value: pane.state.lookups || 1
-                font: MainWindowStyle.body
-                textFromValue: (v) => String(v)
                 Accessible.name: wording.forDisplay("Memory lookups per answer")
                 onValueModified: { pane.model.setLookups(value); value = Qt.binding(() => pane.state.lookups || 1) }
             }
@@ -109,12 +107,10 @@ SettingsPaneForm {
                 font: MainWindowStyle.body
                 Layout.fillWidth: true
             }
-            SpinBox {
+            Stepper {
                 objectName: "general.callsPerDay"
                 from: 10; to: 5000; stepSize: 10
                 value: pane.state.callsPerDay || 10
-                font: MainWindowStyle.body
-                textFromValue: (v) => String(v)
                 Accessible.name: wording.forDisplay("Calls per day")
                 onValueModified: { pane.model.setCallsPerDay(value); value = Qt.binding(() => pane.state.callsPerDay || 10) }
             }

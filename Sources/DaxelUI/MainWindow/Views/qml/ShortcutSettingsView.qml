@@ -10,31 +10,34 @@ SettingsPaneForm {
     property QtObject model: null
     readonly property var state: model ? model.state : ({})
 
+    component ChordRow: RowLayout {
+        id: chordRow
+        property int row
+        readonly property var entry: (pane.state.rows || [])[row] || ({})
+        Layout.fillWidth: true
+        Text {
+            text: chordRow.entry.label || ""
+            font: MainWindowStyle.body
+            color: MainWindowStyle.primary
+            Layout.fillWidth: true
+        }
+        ShortcutRecorder {
+            objectName: "shortcutRow." + chordRow.row
+            name: chordRow.entry.label || ""
+            hasShortcut: chordRow.entry.hasShortcut === true
+            keyCode: chordRow.entry.keyCode || 0
+            modifiers: chordRow.entry.modifiers || 0
+            allowsClearing: chordRow.entry.allowsClearing === true
+            onChanged: (has, code, mask) => has ? pane.model.record(chordRow.row, code, mask) : pane.model.clear(chordRow.row)
+        }
+    }
+
     SettingsCard {
         footer: wording.forDisplay("Click a shortcut, then press the new keys. Shortcuts must include Ctrl, Alt or Super. If a shortcut doesn't open Daxel, another app may use it too; macOS doesn't tell apps about each other's shortcuts.")
-        Repeater {
-            model: pane.state.rows || []
-            delegate: RowLayout {
-                required property var modelData
-                required property int index
-                Layout.fillWidth: true
-                Text {
-                    text: modelData.label
-                    font: MainWindowStyle.body
-                    color: MainWindowStyle.primary
-                    Layout.fillWidth: true
-                }
-                ShortcutRecorder {
-                    objectName: "shortcutRow." + index
-                    name: modelData.label
-                    hasShortcut: modelData.hasShortcut
-                    keyCode: modelData.keyCode
-                    modifiers: modelData.modifiers
-                    allowsClearing: modelData.allowsClearing
-                    onChanged: (has, code, mask) => has ? pane.model.record(index, code, mask) : pane.model.clear(index)
-                }
-            }
-        }
+        // Fixed rows, so a stored change redraws a row instead of making it anew.
+        ChordRow { row: 0 }
+        ChordRow { row: 1 }
+        ChordRow { row: 2 }
     }
     SettingsCard {
         title: wording.forDisplay("In the Daxel panel")
