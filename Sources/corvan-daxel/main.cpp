@@ -16,6 +16,7 @@
 #include "DaxelUI/Input/SystemHotKeys.hpp"
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
 #include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
+#include "DaxelUI/MainWindow/Settings/AboutPane.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvan-daxel");
     QApplication::setQuitOnLastWindowClosed(false);
+    ui::BundleInfo::setMain(app::AppEnvironment::bundleInfo());
 
     const auto environment = DaxelPaths::processEnvironment();
     const auto dataFolder = DaxelPaths::dataDirectory(environment);
