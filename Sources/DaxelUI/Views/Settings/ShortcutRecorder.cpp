@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 #include <mutex>
 
@@ -145,6 +146,12 @@ void ShortcutRecording::keyPressed(uint32_t keyCode, KeyModifiers modifiers) {
 
 bool ShortcutRecording::eventFilter(QObject* watched, QEvent* event) {
     if (!recording_) return QObject::eventFilter(watched, event);
+    // A control taken off the screen (its pane closed, its deletion still pending) records
+    // nothing more: it stops and the key goes on as usual.
+    if (auto* control = qobject_cast<QQuickItem*>(parent()); control && (!control->window() || !control->isVisible())) {
+        stop();
+        return QObject::eventFilter(watched, event);
+    }
     const auto type = event->type();
     // Qt offers a press as a shortcut first; taking that too keeps the window's own shortcuts from
     // firing while recording.
