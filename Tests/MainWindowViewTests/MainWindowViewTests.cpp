@@ -73,6 +73,8 @@ public:
         if (!app_) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
             ::setenv("QT_QUICK_BACKEND", "software", 0);
+            // The desktop's settings the window reads stay in memory, never the user's.
+            ::setenv("GSETTINGS_BACKEND", "memory", 1);
             app_ = std::make_unique<QApplication>(argc, argv);
             QApplication::setQuitOnLastWindowClosed(false);
         }
@@ -796,8 +798,8 @@ TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitor
 }
 
 TEST(SettingsSectionView, appearancePaneReadsTheDesktopsSettingsAndFollowsThemLive) {
-    // The desktop's settings in memory: the backend is chosen at the first use in the process.
-    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    // The desktop's settings in memory (the shared application chose that backend).
+    SharedApplication::get();
     GSettings* interface = g_settings_new("org.gnome.desktop.interface");
     GSettings* a11y = g_settings_new("org.gnome.desktop.a11y.interface");
     g_settings_set_string(interface, "color-scheme", "prefer-dark");
@@ -819,6 +821,12 @@ TEST(SettingsSectionView, appearancePaneReadsTheDesktopsSettingsAndFollowsThemLi
         g_settings_set_boolean(a11y, "high-contrast", TRUE);
         EXPECT_TRUE(QTest::qWaitFor([&] { return value("appearance.motion") == "On: cross-fades instead of movement"; }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return value("appearance.contrast") == "On: stronger text and borders"; }));
+        // The window's style follows the same settings.
+        auto* bridge = qmlContext(&b.window())->contextProperty("bridge").value<QObject*>();
+        ASSERT_NE(bridge, nullptr);
+        EXPECT_TRUE(bridge->property("reduceMotion").toBool());
+        EXPECT_TRUE(bridge->property("increaseContrast").toBool());
+        EXPECT_FALSE(bridge->property("reduceTransparency").toBool());
         b.savePicture("settings-appearance-dark.png");
         g_settings_set_string(interface, "color-scheme", "default");
         EXPECT_TRUE(QTest::qWaitFor([&] { return value("appearance.scheme") == "Light"; }));

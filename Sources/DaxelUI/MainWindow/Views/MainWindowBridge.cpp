@@ -105,6 +105,15 @@ MainWindowBridge::MainWindowBridge(MainWindowScene& scene, std::shared_ptr<UserD
         observations_.push_back(status->settings().observe([this](const auto&) { Q_EMIT captureChanged(); }));
         observations_.push_back(status->pipeline().observe([this](const auto&) { Q_EMIT captureChanged(); }));
     }
+    if (scene_.settingsPanes.appearance) appearance_ = scene_.settingsPanes.appearance();
+    if (appearance_) {
+        appearanceValues_ = appearance_->current();
+        appearance_->onChange([this](const AppearanceValues& values) {
+            if (values == appearanceValues_) return;
+            appearanceValues_ = values;
+            Q_EMIT appearanceChanged();
+        });
+    }
     rebuildContent();
     followAccount();
 }
