@@ -104,6 +104,10 @@ daxel_benchmark(MainWindowBenchmark DaxelUI)
 # the settings tests' bench.
 daxel_benchmark(SettingsPanesBenchmark DaxelUI)
 target_include_directories(SettingsPanesBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# A connection test from the settings model to a loopback server, beside a bare POST to it.
+daxel_benchmark(SettingsConnectionBenchmark DaxelUI)
+target_sources(SettingsConnectionBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp")
+target_include_directories(SettingsConnectionBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The application's start and quit in the benchmark's own process, on Qt's offscreen platform.
 daxel_benchmark(ApplicationBenchmark CorvanelleDaxel)
 target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
