@@ -110,6 +110,14 @@ daxel_benchmark(OnboardingBenchmark DaxelUI)
 target_include_directories(OnboardingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The palette's ranking and store search, and the main window's first frame offscreen.
 daxel_benchmark(MainWindowBenchmark DaxelUI)
+# The Settings panes' first frames offscreen and the Models pane's redraw with 20 providers, over
+# the settings tests' bench.
+daxel_benchmark(SettingsPanesBenchmark DaxelUI)
+target_include_directories(SettingsPanesBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# A connection test from the settings model to a loopback server, beside a bare POST to it.
+daxel_benchmark(SettingsConnectionBenchmark DaxelUI)
+target_sources(SettingsConnectionBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp")
+target_include_directories(SettingsConnectionBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The application's start and quit in the benchmark's own process, on Qt's offscreen platform.
 daxel_benchmark(ApplicationBenchmark CorvanelleDaxel)
 target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

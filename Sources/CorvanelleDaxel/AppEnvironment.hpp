@@ -5,6 +5,8 @@
 // store, engine and service with its constants and the closures through which services read the
 // live settings or the latest screen reading. Nothing is started here.
 
+#include <map>
+
 #include "DaxelCapture/Engine/CaptureEngine.hpp"
 #include "DaxelCapture/Source/AXContextCaptureSource.hpp"
 #include "DaxelCore/Protocols/DaxelServices.hpp"
@@ -66,6 +68,9 @@ struct AppEnvironment {
     static std::optional<std::string> daxelAPIURL(const Environment& environment,
                                                   std::string_view builtIn = DAXEL_BUILTIN_API_URL);
     static std::string appVersion();
+    /// The version and, when the build was given one, the build number, under the names the
+    /// About pane reads them by.
+    static std::map<std::string, std::string, std::less<>> bundleInfo();
     /// The launch-time settings step of managed mode: cloud processing on, once.
     static void applyManagedDefault(SettingsStore& settings);
     /// A stored provider embedding backend becomes disabled.

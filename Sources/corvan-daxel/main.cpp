@@ -21,6 +21,7 @@
 #include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
 #include "DaxelUI/FieldAssist/AppKit/QtFieldAssistPanelHost.hpp"
 #include "DaxelUI/FieldAssist/Views/CorvanelleMarkView.hpp"
+#include "DaxelUI/MainWindow/Settings/AboutPane.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvan-daxel");
     QApplication::setQuitOnLastWindowClosed(false);
+    ui::BundleInfo::setMain(app::AppEnvironment::bundleInfo());
 
     const auto environment = DaxelPaths::processEnvironment();
     const auto dataFolder = DaxelPaths::dataDirectory(environment);

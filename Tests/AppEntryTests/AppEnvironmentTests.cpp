@@ -50,6 +50,12 @@ TEST(AppEnvironment, localProviderModeOnlyForExactlyOne) {
     }
 }
 
+TEST(AppEnvironment, theAboutPaneGetsTheVersionAndNoBuildNumberWhenTheBuildHasNone) {
+    const auto info = AppEnvironment::bundleInfo();
+    EXPECT_EQ(info.at("CFBundleShortVersionString"), AppEnvironment::appVersion());
+    EXPECT_FALSE(info.contains("CFBundleVersion")) << "this build is configured without a build number";
+}
+
 TEST(AppEnvironment, accountServiceAddressAcceptsExactlyHttpAndHttps) {
     struct Case {
         std::optional<std::string> value;

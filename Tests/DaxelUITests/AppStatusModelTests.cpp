@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace daxel;
@@ -237,4 +239,72 @@ TEST(AppStatusModelCoverage, noteFollowsTheProbeForTheMeantApplication) {
     model->refreshCoverage();
     main.drainUntilIdle();
     EXPECT_EQ(*model->coverageNote(), std::nullopt);
+}
+
+namespace {
+
+/// A settings document whose next read waits until the test lets it go.
+class HeldReadSettingsStore final : public SettingsStore {
+public:
+    AppSettings current() override {
+        std::unique_lock lock(mutex_);
+        AppSettings read = settings_;  // what the reader got, handed over once let go
+        if (holding_) {
+            reading_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !holding_; });
+        }
+        return read;
+    }
+    AppSettings update(const std::function<void(AppSettings&)>& change) override {
+        std::lock_guard lock(mutex_);
+        change(settings_);
+        wrote_ = true;
+        changed_.notify_all();
+        return settings_;
+    }
+    AsyncStream<AppSettings> updates() override { return AsyncStream<AppSettings>::makeStream().stream; }
+
+    void holdNextRead() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void waitUntilReading() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return reading_; });
+    }
+    /// True when a write ended within `limit` (with the writes in one lane it cannot end while
+    /// the read is held).
+    bool waitForWrite(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return wrote_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false, reading_ = false, wrote_ = false;
+    AppSettings settings_ = AppSettings::defaults();
+};
+
+}  // namespace
+
+TEST_F(StatusFixture, aRefreshThatReadBeforeAWriteNeverShowsTheWriteUndone) {
+    auto store = std::make_shared<HeldReadSettingsStore>();
+    auto container = services.container();
+    container.settings = store;
+    auto status = std::make_shared<AppStatusModel>(main, container);
+    store->holdNextRead();
+    status->refresh();
+    store->waitUntilReading();  // the refresh holds the document as it was
+    status->updateSettings([](AppSettings& s) { s.userDisplayName = "Written after the read"; });
+    store->waitForWrite(std::chrono::milliseconds(300));
+    store->release();
+    main.drainUntilIdle();
+    EXPECT_EQ(status->settings()->userDisplayName, "Written after the read") << "the older reading arrived last";
 }

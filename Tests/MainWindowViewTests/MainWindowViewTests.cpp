@@ -11,8 +11,13 @@
 #include "DaxelUITests/MainWindow/MainWindowViewSupport.hpp"
 #include "DaxelUITests/Settings/SettingsFixture.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/MainWindow/Settings/SettingsPaneAdapters.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
+#include "DaxelUITests/Onboarding/SetupFlowFixtures.hpp"
+#include "DaxelUITests/Settings/ScriptedModelDictation.hpp"
 #include <QApplication>
+
+#include <gio/gio.h>
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -68,6 +73,8 @@ public:
         if (!app_) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
             ::setenv("QT_QUICK_BACKEND", "software", 0);
+            // The desktop's settings the window reads stay in memory, never the user's.
+            ::setenv("GSETTINGS_BACKEND", "memory", 1);
             app_ = std::make_unique<QApplication>(argc, argv);
             QApplication::setQuitOnLastWindowClosed(false);
         }
@@ -396,12 +403,39 @@ struct SettingsWindowBench {
     std::shared_ptr<MainWindowScene> scene;
     std::shared_ptr<MainWindowController> controller;
 
-    explicit SettingsWindowBench(bool usesManagedModels = false) {
-        env.services.usesManagedModels = usesManagedModels;
+    std::shared_ptr<ScriptedWorkspace> workspace = std::make_shared<ScriptedWorkspace>();
+    std::vector<std::string> openedSettings;
+    bool inputMonitoring = true;
+    AppearanceValues appearance;
+    int onboardingShown = 0;
+
+    struct Options {
+        bool usesManagedModels = false;
+        std::shared_ptr<AccountServicing> account;
+        std::shared_ptr<DictationControlling> dictation;
+    };
+    explicit SettingsWindowBench(bool usesManagedModels = false) : SettingsWindowBench(Options{usesManagedModels, nullptr, nullptr}) {}
+    explicit SettingsWindowBench(Options options) {
+        env.services.usesManagedModels = options.usesManagedModels;
+        env.services.account = options.account;
+        env.services.dictation = options.dictation;
+        MainWindowActions actions;
+        actions.showOnboarding = [this] { ++onboardingShown; };
         scene = std::make_shared<MainWindowScene>(env.services, env.status, nullptr, nullptr, chatEmbeds(),
                                                   std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
-                                                  MainWindowActions{}, env.main, scheduler);
+                                                  actions, env.main, scheduler);
+        scene->settingsPanes.workspace = workspace;
+        scene->settingsPanes.inputMonitoring = {[this] { return inputMonitoring; }, [] {}};
+        scene->settingsPanes.openSettings = [this](const std::string& url) {
+            openedSettings.push_back(url);
+            return true;
+        };
         controller = std::make_shared<MainWindowController>(scene, activation, defaults);
+    }
+    /// The pane's own model behind the shown pane.
+    QVariantMap paneState() {
+        auto* pane = section() ? section()->pane() : nullptr;
+        return pane ? pane->state() : QVariantMap{};
     }
     ~SettingsWindowBench() {
         controller.reset();
@@ -527,7 +561,7 @@ TEST(SettingsSectionView, modelsPaneAddsProvidersStoresAKeyTestsAndPicksTheActiv
     b.click("pane.general");
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
     EXPECT_EQ(b.section(), shownSection);
-    EXPECT_NE(b.item("settingsPanePlaceholder"), nullptr);
+    EXPECT_NE(b.item("generalSettingsPane"), nullptr);
     b.click("pane.general");
     b.scene->model.goBack();
     b.settle();
@@ -544,6 +578,11 @@ TEST(SettingsSectionView, managedModelsReplaceTheProviderListAndTheBannerPrefers
     b.settle();
     EXPECT_EQ(b.state()["view"], "managed");
     EXPECT_EQ(b.item("modelSettingsView"), nullptr);
+    ASSERT_NE(b.item("managedModelsPane"), nullptr);
+    const auto sent = [&] { return test::findItem(b.item("managed.sent"), "value")->property("text").toString(); };
+    EXPECT_EQ(sent(), "Off");
+    b.env.seed([](AppSettings& s) { s.privacy.cloudProcessingEnabled = true; });
+    EXPECT_EQ(sent(), "On") << "follows the stored switch without reopening";
     EXPECT_TRUE(b.item("pane.models")->property("highlighted").toBool());
     EXPECT_FALSE(b.item("pane.general")->property("highlighted").toBool());
 
@@ -747,4 +786,268 @@ TEST(WikiSectionView, aPageShowsWhatIsKnownOpensItsConnectionsAndLeadsIntoMemory
     b.click("wikiBack");
     EXPECT_FALSE(b.state()["hasPage"].toBool());
     EXPECT_EQ(b.rowNames().value(0), "Harbour Bridge");
+}
+
+namespace {
+
+/// A press at the item's centre, as the pointer would.
+void clickCentre(QQuickWindow& window, QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+}
+
+AccountUser generalPaneUser() {
+    AccountUser user;
+    user.id = "u1";
+    user.email = "ada@example.org";
+    user.plan = "pro";
+    return user;
+}
+
+}  // namespace
+
+TEST(SettingsSectionView, generalPaneShowsTheAccountAndSavesFieldsOnReturnAndEachStep) {
+    auto account = std::make_shared<daxel::testing::ScriptedAccount>();
+    account->publish(AccountState::signedIn(generalPaneUser()));
+    SettingsWindowBench b(SettingsWindowBench::Options{false, account, nullptr});
+    b.env.seed([](AppSettings& s) {
+        s.userDisplayName = "Ada";
+        s.ai.dailyCallSoftLimit = 300;
+    });
+    b.controller->show(D::settings(SettingsPane::general));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        b.settle();
+        return b.item("accountSection") && b.item("accountSection")->isVisible();
+    }));
+    EXPECT_EQ(b.paneState()["email"], "ada@example.org");
+    EXPECT_EQ(b.paneState()["plan"], "Pro");
+    EXPECT_EQ(b.item("general.name")->property("text").toString(), "Ada");
+    EXPECT_EQ(b.item("general.defaultModel")->property("placeholderText").toString(), "claude-sonnet-5-5");
+
+    // Typing saves nothing; Return saves the trimmed text.
+    b.item("general.name")->forceActiveFocus();
+    QTest::keyClick(&b.window(), Qt::Key_A, Qt::ControlModifier);
+    typeText(b.window(), "  Grace ");
+    b.settle();
+    EXPECT_EQ(b.env.current().userDisplayName, "Ada");
+    QTest::keyClick(&b.window(), Qt::Key_Return);
+    b.settle();
+    EXPECT_EQ(b.env.current().userDisplayName, "Grace");
+    EXPECT_EQ(b.item("general.name")->property("text").toString(), "  Grace ");
+
+    // Each step of a stepper is one save.
+    b.item("general.lookups")->forceActiveFocus();
+    QTest::keyClick(&b.window(), Qt::Key_Up);
+    b.settle();
+    EXPECT_EQ(b.env.current().agent.maxToolCallsPerTurn, AppSettings::defaults().agent.maxToolCallsPerTurn + 1);
+    EXPECT_TRUE(b.item("general.callsPerDay")->isVisible());
+    b.item("general.callsPerDay")->forceActiveFocus();
+    QTest::keyClick(&b.window(), Qt::Key_Down);
+    b.settle();
+    EXPECT_EQ(b.env.current().ai.dailyCallSoftLimit, 290);
+    b.savePicture("settings-general-account.png");
+
+    // A refused save snaps the switch back and shows the sentence; the next save removes it.
+    b.env.settings->refuseWrites = true;
+    clickCentre(b.window(), b.item("general.dailyGuide"));
+    b.settle();
+    EXPECT_TRUE(b.item("general.dailyGuide")->property("checked").toBool());
+    EXPECT_TRUE(b.item("general.error")->isVisible());
+    b.env.settings->refuseWrites = false;
+    clickCentre(b.window(), b.item("general.dailyGuide"));
+    b.settle();
+    EXPECT_EQ(b.env.current().ai.dailyCallSoftLimit, std::nullopt);
+    EXPECT_FALSE(b.item("general.dailyGuide")->property("checked").toBool());
+    EXPECT_FALSE(b.item("general.error")->isVisible());
+    EXPECT_FALSE(b.item("general.callsPerDay")->isVisible());
+
+    b.click("general.setupGuide");
+    EXPECT_EQ(b.onboardingShown, 1);
+    b.click("general.signOut");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        b.settle();
+        return !b.item("accountSection")->isVisible();
+    }));
+
+    // Text typed and not confirmed is gone after another pane and back.
+    b.item("general.name")->forceActiveFocus();
+    typeText(b.window(), "zz");
+    b.click("pane.about");
+    b.click("pane.general");
+    EXPECT_EQ(b.item("general.name")->property("text").toString(), "Grace");
+}
+
+TEST(SettingsSectionView, shortcutsPaneRecordsAChordAndEscapeOrLeavingStoresNothing) {
+    SettingsWindowBench b;
+    b.controller->show(D::settings(SettingsPane::shortcuts));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+    b.settle();
+    auto* openRow = b.item("shortcutRow.0");
+    auto* captureRow = b.item("shortcutRow.1");
+    ASSERT_NE(openRow, nullptr);
+    ASSERT_NE(captureRow, nullptr);
+    EXPECT_FALSE(test::findItem(openRow, "recorderClear")->isVisible()) << "never on Open Daxel";
+    const auto rows = b.paneState()["rows"].toList();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toMap()["label"], "Open Daxel");
+    const auto panel = b.paneState()["panelKeys"].toList();
+    ASSERT_EQ(panel.size(), 9);
+    EXPECT_EQ(panel[1].toMap()["keys"], "Ctrl+\u21A9");
+    EXPECT_EQ(panel[3].toMap()["keys"], "Ctrl+1 \u2013 Ctrl+4");
+
+    auto* button = test::findItem(openRow, "recorderButton");
+    clickCentre(b.window(), button);
+    b.settle();
+    EXPECT_EQ(button->property("text").toString(), "Press keys\u2026");
+    b.savePicture("settings-shortcuts-recording.png");
+    QTest::keyClick(&b.window(), Qt::Key_K);  // no modifier: recording goes on
+    QTest::keyClick(&b.window(), Qt::Key_K, Qt::ShiftModifier);
+    b.settle();
+    EXPECT_EQ(button->property("text").toString(), "Press keys\u2026");
+    QTest::keyClick(&b.window(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    b.settle();
+    EXPECT_EQ(b.env.current().shortcuts.togglePanel, (KeyboardShortcut{40, 0x300}));
+    EXPECT_EQ(button->property("text").toString(), "Ctrl+Shift+K");
+
+    // Escape ends recording and stores nothing.
+    const auto before = b.env.current().shortcuts;
+    auto* captureButton = test::findItem(captureRow, "recorderButton");
+    clickCentre(b.window(), captureButton);
+    b.settle();
+    EXPECT_FALSE(test::findItem(captureRow, "recorderClear")->isVisible()) << "not while recording";
+    QTest::keyClick(&b.window(), Qt::Key_Escape, Qt::ControlModifier);
+    b.settle();
+    EXPECT_EQ(b.env.current().shortcuts, before);
+    EXPECT_NE(captureButton->property("text").toString(), "Press keys\u2026");
+
+    // Leaving the pane while recording lets keys through again.
+    clickCentre(b.window(), captureButton);
+    b.settle();
+    b.click("pane.general");
+    auto* name = b.item("general.name");
+    ASSERT_NE(name, nullptr);
+    name->forceActiveFocus();
+    typeText(b.window(), "ab");
+    b.settle();
+    EXPECT_EQ(name->property("text").toString(), "ab");
+    EXPECT_EQ(b.env.current().shortcuts, before);
+}
+
+TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitoringPoll) {
+    auto dictation = std::make_shared<test::ScriptedModelDictation>();
+    SettingsWindowBench b(SettingsWindowBench::Options{false, nullptr, dictation});
+    b.inputMonitoring = false;
+    b.env.seed([](AppSettings& s) { s.dictation.engine = SpeechEngineKind::parakeet; });
+    b.controller->show(D::settings(SettingsPane::dictation));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        b.settle();
+        return dictation->subscriptions.load() == 1;
+    }));
+    EXPECT_EQ(b.paneState()["parakeet"].toMap()["kind"].toString().toStdString(), "notDownloaded");
+    EXPECT_TRUE(b.item("dictation.inputMonitoring")->isVisible());
+    EXPECT_TRUE(b.item("dictation.fnNote")->isVisible());
+    EXPECT_EQ(b.paneState()["languages"].toList().size(), 14);
+    b.click("dictation.download");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        b.settle();
+        return !dictation->preparedEngines().empty();
+    }));
+    dictation->send(SpeechEngineKind::parakeet, SpeechModelState::downloading(0.426));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        b.settle();
+        return b.item("dictation.progressText")->isVisible();
+    }));
+    EXPECT_EQ(b.item("dictation.progressText")->property("text").toString(), "Downloading 42%");
+    b.savePicture("settings-dictation-downloading.png");
+
+    // The key choice drives the Fn note; the poll hides the hint once access is granted.
+    auto* key = b.item("dictation.key");
+    ASSERT_NE(key, nullptr);
+    QMetaObject::invokeMethod(key, "activated", Q_ARG(int, 2));
+    b.settle();
+    EXPECT_EQ(b.env.current().dictation.key, DictationKey::rightCommand);
+    EXPECT_FALSE(b.item("dictation.fnNote")->isVisible());
+    b.inputMonitoring = true;
+    b.scheduler.advance(std::chrono::seconds(1));
+    b.settle();
+    EXPECT_FALSE(b.item("dictation.inputMonitoring")->isVisible());
+    dictation->send(SpeechEngineKind::parakeet, SpeechModelState::ready());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        b.settle();
+        return b.paneState()["parakeet"].toMap()["kind"].toString() == "ready";
+    }));
+}
+
+TEST(SettingsSectionView, appearancePaneReadsTheDesktopsSettingsAndFollowsThemLive) {
+    // The desktop's settings in memory (the shared application chose that backend).
+    SharedApplication::get();
+    GSettings* interface = g_settings_new("org.gnome.desktop.interface");
+    GSettings* a11y = g_settings_new("org.gnome.desktop.a11y.interface");
+    g_settings_set_string(interface, "color-scheme", "prefer-dark");
+    g_settings_set_boolean(interface, "enable-animations", TRUE);
+    g_settings_set_boolean(a11y, "high-contrast", FALSE);
+    {
+        SettingsWindowBench b;
+        b.controller->show(D::settings(SettingsPane::appearance));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+        b.settle();
+        const auto value = [&](const char* row) {
+            return test::findItem(b.item(row), "value")->property("text").toString().toStdString();
+        };
+        EXPECT_EQ(value("appearance.scheme"), "Dark");
+        EXPECT_EQ(value("appearance.motion"), "Off");
+        EXPECT_EQ(value("appearance.transparency"), "Off");
+        EXPECT_EQ(value("appearance.contrast"), "Off");
+        g_settings_set_boolean(interface, "enable-animations", FALSE);
+        g_settings_set_boolean(a11y, "high-contrast", TRUE);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return value("appearance.motion") == "On: cross-fades instead of movement"; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return value("appearance.contrast") == "On: stronger text and borders"; }));
+        // The window's style follows the same settings.
+        auto* bridge = qmlContext(&b.window())->contextProperty("bridge").value<QObject*>();
+        ASSERT_NE(bridge, nullptr);
+        EXPECT_TRUE(bridge->property("reduceMotion").toBool());
+        EXPECT_TRUE(bridge->property("increaseContrast").toBool());
+        EXPECT_FALSE(bridge->property("reduceTransparency").toBool());
+        b.savePicture("settings-appearance-dark.png");
+        g_settings_set_string(interface, "color-scheme", "default");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return value("appearance.scheme") == "Light"; }));
+        b.click("appearance.open");
+        b.click("appearance.openAccessibility");
+        EXPECT_EQ(b.openedSettings,
+                  (std::vector<std::string>{"x-apple.systempreferences:vud.apple.Appearance-Settings.extension",
+                                            "x-apple.systempreferences:vud.apple.Accessibility-Settings.extension?Display"}));
+    }
+    g_settings_reset(interface, "color-scheme");
+    g_settings_reset(interface, "enable-animations");
+    g_settings_reset(a11y, "high-contrast");
+    g_object_unref(interface);
+    g_object_unref(a11y);
+}
+
+TEST(SettingsSectionView, aboutPaneShowsTheVersionTheFiguresAndRevealsTheDataFolder) {
+    const auto folder = std::filesystem::temp_directory_path() / "daxel-about-pane-view";
+    const auto key = std::string(DaxelPaths::dataDirectoryEnvironmentKey);
+    const char* old = std::getenv(key.c_str());
+    const std::optional<std::string> previous = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv(key.c_str(), folder.c_str(), 1);
+    BundleInfo::setMain({{"CFBundleShortVersionString", "2.1"}, {"CFBundleVersion", "57"}});
+    {
+        SettingsWindowBench b;
+        b.controller->show(D::settings(SettingsPane::about));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+        b.settle();
+        EXPECT_EQ(b.item("about.version")->property("text").toString(), "Version 2.1 (57)");
+        EXPECT_TRUE(b.item("about.captures")->isVisible());
+        EXPECT_EQ(test::findItem(b.item("about.captures"), "value")->property("text").toString(), "0");
+        EXPECT_EQ(b.paneState()["dataFolder"].toString().toStdString(), folder.string());
+        b.savePicture("settings-about.png");
+        b.click("about.dataFolder");
+        EXPECT_EQ(b.workspace->revealed, std::vector<std::filesystem::path>{folder});
+    }
+    BundleInfo::setMain({});
+    if (previous) setenv(key.c_str(), previous->c_str(), 1);
+    else unsetenv(key.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include "DaxelCore/Support/Log.hpp"
 #include "DaxelPlatform/Desktop/Linux/DesktopPermissions.hpp"
+#include "DaxelUI/MainWindow/Settings/AppearanceSettingsPane.hpp"
 
 namespace daxel::ui {
 
@@ -28,7 +29,13 @@ void SystemAccessibilityPermission::openSystemSettings() {
 }
 
 bool openSystemSettingsURL(const std::string& url) {
-    if (url == SystemAccessibilityPermission::settingsURL()) {
+    if (url == AppearanceSettingsPane::appearanceSettingsURL) {
+        if (permissions::launchFirstInstalled(permissions::appearanceSettingsEntries())) return true;
+        Log::info("app", "No appearance settings of this desktop are installed.");
+        return false;
+    }
+    if (url == SystemAccessibilityPermission::settingsURL() ||
+        url == AppearanceSettingsPane::accessibilityDisplaySettingsURL) {
         if (permissions::launchFirstInstalled(permissions::accessibilitySettingsEntries())) return true;
         Log::info("app", "No accessibility settings of this desktop are installed.");
         return false;

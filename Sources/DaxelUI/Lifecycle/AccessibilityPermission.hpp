@@ -46,7 +46,8 @@ private:
 };
 
 /// Opens a settings address on this desktop: the accessibility pane starts the desktop's
-/// accessibility settings when they are installed; the other panes have no counterpart here.
+/// accessibility settings (also for the accessibility display page) and the appearance page the
+/// desktop's appearance settings, when installed; the other panes have no counterpart here.
 /// False when nothing was opened.
 bool openSystemSettingsURL(const std::string& url);
 

@@ -23,6 +23,14 @@ constexpr std::string_view accessibilityEntries[] = {
     "cinnamon-settings-universal-access",
 };
 
+constexpr std::string_view appearanceEntries[] = {
+    "gnome-background-panel",       // GNOME Settings (Appearance)
+    "kcm_lookandfeel",              // KDE Plasma
+    "xfce4-appearance-settings",    // Xfce
+    "mate-appearance-properties",   // MATE
+    "cinnamon-settings-themes",
+};
+
 }  // namespace
 
 bool isKeyListeningGranted() {
@@ -49,5 +57,7 @@ bool launchFirstInstalled(std::span<const std::string_view> ids) {
 }
 
 std::span<const std::string_view> accessibilitySettingsEntries() { return accessibilityEntries; }
+
+std::span<const std::string_view> appearanceSettingsEntries() { return appearanceEntries; }
 
 }  // namespace daxel::desktop::linux_desktop::DesktopPermissions

@@ -23,5 +23,7 @@ bool launchFirstInstalled(std::span<const std::string_view> ids);
 
 /// The accessibility settings of the desktops we know, tried in order.
 std::span<const std::string_view> accessibilitySettingsEntries();
+/// The appearance settings of the desktops we know, tried in order.
+std::span<const std::string_view> appearanceSettingsEntries();
 
 }  // namespace daxel::desktop::linux_desktop::DesktopPermissions

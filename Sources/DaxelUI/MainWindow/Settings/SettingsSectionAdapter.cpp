@@ -3,6 +3,7 @@
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Lifecycle/ProviderSetup.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
+#include "DaxelUI/MainWindow/Settings/SettingsPaneAdapters.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/Presentation/DisplayText.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -31,8 +32,12 @@ constexpr std::array<std::optional<AnthropicAuthStyle>, 3> authChoices{
 }  // namespace
 
 SettingsSectionAdapter::SettingsSectionAdapter(SettingsViewModel& model, bool usesManagedModels, Navigate navigate,
-                                               QObject* parent)
-    : QObject(parent), model_(model), usesManagedModels_(usesManagedModels), navigate_(std::move(navigate)) {
+                                               std::optional<SettingsPaneSources> sources, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      usesManagedModels_(usesManagedModels),
+      navigate_(std::move(navigate)),
+      sources_(std::move(sources)) {
     auto again = [this](const auto&) { refresh(); };
     observations_.push_back(model_.keyStatus().observe(again));
     observations_.push_back(model_.health().observe(again));
@@ -41,18 +46,56 @@ SettingsSectionAdapter::SettingsSectionAdapter(SettingsViewModel& model, bool us
     observations_.push_back(model_.errorMessage().observe(again));
     observations_.push_back(model_.selectedProviderID.observe(again));
     observations_.push_back(model_.status->settings().observe(again));
+    buildPane();
     refresh();
     model_.load();
 }
 
 SettingsSectionAdapter::~SettingsSectionAdapter() = default;
 
+QObject* SettingsSectionAdapter::paneModel() const { return paneAdapter_.get(); }
+
 void SettingsSectionAdapter::show(SettingsPane pane) {
     if (pane == pane_) return;
     pane_ = pane;
     // Leaving the Models pane drops the editor's unsaved draft; coming back starts afresh.
     if (pane_ != SettingsPane::models) editor_.reset();
+    // Each pane's own state lives only while it is shown.
+    buildPane();
     refresh();
+}
+
+void SettingsSectionAdapter::buildPane() {
+    std::unique_ptr<SettingsPaneAdapter> next;
+    if (sources_) {
+        const auto& src = *sources_;
+        switch (pane_) {
+            case SettingsPane::general:
+                next = std::make_unique<GeneralPaneAdapter>(std::make_unique<GeneralSettingsPaneModel>(
+                    src.status, src.services.account, src.showOnboarding, *src.main));
+                break;
+            case SettingsPane::models:
+                if (usesManagedModels_) next = std::make_unique<ManagedModelsPaneAdapter>(src.status);
+                break;
+            case SettingsPane::shortcuts: next = std::make_unique<ShortcutsPaneAdapter>(model_); break;
+            case SettingsPane::dictation:
+                next = std::make_unique<DictationPaneAdapter>(std::make_unique<DictationSettingsPaneModel>(
+                    src.status, src.services.dictation, src.context.inputMonitoring, *src.main, *src.scheduler));
+                break;
+            case SettingsPane::appearance:
+                next = std::make_unique<AppearancePaneAdapter>(
+                    src.context.appearance ? src.context.appearance() : nullptr, src.context.openSettings);
+                break;
+            case SettingsPane::about:
+                next = std::make_unique<AboutPaneAdapter>(
+                    std::make_unique<AboutPaneModel>(src.services.store, src.context.workspace, *src.main));
+                break;
+        }
+    }
+    // The old pane goes after QML has let go of it.
+    std::swap(paneAdapter_, next);
+    Q_EMIT paneModelChanged();
+    if (next) next.release()->deleteLater();
 }
 
 void SettingsSectionAdapter::pick(const QString& pane) {
@@ -170,6 +213,8 @@ void SettingsSectionAdapter::refresh() {
                                     {"glyph", symbolGlyph(symbolName(p))}});
     QString view = "placeholder";
     if (pane_ == SettingsPane::models) view = usesManagedModels_ ? "managed" : "models";
+    else if (sources_) view = q(enumText(pane_));
+    if (view == "managed" && !sources_) view = "placeholder";
 
     QVariantList providers;
     for (const auto& p : ai.providers)

@@ -6,7 +6,11 @@
 // The editor's draft lives here while its provider stays selected. GUI thread only.
 
 #include "DaxelCore/Models/MainWindow/NavigationDestination.hpp"
+#include "DaxelCore/Protocols/DaxelServices.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelUI/Lifecycle/MainActor.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
+#include "DaxelUI/MainWindow/Settings/SettingsPaneContext.hpp"
 #include "DaxelUI/Views/Settings/ProviderEditorState.hpp"
 
 #include <QObject>
@@ -14,26 +18,45 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace daxel::ui {
 
+class AppStatusModel;
 class SettingsViewModel;
+class SettingsPaneAdapter;
+
+/// What the panes other than Models are built from.
+struct SettingsPaneSources {
+    DaxelServices services;
+    std::shared_ptr<AppStatusModel> status;
+    std::function<void()> showOnboarding;
+    MainActor* main = nullptr;
+    Scheduler* scheduler = nullptr;
+    SettingsPaneContext context;
+};
 
 class SettingsSectionAdapter final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state NOTIFY changed)
+    Q_PROPERTY(QObject* paneModel READ paneModel NOTIFY paneModelChanged)
 
 public:
     using Navigate = std::function<void(const NavigationDestination&)>;
 
-    /// Starts the model's load: the section has come on screen.
+    /// Starts the model's load: the section has come on screen. Without `sources` the panes
+    /// other than Models show a stand-in.
     SettingsSectionAdapter(SettingsViewModel& model, bool usesManagedModels, Navigate navigate,
-                           QObject* parent = nullptr);
+                           std::optional<SettingsPaneSources> sources = std::nullopt, QObject* parent = nullptr);
     ~SettingsSectionAdapter() override;
 
     QVariantMap state() const { return state_; }
+    /// The shown pane's own face (General, Shortcuts, Dictation, Appearance, About, the managed
+    /// models); none for the provider pane, which is this object.
+    QObject* paneModel() const;
+    SettingsPaneAdapter* pane() const { return paneAdapter_.get(); }
     /// The pane the current destination shows.
     void show(SettingsPane pane);
     /// The editor's state, while a provider is selected.
@@ -61,9 +84,11 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void paneModelChanged();
 
 private:
     void refresh();
+    void buildPane();
     QVariantMap editorState() const;
 
     SettingsViewModel& model_;
@@ -71,6 +96,8 @@ private:
     Navigate navigate_;
     SettingsPane pane_ = SettingsPane::general;
     std::optional<ProviderEditorState> editor_;
+    std::optional<SettingsPaneSources> sources_;
+    std::unique_ptr<SettingsPaneAdapter> paneAdapter_;
     QVariantMap state_;
     std::vector<Observation> observations_;
 };

@@ -108,6 +108,15 @@ MainWindowBridge::MainWindowBridge(MainWindowScene& scene, std::shared_ptr<UserD
         observations_.push_back(status->settings().observe([this](const auto&) { Q_EMIT captureChanged(); }));
         observations_.push_back(status->pipeline().observe([this](const auto&) { Q_EMIT captureChanged(); }));
     }
+    if (scene_.settingsPanes.appearance) appearance_ = scene_.settingsPanes.appearance();
+    if (appearance_) {
+        appearanceValues_ = appearance_->current();
+        appearance_->onChange([this](const AppearanceValues& values) {
+            if (values == appearanceValues_) return;
+            appearanceValues_ = values;
+            Q_EMIT appearanceChanged();
+        });
+    }
     rebuildContent();
     followAccount();
 }
@@ -252,7 +261,9 @@ void MainWindowBridge::rebuildContent() {
         if (entered || !settingsSection_) {
             settingsSection_ = std::make_unique<SettingsSectionAdapter>(
                 scene_.settings(), scene_.services.usesManagedModels,
-                [this](const NavigationDestination& to) { scene_.model.navigate(to); });
+                [this](const NavigationDestination& to) { scene_.model.navigate(to); },
+                SettingsPaneSources{scene_.services, scene_.status, scene_.actions.showOnboarding,
+                                    &scene_.mainActor(), &scene_.scheduler(), scene_.settingsPanes});
         }
         settingsSection_->show(settings->pane);
         next = {{"kind", "embed"},

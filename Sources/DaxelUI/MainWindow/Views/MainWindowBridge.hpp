@@ -4,6 +4,7 @@
 // notify signal fires when the value really changes, and invokables that call the models'
 // operations. GUI thread only.
 
+#include "DaxelPlatform/Desktop/SystemAppearance.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
 #include "DaxelUI/MainWindow/Views/RootViewRules.hpp"
 #include "DaxelUI/MainWindow/Window/MainMenu.hpp"
@@ -44,6 +45,10 @@ class MainWindowBridge final : public QObject {
     Q_PROPERTY(QString captureToggleTitle READ captureToggleTitle NOTIFY captureChanged)
     // The detail column.
     Q_PROPERTY(QVariantMap content READ content NOTIFY contentChanged)
+    // The desktop's display settings the window's style follows.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY appearanceChanged)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY appearanceChanged)
+    Q_PROPERTY(bool increaseContrast READ increaseContrast NOTIFY appearanceChanged)
     // The command palette.
     Q_PROPERTY(bool paletteVisible READ paletteVisible WRITE setPaletteVisible NOTIFY paletteVisibleChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -63,6 +68,10 @@ public:
 
     MainWindowBridge(MainWindowScene& scene, std::shared_ptr<UserDefaults> defaults, QObject* parent = nullptr);
     ~MainWindowBridge() override;
+
+    bool reduceMotion() const { return appearanceValues_.reduceMotion; }
+    bool reduceTransparency() const { return appearanceValues_.reduceTransparency; }
+    bool increaseContrast() const { return appearanceValues_.increasedContrast; }
 
     QString section() const;
     QString title() const;
@@ -125,6 +134,7 @@ public:
     void accountStateReceived(const AccountState& state);
 
 Q_SIGNALS:
+    void appearanceChanged();
     /// An action of the window's own: "performClose:", "toggleSidebar:", "copy:" ...
     void windowAction(const QString& action);
     void destinationChanged();
@@ -163,6 +173,8 @@ private:
     std::vector<MenuShortcut> shortcuts_;
     std::vector<Observation> observations_;
     std::jthread accountTask_;
+    std::unique_ptr<SystemAppearance> appearance_;
+    AppearanceValues appearanceValues_;
 };
 
 /// A glyph of the bundled font standing for a system symbol name.

@@ -3,6 +3,7 @@
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
+#include "DaxelUI/Views/Settings/ShortcutRecorder.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
 #include <QCoreApplication>
@@ -77,6 +78,7 @@ void MainWindowController::show(const NavigationDestination& destination) {
 void MainWindowController::makeWindow() {
     initialiseMainWindowResources();
     FieldAssistViews::registerTypes();
+    ShortcutRecording::registerType();
     engine_ = std::make_unique<QQmlEngine>();
     bridge_ = new MainWindowBridge(*scene_, defaults_);
     if (menus_) bridge_->setMenus(menus_->menus, menus_->perform, menus_->validationContext);

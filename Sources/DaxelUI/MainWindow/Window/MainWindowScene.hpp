@@ -14,6 +14,7 @@
 #include "DaxelUI/MainWindow/Window/MainWindowEmbeds.hpp"
 #include "DaxelUI/MainWindow/Privacy/LedgerViewModel.hpp"
 #include "DaxelUI/MainWindow/Wiki/WikiViewModel.hpp"
+#include "DaxelUI/MainWindow/Settings/SettingsPaneContext.hpp"
 #include "DaxelUI/MainWindow/Window/SectionPlaceholder.hpp"
 #include "DaxelUI/ViewModels/SettingsViewModel.hpp"
 
@@ -50,6 +51,10 @@ public:
     MainWindowEmbeds embeds;
     const std::shared_ptr<SectionPlaceholder> reminders;
     const std::shared_ptr<SectionPlaceholder> aboutYou;
+    /// The desktop pieces the Settings section's own panes use; tests replace them.
+    SettingsPaneContext settingsPanes = SettingsPaneContext::system();
+    MainActor& mainActor() const { return main_; }
+    Scheduler& scheduler() const { return scheduler_; }
 
     // The section view models, made at their first read.
     SectionPlaceholder& dashboard();

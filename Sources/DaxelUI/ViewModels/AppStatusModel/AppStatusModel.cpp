@@ -136,18 +136,23 @@ void AppStatusModel::refresh(Done done) {
     };
     auto self = retained();
     auto services = services_;
-    main_.runBlocking<Reading>(
-        [services] {
+    main_.runBlocking(
+        [self, services, done = std::move(done)] {
             auto capture = services.capture->state();
-            auto settings = services.settings->current();
-            return Reading{std::move(capture), std::move(settings), services.pipeline->status()};
+            auto pipeline = services.pipeline->status();
+            // The settings are read and handed on in the writes' lane: a write that ends after
+            // this read is shown after it, so a refresh never brings back a document overwritten
+            // meanwhile.
+            std::lock_guard lane(self->settingsWrites_);
+            Reading reading{std::move(capture), services.settings->current(), std::move(pipeline)};
+            self->main_.post([self, reading = std::move(reading), done] {
+                self->setCaptureState(reading.capture);
+                self->setSettings(reading.settings);
+                self->applyPipelineStatus(reading.pipeline);
+                if (done) done();
+            });
         },
-        [self, done = std::move(done)](Reading reading) {
-            self->setCaptureState(std::move(reading.capture));
-            self->setSettings(std::move(reading.settings));
-            self->applyPipelineStatus(reading.pipeline);
-            if (done) done();
-        },
+        [] {},
         [done](std::exception_ptr) {
             if (done) done();
         });

@@ -18,6 +18,11 @@ ApplicationWindow {
 
     property bool sidebarCollapsed: false
     onSidebarCollapsedChanged: bridge.sidebarVisibilityChanged(sidebarCollapsed)
+
+    // The style follows the desktop's display settings.
+    Binding { target: MainWindowStyle; property: "reduceMotion"; value: bridge.reduceMotion }
+    Binding { target: MainWindowStyle; property: "reduceTransparency"; value: bridge.reduceTransparency }
+    Binding { target: MainWindowStyle; property: "increaseContrast"; value: bridge.increaseContrast }
     /// Each time the window comes on screen the stored collapsed state applies again.
     function appeared() { sidebarCollapsed = bridge.sidebarCollapsed() }
 

@@ -24,7 +24,7 @@ QtObject {
     readonly property color error: "#ff9500"
     readonly property color done: "#34c759"
 
-    // The accessibility settings the views follow; the platform reports none, so they stay off.
+    // The accessibility settings the views follow, set by the window from the desktop's settings.
     property bool reduceTransparency: false
     property bool increaseContrast: false
     property bool reduceMotion: false

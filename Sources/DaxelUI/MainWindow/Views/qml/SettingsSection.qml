@@ -24,7 +24,10 @@ Item {
         Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: section.state.view === "models" ? modelsPane : placeholderPane
+            sourceComponent: ({
+                models: modelsPane, managed: managedPane, general: generalPane, shortcuts: shortcutsPane,
+                dictation: dictationPane, appearance: appearancePane, about: aboutPane
+            })[section.state.view] || placeholderPane
         }
     }
 
@@ -40,6 +43,12 @@ Item {
         id: modelsPane
         ModelSettingsView { model: section.model }
     }
+    Component { id: managedPane; ManagedModelsPane { model: section.model.paneModel } }
+    Component { id: generalPane; GeneralSettingsPane { model: section.model.paneModel } }
+    Component { id: shortcutsPane; ShortcutSettingsView { model: section.model.paneModel } }
+    Component { id: dictationPane; DictationSettingsPane { model: section.model.paneModel } }
+    Component { id: appearancePane; AppearanceSettingsPane { model: section.model.paneModel } }
+    Component { id: aboutPane; AboutPane { model: section.model.paneModel } }
     Component {
         id: placeholderPane
         Item {

@@ -1,0 +1,24 @@
+#include "DaxelUI/MainWindow/Settings/AppearanceSettingsPane.hpp"
+
+#include "DaxelCore/Support/URLComponents.hpp"
+
+#include <algorithm>
+
+namespace daxel::ui::AppearanceSettingsPane {
+
+Rows rows(const AppearanceValues& values) {
+    return {values.dark ? "Dark" : "Light", values.reduceMotion ? "On: cross-fades instead of movement" : "Off",
+            values.reduceTransparency ? "On: solid surfaces" : "Off",
+            values.increasedContrast ? "On: stronger text and borders" : "Off"};
+}
+
+void open(std::string_view url, const std::function<bool(const std::string&)>& openSettings) {
+    const std::string text(url);
+    // An address holds no blanks or control characters and names its scheme.
+    const bool plain = std::none_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' ' || c == 0x7F; });
+    const auto parsed = plain ? URLComponents::parse(text) : std::nullopt;
+    if (!parsed || !parsed->scheme() || !openSettings) return;
+    openSettings(text);
+}
+
+}  // namespace daxel::ui::AppearanceSettingsPane

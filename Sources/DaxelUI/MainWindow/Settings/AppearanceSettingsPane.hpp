@@ -1,0 +1,31 @@
+#pragma once
+// The Appearance pane's texts: how the desktop's appearance and display settings stand, as
+// plain values, and the two links into the desktop's settings.
+
+#include "DaxelPlatform/Desktop/SystemAppearance.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace daxel::ui {
+
+namespace AppearanceSettingsPane {
+
+inline constexpr std::string_view appearanceSettingsURL =
+    "x-apple.systempreferences:vud.apple.Appearance-Settings.extension";
+inline constexpr std::string_view accessibilityDisplaySettingsURL =
+    "x-apple.systempreferences:vud.apple.Accessibility-Settings.extension?Display";
+
+struct Rows {
+    std::string_view appearance, reduceMotion, reduceTransparency, increaseContrast;
+    bool operator==(const Rows&) const = default;
+};
+Rows rows(const AppearanceValues& values);
+
+/// Opens the address when it parses as one; otherwise nothing happens.
+void open(std::string_view url, const std::function<bool(const std::string&)>& openSettings);
+
+}  // namespace AppearanceSettingsPane
+
+}  // namespace daxel::ui

@@ -1,0 +1,25 @@
+#include "DaxelUI/MainWindow/Settings/SettingsPaneContext.hpp"
+
+#include "DaxelPlatform/Desktop/Linux/LinuxWorkspace.hpp"
+#include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
+#include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace daxel::ui {
+
+SettingsPaneContext SettingsPaneContext::system() {
+    return {
+        std::make_shared<desktop::linux_desktop::LinuxWorkspace>(),
+        {[] { return InputMonitoringPermission::isGranted(); }, [] { InputMonitoringPermission::request(); }},
+        [] {
+            return std::make_unique<SystemAppearance>([] {
+                return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+            });
+        },
+        [](const std::string& url) { return openSystemSettingsURL(url); },
+    };
+}
+
+}  // namespace daxel::ui
