@@ -23,7 +23,7 @@
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 #include "DaxelUI/StandIns/FieldAssistController.hpp"
-#include "DaxelUI/StandIns/ReminderEngine.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"

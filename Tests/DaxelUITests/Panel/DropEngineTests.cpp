@@ -9,6 +9,7 @@
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 #include "DaxelStoreTests/TempFolder.hpp"
+#include "DaxelUITests/Support/DrainUntil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,15 +73,7 @@ struct DropBench {
     fs::path source(const std::string& relative) const { return root.path() / "desk" / relative; }
 
     /// Runs the main actor until `done` holds (the vault's list arrives on a thread of its own).
-    bool settle(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            main.drainUntilIdle();
-            if (done()) return true;
-            std::this_thread::yield();
-        }
-        return false;
-    }
+    bool settle(const std::function<bool()>& done) { return daxel::testing::drainUntil(main, done); }
 
     void dropAndLearn(std::vector<std::string> urls) {
         const auto before = sentences.size();

@@ -1,6 +1,7 @@
 #include "DaxelUI/MainWindow/Window/MainWindowScene.hpp"
 
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 namespace daxel::ui {
@@ -14,7 +15,7 @@ T& madeOnce(std::unique_ptr<T>& slot, Args&&... args) {
 }  // namespace
 
 MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
-                                 std::shared_ptr<SectionPlaceholder> reminders,
+                                 std::shared_ptr<ReminderEngine> reminders,
                                  std::shared_ptr<SectionPlaceholder> aboutYou, MainWindowEmbeds embeds,
                                  std::shared_ptr<MainWindowPreferences> preferences, MainWindowActions actions,
                                  MainActor& mainActor, Scheduler& scheduler)

@@ -21,6 +21,7 @@
 namespace daxel::ui {
 
 class AppStatusModel;
+class ReminderEngine;
 
 /// How the window reaches the rest of the application.
 struct MainWindowActions {
@@ -33,7 +34,7 @@ struct MainWindowActions {
 class MainWindowScene {
 public:
     MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
-                    std::shared_ptr<SectionPlaceholder> reminders, std::shared_ptr<SectionPlaceholder> aboutYou,
+                    std::shared_ptr<ReminderEngine> reminders, std::shared_ptr<SectionPlaceholder> aboutYou,
                     MainWindowEmbeds embeds, std::shared_ptr<MainWindowPreferences> preferences,
                     MainWindowActions actions, MainActor& mainActor, Scheduler& scheduler);
     MainWindowScene(const MainWindowScene&) = delete;
@@ -46,7 +47,8 @@ public:
     /// Replaced by the application when its embedded builders change (it then also updates the
     /// model's availability).
     MainWindowEmbeds embeds;
-    const std::shared_ptr<SectionPlaceholder> reminders;
+    /// The one reminder engine of the application; absent in window-only tests.
+    const std::shared_ptr<ReminderEngine> reminders;
     const std::shared_ptr<SectionPlaceholder> aboutYou;
 
     // The section view models, made at their first read.
