@@ -120,3 +120,6 @@ target_link_libraries(DropsBenchmark PRIVATE PkgConfig::BENCH_POPPLER)
 # support's service fakes stand in for capture, the pipeline and the settings file.
 daxel_benchmark(SettingsAndLedgerBenchmark DaxelUI)
 target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Reminders: the engine's alert schedule and due queue over 10,000 to-dos beside one pass for the
+# earliest alert time, and reading a due time from a 200-character draft.
+daxel_benchmark(ReminderBenchmark DaxelUI DaxelStore)

@@ -105,11 +105,15 @@ public:
     /// when empty.
     static std::optional<std::string> fullUserName();
 
+    /// Arms the one alert timer for the earliest alert time within 366 days; run after every
+    /// published list and every wake.
+    void scheduleNext();
+    /// Queues every reminder due now in due order, shows the first, and rearms the timer.
+    void fireDue();
+
 private:
     struct StoreQueue;
     void apply(std::vector<TodoItem> list);
-    void scheduleNext();
-    void fireDue();
     void showNext();
     /// Takes the reminder off the alert; by identifier, as the caller's item may be `active` itself.
     void takeOff(UUID id);

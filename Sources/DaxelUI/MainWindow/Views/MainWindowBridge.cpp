@@ -258,7 +258,6 @@ void MainWindowBridge::rebuildContent() {
     } else {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {
-            case MainWindowSection::dashboard: placeholder = &scene_.dashboard(); break;
             case MainWindowSection::memory: placeholder = &scene_.memory(); break;
             case MainWindowSection::activity: placeholder = &scene_.activity(); break;
             case MainWindowSection::writing: placeholder = &scene_.writing(); break;

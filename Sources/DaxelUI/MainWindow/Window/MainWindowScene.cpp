@@ -33,7 +33,10 @@ MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStat
     };
 }
 
-SectionPlaceholder& MainWindowScene::dashboard() { return madeOnce(dashboard_, "Dashboard"); }
+DashboardViewModel& MainWindowScene::dashboard() {
+    return madeOnce(dashboard_, services, status, std::make_shared<GregorianCalendar>(GregorianCalendar::current()),
+                    main_, scheduler_);
+}
 SectionPlaceholder& MainWindowScene::wiki() { return madeOnce(wiki_, "Wiki"); }
 SettingsViewModel& MainWindowScene::settings() { return madeOnce(settings_, services, status, main_); }
 ExplorerPlaceholder& MainWindowScene::memory() { return madeOnce(memory_, "Memory", ExplorerSection::entities); }

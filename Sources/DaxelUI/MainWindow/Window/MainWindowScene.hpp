@@ -7,6 +7,7 @@
 
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
+#include "DaxelUI/MainWindow/Dashboard/DashboardViewModel.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowModel.hpp"
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
 #include "DaxelUI/MainWindow/Shared/WeakSelf.hpp"
@@ -52,7 +53,8 @@ public:
     const std::shared_ptr<SectionPlaceholder> aboutYou;
 
     // The section view models, made at their first read.
-    SectionPlaceholder& dashboard();
+    /// The Dashboard's model over the scene's services and status, in the user's calendar.
+    DashboardViewModel& dashboard();
     SectionPlaceholder& wiki();
     /// The one settings model of the window, over the scene's services and status.
     SettingsViewModel& settings();
@@ -68,6 +70,7 @@ public:
     /// Which section view models exist so far.
     bool hasSettings() const { return settings_ != nullptr; }
     bool hasPalette() const { return palette_ != nullptr; }
+    bool hasDashboard() const { return dashboard_ != nullptr; }
 
     /// A fresh context for an embedded section; its closures do nothing once the scene is gone.
     MainWindowEmbedContext embedContext() const;
@@ -82,7 +85,8 @@ private:
 
     MainActor& main_;
     Scheduler& scheduler_;
-    std::unique_ptr<SectionPlaceholder> dashboard_, wiki_, writing_, voice_;
+    std::unique_ptr<DashboardViewModel> dashboard_;
+    std::unique_ptr<SectionPlaceholder> wiki_, writing_, voice_;
     std::unique_ptr<SettingsViewModel> settings_;
     std::unique_ptr<LedgerViewModel> ledger_;
     std::unique_ptr<ExplorerPlaceholder> memory_, activity_;
