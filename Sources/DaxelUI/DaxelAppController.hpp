@@ -24,6 +24,7 @@
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 #include "DaxelUI/StandIns/FieldAssistController.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
+#include "DaxelUI/StandIns/ReminderNotifications.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -58,6 +59,9 @@ public:
         /// The main window's timers (the palette's searches); a scheduler of its own when none
         /// is given.
         std::shared_ptr<Scheduler> scheduler;
+        /// Where due reminders show until the panel draws them: the session bus's notification
+        /// server when none is given.
+        std::shared_ptr<platform::DesktopNotifications> notifications;
     };
 
     /// Builds the controller and the objects it owns; starts nothing.
@@ -167,6 +171,7 @@ private:
     std::shared_ptr<ReminderEngine> reminders_;
     std::shared_ptr<DropEngine> drops_;
     std::shared_ptr<AboutYouEngine> aboutYou_;
+    std::unique_ptr<ReminderNotifications> reminderNotifications_;
     std::shared_ptr<FieldAssistController> fieldAssist_;
     bool backlogAnnounced_ = false;
     Observation shortcutWatch_;

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
             },
             ui::CorvanelleLogo::menuBarImage(17),
             std::make_shared<JSONFileUserDefaults>(),
-            std::make_shared<SystemScheduler>()};
+            std::make_shared<SystemScheduler>(),
+            std::make_shared<platform::FreedesktopNotifications>()};
         return ui::DaxelAppController::make(main, shell, built.services,
                                             std::make_shared<ui::SystemAccessibilityPermission>(*desktop),
                                             built.coverageProbe, built.outboundReview);
