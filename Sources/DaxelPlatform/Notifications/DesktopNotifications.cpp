@@ -31,12 +31,12 @@ struct FreedesktopNotifications::Impl {
             guint32 id = 0;
             const gchar* key = nullptr;
             g_variant_get(parameters, "(u&s)", &id, &key);
-            if (self->owner->onAction) self->owner->onAction(id, key ? key : "");
+            self->owner->actionInvoked(id, key ? key : "");
         } else if (g_strcmp0(signal, "NotificationClosed") == 0 &&
                    g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
             guint32 id = 0, reason = 0;
             g_variant_get(parameters, "(uu)", &id, &reason);
-            if (self->owner->onClosed) self->owner->onClosed(id, static_cast<NotificationClosed>(reason));
+            self->owner->notificationClosed(id, static_cast<NotificationClosed>(reason));
         }
     }
 };

@@ -39,10 +39,35 @@ public:
     virtual uint32_t notify(const NotificationRequest& request) = 0;
     virtual void close(uint32_t id) = 0;
 
-    /// Told of a chosen action and of a closed bubble, on a thread of the backend's own. Set
-    /// before the first call.
-    std::function<void(uint32_t id, const std::string& action)> onAction;
-    std::function<void(uint32_t id, NotificationClosed reason)> onClosed;
+    using ActionHandler = std::function<void(uint32_t id, const std::string& action)>;
+    using ClosedHandler = std::function<void(uint32_t id, NotificationClosed reason)>;
+
+    /// Who is told of a chosen action and of a closed bubble, on a thread of the backend's own;
+    /// empty handlers tell nobody. Safe while signals arrive.
+    void setHandlers(ActionHandler onAction, ClosedHandler onClosed) {
+        std::lock_guard lock(handlersMutex_);
+        onAction_ = std::move(onAction);
+        onClosed_ = std::move(onClosed);
+    }
+
+    /// What the server reports, handed to the handlers (the backends and tests call these).
+    void actionInvoked(uint32_t id, const std::string& action) {
+        std::unique_lock lock(handlersMutex_);
+        auto handler = onAction_;
+        lock.unlock();
+        if (handler) handler(id, action);
+    }
+    void notificationClosed(uint32_t id, NotificationClosed reason) {
+        std::unique_lock lock(handlersMutex_);
+        auto handler = onClosed_;
+        lock.unlock();
+        if (handler) handler(id, reason);
+    }
+
+private:
+    std::mutex handlersMutex_;
+    ActionHandler onAction_;
+    ClosedHandler onClosed_;
 };
 
 /// The session bus's notification server through GDBus. Signals arrive on a thread of its own.

@@ -15,26 +15,24 @@ ReminderNotifications::ReminderNotifications(std::shared_ptr<ReminderEngine> eng
     hasServer_ = !capabilities.empty();
     hasActions_ = std::find(capabilities.begin(), capabilities.end(), "actions") != capabilities.end();
     const auto weak = std::weak_ptr(self_);
-    server_->onAction = [weak, &main = main_](uint32_t id, const std::string& key) {
-        main.post([weak, id, key] {
-            if (auto self = weak.lock()) (*self)->action(id, key);
+    server_->setHandlers(
+        [weak, &main = main_](uint32_t id, const std::string& key) {
+            main.post([weak, id, key] {
+                if (auto self = weak.lock()) (*self)->action(id, key);
+            });
+        },
+        [weak, &main = main_](uint32_t id, platform::NotificationClosed reason) {
+            main.post([weak, id, reason] {
+                if (auto self = weak.lock()) (*self)->closed(id, reason);
+            });
         });
-    };
-    server_->onClosed = [weak, &main = main_](uint32_t id, platform::NotificationClosed reason) {
-        main.post([weak, id, reason] {
-            if (auto self = weak.lock()) (*self)->closed(id, reason);
-        });
-    };
     activeObservation_ = engine_->active.observe([this](const auto&) { show(); });
     waitingObservation_ = engine_->waiting.observe([this](const auto&) { show(); });
     show();
 }
 
 ReminderNotifications::~ReminderNotifications() {
-    if (server_) {
-        server_->onAction = {};
-        server_->onClosed = {};
-    }
+    if (server_) server_->setHandlers({}, {});
 }
 
 std::string ReminderNotifications::heading(const TodoItem& item, Date now, std::string_view locale,

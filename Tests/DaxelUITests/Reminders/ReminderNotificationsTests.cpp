@@ -44,19 +44,19 @@ TEST(ReminderNotifications, aDueReminderShowsOneCriticalBubbleThatItsActionsAnsw
 
     // Done marks it done; the next one gets the bubble.
     const auto id = bench.notifications->shownID();
-    bench.server->onAction(id, "done");
+    bench.server->actionInvoked(id, "done");
     bench.sync();
     EXPECT_EQ(bench.activeTitle(), "Water the plants");
     EXPECT_EQ(bench.server->shown().back().body, "Water the plants");
     EXPECT_TRUE(bench.engine->done().size() == 1 && bench.engine->done().front().title == "Call Noor");
 
     // The server's late closing of the answered bubble dismisses nothing.
-    bench.server->onClosed(id, NotificationClosed::dismissedByUser);
+    bench.server->notificationClosed(id, NotificationClosed::dismissedByUser);
     bench.main.drainUntilIdle();
     EXPECT_EQ(bench.activeTitle(), "Water the plants");
 
     // The user closing the bubble dismisses; with nothing left the bubble goes.
-    bench.server->onClosed(bench.notifications->shownID(), NotificationClosed::dismissedByUser);
+    bench.server->notificationClosed(bench.notifications->shownID(), NotificationClosed::dismissedByUser);
     bench.sync();
     EXPECT_EQ(bench.activeTitle(), std::nullopt);
     EXPECT_TRUE(bench.todos->list().back().remindedAt.has_value() || bench.todos->list().front().remindedAt);
@@ -69,7 +69,7 @@ TEST(ReminderNotifications, snoozeAndAnExpiryBehaveAsThePillWould) {
     snoozing.advance(1);
     ASSERT_EQ(snoozing.activeTitle(), "Stretch");
     const Date at = snoozing.now();
-    snoozing.server->onAction(snoozing.notifications->shownID(), "snooze");
+    snoozing.server->actionInvoked(snoozing.notifications->shownID(), "snooze");
     snoozing.sync();
     EXPECT_EQ(snoozing.activeTitle(), std::nullopt);
     EXPECT_EQ(snoozing.todos->list().front().snoozedUntil, at.adding(600));
@@ -79,7 +79,7 @@ TEST(ReminderNotifications, snoozeAndAnExpiryBehaveAsThePillWould) {
     expiring.engine->start();
     expiring.advance(1);
     ASSERT_EQ(expiring.activeTitle(), "Stretch");
-    expiring.server->onClosed(expiring.notifications->shownID(), NotificationClosed::expired);
+    expiring.server->notificationClosed(expiring.notifications->shownID(), NotificationClosed::expired);
     expiring.main.drainUntilIdle();
     EXPECT_EQ(expiring.activeTitle(), "Stretch");  // an expiry leaves it active
     EXPECT_EQ(expiring.todos->list().front().remindedAt, std::nullopt);
