@@ -90,6 +90,17 @@ void BM_DetectDraft200(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectDraft200)->Unit(benchmark::kMicrosecond);
 
+// Most keystrokes: a draft that names no time yet.
+void BM_DetectDraft200WithoutTime(benchmark::State& state) {
+    const TimeZone zone{"Europe/Berlin"};
+    std::string draft = "Remember to send Noor the revised quarterly deck with the printer quotes, the venue "
+                        "shortlist and the catering numbers, then call the bank about the card limit and the fees";
+    draft.resize(200, ' ');
+    const Date now(kStart);
+    for (auto _ : state) benchmark::DoNotOptimize(ReminderTime::detect(draft, now, zone));
+}
+BENCHMARK(BM_DetectDraft200WithoutTime)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,10 @@ int weekdayNumber(std::string_view name) {
     return 0;
 }
 
+/// The pieces one pattern finds; nothing when the text cannot hold any (`when` false).
 template <class Read>
-void collect(std::vector<TimePiece>& pieces, const Regex& regex, std::string_view text, Read read) {
+void collect(bool when, std::vector<TimePiece>& pieces, const Regex& regex, std::string_view text, Read read) {
+    if (!when) return;
     for (const auto& m : regex.matches(text)) {
         TimePiece piece;
         piece.range = *m.utf8[0];
@@ -121,9 +124,20 @@ void collect(std::vector<TimePiece>& pieces, const Regex& regex, std::string_vie
     }
 }
 
+bool mentionsAny(const std::string& lower, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return lower.find(w) != std::string::npos; });
+}
+
 std::vector<TimePiece> piecesOf(std::string_view text) {
     std::vector<TimePiece> pieces;
-    collect(pieces, meridiemTime(), text, [&](const RegexMatch& m, TimePiece& p) {
+    // Each pattern needs digits or one of its words: most drafts are read by none of them.
+    const bool hasDigit = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::string lower = Text::lowercased(text);
+    const bool namesTime = mentionsAny(lower, {"noon", "midday", "midnight"});
+    const bool namesDay = mentionsAny(lower, {"today", "tonight", "tomorrow"});
+    const bool namesWeekday = lower.find("day") != std::string::npos;
+    collect(hasDigit, pieces, meridiemTime(), text, [&](const RegexMatch& m, TimePiece& p) {
         const int hour = number(group(text, m, 1));
         if (hour < 1 || hour > 12) return false;
         const bool pm = Text::lowercased(group(text, m, 3)) == "p";
@@ -132,21 +146,21 @@ std::vector<TimePiece> piecesOf(std::string_view text) {
         p.hasMeridiem = true;
         return true;
     });
-    collect(pieces, clockTime(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(hasDigit, pieces, clockTime(), text, [&](const RegexMatch& m, TimePiece& p) {
         p.hour = number(group(text, m, 1));
         p.minute = number(group(text, m, 2));
         return true;
     });
-    collect(pieces, bareHour(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(hasDigit, pieces, bareHour(), text, [&](const RegexMatch& m, TimePiece& p) {
         p.hour = number(group(text, m, 1));
         return true;
     });
-    collect(pieces, namedTime(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(namesTime, pieces, namedTime(), text, [&](const RegexMatch& m, TimePiece& p) {
         p.hour = Text::lowercased(group(text, m, 1)) == "midnight" ? 0 : 12;
         p.hasMeridiem = true;
         return true;
     });
-    collect(pieces, dayWord(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(namesDay, pieces, dayWord(), text, [&](const RegexMatch& m, TimePiece& p) {
         const auto word = Text::lowercased(group(text, m, 1));
         p.isDay = true;
         p.day = TimePiece::Day::offset;
@@ -154,7 +168,7 @@ std::vector<TimePiece> piecesOf(std::string_view text) {
         p.isTonight = word == "tonight";
         return true;
     });
-    collect(pieces, weekdayName(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(namesWeekday, pieces, weekdayName(), text, [&](const RegexMatch& m, TimePiece& p) {
         p.isDay = true;
         p.day = TimePiece::Day::weekday;
         p.weekday = weekdayNumber(group(text, m, 2));
@@ -167,16 +181,16 @@ std::vector<TimePiece> piecesOf(std::string_view text) {
         p.calendarDay = CalendarDay{year, month, day};
         return month >= 1 && month <= 12 && day >= 1 && day <= 31;
     };
-    collect(pieces, monthThenDay(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(hasDigit, pieces, monthThenDay(), text, [&](const RegexMatch& m, TimePiece& p) {
         return absolute(p, number(group(text, m, 3)), monthNumber(group(text, m, 1)), number(group(text, m, 2)));
     });
-    collect(pieces, dayThenMonth(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(hasDigit, pieces, dayThenMonth(), text, [&](const RegexMatch& m, TimePiece& p) {
         return absolute(p, number(group(text, m, 3)), monthNumber(group(text, m, 2)), number(group(text, m, 1)));
     });
-    collect(pieces, isoDate(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(hasDigit, pieces, isoDate(), text, [&](const RegexMatch& m, TimePiece& p) {
         return absolute(p, number(group(text, m, 1)), number(group(text, m, 2)), number(group(text, m, 3)));
     });
-    collect(pieces, slashDate(), text, [&](const RegexMatch& m, TimePiece& p) {
+    collect(hasDigit, pieces, slashDate(), text, [&](const RegexMatch& m, TimePiece& p) {
         int month = number(group(text, m, 1));
         int day = number(group(text, m, 2));
         if (month > 12 && day <= 12) std::swap(month, day);  // written day first
