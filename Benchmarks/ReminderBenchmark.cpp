@@ -80,25 +80,22 @@ void BM_EarliestAlertPass10000(benchmark::State& state) {
 }
 BENCHMARK(BM_EarliestAlertPass10000)->Unit(benchmark::kMicrosecond);
 
-void BM_DetectDraft200(benchmark::State& state) {
+/// Reads the due time of `draft`, padded to 200 characters, once per iteration.
+void detectIn(benchmark::State& state, std::string draft) {
     const TimeZone zone{"Europe/Berlin"};
-    std::string draft = "Remember to send Noor the revised quarterly deck with the printer quotes, the venue "
-                        "shortlist and the catering numbers, then call the bank about the card limit tomorrow at 5pm";
     draft.resize(200, ' ');
     const Date now(kStart);
     for (auto _ : state) benchmark::DoNotOptimize(ReminderTime::detect(draft, now, zone));
 }
+
+const std::string kDraftStart = "Remember to send Noor the revised quarterly deck with the printer quotes, the venue "
+                                "shortlist and the catering numbers, then call the bank about the card limit";
+
+void BM_DetectDraft200(benchmark::State& state) { detectIn(state, kDraftStart + " tomorrow at 5pm"); }
 BENCHMARK(BM_DetectDraft200)->Unit(benchmark::kMicrosecond);
 
 // Most keystrokes: a draft that names no time yet.
-void BM_DetectDraft200WithoutTime(benchmark::State& state) {
-    const TimeZone zone{"Europe/Berlin"};
-    std::string draft = "Remember to send Noor the revised quarterly deck with the printer quotes, the venue "
-                        "shortlist and the catering numbers, then call the bank about the card limit and the fees";
-    draft.resize(200, ' ');
-    const Date now(kStart);
-    for (auto _ : state) benchmark::DoNotOptimize(ReminderTime::detect(draft, now, zone));
-}
+void BM_DetectDraft200WithoutTime(benchmark::State& state) { detectIn(state, kDraftStart + " and the fees"); }
 BENCHMARK(BM_DetectDraft200WithoutTime)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
