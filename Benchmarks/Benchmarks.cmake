@@ -155,3 +155,6 @@ target_include_directories(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR
 # The chat's live paths: a paced turn through the reader thread, opening kept and evicting chats,
 # and the history refresh over a large store.
 daxel_benchmark(ChatSessionBenchmark DaxelUI DaxelStore)
+# Reminders: the engine's alert schedule and due queue over 10,000 to-dos beside one pass for the
+# earliest alert time, and reading a due time from a 200-character draft.
+daxel_benchmark(ReminderBenchmark DaxelUI DaxelStore)

@@ -66,7 +66,7 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     keyRelease_ = std::make_shared<KeyReleaseTracker>(main_, *desktop_.scheduler, std::chrono::seconds(10));
     daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_, keyRelease_, main_, *desktop_.scheduler);
     chatSessions_ = ChatSessionStore::make(services_, main_, desktop_.scheduler);
-    reminders_ = std::make_shared<ReminderEngine>(services_, status_);
+    reminders_ = std::make_shared<ReminderEngine>(services_, status_, main_, *desktop_.scheduler);
     daxelModel_->setReminders(reminders_);
     drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
     daxelModel_->setDrops(drops_);
@@ -139,6 +139,10 @@ void DaxelAppController::start(std::function<void()> done) {
         if (!self) return;
         self->daxelModel_->startObserving();
         self->reminders_->start();
+        if (!self->desktop_.notifications)
+            self->desktop_.notifications = std::make_shared<platform::FreedesktopNotifications>();
+        self->reminderNotifications_ =
+            std::make_unique<ReminderNotifications>(self->reminders_, self->desktop_.notifications, self->main_);
         self->drops_->start();
         if (self->chatSessions_) self->chatSessions_->start();
         self->daxelModel_->observeDictation(self->services_.dictation);

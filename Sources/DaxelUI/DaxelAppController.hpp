@@ -23,7 +23,8 @@
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/StandIns/DaxelWindowController.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
-#include "DaxelUI/StandIns/ReminderEngine.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
+#include "DaxelUI/StandIns/ReminderNotifications.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -66,6 +67,9 @@ public:
         std::shared_ptr<dictation::SystemSounds> sounds{};
         std::shared_ptr<desktop::AccessibilityAnnouncer> announcer{};
         std::shared_ptr<FieldAssistPanelHost> fieldAssistPanels{};
+        /// Where due reminders show until the panel draws them: the session bus's notification
+        /// server when none is given.
+        std::shared_ptr<platform::DesktopNotifications> notifications{};
     };
 
     /// Builds the controller and the objects it owns; starts nothing.
@@ -175,6 +179,7 @@ private:
     std::shared_ptr<ReminderEngine> reminders_;
     std::shared_ptr<DropEngine> drops_;
     std::shared_ptr<AboutYouEngine> aboutYou_;
+    std::unique_ptr<ReminderNotifications> reminderNotifications_;
     std::shared_ptr<FieldAssistController> fieldAssist_;
     bool backlogAnnounced_ = false;
     Observation shortcutWatch_;

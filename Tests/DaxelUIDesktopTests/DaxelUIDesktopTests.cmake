@@ -12,7 +12,7 @@ target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  ShortcutRecorderOnX11)
+  ShortcutRecorderOnX11 ReminderNotificationsOnBus)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -37,3 +37,11 @@ target_compile_options(fake-sni-watcher PRIVATE ${DAXEL_WARNINGS})
 target_link_libraries(fake-sni-watcher PRIVATE Qt6::DBus)
 add_dependencies(DaxelUIDesktopTests fake-sni-watcher)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_FAKE_SNI_WATCHER="$<TARGET_FILE:fake-sni-watcher>")
+# The application itself with one overdue reminder, on the full desktop with python-dbusmock's
+# notification daemon: its Notify call carries the reminder.
+# (The program's target is defined later; the generator expression finds it.)
+add_test(NAME DaxelUIDesktop.ReminderNotificationOfTheApplication
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${CMAKE_CURRENT_LIST_DIR}/reminder-notification-test.sh" "$<TARGET_FILE:corvan-daxel>"
+    "${PROJECT_BINARY_DIR}/test-output/reminder-notification")
+set_tests_properties(DaxelUIDesktop.ReminderNotificationOfTheApplication PROPERTIES LABELS desktop TIMEOUT 300)

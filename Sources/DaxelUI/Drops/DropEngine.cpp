@@ -3,6 +3,7 @@
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/UUID.hpp"
 #include "DaxelUI/Drops/DropTextExtractor.hpp"
+#include "DaxelUI/Lifecycle/FollowOnMainActor.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -93,21 +94,10 @@ std::optional<fs::path> DropEngine::folderURL() const {
 
 void DropEngine::start() {
     if (!store_ || listener_.joinable()) return;
-    auto updates = std::make_shared<AsyncStream<std::vector<DroppedItem>>>(store_->updates());
-    listener_ = std::jthread([updates, &main = main_, weak = std::weak_ptr(self_)](std::stop_token stop) {
-        for (;;) {
-            std::optional<std::vector<DroppedItem>> list;
-            try {
-                list = updates->next(stop);
-            } catch (...) {
-                return;
-            }
-            if (!list) return;
-            main.post([weak, list = std::move(*list)]() mutable {
-                if (auto self = weak.lock()) (*self)->items.set(std::move(list));
-            });
-        }
-    });
+    listener_ = followOnMainActor(main_, store_->updates(),
+                                  [weak = std::weak_ptr(self_)](std::vector<DroppedItem> list) {
+                                      if (auto self = weak.lock()) (*self)->items.set(std::move(list));
+                                  });
 }
 
 std::string DropEngine::message(std::size_t saved, const std::vector<DropFailure>& failures) {

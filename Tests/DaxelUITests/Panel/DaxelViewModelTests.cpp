@@ -112,7 +112,7 @@ struct PanelModelFixture : ::testing::Test {
         fs::create_directories(root.path() / "data");
         auto services = fakes.container();
         model = std::make_unique<DaxelViewModel>(services, status, keys, main, scheduler);
-        reminders = std::make_shared<ReminderEngine>(services, status);
+        reminders = std::make_shared<ReminderEngine>(services, status, main, scheduler);
         drops = std::make_shared<DropEngine>(withDrops(services), main, std::make_shared<ScriptedWorkspace>());
         model->onPresentationChange = [this] { changes.push_back(presentationName(model->presentation())); };
         model->setReminders(reminders);

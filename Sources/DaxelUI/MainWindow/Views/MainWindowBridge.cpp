@@ -279,7 +279,6 @@ void MainWindowBridge::rebuildContent() {
     } else {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {
-            case MainWindowSection::dashboard: placeholder = &scene_.dashboard(); break;
             case MainWindowSection::writing: placeholder = &scene_.writing(); break;
             case MainWindowSection::aboutYou: placeholder = scene_.aboutYou.get(); break;
             default: break;

@@ -1,6 +1,7 @@
 #include "DaxelUI/MainWindow/Window/MainWindowScene.hpp"
 
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 namespace daxel::ui {
@@ -14,7 +15,7 @@ T& madeOnce(std::unique_ptr<T>& slot, Args&&... args) {
 }  // namespace
 
 MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
-                                 std::shared_ptr<SectionPlaceholder> reminders,
+                                 std::shared_ptr<ReminderEngine> reminders,
                                  std::shared_ptr<SectionPlaceholder> aboutYou, MainWindowEmbeds embeds,
                                  std::shared_ptr<MainWindowPreferences> preferences, MainWindowActions actions,
                                  MainActor& mainActor, Scheduler& scheduler)
@@ -32,7 +33,10 @@ MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStat
     };
 }
 
-SectionPlaceholder& MainWindowScene::dashboard() { return madeOnce(dashboard_, "Dashboard"); }
+DashboardViewModel& MainWindowScene::dashboard() {
+    return madeOnce(dashboard_, services, status, std::make_shared<GregorianCalendar>(GregorianCalendar::current()),
+                    main_, scheduler_);
+}
 WikiViewModel& MainWindowScene::wiki() { return madeOnce(wiki_, services.store, main_, scheduler_); }
 SettingsViewModel& MainWindowScene::settings() { return madeOnce(settings_, services, status, main_); }
 MemoryExplorerViewModel& MainWindowScene::memory() {

@@ -7,6 +7,7 @@
 
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
+#include "DaxelUI/MainWindow/Dashboard/DashboardViewModel.hpp"
 #include "DaxelUI/MainWindow/Explorer/MemoryExplorerViewModel.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowModel.hpp"
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
@@ -24,6 +25,7 @@
 namespace daxel::ui {
 
 class AppStatusModel;
+class ReminderEngine;
 
 /// How the window reaches the rest of the application.
 struct MainWindowActions {
@@ -36,7 +38,7 @@ struct MainWindowActions {
 class MainWindowScene {
 public:
     MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
-                    std::shared_ptr<SectionPlaceholder> reminders, std::shared_ptr<SectionPlaceholder> aboutYou,
+                    std::shared_ptr<ReminderEngine> reminders, std::shared_ptr<SectionPlaceholder> aboutYou,
                     MainWindowEmbeds embeds, std::shared_ptr<MainWindowPreferences> preferences,
                     MainWindowActions actions, MainActor& mainActor, Scheduler& scheduler);
     MainWindowScene(const MainWindowScene&) = delete;
@@ -49,7 +51,8 @@ public:
     /// Replaced by the application when its embedded builders change (it then also updates the
     /// model's availability).
     MainWindowEmbeds embeds;
-    const std::shared_ptr<SectionPlaceholder> reminders;
+    /// The one reminder engine of the application; absent in window-only tests.
+    const std::shared_ptr<ReminderEngine> reminders;
     const std::shared_ptr<SectionPlaceholder> aboutYou;
     /// The desktop pieces the Settings section's own panes use; tests replace them.
     SettingsPaneContext settingsPanes = SettingsPaneContext::system();
@@ -57,7 +60,8 @@ public:
     Scheduler& scheduler() const { return scheduler_; }
 
     // The section view models, made at their first read.
-    SectionPlaceholder& dashboard();
+    /// The Dashboard's model over the scene's services and status, in the user's calendar.
+    DashboardViewModel& dashboard();
     /// The one Wiki model of the window, over the services' store.
     WikiViewModel& wiki();
     /// The one settings model of the window, over the scene's services and status.
@@ -74,6 +78,7 @@ public:
     /// Which section view models exist so far.
     bool hasSettings() const { return settings_ != nullptr; }
     bool hasPalette() const { return palette_ != nullptr; }
+    bool hasDashboard() const { return dashboard_ != nullptr; }
 
     /// A fresh context for an embedded section; its closures do nothing once the scene is gone.
     MainWindowEmbedContext embedContext() const;
@@ -88,7 +93,8 @@ private:
 
     MainActor& main_;
     Scheduler& scheduler_;
-    std::unique_ptr<SectionPlaceholder> dashboard_, writing_, voice_;
+    std::unique_ptr<DashboardViewModel> dashboard_;
+    std::unique_ptr<SectionPlaceholder> writing_, voice_;
     std::unique_ptr<WikiViewModel> wiki_;
     std::unique_ptr<SettingsViewModel> settings_;
     std::unique_ptr<LedgerViewModel> ledger_;

@@ -13,7 +13,7 @@
 #include "DaxelUI/Input/KeyReleaseTracker.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
-#include "DaxelUI/StandIns/ReminderEngine.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/State/DaxelStateMachine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/DaxelRouting.hpp"

@@ -1,0 +1,144 @@
+#pragma once
+// The reminder engine over a real to-do store in a temporary folder, a real memory database and
+// a planner the test scripts, on virtual time and a main actor the test drains.
+
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
+
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Settings/JSONTodoStore.hpp"
+#include "DaxelStore/SharedStoreInterfaces.hpp"
+#include "DaxelStoreTests/TempFolder.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
+#include "DaxelUITests/Support/DrainUntil.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace daxel::testing {
+
+/// Plans what the test tells it, or fails; remembers what it was offered.
+class ScriptedReminderPlanner final : public ReminderPlanning {
+public:
+    std::vector<PlannedReminder> plan(const std::vector<ReminderCandidate>& candidates, Date,
+                                      const std::optional<std::string>&, const TimeZone&) override {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> ids;
+        for (const auto& c : candidates) ids.push_back(c.memory.id.rawValue);
+        offered_.push_back(ids);
+        if (fails_) throw std::runtime_error("The model is unreachable.");
+        return answer_;
+    }
+    void answer(std::vector<PlannedReminder> plans) {
+        std::lock_guard lock(mutex_);
+        answer_ = std::move(plans);
+    }
+    void failing(bool fails) {
+        std::lock_guard lock(mutex_);
+        fails_ = fails;
+    }
+    std::vector<std::vector<std::string>> offered() const {
+        std::lock_guard lock(mutex_);
+        return offered_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<PlannedReminder> answer_;
+    std::vector<std::vector<std::string>> offered_;
+    bool fails_ = false;
+};
+
+inline PipelineStatus phase(PipelineStatus::Phase p) {
+    PipelineStatus status;
+    status.phase = p;
+    return status;
+}
+
+struct ReminderBench {
+    static constexpr double start = 790'000'000;  // an instant in January 2026
+
+    TempFolder root;
+    ui::ManualMainActor main;
+    VirtualScheduler scheduler;
+    std::shared_ptr<VirtualWallClock> clock = std::make_shared<VirtualWallClock>(scheduler, Date(start));
+    StatusServices fakes;
+    std::shared_ptr<JSONTodoStore> todos;
+    std::shared_ptr<SQLiteMemoryStore> sqlite;
+    std::shared_ptr<SharedStoreInterfaces> memory;
+    std::shared_ptr<ScriptedReminderPlanner> planner = std::make_shared<ScriptedReminderPlanner>();
+    std::shared_ptr<ui::AppStatusModel> status;
+    std::unique_ptr<ui::ReminderEngine> engine;
+    int sounds = 0;
+    int changes = 0;
+
+    explicit ReminderBench(bool withStore = true, bool withPlanner = false, bool idlePipeline = false) {
+        todos = std::make_shared<JSONTodoStore>(root.path() / "data" / "reminders.json", clock);
+        std::filesystem::create_directories(root.path() / "data");
+        sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(root.path() / "data" / "daxel.sqlite"),
+                                                     false, clock);
+        memory = std::make_shared<SharedStoreInterfaces>(sqlite);
+        auto services = fakes.container();
+        services.clock = clock;
+        services.store = memory;
+        if (withStore) services.todos = todos;
+        if (withPlanner) services.reminderPlanner = planner;
+        status = std::make_shared<ui::AppStatusModel>(main, services);
+        if (!idlePipeline) status->applyPipelineStatus(phase(PipelineStatus::Phase::extracting));
+        engine = std::make_unique<ui::ReminderEngine>(services, status, main, scheduler);
+        engine->playSound = [this] { ++sounds; };
+        engine->onChange = [this] { ++changes; };
+    }
+    ~ReminderBench() { engine.reset(); }
+
+    Date now() const { return clock->now(); }
+
+    /// Runs the main actor until `done` holds (the store's lists arrive on a thread of their own).
+    bool settle(const std::function<bool()>& done) { return drainUntil(main, done); }
+    /// Runs the main actor until the engine shows the store's current list.
+    void sync() {
+        ASSERT_TRUE(settle([&] { return *engine->items == todos->list(); }));
+        main.drainUntilIdle();
+    }
+    /// Moves virtual time on a second at a time, running what the timers post as it goes.
+    /// A timer set for a moment already reached fires at the next step, as a real one would at once.
+    void advance(double seconds) {
+        sync();
+        while (seconds > 0) {
+            const double step = std::min(seconds, 1.0);
+            scheduler.advance(std::chrono::duration_cast<MonotonicClock::Duration>(std::chrono::duration<double>(step)));
+            main.drainUntilIdle();
+            scheduler.advance(MonotonicClock::Duration::zero());
+            main.drainUntilIdle();
+            seconds -= step;
+        }
+        sync();
+    }
+    TodoItem added(const std::string& title, std::optional<Date> due) {
+        auto item = todos->add(NewTodo{title, std::nullopt, due});
+        EXPECT_TRUE(item.has_value());
+        return *item;
+    }
+    std::optional<TodoItem> stored(const UUID& id) {
+        for (const auto& t : todos->list())
+            if (t.id == id) return t;
+        return std::nullopt;
+    }
+    std::optional<std::string> activeTitle() const {
+        return engine->active->has_value() ? std::optional((*engine->active)->title) : std::nullopt;
+    }
+    std::vector<std::string> waitingTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& t : *engine->waiting) titles.push_back(t.title);
+        return titles;
+    }
+};
+
+}  // namespace daxel::testing
