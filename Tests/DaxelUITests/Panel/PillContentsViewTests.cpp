@@ -4,7 +4,7 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
 #include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
-#include "DaxelUI/StandIns/ReminderEngine.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/Views/Daxel/ReminderAlertAdapter.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"

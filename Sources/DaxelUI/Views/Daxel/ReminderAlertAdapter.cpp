@@ -1,7 +1,7 @@
 #include "DaxelUI/Views/Daxel/ReminderAlertAdapter.hpp"
 
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
-#include "DaxelUI/StandIns/ReminderEngine.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/Views/Daxel/AlertPillText.hpp"
 
 #include <unicode/calendar.h>
