@@ -124,6 +124,11 @@ struct ControllerFixture : ::testing::Test {
                                             std::nullopt,
                                             defaults,
                                             scheduler,
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
                                             std::make_shared<platform::ScriptedNotifications>()};
         controller = DaxelAppController::make(main, desktop, services, permission, {}, nullptr);
         toastWatch = controller->daxelModel().toast().observe([this](const std::optional<std::string>& t) {
@@ -349,7 +354,7 @@ TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
     auto presenter = std::make_shared<OutboundPreviewWindowPresenter>(main, std::make_unique<NoPanels>());
     auto scheduler = std::make_shared<VirtualScheduler>();
     DaxelAppController::Desktop desktop{tray,          hotKeys, {}, [] { return true; }, {}, [] {}, [] {}, std::nullopt,
-                                        std::make_shared<InMemoryUserDefaults>(), scheduler,
+                                        std::make_shared<InMemoryUserDefaults>(), scheduler, {}, {}, {}, {}, {},
                                         std::make_shared<platform::ScriptedNotifications>()};
     auto controller = DaxelAppController::make(main, desktop, fakes.container(), std::make_shared<CountingPermission>(),
                                                {}, presenter);

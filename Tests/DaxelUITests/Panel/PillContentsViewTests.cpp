@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 
 using namespace daxel;
@@ -380,16 +381,74 @@ TodoItem reminderItem(const std::string& title, std::optional<Date> dueAt = std:
 
 /// A reminder engine whose clock stands at 17 March 2026, 08:00 UTC, alerting `active` with
 /// `waiting` queued behind it, and the pill's adapter on it in US English and UTC.
+/// The to-do store's calls the engine makes, as they arrive from its store thread.
+class RecordingTodos final : public TodoStoring {
+public:
+    std::vector<UUID> completed() const { return locked(completed_); }
+    std::vector<std::pair<UUID, Date>> snoozed() const { return locked(snoozed_); }
+    std::vector<UUID> reminded() const { return locked(reminded_); }
+
+    std::vector<TodoItem> list() override { return {}; }
+    std::optional<TodoItem> add(const NewTodo&) override { return std::nullopt; }
+    void setDone(const UUID& id, bool done) override {
+        std::lock_guard lock(mutex_);
+        if (done) completed_.push_back(id);
+    }
+    void update(const UUID&, const std::optional<std::string>&, const std::optional<std::optional<Date>>&) override {}
+    void snooze(const UUID& id, Date until) override {
+        std::lock_guard lock(mutex_);
+        snoozed_.emplace_back(id, until);
+    }
+    void markReminded(const UUID& id) override {
+        std::lock_guard lock(mutex_);
+        reminded_.push_back(id);
+    }
+    void remove(const UUID&) override {}
+    void clearDone() override {}
+    std::set<std::string> reviewedMemoryIDs() override { return {}; }
+    void markReviewed(const std::vector<std::string>&) override {}
+    AsyncStream<std::vector<TodoItem>> updates() override {
+        auto made = AsyncStream<std::vector<TodoItem>>::makeStream();
+        made.continuation.finish();
+        return std::move(made.stream);
+    }
+
+private:
+    template <class T>
+    T locked(const T& value) const {
+        std::lock_guard lock(mutex_);
+        return value;
+    }
+    mutable std::mutex mutex_;
+    std::vector<UUID> completed_, reminded_;
+    std::vector<std::pair<UUID, Date>> snoozed_;
+};
+
+/// The reminder engine with a chosen alert and queue, over a recording store, and the pill's
+/// reminder adapter on it.
 struct ReminderRig {
     std::shared_ptr<FixedWallClock> clock = std::make_shared<FixedWallClock>(march17());
+    std::shared_ptr<RecordingTodos> todos = std::make_shared<RecordingTodos>();
+    ManualMainActor main;
+    VirtualScheduler scheduler;
     std::shared_ptr<ReminderEngine> engine;
     std::unique_ptr<ReminderAlertAdapter> adapter;
     ReminderRig(PillRig& pill, std::optional<TodoItem> active, std::vector<TodoItem> waiting = {}) {
-        engine = std::make_shared<ReminderEngine>(pill.fakes.container(), pill.status);
+        DaxelServices services = pill.fakes.container();
+        services.todos = todos;
+        engine = std::make_shared<ReminderEngine>(services, pill.status, main, scheduler);
         engine->clock = clock;
         engine->active.set(std::move(active));
         engine->waiting.set(std::move(waiting));
         adapter = std::make_unique<ReminderAlertAdapter>(engine, "en_US", "UTC");
+    }
+    /// Waits until the store has seen `count` calls of a kind.
+    template <class Calls>
+    bool storeSaw(Calls calls, std::size_t count) {
+        return QTest::qWaitFor([&] {
+            main.drainUntilIdle();
+            return calls().size() >= count;
+        });
     }
 };
 
@@ -462,9 +521,12 @@ TEST(PillContentsView, theReminderActionsReachTheEngineWithTheAlertedItem) {
     };
     const auto title = [&] { return sheet.item("alert", "title")->property("text").toString(); };
 
+    const auto completed = [&] { return rig.todos->completed(); };
+    const auto snoozed = [&] { return rig.todos->snoozed(); };
+    const auto reminded = [&] { return rig.todos->reminded(); };
     click(sheet.item("alert", "done"));
-    ASSERT_EQ(rig.engine->completed.size(), 1u);
-    EXPECT_EQ(rig.engine->completed[0].id, items[0].id);
+    ASSERT_TRUE(rig.storeSaw(completed, 1));
+    EXPECT_EQ(completed(), std::vector<UUID>{items[0].id});
     EXPECT_EQ(title(), "Second") << "the next waiting one is alerted";
 
     // Each snooze choice snoozes the reminder alerted at the moment of the click for its period;
@@ -483,15 +545,15 @@ TEST(PillContentsView, theReminderActionsReachTheEngineWithTheAlertedItem) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->width() > 0; }));
         click(entry);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }));
-        ASSERT_EQ(rig.engine->snoozed.size(), std::size_t(choice + 1));
-        EXPECT_EQ(rig.engine->snoozed.back().first.id, items[1 + choice].id);
-        EXPECT_DOUBLE_EQ(rig.engine->snoozed.back().second, periods[choice]);
+        ASSERT_TRUE(rig.storeSaw(snoozed, std::size_t(choice + 1)));
+        EXPECT_EQ(snoozed().back().first, items[1 + choice].id);
+        EXPECT_DOUBLE_EQ(snoozed().back().second.secondsSince(march17()), periods[choice]);
     }
     EXPECT_EQ(rig.adapter->snoozeTitles(), (QStringList{"In 10 minutes", "In 1 hour", "Tomorrow morning"}));
 
     click(sheet.item("alert", "dismiss"));
-    ASSERT_EQ(rig.engine->dismissed.size(), 1u);
-    EXPECT_EQ(rig.engine->dismissed[0].id, items[4].id);
+    ASSERT_TRUE(rig.storeSaw(reminded, 1));
+    EXPECT_EQ(reminded(), std::vector<UUID>{items[4].id});
     EXPECT_FALSE(sheet.item("alert", "alert")->isVisible()) << "none left";
     // The pointer leaves; the Dismiss tooltip has closed before the window goes.
     auto* dismiss = sheet.item("alert", "dismiss");
@@ -504,9 +566,10 @@ TEST(PillContentsView, theReminderActionsReachTheEngineWithTheAlertedItem) {
     rig.adapter->done();
     rig.adapter->snooze(0);
     rig.adapter->dismiss();
-    EXPECT_EQ(rig.engine->completed.size(), 1u);
-    EXPECT_EQ(rig.engine->snoozed.size(), 3u);
-    EXPECT_EQ(rig.engine->dismissed.size(), 1u);
+    rig.main.drainUntilIdle();
+    EXPECT_EQ(completed().size(), 1u);
+    EXPECT_EQ(snoozed().size(), 3u);
+    EXPECT_EQ(reminded().size(), 1u);
 }
 
 TEST(PillContentsView, theDropPillSaysDropToSaveBelowTheBand) {
