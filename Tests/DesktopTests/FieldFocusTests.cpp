@@ -6,6 +6,7 @@
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
+#include <algorithm>
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -56,6 +57,9 @@ TEST_F(LinuxDesktopFieldFocus, TheFocusedFieldIsDescribedInUTF16Units) {
     auto label = email->fieldElement(FieldAXAttribute::titleUIElement);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->fieldText(FieldAXAttribute::value), "Email address");
+    ASSERT_EQ(form.send("label email Email"), "ok");
+    EXPECT_TRUE(eventually([&] { return label->fieldText(FieldAXAttribute::value) == "Email"; }));
+    EXPECT_EQ(form.send("label notes Notes"), "error: no caption for notes");
     auto window = email->fieldElement(FieldAXAttribute::window);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->fieldText(FieldAXAttribute::title), "Sign-up form");
@@ -80,6 +84,30 @@ TEST_F(LinuxDesktopFieldFocus, TheFocusedFieldIsDescribedInUTF16Units) {
     auto bounds = email->boundsForRange(FieldTextRange{3, 1});
     ASSERT_TRUE(bounds);
     EXPECT_TRUE(frame->intersection(*bounds).has_value());
+}
+
+TEST_F(LinuxDesktopFieldFocus, APrimaryClickOnAWidgetIsReportedByName) {
+    FixtureApp form("org.example.Form", "Sign-up form");
+    ASSERT_EQ(form.send("present"), "ok");
+    ASSERT_EQ(form.send("focus email"), "ok");
+    auto email = focused(form.pid(), "AXTextField", std::nullopt);
+    ASSERT_TRUE(email);
+    const auto frame = email->screenFrame();
+    ASSERT_TRUE(frame);
+    form.clearEvents();
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(frame->x + frame->width / 2),
+                        int16_t(frame->y + frame->height / 2), 0);
+    xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_flush(x);
+    EXPECT_TRUE(eventually([&] {
+        const auto seen = form.events(0.1);
+        return std::find(seen.begin(), seen.end(), "click email") != seen.end();
+    }));
+    xcb_disconnect(x);
 }
 
 TEST_F(LinuxDesktopFieldFocus, TheWatchedFieldAndItsWindowNotify) {

@@ -1,6 +1,7 @@
 // The desktop panel host on the offscreen platform: the conversion between the overlay's y-up
 // space and root coordinates, the button panel made once with its drawing, moved, given its hit
 // area and texts, and a picture of the button with its chip on either side.
+#include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistPanel.hpp"
 #include "DaxelUI/FieldAssist/AppKit/QtFieldAssistPanelHost.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace daxel::ui {
 namespace {
@@ -79,6 +82,25 @@ TEST(QtFieldAssistPanelHost, MakesTheButtonPanelOnceAndMovesItWhereTheOverlaySay
         (std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / "field-assist-button-panel-leading-chip.png").string())));
     host.orderButtonPanelOut();
     EXPECT_FALSE(host.isButtonPanelVisible());
+}
+
+}  // namespace
+}  // namespace daxel::ui
+
+namespace daxel::ui {
+namespace {
+
+TEST(AtspiAnnouncer, NinetyIsAssertiveTheChatsFiftyPoliteAndWithoutABusNothingIsSent) {
+    EXPECT_EQ(AtspiAnnouncer::politeness(90), 2);
+    EXPECT_EQ(AtspiAnnouncer::politeness(50), 1);
+    daxel::test::QtTestApplication app;
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = bus ? bus : "";
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    AtspiAnnouncer announcer;
+    announcer.announce("", 90);
+    announcer.announce("Filling Email address.", 90);  // no accessibility bus answers: returns quietly
+    if (bus) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
 }
 
 }  // namespace

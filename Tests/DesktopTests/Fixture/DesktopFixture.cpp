@@ -14,6 +14,7 @@
 //   move X Y          moves the window
 //   present           raises and activates the window
 //   state WIDGET      answers "ok CARET TEXT" (line feeds written as \n)
+//   label WIDGET TEXT sets the caption of a labelled field (name, email, password)
 //   pastes MODE       normal, ignore (pastes do nothing), reformat (pastes arrive upper-cased)
 //                     or claim (after a paste the program puts "claimed" on the clipboard)
 //   copy TEXT         owns the clipboard: TEXT as text, and bytes 00 01 FE FF as "application/x-daxel-blob"
@@ -22,6 +23,7 @@
 // Besides the answers it prints one line per key press and per paste, naming the widget:
 //   event key WIDGET KEY [ctrl] [shift] [alt]
 //   event paste WIDGET TEXT
+//   event click WIDGET        (a primary-button press on a named widget)
 
 #include <gtk/gtk.h>
 
@@ -38,6 +40,7 @@ constexpr const char* kSecret = "hunter2-Secret!";
 struct Fixture {
     GtkWidget* window = nullptr;
     std::map<std::string, GtkWidget*> widgets;
+    std::map<std::string, GtkWidget*> captions;
     std::string title;
     bool announced = false;
     std::string pasteMode = "normal";
@@ -169,6 +172,11 @@ gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
     return FALSE;
 }
 
+gboolean onButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer) {
+    if (event->type == GDK_BUTTON_PRESS && event->button == 1) answer("event click " + nameOf(widget));
+    return FALSE;
+}
+
 std::string rest(std::istringstream& in) {
     std::string text;
     std::getline(in, text);
@@ -182,6 +190,14 @@ std::string run(const std::string& line) {
     in >> command;
     if (command == "title") {
         gtk_window_set_title(GTK_WINDOW(fixture.window), rest(in).c_str());
+        return "ok";
+    }
+    if (command == "label") {
+        std::string name;
+        in >> name;
+        auto found = fixture.captions.find(name);
+        if (found == fixture.captions.end()) return "error: no caption for " + name;
+        gtk_label_set_text(GTK_LABEL(found->second), rest(in).c_str());
         return "ok";
     }
     if (command == "focus") {
@@ -295,6 +311,7 @@ GtkWidget* labelled(GtkWidget* grid, int row, const char* label, GtkWidget* fiel
     gtk_grid_attach(GTK_GRID(grid), field, 1, row, 1, 1);
     gtk_widget_set_hexpand(field, TRUE);
     fixture.widgets[name] = field;
+    fixture.captions[name] = caption;
     return field;
 }
 
@@ -355,6 +372,8 @@ void onActivate(GtkApplication* app, gpointer) {
     fixture.widgets["list"] = list;
     gtk_box_pack_start(GTK_BOX(box), scroller, TRUE, TRUE, 0);
 
+    for (const auto& [widgetName, widget] : fixture.widgets)
+        g_signal_connect(widget, "button-press-event", G_CALLBACK(onButtonPress), nullptr);
     gtk_widget_show_all(fixture.window);
 
     GIOChannel* input = g_io_channel_unix_new(0);

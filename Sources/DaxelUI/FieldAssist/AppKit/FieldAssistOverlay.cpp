@@ -30,6 +30,8 @@ FieldAssistOverlay::FieldAssistOverlay(MainActor& mainActor, Scheduler& schedule
 FieldAssistOverlay::~FieldAssistOverlay() {
     for (const auto& [centre, token] : observers_)
         if (desktop_) desktop_->removeObserver(centre, token);
+    // The host may outlive this overlay; its drawing must not outlive the model.
+    if (hasPanel_) host_->dropButtonPanel();
 }
 
 template <class Work>

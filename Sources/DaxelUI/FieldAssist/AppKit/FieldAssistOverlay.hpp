@@ -64,6 +64,8 @@ public:
     /// Brings the panel to the front without activating this application.
     virtual void orderButtonPanelFront() = 0;
     virtual void orderButtonPanelOut() = 0;
+    /// Lets the button panel and its drawing go: the model they read is going away.
+    virtual void dropButtonPanel() {}
     virtual void orderPencilPanelOut() = 0;
     virtual void orderPopoverPanelOut() = 0;
 };

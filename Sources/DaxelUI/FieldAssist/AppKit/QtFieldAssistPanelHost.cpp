@@ -136,4 +136,10 @@ void QtFieldAssistPanelHost::orderButtonPanelOut() {
     if (panel_) panel_->hide();
 }
 
+void QtFieldAssistPanelHost::dropButtonPanel() {
+    panel_.reset();
+    hostView_ = nullptr;
+    drawing_ = nullptr;
+}
+
 }  // namespace daxel::ui

@@ -36,6 +36,7 @@ public:
     void setButtonAccessibility(const FieldAssistButtonAccessibility& texts) override;
     void orderButtonPanelFront() override;
     void orderButtonPanelOut() override;
+    void dropButtonPanel() override;
     void orderPencilPanelOut() override {}
     void orderPopoverPanelOut() override {}
 
