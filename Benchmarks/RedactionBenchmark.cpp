@@ -4,15 +4,18 @@
 //
 // The mixed text, prose and each adversarial input are measured three ways: `redact` (the gate,
 // then the rules it lets through), the plain pass (every rule over the whole text) and the
-// gate's scan alone, the floor of the gated pass.
+// gate's scan alone, the floor of the gated pass. The gate's readiness is measured too: compiled
+// into an empty cache folder (a first start) and read back from a filled one (every later start).
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "BenchmarkSupport.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
@@ -215,6 +218,30 @@ void BM_KeywordsWithoutValues(benchmark::State& state) {
     runRedaction(state, repeatedTo("password token secret api key code is your pin is bearer cookie: "));
 }
 
+void BM_GateReadyCompiled(benchmark::State& state) {
+    const auto& rules = daxel::CredentialRedactor::shared().rules();
+    const std::filesystem::path root = daxel::bench::temporaryFolder("daxel-gate-cold-");
+    int round = 0;
+    for (auto _ : state) {
+        const daxel::RedactionGate gate(rules, root / std::to_string(round++));
+        if (gate.origin() != daxel::RedactionGate::Origin::compiled) state.SkipWithError("not compiled");
+        benchmark::DoNotOptimize(&gate);
+    }
+}
+
+void BM_GateReadyFromCache(benchmark::State& state) {
+    const auto& rules = daxel::CredentialRedactor::shared().rules();
+    const std::filesystem::path folder = daxel::bench::temporaryFolder("daxel-gate-warm-");
+    { const daxel::RedactionGate first(rules, folder); }
+    for (auto _ : state) {
+        const daxel::RedactionGate gate(rules, folder);
+        if (gate.origin() != daxel::RedactionGate::Origin::cached) state.SkipWithError("not read back");
+        benchmark::DoNotOptimize(&gate);
+    }
+}
+
+BENCHMARK(BM_GateReadyCompiled)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GateReadyFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedPlainPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedGateScanAlone)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "CorvanelleDaxel/AppDelegate.hpp"
 #include "CorvanelleDaxel/AppLog.hpp"
 #include "CorvanelleDaxel/QuitSignals.hpp"
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 using namespace daxel;
 
@@ -52,6 +54,11 @@ int main(int argc, char** argv) {
         // A lock that cannot be opened is no other instance: the launch fails below, with its alert.
         if (!instance->isFirst() && !instance->lockFailure()) return instance->forward(urls) ? 0 : 1;
     }
+
+    // The redactor's scan is compiled, or read back from the cache folder, off the main thread
+    // before the first text needs it.
+    std::jthread redactorWarmUp(
+        [folder = DaxelPaths::cacheDirectory(environment)] { CredentialRedactor::prepareShared(folder); });
 
     ui::QtMainActor main;
     ui::QtTrayHost tray;

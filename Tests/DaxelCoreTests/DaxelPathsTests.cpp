@@ -32,6 +32,19 @@ TEST(DaxelPaths, DataFolderRules) {
     }
 }
 
+TEST(DaxelPaths, CacheFolderRules) {
+    const struct {
+        Environment env;
+        fs::path folder;
+    } cases[] = {
+        {{{"HOME", "/home/u"}}, "/home/u/.cache/Corvanelle Daxel"},
+        {{{"HOME", "/home/u"}, {"XDG_CACHE_HOME", "/xdg-cache"}}, "/xdg-cache/Corvanelle Daxel"},
+        {{{"HOME", "/home/u"}, {"XDG_CACHE_HOME", "relative"}}, "/home/u/.cache/Corvanelle Daxel"},
+        {{{"HOME", "/home/u"}, {"XDG_CACHE_HOME", ""}}, "/home/u/.cache/Corvanelle Daxel"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DaxelPaths::cacheDirectory(c.env), c.folder);
+}
+
 TEST(DaxelPaths, LocatingCreatesNothing) {
     fs::path dir = fs::temp_directory_path() / ("daxel-paths-" + std::to_string(::getpid()));
     fs::remove_all(dir);

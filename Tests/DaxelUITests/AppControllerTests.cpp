@@ -372,6 +372,12 @@ TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
     presenter->onBacklogChange(0);
     presenter->onBacklogChange(1);
     EXPECT_EQ(backlogToasts(), 2);
+    // Nothing may keep the status model, and with it the threads that post to this main actor, past
+    // the controller.
+    const std::weak_ptr<AppStatusModel> status = controller->status();
+    controller.reset();
+    main.drainUntilIdle();
+    EXPECT_TRUE(status.expired());
 }
 
 namespace {

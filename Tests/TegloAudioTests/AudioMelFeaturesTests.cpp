@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -207,6 +208,103 @@ TEST(AudioMelSpectrogram, MatchesANaiveDoublePrecisionComputation) {
         for (int k = 0; k <= nFFT / 2; ++k) energy += double(bank[size_t(m)][size_t(k)]) * power[size_t(k)];
         if (energy >= 1e-3) {
             EXPECT_NEAR(batch.mel[0][size_t(m)][size_t(t)], std::log(energy + double(floor)), 1e-4) << m;
+        }
+    }
+}
+
+TEST(RealDFTSetup, AgreesWithTheComplexTransformOfTheSameSamples) {
+    for (size_t n : {8, 24, 40, 120, 480, 512, 960}) {
+        auto real = RealDFTSetup::makeForward(n);
+        auto full = DFTSetup::makeForward(n);
+        ASSERT_TRUE(real && full) << n;
+        ASSERT_EQ(real->bins(), n / 2 + 1);
+        const auto x = signal(n);
+        std::vector<float> zeros(n, 0.0f), re(n), im(n);
+        DFTSetup::Scratch scratch;
+        full->execute(x.data(), zeros.data(), re.data(), im.data(), scratch);
+        std::vector<std::complex<float>> half(real->bins());
+        real->execute(x.data(), half.data(), scratch);
+        float largest = 0;
+        for (size_t k = 0; k < n; ++k) largest = std::max(largest, std::abs(std::complex<float>(re[k], im[k])));
+        for (size_t k = 0; k < half.size(); ++k) {
+            ASSERT_NEAR(half[k].real(), re[k], 2e-6f * largest) << n << " bin " << k;
+            ASSERT_NEAR(half[k].imag(), im[k], 2e-6f * largest) << n << " bin " << k;
+        }
+    }
+    EXPECT_EQ(RealDFTSetup::makeForward(400), nullptr);
+}
+
+// The features as they were first computed: the complex transform of the whole frame and every
+// weight of the filterbank. The fast path must give the same values to within 1e-5.
+TEST(AudioMelSpectrogram, TheFastPathKeepsThePlainComputationsValues) {
+    struct Case {
+        const char* name;
+        int nMels, nFFT, hop, win;
+        float preemph;
+        Mel::LogFloorMode floorMode;
+        bool periodic;
+        Mel::PaddingMode padding;
+        bool frameMajor;
+    };
+    const Case cases[] = {
+        {"defaults, band-major", 128, 512, 160, 400, Mel::defaultPreemph, Mel::LogFloorMode::additive, false,
+         Mel::PaddingMode::center, false},
+        {"80 bands, periodic, clamped, frame-major", 80, 512, 160, 400, 0.0f, Mel::LogFloorMode::clamped, true,
+         Mel::PaddingMode::center, true},
+        {"pre-padded, frame-major", 128, 512, 160, 512, Mel::defaultPreemph, Mel::LogFloorMode::additive, false,
+         Mel::PaddingMode::prePadded, true},
+        {"1024-point, 64 bands", 64, 1024, 256, 1024, 0.0f, Mel::LogFloorMode::additive, true,
+         Mel::PaddingMode::center, false},
+    };
+    const auto audio = signal(8000);
+    const float floor = 5.9604645e-8f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mel mel(16000, c.nMels, c.nFFT, c.hop, c.win, c.preemph, 1, floor, c.floorMode, c.periodic);
+        const auto out = c.frameMajor ? mel.computeFlatTransposed(audio, 0.1f, c.padding)
+                                      : mel.computeFlat(audio, 0.1f);
+        ASSERT_GT(out.melLength, 10);
+
+        const int pad = c.padding == Mel::PaddingMode::center ? c.nFFT / 2 : 0;
+        std::vector<float> padded(audio.size() + 2 * size_t(pad), 0.0f);
+        for (size_t i = 0; i < audio.size(); ++i)
+            padded[size_t(pad) + i] = audio[i] - c.preemph * (i == 0 ? 0.1f : audio[i - 1]);
+        const auto& window = mel.getHannWindow();
+        const auto& bank = mel.getFilterbank();
+        auto transform = DFTSetup::makeForward(size_t(c.nFFT));
+        const size_t n = size_t(c.nFFT), bins = n / 2 + 1;
+        std::vector<float> frame(n), zeros(n, 0.0f), re(n), im(n);
+        DFTSetup::Scratch scratch;
+        const int offset = (c.nFFT - c.win) / 2;
+        for (int t = 0; t < out.melLength; ++t) {
+            std::fill(frame.begin(), frame.end(), 0.0f);
+            for (int j = 0; j < c.win; ++j) {
+                const size_t at = size_t(t * c.hop + offset + j);
+                if (at < padded.size()) frame[size_t(offset + j)] = padded[at] * window[size_t(j)];
+            }
+            transform->execute(frame.data(), zeros.data(), re.data(), im.data(), scratch);
+            std::vector<float> energies(size_t(c.nMels), 0.0f);
+            for (int m = 0; m < c.nMels; ++m)
+                for (size_t k = 0; k < bins; ++k)
+                    energies[size_t(m)] += bank[size_t(m)][k] * (re[k] * re[k] + im[k] * im[k]);
+            const float loudest = *std::max_element(energies.begin(), energies.end());
+            for (int m = 0; m < c.nMels; ++m) {
+                const float energy = energies[size_t(m)];
+                const float expected = c.floorMode == Mel::LogFloorMode::additive
+                                           ? std::log(energy + floor)
+                                           : (energy <= floor ? std::log(floor) : std::log(energy));
+                const size_t at = c.frameMajor ? size_t(t) * size_t(c.nMels) + size_t(m)
+                                               : size_t(m) * size_t(out.numFrames) + size_t(t);
+                if (energy >= 1e-6f * loudest) {
+                    ASSERT_NEAR(out.mel[at], expected, 1e-5f * std::max(1.0f, std::abs(expected)))
+                        << "frame " << t << " band " << m;
+                } else {
+                    // A millionth of the frame's loudest band is below what single precision
+                    // carries through a transform: both values are its rounding.
+                    ASSERT_NEAR(std::exp(out.mel[at]), std::exp(expected), 1e-6f * loudest)
+                        << "frame " << t << " band " << m;
+                }
+            }
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <mutex>
+
 namespace daxel {
 
 namespace {
@@ -32,16 +34,37 @@ std::optional<TextRange> chosenRange(const RedactionRule& rule, const RegexMatch
 
 }  // namespace
 
+namespace {
+/// Where the catalogue's compiled scan is kept, once the launch has said so.
+std::mutex catalogueCacheLock;
+std::optional<std::filesystem::path> catalogueCacheFolder;
+}  // namespace
+
 const CredentialRedactor& CredentialRedactor::shared() {
     static const CredentialRedactor instance;
     return instance;
 }
 
+void CredentialRedactor::prepareShared(const std::filesystem::path& cacheFolder) {
+    {
+        std::lock_guard lock(catalogueCacheLock);
+        catalogueCacheFolder = cacheFolder;
+    }
+    shared();
+}
+
 CredentialRedactor::CredentialRedactor() {
     try {
         rules_ = RedactionCatalog::rules();
-        // The catalogue never changes, so its gate is compiled once and shared.
-        static const std::shared_ptr<const RedactionGate> catalogueGate = std::make_shared<RedactionGate>(rules_);
+        // The catalogue never changes, so its gate is compiled (or read back) once and shared.
+        static const std::shared_ptr<const RedactionGate> catalogueGate = [this] {
+            std::optional<std::filesystem::path> folder;
+            {
+                std::lock_guard lock(catalogueCacheLock);
+                folder = catalogueCacheFolder;
+            }
+            return std::make_shared<RedactionGate>(rules_, folder);
+        }();
         gate_ = catalogueGate;
     } catch (const RegexError& error) {
         unavailable_ = error.what();

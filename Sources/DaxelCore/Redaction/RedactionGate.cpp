@@ -1,6 +1,7 @@
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
+#include "DaxelCore/Redaction/RedactionGateCache.hpp"
 #include "DaxelCore/Support/Regex.hpp"
 
 #include <hs.h>
@@ -14,8 +15,10 @@
 #include <atomic>
 #include <bitset>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace daxel {
 
@@ -295,7 +298,11 @@ namespace {
 /// `retry` flags where given, and otherwise handed to `refuse`, which takes it (and whatever
 /// goes with it) out of `expressions` and `flags`.
 hs_database_t* compiledDatabase(std::vector<std::string>& expressions, std::vector<unsigned>& flags, unsigned retry,
-                                const std::function<void(std::size_t)>& refuse) {
+                                const std::function<void(std::size_t)>& refuse, CompiledGateFile::Section& record) {
+    const auto refused = [&](std::size_t k) {
+        record.events.push_back({static_cast<std::uint32_t>(k), false});
+        refuse(k);
+    };
     while (!expressions.empty()) {
         std::vector<const char*> sources;
         std::vector<unsigned> ids;
@@ -312,23 +319,90 @@ hs_database_t* compiledDatabase(std::vector<std::string>& expressions, std::vect
         const int failed = error != nullptr ? error->expression : -1;
         if (error != nullptr) hs_free_compile_error(error);
         if (failed < 0 || static_cast<std::size_t>(failed) >= expressions.size()) {
-            while (!expressions.empty()) refuse(expressions.size() - 1);
+            while (!expressions.empty()) refused(expressions.size() - 1);
             return nullptr;
         }
         const auto k = static_cast<std::size_t>(failed);
         if (retry != 0 && flags[k] != retry) {
+            record.events.push_back({static_cast<std::uint32_t>(k), true});
             flags[k] = retry;
         } else {
-            refuse(k);
+            refused(k);
         }
     }
     return nullptr;
 }
 
+/// What compiling did, done again from the cache's record without compiling: false when the
+/// record does not fit the expressions.
+bool replayedCompilation(const CompiledGateFile::Section& record, std::vector<std::string>& expressions,
+                         std::vector<unsigned>& flags, unsigned retry, const std::function<void(std::size_t)>& refuse) {
+    for (const CompiledGateFile::Event& event : record.events) {
+        if (event.index >= expressions.size() || (event.retried && retry == 0)) return false;
+        if (event.retried) {
+            flags[event.index] = retry;
+        } else {
+            refuse(event.index);
+        }
+    }
+    return true;
+}
+
+/// The serialised database, or none.
+std::optional<std::string> serialised(const hs_database_t* database) {
+    if (database == nullptr) return std::nullopt;
+    char* bytes = nullptr;
+    std::size_t length = 0;
+    if (hs_serialize_database(database, &bytes, &length) != HS_SUCCESS || bytes == nullptr) return std::nullopt;
+    std::string out(bytes, length);
+    std::free(bytes);
+    return out;
+}
+
+/// What a compiled scan depends on: the expressions with their flags, the library and the
+/// processor it was compiled for.
+SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, const std::vector<unsigned>& pieceFlags,
+                                    const std::vector<std::string>& wholes, const std::vector<unsigned>& wholeFlags) {
+    std::string key = "redaction scan 1\n";
+    key += hs_version();
+    key += '\n';
+    hs_platform_info_t platform{};
+    if (hs_populate_platform(&platform) == HS_SUCCESS) {
+        key += std::to_string(platform.tune) + ' ' + std::to_string(platform.cpu_features) + '\n';
+    }
+    const auto add = [&key](const std::vector<std::string>& expressions, const std::vector<unsigned>& flags) {
+        key += std::to_string(expressions.size()) + '\n';
+        for (std::size_t k = 0; k < expressions.size(); ++k) {
+            key += std::to_string(flags[k]) + ' ' + std::to_string(expressions[k].size()) + ' ';
+            key += expressions[k];
+            key += '\n';
+        }
+    };
+    add(pieces, pieceFlags);
+    add(wholes, wholeFlags);
+    return SHA256Digest::hash({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
+}
+
+hs_database_t* deserialised(const std::optional<std::string>& bytes) {
+    if (!bytes) return nullptr;
+    hs_database_t* database = nullptr;
+    if (hs_deserialize_database(bytes->data(), bytes->size(), &database) != HS_SUCCESS) return nullptr;
+    return database;
+}
+
 }  // namespace
 
-RedactionGate::RedactionGate(const std::vector<RedactionRule>& rules) : database_(std::make_unique<Database>()) {
-    Database& d = *database_;
+RedactionGate::RedactionGate(const std::vector<RedactionRule>& rules,
+                             const std::optional<std::filesystem::path>& cacheFolder) {
+    database_ = assemble(rules, cacheFolder, cacheFolder.has_value(), origin_);
+    if (!database_) database_ = assemble(rules, cacheFolder, false, origin_);
+}
+
+std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vector<RedactionRule>& rules,
+                                                                 const std::optional<std::filesystem::path>& cacheFolder,
+                                                                 bool fromCache, Origin& origin) {
+    auto database = std::make_unique<Database>();
+    Database& d = *database;
     d.ruleCount = rules.size();
     d.anchors.resize(rules.size());
     d.inWhole.resize(rules.size());
@@ -370,7 +444,16 @@ RedactionGate::RedactionGate(const std::vector<RedactionRule>& rules) : database
     // The pieces report every end, exactly where Hyperscan can, else in prefilter mode (wider);
     // a rule with a piece it refuses even so always runs.
     std::vector<unsigned> pieceFlags(pieces.size(), 0);
-    d.pieces = compiledDatabase(pieces, pieceFlags, HS_FLAG_PREFILTER, [&](std::size_t refused) {
+    std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
+    const SHA256Digest::Digest key = compilationKey(pieces, pieceFlags, wholes, wholeFlags);
+    std::optional<CompiledGateFile> cached;
+    if (fromCache) {
+        cached = CompiledGateFile::read(*cacheFolder, key);
+        if (!cached || cached->sections.size() != 2) return nullptr;
+    }
+    CompiledGateFile compiled;
+    compiled.sections.resize(2);
+    const auto refusePiece = [&](std::size_t refused) {
         const std::size_t rule = d.patterns[refused].rule;
         d.alwaysRun.push_back(rule);
         d.anchors[rule].reset();
@@ -380,23 +463,43 @@ RedactionGate::RedactionGate(const std::vector<RedactionRule>& rules) : database
             pieceFlags.erase(pieceFlags.begin() + static_cast<std::ptrdiff_t>(k));
             d.patterns.erase(d.patterns.begin() + static_cast<std::ptrdiff_t>(k));
         }
-    });
-    if (d.pieces == nullptr) {
-        for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
-    }
+    };
     // The whole expressions, in prefilter mode, each reported once.
-    std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
-    d.whole = compiledDatabase(wholes, wholeFlags, 0, [&](std::size_t refused) {
+    const auto refuseWhole = [&](std::size_t refused) {
         d.inWhole[d.wholeRules[refused]] = false;
         wholes.erase(wholes.begin() + static_cast<std::ptrdiff_t>(refused));
         wholeFlags.erase(wholeFlags.begin() + static_cast<std::ptrdiff_t>(refused));
         d.wholeRules.erase(d.wholeRules.begin() + static_cast<std::ptrdiff_t>(refused));
-    });
+    };
+    if (cached) {
+        // What was compiled for exactly these expressions, with what compiling refused.
+        const auto& [pieceRecord, wholeRecord] = std::tie(cached->sections[0], cached->sections[1]);
+        if (!replayedCompilation(pieceRecord, pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece) ||
+            !replayedCompilation(wholeRecord, wholes, wholeFlags, 0, refuseWhole) ||
+            pieceRecord.database.has_value() == pieces.empty() || wholeRecord.database.has_value() == wholes.empty()) {
+            return nullptr;
+        }
+        d.pieces = deserialised(pieceRecord.database);
+        d.whole = deserialised(wholeRecord.database);
+        if ((d.pieces == nullptr) != pieces.empty() || (d.whole == nullptr) != wholes.empty()) return nullptr;
+        origin = Origin::cached;
+    } else {
+        d.pieces = compiledDatabase(pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece, compiled.sections[0]);
+        d.whole = compiledDatabase(wholes, wholeFlags, 0, refuseWhole, compiled.sections[1]);
+        compiled.sections[0].database = serialised(d.pieces);
+        compiled.sections[1].database = serialised(d.whole);
+        origin = Origin::compiled;
+        if (cacheFolder) compiled.write(*cacheFolder, key);
+    }
+    if (d.pieces == nullptr) {
+        for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
+    }
     for (const Database::Pattern& pattern : d.patterns) d.widest = std::max(d.widest, pattern.width);
     for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!d.anchors[r] && std::find(d.alwaysRun.begin(), d.alwaysRun.end(), r) == d.alwaysRun.end()) d.alwaysRun.push_back(r);
     }
     std::sort(d.alwaysRun.begin(), d.alwaysRun.end());
+    return database;
 }
 
 RedactionGate::~RedactionGate() = default;

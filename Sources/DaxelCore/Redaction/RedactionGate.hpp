@@ -17,11 +17,15 @@
 //
 // The redactor replaces as it goes, so the scan follows its replacements: what lies away from
 // them is moved along, and only the text near each marker is scanned again.
+//
+// Compiling the scan takes a noticeable moment; given a cache folder, the gate keeps what it
+// compiled there and later gates of the same rules read it back instead.
 
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +40,13 @@ class RedactionGate {
 public:
     /// Compiles the gate for the rules, in their order. Never fails: a rule whose expression the
     /// gate cannot take always runs, and a gate that cannot be built at all lets every rule run.
-    explicit RedactionGate(const std::vector<RedactionRule>& rules);
+    explicit RedactionGate(const std::vector<RedactionRule>& rules,
+                           const std::optional<std::filesystem::path>& cacheFolder = std::nullopt);
     ~RedactionGate();
+
+    /// Whether the scan was compiled here or read back from the cache folder.
+    enum class Origin { compiled, cached };
+    Origin origin() const { return origin_; }
     RedactionGate(const RedactionGate&) = delete;
     RedactionGate& operator=(const RedactionGate&) = delete;
 
@@ -110,7 +119,14 @@ public:
     static std::optional<std::string> gatePattern(std::string_view icuPattern, std::size_t longestRepeat = 16);
 
 private:
+    /// The gate for the rules: read back from the cache folder when `fromCache` and it holds
+    /// this scan, else compiled (and then kept there). None when the cache's file does not fit.
+    static std::unique_ptr<Database> assemble(const std::vector<RedactionRule>& rules,
+                                              const std::optional<std::filesystem::path>& cacheFolder, bool fromCache,
+                                              Origin& origin);
+
     std::unique_ptr<Database> database_;
+    Origin origin_ = Origin::compiled;
 };
 
 }  // namespace daxel

@@ -12,16 +12,27 @@ std::string lookup(const Environment& env, std::string_view key) {
     auto it = env.find(key);
     return it == env.end() ? std::string() : it->second;
 }
+
+std::string homeFolder(const Environment& env) {
+    std::string home = lookup(env, "HOME");
+    if (home.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    return home;
+}
 }  // namespace
 
 std::filesystem::path applicationSupportDirectory(const Environment& env) {
     std::string xdg = lookup(env, "XDG_DATA_HOME");
     if (!xdg.empty() && xdg.front() == '/') return std::filesystem::path(xdg);
-    std::string home = lookup(env, "HOME");
-    if (home.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
-    }
-    return std::filesystem::path(home) / ".local" / "share";
+    return std::filesystem::path(homeFolder(env)) / ".local" / "share";
+}
+
+std::filesystem::path cacheDirectory(const Environment& env) {
+    std::string xdg = lookup(env, "XDG_CACHE_HOME");
+    const std::filesystem::path base =
+        !xdg.empty() && xdg.front() == '/' ? std::filesystem::path(xdg) : std::filesystem::path(homeFolder(env)) / ".cache";
+    return base / std::string(appSupportFolderName);
 }
 
 std::filesystem::path dataDirectory(const Environment& environment) {

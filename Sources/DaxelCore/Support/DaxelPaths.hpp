@@ -24,6 +24,10 @@ std::filesystem::path dataDirectory(const Environment& environment);
 /// The user's application-support folder: $XDG_DATA_HOME when it is an absolute path, else
 /// the home folder ($HOME, else the account's) followed by ".local/share". Creates nothing.
 std::filesystem::path applicationSupportDirectory(const Environment& environment);
+/// The folder for what the program can make again and keeps only to start faster:
+/// $XDG_CACHE_HOME/Corvanelle Daxel when XDG_CACHE_HOME is an absolute path, else
+/// ~/.cache/Corvanelle Daxel. Creates nothing.
+std::filesystem::path cacheDirectory(const Environment& environment);
 std::filesystem::path databaseURL(const Environment& environment);
 std::filesystem::path settingsURL(const Environment& environment);
 

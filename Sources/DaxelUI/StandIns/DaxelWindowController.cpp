@@ -36,9 +36,11 @@ DaxelWindowController::DaxelWindowController(DaxelViewModel& model) : model_(mod
     watching_.push_back(model_.toast().observe([this](const std::optional<std::string>&) { render(); }));
     if (const auto& status = model_.status()) {
         const std::weak_ptr weak(self_);
-        const auto line = [weak, status] {
+        // The status model keeps these observers, so they hold it weakly.
+        const auto line = [weak, model = std::weak_ptr(status)] {
             auto self = weak.lock();
-            if (!self) return;
+            auto status = model.lock();
+            if (!self || !status) return;
             const auto p = status->presentation();
             (*self)->statusLine_ = p.detail ? p.title + " \u2014 " + *p.detail : p.title;
             (*self)->render();

@@ -63,14 +63,16 @@ AudioMelSpectrogram::AudioMelSpectrogram(int sampleRate, int nMels, int nFFT, in
       logFloorMode_(logFloorMode), nMels_(nMels), padTo_(padTo < 2 ? 1 : padTo), windowPeriodic_(windowPeriodic) {
     hannWindow_ = hannWindow(winLength_, windowPeriodic_);
     melFilterbank_ = melFilterbank(nFFT_, nMels_, sampleRate_, fMin_, fMax_);
-    for (const auto& row : melFilterbank_) melFilterbankFlat_.insert(melFilterbankFlat_.end(), row.begin(), row.end());
-    fftSetup_ = DFTSetup::makeForward(static_cast<size_t>(std::max(nFFT_, 0)));
+    for (const auto& row : melFilterbank_) {
+        melFilterbankFlat_.insert(melFilterbankFlat_.end(), row.begin(), row.end());
+        size_t first = 0, end = row.size();
+        while (first < end && row[first] == 0.0f) ++first;
+        while (end > first && row[end - 1] == 0.0f) --end;
+        bandBins_.emplace_back(first, end);
+    }
+    fftSetup_ = RealDFTSetup::makeForward(static_cast<size_t>(std::max(nFFT_, 0)));
     const size_t n = size_t(std::max(nFFT_, 0)), bins = size_t(nFFT_ / 2 + 1);
-    imagIn_.assign(n, 0);
-    realOut_.assign(n, 0);
-    imagOut_.assign(n, 0);
     powerSpectrum_.assign(bins, 0);
-    imagSq_.assign(bins, 0);
     frame_.assign(n, 0);
 }
 
@@ -90,7 +92,7 @@ AudioMelSpectrogram::Batch AudioMelSpectrogram::compute(std::span<const float> a
     out.mel.assign(1, std::vector<std::vector<float>>(size_t(nMels_), std::vector<float>(size_t(frames), 0.0f)));
     out.melLength = frames;
     const size_t length = size_t(nFFT_);
-    std::vector<float> buffer(length), zeros(length, 0.0f), re(length), im(length), power(bins);
+    std::vector<float> buffer(length), power(bins), energies(static_cast<size_t>(nMels_));
     DFTSetup::Scratch scratch;
     for (int t = 0; t < frames; ++t) {
         std::fill(buffer.begin(), buffer.end(), 0.0f);
@@ -98,20 +100,27 @@ AudioMelSpectrogram::Batch AudioMelSpectrogram::compute(std::span<const float> a
             const int at = t * hopLength_ + j;
             if (at < n) buffer[size_t(j)] = audio[size_t(at)] * hannWindow_[size_t(j)];
         }
-        if (fftSetup_) {
-            fftSetup_->execute(buffer.data(), zeros.data(), re.data(), im.data(), scratch);
-            for (size_t k = 0; k < bins; ++k) power[k] = re[k] * re[k] + im[k] * im[k];
-        } else {
-            std::fill(power.begin(), power.end(), 0.0f);
-        }
-        for (int m = 0; m < nMels_; ++m) {
-            const auto& row = melFilterbank_[size_t(m)];
-            float energy = 0;
-            for (size_t k = 0; k < bins; ++k) energy += row[k] * power[k];
-            out.mel[0][size_t(m)][size_t(t)] = compress(energy);
-        }
+        bandEnergies(buffer.data(), power.data(), energies.data(), scratch);
+        for (int m = 0; m < nMels_; ++m) out.mel[0][size_t(m)][size_t(t)] = compress(energies[size_t(m)]);
     }
     return out;
+}
+
+void AudioMelSpectrogram::bandEnergies(const float* frame, float* power, float* energies,
+                                       DFTSetup::Scratch& scratch) const {
+    const size_t bins = size_t(nFFT_ / 2 + 1);
+    if (fftSetup_) {
+        fftSetup_->powerSpectrum(frame, power, scratch);
+    } else {
+        std::fill(power, power + bins, 0.0f);
+    }
+    // The bands are triangles a few bins wide: only their non-zero weights are summed.
+    for (size_t m = 0; m < bandBins_.size(); ++m) {
+        const float* weights = melFilterbankFlat_.data() + m * bins;
+        float energy = 0;
+        for (size_t k = bandBins_[m].first; k < bandBins_[m].second; ++k) energy += weights[k] * power[k];
+        energies[m] = energy;
+    }
 }
 
 void AudioMelSpectrogram::preEmphasise(std::span<const float> audio, float last, std::vector<float>& padded,
@@ -132,14 +141,7 @@ void AudioMelSpectrogram::frameEnergies(const std::vector<float>& padded, int t,
     const int start = t * hopLength_ + offset;
     const int count = std::min(p - start, winLength_);
     if (count > 0) vector::multiply(padded.data() + start, hannWindow_.data(), frame_.data() + offset, size_t(count));
-    const size_t bins = powerSpectrum_.size();
-    if (fftSetup_) {
-        fftSetup_->execute(frame_.data(), imagIn_.data(), realOut_.data(), imagOut_.data(), scratch_);
-        vector::square(realOut_.data(), powerSpectrum_.data(), bins);
-        vector::square(imagOut_.data(), imagSq_.data(), bins);
-        vector::add(powerSpectrum_.data(), imagSq_.data(), powerSpectrum_.data(), bins);
-    }
-    vector::matrixVector(melFilterbankFlat_.data(), size_t(nMels_), bins, powerSpectrum_.data(), energies.data());
+    bandEnergies(frame_.data(), powerSpectrum_.data(), energies.data(), scratch_);
 }
 
 AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlat(std::span<const float> audio, float lastAudioSample) {

@@ -1,6 +1,6 @@
 #pragma once
-// Log-mel spectrogram features of mono float samples: Hann-windowed frames, a DFT power
-// spectrum, a Slaney-scale mel filterbank with Slaney area normalisation, and a natural
+// Log-mel spectrogram features of mono float samples: Hann-windowed frames, the power spectrum
+// of a real-input DFT, a Slaney-scale mel filterbank (summed over each band's non-zero bins only) with Slaney area normalisation, and a natural
 // logarithm guarded by a floor. Three layouts: a batch of one [1][mels][frames], band-major
 // flat and frame-major flat.
 //
@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "TegloPlatform/Accelerate/DFT.hpp"
@@ -71,6 +72,8 @@ private:
     void preEmphasise(std::span<const float> audio, float last, std::vector<float>& padded, size_t pad) const;
     /// Windows frame t of `padded` into `frame_` and leaves its mel energies in `energies`.
     void frameEnergies(const std::vector<float>& padded, int t, std::vector<float>& energies);
+    /// The power spectrum of a windowed frame of `nFFT_` samples, and its mel energies.
+    void bandEnergies(const float* frame, float* power, float* energies, DFTSetup::Scratch& scratch) const;
     /// The flat features of both layouts: frame-major, or band-major when `frameMajor` is false.
     Flat flatFeatures(std::span<const float> audio, float lastAudioSample, PaddingMode paddingMode,
                       std::optional<int> expectedFrameCount, bool frameMajor);
@@ -82,9 +85,11 @@ private:
     bool windowPeriodic_;
     std::vector<float> hannWindow_;
     std::vector<std::vector<float>> melFilterbank_;
+    /// Each band's first and past-the-last non-zero bin.
+    std::vector<std::pair<size_t, size_t>> bandBins_;
     std::vector<float> melFilterbankFlat_;
-    std::unique_ptr<DFTSetup> fftSetup_;
-    std::vector<float> imagIn_, realOut_, imagOut_, powerSpectrum_, imagSq_, frame_;
+    std::unique_ptr<RealDFTSetup> fftSetup_;
+    std::vector<float> powerSpectrum_, frame_;
     DFTSetup::Scratch scratch_;
 };
 
