@@ -4,8 +4,11 @@
 #include <limits>
 
 #include "../Support/LogCapture.hpp"
+#include "../Support/ScopedEnvironment.hpp"
+#include "../Support/TemporaryFolder.hpp"
 #include "../Support/TestAudio.hpp"
 #include "../Support/VoicedRunParakeet.hpp"
+#include "Support/SyntheticCtcModels.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/SlidingWindowAsrManager.hpp"
 
 namespace teglo {
@@ -312,6 +315,47 @@ TEST_F(SlidingWindowAsrManagerTest, AudioAfterFinishIsDropped) {
     EXPECT_EQ(manager->processedChunks(), 0);
     manager->cleanup();
     EXPECT_EQ(capture.log->messagesContaining("SlidingWindowAsrManager resources cleaned up").size(), 1u);
+}
+
+TEST_F(SlidingWindowAsrManagerTest, BoostedRunReportsTheSpottedTermAndTheUnboostedDoesNot) {
+    testing::TemporaryFolder data{"sliding-window-boost"};
+    testing::ScopedEnvironment env;
+    env.set("XDG_DATA_HOME", (data.path / "data").c_str());
+    testing::SyntheticCtcModels ctcSet{"sliding-window-boost"};
+    const auto folder = CtcModels::defaultCacheDirectory(CtcModelVariant::ctc110m);
+    ctcSet.writeFolder(folder);
+    const CtcModels ctc = CtcModels::loadDirect(folder, CtcModelVariant::ctc110m);
+    const CustomVocabularyContext vocabulary({CustomVocabularyTerm("Mar")}, 0.5f, -12.0f, 0.52f, 0.54f, 3);
+
+    // Five seconds of silence with one voiced burst at 1 s: one word for the recogniser, the
+    // spotter's term on the same frames.
+    std::vector<float> audio(80000, 0.0f);
+    std::fill(audio.begin() + 16000, audio.begin() + 16000 + 3 * 1280, 0.1f);
+    for (const bool boosted : {true, false}) {
+        SCOPED_TRACE(boosted);
+        SlidingWindowAsrManager manager(SlidingWindowAsrConfig::defaultConfig());
+        if (boosted) manager.configureVocabularyBoosting(vocabulary, ctc);
+        manager.loadModels(set.models());
+        manager.startStreaming(AudioSource::microphone);
+        auto updates = manager.transcriptionUpdates();
+        for (const auto& buffer : buffersOf(audio)) manager.streamAudio(buffer);
+        const std::string text = manager.finish();
+        const auto received = drain(updates, 1);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].tokenIds.size(), 1u);
+        EXPECT_FALSE(received[0].isConfirmed);  // 5 s of audio: too little context
+        if (boosted) {
+            EXPECT_EQ(received[0].ctcDetectedTerms, (std::vector<std::string>{"Mar"}));
+            EXPECT_EQ(capture.log->messagesContaining("Vocabulary boosting configured with 1 terms (isLargeVocab: false)").size(), 1u);
+            // With boosting the transcript is the confirmed and tentative text.
+            EXPECT_EQ(text, manager.volatileTranscript());
+        } else {
+            EXPECT_FALSE(received[0].ctcDetectedTerms.has_value());
+            EXPECT_FALSE(received[0].ctcAppliedTerms.has_value());
+        }
+        EXPECT_EQ(text, received[0].text);
+        manager.cancel();
+    }
 }
 
 }  // namespace
