@@ -135,3 +135,8 @@ target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_
 daxel_benchmark(StreamingAsrBenchmark TegloAudio TegloTorchScript)
 target_sources(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The sliding-window recogniser over ten minutes, beside its windows' chunk decodes alone.
+daxel_benchmark(SlidingWindowBenchmark TegloAudio TegloTorchScript)
+target_sources(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
+target_include_directories(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
