@@ -158,3 +158,8 @@ daxel_benchmark(ChatSessionBenchmark DaxelUI DaxelStore)
 # Reminders: the engine's alert schedule and due queue over 10,000 to-dos beside one pass for the
 # earliest alert time, and reading a due time from a 200-character draft.
 daxel_benchmark(ReminderBenchmark DaxelUI DaxelStore)
+# The sliding-window recogniser over ten minutes, beside its windows' chunk decodes alone.
+daxel_benchmark(SlidingWindowBenchmark TegloAudio TegloTorchScript)
+target_sources(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
+target_include_directories(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "Support/TorchScriptParakeet.hpp"
 #include "Support/TorchScriptStreaming.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/EOU/StreamingEouAsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronAsrManager.hpp"
@@ -232,6 +233,49 @@ TEST(StreamingAsrDemo, StreamsAWavFileAndPrintsPartialAndFinalTextAndTheFigures)
 
     for (const char* bad : {"--variant parakeet-eou-640ms --models x --wav y", "--variant nemotron-560ms --models x",
                             "--variant parakeet-unified-320ms --models x --wav y"}) {
+        const std::string command = std::string(STREAMING_ASR_DEMO) + " " + bad + " >/dev/null 2>&1";
+        EXPECT_NE(std::system(command.c_str()), 0) << bad;
+    }
+}
+
+/// A mono 16 kHz WAV file of 32-bit float samples.
+void writeFloatWav(const fs::path& file, const std::vector<float>& samples) {
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<uint32_t>(samples.size() * 4);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(16000);
+    u32(16000 * 4);
+    u16(4);
+    u16(32);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(bytes));
+}
+
+TEST(StreamingAsrDemo, SlidingWindowPrintsTentativeAndFinalTextAndTheFigures) {
+    testing::TestAudioFolder folder;
+    testing::TorchScriptParakeetV3::writeFolder(folder.path() / "parakeet");
+    // 5 s: tokens 300, 1200 and 4000 held for one frame each; one flush window.
+    writeFloatWav(folder.path() / "tokens.wav", testing::TorchScriptParakeetV3::audio(80000, {{3, 300}, {20, 1200}, {40, 4000}}));
+    const std::string out = runDemo("--sliding-window --models '" + (folder.path() / "parakeet").string() + "' --wav '" +
+                                        folder.file("tokens.wav") + "' --bench",
+                                    folder.path() / "errors.txt");
+    const std::string errors = fileText(folder.path() / "errors.txt");
+    EXPECT_NE(errors.find("sliding window loaded from"), std::string::npos) << errors;
+    // 5 s of audio is too little context to confirm: the window's text is tentative.
+    EXPECT_NE(errors.find("tentative: w300 w1200 w4000"), std::string::npos) << errors;
+    EXPECT_NE(out.find("final: w300 w1200 w4000"), std::string::npos) << out;
+    for (const char* figure : {"bench: 1 windows, 5.00 s of audio", "bench: ", "real-time factor "})
+        EXPECT_NE(out.find(figure), std::string::npos) << out;
+    for (const char* bad : {"--sliding-window --variant nemotron-560ms --models x --wav y",
+                            "--sliding-window --models x --vocabulary v --wav y", "--variant nemotron-560ms --models x --wav y --ctc-models c"}) {
         const std::string command = std::string(STREAMING_ASR_DEMO) + " " + bad + " >/dev/null 2>&1";
         EXPECT_NE(std::system(command.c_str()), 0) << bad;
     }
