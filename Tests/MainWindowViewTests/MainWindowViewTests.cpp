@@ -1,6 +1,7 @@
 // The main window on the offscreen platform over the fixture store: the Dashboard, the palette
 // driven from the keyboard, the sidebar following availability, the menu's key equivalents, a
 // settings pane, reopening and a second run's frame. Each test saves a picture.
+#include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
@@ -367,6 +368,8 @@ TEST(MainWindowView, theSidebarsCollapsedStateIsReappliedOnEachAppearance) {
 
 TEST(WindowMenuButtonView, aClickOpensTheDashboardAndTheMenuOffersThePrincipalSections) {
     SharedApplication::get();
+    // The button draws the mark, whose views the window registers before it loads any of them.
+    FieldAssistViews::registerTypes();
     std::vector<WindowRequest> sent;
     WindowMenuButtonAdapter adapter(MainWindowAvailability{false, true, true}.sections(),
                                     [&](const WindowRequest& r) { sent.push_back(r); });

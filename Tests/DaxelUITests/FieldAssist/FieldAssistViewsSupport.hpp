@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace daxel::test {
 
 struct ViewSheet {
@@ -47,7 +49,8 @@ struct ViewSheet {
               std::initializer_list<std::pair<const char*, QObject*>> context = {}) {
         const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
         std::filesystem::create_directories(dir);
-        const auto source = dir / (name + ".qml");
+        // Tests of one sheet run side by side in their own processes: each writes its own source.
+        const auto source = dir / (name + "-" + std::to_string(::getpid()) + ".qml");
         std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport Daxel.FieldAssist\n"
                                  "import \"qrc:/DaxelUI/FieldAssist/qml\"\n"
                                  "Rectangle { width: "

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -90,7 +92,7 @@ struct Sheet {
     bool load(const std::string& name, const std::string& rows, std::initializer_list<std::pair<const char*, QObject*>> pills) {
         const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
         std::filesystem::create_directories(dir);
-        const auto source = dir / (name + ".qml");
+        const auto source = dir / (name + "-" + std::to_string(::getpid()) + ".qml");
         std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport \"qrc:/DaxelUI/Panel/qml\"\n"
                                  "Rectangle { width: 320; height: childrenRect.height + 20; color: \"#3a3f4a\"\n"
                                  "Column { x: 10; y: 10; spacing: 10\n"
