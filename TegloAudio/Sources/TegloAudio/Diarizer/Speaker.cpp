@@ -47,19 +47,39 @@ void Speaker::addRawEmbedding(const RawEmbedding& raw, const daxel::WallClock& c
 }
 
 void Speaker::recalculateMainEmbedding(const daxel::WallClock& clock) {
-    if (rawEmbeddings.empty()) return;
-    const size_t dimension = rawEmbeddings.front().embedding.size();
-    if (dimension == 0) return;
+    std::vector<std::span<const float>> embeddings;
+    embeddings.reserve(rawEmbeddings.size());
+    for (const auto& raw : rawEmbeddings) embeddings.emplace_back(raw.embedding);
+    auto mean = meanEmbedding(embeddings);
+    if (!mean) return;
+    currentEmbedding = std::move(*mean);
+    updatedAt = clock.now();
+}
+
+std::optional<std::vector<float>> meanEmbedding(const std::vector<std::span<const float>>& embeddings) {
+    if (embeddings.empty() || embeddings.front().empty()) return std::nullopt;
+    const size_t dimension = embeddings.front().size();
     std::vector<float> sum(dimension, 0.0f);
     size_t count = 0;
-    for (const auto& raw : rawEmbeddings) {
-        if (raw.embedding.size() != dimension) continue;
-        for (size_t i = 0; i < dimension; ++i) sum[i] += raw.embedding[i];
+    for (const auto& e : embeddings) {
+        if (e.size() != dimension) continue;
+        for (size_t i = 0; i < dimension; ++i) sum[i] += e[i];
         ++count;
     }
     for (auto& v : sum) v /= static_cast<float>(count);
-    currentEmbedding = VDSPOperations::l2Normalize(sum);
-    updatedAt = clock.now();
+    return VDSPOperations::l2Normalize(sum);
+}
+
+std::vector<RawEmbedding> combinedRawHistory(const std::vector<RawEmbedding>& first,
+                                             const std::vector<RawEmbedding>& second, size_t capacity) {
+    std::vector<RawEmbedding> combined = first;
+    combined.insert(combined.end(), second.begin(), second.end());
+    if (combined.size() > capacity) {
+        std::stable_sort(combined.begin(), combined.end(),
+                         [](const RawEmbedding& a, const RawEmbedding& b) { return a.timestamp > b.timestamp; });
+        combined.resize(capacity);
+    }
+    return combined;
 }
 
 void Speaker::updateMainEmbedding(float addedDuration, std::span<const float> embedding, const std::string& segmentId,
@@ -88,14 +108,7 @@ std::optional<RawEmbedding> Speaker::removeRawEmbedding(const std::string& segme
 }
 
 void Speaker::mergeWith(const Speaker& other, const std::optional<std::string>& keepName, const daxel::WallClock& clock) {
-    std::vector<RawEmbedding> combined = rawEmbeddings;
-    combined.insert(combined.end(), other.rawEmbeddings.begin(), other.rawEmbeddings.end());
-    if (combined.size() > kMaxRawEmbeddings) {
-        std::stable_sort(combined.begin(), combined.end(),
-                         [](const RawEmbedding& a, const RawEmbedding& b) { return a.timestamp > b.timestamp; });
-        combined.resize(kMaxRawEmbeddings);
-    }
-    rawEmbeddings = std::move(combined);
+    rawEmbeddings = combinedRawHistory(rawEmbeddings, other.rawEmbeddings, kMaxRawEmbeddings);
     duration += other.duration;
     if (keepName) name = *keepName;
     recalculateMainEmbedding(clock);

@@ -107,6 +107,14 @@ inline size_t hashValue(const SendableSpeaker& speaker) { return std::hash<int64
 /// fits 64 bits.
 std::optional<int64_t> parseSpeakerNumber(const std::string& text);
 
+/// `first` followed by `second`; when that holds more than `capacity` entries, the `capacity`
+/// newest, newest first (equal timestamps keep their order).
+std::vector<RawEmbedding> combinedRawHistory(const std::vector<RawEmbedding>& first,
+                                             const std::vector<RawEmbedding>& second, size_t capacity);
+/// The unit-length mean of the embeddings as long as the first one (others are skipped); none
+/// when there is none or the first is empty.
+std::optional<std::vector<float>> meanEmbedding(const std::vector<std::span<const float>>& embeddings);
+
 enum class SpeakerInitializationMode { reset, merge, overwrite, skip };
 
 }  // namespace teglo

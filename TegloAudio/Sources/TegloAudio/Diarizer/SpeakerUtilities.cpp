@@ -184,31 +184,16 @@ std::optional<SpeakerUpdateResult> updateSpeakerWithSegment(std::span<const floa
 
 MergedSpeakers mergeSpeakers(const std::vector<RawEmbedding>& speaker1Raw, float speaker1Duration,
                              const std::vector<RawEmbedding>& speaker2Raw, float speaker2Duration, size_t maxCapacity) {
-    std::vector<RawEmbedding> merged = speaker1Raw;
-    merged.insert(merged.end(), speaker2Raw.begin(), speaker2Raw.end());
-    if (merged.size() > maxCapacity) {
-        std::stable_sort(merged.begin(), merged.end(),
-                         [](const RawEmbedding& a, const RawEmbedding& b) { return a.timestamp > b.timestamp; });
-        merged.resize(maxCapacity);
-    }
-    std::vector<std::vector<float>> embeddings;
+    auto merged = combinedRawHistory(speaker1Raw, speaker2Raw, maxCapacity);
+    std::vector<std::span<const float>> embeddings;
     embeddings.reserve(merged.size());
-    for (const auto& raw : merged) embeddings.push_back(raw.embedding);
-    return {std::move(merged), speaker1Duration + speaker2Duration, averageEmbeddings(embeddings)};
+    for (const auto& raw : merged) embeddings.emplace_back(raw.embedding);
+    auto mean = meanEmbedding(embeddings);
+    return {std::move(merged), speaker1Duration + speaker2Duration, std::move(mean)};
 }
 
 std::optional<std::vector<float>> averageEmbeddings(const std::vector<std::vector<float>>& embeddings) {
-    if (embeddings.empty() || embeddings.front().empty()) return std::nullopt;
-    const size_t dimension = embeddings.front().size();
-    std::vector<float> sum(dimension, 0.0f);
-    size_t count = 0;
-    for (const auto& e : embeddings) {
-        if (e.size() != dimension) continue;
-        for (size_t i = 0; i < dimension; ++i) sum[i] += e[i];
-        ++count;
-    }
-    for (auto& v : sum) v /= static_cast<float>(count);
-    return VDSPOperations::l2Normalize(sum);
+    return meanEmbedding(std::vector<std::span<const float>>(embeddings.begin(), embeddings.end()));
 }
 
 }  // namespace SpeakerUtilities
