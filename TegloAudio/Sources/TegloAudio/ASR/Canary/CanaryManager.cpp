@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
+#include "TegloAudio/ASR/Shared/TokenStreamMerge.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
 
 namespace teglo {
@@ -226,29 +227,7 @@ int64_t CanaryManager::argmax(const MLMultiArray& array) {
 
 std::vector<int32_t> CanaryManager::mergeTokenStreams(const std::vector<int32_t>& prefix, const std::vector<int32_t>& suffix,
                                                       int64_t windowTokens, int64_t minMatch) {
-    if (prefix.empty()) return suffix;
-    if (suffix.empty()) return prefix;
-    const auto tailLength = static_cast<size_t>(std::clamp<int64_t>(windowTokens, 0, static_cast<int64_t>(prefix.size())));
-    const auto headLength = static_cast<size_t>(std::clamp<int64_t>(windowTokens, 0, static_cast<int64_t>(suffix.size())));
-    const size_t tailStart = prefix.size() - tailLength;
-    std::vector<int64_t> previous(headLength + 1, 0);
-    std::vector<int64_t> current(headLength + 1, 0);
-    int64_t bestLength = 0;
-    size_t bestEnd = 0;
-    for (size_t i = 0; i < tailLength; ++i) {
-        for (size_t j = 0; j < headLength; ++j) {
-            current[j + 1] = prefix[tailStart + i] == suffix[j] ? previous[j] + 1 : 0;
-            if (current[j + 1] > bestLength) {
-                bestLength = current[j + 1];
-                bestEnd = j + 1;
-            }
-        }
-        std::swap(previous, current);
-    }
-    std::vector<int32_t> merged = prefix;
-    const size_t skip = bestLength >= minMatch ? bestEnd : 0;
-    merged.insert(merged.end(), suffix.begin() + static_cast<std::ptrdiff_t>(skip), suffix.end());
-    return merged;
+    return mergeOverlappingTokenStreams(prefix, suffix, windowTokens, minMatch);
 }
 
 std::string CanaryManager::detokenize(const std::vector<int32_t>& ids, const Tokenizer& tokenizer) {
