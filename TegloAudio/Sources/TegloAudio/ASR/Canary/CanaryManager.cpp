@@ -1,13 +1,13 @@
 #include "TegloAudio/ASR/Canary/CanaryManager.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <regex>
 
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
+#include "TegloAudio/ASR/Shared/LogitsArgmax.hpp"
 #include "TegloAudio/ASR/Shared/TokenStreamMerge.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
 
@@ -16,32 +16,6 @@ namespace teglo {
 namespace {
 
 using DT = MLMultiArrayDataType;
-
-/// IEEE 754 half to single precision, exact for every value.
-float canaryHalfToFloat(uint16_t half) {
-    const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
-    uint32_t exponent = (half >> 10) & 0x1Fu;
-    uint32_t mantissa = half & 0x3FFu;
-    uint32_t bits = 0;
-    if (exponent == 0x1F) {
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    } else if (exponent == 0) {
-        if (mantissa == 0) {
-            bits = sign;
-        } else {
-            int shift = 0;
-            while ((mantissa & 0x400u) == 0) {
-                mantissa <<= 1;
-                ++shift;
-            }
-            mantissa &= 0x3FFu;
-            bits = sign | (static_cast<uint32_t>(127 - 15 + 1 - shift) << 23) | (mantissa << 13);
-        }
-    } else {
-        bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
-    }
-    return std::bit_cast<float>(bits);
-}
 
 std::shared_ptr<MLMultiArray> canaryOutput(const MLFeatureProvider& out, const char* name, const std::string& message) {
     auto array = out.multiArray(name);
@@ -198,7 +172,7 @@ std::function<float(int64_t)> CanaryManager::floatReader(const MLMultiArray& arr
         }
         case DT::float16: {
             const auto* data = static_cast<const uint16_t*>(array.dataPointer());
-            return [data](int64_t i) { return canaryHalfToFloat(data[i]); };
+            return [data](int64_t i) { return LogitsArgmax::widenHalf(data[i]); };
         }
         case DT::float64: {
             const auto* data = static_cast<const double*>(array.dataPointer());
