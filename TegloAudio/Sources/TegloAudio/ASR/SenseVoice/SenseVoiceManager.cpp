@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <regex>
-#include <sstream>
 
-#include "DaxelCore/Support/JSONValue.hpp"
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
 #include "TegloAudio/ASR/Parakeet/SlidingWindow/CTC/CtcDecoder.hpp"
+#include "TegloAudio/ASR/Shared/IdVocabularyFile.hpp"
 #include "TegloAudio/ASR/Shared/LogitsArgmax.hpp"
 #include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/Shared/AppLogger.hpp"
@@ -48,34 +46,9 @@ std::shared_ptr<MLModel> senseVoiceBundle(const std::string& name, const fs::pat
 }
 
 std::unordered_map<int, std::string> senseVoiceVocabulary(const fs::path& folder) {
-    const fs::path path = folder / ModelNames::SenseVoice::vocabularyFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::filesystem::filesystem_error("Cannot read vocabulary", path, std::make_error_code(std::errc::no_such_file_or_directory));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const ASRError malformed = ASRError::processingFailed("Failed to parse vocab.json (expected array or dict)");
-    std::optional<daxel::JSONValue> json;
-    try {
-        json = daxel::JSONValue::parse(bytes.str());
-    } catch (const std::exception&) {
-        throw malformed;
-    }
     std::unordered_map<int, std::string> vocabulary;
-    if (const auto* array = json->arrayValue()) {
-        for (size_t i = 0; i < array->size(); ++i) {
-            const auto* text = (*array)[i].stringValue();
-            if (!text) throw malformed;
-            vocabulary[static_cast<int>(i)] = *text;
-        }
-        return vocabulary;
-    }
-    const auto* object = json->objectValue();
-    if (!object) throw malformed;
-    for (const auto& [key, value] : *object) {
-        const auto* text = value.stringValue();
-        if (!text) throw malformed;
-        if (const auto id = parseSignedDecimal(key); id && *id >= INT32_MIN && *id <= INT32_MAX) vocabulary[static_cast<int>(*id)] = *text;
-    }
+    for (const auto& [id, text] : readIdVocabularyFile(folder / ModelNames::SenseVoice::vocabularyFile))
+        if (id >= INT32_MIN && id <= INT32_MAX) vocabulary[static_cast<int>(id)] = text;
     return vocabulary;
 }
 
