@@ -1583,4 +1583,11 @@ TEST(DashboardSectionView, theMainWindowShowsTheDashboardPageInItsSection) {
     b.settle();
     EXPECT_TRUE(b.scene->dashboard().isVisible());
     b.savePicture("main-window-dashboard-page.png");
+    // Closing the window stops the refreshes; showing it again starts them.
+    b.controller->close();
+    b.settle();
+    EXPECT_FALSE(b.scene->dashboard().isVisible());
+    b.controller->show(D::dashboard());
+    b.settle();
+    EXPECT_TRUE(b.scene->dashboard().isVisible());
 }

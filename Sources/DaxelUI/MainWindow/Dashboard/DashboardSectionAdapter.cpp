@@ -266,6 +266,13 @@ std::optional<TodoItem> DashboardSectionAdapter::reminder(const QString& id) con
     return std::nullopt;
 }
 
+void DashboardSectionAdapter::setOnScreen(bool onScreen) {
+    if (onScreen == onScreen_) return;
+    onScreen_ = onScreen;
+    if (onScreen) model_.appeared();
+    else model_.disappeared();
+}
+
 void DashboardSectionAdapter::refresh() { model_.refresh(); }
 void DashboardSectionAdapter::toggleCapture() { model_.toggleCapture(); }
 void DashboardSectionAdapter::setWritesInMyVoice(bool on) {

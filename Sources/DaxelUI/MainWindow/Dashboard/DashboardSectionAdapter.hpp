@@ -44,6 +44,8 @@ public:
     QVariantMap reminders() const { return remindersState_; }
 
     // The page and its cards.
+    /// The page's window was shown or closed: the model's refreshes start or stop with it.
+    Q_INVOKABLE void setOnScreen(bool onScreen);
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void toggleCapture();
     Q_INVOKABLE void setWritesInMyVoice(bool on);
@@ -84,6 +86,7 @@ private:
     Navigate navigate_;
     QVariantMap state_;
     QVariantMap remindersState_;
+    bool onScreen_ = true;
     std::vector<Observation> observations_;
 };
 

@@ -14,6 +14,9 @@ ScrollView {
     readonly property var state: model ? model.state : ({})
     readonly property var reminders: model ? model.reminders : ({})
     property bool showsDetails: false
+    // Closing the window takes the page off the screen, showing it again brings it back.
+    readonly property bool onScreen: Window.window !== null && Window.window.visible
+    onOnScreenChanged: if (model) model.setOnScreen(onScreen)
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
