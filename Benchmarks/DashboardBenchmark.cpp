@@ -1,6 +1,6 @@
 // The Dashboard: one `refresh()` of its model over a memory database of 100,000 captures beside
 // the database's snapshot alone, and the page's first frame on the offscreen platform with a
-// full snapshot (the main cards and the open details).
+// full snapshot, as the page opens and with its details open.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -115,7 +115,8 @@ void BM_DashboardRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardRefresh)->Unit(benchmark::kMillisecond);
 
-/// Making the page over a loaded model and rendering its first frame, details open.
+/// Making the page over a loaded model and rendering its first frame: as it opens (details
+/// folded, argument 0) and with the details open (argument 1).
 void BM_DashboardFirstFrame(benchmark::State& state) {
     ManualMainActor main;
     VirtualScheduler scheduler;
@@ -134,7 +135,7 @@ void BM_DashboardFirstFrame(benchmark::State& state) {
         window.resize(1000, 1600);
         state.ResumeTiming();
         auto* page = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}, {"showsDetails", true}}));
+            {{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}, {"showsDetails", state.range(0) != 0}}));
         page->setParentItem(window.contentItem());
         page->setSize(QSizeF(1000, 1600));
         benchmark::DoNotOptimize(window.grabWindow());
@@ -144,7 +145,7 @@ void BM_DashboardFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DashboardFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
