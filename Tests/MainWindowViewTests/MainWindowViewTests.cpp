@@ -1067,6 +1067,7 @@ TEST(SettingsSectionView, aboutPaneShowsTheVersionTheFiguresAndRevealsTheDataFol
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "DaxelUITests/Support/DrainUntil.hpp"
+#include "DaxelUITests/Reminders/ReminderBench.hpp"
 
 #include <atomic>
 
@@ -1109,8 +1110,10 @@ struct DashboardBench : test::FixtureStore {
     std::unique_ptr<QQuickWindow> window;
     std::vector<NavigationDestination> navigated;
 
-    explicit DashboardBench(bool withProvider = true, Date now = seeds::seededNow()) {
+    explicit DashboardBench(bool withProvider = true, Date now = seeds::seededNow(),
+                            std::shared_ptr<ReminderPlanning> planner = nullptr) {
         clock = std::make_shared<VirtualWallClock>(scheduler, now);
+        services.reminderPlanner = std::move(planner);
         seeds::seedBrowse(*sqlite);
         todos = std::make_shared<JSONTodoStore>(folder.path() / "reminders.json", clock);
         provider = std::make_shared<SwitchableDashboard>(sqlite);
@@ -1565,6 +1568,45 @@ TEST(DashboardSectionView, theDuePopoverStartsAnHourAheadOrAtTheDueTimeAndSetsOr
             if (t.id == timed.id) return !t.dueAt.has_value();
         return false;
     }));
+}
+
+TEST(DashboardSectionView, aReminderFoundInMemoryShowsWhereItCameFromAndTheScanButtonWaitsForTheScan) {
+    auto planner = std::make_shared<daxel::testing::ScriptedReminderPlanner>();
+    planner->answer({PlannedReminder{TypedID<Memory>("mem-4"), "Send Alma the status report", std::nullopt,
+                                     "the status report by Friday", "Mail"}});
+    DashboardBench b(true, seeds::seededNow(), planner);
+    b.showAlone(1000, 1100);
+    b.settle();
+    // The engine looks through the memory by itself once the pipeline is idle.
+    ASSERT_TRUE(daxel::testing::drainUntil(b.main, [&] { return !b.reminders->items->empty(); }));
+    b.settle();
+    ASSERT_EQ(planner->offered().size(), 1u);
+    const auto open = b.reminderState()["open"].toList();
+    ASSERT_EQ(open.size(), 1);
+    const auto found = open[0].toMap();
+    EXPECT_EQ(found["title"].toString(), "Send Alma the status report");
+    EXPECT_EQ(found["origin"].toString(), "From Mail");
+    EXPECT_EQ(found["originHelp"].toString(), QString::fromUtf8("\u201Cthe status report by Friday\u201D"));
+    auto* row = b.item("reminderRow_" + found["id"].toString());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(test::findItem(row, "reminderOrigin")->property("text").toString().endsWith("From Mail"), true);
+    EXPECT_FALSE(test::findItem(row, "reminderDue")->isVisible());
+
+    // A scan asked for by the button: the indicator shows and the button waits until it ends.
+    auto* scan = b.item("remindersScan");
+    ASSERT_TRUE(scan->isEnabled());
+    EXPECT_FALSE(b.shown("remindersScanning"));
+    QTest::mouseClick(b.window.get(), Qt::LeftButton, Qt::NoModifier, b.centreOf(scan).toPoint());
+    EXPECT_TRUE(*b.reminders->isScanning);
+    EXPECT_TRUE(b.shown("remindersScanning"));
+    EXPECT_FALSE(scan->isEnabled());
+    b.savePicture("dashboard-reminders-found-scanning.png");
+    b.settle();
+    EXPECT_FALSE(*b.reminders->isScanning);
+    EXPECT_FALSE(b.shown("remindersScanning"));
+    EXPECT_TRUE(scan->isEnabled());
+    // Everything fresh was reviewed by the first scan: the planner is not asked again.
+    EXPECT_EQ(planner->offered().size(), 1u);
 }
 
 TEST(DashboardSectionView, theMainWindowShowsTheDashboardPageInItsSection) {

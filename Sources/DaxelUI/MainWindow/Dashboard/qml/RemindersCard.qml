@@ -33,6 +33,8 @@ CardSurface {
                     running: visible
                     width: 16
                     height: 16
+                    // The whole 16 points for the spinner, none for the style's padding.
+                    padding: 0
                     anchors.verticalCenter: parent.verticalCenter
                     ToolTip.visible: visible && scanHover.hovered
                     ToolTip.text: "Checking your memory for things you owe"
