@@ -21,6 +21,7 @@
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelUI/MainWindow/Dashboard/DashboardSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Dashboard/DashboardViewModel.hpp"
+#include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -28,6 +29,9 @@ using namespace daxel::ui;
 namespace {
 
 constexpr double kNow = 790000000;  // an instant in 2026
+// The page fills the main window's content size, as when the window opens on the Dashboard.
+constexpr int kPageWidth = MainWindowController::contentWidth;
+constexpr int kPageHeight = MainWindowController::contentHeight;
 
 /// 100,000 captures one a minute up to now over four apps, 2,000 entities and 5,000 memories,
 /// 1,000 model calls and 200 extraction runs; built once.
@@ -132,12 +136,12 @@ void BM_DashboardFirstFrame(benchmark::State& state) {
         model.refresh([&] { stored = true; });
         while (!stored) main.drainUntilIdle();
         QQuickWindow window;
-        window.resize(1000, 1600);
+        window.resize(kPageWidth, kPageHeight);
         state.ResumeTiming();
         auto* page = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}, {"showsDetails", state.range(0) != 0}}));
         page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(1000, 1600));
+        page->setSize(QSizeF(kPageWidth, kPageHeight));
         benchmark::DoNotOptimize(window.grabWindow());
         state.PauseTiming();
         delete page;

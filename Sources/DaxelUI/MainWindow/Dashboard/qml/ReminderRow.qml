@@ -99,49 +99,59 @@ Item {
             ToolTip.text: "Set a reminder time"
             Accessible.name: "Set a reminder time"
             onClicked: {
-                editor.start = row.dashboard.dueEditorStart(row.item.id)
-                popover.open()
+                popoverLoader.active = true
+                popoverLoader.item.openAt(row.dashboard.dueEditorStart(row.item.id))
             }
-            Popup {
-                id: popover
-                objectName: "duePopover"
-                onOpened: row.editingDue = true
-                onClosed: row.editingDue = false
-                y: timeButton.height
-                x: timeButton.width - width
-                padding: 14
-                focus: true
-                // Sized to the editor and its buttons.
-                ColumnLayout {
-                    spacing: 10
+            // The popover and its editor are made at the first press, not with every row.
+            Loader {
+                id: popoverLoader
+                active: false
+                sourceComponent: Popup {
+                    id: popover
+                    objectName: "duePopover"
+                    parent: timeButton
+                    onOpened: row.editingDue = true
+                    onClosed: row.editingDue = false
+                    y: timeButton.height
+                    x: timeButton.width - width
+                    padding: 14
                     focus: true
-                    // Return sets the time, as the popover's default button.
-                    Keys.onReturnPressed: popover.commit()
-                    Keys.onEnterPressed: popover.commit()
-                    DueTimeEditor { id: editor }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Button {
-                            objectName: "dueNoTime"
-                            visible: row.item.hasDue === true
-                            text: "No time"
-                            onClicked: {
-                                row.dashboard.clearReminderDue(row.item.id)
-                                popover.close()
+                    // Sized to the editor and its buttons.
+                    ColumnLayout {
+                        spacing: 10
+                        focus: true
+                        // Return sets the time, as the popover's default button.
+                        Keys.onReturnPressed: popover.commit()
+                        Keys.onEnterPressed: popover.commit()
+                        DueTimeEditor { id: editor }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Button {
+                                objectName: "dueNoTime"
+                                visible: row.item.hasDue === true
+                                text: "No time"
+                                onClicked: {
+                                    row.dashboard.clearReminderDue(row.item.id)
+                                    popover.close()
+                                }
+                            }
+                            Item { Layout.fillWidth: true }
+                            Button {
+                                objectName: "dueSet"
+                                text: "Set"
+                                highlighted: true
+                                onClicked: popover.commit()
                             }
                         }
-                        Item { Layout.fillWidth: true }
-                        Button {
-                            objectName: "dueSet"
-                            text: "Set"
-                            highlighted: true
-                            onClicked: popover.commit()
-                        }
                     }
-                }
-                function commit() {
-                    row.dashboard.setReminderDue(row.item.id, editor.year, editor.month, editor.day, editor.hour, editor.minute)
-                    popover.close()
+                    function openAt(fields) {
+                        editor.start = fields
+                        open()
+                    }
+                    function commit() {
+                        row.dashboard.setReminderDue(row.item.id, editor.year, editor.month, editor.day, editor.hour, editor.minute)
+                        popover.close()
+                    }
                 }
             }
         }
