@@ -24,6 +24,7 @@ namespace daxel::ui {
 
 class SettingsSectionAdapter;
 class WikiSectionAdapter;
+class DashboardSectionAdapter;
 
 class MainWindowBridge final : public QObject {
     Q_OBJECT
@@ -165,6 +166,7 @@ private:
     /// The Settings section's adapter, made anew each time the section comes on screen.
     std::unique_ptr<SettingsSectionAdapter> settingsSection_;
     std::unique_ptr<WikiSectionAdapter> wikiSection_;
+    std::unique_ptr<DashboardSectionAdapter> dashboardSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
     MenuAction performMenu_;
