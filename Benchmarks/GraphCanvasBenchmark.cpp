@@ -112,9 +112,12 @@ void BM_ShowOneFrame(benchmark::State& state) {
     frame.isSettled = false;
     int64_t shown = 0;
     auto observation = model.layout().observe([&](const auto&) { ++shown; });
+    // Every frame differs from the one shown before, across the framework's repeated runs of
+    // this function too (an equal frame would notify no one).
+    static int64_t frameSerial = 1'000'000;
     for (auto _ : state) {
         state.PauseTiming();
-        frame.iterations = shown + 1'000'000;  // a frame differing from the shown one
+        frame.iterations = ++frameSerial;
         const int64_t before = shown;
         bench.engine->last()->continuation.yield(frame);
         state.ResumeTiming();

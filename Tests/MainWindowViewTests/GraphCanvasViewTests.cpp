@@ -492,6 +492,26 @@ TEST_F(GraphCanvasAccessibility, childrenOrderDigitsByValueAndAreAtLeastTwelvePo
     EXPECT_EQ(children[1].frame(), QRectF(0, 40, 20, 20));
 }
 
+TEST_F(GraphCanvasAccessibility, theCutAtOneHundredAndFiftyKeepsTheFirstNamesOfTheDegreeItSplits) {
+    // 100 nodes of degree 3 and 100 of degree 2, given in reverse name order; the cut falls
+    // inside the degree-2 run, which must keep its 50 first names (by value: "Node 2" before
+    // "Node 10").
+    GraphRenderPlan plan;
+    std::map<TypedID<Node>, GraphNodeSummary> nodes;
+    for (int i = 199; i >= 0; --i) {
+        const std::string id = "n" + std::to_string(i);
+        plan.nodes.push_back(mark(id, NodeKind::person, i, 4));
+        nodes.emplace(nid(id), graphNode(id, "Node " + std::to_string(i % 100), i < 100 ? 3 : 2));
+    }
+    const auto children = GraphCanvasView::accessibleNodes(plan, nodes);
+    ASSERT_EQ(children.size(), 150u);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const int expected = static_cast<int>(i < 100 ? i : i - 100);
+        EXPECT_EQ(children[i].summary.name, "Node " + std::to_string(expected)) << "child " << i;
+        EXPECT_EQ(children[i].summary.degree, i < 100 ? 3 : 2) << "child " << i;
+    }
+}
+
 TEST_F(GraphCanvasAccessibility, theActionsSelectOpenExpandAndCentre) {
     model->setViewSize(1200, 800);
     show(3);

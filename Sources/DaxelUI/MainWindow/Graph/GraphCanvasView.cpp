@@ -192,12 +192,25 @@ std::vector<GraphCanvasView::AccessibleNode> GraphCanvasView::accessibleNodes(
     std::vector<AccessibleNode> pairs;
     for (const auto& mark : plan.nodes)
         if (auto it = nodes.find(mark.id); it != nodes.end()) pairs.push_back(AccessibleNode{mark, it->second});
-    std::stable_sort(pairs.begin(), pairs.end(), [](const AccessibleNode& a, const AccessibleNode& b) {
+    // The selected mark first, then the higher degree, then the name, ties in plan order. The
+    // cheap part of that order is applied to all pairs; names are compared only within the runs
+    // of equal selection and degree that reach into the kept ones.
+    const auto ranksBefore = [](const AccessibleNode& a, const AccessibleNode& b) {
         if (a.mark.isSelected != b.mark.isSelected) return a.mark.isSelected;
-        if (a.summary.degree != b.summary.degree) return a.summary.degree > b.summary.degree;
-        return Text::localizedStandardCompare(a.summary.name, b.summary.name) < 0;
-    });
-    if (pairs.size() > accessibleNodeLimit) pairs.resize(accessibleNodeLimit);
+        return a.summary.degree > b.summary.degree;
+    };
+    std::stable_sort(pairs.begin(), pairs.end(), ranksBefore);
+    const std::size_t kept = std::min(pairs.size(), accessibleNodeLimit);
+    for (std::size_t start = 0; start < kept;) {
+        std::size_t end = start + 1;
+        while (end < pairs.size() && !ranksBefore(pairs[start], pairs[end])) ++end;
+        std::stable_sort(pairs.begin() + static_cast<std::ptrdiff_t>(start), pairs.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const AccessibleNode& a, const AccessibleNode& b) {
+                             return Text::localizedStandardCompare(a.summary.name, b.summary.name) < 0;
+                         });
+        start = end;
+    }
+    pairs.resize(kept);
     return pairs;
 }
 
