@@ -1,6 +1,7 @@
 #include "DaxelUI/MainWindow/Graph/GraphCanvasDrawing.hpp"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -127,9 +128,11 @@ std::vector<GraphDrawCommand> commands(const GraphRenderPlan& plan, bool increas
         path.moveTo(graphQPoint(edge.from));
         path.lineTo(graphQPoint(edge.to));
     }
-    if (!plain.isEmpty())
+    if (!plain.isEmpty()) {
         out.push_back(strokeCommand(std::move(plain), graphRoleInk(GraphInk::Role::primary, edgeOpacity(plan.level, increasedContrast, dimming)),
                              GraphDetailLevels::edgeLineWidth(plan.level)));
+        out.back().asOneShape = true;
+    }
     if (!highlighted.isEmpty())
         out.push_back(strokeCommand(std::move(highlighted), graphRoleInk(GraphInk::Role::accent, increasedContrast ? 1.0 : 0.85),
                              highlightedEdgeWidth(plan.level)));
@@ -195,6 +198,36 @@ std::vector<GraphDrawCommand> commands(const GraphRenderPlan& plan, bool increas
     return out;
 }
 
+namespace {
+
+/// Strokes the path in the pen's colour made opaque into a layer the size of the device, then
+/// lays the layer on at the colour's opacity: crossings are inked once, and the raster engine
+/// draws thin opaque lines far faster than translucent ones.
+void strokeAsOneShape(QPainter& painter, const QPainterPath& path, QPen pen) {
+    QPaintDevice* device = painter.device();
+    const double opacity = pen.color().alphaF();
+    if (!device || device->width() <= 0 || device->height() <= 0 || !(opacity > 0)) return;
+    QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(device->devicePixelRatioF());
+    layer.fill(Qt::transparent);
+    QColor opaque = pen.color();
+    opaque.setAlphaF(1);
+    pen.setColor(opaque);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter.renderHints());
+        layerPainter.setWorldTransform(painter.worldTransform());
+        layerPainter.strokePath(path, pen);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(QPointF(0, 0), layer);
+    painter.restore();
+}
+
+}  // namespace
+
 void paint(const std::vector<GraphDrawCommand>& commands, QPainter& painter, const GraphCanvasColors& colors) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -206,7 +239,8 @@ void paint(const std::vector<GraphDrawCommand>& commands, QPainter& painter, con
                 QPen pen(color, c.lineWidth);
                 pen.setCapStyle(Qt::RoundCap);
                 pen.setJoinStyle(Qt::RoundJoin);
-                painter.strokePath(c.path, pen);
+                if (c.asOneShape) strokeAsOneShape(painter, c.path, pen);
+                else painter.strokePath(c.path, pen);
                 break;
             }
             case GraphDrawCommand::Op::fillPath: {

@@ -43,6 +43,9 @@ struct GraphDrawCommand {
     GraphInk ink;
     QPainterPath path;       ///< of strokePath and fillPath
     double lineWidth = 0;    ///< of strokePath
+    /// Of strokePath: the path is stroked as one shape, so where its lines cross the ink is laid
+    /// on once, not once per line.
+    bool asOneShape = false;
     QRectF rect;             ///< of fillRoundedRect and drawText
     double cornerRadius = 0; ///< of fillRoundedRect
     QString text;
