@@ -226,6 +226,39 @@ void strokeAsOneShape(QPainter& painter, const QPainterPath& path, QPen pen) {
     painter.restore();
 }
 
+/// Fills an opaque path one closed shape at a time. Opaque shapes cover each other, so the pixels
+/// are those of one fill of the whole path, but the raster engine scans each small shape alone
+/// instead of one path spread over the whole view, several times faster.
+void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor& color) {
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    const auto flush = [&] {
+        if (shape.isEmpty()) return;
+        painter.fillPath(shape, color);
+        shape.clear();
+        shape.setFillRule(Qt::WindingFill);
+    };
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+            case QPainterPath::MoveToElement:
+                flush();
+                shape.moveTo(e);
+                break;
+            case QPainterPath::LineToElement: shape.lineTo(e); break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < count) {
+                    shape.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                    i += 2;
+                }
+                break;
+            case QPainterPath::CurveToDataElement: break;
+        }
+    }
+    flush();
+}
+
 }  // namespace
 
 void paint(const std::vector<GraphDrawCommand>& commands, QPainter& painter, const GraphCanvasColors& colors) {
@@ -244,6 +277,10 @@ void paint(const std::vector<GraphDrawCommand>& commands, QPainter& painter, con
                 break;
             }
             case GraphDrawCommand::Op::fillPath: {
+                if (color.alpha() == 255 && painter.opacity() >= 1) {
+                    fillShapeByShape(painter, c.path, color);
+                    break;
+                }
                 QPainterPath path = c.path;
                 path.setFillRule(Qt::WindingFill);
                 painter.fillPath(path, color);
