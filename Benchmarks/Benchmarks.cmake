@@ -11,6 +11,9 @@ daxel_benchmark(GraphSnapshotBenchmark DaxelCore)
 daxel_benchmark(GraphLayoutBenchmark DaxelCore)
 # The layout benchmarks lay out the core tests' seeded graph.
 target_include_directories(GraphLayoutBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The canvas benchmarks draw that graph through the UI tests' scripted provider and engine.
+daxel_benchmark(GraphCanvasBenchmark DaxelUI)
+target_include_directories(GraphCanvasBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(PrivacyBenchmark DaxelCore)
 daxel_benchmark(StoreBenchmark DaxelStore)
 daxel_benchmark(ExportImportBenchmark DaxelStore)

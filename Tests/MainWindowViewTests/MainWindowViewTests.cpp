@@ -88,6 +88,13 @@ private:
 };
 [[maybe_unused]] auto* const sharedApplication = ::testing::AddGlobalTestEnvironment(new SharedApplication);
 
+}  // namespace
+
+/// The shared application for the program's other test files.
+QApplication& mainWindowViewTestApplication() { return SharedApplication::get(); }
+
+namespace {
+
 struct WindowBench : test::FixtureStore {
     QApplication& app = SharedApplication::get();
     ManualMainActor main;
