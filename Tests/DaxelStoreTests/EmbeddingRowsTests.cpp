@@ -2,7 +2,10 @@
 
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelStore/Database/DatabaseOpener.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Vectors/EmbeddingTexts.hpp"
 #include "DaxelStore/Vectors/VectorMath.hpp"
 #include "StoreTestSupport.hpp"
@@ -320,6 +323,45 @@ TEST_F(PendingListTest, MatchesThePlainStatementsThroughEditsAndDeletions) {
     store.reset();
     store = openFileStore(tmp / "daxel.sqlite");
     expectSameAsScan("reopened");
+}
+
+
+TEST_F(PendingListTest, AFileOfTheEarlierFormatQueuesItsEmbeddedModelsWhenMigrated) {
+    store.reset();
+    const auto file = tmp / "earlier.sqlite";
+    {
+        // The file as the earlier version left it: targets, and vectors of two models.
+        DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
+        DatabaseMigrator earlier;
+        const std::vector<std::string>& (*lists[])() = {&StoreSchema::v1Statements, &StoreSchema::v2Statements,
+                                                         &StoreSchema::v3Statements};
+        for (size_t i = 0; i < 3; ++i)
+            earlier.registerMigration(std::string(StoreSchema::allMigrations[i]), [list = lists[i]](Database& db) {
+                for (const auto& sql : list()) db.executeScript(sql);
+            });
+        earlier.migrate(pool);
+        pool.write([](Database& db) {
+            for (int i = 0; i < 6; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>("s" + std::to_string(i));
+                r.capturedAt = r.lastSeenAt = Date(100 + i / 2);
+                r.app.name = "App";
+                r.text = "text " + std::to_string(i);
+                r.contentHash = "h" + std::to_string(i);
+                SourceRows::insert(r, db);
+            }
+            for (const char* row : {"'s1', 'model'", "'s4', 'model'", "'s2', 'other'"})
+                db.execute(std::string("INSERT INTO embeddings VALUES ('source', ") + row + ", 0, x'', 'h', 0)");
+        });
+    }
+    store = openFileStore(file);
+    EXPECT_EQ(store->appliedMigrations().back(), "v4_embedding_queue");
+    const auto queued = store->read([](Database& db) {
+        return db.fetchTexts("SELECT model_id FROM embedding_queue_models ORDER BY model_id");
+    });
+    EXPECT_EQ(queued, (std::vector<std::string>{"model", "other"}));
+    expectSameAsScan("migrated");
+    EXPECT_EQ(pendingIDs({SearchTargetKind::source}, 10), (std::vector<std::string>{"s5", "s3", "s2", "s0"}));
 }
 
 }  // namespace

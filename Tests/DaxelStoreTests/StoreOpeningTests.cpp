@@ -21,12 +21,13 @@ using testing::openFileStore;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kAllThree = {"v1_initial", "v2_conversations", "v3_voice"};
+const std::vector<std::string> kAll = {"v1_initial", "v2_conversations", "v3_voice", "v4_embedding_queue"};
 
 /// Builds a file that recorded only the first `count` migrations.
 void makePartlyMigratedFile(const fs::path& file, size_t count) {
     using Statements = const std::vector<std::string>& (*)();
-    const Statements lists[] = {&StoreSchema::v1Statements, &StoreSchema::v2Statements, &StoreSchema::v3Statements};
+    const Statements lists[] = {&StoreSchema::v1Statements, &StoreSchema::v2Statements, &StoreSchema::v3Statements,
+                                &StoreSchema::v4Statements};
     DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
     DatabaseMigrator partial;
     for (size_t i = 0; i < count; ++i) {
@@ -46,7 +47,7 @@ TEST(StoreOpening, FreshDataFolderIsCreatedPrivateAndMigrated) {
     EXPECT_EQ(modeOf(tmp / "a"), 0700u);
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    EXPECT_EQ(store->appliedMigrations(), kAll);
     EXPECT_FALSE(store->isReadOnly());
     EXPECT_EQ(store->location(), StoreLocation::file(file));
     // The write-ahead log and its shared memory exist while the store is open, and are private.
@@ -66,7 +67,7 @@ TEST(StoreOpening, ExistingFolderAndFileAreMadePrivateOnEveryWritableOpen) {
     EXPECT_EQ(modeOf(tmp.path()), 0700u);
     EXPECT_EQ(modeOf(file), 0600u);
     // Reopening a migrated file runs no schema statement again (a second CREATE TABLE would fail).
-    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    EXPECT_EQ(store->appliedMigrations(), kAll);
 }
 
 TEST(StoreOpening, ADatabaseOfANewerVersionIsRefusedBeforeAnythingIsWritten) {
@@ -88,7 +89,8 @@ TEST(StoreOpening, ADatabaseOfANewerVersionIsRefusedBeforeAnythingIsWritten) {
     // The file keeps exactly what the newer version recorded.
     DatabasePool pool(file.string(), DatabaseOpener::configuration(true));
     auto recorded = pool.read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
-    EXPECT_EQ(recorded, (std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice"}));
+    EXPECT_EQ(recorded, (std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice",
+                                                 "v4_embedding_queue"}));
 }
 
 TEST(StoreOpening, APathThatCannotBeTheDatabaseIsNamedForWhatIsWrong) {
@@ -126,12 +128,12 @@ TEST(StoreOpening, ReadOnlyOpenRefusesAFileWithoutTheLastMigration) {
     makePartlyMigratedFile(file, 2);
     DaxelError e = captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(file); });
     EXPECT_EQ(e, DaxelError::migrationFailed("The database at " + file.string() +
-                                             " has not been migrated to v3_voice; open it once with the app first."));
+                                             " has not been migrated to v4_embedding_queue; open it once with the app first."));
     EXPECT_EQ(std::string(e.what()), "Could not upgrade the local database: The database at " + file.string() +
-                                         " has not been migrated to v3_voice; open it once with the app first.");
+                                         " has not been migrated to v4_embedding_queue; open it once with the app first.");
     // A writable open applies the missing one; then the read-only open succeeds.
-    EXPECT_EQ(openFileStore(file)->appliedMigrations(), kAllThree);
-    EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->appliedMigrations(), kAllThree);
+    EXPECT_EQ(openFileStore(file)->appliedMigrations(), kAll);
+    EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->appliedMigrations(), kAll);
 }
 
 TEST(StoreOpening, ReadOnlyOpenRefusesAnEmptyOrForeignFile) {
@@ -185,7 +187,7 @@ TEST(StoreOpening, WritesOnAReadOnlyStoreAreRefused) {
 
 TEST(StoreOpening, ConstraintFailuresBecomeInvalidInput) {
     auto store = std::make_unique<SQLiteMemoryStore>(StoreLocation::inMemory(), false, nullptr);
-    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    EXPECT_EQ(store->appliedMigrations(), kAll);
     auto insert = [&] {
         store->write([](Database& db) {
             db.execute("INSERT INTO extraction_runs (id, started_at, extractor_version, source_count, status) "
