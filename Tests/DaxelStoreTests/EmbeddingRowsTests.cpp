@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
@@ -355,7 +357,8 @@ TEST_F(PendingListTest, AFileOfTheEarlierFormatQueuesItsEmbeddedModelsWhenMigrat
         });
     }
     store = openFileStore(file);
-    EXPECT_EQ(store->appliedMigrations().back(), "v4_embedding_queue");
+    const auto applied = store->appliedMigrations();
+    EXPECT_NE(std::find(applied.begin(), applied.end(), "v4_embedding_queue"), applied.end());
     const auto queued = store->read([](Database& db) {
         return db.fetchTexts("SELECT model_id FROM embedding_queue_models ORDER BY model_id");
     });

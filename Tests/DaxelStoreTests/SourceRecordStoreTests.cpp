@@ -278,30 +278,44 @@ TEST_F(SourceRecordStoreTest, DateQuestionsListWhatThePlainOverlapStatementLists
          {DateInterval{Date(origin + 40 * day), 7 * day}, std::nullopt, std::nullopt, Date(origin + 44 * day), 50}},
         {"a fortnight with words", {DateInterval{Date(origin + 5 * day), 14 * day}, std::nullopt, "note 3", std::nullopt, 50}},
     };
-    for (const auto& c : cases) {
-        // The plain statement: every record whose sightings overlap the interval, latest first.
-        std::string sql = "SELECT s.id FROM source_records s WHERE s.last_seen_at >= ? AND s.captured_at <= ?";
-        StatementArguments args{c.query.within->start, c.query.within->end()};
-        if (c.query.appBundleIDs) {
-            sql += " AND s.app_bundle_id = ?";
-            args.emplace_back(*c.query.appBundleIDs->begin());
+    auto check = [&](const std::string& stage) {
+        for (const auto& c : cases) {
+            // The plain statement: every record whose sightings overlap the interval, latest first.
+            std::string sql = "SELECT s.id FROM source_records s WHERE s.last_seen_at >= ? AND s.captured_at <= ?";
+            StatementArguments args{c.query.within->start, c.query.within->end()};
+            if (c.query.appBundleIDs) {
+                sql += " AND s.app_bundle_id = ?";
+                args.emplace_back(*c.query.appBundleIDs->begin());
+            }
+            if (c.query.before) {
+                sql += " AND s.last_seen_at < ?";
+                args.emplace_back(*c.query.before);
+            }
+            if (c.query.text) {
+                sql += " AND s.seq IN (SELECT rowid FROM source_records_fts WHERE source_records_fts MATCH ?)";
+                args.emplace_back(*FTSQuery::allTerms(*c.query.text, true));
+            }
+            sql += " ORDER BY s.last_seen_at DESC, s.seq DESC LIMIT ?";
+            args.emplace_back(c.query.limit);
+            auto expected = store->read([&](Database& db) { return db.fetchTexts(sql, args); });
+            EXPECT_EQ(idsOf(store->activity(c.query)), expected) << stage << ": " << c.name;
+            const bool outside =
+                c.name.find("before anything") != std::string::npos || c.name.find("after everything") != std::string::npos;
+            EXPECT_EQ(expected.empty(), outside) << stage << ": " << c.name;
         }
-        if (c.query.before) {
-            sql += " AND s.last_seen_at < ?";
-            args.emplace_back(*c.query.before);
-        }
-        if (c.query.text) {
-            sql += " AND s.seq IN (SELECT rowid FROM source_records_fts WHERE source_records_fts MATCH ?)";
-            args.emplace_back(*FTSQuery::allTerms(*c.query.text, true));
-        }
-        sql += " ORDER BY s.last_seen_at DESC, s.seq DESC LIMIT ?";
-        args.emplace_back(c.query.limit);
-        auto expected = store->read([&](Database& db) { return db.fetchTexts(sql, args); });
-        EXPECT_EQ(idsOf(store->activity(c.query)), expected) << c.name;
-        const bool outside =
-            c.name.find("before anything") != std::string::npos || c.name.find("after everything") != std::string::npos;
-        EXPECT_EQ(expected.empty(), outside) << c.name;
+    };
+    check("as captured");
+
+    // Later sightings stretch spans, deletions remove records.
+    for (int i = 0; i < 400; i += 9) {
+        SourceRecord again = records[static_cast<size_t>(i)];
+        again.lastSeenAt = again.lastSeenAt.adding(static_cast<double>(next(20)) * day + 60);
+        ASSERT_TRUE(store->insertSource(again).isDuplicate());
     }
+    std::vector<TypedID<SourceRecord>> gone;
+    for (int i = 1; i < 400; i += 13) gone.push_back(records[static_cast<size_t>(i)].id);
+    store->deleteSources(gone);
+    check("after sightings and deletions");
 }
 
 TEST_F(SourceRecordStoreTest, AStoredValueWithoutACaseFailsTheRead) {

@@ -39,18 +39,22 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
     EXPECT_EQ(ordinary.size(), 16u);
 
     // Every table in the file: the sixteen, the four full-text tables and their shadow tables,
-    // the embedding queue and the migration bookkeeping (SQLite's own internal tables aside).
+    // the embedding queue, the sighting spans with their shadow tables and the migration
+    // bookkeeping (SQLite's own internal tables aside).
     std::set<std::string> tables =
         names("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     std::set<std::string> expected = ordinary;
     expected.insert(ftsTables.begin(), ftsTables.end());
-    expected.insert({"daxel_migrations", "embedding_queue", "embedding_queue_models"});
+    expected.insert({"daxel_migrations", "embedding_queue", "embedding_queue_models", "source_records_spans",
+                     "source_records_spans_node", "source_records_spans_parent", "source_records_spans_rowid"});
     for (const auto& fts : ftsTables)
         for (const char* shadow : {"_data", "_idx", "_docsize", "_config"}) expected.insert(fts + shadow);
     expected.insert("nodes_fts_content");  // the one full-text table that keeps its own text
     EXPECT_EQ(tables, expected);
+    std::set<std::string> virtualTables = ftsTables;
+    virtualTables.insert("source_records_spans");
     EXPECT_EQ(names("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"),
-              ftsTables);
+              virtualTables);
 
     const std::set<std::string> indexes = {
         "source_records_captured_at", "source_records_last_seen", "source_records_app", "source_records_host",
@@ -72,6 +76,7 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
         "nodes_queue_ai",        "nodes_queue_ad",        "nodes_queue_au",
         "source_records_queue_ai", "source_records_queue_ad", "source_records_queue_au",
         "embeddings_queue_ai",   "embeddings_queue_ad",   "embeddings_queue_au",
+        "source_records_spans_ai", "source_records_spans_ad", "source_records_spans_au",
     };
     EXPECT_EQ(names("SELECT name FROM sqlite_master WHERE type = 'trigger'"), triggers);
 

@@ -450,6 +450,31 @@ const std::vector<std::string>& v4Statements() {
     return statements;
 }
 
+const std::vector<std::string>& v5Statements() {
+    static const std::vector<std::string> statements = [] {
+        auto seconds = [](const std::string& column) { return "(julianday(" + column + ") - 2440587.5) * 86400.0"; };
+        auto add = [&](const std::string& r) {
+            return "INSERT INTO source_records_spans (id, first_seen, last_seen)\nSELECT " + r + ".seq, " +
+                   seconds(r + ".captured_at") + ", " + seconds(r + ".last_seen_at");
+        };
+        auto spanning = [](const std::string& r) {
+            return r + ".last_seen_at > " + r + ".captured_at AND julianday(" + r + ".captured_at) IS NOT NULL AND julianday(" +
+                   r + ".last_seen_at) IS NOT NULL";
+        };
+        const std::string drop = "DELETE FROM source_records_spans WHERE id = old.seq;\n";
+        return std::vector<std::string>{
+            "CREATE VIRTUAL TABLE source_records_spans USING rtree(id, first_seen, last_seen)",
+            "CREATE TRIGGER source_records_spans_ai AFTER INSERT ON source_records FOR EACH ROW WHEN " + spanning("new") +
+                " BEGIN\n" + add("new") + ";\nEND",
+            "CREATE TRIGGER source_records_spans_ad AFTER DELETE ON source_records FOR EACH ROW BEGIN\n" + drop + "END",
+            "CREATE TRIGGER source_records_spans_au AFTER UPDATE OF seq, captured_at, last_seen_at ON source_records "
+            "FOR EACH ROW BEGIN\n" + drop + add("new") + " WHERE " + spanning("new") + ";\nEND",
+            add("s") + " FROM source_records s WHERE " + spanning("s"),
+        };
+    }();
+    return statements;
+}
+
 const DatabaseMigrator& migrator() {
     static const DatabaseMigrator instance = [] {
         auto runAll = [](const std::vector<std::string>& (*statements)()) {
@@ -462,6 +487,7 @@ const DatabaseMigrator& migrator() {
         m.registerMigration(std::string(allMigrations[1]), runAll(&v2Statements));
         m.registerMigration(std::string(allMigrations[2]), runAll(&v3Statements));
         m.registerMigration(std::string(allMigrations[3]), runAll(&v4Statements));
+        m.registerMigration(std::string(allMigrations[4]), runAll(&v5Statements));
         return m;
     }();
     return instance;

@@ -13,7 +13,7 @@ namespace daxel {
 
 namespace DaxelStoreModule {
 /// The identifier of the latest migration: required by a read-only open.
-inline constexpr std::string_view schemaVersion = "v4_embedding_queue";
+inline constexpr std::string_view schemaVersion = "v5_sighting_spans";
 /// The latest migration that changed the exported tables, written into export manifests: an
 /// export of this version stays readable by versions that know only that one.
 inline constexpr std::string_view recordsVersion = "v3_voice";
@@ -22,8 +22,8 @@ inline constexpr std::string_view recordsVersion = "v3_voice";
 namespace StoreSchema {
 
 /// The migration identifiers in registration order.
-inline constexpr std::array<std::string_view, 4> allMigrations = {"v1_initial", "v2_conversations", "v3_voice",
-                                                                  "v4_embedding_queue"};
+inline constexpr std::array<std::string_view, 5> allMigrations = {"v1_initial", "v2_conversations", "v3_voice",
+                                                                  "v4_embedding_queue", "v5_sighting_spans"};
 
 /// The sixteen ordinary tables, in dependency order (deletions run in reverse).
 inline constexpr std::array<std::string_view, 16> dataTables = {
@@ -45,6 +45,12 @@ const std::vector<std::string>& v3Statements();
 /// embed with, kept in step by triggers on the target tables and on `embeddings`, ordered the
 /// way the pending work is served.
 const std::vector<std::string>& v4Statements();
+/// The sighting spans: an interval index over the records seen again after their capture, from
+/// the capture to the last sighting in Unix seconds, kept by triggers on `source_records`. A
+/// date question finds the records whose span covers its end through it instead of walking
+/// every newer record; the index's coordinates are rounded outwards, so it may name a few
+/// records more, never fewer.
+const std::vector<std::string>& v5Statements();
 
 /// Adds to the queue every target that lacks a vector for a queued model; `modelCondition` is
 /// a condition on the queued models (alias m), e.g. "m.model_id = ?" or "1".
