@@ -594,12 +594,73 @@ TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen)
     EXPECT_NE(fileAndLog(file).find("plimvarst"), std::string::npos) << "the deletion committed, the purge did not run";
     EXPECT_NE(indexState(file, "plimvarst").owedBits, 0) << "and it is recorded as owed";
 
-    auto reopened = testing::openFileStore(file, clock);
+    // The open does not wait for the purge: it resumes in the background, and meanwhile the
+    // deleted capture is in no search.
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    auto reopened = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    EXPECT_TRUE(reopened->deletionCheckpointPending());
+    EXPECT_TRUE(reopened->searchText(TextSearchQuery{"plimvarst", SearchFilters::unfiltered(), 10}).empty());
+    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    scheduler->advance(SQLiteMemoryStore::deletionPurgeQuietPeriod);
     EXPECT_FALSE(reopened->deletionCheckpointPending());
     EXPECT_EQ(indexState(file, "plimvarst").holding, V{});
     EXPECT_EQ(indexState(file, "plimvarst").owedBits, 0);
     EXPECT_EQ(fileAndLog(file).find("plimvarst"), std::string::npos);
     EXPECT_EQ(reopened->source(TypedID<SourceRecord>("kept"))->text, "The kept sentence stays.");
+}
+
+// A purge cut short (out of time when the store closes, stopped, killed between two slices)
+// keeps what its slices committed and goes on from there; at every point between slices the
+// deleted capture is in no search and the kept ones are all found.
+TEST_F(SourceDeletionTest, APurgeCutShortGoesOnFromWhereItStopped) {
+    auto scheduler = std::make_shared<VirtualScheduler>();  // no background purge
+    const auto file = tmp / "sliced.sqlite";
+    auto sliced = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    // An index of some hundreds of pages, so that its merge takes several slices.
+    constexpr int kSources = 3000;
+    sliced->write([&](Database& db) {
+        uint32_t seed = 17;
+        for (int i = 0; i < kSources; ++i) {
+            SourceRecord r;
+            r.id = TypedID<SourceRecord>("s" + std::to_string(i));
+            r.capturedAt = r.lastSeenAt = Date(100);
+            r.text = "marker" + std::to_string(i);
+            for (int w = 0; w < 60; ++w) {
+                seed = seed * 1103515245u + 12345u;
+                r.text += " w" + std::to_string((seed >> 8) % 20000);
+            }
+            r.contentHash = "hash-" + r.id.rawValue;
+            SourceRows::insert(r, db);
+        }
+    });
+    addTo(*sliced, "gone", "The glorvintak capture goes.");
+    sliced->deleteSources({TypedID<SourceRecord>("gone")});
+
+    const auto searchFinds = [&](const std::string& word) {
+        return sliced->searchText(TextSearchQuery{word, SearchFilters::unfiltered(), 10}).size();
+    };
+    // A stop asked for before the start: one slice, then the purge gives up, still owed.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(sliced->checkpointAfterDeletion(stopped.get_token()));
+    EXPECT_TRUE(sliced->deletionCheckpointPending());
+    int runs = 1;
+    // A deadline already passed: each run merges one slice and stops.
+    while (!sliced->checkpointAfterDeletion({}, std::chrono::steady_clock::now())) {
+        ++runs;
+        ASSERT_LT(runs, 10000) << "the purge made no progress";
+        ASSERT_TRUE(sliced->deletionCheckpointPending());
+        ASSERT_NE(indexState(file, "glorvintak").owedBits, 0) << "after " << runs << " slices";
+        ASSERT_EQ(searchFinds("glorvintak"), 0u) << "after " << runs << " slices";
+        for (int i : {0, kSources / 2, kSources - 1})
+            ASSERT_EQ(searchFinds("marker" + std::to_string(i)), 1u) << "after " << runs << " slices";
+    }
+    EXPECT_GT(runs, 2) << "the merge fitted two slices: the index is too small to show slicing";
+    EXPECT_FALSE(sliced->deletionCheckpointPending());
+    EXPECT_EQ(indexState(file, "glorvintak").owedBits, 0);
+    EXPECT_EQ(indexState(file, "glorvintak").holding, V{});
+    EXPECT_EQ(fileAndLog(file).find("glorvintak"), std::string::npos);
+    EXPECT_EQ(searchFinds("marker1234"), 1u);
 }
 
 TEST_F(SourceDeletionTest, DeletingByAppOrHost) {
