@@ -102,9 +102,7 @@ void BM_DateQuestion(benchmark::State& state) {
 }
 
 void arguments(benchmark::internal::Benchmark* b) {
-    std::vector<int64_t> sizes = {10000, 100000};
-    if (const char* full = std::getenv("DAXEL_BENCH_FULL"); full && *full == '1') sizes.push_back(1000000);
-    for (int64_t n : sizes)
+    for (int64_t n : bench::storeSizes())
         for (int64_t q = 0; q < 4; ++q)
             for (int64_t way = 0; way < 3; ++way) b->Args({n, q, way});
 }

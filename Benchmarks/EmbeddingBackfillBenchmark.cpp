@@ -152,20 +152,14 @@ void BM_Backfill(benchmark::State& state) {
     }
 }
 
-std::vector<int64_t> sizes() {
-    std::vector<int64_t> out = {10000, 100000};
-    if (const char* full = std::getenv("DAXEL_BENCH_FULL"); full && *full == '1') out.push_back(1000000);
-    return out;
-}
-
 void batchReadArguments(benchmark::internal::Benchmark* b) {
-    for (int64_t n : sizes())
+    for (int64_t n : bench::storeSizes())
         for (int64_t share : {0, 100, 500, 900})
             for (int64_t queue : {1, 0}) b->Args({n, share, queue});
 }
 
 void backfillArguments(benchmark::internal::Benchmark* b) {
-    for (int64_t n : sizes()) b->Args({n});
+    for (int64_t n : bench::storeSizes()) b->Args({n});
 }
 
 }  // namespace

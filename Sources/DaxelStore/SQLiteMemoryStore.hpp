@@ -223,7 +223,7 @@ public:
     static constexpr MonotonicClock::Duration deletionPurgeQuietPeriod = std::chrono::seconds(2);
     /// How long closing the store works on an owed purge (its last slice and the log's
     /// checkpoint may run a little past it).
-    static constexpr std::chrono::milliseconds closingPurgeBudget{800};
+    static constexpr std::chrono::milliseconds closingPurgeBudget{500};
 
     // MARK: Memories
 

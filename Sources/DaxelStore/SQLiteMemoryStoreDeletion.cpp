@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
@@ -26,10 +29,10 @@ namespace {
 /// Pages the first slice of a full-text purge merges; each later slice doubles or halves it so
 /// that a slice holds the writer for about `kPurgeSliceTarget`, whatever the size of the index
 /// and the speed of the disk: a capture waiting behind the purge waits for one slice.
-constexpr int64_t kPurgeFirstSlicePages = 64;
+constexpr int64_t kPurgeFirstSlicePages = 32;
 constexpr int64_t kPurgeSliceMinimumPages = 8;
-constexpr int64_t kPurgeSliceMaximumPages = 2048;
-constexpr auto kPurgeSliceTarget = std::chrono::milliseconds(8);
+constexpr int64_t kPurgeSliceMaximumPages = 64;
+constexpr auto kPurgeSliceTarget = std::chrono::milliseconds(5);
 
 /// The next slice's pages after a slice of `pages` that took `took`.
 int64_t nextPurgeSlicePages(int64_t pages, std::chrono::steady_clock::duration took) {
@@ -37,9 +40,12 @@ int64_t nextPurgeSlicePages(int64_t pages, std::chrono::steady_clock::duration t
     if (took < kPurgeSliceTarget / 2) return std::min(kPurgeSliceMaximumPages, pages * 2);
     return pages;
 }
+/// How long the purge tries to empty the log while readers still use it: as long as the
+/// connections' busy timeout.
+constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// Pages the purge merges between two checkpoints beside the writer, so that the log of a long
 /// purge stays short (about 25 MB of rewritten index).
-constexpr int64_t kPurgePagesPerCheckpoint = 6400;
+constexpr int64_t kPurgePagesPerCheckpoint = 1600;
 
 }  // namespace
 
@@ -185,12 +191,19 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // A deletion since the start is purged by the next run, which checkpoints its pages
         // beside the writer first.
         if (!settled || deletedSinceStart()) return false;
-        // The checkpoint keeps retrying through the connection's busy handler while readers
-        // still use the log, up to the busy timeout; a log it cannot empty is reported.
-        writer_->writeWithoutTransaction([](Database& db) {
-            db.setAutomaticCheckpoints(true);
-            db.checkpoint(CheckpointMode::truncate);
-        });
+        // The checkpoint that empties the log waits for readers that still use it, but not on
+        // the writer's turn: each attempt gives up at once, and captures write between the
+        // attempts, for up to the busy timeout; a log it cannot empty is reported.
+        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
+        const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
+        for (int attempt = 0;; ++attempt) {
+            if (writer_->writeWithoutTransaction(
+                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); }))
+                break;
+            if (std::chrono::steady_clock::now() >= giveUp)
+                throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
+            std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
+        }
         std::lock_guard lock(purgeStateMutex_);
         if (deletionGeneration_ != generation) return false;
         deletionCheckpointPending_ = false;

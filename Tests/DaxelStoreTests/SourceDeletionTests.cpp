@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -746,6 +748,35 @@ TEST_F(SourceDeletionTest, ALogThatAReaderStillNeedsIsReportedAndEmptiedLater) {
     EXPECT_TRUE(store->checkpointAfterDeletion());
     EXPECT_FALSE(store->deletionCheckpointPending());
     EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
+}
+
+// Emptying the log waits for a reader that still uses it, but off the writer's turn: captures
+// are stored meanwhile, and the log is emptied once the reader is done.
+TEST_F(SourceDeletionTest, CapturesAreStoredWhileThePurgeWaitsForAReader) {
+    addSource("s1", "The drovantic capture goes.");
+    addSource("s2", "The kept capture stays.");
+    const auto file = tmp / "daxel.sqlite";
+    DatabaseConfiguration configuration;
+    configuration.readOnly = true;
+    Database reader(file.string(), Database::OpenMode::readOnly, configuration);
+    reader.execute("BEGIN");
+    EXPECT_EQ(reader.fetchInt64("SELECT COUNT(*) FROM source_records"), 2);
+    EXPECT_EQ(remove({"s1"}).sourcesDeleted, 1);
+    auto purge = std::async(std::launch::async, [&] { return store->checkpointAfterDeletion(); });
+    // The merge is done and settled once the record of the owed purge is clear; the purge then
+    // waits for the reader to leave the log.
+    for (int i = 0; i < 5000 && indexState(file, "drovantic").owedBits != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(indexState(file, "drovantic").owedBits, 0);
+    // A run of captures, so that some arrive while the purge is at the log.
+    for (int i = 0; i < 50; ++i) addSource("c" + std::to_string(i), "A capture while the purge waits.");
+    EXPECT_EQ(purge.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the purge gave up on the reader before the captures got the writer";
+    reader.execute("COMMIT");
+    EXPECT_TRUE(purge.get());
+    EXPECT_FALSE(store->deletionCheckpointPending());
+    EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), 51);
 }
 
 }  // namespace
