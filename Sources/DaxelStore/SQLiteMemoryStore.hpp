@@ -330,6 +330,10 @@ private:
     void deletionCommitted();
     /// Commits on the writer checkpoint a long log by themselves again (best effort).
     void resumeAutomaticCheckpoints() noexcept;
+    /// After deleting a memory or a node: empties the log now, or, while a source deletion's
+    /// purge is owed, leaves that to the background purge, which empties it when done, rather
+    /// than running the whole purge on the caller's thread.
+    void checkpointOrLeaveToPurge();
     void invalidatingWrite(const std::function<void(Database&)>& body);
     void resettingWrite(const std::function<void(Database&)>& body);
     /// The model's matrix from the cache, loaded on a reader connection when missing.

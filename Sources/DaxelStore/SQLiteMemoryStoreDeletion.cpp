@@ -120,6 +120,14 @@ void SQLiteMemoryStore::resumeAutomaticCheckpoints() noexcept {
     }
 }
 
+void SQLiteMemoryStore::checkpointOrLeaveToPurge() {
+    if (deletionCheckpointPending() && purgeWorker_) {
+        purgeWorker_->request();
+        return;
+    }
+    checkpointAfterDeletion();
+}
+
 void SQLiteMemoryStore::noteDeletion() {
     std::lock_guard lock(purgeStateMutex_);
     ++deletionGeneration_;

@@ -665,6 +665,30 @@ TEST_F(SourceDeletionTest, APurgeCutShortGoesOnFromWhereItStopped) {
     EXPECT_EQ(searchFinds("marker1234"), 1u);
 }
 
+// Deleting a memory while a source deletion's purge is owed does not run that purge on the
+// caller's thread: the background purge does it, and then empties the log of both.
+TEST_F(SourceDeletionTest, DeletingAMemoryLeavesAnOwedPurgeToTheBackground) {
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    const auto file = tmp / "left.sqlite";
+    auto left = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    addTo(*left, "a", "Capture a mentions brastovil.");
+    addTo(*left, "b", "Capture b stays.");
+    const Memory kept = left->insertMemory(memory("m", {ref("b", "stays")}, "The trelvonic memory."));
+    left->deleteSources({TypedID<SourceRecord>("a")});
+    left->deleteMemory(kept.id);
+    EXPECT_TRUE(left->deletionCheckpointPending()) << "the memory's deletion ran the owed purge itself";
+    EXPECT_NE(indexState(file, "brastovil").owedBits, 0);
+    EXPECT_FALSE(left->memory(kept.id).has_value());
+    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    scheduler->advance(SQLiteMemoryStore::deletionPurgeQuietPeriod);
+    EXPECT_FALSE(left->deletionCheckpointPending());
+    EXPECT_EQ(indexState(file, "brastovil").owedBits, 0);
+    const std::string bytes = fileAndLog(file);
+    EXPECT_EQ(bytes.find("brastovil"), std::string::npos);
+    EXPECT_EQ(bytes.find("trelvonic"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+}
+
 TEST_F(SourceDeletionTest, DeletingByAppOrHost) {
     auto addAt = [&](const std::string& id, std::optional<std::string> bundle, std::optional<std::string> url) {
         SourceRecord r;
