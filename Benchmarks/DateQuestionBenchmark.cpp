@@ -1,14 +1,15 @@
 // Date questions of the activity listing over stores of 10,000 and 100,000 captured records
 // (1,000,000 with DAXEL_BENCH_FULL=1) spread over a year, one in ten seen again up to three weeks
 // after its capture: "yesterday", one day 46 days back, a week and a month, each with a limit of
-// 50. Beside each, in the same run: a single indexed range read of the records last seen in the
-// interval (the floor), and the overlap statement that walks every newer sighting (the earlier
-// way).
+// 50, the mean and the 95th percentile. Beside each, in the same run: a single indexed range read
+// of the records last seen in the interval (the floor), and the overlap statement that walks every
+// newer sighting (the earlier way).
 //
 // Each size's store is built once per run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -82,7 +83,9 @@ void BM_DateQuestion(benchmark::State& state) {
     const DateInterval within = question(state.range(1));
     const int64_t way = state.range(2);
     size_t found = 0;
+    std::vector<double> seconds;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (way == 0) {
             found = store->activity({within, std::nullopt, std::nullopt, std::nullopt, kLimit}).size();
         } else {
@@ -95,8 +98,10 @@ void BM_DateQuestion(benchmark::State& state) {
             }).size();
         }
         benchmark::DoNotOptimize(found);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["found"] = static_cast<double>(found);
+    state.counters["p95_ms"] = 1000 * bench::percentile(seconds, 0.95);
     state.SetLabel(std::string(questionName(state.range(1))) +
                    (way == 0 ? "" : way == 1 ? ", single range read (floor)" : ", overlap walk (earlier)"));
 }
