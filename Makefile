@@ -12,7 +12,7 @@ WERROR := $(if $(CI),ON,OFF)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps test run bench fuzz build-release clean
+.PHONY: deps test run bench bench-full fuzz build-release clean
 
 deps:
 	./scripts/install-deps
@@ -36,6 +36,10 @@ bench: deps
 	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build/bench -j $(JOBS)
 	./scripts/bench build/bench/Benchmarks
+
+# The same with the 1,000,000-source stores of the benchmarks that measure growth as well.
+bench-full:
+	DAXEL_BENCH_FULL=1 $(MAKE) bench
 
 # The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60); every module is
 # built with clang on the way.

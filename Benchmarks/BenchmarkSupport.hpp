@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,14 @@ inline double builtDatabase(const std::filesystem::path& path, const std::string
         std::ofstream(keptSeconds) << seconds;
     }
     return seconds;
+}
+
+/// The store sizes of the benchmarks that measure how a cost grows with the memory: 10,000 and
+/// 100,000 sources, and 1,000,000 as well when DAXEL_BENCH_FULL is 1 (`make bench-full`).
+inline std::vector<int64_t> storeSizes() {
+    std::vector<int64_t> out = {10000, 100000};
+    if (const char* full = std::getenv("DAXEL_BENCH_FULL"); full && *full == '1') out.push_back(1000000);
+    return out;
 }
 
 /// 4,000 made-up words of two to four syllables, the same every run.

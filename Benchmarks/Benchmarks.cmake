@@ -21,6 +21,8 @@ daxel_benchmark(ConversationBenchmark DaxelStore)
 daxel_benchmark(RetrievalBenchmark DaxelRetrieval DaxelAI)
 daxel_benchmark(AnthropicStreamBenchmark DaxelAI)
 daxel_benchmark(SourceDeletionBenchmark DaxelStore)
+daxel_benchmark(EmbeddingBackfillBenchmark DaxelStore)
+daxel_benchmark(DateQuestionBenchmark DaxelStore)
 daxel_benchmark(MCPBenchmark DaxelMCP)
 # The cold start runs the program itself.
 target_compile_definitions(MCPBenchmark PRIVATE DAXEL_MCP_EXECUTABLE="$<TARGET_FILE:daxel-mcp>")

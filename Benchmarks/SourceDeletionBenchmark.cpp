@@ -1,9 +1,10 @@
-// Deleting evidence from a store of 100,000 (and 1,000,000) captured records, each cited by one
-// memory, with 5,000 entities citing twenty records each and 5,000 relations between them:
-// deleting 1 and 10,000 records, the time of the call and how long another write waits for the
-// writer meanwhile; then the full-text purge the deletion left owed, its own time and the
-// longest wait of the other writer during it, for the purge in merge slices the store runs and
-// for the single optimize of every index it replaced.
+// Deleting evidence from a store of 10,000 and 100,000 (and 1,000,000 with DAXEL_BENCH_FULL=1)
+// captured records, each cited by one memory, with 5,000 entities citing twenty records each
+// and 10,000 relations between them: deleting 1 and 10,000 records, the time of the call and
+// how long captures arriving meanwhile wait; then the full-text purge the deletion left owed,
+// its own time and the captures' waits during it (p50, p95, p99, longest), for the purge in
+// merge slices the store runs and for the single optimize of every index as the reference;
+// and the time to close the store with the purge still owed, and to open it again.
 //
 // Each size's store is built once per run (its build time is reported); every iteration deletes
 // from a fresh copy of its file.
@@ -118,64 +119,95 @@ fs::path templateFile(int64_t sources) {
     return file;
 }
 
-/// Another writer that keeps writing; the longest of its waits is how long something else held
-/// the writer.
-class WriterProbe {
+/// Captures that keep arriving while the store works: each inserts one new source record, and
+/// the time each took is how long a capture waits behind the deletion or the purge.
+class CaptureProbe {
 public:
-    explicit WriterProbe(SQLiteMemoryStore& store)
+    explicit CaptureProbe(SQLiteMemoryStore& store)
         : thread_([this, &store] {
-              while (!finished_) {
-                  auto start = Clock::now();
-                  store.write([](Database& db) { db.execute("UPDATE source_records SET seen_count = seen_count WHERE 0"); });
-                  longest_ = std::max(longest_, std::chrono::duration<double>(Clock::now() - start).count());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              for (int64_t n = 0; !finished_; ++n) {
+                  SourceRecord r;
+                  r.id = TypedID<SourceRecord>("probe-" + std::to_string(n) + "-" + std::to_string(round_));
+                  r.capturedAt = r.lastSeenAt = Date(800000000.0 + static_cast<double>(n));
+                  r.app = AppIdentity{"com.example.notes", "Notes", std::nullopt};
+                  r.text = "A capture that arrives meanwhile, number " + std::to_string(n) + ", about the quarterly plan.";
+                  r.contentHash = "hash-" + r.id.rawValue;
+                  const auto start = Clock::now();
+                  store.insertSource(r);
+                  waits_.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
               }
           }) {}
-    double stop() {
+    std::vector<double> stop() {
         finished_ = true;
         thread_.join();
-        return longest_;
+        ++round_;
+        return std::move(waits_);
     }
 
 private:
     std::atomic<bool> finished_{false};
-    double longest_ = 0;
+    std::vector<double> waits_;
+    static inline int round_ = 0;
     std::thread thread_;
 };
 
-/// Arguments: records in the store, records deleted, purge (0 merge slices, 1 one optimize).
+/// A fresh copy of the template of `sources` records, its pages on the disk.
+fs::path freshCopy(int64_t sources) {
+    const fs::path source = templateFile(sources);
+    const fs::path work = source.parent_path() / "work.sqlite";
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
+    fs::copy_file(source, work);
+    // The copy's pages go to the disk now, not while the deletion writes (at a million records
+    // the copy is 2 GB, enough for the kernel to slow the next writer down).
+    if (int fd = ::open(work.c_str(), O_RDONLY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return work;
+}
+
+/// The store on `file`, with a scheduler that never moves: its purge runs only when the
+/// benchmark says so.
+std::unique_ptr<SQLiteMemoryStore> openStill(const fs::path& file) {
+    return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, std::make_shared<SystemWallClock>(),
+                                               std::make_shared<VirtualScheduler>());
+}
+
+/// Every tenth record, so that the deleted evidence is spread over the whole index.
+std::vector<TypedID<SourceRecord>> spreadIDs(int64_t count, int64_t sources) {
+    std::vector<TypedID<SourceRecord>> ids;
+    for (int64_t i = 0; i < count; ++i) ids.emplace_back(sourceID((i * 10) % sources + (i * 10) / sources));
+    return ids;
+}
+
+void latencyCounters(benchmark::State& state, const std::string& prefix, const std::vector<double>& waits) {
+    state.counters[prefix + "_p50_ms"] = 1000 * bench::percentile(waits, 0.5);
+    state.counters[prefix + "_p95_ms"] = 1000 * bench::percentile(waits, 0.95);
+    state.counters[prefix + "_p99_ms"] = 1000 * bench::percentile(waits, 0.99);
+    state.counters[prefix + "_max_ms"] = 1000 * bench::percentile(waits, 1.0);
+}
+
+/// Arguments: records in the store, records deleted, purge (0 merge slices, 1 one optimize of
+/// every index, the reference).
 void BM_DeleteSources(benchmark::State& state) {
     const int64_t sources = state.range(0);
     const int64_t count = state.range(1);
     const bool optimize = state.range(2) != 0;
-    const fs::path source = templateFile(sources);
-    const fs::path work = source.parent_path() / "work.sqlite";
-    std::vector<double> blocked, purgeSeconds, purgeBlocked;
+    std::vector<double> deletionWaits, purgeSeconds, purgeWaits;
     DeletionReport report;
     for (auto _ : state) {
         state.PauseTiming();
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
-        fs::copy_file(source, work);
-        // The copy's pages go to the disk now, not while the deletion writes (at a million
-        // records the copy is 2 GB, enough for the kernel to slow the next writer down).
-        if (int fd = ::open(work.c_str(), O_RDONLY); fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-        // A scheduler that never moves: the purge runs when this benchmark says so.
-        auto store = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(work), false,
-                                                         std::make_shared<SystemWallClock>(),
-                                                         std::make_shared<VirtualScheduler>());
-        std::vector<TypedID<SourceRecord>> ids;
-        // Every tenth record, so the deleted evidence is spread over the whole index.
-        for (int64_t i = 0; i < count; ++i) ids.emplace_back(sourceID((i * 10) % sources + (i * 10) / sources));
-        auto probe = std::make_unique<WriterProbe>(*store);
+        auto store = openStill(freshCopy(sources));
+        const auto ids = spreadIDs(count, sources);
+        auto probe = std::make_unique<CaptureProbe>(*store);
         state.ResumeTiming();
         report = store->deleteSources(ids);
         state.PauseTiming();
-        blocked.push_back(probe->stop());
+        auto waits = probe->stop();
+        deletionWaits.insert(deletionWaits.end(), waits.begin(), waits.end());
 
-        probe = std::make_unique<WriterProbe>(*store);
+        probe = std::make_unique<CaptureProbe>(*store);
         const auto purgeStart = Clock::now();
         if (optimize)
             store->write([](Database& db) {
@@ -185,35 +217,75 @@ void BM_DeleteSources(benchmark::State& state) {
             });
         if (!store->checkpointAfterDeletion()) state.SkipWithError("the purge did not finish");
         purgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - purgeStart).count());
-        purgeBlocked.push_back(probe->stop());
+        waits = probe->stop();
+        purgeWaits.insert(purgeWaits.end(), waits.begin(), waits.end());
         store.reset();
         state.ResumeTiming();
     }
     state.SetLabel(std::to_string(count) + " of " + std::to_string(sources) + " sources, purge by " +
-                   (optimize ? "one optimize" : "merge slices"));
+                   (optimize ? "one optimize (reference)" : "merge slices"));
     state.counters["store_build_s"] = buildSeconds;
-    state.counters["writer_blocked_ms_max"] = 1000 * bench::percentile(blocked, 1.0);
     state.counters["purge_ms_p50"] = 1000 * bench::percentile(purgeSeconds, 0.5);
-    state.counters["purge_writer_blocked_ms_max"] = 1000 * bench::percentile(purgeBlocked, 1.0);
+    latencyCounters(state, "insert_in_deletion", deletionWaits);
+    latencyCounters(state, "insert_in_purge", purgeWaits);
+    state.counters["inserts_in_purge"] = static_cast<double>(purgeWaits.size());
     state.counters["memories_deleted"] = static_cast<double>(report.memoriesDeleted);
     state.counters["nodes_deleted"] = static_cast<double>(report.nodesDeleted);
-    state.counters["edges_deleted"] = static_cast<double>(report.edgesDeleted);
+}
+
+void deletionArguments(benchmark::internal::Benchmark* b, bool full) {
+    for (int64_t n : bench::storeSizes()) {
+        if ((n >= 1000000) != full) continue;
+        for (int64_t deleted : {int64_t{1}, int64_t{10000}}) {
+            if (deleted >= n) continue;
+            for (int64_t optimize : {0, 1}) b->Args({n, deleted, optimize});
+        }
+    }
 }
 BENCHMARK(BM_DeleteSources)
     ->ArgNames({"records", "deleted", "optimize"})
-    ->Args({100000, 1, 0})
-    ->Args({100000, 1, 1})
-    ->Args({100000, 10000, 0})
-    ->Args({100000, 10000, 1})
+    ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, false); })
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-// A year of memory: built once (minutes), one iteration each.
+// A year of memory (with DAXEL_BENCH_FULL=1): built once (minutes), one iteration each.
 BENCHMARK(BM_DeleteSources)
     ->ArgNames({"records", "deleted", "optimize"})
-    ->Args({1000000, 1, 0})
-    ->Args({1000000, 10000, 0})
-    ->Args({1000000, 1, 1})
+    ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, true); })
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// Closing the store right after deleting one record, its purge still owed, and opening it
+/// again: neither waits for the whole purge (the reopened store resumes it in the background).
+void BM_CloseWithPurgeOwed(benchmark::State& state) {
+    const int64_t sources = state.range(0);
+    std::vector<double> closeSeconds, openSeconds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path work = freshCopy(sources);
+        auto store = openStill(work);
+        store->deleteSources(spreadIDs(1, sources));
+        state.ResumeTiming();
+        auto start = Clock::now();
+        store.reset();
+        closeSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        store = openStill(work);
+        openSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        state.PauseTiming();
+        state.counters["purge_left_for_later"] = store->deletionCheckpointPending() ? 1 : 0;
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["close_ms_max"] = 1000 * bench::percentile(closeSeconds, 1.0);
+    state.counters["open_ms_max"] = 1000 * bench::percentile(openSeconds, 1.0);
+}
+BENCHMARK(BM_CloseWithPurgeOwed)
+    ->ArgName("records")
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int64_t n : bench::storeSizes()) b->Arg(n);
+    })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -21,16 +21,19 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     if (readOnly) return;
     purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
                                                        [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
-    // A purge the last run recorded but did not live to finish is done before anything else.
+    // A purge the last run recorded but did not finish resumes in the background: until then
+    // its deleted rows are already gone from every search, only their words wait in the file.
     if (!read([](Database& db) { return FTSPurge::owed(db); }).empty()) {
         deletionCheckpointPending_ = true;
-        checkpointAfterDeletion();
+        purgeWorker_->request();
     }
 }
 
 SQLiteMemoryStore::~SQLiteMemoryStore() {
     purgeWorker_.reset();
-    if (!isReadOnly_ && deletionCheckpointPending_) checkpointAfterDeletion();
+    // Closing gives an owed purge a short budget; what is left resumes at the next open.
+    if (!isReadOnly_ && deletionCheckpointPending_)
+        checkpointAfterDeletion({}, std::chrono::steady_clock::now() + closingPurgeBudget);
 }
 
 std::shared_ptr<SQLiteMemoryStore> SQLiteMemoryStore::openReadOnly(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 // by the single writer connection, reads run concurrently in snapshots.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,11 +46,13 @@ class QuietPeriodWorker;
 class SQLiteMemoryStore : public ConversationStore, public DashboardProvider, public GraphSnapshotProvider {
 public:
     /// Opens (creating and migrating a writable file) the database at `location`; throws
-    /// DaxelError. A writable store first completes the full-text purge an earlier run still
-    /// owed. `scheduler` times the background purge after deletions (the system's when absent).
+    /// DaxelError. A writable store resumes in the background the full-text purge an earlier
+    /// run still owed. `scheduler` times the background purge after deletions (the system's
+    /// when absent).
     SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock,
                       std::shared_ptr<Scheduler> scheduler = nullptr);
-    /// Completes an owed full-text purge and empties the log before closing.
+    /// Works on an owed full-text purge for at most `closingPurgeBudget` and empties the log
+    /// when it finishes; an unfinished purge stays recorded for the next open.
     ~SQLiteMemoryStore();
     SQLiteMemoryStore(const SQLiteMemoryStore&) = delete;
     SQLiteMemoryStore& operator=(const SQLiteMemoryStore&) = delete;
@@ -207,15 +210,20 @@ public:
     /// the write-ahead log into the file on a connection beside the writer, then empties the
     /// log on the writer, waiting up to the busy timeout for readers, so that no copy of
     /// deleted text stays in the file or the log. False when it could not finish (a failed
-    /// slice or checkpoint, a deletion meanwhile, or `stop`): `deletionCheckpointPending()`
-    /// then stays true until a later call succeeds. The store calls it itself once deletions
-    /// have been quiet for a short while, before an export and when it closes. Nothing on a
-    /// read-only store.
-    bool checkpointAfterDeletion(std::stop_token stop = {});
+    /// slice or checkpoint, a deletion meanwhile, `stop`, or `deadline` passed, which is looked
+    /// at after each slice): `deletionCheckpointPending()` then stays true until a later call
+    /// succeeds, and the merge goes on from where it stopped. The store calls it itself once
+    /// deletions have been quiet for a short while, after it opens with a purge owed, before an
+    /// export and when it closes. Nothing on a read-only store.
+    bool checkpointAfterDeletion(std::stop_token stop = {},
+                                 std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
     /// True from a deletion's commit until its full-text purge and the checkpoint are done.
     bool deletionCheckpointPending() const noexcept { return deletionCheckpointPending_.load(); }
     /// How long deletions must be quiet before the background purge runs.
     static constexpr MonotonicClock::Duration deletionPurgeQuietPeriod = std::chrono::seconds(2);
+    /// How long closing the store works on an owed purge (its last slice and the log's
+    /// checkpoint may run a little past it).
+    static constexpr std::chrono::milliseconds closingPurgeBudget{500};
 
     // MARK: Memories
 
@@ -322,6 +330,10 @@ private:
     void deletionCommitted();
     /// Commits on the writer checkpoint a long log by themselves again (best effort).
     void resumeAutomaticCheckpoints() noexcept;
+    /// After deleting a memory or a node: empties the log now, or, while a source deletion's
+    /// purge is owed, leaves that to the background purge, which empties it when done, rather
+    /// than running the whole purge on the caller's thread.
+    void checkpointOrLeaveToPurge();
     void invalidatingWrite(const std::function<void(Database&)>& body);
     void resettingWrite(const std::function<void(Database&)>& body);
     /// The model's matrix from the cache, loaded on a reader connection when missing.

@@ -8,7 +8,12 @@
 // and the purge copies them into the file beside the writer, so that neither the deletion nor
 // the captures after it wait for that copy.
 
+#include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
@@ -21,11 +26,26 @@ namespace daxel {
 
 namespace {
 
-/// Pages one slice of the full-text purge merges.
-constexpr int64_t kPurgeSlicePages = 100;
-/// Slices between two checkpoints beside the writer while a purge runs, so that the log of a
-/// long purge stays short (about 25 MB of rewritten index).
-constexpr int kSlicesPerCheckpoint = 64;
+/// Pages the first slice of a full-text purge merges; each later slice doubles or halves it so
+/// that a slice holds the writer for about `kPurgeSliceTarget`, whatever the size of the index
+/// and the speed of the disk: a capture waiting behind the purge waits for one slice.
+constexpr int64_t kPurgeFirstSlicePages = 32;
+constexpr int64_t kPurgeSliceMinimumPages = 8;
+constexpr int64_t kPurgeSliceMaximumPages = 64;
+constexpr auto kPurgeSliceTarget = std::chrono::milliseconds(5);
+
+/// The next slice's pages after a slice of `pages` that took `took`.
+int64_t nextPurgeSlicePages(int64_t pages, std::chrono::steady_clock::duration took) {
+    if (took > 2 * kPurgeSliceTarget) return std::max(kPurgeSliceMinimumPages, pages / 2);
+    if (took < kPurgeSliceTarget / 2) return std::min(kPurgeSliceMaximumPages, pages * 2);
+    return pages;
+}
+/// How long the purge tries to empty the log while readers still use it: as long as the
+/// connections' busy timeout.
+constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
+/// Pages the purge merges between two checkpoints beside the writer, so that the log of a long
+/// purge stays short (about 25 MB of rewritten index).
+constexpr int64_t kPurgePagesPerCheckpoint = 1600;
 
 }  // namespace
 
@@ -100,6 +120,14 @@ void SQLiteMemoryStore::resumeAutomaticCheckpoints() noexcept {
     }
 }
 
+void SQLiteMemoryStore::checkpointOrLeaveToPurge() {
+    if (deletionCheckpointPending() && purgeWorker_) {
+        purgeWorker_->request();
+        return;
+    }
+    checkpointAfterDeletion();
+}
+
 void SQLiteMemoryStore::noteDeletion() {
     std::lock_guard lock(purgeStateMutex_);
     ++deletionGeneration_;
@@ -110,7 +138,8 @@ void SQLiteMemoryStore::deletionCommitted() {
     if (purgeWorker_) purgeWorker_->request();
 }
 
-bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop) {
+bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
+                                                std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (isReadOnly_) return true;
     std::lock_guard run(purgeRunMutex_);
     uint64_t generation;
@@ -128,14 +157,31 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop) {
         // FTS5's incremental merge of every segment into one drops the deleted rows' entries as
         // optimize does, but in slices of a bounded number of pages, each its own short write,
         // so captures keep flowing while a large index is rewritten.
+        // Stopped or out of time: each slice committed on its own, FTS5 keeps the state of the
+        // merge in the index, and the record of the owed purge stays, so the next run goes on
+        // from here. The deleted rows are already out of every search.
+        const auto mustStop = [&] {
+            return stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline);
+        };
         const auto owed = read([](Database& db) { return FTSPurge::owed(db); });
-        int slices = 0;
+        int64_t pages = kPurgeFirstSlicePages;
+        int64_t pagesSinceCheckpoint = 0;
+        const auto slice = [&](FTSPurge::Index index, bool start) {
+            const auto began = std::chrono::steady_clock::now();
+            const bool more = write([&](Database& db) { return FTSPurge::mergeSlice(index, pages, start, db); });
+            pagesSinceCheckpoint += pages;
+            pages = nextPurgeSlicePages(pages, std::chrono::steady_clock::now() - began);
+            return more;
+        };
         for (FTSPurge::Index index : owed) {
-            bool more = write([&](Database& db) { return FTSPurge::mergeSlice(index, kPurgeSlicePages, true, db); });
+            bool more = slice(index, true);
             while (more) {
-                if (stop.stop_requested()) return false;
-                if (++slices % kSlicesPerCheckpoint == 0) writer_->checkpointBesideWriter();
-                more = write([&](Database& db) { return FTSPurge::mergeSlice(index, kPurgeSlicePages, false, db); });
+                if (mustStop()) return false;
+                if (pagesSinceCheckpoint >= kPurgePagesPerCheckpoint) {
+                    writer_->checkpointBesideWriter();
+                    pagesSinceCheckpoint = 0;
+                }
+                more = slice(index, false);
             }
         }
         bool settled = true;
@@ -153,12 +199,19 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop) {
         // A deletion since the start is purged by the next run, which checkpoints its pages
         // beside the writer first.
         if (!settled || deletedSinceStart()) return false;
-        // The checkpoint keeps retrying through the connection's busy handler while readers
-        // still use the log, up to the busy timeout; a log it cannot empty is reported.
-        writer_->writeWithoutTransaction([](Database& db) {
-            db.setAutomaticCheckpoints(true);
-            db.checkpoint(CheckpointMode::truncate);
-        });
+        // The checkpoint that empties the log waits for readers that still use it, but not on
+        // the writer's turn: each attempt gives up at once, and captures write between the
+        // attempts, for up to the busy timeout; a log it cannot empty is reported.
+        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
+        const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
+        for (int attempt = 0;; ++attempt) {
+            if (writer_->writeWithoutTransaction(
+                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); }))
+                break;
+            if (std::chrono::steady_clock::now() >= giveUp)
+                throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
+            std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
+        }
         std::lock_guard lock(purgeStateMutex_);
         if (deletionGeneration_ != generation) return false;
         deletionCheckpointPending_ = false;

@@ -135,7 +135,7 @@ void SQLiteMemoryStore::deleteNode(const TypedID<Node>& id) {
     });
     // The deleted names should not linger in the write-ahead log; a checkpoint that cannot run
     // now is remembered and reported, and the deletion stands.
-    checkpointAfterDeletion();
+    checkpointOrLeaveToPurge();
 }
 
 Node SQLiteMemoryStore::mergeNode(const TypedID<Node>& node, const TypedID<Node>& survivor) {

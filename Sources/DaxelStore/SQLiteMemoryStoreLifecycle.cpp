@@ -70,7 +70,7 @@ ExportManifest SQLiteMemoryStore::exportAll(const std::filesystem::path& folder)
     manifest.exportedAt = now;
     manifest.directory = DataExport::folderURL(target);
     manifest.files = read([&](Database& db) { return fileStep([&] { return DataExport::write(target, db); }); });
-    manifest.schemaVersion = std::string(DaxelStoreModule::schemaVersion);
+    manifest.schemaVersion = std::string(DaxelStoreModule::recordsVersion);
     fileStep([&] { DataExport::writeManifest(manifest, target); });
     return manifest;
 }

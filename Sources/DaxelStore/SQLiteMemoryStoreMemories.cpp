@@ -196,7 +196,7 @@ void SQLiteMemoryStore::deleteMemory(const TypedID<Memory>& id) {
         DerivedRows::deleteMemories({id.rawValue}, now, db);
         FTSPurge::purge({FTSPurge::Index::memories}, db);
     });
-    checkpointAfterDeletion();
+    checkpointOrLeaveToPurge();
 }
 
 void SQLiteMemoryStore::resetDerivedKnowledge() {

@@ -118,11 +118,6 @@ std::vector<SourceRecord> SQLiteMemoryStore::activity(const ActivityQuery& query
     if (query.limit < 1) return {};
     std::vector<std::string> conditions;
     StatementArguments values;
-    if (query.within) {
-        conditions.push_back("s.last_seen_at >= ? AND s.captured_at <= ?");
-        values.emplace_back(query.within->start);
-        values.emplace_back(query.within->end());
-    }
     if (query.appBundleIDs) {
         if (query.appBundleIDs->empty()) return {};
         conditions.push_back("s.app_bundle_id IN (" + placeholders(query.appBundleIDs->size()) + ")");
@@ -147,11 +142,40 @@ std::vector<SourceRecord> SQLiteMemoryStore::activity(const ActivityQuery& query
             }
         }
     }
-    std::string sql = "SELECT " + SourceRows::columns("s") + " FROM source_records s\n";
-    for (size_t i = 0; i < conditions.size(); ++i) sql += (i ? " AND " : "WHERE ") + conditions[i];
-    sql += "\nORDER BY s.last_seen_at DESC, s.seq DESC LIMIT ?";
-    values.emplace_back(query.limit);
-    return read([&](Database& db) { return db.fetchAll(sql, values, SourceRows::decode); });
+    const std::string head = "SELECT " + SourceRows::columns("s") + " FROM source_records s\n";
+    const std::string order = "\nORDER BY s.last_seen_at DESC, s.seq DESC LIMIT ?";
+    auto statement = [&](std::vector<std::string> leading, StatementArguments arguments, int64_t limit) {
+        leading.insert(leading.end(), conditions.begin(), conditions.end());
+        arguments.insert(arguments.end(), values.begin(), values.end());
+        arguments.emplace_back(limit);
+        std::string sql = head;
+        for (size_t i = 0; i < leading.size(); ++i) sql += (i ? " AND " : "WHERE ") + leading[i];
+        return std::pair{sql + order, arguments};
+    };
+    if (!query.within) {
+        auto [sql, arguments] = statement({}, {}, query.limit);
+        return read([&](Database& db) { return db.fetchAll(sql, arguments, SourceRows::decode); });
+    }
+    // The records whose sightings overlap the interval are those last seen within it and those
+    // whose span covers its end. The second come first in the listing (they were seen after the
+    // end), found through the span index; the first are a range of the sighting index, read only
+    // as far as the limit needs. Both ends of the interval therefore bound the work.
+    const Date start = query.within->start, end = query.within->end();
+    const double endSeconds = end.unixSeconds();
+    auto [spanSQL, spanArguments] = statement(
+        {"s.seq IN (SELECT id FROM source_records_spans WHERE first_seen <= ? AND last_seen >= ?)",
+         "s.last_seen_at > ?", "s.captured_at <= ?"},
+        {endSeconds + 1, endSeconds - 1, end, end}, query.limit);
+    return read([&](Database& db) {
+        auto out = db.fetchAll(spanSQL, spanArguments, SourceRows::decode);
+        const int64_t left = query.limit - static_cast<int64_t>(out.size());
+        if (left <= 0) return out;
+        auto [rangeSQL, rangeArguments] = statement(
+            {"s.last_seen_at >= ? AND s.last_seen_at <= ?", "s.captured_at <= ?"}, {start, end, end}, left);
+        auto within = db.fetchAll(rangeSQL, rangeArguments, SourceRows::decode);
+        out.insert(out.end(), std::make_move_iterator(within.begin()), std::make_move_iterator(within.end()));
+        return out;
+    });
 }
 
 }  // namespace daxel

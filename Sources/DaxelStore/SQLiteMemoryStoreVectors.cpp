@@ -128,6 +128,7 @@ std::shared_ptr<SharedVectorMatrix> SQLiteMemoryStore::vectorMatrix(const std::s
 void SQLiteMemoryStore::upsertEmbeddings(const std::vector<EmbeddingRecord>& records) {
     if (records.empty()) return;
     writeInvalidatingVectors([&](Database& db) {
+        for (const auto& r : records) EmbeddingTexts::startQueue(r.modelID, db);
         for (const auto& r : records) {
             if (r.modelID.empty()) continue;
             std::vector<float> vector = VectorMath::normalized(r.vector).value_or(std::vector<float>{});
@@ -161,7 +162,11 @@ std::vector<EmbeddingWorkItem> SQLiteMemoryStore::itemsNeedingEmbedding(const st
 }
 
 void SQLiteMemoryStore::deleteEmbeddings(const std::string& modelID) {
-    writeResettingVectors([&](Database& db) { db.execute("DELETE FROM embeddings WHERE model_id = ?", {modelID}); });
+    writeResettingVectors([&](Database& db) {
+        // The model's queue goes first, so the deleted rows do not put every target back on it.
+        EmbeddingTexts::stopQueue(modelID, db);
+        db.execute("DELETE FROM embeddings WHERE model_id = ?", {modelID});
+    });
 }
 
 // MARK: - Nearest neighbours

@@ -7,6 +7,7 @@
 #include "CorvanelleDaxel/QuitSignals.hpp"
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
@@ -29,16 +30,74 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
+#include <QWindow>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 using namespace daxel;
 
+namespace {
+
+using LaunchClock = std::chrono::steady_clock;
+
+std::string sinceLaunch(LaunchClock::time_point launched) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(LaunchClock::now() - launched).count();
+    return std::to_string(ms) + " ms after launch";
+}
+
+/// The desktop's tray, or none without a session bus; logs when the item first registers.
+class LaunchTray final : public ui::TrayHost {
+public:
+    LaunchTray(ui::TrayHost* tray, LaunchClock::time_point launched) : tray_(tray), launched_(launched) {}
+    bool isAvailable() const override { return tray_ && tray_->isAvailable(); }
+    void setButton(const ui::TrayButton& button) override {
+        if (!tray_) return;
+        tray_->setButton(button);
+        if (!registered_ && tray_->isAvailable()) {
+            registered_ = true;
+            app::AppLog::info("Tray item registered, " + sinceLaunch(launched_) + ".");
+        }
+    }
+    void setClickHandler(ClickHandler handler) override {
+        if (tray_) tray_->setClickHandler(std::move(handler));
+    }
+
+private:
+    ui::TrayHost* tray_;
+    LaunchClock::time_point launched_;
+    bool registered_ = false;
+};
+
+/// Logs the first window the application shows.
+class FirstWindowLog final : public QObject {
+public:
+    explicit FirstWindowLog(LaunchClock::time_point launched) : launched_(launched) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!logged_ && event->type() == QEvent::Expose && watched->isWindowType()) {
+            auto* window = static_cast<QWindow*>(watched);
+            if (window->isExposed()) {
+                logged_ = true;
+                app::AppLog::info("Window \"" + window->title().toStdString() + "\" shown, " + sinceLaunch(launched_) + ".");
+                QCoreApplication::instance()->removeEventFilter(this);
+            }
+        }
+        return false;
+    }
+
+private:
+    LaunchClock::time_point launched_;
+    bool logged_ = false;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const auto launched = LaunchClock::now();
     // The dictation models it downloads are TorchScript networks.
     teglo::TorchScript::install();
     QApplication app(argc, argv);
@@ -67,7 +126,15 @@ int main(int argc, char** argv) {
         [folder = DaxelPaths::cacheDirectory(environment)] { CredentialRedactor::prepareShared(folder); });
 
     ui::QtMainActor main;
-    ui::QtTrayHost tray;
+    ui::QtTrayHost desktopTray;
+    // Without a session bus there is no tray and no notification service to reach, and the
+    // accessibility bus cannot be found: the application runs without them.
+    const bool sessionBus = desktop::linux_desktop::SessionServices::sessionBusReachable();
+    if (!sessionBus)
+        app::AppLog::info("No session bus: the tray, notifications and the accessibility bus are off.");
+    LaunchTray tray(sessionBus ? &desktopTray : nullptr, launched);
+    FirstWindowLog firstWindow(launched);
+    app.installEventFilter(&firstWindow);
     auto desktop = std::make_shared<desktop::LinuxDesktop>();
     auto clipboard = std::make_shared<desktop::linux_desktop::X11Clipboard>();
     const app::AppEnvironment::DesktopLayers layers{desktop, desktop, clipboard};

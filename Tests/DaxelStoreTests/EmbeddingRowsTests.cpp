@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelStore/Database/DatabaseOpener.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Vectors/EmbeddingTexts.hpp"
 #include "DaxelStore/Vectors/VectorMath.hpp"
 #include "StoreTestSupport.hpp"
@@ -186,6 +191,180 @@ TEST_F(EmbeddingRowsTest, WritesFollowTheCacheAndTheReadOnlyRule) {
     EXPECT_EQ(captureDaxelError([&] { ro.upsertEmbeddings({record(mem("m1"), {1, 0}, "one")}); }), readOnly);
     EXPECT_EQ(captureDaxelError([&] { ro.deleteEmbeddings("model"); }), readOnly);
     EXPECT_EQ(ro.itemsNeedingEmbedding("model", {SearchTargetKind::memory}, 5).size(), 2u);
+}
+
+
+// MARK: - The pending list against the plain statements
+
+/// The pending work of one kind as the plain statements over the target tables give it: every
+/// target without a row for the model, newest first.
+std::vector<std::string> scannedPending(SearchTargetKind kind, const std::string& model, int64_t limit, Database& db) {
+    const std::string condition =
+        "NOT EXISTS (SELECT 1 FROM embeddings e\n"
+        "            WHERE e.target_type = '" + std::string(enumText(kind)) +
+        "' AND e.target_id = t.id AND e.model_id = ?)";
+    switch (kind) {
+        case SearchTargetKind::memory:
+            return db.fetchTexts("SELECT t.id FROM memories t WHERE t.status = 'active' AND " + condition +
+                                     " ORDER BY t.updated_at DESC, t.seq DESC LIMIT ?",
+                                 {model, limit});
+        case SearchTargetKind::node:
+            return db.fetchTexts("SELECT t.id FROM nodes t WHERE " + condition + " ORDER BY t.updated_at DESC, t.id LIMIT ?",
+                                 {model, limit});
+        case SearchTargetKind::source:
+            return db.fetchTexts("SELECT t.id FROM source_records t WHERE " + condition +
+                                     " ORDER BY t.last_seen_at DESC, t.seq DESC LIMIT ?",
+                                 {model, limit});
+    }
+    return {};
+}
+
+class PendingListTest : public EmbeddingRowsTest {
+protected:
+    void node(const std::string& id, const std::string& name, double updated) {
+        Node n;
+        n.id = TypedID<Node>(id);
+        n.name = name;
+        n.createdAt = Date(updated);
+        n.updatedAt = Date(updated);
+        store->write([&](Database& db) { NodeRows::write(n, db); });
+    }
+    /// Embeds every listed target from its current text.
+    void embed(const std::vector<SearchTarget>& targets, const std::string& model = "model") {
+        std::vector<EmbeddingRecord> records;
+        for (const auto& t : targets) {
+            auto text = store->read([&](Database& db) { return EmbeddingTexts::currentText(t, db); });
+            ASSERT_TRUE(text) << t.rawID();
+            records.push_back(record(t, {1, 2}, *text, model));
+        }
+        store->upsertEmbeddings(records);
+    }
+    /// The store's pending list equals the plain statements' for every model, kind set and
+    /// limit of the table, item for item, with each item's current text.
+    void expectSameAsScan(const std::string& stage) {
+        const std::vector<std::set<SearchTargetKind>> kindSets = {
+            {SearchTargetKind::memory},
+            {SearchTargetKind::node},
+            {SearchTargetKind::source},
+            {SearchTargetKind::memory, SearchTargetKind::node, SearchTargetKind::source},
+        };
+        for (const std::string model : {"model", "other", "never-used"})
+            for (const auto& kinds : kindSets)
+                for (int64_t limit : {1, 3, 4, 7, 100}) {
+                    auto items = store->itemsNeedingEmbedding(model, kinds, limit);
+                    std::vector<std::string> expected;
+                    store->read([&](Database& db) {
+                        for (auto kind : {SearchTargetKind::memory, SearchTargetKind::node, SearchTargetKind::source}) {
+                            const auto left = limit - static_cast<int64_t>(expected.size());
+                            if (!kinds.count(kind) || left <= 0) continue;
+                            for (auto& id : scannedPending(kind, model, left, db)) expected.push_back(id);
+                        }
+                    });
+                    std::vector<std::string> got;
+                    for (const auto& item : items) {
+                        got.push_back(item.target.rawID());
+                        auto text = store->read([&](Database& db) { return EmbeddingTexts::currentText(item.target, db); });
+                        EXPECT_EQ(text, item.text) << stage << ": " << item.target.rawID();
+                    }
+                    EXPECT_EQ(got, expected) << stage << ", model " << model << ", " << kinds.size()
+                                             << " kinds, limit " << limit;
+                }
+    }
+};
+
+TEST_F(PendingListTest, MatchesThePlainStatementsThroughEditsAndDeletions) {
+    // Equal times on purpose: ties are where an ordering differs first.
+    for (int i = 0; i < 12; ++i) source("s" + std::to_string(i), "text " + std::to_string(i), 100 + i / 3);
+    for (int i = 0; i < 8; ++i)
+        memory("m" + std::to_string(i), "statement " + std::to_string(i), 100 + i / 2, i == 5 ? "superseded" : "active");
+    for (int i = 0; i < 6; ++i) node("n" + std::to_string(5 - i), "Name " + std::to_string(i), 100 + i / 2);
+    expectSameAsScan("nothing embedded");
+
+    auto src = [](int i) { return SearchTarget::source(TypedID<SourceRecord>("s" + std::to_string(i))); };
+    auto nod = [](int i) { return SearchTarget::node(TypedID<Node>("n" + std::to_string(i))); };
+    auto memID = [](int i) { return SearchTarget::memory(TypedID<Memory>("m" + std::to_string(i))); };
+    embed({src(0), src(4), src(5), src(11), memID(1), memID(5), memID(6), nod(0), nod(3)});
+    embed({src(1), memID(2), nod(4)}, "other");
+    expectSameAsScan("a mixed embedded set");
+
+    // A re-sighted source moves to the front; edits drop a vector and make the target pending again.
+    source("s0", "text 0", 300);
+    source("s2", "text 2", 250);
+    store->write([](Database& db) {
+        db.execute("UPDATE memories SET statement = 'an edited statement', updated_at = ? WHERE id = 'm1'", {Date(200)});
+        db.execute("DELETE FROM embeddings WHERE target_type = 'memory' AND target_id = 'm1'");
+    });
+    auto n3 = store->node(TypedID<Node>("n3"));
+    ASSERT_TRUE(n3);
+    n3->name = "Renamed";
+    store->upsertNode(*n3);
+    store->write([](Database& db) { db.execute("UPDATE memories SET status = 'superseded' WHERE id = 'm7'"); });
+    store->write([](Database& db) { db.execute("UPDATE memories SET status = 'active' WHERE id = 'm5'"); });
+    expectSameAsScan("after edits");
+
+    // Deleted targets leave the list, embedded or not.
+    store->deleteSources({TypedID<SourceRecord>("s4"), TypedID<SourceRecord>("s3")});
+    store->write([](Database& db) {
+        db.execute("DELETE FROM embeddings WHERE target_type = 'memory' AND target_id = 'm6'");
+        db.execute("DELETE FROM memories WHERE id IN ('m6', 'm0')");
+    });
+    store->deleteNode(TypedID<Node>("n0"));
+    store->deleteNode(TypedID<Node>("n1"));
+    expectSameAsScan("after deletions");
+
+    // Embedding the rest empties it; dropping a model's vectors refills it; the list survives a reopen.
+    std::vector<SearchTarget> rest;
+    for (const auto& item : store->itemsNeedingEmbedding(
+             "model", {SearchTargetKind::memory, SearchTargetKind::node, SearchTargetKind::source}, 100))
+        rest.push_back(item.target);
+    embed(rest);
+    expectSameAsScan("everything embedded");
+    store->deleteEmbeddings("other");
+    source("s20", "a new text", 400);
+    expectSameAsScan("a model's vectors deleted and a new source");
+    store.reset();
+    store = openFileStore(tmp / "daxel.sqlite");
+    expectSameAsScan("reopened");
+}
+
+
+TEST_F(PendingListTest, AFileOfTheEarlierFormatQueuesItsEmbeddedModelsWhenMigrated) {
+    store.reset();
+    const auto file = tmp / "earlier.sqlite";
+    {
+        // The file as the earlier version left it: targets, and vectors of two models.
+        DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
+        DatabaseMigrator earlier;
+        const std::vector<std::string>& (*lists[])() = {&StoreSchema::v1Statements, &StoreSchema::v2Statements,
+                                                         &StoreSchema::v3Statements};
+        for (size_t i = 0; i < 3; ++i)
+            earlier.registerMigration(std::string(StoreSchema::allMigrations[i]), [list = lists[i]](Database& db) {
+                for (const auto& sql : list()) db.executeScript(sql);
+            });
+        earlier.migrate(pool);
+        pool.write([](Database& db) {
+            for (int i = 0; i < 6; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>("s" + std::to_string(i));
+                r.capturedAt = r.lastSeenAt = Date(100 + i / 2);
+                r.app.name = "App";
+                r.text = "text " + std::to_string(i);
+                r.contentHash = "h" + std::to_string(i);
+                SourceRows::insert(r, db);
+            }
+            for (const char* row : {"'s1', 'model'", "'s4', 'model'", "'s2', 'other'"})
+                db.execute(std::string("INSERT INTO embeddings VALUES ('source', ") + row + ", 0, x'', 'h', 0)");
+        });
+    }
+    store = openFileStore(file);
+    const auto applied = store->appliedMigrations();
+    EXPECT_NE(std::find(applied.begin(), applied.end(), "v4_embedding_queue"), applied.end());
+    const auto queued = store->read([](Database& db) {
+        return db.fetchTexts("SELECT model_id FROM embedding_queue_models ORDER BY model_id");
+    });
+    EXPECT_EQ(queued, (std::vector<std::string>{"model", "other"}));
+    expectSameAsScan("migrated");
+    EXPECT_EQ(pendingIDs({SearchTargetKind::source}, 10), (std::vector<std::string>{"s5", "s3", "s2", "s0"}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -594,12 +596,97 @@ TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen)
     EXPECT_NE(fileAndLog(file).find("plimvarst"), std::string::npos) << "the deletion committed, the purge did not run";
     EXPECT_NE(indexState(file, "plimvarst").owedBits, 0) << "and it is recorded as owed";
 
-    auto reopened = testing::openFileStore(file, clock);
+    // The open does not wait for the purge: it resumes in the background, and meanwhile the
+    // deleted capture is in no search.
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    auto reopened = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    EXPECT_TRUE(reopened->deletionCheckpointPending());
+    EXPECT_TRUE(reopened->searchText(TextSearchQuery{"plimvarst", SearchFilters::unfiltered(), 10}).empty());
+    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    scheduler->advance(SQLiteMemoryStore::deletionPurgeQuietPeriod);
     EXPECT_FALSE(reopened->deletionCheckpointPending());
     EXPECT_EQ(indexState(file, "plimvarst").holding, V{});
     EXPECT_EQ(indexState(file, "plimvarst").owedBits, 0);
     EXPECT_EQ(fileAndLog(file).find("plimvarst"), std::string::npos);
     EXPECT_EQ(reopened->source(TypedID<SourceRecord>("kept"))->text, "The kept sentence stays.");
+}
+
+// A purge cut short (out of time when the store closes, stopped, killed between two slices)
+// keeps what its slices committed and goes on from there; at every point between slices the
+// deleted capture is in no search and the kept ones are all found.
+TEST_F(SourceDeletionTest, APurgeCutShortGoesOnFromWhereItStopped) {
+    auto scheduler = std::make_shared<VirtualScheduler>();  // no background purge
+    const auto file = tmp / "sliced.sqlite";
+    auto sliced = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    // An index of some hundreds of pages, so that its merge takes several slices.
+    constexpr int kSources = 3000;
+    sliced->write([&](Database& db) {
+        uint32_t seed = 17;
+        for (int i = 0; i < kSources; ++i) {
+            SourceRecord r;
+            r.id = TypedID<SourceRecord>("s" + std::to_string(i));
+            r.capturedAt = r.lastSeenAt = Date(100);
+            r.text = "marker" + std::to_string(i);
+            for (int w = 0; w < 60; ++w) {
+                seed = seed * 1103515245u + 12345u;
+                r.text += " w" + std::to_string((seed >> 8) % 20000);
+            }
+            r.contentHash = "hash-" + r.id.rawValue;
+            SourceRows::insert(r, db);
+        }
+    });
+    addTo(*sliced, "gone", "The glorvintak capture goes.");
+    sliced->deleteSources({TypedID<SourceRecord>("gone")});
+
+    const auto searchFinds = [&](const std::string& word) {
+        return sliced->searchText(TextSearchQuery{word, SearchFilters::unfiltered(), 10}).size();
+    };
+    // A stop asked for before the start: one slice, then the purge gives up, still owed.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(sliced->checkpointAfterDeletion(stopped.get_token()));
+    EXPECT_TRUE(sliced->deletionCheckpointPending());
+    int runs = 1;
+    // A deadline already passed: each run merges one slice and stops.
+    while (!sliced->checkpointAfterDeletion({}, std::chrono::steady_clock::now())) {
+        ++runs;
+        ASSERT_LT(runs, 10000) << "the purge made no progress";
+        ASSERT_TRUE(sliced->deletionCheckpointPending());
+        ASSERT_NE(indexState(file, "glorvintak").owedBits, 0) << "after " << runs << " slices";
+        ASSERT_EQ(searchFinds("glorvintak"), 0u) << "after " << runs << " slices";
+        for (int i : {0, kSources / 2, kSources - 1})
+            ASSERT_EQ(searchFinds("marker" + std::to_string(i)), 1u) << "after " << runs << " slices";
+    }
+    EXPECT_GT(runs, 2) << "the merge fitted two slices: the index is too small to show slicing";
+    EXPECT_FALSE(sliced->deletionCheckpointPending());
+    EXPECT_EQ(indexState(file, "glorvintak").owedBits, 0);
+    EXPECT_EQ(indexState(file, "glorvintak").holding, V{});
+    EXPECT_EQ(fileAndLog(file).find("glorvintak"), std::string::npos);
+    EXPECT_EQ(searchFinds("marker1234"), 1u);
+}
+
+// Deleting a memory while a source deletion's purge is owed does not run that purge on the
+// caller's thread: the background purge does it, and then empties the log of both.
+TEST_F(SourceDeletionTest, DeletingAMemoryLeavesAnOwedPurgeToTheBackground) {
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    const auto file = tmp / "left.sqlite";
+    auto left = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    addTo(*left, "a", "Capture a mentions brastovil.");
+    addTo(*left, "b", "Capture b stays.");
+    const Memory kept = left->insertMemory(memory("m", {ref("b", "stays")}, "The trelvonic memory."));
+    left->deleteSources({TypedID<SourceRecord>("a")});
+    left->deleteMemory(kept.id);
+    EXPECT_TRUE(left->deletionCheckpointPending()) << "the memory's deletion ran the owed purge itself";
+    EXPECT_NE(indexState(file, "brastovil").owedBits, 0);
+    EXPECT_FALSE(left->memory(kept.id).has_value());
+    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    scheduler->advance(SQLiteMemoryStore::deletionPurgeQuietPeriod);
+    EXPECT_FALSE(left->deletionCheckpointPending());
+    EXPECT_EQ(indexState(file, "brastovil").owedBits, 0);
+    const std::string bytes = fileAndLog(file);
+    EXPECT_EQ(bytes.find("brastovil"), std::string::npos);
+    EXPECT_EQ(bytes.find("trelvonic"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
 }
 
 TEST_F(SourceDeletionTest, DeletingByAppOrHost) {
@@ -685,6 +772,35 @@ TEST_F(SourceDeletionTest, ALogThatAReaderStillNeedsIsReportedAndEmptiedLater) {
     EXPECT_TRUE(store->checkpointAfterDeletion());
     EXPECT_FALSE(store->deletionCheckpointPending());
     EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
+}
+
+// Emptying the log waits for a reader that still uses it, but off the writer's turn: captures
+// are stored meanwhile, and the log is emptied once the reader is done.
+TEST_F(SourceDeletionTest, CapturesAreStoredWhileThePurgeWaitsForAReader) {
+    addSource("s1", "The drovantic capture goes.");
+    addSource("s2", "The kept capture stays.");
+    const auto file = tmp / "daxel.sqlite";
+    DatabaseConfiguration configuration;
+    configuration.readOnly = true;
+    Database reader(file.string(), Database::OpenMode::readOnly, configuration);
+    reader.execute("BEGIN");
+    EXPECT_EQ(reader.fetchInt64("SELECT COUNT(*) FROM source_records"), 2);
+    EXPECT_EQ(remove({"s1"}).sourcesDeleted, 1);
+    auto purge = std::async(std::launch::async, [&] { return store->checkpointAfterDeletion(); });
+    // The merge is done and settled once the record of the owed purge is clear; the purge then
+    // waits for the reader to leave the log.
+    for (int i = 0; i < 5000 && indexState(file, "drovantic").owedBits != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(indexState(file, "drovantic").owedBits, 0);
+    // A run of captures, so that some arrive while the purge is at the log.
+    for (int i = 0; i < 50; ++i) addSource("c" + std::to_string(i), "A capture while the purge waits.");
+    EXPECT_EQ(purge.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the purge gave up on the reader before the captures got the writer";
+    reader.execute("COMMIT");
+    EXPECT_TRUE(purge.get());
+    EXPECT_FALSE(store->deletionCheckpointPending());
+    EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), 51);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "DaxelStore/Search/FTSQuery.hpp"
 #include "StoreTestSupport.hpp"
 
 namespace daxel {
@@ -233,6 +234,88 @@ TEST_F(SourceRecordStoreTest, ActivityListing) {
         {"underscore is literal", {std::nullopt, std::nullopt, "_", std::nullopt, 10}, {"d"}},
     };
     for (const auto& c : cases) EXPECT_EQ(idsOf(store->activity(c.query)), c.ids) << c.name;
+}
+
+TEST_F(SourceRecordStoreTest, DateQuestionsListWhatThePlainOverlapStatementLists) {
+    // Two months of records: most seen once, some seen again hours, days or weeks later, a few
+    // with a sighting stamped before their capture, and runs of equal times.
+    constexpr double day = 86400, origin = 1.7e9;
+    uint64_t state = 42;
+    auto next = [&](uint64_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % bound;
+    };
+    std::vector<SourceRecord> records;
+    for (int i = 0; i < 400; ++i) {
+        SourceRecord r = makeSource("r" + std::to_string(i), "note " + std::to_string(i % 7) + " of the week",
+                                    origin + static_cast<double>(next(60 * 24)) * 3600);
+        const auto kind = next(100);
+        double span = kind < 70 ? 0 : kind < 90 ? static_cast<double>(next(24)) * 3600
+                                  : kind < 98 ? static_cast<double>(next(10)) * day
+                                              : static_cast<double>(next(50)) * day;
+        if (kind == 99) span = -3600;
+        r.lastSeenAt = r.capturedAt.adding(span);
+        if (i % 3 == 0) r.app = AppIdentity{"com.example.mail", "Mail", std::nullopt};
+        records.push_back(std::move(r));
+    }
+    insertAll(records);
+
+    auto dayAt = [&](int n) { return DateInterval{Date(origin + n * day), day - 0.001}; };
+    struct Case {
+        std::string name;
+        ActivityQuery query;
+    } cases[] = {
+        {"one day", {dayAt(17), std::nullopt, std::nullopt, std::nullopt, 50}},
+        {"the last day", {dayAt(59), std::nullopt, std::nullopt, std::nullopt, 50}},
+        {"a day before anything", {dayAt(-3), std::nullopt, std::nullopt, std::nullopt, 50}},
+        {"a day after everything was last seen", {dayAt(200), std::nullopt, std::nullopt, std::nullopt, 50}},
+        {"a week, a small limit", {DateInterval{Date(origin + 20 * day), 7 * day}, std::nullopt, std::nullopt, std::nullopt, 5}},
+        {"a month, every record", {DateInterval{Date(origin + 10 * day), 30 * day}, std::nullopt, std::nullopt, std::nullopt, 1000}},
+        {"one instant", {DateInterval{Date(origin + 30 * day + 7200), 0}, std::nullopt, std::nullopt, std::nullopt, 50}},
+        {"a day of one application",
+         {dayAt(33), std::set<std::string>{"com.example.mail"}, std::nullopt, std::nullopt, 50}},
+        {"a week before a sighting time",
+         {DateInterval{Date(origin + 40 * day), 7 * day}, std::nullopt, std::nullopt, Date(origin + 44 * day), 50}},
+        {"a fortnight with words", {DateInterval{Date(origin + 5 * day), 14 * day}, std::nullopt, "note 3", std::nullopt, 50}},
+    };
+    auto check = [&](const std::string& stage) {
+        for (const auto& c : cases) {
+            // The plain statement: every record whose sightings overlap the interval, latest first.
+            std::string sql = "SELECT s.id FROM source_records s WHERE s.last_seen_at >= ? AND s.captured_at <= ?";
+            StatementArguments args{c.query.within->start, c.query.within->end()};
+            if (c.query.appBundleIDs) {
+                sql += " AND s.app_bundle_id = ?";
+                args.emplace_back(*c.query.appBundleIDs->begin());
+            }
+            if (c.query.before) {
+                sql += " AND s.last_seen_at < ?";
+                args.emplace_back(*c.query.before);
+            }
+            if (c.query.text) {
+                sql += " AND s.seq IN (SELECT rowid FROM source_records_fts WHERE source_records_fts MATCH ?)";
+                args.emplace_back(*FTSQuery::allTerms(*c.query.text, true));
+            }
+            sql += " ORDER BY s.last_seen_at DESC, s.seq DESC LIMIT ?";
+            args.emplace_back(c.query.limit);
+            auto expected = store->read([&](Database& db) { return db.fetchTexts(sql, args); });
+            EXPECT_EQ(idsOf(store->activity(c.query)), expected) << stage << ": " << c.name;
+            const bool outside =
+                c.name.find("before anything") != std::string::npos || c.name.find("after everything") != std::string::npos;
+            EXPECT_EQ(expected.empty(), outside) << stage << ": " << c.name;
+        }
+    };
+    check("as captured");
+
+    // Later sightings stretch spans, deletions remove records.
+    for (int i = 0; i < 400; i += 9) {
+        SourceRecord again = records[static_cast<size_t>(i)];
+        again.lastSeenAt = again.lastSeenAt.adding(static_cast<double>(next(20)) * day + 60);
+        ASSERT_TRUE(store->insertSource(again).isDuplicate());
+    }
+    std::vector<TypedID<SourceRecord>> gone;
+    for (int i = 1; i < 400; i += 13) gone.push_back(records[static_cast<size_t>(i)].id);
+    store->deleteSources(gone);
+    check("after sightings and deletions");
 }
 
 TEST_F(SourceRecordStoreTest, AStoredValueWithoutACaseFailsTheRead) {

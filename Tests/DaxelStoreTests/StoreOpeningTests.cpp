@@ -10,6 +10,7 @@
 #include "DaxelCore/Support/DaxelPaths.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 #include "DaxelStore/Database/StoreSchema.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
 #include "StoreTestSupport.hpp"
 
 namespace daxel {
@@ -21,12 +22,14 @@ using testing::openFileStore;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kAllThree = {"v1_initial", "v2_conversations", "v3_voice"};
+const std::vector<std::string> kAll = {"v1_initial", "v2_conversations", "v3_voice", "v4_embedding_queue",
+                                       "v5_sighting_spans"};
 
 /// Builds a file that recorded only the first `count` migrations.
 void makePartlyMigratedFile(const fs::path& file, size_t count) {
     using Statements = const std::vector<std::string>& (*)();
-    const Statements lists[] = {&StoreSchema::v1Statements, &StoreSchema::v2Statements, &StoreSchema::v3Statements};
+    const Statements lists[] = {&StoreSchema::v1Statements, &StoreSchema::v2Statements, &StoreSchema::v3Statements,
+                                &StoreSchema::v4Statements, &StoreSchema::v5Statements};
     DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
     DatabaseMigrator partial;
     for (size_t i = 0; i < count; ++i) {
@@ -46,7 +49,7 @@ TEST(StoreOpening, FreshDataFolderIsCreatedPrivateAndMigrated) {
     EXPECT_EQ(modeOf(tmp / "a"), 0700u);
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    EXPECT_EQ(store->appliedMigrations(), kAll);
     EXPECT_FALSE(store->isReadOnly());
     EXPECT_EQ(store->location(), StoreLocation::file(file));
     // The write-ahead log and its shared memory exist while the store is open, and are private.
@@ -66,7 +69,7 @@ TEST(StoreOpening, ExistingFolderAndFileAreMadePrivateOnEveryWritableOpen) {
     EXPECT_EQ(modeOf(tmp.path()), 0700u);
     EXPECT_EQ(modeOf(file), 0600u);
     // Reopening a migrated file runs no schema statement again (a second CREATE TABLE would fail).
-    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    EXPECT_EQ(store->appliedMigrations(), kAll);
 }
 
 TEST(StoreOpening, ADatabaseOfANewerVersionIsRefusedBeforeAnythingIsWritten) {
@@ -88,7 +91,8 @@ TEST(StoreOpening, ADatabaseOfANewerVersionIsRefusedBeforeAnythingIsWritten) {
     // The file keeps exactly what the newer version recorded.
     DatabasePool pool(file.string(), DatabaseOpener::configuration(true));
     auto recorded = pool.read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
-    EXPECT_EQ(recorded, (std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice"}));
+    EXPECT_EQ(recorded, (std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice",
+                                                 "v4_embedding_queue", "v5_sighting_spans"}));
 }
 
 TEST(StoreOpening, APathThatCannotBeTheDatabaseIsNamedForWhatIsWrong) {
@@ -120,18 +124,47 @@ TEST(StoreOpening, APathThatCannotBeTheDatabaseIsNamedForWhatIsWrong) {
     ::chmod(locked.c_str(), 0700);
 }
 
+TEST(StoreOpening, AnEarlierFileIsMigratedWithItsRecordsIntact) {
+    TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+    makePartlyMigratedFile(file, 3);
+    {
+        DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
+        pool.write([](Database& db) {
+            for (int i = 0; i < 4; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>("s" + std::to_string(i));
+                r.capturedAt = Date(1000 * i);
+                r.lastSeenAt = Date(1000 * i + (i == 1 ? 5000 : 0));
+                r.app.name = "App";
+                r.text = "text " + std::to_string(i);
+                r.contentHash = "h" + std::to_string(i);
+                SourceRows::insert(r, db);
+            }
+        });
+    }
+    auto store = openFileStore(file);
+    EXPECT_EQ(store->appliedMigrations(), kAll);
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM source_records"); }), 4);
+    // The record seen again after its capture covers the later question through its span.
+    auto listed = store->activity({DateInterval{Date(3500), 100}, std::nullopt, std::nullopt, std::nullopt, 10});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id.rawValue, "s1");
+    EXPECT_EQ(store->itemsNeedingEmbedding("m", {SearchTargetKind::source}, 10).size(), 4u);
+}
+
 TEST(StoreOpening, ReadOnlyOpenRefusesAFileWithoutTheLastMigration) {
     TempFolder tmp;
     fs::path file = tmp / "daxel.sqlite";
     makePartlyMigratedFile(file, 2);
     DaxelError e = captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(file); });
     EXPECT_EQ(e, DaxelError::migrationFailed("The database at " + file.string() +
-                                             " has not been migrated to v3_voice; open it once with the app first."));
+                                             " has not been migrated to v5_sighting_spans; open it once with the app first."));
     EXPECT_EQ(std::string(e.what()), "Could not upgrade the local database: The database at " + file.string() +
-                                         " has not been migrated to v3_voice; open it once with the app first.");
+                                         " has not been migrated to v5_sighting_spans; open it once with the app first.");
     // A writable open applies the missing one; then the read-only open succeeds.
-    EXPECT_EQ(openFileStore(file)->appliedMigrations(), kAllThree);
-    EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->appliedMigrations(), kAllThree);
+    EXPECT_EQ(openFileStore(file)->appliedMigrations(), kAll);
+    EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->appliedMigrations(), kAll);
 }
 
 TEST(StoreOpening, ReadOnlyOpenRefusesAnEmptyOrForeignFile) {
@@ -185,7 +218,7 @@ TEST(StoreOpening, WritesOnAReadOnlyStoreAreRefused) {
 
 TEST(StoreOpening, ConstraintFailuresBecomeInvalidInput) {
     auto store = std::make_unique<SQLiteMemoryStore>(StoreLocation::inMemory(), false, nullptr);
-    EXPECT_EQ(store->appliedMigrations(), kAllThree);
+    EXPECT_EQ(store->appliedMigrations(), kAll);
     auto insert = [&] {
         store->write([](Database& db) {
             db.execute("INSERT INTO extraction_runs (id, started_at, extractor_version, source_count, status) "

@@ -39,18 +39,22 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
     EXPECT_EQ(ordinary.size(), 16u);
 
     // Every table in the file: the sixteen, the four full-text tables and their shadow tables,
-    // and the migration bookkeeping (SQLite's own internal tables aside).
+    // the embedding queue, the sighting spans with their shadow tables and the migration
+    // bookkeeping (SQLite's own internal tables aside).
     std::set<std::string> tables =
         names("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     std::set<std::string> expected = ordinary;
     expected.insert(ftsTables.begin(), ftsTables.end());
-    expected.insert("daxel_migrations");
+    expected.insert({"daxel_migrations", "embedding_queue", "embedding_queue_models", "source_records_spans",
+                     "source_records_spans_node", "source_records_spans_parent", "source_records_spans_rowid"});
     for (const auto& fts : ftsTables)
         for (const char* shadow : {"_data", "_idx", "_docsize", "_config"}) expected.insert(fts + shadow);
     expected.insert("nodes_fts_content");  // the one full-text table that keeps its own text
     EXPECT_EQ(tables, expected);
+    std::set<std::string> virtualTables = ftsTables;
+    virtualTables.insert("source_records_spans");
     EXPECT_EQ(names("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"),
-              ftsTables);
+              virtualTables);
 
     const std::set<std::string> indexes = {
         "source_records_captured_at", "source_records_last_seen", "source_records_app", "source_records_host",
@@ -60,6 +64,7 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
         "evidence_refs_source", "embeddings_model", "outbound_transmissions_time", "extraction_runs_started",
         "conversations_list", "chat_messages_conversation", "chat_message_sources_source",
         "authored_samples_written", "authored_samples_context", "authored_samples_app", "authored_samples_source",
+        "embedding_queue_order",
     };
     EXPECT_EQ(names("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), indexes);
 
@@ -67,6 +72,11 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
         "source_records_fts_ai", "source_records_fts_ad", "source_records_fts_au",
         "memories_fts_ai",       "memories_fts_ad",       "memories_fts_au",
         "chat_messages_fts_ai",  "chat_messages_fts_ad",  "chat_messages_fts_au",
+        "memories_queue_ai",     "memories_queue_ad",     "memories_queue_au",
+        "nodes_queue_ai",        "nodes_queue_ad",        "nodes_queue_au",
+        "source_records_queue_ai", "source_records_queue_ad", "source_records_queue_au",
+        "embeddings_queue_ai",   "embeddings_queue_ad",   "embeddings_queue_au",
+        "source_records_spans_ai", "source_records_spans_ad", "source_records_spans_au",
     };
     EXPECT_EQ(names("SELECT name FROM sqlite_master WHERE type = 'trigger'"), triggers);
 

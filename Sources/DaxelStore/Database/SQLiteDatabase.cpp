@@ -222,6 +222,7 @@ Database::Database(const std::string& path, OpenMode mode, const DatabaseConfigu
     sqlite3_extended_result_codes(db_, 1);
     try {
         sqlite3_busy_timeout(db_, configuration.busyTimeoutMilliseconds);
+        busyTimeoutMilliseconds_ = configuration.busyTimeoutMilliseconds;
         execute(configuration.foreignKeysEnabled ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
         if (configuration.readOnly) execute("PRAGMA query_only = ON");
         for (const auto& statement : configuration.setupStatements) executeScript(statement);
@@ -383,16 +384,32 @@ bool Database::tableExists(std::string_view name) {
                .value_or(0) != 0;
 }
 
-void Database::checkpoint(CheckpointMode mode) {
-    int m = SQLITE_CHECKPOINT_PASSIVE;
+namespace {
+
+int sqliteCheckpointMode(CheckpointMode mode) {
     switch (mode) {
-        case CheckpointMode::passive: m = SQLITE_CHECKPOINT_PASSIVE; break;
-        case CheckpointMode::full: m = SQLITE_CHECKPOINT_FULL; break;
-        case CheckpointMode::restart: m = SQLITE_CHECKPOINT_RESTART; break;
-        case CheckpointMode::truncate: m = SQLITE_CHECKPOINT_TRUNCATE; break;
+        case CheckpointMode::passive: return SQLITE_CHECKPOINT_PASSIVE;
+        case CheckpointMode::full: return SQLITE_CHECKPOINT_FULL;
+        case CheckpointMode::restart: return SQLITE_CHECKPOINT_RESTART;
+        case CheckpointMode::truncate: return SQLITE_CHECKPOINT_TRUNCATE;
     }
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, m, nullptr, nullptr);
+    return SQLITE_CHECKPOINT_PASSIVE;
+}
+
+}  // namespace
+
+void Database::checkpoint(CheckpointMode mode) {
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), nullptr, nullptr);
     if (rc != SQLITE_OK) fail(rc, "checkpoint");
+}
+
+bool Database::checkpointWithoutWaiting(CheckpointMode mode) {
+    sqlite3_busy_timeout(db_, 0);
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), nullptr, nullptr);
+    sqlite3_busy_timeout(db_, busyTimeoutMilliseconds_);
+    if ((rc & 0xff) == SQLITE_BUSY) return false;
+    if (rc != SQLITE_OK) fail(rc, "checkpoint");
+    return true;
 }
 
 void Database::setAutomaticCheckpoints(bool on) {

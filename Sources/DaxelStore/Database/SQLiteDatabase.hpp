@@ -227,6 +227,9 @@ public:
     bool tableExists(std::string_view name);
 
     void checkpoint(CheckpointMode mode);
+    /// The same checkpoint without the busy wait: false, having copied what it could, when a
+    /// reader or another connection kept it from finishing at once.
+    bool checkpointWithoutWaiting(CheckpointMode mode);
     /// Whether a commit that leaves the write-ahead log at SQLite's threshold (1,000 pages) or
     /// longer checkpoints it there and then, on this connection (the default), or leaves it for
     /// an explicit checkpoint. Read at each commit, so a change inside a transaction governs
@@ -264,6 +267,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string label_;
     bool readOnly_ = false;
+    int busyTimeoutMilliseconds_ = 0;
     uint64_t useCounter_ = 0;
     std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;
 };

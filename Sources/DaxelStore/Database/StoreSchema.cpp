@@ -345,6 +345,136 @@ const std::vector<std::string>& v3Statements() {
     return statements;
 }
 
+namespace {
+
+/// How one kind of target enters the embedding queue: its table, the columns its pending work
+/// is ordered by (newest first, then the tie-breakers) and which of its rows are eligible.
+struct QueuedKind {
+    const char* type;
+    const char* table;
+    const char* time;     ///< ordered descending
+    const char* seq;      ///< ordered descending; a constant where the kind breaks ties by id
+    const char* tieID;    ///< ordered ascending; a constant where the sequence breaks ties
+    const char* eligible; ///< a condition on the row, alias R
+};
+constexpr QueuedKind queuedKinds[] = {
+    {"memory", "memories", "updated_at", "R.seq", "''", "R.status = 'active'"},
+    {"node", "nodes", "updated_at", "0", "R.id", "1"},
+    {"source", "source_records", "last_seen_at", "R.seq", "''", "1"},
+};
+
+std::string withAlias(std::string text, const std::string& alias) {
+    for (size_t at = text.find("R."); at != std::string::npos; at = text.find("R.", at + alias.size()))
+        text.replace(at, 1, alias);
+    return text;
+}
+
+/// Adds row `alias` of the kind for every queued model matching `modelCondition` that has no
+/// vector for it; `from` joins the row's table when the alias is not a trigger's row.
+std::string queueInsert(const QueuedKind& k, const std::string& alias, const std::string& from,
+                        const std::string& modelCondition) {
+    const std::string a = alias + ".";
+    return "INSERT OR IGNORE INTO embedding_queue (model_id, target_type, target_id, sort_time, sort_seq, sort_id)\n"
+           "SELECT m.model_id, '" + std::string(k.type) + "', " + a + "id, " + a + k.time + ", " +
+           withAlias(k.seq, alias) + ", " + withAlias(k.tieID, alias) + "\nFROM embedding_queue_models m" + from +
+           "\nWHERE " + modelCondition + " AND " + withAlias(k.eligible, alias) +
+           " AND NOT EXISTS (SELECT 1 FROM embeddings e\n"
+           "  WHERE e.target_type = '" + k.type + "' AND e.target_id = " + a + "id AND e.model_id = m.model_id)";
+}
+
+std::string queueDelete(const QueuedKind& k, const std::string& alias) {
+    return "DELETE FROM embedding_queue WHERE target_type = '" + std::string(k.type) + "' AND target_id = " + alias +
+           ".id";
+}
+
+}  // namespace
+
+std::vector<std::string> embeddingQueueFill(const std::string& modelCondition) {
+    std::vector<std::string> out;
+    for (const auto& k : queuedKinds)
+        out.push_back(queueInsert(k, "t", std::string(" CROSS JOIN ") + k.table + " t", modelCondition));
+    return out;
+}
+
+const std::vector<std::string>& v4Statements() {
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> out = {
+            "CREATE TABLE embedding_queue_models (model_id TEXT PRIMARY KEY) WITHOUT ROWID",
+            // sort_time has no type, so it holds the target's time exactly as stored and
+            // compares as the target's column does.
+            R"(CREATE TABLE embedding_queue (
+  model_id TEXT NOT NULL,
+  target_type TEXT NOT NULL,
+  target_id TEXT NOT NULL,
+  sort_time NOT NULL,
+  sort_seq INTEGER NOT NULL,
+  sort_id TEXT NOT NULL,
+  PRIMARY KEY (model_id, target_type, target_id)
+) WITHOUT ROWID)",
+            "CREATE INDEX embedding_queue_order ON embedding_queue(model_id, target_type, sort_time DESC, sort_seq DESC, "
+            "sort_id)",
+        };
+        for (const auto& k : queuedKinds) {
+            const std::string t = k.table, name = t + "_queue";
+            const std::string add = queueInsert(k, "new", "", "1") + ";\n";
+            const std::string drop = queueDelete(k, "old") + ";\n";
+            std::string columns = std::string(k.time) + ", id";
+            if (std::string(k.seq) != "0") columns += ", seq";
+            if (std::string(k.eligible) != "1") columns += ", status";
+            out.push_back("CREATE TRIGGER " + name + "_ai AFTER INSERT ON " + t + " FOR EACH ROW BEGIN\n" + add + "END");
+            out.push_back("CREATE TRIGGER " + name + "_ad AFTER DELETE ON " + t + " FOR EACH ROW BEGIN\n" + drop + "END");
+            out.push_back("CREATE TRIGGER " + name + "_au AFTER UPDATE OF " + columns + " ON " + t +
+                          " FOR EACH ROW BEGIN\n" + drop + add + "END");
+        }
+        // A vector takes its target off the queue; a vector removed puts a target that still
+        // exists back on it.
+        const std::string taken =
+            "DELETE FROM embedding_queue WHERE model_id = new.model_id AND target_type = new.target_type AND "
+            "target_id = new.target_id;\n";
+        std::string returned;
+        for (const auto& k : queuedKinds)
+            returned += queueInsert(k, "t", std::string(" CROSS JOIN ") + k.table + " t",
+                                    "m.model_id = old.model_id AND old.target_type = '" + std::string(k.type) +
+                                        "' AND t.id = old.target_id") +
+                        ";\n";
+        out.push_back("CREATE TRIGGER embeddings_queue_ai AFTER INSERT ON embeddings FOR EACH ROW BEGIN\n" + taken + "END");
+        out.push_back("CREATE TRIGGER embeddings_queue_ad AFTER DELETE ON embeddings FOR EACH ROW BEGIN\n" + returned +
+                      "END");
+        out.push_back("CREATE TRIGGER embeddings_queue_au AFTER UPDATE OF target_type, target_id, model_id ON embeddings "
+                      "FOR EACH ROW BEGIN\n" + taken + returned + "END");
+        // Models that already have vectors are queued at once.
+        out.push_back("INSERT INTO embedding_queue_models (model_id) SELECT DISTINCT model_id FROM embeddings");
+        for (auto& fill : embeddingQueueFill("1")) out.push_back(std::move(fill));
+        return out;
+    }();
+    return statements;
+}
+
+const std::vector<std::string>& v5Statements() {
+    static const std::vector<std::string> statements = [] {
+        auto seconds = [](const std::string& column) { return "(julianday(" + column + ") - 2440587.5) * 86400.0"; };
+        auto add = [&](const std::string& r) {
+            return "INSERT INTO source_records_spans (id, first_seen, last_seen)\nSELECT " + r + ".seq, " +
+                   seconds(r + ".captured_at") + ", " + seconds(r + ".last_seen_at");
+        };
+        auto spanning = [](const std::string& r) {
+            return r + ".last_seen_at > " + r + ".captured_at AND julianday(" + r + ".captured_at) IS NOT NULL AND julianday(" +
+                   r + ".last_seen_at) IS NOT NULL";
+        };
+        const std::string drop = "DELETE FROM source_records_spans WHERE id = old.seq;\n";
+        return std::vector<std::string>{
+            "CREATE VIRTUAL TABLE source_records_spans USING rtree(id, first_seen, last_seen)",
+            "CREATE TRIGGER source_records_spans_ai AFTER INSERT ON source_records FOR EACH ROW WHEN " + spanning("new") +
+                " BEGIN\n" + add("new") + ";\nEND",
+            "CREATE TRIGGER source_records_spans_ad AFTER DELETE ON source_records FOR EACH ROW BEGIN\n" + drop + "END",
+            "CREATE TRIGGER source_records_spans_au AFTER UPDATE OF seq, captured_at, last_seen_at ON source_records "
+            "FOR EACH ROW BEGIN\n" + drop + add("new") + " WHERE " + spanning("new") + ";\nEND",
+            add("s") + " FROM source_records s WHERE " + spanning("s"),
+        };
+    }();
+    return statements;
+}
+
 const DatabaseMigrator& migrator() {
     static const DatabaseMigrator instance = [] {
         auto runAll = [](const std::vector<std::string>& (*statements)()) {
@@ -356,6 +486,8 @@ const DatabaseMigrator& migrator() {
         m.registerMigration(std::string(allMigrations[0]), runAll(&v1Statements));
         m.registerMigration(std::string(allMigrations[1]), runAll(&v2Statements));
         m.registerMigration(std::string(allMigrations[2]), runAll(&v3Statements));
+        m.registerMigration(std::string(allMigrations[3]), runAll(&v4Statements));
+        m.registerMigration(std::string(allMigrations[4]), runAll(&v5Statements));
         return m;
     }();
     return instance;

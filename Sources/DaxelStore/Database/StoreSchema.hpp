@@ -1,5 +1,5 @@
 #pragma once
-// The file format of the memory database: the statements of the three migrations, the list of
+// The file format of the memory database: the statements of the migrations, the list of
 // data tables and the migrator that applies them.
 
 #include <array>
@@ -12,15 +12,18 @@
 namespace daxel {
 
 namespace DaxelStoreModule {
-/// The identifier of the latest migration: written into export manifests and required by a
-/// read-only open.
-inline constexpr std::string_view schemaVersion = "v3_voice";
+/// The identifier of the latest migration: required by a read-only open.
+inline constexpr std::string_view schemaVersion = "v5_sighting_spans";
+/// The latest migration that changed the exported tables, written into export manifests: an
+/// export of this version stays readable by versions that know only that one.
+inline constexpr std::string_view recordsVersion = "v3_voice";
 }  // namespace DaxelStoreModule
 
 namespace StoreSchema {
 
 /// The migration identifiers in registration order.
-inline constexpr std::array<std::string_view, 3> allMigrations = {"v1_initial", "v2_conversations", "v3_voice"};
+inline constexpr std::array<std::string_view, 5> allMigrations = {"v1_initial", "v2_conversations", "v3_voice",
+                                                                  "v4_embedding_queue", "v5_sighting_spans"};
 
 /// The sixteen ordinary tables, in dependency order (deletions run in reverse).
 inline constexpr std::array<std::string_view, 16> dataTables = {
@@ -38,8 +41,22 @@ const std::vector<std::string>& operations();
 const std::vector<std::string>& v1Statements();
 const std::vector<std::string>& v2Statements();
 const std::vector<std::string>& v3Statements();
+/// The embedding queue: every target that lacks a vector for a model the store has started to
+/// embed with, kept in step by triggers on the target tables and on `embeddings`, ordered the
+/// way the pending work is served.
+const std::vector<std::string>& v4Statements();
+/// The sighting spans: an interval index over the records seen again after their capture, from
+/// the capture to the last sighting in Unix seconds, kept by triggers on `source_records`. A
+/// date question finds the records whose span covers its end through it instead of walking
+/// every newer record; the index's coordinates are rounded outwards, so it may name a few
+/// records more, never fewer.
+const std::vector<std::string>& v5Statements();
 
-/// A migrator with the three migrations registered in order.
+/// Adds to the queue every target that lacks a vector for a queued model; `modelCondition` is
+/// a condition on the queued models (alias m), e.g. "m.model_id = ?" or "1".
+std::vector<std::string> embeddingQueueFill(const std::string& modelCondition);
+
+/// A migrator with the migrations registered in order.
 const DatabaseMigrator& migrator();
 
 }  // namespace StoreSchema

@@ -2,6 +2,7 @@
 
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
 
 namespace daxel::EmbeddingTexts {
@@ -35,31 +36,59 @@ std::optional<std::string> currentText(const SearchTarget& target, Database& db)
     return std::nullopt;
 }
 
+bool isQueued(const std::string& modelID, Database& db) {
+    return db.fetchInt64("SELECT 1 FROM embedding_queue_models WHERE model_id = ?", {modelID}).has_value();
+}
+
+void startQueue(const std::string& modelID, Database& db) {
+    if (modelID.empty() || isQueued(modelID, db)) return;
+    db.execute("INSERT INTO embedding_queue_models (model_id) VALUES (?)", {modelID});
+    for (const auto& fill : StoreSchema::embeddingQueueFill("m.model_id = ?")) db.execute(fill, {modelID});
+}
+
+void stopQueue(const std::string& modelID, Database& db) {
+    db.execute("DELETE FROM embedding_queue WHERE model_id = ?", {modelID});
+    db.execute("DELETE FROM embedding_queue_models WHERE model_id = ?", {modelID});
+}
+
 std::vector<EmbeddingWorkItem> pending(SearchTargetKind kind, const std::string& modelID, int64_t limit, Database& db) {
+    // A queued model reads the head of its queue, which holds exactly the targets the scan
+    // below would find, in the same order; the scan serves models not queued yet.
+    const bool queued = isQueued(modelID, db);
+    const std::string type = std::string(enumText(kind));
+    auto from = [&](const char* table) {
+        return queued ? std::string(" FROM embedding_queue q CROSS JOIN ") + table +
+                            " t ON t.id = q.target_id WHERE q.model_id = ? AND q.target_type = '" + type + "'"
+                      : std::string(" FROM ") + table + " t WHERE ";
+    };
     // Equal times fall back to the newest row (the identifier for nodes), so a limit always
     // cuts the same way.
     const std::string condition =
         "NOT EXISTS (SELECT 1 FROM embeddings e\n"
-        "            WHERE e.target_type = '" + std::string(enumText(kind)) +
-        "' AND e.target_id = t.id AND e.model_id = ?)";
+        "            WHERE e.target_type = '" + type + "' AND e.target_id = t.id AND e.model_id = ?)";
+    const std::string queueOrder = " ORDER BY q.sort_time DESC, q.sort_seq DESC, q.sort_id LIMIT ?";
     const StatementArguments args{modelID, limit};
     switch (kind) {
         case SearchTargetKind::memory:
-            return db.fetchAll("SELECT t.id, t.statement FROM memories t WHERE t.status = 'active' AND " + condition +
-                                   " ORDER BY t.updated_at DESC, t.seq DESC LIMIT ?",
+            return db.fetchAll("SELECT t.id, t.statement" + from("memories") +
+                                   (queued ? queueOrder
+                                           : "t.status = 'active' AND " + condition +
+                                                 " ORDER BY t.updated_at DESC, t.seq DESC LIMIT ?"),
                                args, [](const Row& r) {
                                    return item(SearchTarget::memory(TypedID<Memory>(r.text(0))), r.text(1));
                                });
         case SearchTargetKind::node: {
-            auto ids = db.fetchTexts("SELECT t.id FROM nodes t WHERE " + condition + " ORDER BY t.updated_at DESC, t.id LIMIT ?",
-                                     args);
+            auto ids = db.fetchTexts(
+                "SELECT t.id" + from("nodes") +
+                    (queued ? queueOrder : condition + " ORDER BY t.updated_at DESC, t.id LIMIT ?"),
+                args);
             std::vector<EmbeddingWorkItem> out;
             for (const auto& n : NodeRows::fetch(ids, db)) out.push_back(item(SearchTarget::node(n.id), nodeText(n)));
             return out;
         }
         case SearchTargetKind::source:
-            return db.fetchAll("SELECT t.id, t.window_title, t.text FROM source_records t WHERE " + condition +
-                                   " ORDER BY t.last_seen_at DESC, t.seq DESC LIMIT ?",
+            return db.fetchAll("SELECT t.id, t.window_title, t.text" + from("source_records") +
+                                   (queued ? queueOrder : condition + " ORDER BY t.last_seen_at DESC, t.seq DESC LIMIT ?"),
                                args, [](const Row& r) {
                                    return item(SearchTarget::source(TypedID<SourceRecord>(r.text(0))),
                                                sourceText(r.optionalText(1), r.textView(2)));

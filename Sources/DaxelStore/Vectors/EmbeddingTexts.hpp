@@ -23,7 +23,16 @@ std::string sourceText(const std::optional<std::string>& windowTitle, std::strin
 std::optional<std::string> currentText(const SearchTarget& target, Database& db);
 
 /// Up to `limit` targets of one kind without a row for the model: active memories and nodes by
-/// latest update, sources by latest sighting.
+/// latest update, sources by latest sighting. Read from the model's queue once it has one, so a
+/// batch costs the same however many targets are embedded already.
 std::vector<EmbeddingWorkItem> pending(SearchTargetKind kind, const std::string& modelID, int64_t limit, Database& db);
+
+/// True when the model has an embedding queue.
+bool isQueued(const std::string& modelID, Database& db);
+/// Gives the model a queue holding every target that lacks a vector for it (inside a write;
+/// nothing when it has one already or the id is empty).
+void startQueue(const std::string& modelID, Database& db);
+/// Drops the model's queue (inside a write).
+void stopQueue(const std::string& modelID, Database& db);
 
 }  // namespace daxel::EmbeddingTexts

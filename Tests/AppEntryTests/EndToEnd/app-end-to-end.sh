@@ -13,7 +13,11 @@
 #      "Launch failed: " and shows the alert (a screenshot is kept in the test-output folder);
 #   5. run as an unprivileged user (setpriv) on a data folder it cannot write, it neither hands
 #      over to nobody nor ends quietly: it logs the lock it could not open and shows the alert
-#      naming the folder (a screenshot is kept).
+#      naming the folder (a screenshot is kept);
+#   6. without an account service: with a session bus that answers nothing it still starts, logs
+#      that the tray, notifications and the accessibility bus are off and when its window was
+#      shown, and SIGTERM ends it with 0.
+# Every start logs when its first window was shown.
 #   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR [FAKE-ACCOUNT]
 set -euo pipefail
 app="$1" fixture="$2" seed="$3" screenshot="$4" out="$5" account="${6:-}"
@@ -84,6 +88,7 @@ fi
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance ended"
 [ "$(instances)" -eq 1 ] || fail "a second instance kept running"
 
+grep -Eq 'Window ".*" shown, [0-9]+ ms after launch\.' "$work/app.log" || fail "the shown window was not logged"
 kill -TERM "$app_pid"
 status=0
 wait "$app_pid" || status=$?
@@ -98,6 +103,17 @@ if [ -n "$account" ]; then
   echo "app-end-to-end: all steps passed"
   exit 0
 fi
+
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus-here" "$app" >"$work/app-no-bus.log" 2>&1 &
+nobus_pid=$!
+eventually 600 grep -Eq 'Window ".*" shown, [0-9]+ ms after launch\.' "$work/app-no-bus.log" ||
+  fail "without a session bus the program did not show its window"
+grep -q "No session bus: the tray, notifications and the accessibility bus are off." "$work/app-no-bus.log" ||
+  fail "without a session bus the program did not say what is off"
+kill -TERM "$nobus_pid"
+status=0
+wait "$nobus_pid" || status=$?
+[ "$status" -eq 0 ] || fail "without a session bus the program ended with $status"
 
 touch "$work/not-a-folder"
 CORVANELLE_DAXEL_DATA_DIR="$work/not-a-folder" "$app" >"$work/app-failed.log" 2>&1 &

@@ -162,6 +162,9 @@ struct AtspiAccessibility::State : std::enable_shared_from_this<AtspiAccessibili
     std::unique_ptr<GLibLoopThread> thread;
     std::atomic<int> defaultTimeoutMs{linux_desktop::defaultTimeoutMs};
     std::atomic<int> originX{0}, originY{0};
+    /// False when libatspi found no accessibility bus (no session bus to ask for it): none of
+    /// its calls may run then, they would end the process.
+    std::atomic<bool> busAvailable{true};
 
     // Touched on the accessibility thread only.
     std::map<std::string, int32_t> pidByBus;
@@ -175,6 +178,7 @@ struct AtspiAccessibility::State : std::enable_shared_from_this<AtspiAccessibili
     std::vector<std::weak_ptr<class AtspiObserver>> observers;  // guarded by mutex
 
     ElementHandle wrap(AtspiAccessible* adopted, Kind kind, int32_t pid, int timeoutMs) {
+        if (!busAvailable) return nullptr;
         return std::make_shared<AtspiReference>(weak_from_this(), adopted, kind, pid, timeoutMs);
     }
 
@@ -318,6 +322,7 @@ private:
 };
 
 void AtspiAccessibility::State::attachObserver() {
+    if (!busAvailable) return;
     if (attachedObservers++ > 0 || !listener) return;
     for (const char* type : observedEventTypes) atspi_event_listener_register(listener, type, nullptr);
 }
@@ -1008,7 +1013,11 @@ std::shared_ptr<AtspiAccessibility::State> startState() {
     AtspiAccessibility::State* raw = state.get();
     state->thread = std::make_unique<GLibLoopThread>([raw] {
         accessibilityContext = g_main_context_get_thread_default();
-        atspi_init();
+        // 0 started, 1 already started; anything else left libatspi without a bus.
+        if (atspi_init() > 1) {
+            raw->busAvailable = false;
+            return;
+        }
         atspi_set_main_context(g_main_context_get_thread_default());
         raw->focusListener = atspi_event_listener_new(
             [](AtspiEvent* event, void* data) {
@@ -1024,6 +1033,8 @@ std::shared_ptr<AtspiAccessibility::State> startState() {
             },
             raw, nullptr);
     });
+    // Whether there is a bus is known before the first request.
+    state->thread->call([] { return 0; });
     return state;
 }
 
@@ -1076,6 +1087,7 @@ ElementHandle AtspiAccessibility::systemWideElement() {
 ElementHandle AtspiAccessibility::applicationElement(int32_t processID) {
     auto state = state_;
     const int timeout = state->defaultTimeoutMs.load();
+    if (!state->busAvailable) return nullptr;
     if (processID <= 0 || processID == static_cast<int32_t>(::getpid()))
         return state->wrap(nullptr, Kind::application, processID, timeout);
     AtspiAccessible* found = state->thread->call([state, processID, timeout]() -> AtspiAccessible* {

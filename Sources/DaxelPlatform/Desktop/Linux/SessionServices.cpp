@@ -161,6 +161,13 @@ SessionServices::~SessionServices() {
     impl_->thread->stop([raw] { raw->stop(); });
 }
 
+bool SessionServices::sessionBusReachable() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return false;
+    g_object_unref(bus);
+    return true;
+}
+
 bool SessionServices::isAccessibilityEnabled() {
     GDBusConnection* bus = impl_->session;
     if (!bus) return false;

@@ -21,6 +21,9 @@ public:
     explicit SessionServices(Callbacks callbacks);
     ~SessionServices();
 
+    /// A session bus answers (the tray, notifications and the accessibility bus need one).
+    static bool sessionBusReachable();
+
     /// The accessibility bus answers and its status reports assistive technologies enabled.
     bool isAccessibilityEnabled();
     /// Switches the session's assistive technologies on.

@@ -1,0 +1,170 @@
+// The embedding backfill over stores of 10,000 and 100,000 captured records (1,000,000 with
+// DAXEL_BENCH_FULL=1): the time to read the next batch of four pending sources with 0, 10%, 50%
+// and 90% of them embedded, from the store's queue and, beside it in the same run, from the scan
+// of the target table that skips every embedded row; and the items per second of a whole
+// backfill (reads, stand-in vectors, writes) over its first and last 2,000 items.
+//
+// Each size's store is built once per run; every embedded share is reached on a fresh copy.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchmarkSupport.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+
+namespace {
+
+using namespace daxel;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kBatch = 4;
+const std::string kModel = "bench-model";
+
+std::unique_ptr<SQLiteMemoryStore> openStore(const fs::path& file) {
+    return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, std::make_shared<SystemWallClock>());
+}
+
+/// The template store of `sources` records with Zipf-worded texts, built once per size.
+fs::path templateFile(int64_t sources) {
+    static std::map<int64_t, fs::path> built;
+    if (auto it = built.find(sources); it != built.end()) return it->second;
+    const fs::path path =
+        bench::temporaryFolder("daxel-backfill-bench-") / ("template-" + std::to_string(sources) + ".sqlite");
+    bench::builtDatabase(path, "backfill-" + std::to_string(sources), [&](const fs::path& file) {
+        auto store = openStore(file);
+        const auto words = bench::syllableWords();
+        std::mt19937_64 rng(11);
+        std::vector<double> weights;
+        for (size_t i = 0; i < words.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
+        std::discrete_distribution<size_t> zipf(weights.begin(), weights.end());
+        for (int64_t start = 0; start < sources; start += 10000)
+            store->write([&](Database& db) {
+                for (int64_t i = start; i < std::min(sources, start + 10000); ++i) {
+                    SourceRecord r;
+                    r.id = TypedID<SourceRecord>("src-" + std::to_string(i));
+                    r.capturedAt = r.lastSeenAt = Date(700000000.0 + static_cast<double>(i));
+                    r.app = AppIdentity{"com.example.mail", "Mail", std::nullopt};
+                    r.windowTitle = "Inbox " + std::to_string(i % 300);
+                    for (int w = 0; w < 60; ++w) r.text += words[zipf(rng)] + " ";
+                    r.contentHash = "hash-" + r.id.rawValue;
+                    SourceRows::insert(r, db);
+                }
+            });
+    });
+    built[sources] = path;
+    return path;
+}
+
+fs::path freshCopy(int64_t sources, const std::string& name) {
+    const fs::path folder = bench::temporaryFolder("daxel-backfill-bench-") / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(templateFile(sources), folder / "daxel.sqlite");
+    return folder / "daxel.sqlite";
+}
+
+/// Stores a stand-in vector for every item.
+void embed(SQLiteMemoryStore& store, const std::vector<EmbeddingWorkItem>& items) {
+    std::vector<EmbeddingRecord> records;
+    records.reserve(items.size());
+    for (const auto& item : items)
+        records.push_back(EmbeddingRecord{item.target, kModel, {1.0f, 0.5f, 0.25f}, item.contentHash, Date(800000000)});
+    store.upsertEmbeddings(records);
+}
+
+/// Embeds the first `count` pending sources in large batches, so the shares are reached fast.
+void embedFirst(SQLiteMemoryStore& store, int64_t count) {
+    for (int64_t done = 0; done < count;) {
+        auto items =
+            store.itemsNeedingEmbedding(kModel, {SearchTargetKind::source}, std::min<int64_t>(2000, count - done));
+        if (items.empty()) break;
+        done += static_cast<int64_t>(items.size());
+        embed(store, items);
+    }
+}
+
+/// The scan of the target table that skips every embedded row: the reference.
+std::vector<std::string> scannedBatch(SQLiteMemoryStore& store) {
+    return store.read([](Database& db) {
+        return db.fetchTexts(
+            "SELECT t.id FROM source_records t WHERE NOT EXISTS (SELECT 1 FROM embeddings e\n"
+            "            WHERE e.target_type = 'source' AND e.target_id = t.id AND e.model_id = ?)"
+            " ORDER BY t.last_seen_at DESC, t.seq DESC LIMIT ?",
+            {kModel, kBatch});
+    });
+}
+
+// Arguments: sources, embedded per mille, 1 for the store's queue or 0 for the scan.
+void BM_BatchRead(benchmark::State& state) {
+    const int64_t sources = state.range(0);
+    const int64_t embedded = sources * state.range(1) / 1000;
+    const bool queue = state.range(2) == 1;
+    auto store = openStore(freshCopy(sources, "batch-read"));
+    // The queue starts with the first stored vector; the scan reads the same file.
+    embedFirst(*store, std::max<int64_t>(embedded, 1));
+    for (auto _ : state) {
+        if (queue)
+            benchmark::DoNotOptimize(store->itemsNeedingEmbedding(kModel, {SearchTargetKind::source}, kBatch));
+        else
+            benchmark::DoNotOptimize(scannedBatch(*store));
+    }
+    state.counters["embedded"] = static_cast<double>(embedded);
+    state.SetLabel(queue ? "queue" : "scan (reference)");
+}
+
+// A whole backfill in batches of four: items per second over the first and the last 2,000
+// items, and the time of the first write, which fills the queue.
+void BM_Backfill(benchmark::State& state) {
+    const int64_t sources = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = openStore(freshCopy(sources, "backfill"));
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        Clock::time_point firstWindowEnd{}, lastWindowStart{};
+        double firstWriteSeconds = 0;
+        int64_t done = 0;
+        while (true) {
+            auto items = store->itemsNeedingEmbedding(kModel, {SearchTargetKind::source}, kBatch);
+            if (items.empty()) break;
+            const auto before = Clock::now();
+            embed(*store, items);
+            if (done == 0) firstWriteSeconds = std::chrono::duration<double>(Clock::now() - before).count();
+            done += static_cast<int64_t>(items.size());
+            if (done >= 2000 && firstWindowEnd == Clock::time_point{}) firstWindowEnd = Clock::now();
+            if (done >= sources - 2000 && lastWindowStart == Clock::time_point{}) lastWindowStart = Clock::now();
+        }
+        const auto end = Clock::now();
+        state.counters["items"] = static_cast<double>(done);
+        state.counters["first_write_ms"] = firstWriteSeconds * 1e3;
+        state.counters["start_items_per_s"] = 2000 / std::chrono::duration<double>(firstWindowEnd - start).count();
+        state.counters["end_items_per_s"] = 2000 / std::chrono::duration<double>(end - lastWindowStart).count();
+    }
+}
+
+void batchReadArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t n : bench::storeSizes())
+        for (int64_t share : {0, 100, 500, 900})
+            for (int64_t queue : {1, 0}) b->Args({n, share, queue});
+}
+
+void backfillArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t n : bench::storeSizes()) b->Args({n});
+}
+
+}  // namespace
+
+BENCHMARK(BM_BatchRead)->Apply(batchReadArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Backfill)->Apply(backfillArguments)->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK_MAIN();
