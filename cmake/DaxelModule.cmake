@@ -148,6 +148,18 @@ function(daxel_write_batches target)
   target_sources(${target} PRIVATE ${batches})
 endfunction()
 
+# A test program finds Tests/Fixtures/ through one small unit of its own (DAXEL_FIXTURES_DIR): only
+# that unit holds the checkout's absolute path, so every other unit compiles the same in any
+# checkout and the compiler cache serves it from another folder.
+function(daxel_use_fixtures target)
+  set(unit "${PROJECT_SOURCE_DIR}/Tests/Support/FixturesDirectory.cpp")
+  target_sources(${target} PRIVATE "${unit}")
+  set_source_files_properties("${unit}" PROPERTIES
+    COMPILE_DEFINITIONS "DAXEL_FIXTURES_PATH=\"${PROJECT_SOURCE_DIR}/Tests/Fixtures\"")
+  target_compile_options(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/Tests/Support/FixturesDirectory.hpp>")
+endfunction()
+
 # ROOT is the folder holding Sources/<Module>/ (the project root unless given, TegloAudio for the
 # speech toolkit). A module with no sources yet is an interface library, so the modules above it
 # can already name it.
@@ -183,8 +195,7 @@ function(daxel_module name)
       target_compile_options(${name}Tests PRIVATE ${DAXEL_WARNINGS})
       target_include_directories(${name}Tests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
       target_link_libraries(${name}Tests PRIVATE ${name} ${M_TEST_LIBS} GTest::gmock GTest::gtest_main)
-      target_compile_definitions(${name}Tests PRIVATE
-        DAXEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/Tests/Fixtures")
+      daxel_use_fixtures(${name}Tests)
       gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${DAXEL_DISCOVERY_TIMEOUT}
         PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1" ${DAXEL_COMPUTING_TEST_PROPERTIES})
     endif()

@@ -1,6 +1,7 @@
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -38,6 +39,26 @@ protected:
         return f;
     }
 };
+
+TEST_F(ChatViewModelTest, aFailingExampleReadKeepsTheOthersAndTheLoadStillEnds) {
+    world.addPerson("Ann");
+    // The commitments' table goes away under the store, so that one of the four reads throws.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((world.folder.path() / "memory.sqlite").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int dropped = sqlite3_exec(db, "DROP TABLE memories", nullptr, nullptr, &error);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(dropped, SQLITE_OK);
+    MemoryQuery probe;
+    probe.limit = 10;
+    EXPECT_ANY_THROW(world.store->memories(probe));
+
+    auto c = chat();
+    load(*c);
+    EXPECT_NE(std::find(c->examples()->begin(), c->examples()->end(), "What\u2019s the latest with Ann?"),
+              c->examples()->end());
+}
 
 TEST_F(ChatViewModelTest, anUnboundChatLoadsOnlyModelsAndExamplesAndScrollsWithoutLoadingFlag) {
     world.addPerson("Ann");
