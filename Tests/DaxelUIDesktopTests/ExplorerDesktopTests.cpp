@@ -18,9 +18,11 @@
 #include "DesktopTestSupport.hpp"
 #include "Fixtures/app/MemorySeeds.hpp"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,17 @@ struct ExplorerDesktopBench : test::FixtureStore {
         controller = std::make_shared<MainWindowController>(scene, activation, defaults);
         menu = std::make_unique<MainMenuController>(controller, [] {});
         menu->install();
+    }
+    ~ExplorerDesktopBench() {
+        // The window's items (and the images their menus hold) go before the application does.
+        menu.reset();
+        controller.reset();
+        scene.reset();
+        // Textures are let go a turn after their images, so a few turns.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
     }
     QQuickWindow& window() { return *controller->window(); }
     QQuickItem* item(const QString& name) { return test::findItem(window().contentItem(), name); }
@@ -149,6 +162,14 @@ TEST(ExplorerUnderOpenbox, memoryAndActivityFollowThePointerFromEntityToExclusio
     ASSERT_TRUE(b.click(pointer, "excludeMenuButton"));
     ASSERT_TRUE(b.click(pointer, "excludeAppItem"));
     ASSERT_TRUE(test::waitFor([&] { return pane->property("exclusion").toString() == "app"; }));
+    // The menu has closed and the dialog finished opening before the picture.
+    auto* dialog = b.window().findChild<QObject*>("excludeDialog");
+    auto* menu = b.window().findChild<QObject*>("excludeMenu");
+    ASSERT_TRUE(dialog && menu);
+    ASSERT_TRUE(test::waitFor([&] { return dialog->property("opened").toBool() && !menu->property("visible").toBool(); }));
+    QSignalSpy swapped(&b.window(), &QQuickWindow::frameSwapped);
+    b.window().update();
+    ASSERT_TRUE(swapped.wait(5000));
     test::saveScreen("explorer-desktop-7-exclude-app");
     ASSERT_TRUE(b.click(pointer, "excludeCancel"));
     ASSERT_TRUE(test::waitFor([&] { return pane->property("exclusion").toString().isEmpty(); }));

@@ -53,7 +53,7 @@ std::string layerHelp(MemoryLayer layer) {
     return "A conclusion drawn across several facts. Treat with more caution.";
 }
 
-std::string allOptionsLabel(std::string_view title) { return "All " + lowercased(title) + "s"; }
+std::string allOptionsLabel(std::string_view title) { return "All " + Text::lowercased(title) + "s"; }
 
 std::vector<std::string> memoryRowFacts(const Memory& memory) {
     std::vector<std::string> facts{memoryKindLabel(memory.kind), DisplayText::confidence(memory.confidence)};
@@ -67,9 +67,9 @@ std::optional<std::string> relationLabel(const GraphNeighborhood& neighborhood, 
     if (node == focus) return std::nullopt;
     for (const Edge& edge : neighborhood.edges) {
         if ((edge.from == focus && edge.to == node) || (edge.to == focus && edge.from == node)) {
-            std::string words = edge.kind.rawValue;
+            std::string words = edge.kind.rawValue();
             std::replace(words.begin(), words.end(), '_', ' ');
-            return lowercased(words);
+            return Text::lowercased(words);
         }
     }
     return std::nullopt;

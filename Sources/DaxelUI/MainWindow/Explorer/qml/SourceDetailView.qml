@@ -83,6 +83,9 @@ ScrollView {
                     y: excludeButton.height
                     MenuItem {
                         objectName: "excludeAppItem"
+                        // Neither checkable nor a submenu: no indicator or arrow images.
+                        indicator: null
+                        arrow: null
                         contentItem: Text {
                             text: pane.record.excludeApp || ""
                             textFormat: Text.PlainText
@@ -95,6 +98,8 @@ ScrollView {
                     }
                     MenuItem {
                         objectName: "excludeSiteItem"
+                        indicator: null
+                        arrow: null
                         contentItem: Text {
                             text: pane.record.excludeSite || ""
                             textFormat: Text.PlainText
