@@ -1607,3 +1607,78 @@ TEST(ActivitySectionView, hoveringARowShowsItsHoverFill) {
     EXPECT_NEAR(fill->property("color").value<QColor>().alphaF(), 0.1, 0.01);
     b.savePicture("activity-row-hover.png");
 }
+
+TEST(MemorySectionView, anEntityIsRenamedFromItsEditMenuAndDeletedAfterItsNamedConfirmation) {
+    ExplorerWindowBench b;
+    b.show(D::entity(TypedID<Node>("ent-tide")));
+    ASSERT_NE(b.memory(), nullptr);
+    ASSERT_EQ(b.text("entityName"), "Tidewater");
+
+    // "Rename…" opens the field filled with the current name; blanks or the same name change nothing.
+    struct Case { const char* typed; const char* stored; };
+    for (const Case& c : {Case{"   ", "Tidewater"}, Case{"Tidewater", "Tidewater"}, Case{"  Tidewater Co.  ", "Tidewater Co."}}) {
+        b.click("entityEditMenu");
+        b.click("renameItem");
+        auto* field = b.item("renameField");
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(field->property("text").toString(), b.sqlite->node(TypedID<Node>("ent-tide"))->name.c_str());
+        field->forceActiveFocus();
+        QTest::keyClick(&b.window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char ch : std::string(c.typed)) QTest::keyClick(&b.window(), ch);
+        QTest::keyClick(&b.window(), Qt::Key_Return);
+        b.settle();
+        EXPECT_FALSE(b.visible("renameField")) << c.typed;
+        EXPECT_EQ(b.sqlite->node(TypedID<Node>("ent-tide"))->name, c.stored) << c.typed;
+    }
+    EXPECT_EQ(b.text("entityName"), "Tidewater Co.");
+    EXPECT_EQ(b.memory()->banner()["message"], "Renamed.");
+
+    // "Delete Entity…": the dialog names the entity as stored; dismissing keeps it, confirming removes it.
+    b.click("entityEditMenu");
+    b.click("deleteEntityItem");
+    auto* dialog = b.popup("deleteEntityDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(b.text("deleteEntityTitle"), "Delete Tidewater Co.?");
+    b.savePicture("memory-entity-delete-dialog.png");
+    QTest::keyClick(&b.window(), Qt::Key_Escape);
+    b.settle();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(b.sqlite->node(TypedID<Node>("ent-tide")).has_value());
+    b.click("entityEditMenu");
+    b.click("deleteEntityItem");
+    b.click("deleteEntityConfirm");
+    EXPECT_FALSE(b.sqlite->node(TypedID<Node>("ent-tide")).has_value());
+    EXPECT_FALSE(b.ids(b.memory()->list()["rows"].toList()).contains("ent-tide"));
+    EXPECT_TRUE(b.visible("detailPlaceholder"));
+}
+
+TEST(MemorySectionView, aDeletedNewerVersionAndEvidenceThatFailsToLoadAreSaid) {
+    ExplorerWindowBench b;
+    // Its replacement is gone, a reference the store itself would not keep.
+    auto dangle = [](Memory& m) {
+        if (m.id.rawValue == "mem-c1") m.supersededBy = TypedID<Memory>("mem-gone");
+    };
+    b.probed->editFetchedMemory = [=](std::optional<Memory>& m) {
+        if (m) dangle(*m);
+    };
+    b.probed->editListedMemories = [=](std::vector<Memory>& list) {
+        for (auto& m : list) dangle(m);
+    };
+    b.show(D::memory(TypedID<Memory>("mem-c1")));
+    ASSERT_NE(b.memory(), nullptr);
+    ASSERT_EQ(b.text("inspectorStatement"), "The deck is due in January.");
+    EXPECT_TRUE(b.visible("supersedeChain"));
+    EXPECT_TRUE(b.visible("chainDeleted"));
+    EXPECT_EQ(b.text("chainDeleted"), "The newer version was deleted.");
+    EXPECT_FALSE(b.visible("chainRow_mem-c2"));
+    b.savePicture("memory-inspector-newer-deleted.png");
+
+    // The captures behind a memory cannot be read: its cards never come, it keeps saying so.
+    b.probed->fail("sources");
+    b.show(D::memory(TypedID<Memory>("mem-c3")));
+    EXPECT_EQ(*b.scene->memory().selectedMemoryID(), TypedID<Memory>("mem-c3"));
+    EXPECT_EQ(b.text("evidenceNote"), "Loading evidence…");
+    EXPECT_FALSE(b.visible("evidenceCard_0"));
+}
