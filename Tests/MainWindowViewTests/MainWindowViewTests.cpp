@@ -1682,3 +1682,33 @@ TEST(MemorySectionView, aDeletedNewerVersionAndEvidenceThatFailsToLoadAreSaid) {
     EXPECT_EQ(b.text("evidenceNote"), "Loading evidence…");
     EXPECT_FALSE(b.visible("evidenceCard_0"));
 }
+
+TEST(ActivitySectionView, anApplicationNamedWithMarkupIsChosenAndShownAsWritten) {
+    ExplorerWindowBench b(true, [](SQLiteMemoryStore& store) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>("src-markup");
+        r.kind = SourceKind::windowText;
+        r.capturedAt = r.lastSeenAt = seeds::seededNow().adding(-5);
+        r.app = AppIdentity{std::string("org.example.notes"), "<b>Notes</b>", std::nullopt};
+        r.windowTitle = "Plan";
+        r.text = "plan";
+        r.contentHash = "markup-hash";
+        store.insertSource(r);
+    });
+    b.show(D::activity());
+    ASSERT_NE(b.activity(), nullptr);
+    b.click("appMenu");
+    auto* option = b.item("appMenu_org.example.notes");
+    ASSERT_NE(option, nullptr);
+    auto* optionText = option->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(optionText, nullptr);
+    EXPECT_EQ(optionText->property("text").toString(), "<b>Notes</b>");
+    ASSERT_TRUE(optionText->property("textFormat").isValid()) << "a text item of its own";
+    EXPECT_EQ(optionText->property("textFormat").toInt(), Qt::PlainText);
+    b.click("appMenu_org.example.notes");
+    EXPECT_EQ(*b.scene->activity().activityAppFilter, std::optional<std::string>("org.example.notes"));
+    EXPECT_EQ(b.ids(b.activity()->list()["rows"].toList()), (QStringList{"src-markup"}));
+    EXPECT_EQ(b.text("appMenuLabel"), "<b>Notes</b>  ⌄");
+    EXPECT_EQ(b.item("appMenuLabel")->property("textFormat").toInt(), Qt::PlainText);
+    b.savePicture("activity-app-filter-markup.png");
+}

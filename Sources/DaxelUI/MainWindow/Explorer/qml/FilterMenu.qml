@@ -25,6 +25,17 @@ Button {
     rightPadding: 8
     Accessible.name: title
     onClicked: popup.open()
+    // Options name captured applications: their labels are drawn as plain text.
+    contentItem: Text {
+        objectName: menuButton.objectName + "Label"
+        text: menuButton.text
+        textFormat: Text.PlainText
+        font: menuButton.font
+        color: menuButton.palette.buttonText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
 
     Menu {
         id: popup
@@ -42,6 +53,16 @@ Button {
             font: MainWindowStyle.body
             checkable: true
             checked: modelData.value === menuButton.value
+            contentItem: Text {
+                readonly property real indicatorPadding: parent.checkable && parent.indicator ? parent.indicator.width + parent.spacing : 0
+                leftPadding: indicatorPadding
+                text: parent.text
+                textFormat: Text.PlainText
+                font: parent.font
+                color: parent.palette.windowText
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
             onTriggered: menuButton.chosen(modelData.value)
         }
         onObjectAdded: (index, object) => popup.insertItem(index === 0 ? 0 : index + 1, object)

@@ -89,6 +89,7 @@ Item {
                                 Text {
                                     Layout.fillWidth: true
                                     text: row.modelData.detail || ""
+                                    textFormat: Text.PlainText
                                     font: MainWindowStyle.secondary
                                     color: MainWindowStyle.secondaryText
                                 }
