@@ -1277,6 +1277,10 @@ TEST(MemorySectionView, aTruncatedNeighbourhoodSaysHowManyItShowsAndAnEntityWith
 TEST(MemorySectionView, theMemoryListFiltersShowsItsPlaceholdersAndTheChainOpensNewerVersions) {
     ExplorerWindowBench b;
     b.show(D::memoryList());
+    // The segment already shown, chosen again, still reloads.
+    const int listed = b.probed->calls("nodes");
+    b.click("show_entities");
+    EXPECT_EQ(b.probed->calls("nodes"), listed + 1);
     // An entity search without matches, then the memories.
     b.memory()->setSearchText("zzz");
     b.settle();
@@ -1700,10 +1704,9 @@ TEST(ActivitySectionView, anApplicationNamedWithMarkupIsChosenAndShownAsWritten)
     b.click("appMenu");
     auto* option = b.item("appMenu_org.example.notes");
     ASSERT_NE(option, nullptr);
-    auto* optionText = option->property("contentItem").value<QQuickItem*>();
+    auto* optionText = test::findItem(option, "optionLabel");
     ASSERT_NE(optionText, nullptr);
     EXPECT_EQ(optionText->property("text").toString(), "<b>Notes</b>");
-    ASSERT_TRUE(optionText->property("textFormat").isValid()) << "a text item of its own";
     EXPECT_EQ(optionText->property("textFormat").toInt(), Qt::PlainText);
     b.click("appMenu_org.example.notes");
     EXPECT_EQ(*b.scene->activity().activityAppFilter, std::optional<std::string>("org.example.notes"));

@@ -47,21 +47,33 @@ Button {
     Instantiator {
         model: menuButton.options
         delegate: MenuItem {
+            id: option
             required property var modelData
             objectName: menuButton.objectName + "_" + (modelData.value === "" ? "all" : modelData.value)
             text: modelData.label
             font: MainWindowStyle.body
             checkable: true
             checked: modelData.value === menuButton.value
-            contentItem: Text {
-                readonly property real indicatorPadding: parent.checkable && parent.indicator ? parent.indicator.width + parent.spacing : 0
-                leftPadding: indicatorPadding
-                text: parent.text
-                textFormat: Text.PlainText
-                font: parent.font
-                color: parent.palette.windowText
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
+            // The check and the label drawn here, the label as plain text; the style's
+            // indicator images are not used.
+            indicator: null
+            arrow: null
+            contentItem: Row {
+                spacing: 4
+                Text {
+                    width: 16
+                    text: option.checked ? "✓" : ""
+                    font: option.font
+                    color: option.palette.windowText
+                }
+                Text {
+                    objectName: "optionLabel"
+                    text: option.text
+                    textFormat: Text.PlainText
+                    font: option.font
+                    color: option.palette.windowText
+                    elide: Text.ElideRight
+                }
             }
             onTriggered: menuButton.chosen(modelData.value)
         }

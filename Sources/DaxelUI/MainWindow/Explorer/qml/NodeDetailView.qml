@@ -114,11 +114,16 @@ ScrollView {
                     y: editButton.height
                     MenuItem {
                         objectName: "renameItem"
+                        // Neither checkable nor a submenu: no indicator or arrow images.
+                        indicator: null
+                        arrow: null
                         text: wording.forDisplay("Rename…")
                         onTriggered: { pane.newName = pane.detail.name || ""; pane.renaming = true; renameField.forceActiveFocus() }
                     }
                     MenuItem {
                         objectName: "verifyItem"
+                        indicator: null
+                        arrow: null
                         text: wording.forDisplay("Mark as Correct")
                         enabled: pane.detail.verified !== true
                         onTriggered: pane.adapter.verifyEntity()
@@ -126,6 +131,8 @@ ScrollView {
                     MenuSeparator {}
                     MenuItem {
                         objectName: "deleteEntityItem"
+                        indicator: null
+                        arrow: null
                         text: wording.forDisplay("Delete Entity…")
                         palette.windowText: MainWindowStyle.error
                         onTriggered: pane.confirmDelete = true
