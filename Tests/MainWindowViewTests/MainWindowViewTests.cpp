@@ -1308,6 +1308,7 @@ TEST(MemorySectionView, theMemoryListFiltersShowsItsPlaceholdersAndTheChainOpens
     b.click("layerMenu");
     b.click("layerMenu_inferred");
     EXPECT_EQ(*b.scene->memory().memoryLayerFilter, MemoryLayer::inferred);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !b.popup("layerMenuMenu")->property("visible").toBool(); }));
     EXPECT_EQ(b.ids(b.memory()->list()["rows"].toList()), (QStringList{"mem-5", "mem-6", "mem-7"}));
     b.savePicture("memory-list-inferred.png");
     // A kind no inferred memory has: the placeholder.
@@ -1713,5 +1714,8 @@ TEST(ActivitySectionView, anApplicationNamedWithMarkupIsChosenAndShownAsWritten)
     EXPECT_EQ(b.ids(b.activity()->list()["rows"].toList()), (QStringList{"src-markup"}));
     EXPECT_EQ(b.text("appMenuLabel"), "<b>Notes</b>  ⌄");
     EXPECT_EQ(b.item("appMenuLabel")->property("textFormat").toInt(), Qt::PlainText);
+    EXPECT_TRUE(b.visible("capture_src-markup"));
+    // Choosing rebuilt the options; the menu still closed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.popup("appMenuMenu")->property("visible").toBool(); }));
     b.savePicture("activity-app-filter-markup.png");
 }

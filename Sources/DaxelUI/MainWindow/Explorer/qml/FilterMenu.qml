@@ -75,7 +75,13 @@ Button {
                     elide: Text.ElideRight
                 }
             }
-            onTriggered: menuButton.chosen(modelData.value)
+            // Choosing rebuilds the options, and with them this item: the menu closes first
+            // and the choice is reported once the item's own handling is over.
+            onTriggered: {
+                const value = modelData.value
+                popup.close()
+                Qt.callLater(() => menuButton.chosen(value))
+            }
         }
         onObjectAdded: (index, object) => popup.insertItem(index === 0 ? 0 : index + 1, object)
         onObjectRemoved: (index, object) => popup.removeItem(object)
