@@ -1485,6 +1485,17 @@ TEST(ActivitySectionView, capturesPageByPageAndTheSelectedCaptureShowsItsFactsAn
     EXPECT_EQ(apps, (QStringList{"All apps", "Chat", "Firefox", "Text Editor", "Thunderbird"}));
     b.savePicture("activity-list.png");
 
+    // Coming back to the section draws what is loaded without asking the store again.
+    const int loads = b.probed->calls("activity");
+    EXPECT_GT(loads, 0);
+    b.scene->model.navigate(D::memoryList());
+    b.settle();
+    b.scene->model.navigate(D::activity());
+    b.settle();
+    ASSERT_NE(b.activity(), nullptr);
+    EXPECT_EQ(b.probed->calls("activity"), loads);
+    EXPECT_EQ(b.activity()->list()["rows"].toList().size(), 200);
+
     // The partly readable capture: its title and text exactly as stored, a Readability row.
     const auto back = b.scene->model.backStack().size();
     b.click("capture_src-partial");
