@@ -1,7 +1,8 @@
 // The Activity section's first frame on the offscreen platform with the software renderer:
 // with 200 captures loaded and after three "Load Older" pages (800 rows), and the redraw after
-// a selection change, beside an empty list of the same size (the floor). The captures are
-// written once through the store's own inserts.
+// a selection change, beside an empty list of the same size (the floor); both first frames also
+// in a window whose engine drew the section before. The captures are written once through the
+// store's own inserts.
 #include "BenchmarkSupport.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -124,6 +125,37 @@ void firstFrame(benchmark::State& state, int olderPages) {
     state.counters["rows"] = static_cast<double>(bench.adapter->list()["rows"].toList().size());
     state.counters["p50_ms"] = bench::percentile(ms, 0.50);
 }
+/// The same in a window whose engine already drew the section once, as when the user comes
+/// back to Activity: the section's types are loaded, its items are made anew.
+void warmFirstFrame(benchmark::State& state, int olderPages) {
+    application();
+    ActivityBench bench(olderPages);
+    auto view = makeView();
+    view->show();
+    QQmlComponent component(view->engine(), QUrl("qrc:/DaxelUI/MainWindow/Explorer/qml/ActivitySectionView.qml"));
+    auto make = [&] {
+        auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue(static_cast<QObject*>(bench.adapter.get()))}}, view->rootContext()));
+        item->setSize(view->size());
+        item->setParentItem(view->contentItem());
+        return item;
+    };
+    delete make();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        auto* item = make();
+        waitForFrame(*view);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        delete item;
+    }
+    state.counters["p50_ms"] = bench::percentile(ms, 0.50);
+}
+void BM_ActivityWarmFirstFrame200(benchmark::State& state) { warmFirstFrame(state, 0); }
+void BM_ActivityWarmFirstFrame800(benchmark::State& state) { warmFirstFrame(state, 3); }
+BENCHMARK(BM_ActivityWarmFirstFrame200)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ActivityWarmFirstFrame800)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_ActivityFirstFrame200(benchmark::State& state) { firstFrame(state, 0); }
 void BM_ActivityFirstFrame800(benchmark::State& state) { firstFrame(state, 3); }
 BENCHMARK(BM_ActivityFirstFrame200)->Unit(benchmark::kMillisecond)->Iterations(10);
