@@ -1303,6 +1303,16 @@ TEST(MemorySectionView, theMemoryListFiltersShowsItsPlaceholdersAndTheChainOpens
     EXPECT_TRUE(active.contains("mem-c4"));
     EXPECT_FALSE(active.contains("mem-8"));
     EXPECT_TRUE(b.visible("detailPlaceholder"));
+    EXPECT_FALSE(b.visible("showInGraph")) << "only over the entity list";
+
+    // The time window through its menu, then back to any time.
+    b.click("updatedMenu");
+    b.click("updatedMenu_week");
+    EXPECT_EQ(*b.scene->memory().timeWindow, TimeWindowFilter::week);
+    EXPECT_EQ(b.text("updatedMenuLabel"), "Last 7 days  ⌄");
+    b.memory()->setTimeWindow("any");
+    b.settle();
+    EXPECT_EQ(*b.scene->memory().timeWindow, TimeWindowFilter::any);
 
     // The layer menu through its pop-up: inferred only.
     b.click("layerMenu");
