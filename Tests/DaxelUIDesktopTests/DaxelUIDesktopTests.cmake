@@ -11,8 +11,9 @@ pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
 target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
-  MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus)
+  MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
+  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
+  DashboardUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -29,6 +30,9 @@ foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   set_tests_properties(DaxelUIDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=${monitors}")
 endforeach()
+# The graph canvas is read back through AT-SPI, which Qt serves only with its bridge on.
+set_tests_properties(DaxelUIDesktop.GraphCanvasUnderOpenbox PROPERTIES ENVIRONMENT
+  "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=1;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")
 add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")
 # The desktop's tray for the tray tests: a watcher on the session bus that reads the item back.
 add_executable(fake-sni-watcher "${PROJECT_SOURCE_DIR}/Tests/Fixtures/tray/FakeStatusNotifierWatcher.cpp")

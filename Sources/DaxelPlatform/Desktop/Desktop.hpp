@@ -98,6 +98,10 @@ struct CopyValuesResult {
     std::vector<RawValue> values;  ///< on success: at most the number asked for, from the index asked
 };
 
+/// How an application takes part in the desktop: an ordinary application with windows in the
+/// task bar, one that only shows panels or menus of its own, or one that shows nothing.
+enum class ActivationPolicy { regular, accessory, prohibited };
+
 /// A running application as the workspace describes it.
 struct RunningApplication {
     int32_t processID = 0;
@@ -105,6 +109,7 @@ struct RunningApplication {
     std::optional<std::string> localizedName;
     /// Where the application's bundle lives on disk, when it has one.
     std::optional<std::string> bundlePath;
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
 };
 
 /// Notification names of the workspace centre.
@@ -200,6 +205,9 @@ public:
 
     // Workspace and session
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    /// Every running application the desktop knows of, in its own order; none when it cannot
+    /// tell.
+    virtual std::vector<RunningApplication> runningApplications() { return {}; }
     virtual NotificationToken addObserver(NotificationCentre centre, std::string_view name,
                                           NotificationHandler handler) = 0;
     virtual void removeObserver(NotificationCentre centre, NotificationToken token) = 0;

@@ -323,6 +323,12 @@ void ScriptedDesktop::addApplication(const JSONValue& entry) {
     app->running.bundleID = optionalString(entry, "bundleID");
     app->running.localizedName = optionalString(entry, "name");
     app->running.bundlePath = optionalString(entry, "bundlePath");
+    if (auto policy = optionalString(entry, "activationPolicy")) {
+        if (*policy == "regular") app->running.activationPolicy = ActivationPolicy::regular;
+        else if (*policy == "accessory") app->running.activationPolicy = ActivationPolicy::accessory;
+        else if (*policy == "prohibited") app->running.activationPolicy = ActivationPolicy::prohibited;
+        else throw fixtureError("unknown activationPolicy \"" + *policy + "\"");
+    }
     app->observable = boolField(entry, "observable", true);
     if (entry.find("notifications")) {
         auto names = stringList(entry, "notifications");
@@ -454,6 +460,13 @@ void ScriptedDesktop::setTrusted(bool trusted) {
 void ScriptedDesktop::setLowPower(bool lowPower) {
     std::lock_guard lock(mutex_);
     lowPower_ = lowPower;
+}
+
+std::vector<RunningApplication> ScriptedDesktop::runningApplications() {
+    std::lock_guard lock(mutex_);
+    std::vector<RunningApplication> out;
+    for (const auto& [pid, app] : apps_) out.push_back(app->running);
+    return out;
 }
 
 void ScriptedDesktop::setFrontmost(std::optional<int32_t> processID) {

@@ -152,6 +152,8 @@ public:
     Status setMessagingTimeout(const ElementHandle& element, float seconds) override;
     ObserverResult createObserver(int32_t processID, AccessibilityCallback callback) override;
     std::optional<RunningApplication> frontmostApplication() override;
+    /// The scripted applications, by process id.
+    std::vector<RunningApplication> runningApplications() override;
     NotificationToken addObserver(NotificationCentre centre, std::string_view name,
                                   NotificationHandler handler) override;
     void removeObserver(NotificationCentre centre, NotificationToken token) override;

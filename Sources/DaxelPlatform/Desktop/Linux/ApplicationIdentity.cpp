@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 struct DesktopEntry {
     std::string id;  ///< file name without ".desktop"
     std::optional<std::string> name;
+    /// "Name[de_DE]" and the like, by the locale in brackets.
+    std::map<std::string, std::string> localizedNames;
     std::optional<std::string> startupWMClass;
     bool hidden = false;
 };
@@ -40,6 +43,8 @@ std::optional<DesktopEntry> readEntry(const fs::path& file) {
         while (!key.empty() && key.back() == ' ') key.pop_back();
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
         if (key == "Name" && !value.empty()) entry.name = value;
+        else if (key.starts_with("Name[") && key.back() == ']' && !value.empty())
+            entry.localizedNames[key.substr(5, key.size() - 6)] = value;
         else if (key == "StartupWMClass" && !value.empty()) entry.startupWMClass = value;
         else if (key == "Hidden" && value == "true") entry.hidden = true;
     }
@@ -102,6 +107,36 @@ std::vector<fs::path> applicationFolders() {
     for (std::string dir; std::getline(split, dir, ':');)
         if (!dir.empty()) folders.emplace_back(fs::path(dir) / "applications");
     return folders;
+}
+
+std::optional<std::string> localizedApplicationName(const std::string& id, const std::vector<fs::path>& folders,
+                                                    const std::string& messagesLocale) {
+    auto entry = entryNamed(id, folders);
+    if (!entry) return std::nullopt;
+    // lang_COUNTRY.ENCODING@MODIFIER: the encoding plays no part; the most specific key wins.
+    std::string locale = messagesLocale;
+    std::string modifier;
+    if (auto at = locale.find('@'); at != std::string::npos) {
+        modifier = locale.substr(at);
+        locale.erase(at);
+    }
+    if (auto dot = locale.find('.'); dot != std::string::npos) locale.erase(dot);
+    const std::string language = locale.substr(0, locale.find('_'));
+    std::vector<std::string> keys;
+    if (!modifier.empty()) keys.push_back(locale + modifier);
+    keys.push_back(locale);
+    if (!modifier.empty()) keys.push_back(language + modifier);
+    keys.push_back(language);
+    for (const auto& key : keys)
+        if (auto it = entry->localizedNames.find(key); !key.empty() && it != entry->localizedNames.end())
+            return it->second;
+    return entry->name;
+}
+
+std::string messagesLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return "C";
 }
 
 std::optional<std::string> flatpakIDFromInfo(const std::string& infoText) {

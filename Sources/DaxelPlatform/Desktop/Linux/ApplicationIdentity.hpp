@@ -33,6 +33,14 @@ std::vector<std::filesystem::path> applicationFolders();
 /// Resolves a window's identity against the entries in `folders`.
 ResolvedIdentity resolveIdentity(const WindowClues& clues, const std::vector<std::filesystem::path>& folders);
 
+/// The Name of the entry "<id>.desktop" in `folders` for the messages locale ("de_DE.UTF-8",
+/// "sr_RS@latin": the most specific Name[...] of it, else the plain Name); none without such an
+/// entry.
+std::optional<std::string> localizedApplicationName(const std::string& id, const std::vector<std::filesystem::path>& folders,
+                                                    const std::string& messagesLocale);
+/// The locale the user reads messages in: LC_ALL, else LC_MESSAGES, else LANG, else "C".
+std::string messagesLocale();
+
 /// The Flatpak application id from the text of a .flatpak-info file, when it names one.
 std::optional<std::string> flatpakIDFromInfo(const std::string& infoText);
 

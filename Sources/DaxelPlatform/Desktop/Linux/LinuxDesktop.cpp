@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -127,6 +129,39 @@ std::optional<RunningApplication> LinuxDesktop::frontmostApplication() {
     auto active = parts_->x11->activeWindow();
     if (!active || !active->processID) return std::nullopt;
     return applicationOf(*active->processID, active->clues);
+}
+
+std::vector<RunningApplication> LinuxDesktop::runningApplications() {
+    std::vector<RunningApplication> out;
+    if (!parts_->x11) return out;
+    // One application per process owning a client window, in the order of its first window; it
+    // is regular when one of its windows is a normal one shown in the task bar, and its identity
+    // comes from that window (else its first).
+    struct Owner {
+        WindowClues clues;
+        bool regular = false;
+        std::size_t order = 0;
+    };
+    std::map<int32_t, Owner> owners;
+    const auto windows = parts_->x11->clientWindows();
+    for (const auto& w : windows) {
+        if (!w.processID || *w.processID <= 0) continue;
+        const bool regular = w.isNormal && !w.skipsTaskbar;
+        auto [it, added] = owners.try_emplace(*w.processID);
+        if (added) it->second.order = owners.size();
+        if (added || (regular && !it->second.regular)) it->second.clues = parts_->x11->clues(w.window, w.processID);
+        it->second.regular = it->second.regular || regular;
+    }
+    std::vector<std::pair<std::size_t, int32_t>> order;
+    for (const auto& [pid, owner] : owners) order.emplace_back(owner.order, pid);
+    std::sort(order.begin(), order.end());
+    for (const auto& [index, pid] : order) {
+        const auto& owner = owners[pid];
+        auto app = applicationOf(pid, owner.clues);
+        app.activationPolicy = owner.regular ? ActivationPolicy::regular : ActivationPolicy::accessory;
+        out.push_back(std::move(app));
+    }
+    return out;
 }
 
 void LinuxDesktop::activeWindowChanged() {

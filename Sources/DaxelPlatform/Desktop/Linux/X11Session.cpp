@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,6 +36,7 @@ struct X11Session::Impl {
 
     xcb_atom_t activeWindow = 0, currentDesktop = 0, wmPid = 0, gtkApplicationID = 0, utf8String = 0, clientList = 0;
     xcb_atom_t clientListStacking = 0, supportingWMCheck = 0;
+    xcb_atom_t windowType = 0, windowTypeNormal = 0, windowState = 0, stateSkipTaskbar = 0;
 
     /// A window manager announces itself on the root.
     bool hasWindowManager();
@@ -209,6 +211,10 @@ std::unique_ptr<X11Session> X11Session::open(Callbacks callbacks) {
     impl->clientList = impl->atom("_NET_CLIENT_LIST");
     impl->clientListStacking = impl->atom("_NET_CLIENT_LIST_STACKING");
     impl->supportingWMCheck = impl->atom("_NET_SUPPORTING_WM_CHECK");
+    impl->windowType = impl->atom("_NET_WM_WINDOW_TYPE");
+    impl->windowTypeNormal = impl->atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    impl->windowState = impl->atom("_NET_WM_STATE");
+    impl->stateSkipTaskbar = impl->atom("_NET_WM_STATE_SKIP_TASKBAR");
 
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, impl->root, XCB_CW_EVENT_MASK, &mask);
@@ -285,6 +291,30 @@ WindowClues X11Session::clues(uint32_t window, std::optional<int32_t> processID)
             text << info.rdbuf();
             out.flatpakID = flatpakIDFromInfo(text.str());
         }
+    }
+    return out;
+}
+
+std::vector<X11Session::ClientWindow> X11Session::clientWindows() {
+    xcb_connection_t* c = impl_->queries;
+    std::vector<ClientWindow> out;
+    auto list = Impl::property(c, impl_->root, impl_->clientList, XCB_ATOM_WINDOW, 4096);
+    if (!list) return out;
+    auto atoms = [](const std::optional<std::string>& bytes) {
+        std::vector<xcb_atom_t> values(bytes ? bytes->size() / 4 : 0);
+        if (!values.empty()) std::memcpy(values.data(), bytes->data(), values.size() * 4);
+        return values;
+    };
+    for (size_t at = 0; at + 4 <= list->size(); at += 4) {
+        ClientWindow client;
+        std::memcpy(&client.window, list->data() + at, 4);
+        client.processID = impl_->clientPid(c, client.window);
+        // A managed window without a type is a normal one; otherwise its first type decides.
+        const auto types = atoms(Impl::property(c, client.window, impl_->windowType, XCB_ATOM_ATOM, 64));
+        client.isNormal = types.empty() || types.front() == impl_->windowTypeNormal;
+        const auto states = atoms(Impl::property(c, client.window, impl_->windowState, XCB_ATOM_ATOM, 64));
+        client.skipsTaskbar = std::find(states.begin(), states.end(), impl_->stateSkipTaskbar) != states.end();
+        out.push_back(client);
     }
     return out;
 }

@@ -42,6 +42,14 @@ public:
     /// The topmost mapped client window of the process (in the window manager's stacking list,
     /// else among the root's children), or none.
     std::optional<uint32_t> topmostWindow(int32_t processID);
+    struct ClientWindow {
+        uint32_t window = 0;
+        std::optional<int32_t> processID;
+        bool isNormal = false;      ///< no _NET_WM_WINDOW_TYPE, or _NET_WM_WINDOW_TYPE_NORMAL first
+        bool skipsTaskbar = false;  ///< _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR
+    };
+    /// The windows of the window manager's _NET_CLIENT_LIST, in its order; none without one.
+    std::vector<ClientWindow> clientWindows();
     /// What a window says about its owner.
     WindowClues clues(uint32_t window, std::optional<int32_t> processID);
     /// Brings the process's topmost window to the front: a _NET_ACTIVE_WINDOW request (source:

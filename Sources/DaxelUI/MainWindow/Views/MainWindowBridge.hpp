@@ -26,6 +26,7 @@ class SettingsSectionAdapter;
 class WikiSectionAdapter;
 class MemorySectionAdapter;
 class ActivitySectionAdapter;
+class DashboardSectionAdapter;
 
 class MainWindowBridge final : public QObject {
     Q_OBJECT
@@ -171,6 +172,7 @@ private:
     /// screen and told of every later destination while it stays.
     std::unique_ptr<MemorySectionAdapter> memorySection_;
     std::unique_ptr<ActivitySectionAdapter> activitySection_;
+    std::unique_ptr<DashboardSectionAdapter> dashboardSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
     MenuAction performMenu_;
