@@ -133,6 +133,9 @@ TEST(ExplorerUnderOpenbox, memoryAndActivityFollowThePointerFromEntityToExclusio
     ASSERT_TRUE(b.click(pointer, "entityMemory_mem-c4"));
     ASSERT_TRUE(test::waitFor([&] { return b.shown("memoryInspector") && b.shown("evidenceCard_0"); }))
         << "the memory's inspector and evidence did not show";
+    test::scrollIntoView(b.item("evidenceCard_0"));
+    QSignalSpy scrolled(&b.window(), &QQuickWindow::frameSwapped);
+    ASSERT_TRUE(scrolled.wait(5000));
     test::saveScreen("explorer-desktop-4-inspector");
 
     keyboard.chord({test::evdev::leftCtrl, key::five});
