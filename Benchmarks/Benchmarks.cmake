@@ -9,6 +9,7 @@ daxel_benchmark(SettingsDocumentBenchmark DaxelStore)
 daxel_benchmark(VoiceBenchmark DaxelCore)
 daxel_benchmark(GraphSnapshotBenchmark DaxelCore)
 daxel_benchmark(GraphLayoutBenchmark DaxelCore)
+daxel_benchmark(RadialLayoutBenchmark DaxelCore)
 # The layout benchmarks lay out the core tests' seeded graph.
 target_include_directories(GraphLayoutBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The canvas benchmarks draw that graph through the UI tests' scripted provider and engine.
@@ -153,6 +154,7 @@ target_include_directories(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/
 daxel_benchmark(PanelBenchmark DaxelUI)
 target_include_directories(PanelBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ExplorerAndWikiBenchmark DaxelUI)
+daxel_benchmark(ActivityListBenchmark DaxelUI)
 # The decision models' runners beside the bare prediction of the same TorchScript networks.
 daxel_benchmark(DecisionModelsBenchmark TegloAudio TegloTorchScript)
 target_sources(DecisionModelsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")

@@ -38,6 +38,25 @@ private:
     uint32_t root_;
 };
 
+/// Moves the pointer and presses its buttons through XTest on a connection of its own.
+class FakePointer {
+public:
+    FakePointer();
+    ~FakePointer();
+    FakePointer(const FakePointer&) = delete;
+    FakePointer& operator=(const FakePointer&) = delete;
+
+    /// To a point of the screen, in X's pixels from the root window's corner.
+    void moveTo(int x, int y);
+    /// Presses and releases the left button where the pointer is.
+    void click();
+
+private:
+    void sync();
+    xcb_connection_t* connection_;
+    uint32_t root_;
+};
+
 namespace evdev {
 inline constexpr uint16_t leftAlt = 56, space = 57, leftCtrl = 29, leftShift = 42, numLock = 69, d = 32, m = 50;
 }

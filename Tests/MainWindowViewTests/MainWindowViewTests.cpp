@@ -617,14 +617,16 @@ TEST(SettingsSectionView, managedModelsReplaceTheProviderListAndTheBannerPrefers
 // MARK: - The Wiki section
 
 #include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUITests/MainWindow/ExplorerTestSupport.hpp"
 #include "Fixtures/app/MemorySeeds.hpp"
 
 namespace {
 
-/// The window over the fixture store, seeded with the browsing preset unless asked not to, seen
-/// through a store that can fail on request.
-struct WikiWindowBench : test::FixtureStore {
+/// The window over the fixture store, seeded with the browsing preset unless asked not to (and
+/// given more records when asked), seen through a store that can fail on request, with the
+/// seeded moment as the clock.
+struct BrowseWindowBench : test::FixtureStore {
     QApplication& app = SharedApplication::get();
     ManualMainActor main;
     VirtualScheduler scheduler;
@@ -636,19 +638,34 @@ struct WikiWindowBench : test::FixtureStore {
     std::shared_ptr<MainWindowScene> scene;
     std::shared_ptr<MainWindowController> controller;
 
-    explicit WikiWindowBench(bool seeded = true) {
+    /// A settings file beside the store, when asked for one.
+    std::shared_ptr<JSONSettingsStore> settings;
+
+    explicit BrowseWindowBench(bool seeded, const std::function<void(SQLiteMemoryStore&)>& more = {},
+                               bool withSettings = false) {
         if (seeded) seeds::seedBrowse(*sqlite);
+        if (more) more(*sqlite);
         probed = std::make_shared<test::ProbedStore>(store);
         auto services = test::services(probed, sqlite, std::make_shared<test::IdleAgent>());
         services.clock = std::make_shared<FixedWallClock>(seeds::seededNow());
+        if (withSettings) {
+            settings = std::make_shared<JSONSettingsStore>(folder.path() / "settings.json",
+                                                           std::make_shared<FixedWallClock>(seeds::seededNow()));
+            services.settings = settings;
+        }
         scene = std::make_shared<MainWindowScene>(std::move(services), nullptr, nullptr, nullptr, chatEmbeds(),
                                                   std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
                                                   MainWindowActions{}, main, scheduler);
         controller = std::make_shared<MainWindowController>(scene, activation, defaults);
     }
-    ~WikiWindowBench() { main.drainUntilIdle(); }
+    ~BrowseWindowBench() { main.drainUntilIdle(); }
     QQuickWindow& window() { return *controller->window(); }
     QQuickItem* item(const QString& name) { return test::findItem(window().contentItem(), name); }
+    void savePicture(const std::string& name) { saveWindowPicture(window(), name); }
+};
+
+struct WikiWindowBench : BrowseWindowBench {
+    explicit WikiWindowBench(bool seeded = true) : BrowseWindowBench(seeded) {}
     WikiSectionAdapter* section() {
         auto* view = item("wikiSection");
         return view ? qobject_cast<WikiSectionAdapter*>(view->property("model").value<QObject*>()) : nullptr;
@@ -1639,4 +1656,673 @@ TEST(DashboardSectionView, theMainWindowShowsTheDashboardPageInItsSection) {
     b.controller->show(D::dashboard());
     b.settle();
     EXPECT_TRUE(b.scene->dashboard().isVisible());
+}
+
+// MARK: - The Memory and Activity sections
+
+#include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
+#include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
+#include "DaxelUI/Presentation/DisplayText.hpp"
+
+namespace {
+
+/// The browsing window with a settings file beside the store; the Graph section is available.
+struct ExplorerWindowBench : BrowseWindowBench {
+    explicit ExplorerWindowBench(bool seeded = true, const std::function<void(SQLiteMemoryStore&)>& more = {})
+        : BrowseWindowBench(seeded, more, true) {}
+    /// A popup (dialog or menu) by name, wherever QML parented it.
+    QObject* popup(const QString& name) { return window().findChild<QObject*>(name); }
+    MemorySectionAdapter* memory() {
+        auto* view = item("memorySection");
+        return view ? qobject_cast<MemorySectionAdapter*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    ActivitySectionAdapter* activity() {
+        auto* view = item("activitySection");
+        return view ? qobject_cast<ActivitySectionAdapter*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    void settle(MonotonicClock::Duration pause = 0ms) {
+        main.drainUntilIdle();
+        if (pause > 0ms) scheduler.advance(pause);
+        main.drainUntilIdle();
+        QTest::qWait(50);
+        main.drainUntilIdle();
+    }
+    void show(const D& d) {
+        controller->show(d);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        settle();
+    }
+    void click(const QString& name) {
+        auto* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        ASSERT_TRUE(target->isVisible()) << name.toStdString();
+        test::scrollIntoView(target);
+        QTest::qWait(30);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        settle();
+    }
+    /// Brings the row of the list (objectName prefix + identifier) into view, then clicks it.
+    void clickRow(const char* list, const QString& name) {
+        auto* view = item(list);
+        ASSERT_NE(view, nullptr);
+        const QString id = name.mid(name.indexOf('_') + 1);
+        const auto rows = QString(list) == "activityList" ? activity()->list()["rows"].toList() : memory()->list()["rows"].toList();
+        const int index = static_cast<int>(ids(rows).indexOf(id));
+        ASSERT_GE(index, 0) << name.toStdString();
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4));  // Contain
+        QTest::qWait(30);
+        click(name);
+    }
+    bool visible(const QString& name) {
+        auto* found = item(name);
+        return found && found->isVisible();
+    }
+    QString text(const QString& name) {
+        auto* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    QStringList ids(const QVariantList& rows) {
+        QStringList out;
+        for (const auto& r : rows) out << r.toMap()["id"].toString();
+        return out;
+    }
+    void savePicture(const std::string& name) { saveWindowPicture(window(), name); }
+};
+
+/// A neighbourhood larger than the diagram loads: a hub with 30 related entities.
+void seedHub(SQLiteMemoryStore& store) {
+    const Date at = seeds::seededNow().adding(-50);
+    auto node = [&](const std::string& id, const std::string& name) {
+        Node n;
+        n.id = TypedID<Node>(id);
+        n.kind = NodeKind::project;
+        n.name = name;
+        n.confidence = Confidence(0.9);
+        n.isUserVerified = true;
+        n.provenance.producer = "seed";
+        n.createdAt = n.updatedAt = at;
+        store.upsertNode(n);
+    };
+    node("hub", "Harbour works");
+    for (int i = 0; i < 30; ++i) {
+        const std::string id = "part-" + std::to_string(10 + i);
+        node(id, "Part " + std::to_string(10 + i));
+        Edge e;
+        e.id = TypedID<Edge>("hub-rel-" + std::to_string(i));
+        e.kind = EdgeKind("PART_OF");
+        e.from = TypedID<Node>(id);
+        e.to = TypedID<Node>("hub");
+        e.confidence = Confidence(0.5);
+        e.createdAt = e.updatedAt = at;
+        store.upsertEdge(e);
+    }
+}
+
+}  // namespace
+
+TEST(MemorySectionView, anEntityShowsItsFactsDiagramAndMemoriesAndNeighboursMoveTheFocus) {
+    ExplorerWindowBench b;
+    b.show(D::memoryList());
+    ASSERT_NE(b.memory(), nullptr);
+    EXPECT_EQ(b.memory()->list()["prompt"].toString(), "Search people, projects, topics");
+    EXPECT_TRUE(b.ids(b.memory()->list()["rows"].toList()).contains("ent-alma"));
+    EXPECT_FALSE(b.visible("showInGraph")) << "no entity selected";
+    EXPECT_TRUE(b.visible("detailPlaceholder"));
+
+    // Picking a row replaces the window's destination without history.
+    const auto back = b.scene->model.backStack().size();
+    b.clickRow("memoryList", "row_ent-alma");
+    EXPECT_EQ(*b.scene->model.destination, D::entity(TypedID<Node>("ent-alma")));
+    EXPECT_EQ(b.scene->model.backStack().size(), back);
+    const auto detail = b.memory()->detail();
+    EXPECT_EQ(detail["kind"], "entity");
+    EXPECT_EQ(b.text("entityName"), "Alma Reyes");
+    EXPECT_EQ(b.text("entityAliases"), "Also known as Alma, A. Reyes");
+    EXPECT_TRUE(b.visible("entitySummary"));
+    EXPECT_FALSE(b.visible("entityVerified"));
+    EXPECT_FALSE(b.visible("neighborhoodTruncation"));
+    EXPECT_TRUE(b.text("entityDates").startsWith("Since "));
+    EXPECT_TRUE(b.text("entityDates").endsWith(" · seed"));
+    EXPECT_TRUE(b.visible("showInGraph"));
+    EXPECT_EQ(b.memory()->toolbar()["graphHelp"], "Show Alma Reyes in the graph");
+
+    // The diagram: the focus in the middle without a relation, neighbours named by their relation.
+    auto* focus = b.item("neighbor_ent-alma");
+    auto* bridge = b.item("neighbor_ent-bridge");
+    auto* style = b.item("neighbor_ent-style");
+    ASSERT_NE(focus, nullptr);
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_NE(style, nullptr);
+    auto* diagram = b.item("neighborhood");
+    const QPointF centre = focus->mapToItem(diagram, QPointF(focus->width() / 2, focus->height() / 2));
+    EXPECT_NEAR(centre.x(), diagram->width() / 2, 1);
+    EXPECT_NEAR(centre.y(), diagram->height() / 2, 1);
+    EXPECT_FALSE(test::findItem(focus, "neighborRelation")->isVisible());
+    EXPECT_EQ(test::findItem(bridge, "neighborRelation")->property("text").toString(), "works on");
+    EXPECT_EQ(test::findItem(style, "neighborRelation")->property("text").toString(), "writes in");
+    const auto layout = b.memory()->neighborhoodLayout(diagram->width(), diagram->height());
+    QStringList helps;
+    for (const auto& l : layout["labels"].toList()) helps << l.toMap()["help"].toString();
+    EXPECT_TRUE(helps.contains("Style profile: Formal email"));
+    EXPECT_EQ(layout["lines"].toList().size(), static_cast<qsizetype>((*b.scene->memory().nodeDetail())->neighborhood.edges.size()));
+    EXPECT_EQ(b.text("entityMemoriesHeading"), "Memories (5)");
+    b.savePicture("memory-entity-alma.png");
+
+    // The focus label does nothing; a neighbour becomes the focus.
+    b.click("neighbor_ent-alma");
+    EXPECT_EQ(*b.scene->memory().selectedNodeID(), TypedID<Node>("ent-alma"));
+    b.click("neighbor_ent-bridge");
+    EXPECT_EQ(*b.scene->memory().selectedNodeID(), TypedID<Node>("ent-bridge"));
+    EXPECT_EQ(b.text("entityName"), "Harbour Bridge");
+    EXPECT_EQ(*b.scene->model.destination, D::entity(TypedID<Node>("ent-bridge")));
+
+    // A memory row opens the inspector under the entity, with its evidence cards.
+    b.click("entityMemory_mem-c4");
+    EXPECT_TRUE(b.visible("memoryInspector"));
+    EXPECT_EQ(b.text("inspectorStatement"), "The deck is due in late March.");
+    EXPECT_TRUE(b.visible("evidenceCard_0"));
+    EXPECT_TRUE(b.visible("evidenceCard_1"));
+    QStringList selected;
+    for (const auto& m : b.memory()->detail()["memories"].toList())
+        if (m.toMap()["selected"].toBool()) selected << m.toMap()["id"].toString();
+    EXPECT_EQ(selected, (QStringList{"mem-c4"}));
+    b.savePicture("memory-entity-inspector.png");
+
+    // Mark as Correct: the entity shows Verified and the item is disabled.
+    b.memory()->verifyEntity();
+    b.settle();
+    EXPECT_TRUE(b.visible("entityVerified"));
+    b.click("entityEditMenu");
+    auto* verify = b.item("verifyItem");
+    ASSERT_NE(verify, nullptr);
+    EXPECT_FALSE(verify->isEnabled());
+    QTest::keyClick(&b.window(), Qt::Key_Escape);
+    b.settle();
+
+    // Show in Graph goes there with history.
+    b.click("showInGraph");
+    EXPECT_EQ(*b.scene->model.destination, D::graph(TypedID<Node>("ent-bridge")));
+}
+
+TEST(MemorySectionView, aTruncatedNeighbourhoodSaysHowManyItShowsAndAnEntityWithoutMemoriesSaysSo) {
+    ExplorerWindowBench b(true, seedHub);
+    b.show(D::entity(TypedID<Node>("hub")));
+    ASSERT_NE(b.memory(), nullptr);
+    EXPECT_EQ(*b.scene->memory().selectedNodeID(), TypedID<Node>("hub"));
+    EXPECT_TRUE(b.visible("neighborhoodTruncation"));
+    EXPECT_EQ(b.text("neighborhoodTruncation"), "Showing the closest 24");
+    EXPECT_TRUE(b.visible("entityVerified"));
+    EXPECT_FALSE(b.visible("entitySummary"));
+    EXPECT_FALSE(b.visible("entityAliases"));
+    EXPECT_EQ(b.text("entityMemoriesHeading"), "Memories (0)");
+    EXPECT_TRUE(b.visible("entityNoMemories"));
+    b.savePicture("memory-entity-truncated.png");
+}
+
+TEST(MemorySectionView, theMemoryListFiltersShowsItsPlaceholdersAndTheChainOpensNewerVersions) {
+    ExplorerWindowBench b;
+    b.show(D::memoryList());
+    // The segment already shown, chosen again, still reloads.
+    const int listed = b.probed->calls("nodes");
+    b.click("show_entities");
+    EXPECT_EQ(b.probed->calls("nodes"), listed + 1);
+    // An entity search without matches, then the memories.
+    b.memory()->setSearchText("zzz");
+    b.settle();
+    EXPECT_TRUE(b.ids(b.memory()->list()["rows"].toList()).contains("ent-alma")) << "not before the pause";
+    b.settle(180ms);
+    EXPECT_TRUE(b.visible("memoryListPlaceholder"));
+    EXPECT_EQ(b.memory()->list()["placeholder"].toMap()["title"], "No matches");
+    b.memory()->setSearchText("");
+    b.click("show_memories");
+    EXPECT_EQ(b.memory()->list()["prompt"].toString(), "Search memories");
+    EXPECT_TRUE(b.visible("memoryKindMenu"));
+    EXPECT_FALSE(b.visible("entityKindMenu"));
+    EXPECT_EQ(b.memory()->filters()["statusOptions"].toList().size(), 3);
+    EXPECT_EQ(b.memory()->filters()["memoryKindOptions"].toList().value(0).toMap()["label"], "All kinds");
+    EXPECT_EQ(b.memory()->filters()["layerOptions"].toList().value(0).toMap()["label"], "All layers");
+    // The menus' titles are not drawn; they name the controls to accessibility.
+    EXPECT_EQ(b.item("memoryKindMenu")->property("title").toString(), "Kind");
+    EXPECT_EQ(b.item("layerMenu")->property("title").toString(), "Layer");
+    const auto active = b.ids(b.memory()->list()["rows"].toList());
+    EXPECT_TRUE(active.contains("mem-c4"));
+    EXPECT_FALSE(active.contains("mem-8"));
+    EXPECT_TRUE(b.visible("detailPlaceholder"));
+    EXPECT_FALSE(b.visible("showInGraph")) << "only over the entity list";
+
+    // The time window through its menu, then back to any time.
+    b.click("updatedMenu");
+    b.click("updatedMenu_week");
+    EXPECT_EQ(*b.scene->memory().timeWindow, TimeWindowFilter::week);
+    EXPECT_EQ(b.text("updatedMenuLabel"), "Last 7 days  ⌄");
+    b.memory()->setTimeWindow("any");
+    b.settle();
+    EXPECT_EQ(*b.scene->memory().timeWindow, TimeWindowFilter::any);
+
+    // The layer menu through its pop-up: inferred only.
+    b.click("layerMenu");
+    b.click("layerMenu_inferred");
+    EXPECT_EQ(*b.scene->memory().memoryLayerFilter, MemoryLayer::inferred);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !b.popup("layerMenuMenu")->property("visible").toBool(); }));
+    EXPECT_EQ(b.ids(b.memory()->list()["rows"].toList()), (QStringList{"mem-5", "mem-6", "mem-7"}));
+    b.savePicture("memory-list-inferred.png");
+    // A kind no inferred memory has: the placeholder.
+    b.memory()->setMemoryKindFilter("decision");
+    b.settle();
+    EXPECT_TRUE(b.visible("memoryListPlaceholder"));
+    EXPECT_EQ(b.memory()->list()["placeholder"].toMap()["description"], "Nothing matches these filters.");
+    b.savePicture("memory-list-empty.png");
+    b.memory()->setMemoryKindFilter("");
+    b.memory()->setLayerFilter("");
+    b.settle();
+
+    // Superseded: the first of the chain shows its three newer versions; opening one adds history.
+    b.click("statusMenu");
+    b.click("statusMenu_superseded");
+    auto superseded = b.ids(b.memory()->list()["rows"].toList());
+    superseded.sort();
+    EXPECT_EQ(superseded, (QStringList{"mem-c1", "mem-c2", "mem-c3"}));
+    b.clickRow("memoryList", "row_mem-c1");
+    EXPECT_EQ(*b.scene->model.destination, D::memory(TypedID<Memory>("mem-c1")));
+    EXPECT_TRUE(b.visible("supersedeChain"));
+    EXPECT_FALSE(b.visible("chainDeleted"));
+    EXPECT_TRUE(b.visible("chainRow_mem-c2"));
+    EXPECT_TRUE(b.visible("chainRow_mem-c4"));
+    EXPECT_TRUE(b.visible("inspectorRetract")) << "superseded memories can be marked as wrong";
+    QStringList rowsShown;
+    for (const auto& r : b.memory()->detail()["chain"].toMap()["rows"].toList()) rowsShown << r.toMap()["id"].toString();
+    EXPECT_EQ(rowsShown, (QStringList{"mem-c2", "mem-c3", "mem-c4"}));
+    // Relative to the model's clock, not to the time of drawing.
+    EXPECT_EQ(b.memory()->detail()["chain"].toMap()["rows"].toList()[0].toMap()["detail"].toString(),
+              displayQString(DisplayText::relative(b.sqlite->memory(TypedID<Memory>("mem-c2"))->updatedAt,
+                                                   seeds::seededNow())));
+    b.savePicture("memory-inspector-superseded-chain.png");
+    const auto back = b.scene->model.backStack().size();
+    b.click("chainRow_mem-c3");
+    EXPECT_EQ(*b.scene->model.destination, D::memory(TypedID<Memory>("mem-c3")));
+    EXPECT_EQ(b.scene->model.backStack().size(), back + 1);
+    EXPECT_EQ(*b.scene->memory().selectedMemoryID(), TypedID<Memory>("mem-c3"));
+
+    // Switching back to entities and again to memories keeps the status choice.
+    b.click("show_entities");
+    b.click("show_memories");
+    EXPECT_EQ(*b.scene->memory().memoryStatusFilter, MemoryStatus::superseded);
+}
+
+TEST(MemorySectionView, aRetractedMemoryOffersRestoreAndEditingStartsFromTheStoredStatement) {
+    ExplorerWindowBench b;
+    // It cites a capture that is gone first: that card says so and still quotes the excerpt.
+    auto citeGone = [](Memory& m) {
+        if (m.id.rawValue != "mem-8") return;
+        auto& refs = m.provenance.evidence;
+        refs.insert(refs.begin(), EvidenceRef{TypedID<SourceRecord>("src-gone"), std::string("the old pier")});
+    };
+    b.probed->editFetchedMemory = [=](std::optional<Memory>& m) {
+        if (m) citeGone(*m);
+    };
+    b.probed->editListedMemories = [=](std::vector<Memory>& list) {
+        for (auto& m : list) citeGone(m);
+    };
+    // The retracted list keeps it shown while it stays retracted.
+    b.show(D::memoryList());
+    ASSERT_NE(b.memory(), nullptr);
+    b.click("show_memories");
+    b.memory()->setStatusFilter("retracted");
+    b.settle();
+    b.clickRow("memoryList", "row_mem-8");
+    EXPECT_EQ(*b.scene->memory().selectedMemoryID(), TypedID<Memory>("mem-8"));
+    EXPECT_TRUE(b.visible("inspectorRestore"));
+    EXPECT_FALSE(b.visible("inspectorRetract"));
+    EXPECT_FALSE(b.visible("supersedeChain"));
+    QStringList labels;
+    for (const auto& f : b.memory()->detail()["inspector"].toMap()["facts"].toList()) labels << f.toMap()["label"].toString();
+    EXPECT_EQ(labels, (QStringList{"Layer", "Confidence", "Status", "Recorded"}));
+    auto* first = b.item("evidenceCard_0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(test::findItem(first, "evidenceDeleted")->isVisible());
+    EXPECT_FALSE(test::findItem(first, "evidenceTitle")->isVisible());
+    EXPECT_TRUE(test::findItem(first, "evidenceExcerpt")->isVisible());
+    EXPECT_FALSE(test::findItem(b.item("evidenceCard_1"), "evidenceDeleted")->isVisible());
+    b.savePicture("memory-inspector-retracted-deleted-evidence.png");
+
+    // Edit, change, Cancel: unchanged; Edit again shows the stored statement.
+    b.click("inspectorEdit");
+    auto* editor = b.item("inspectorEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->property("text").toString(), "Alma works in Lyon.");
+    editor->setProperty("text", "Alma works in Oslo.");
+    b.click("inspectorCancel");
+    EXPECT_EQ(b.text("inspectorStatement"), "Alma works in Lyon.");
+    b.click("inspectorEdit");
+    EXPECT_EQ(b.item("inspectorEditor")->property("text").toString(), "Alma works in Lyon.");
+    b.item("inspectorEditor")->setProperty("text", "Alma works in Oslo.");
+    b.click("inspectorSave");
+    EXPECT_FALSE(b.visible("inspectorEditor"));
+    EXPECT_EQ(b.sqlite->memory(TypedID<Memory>("mem-8"))->statement, "Alma works in Oslo.");
+    EXPECT_EQ(b.memory()->banner()["message"], "Memory updated.");
+
+    // Restore: it leaves the retracted list, and with it the detail; among the active ones it
+    // offers the other button.
+    b.click("inspectorRestore");
+    EXPECT_EQ(b.sqlite->memory(TypedID<Memory>("mem-8"))->status, MemoryStatus::active);
+    EXPECT_FALSE(b.ids(b.memory()->list()["rows"].toList()).contains("mem-8"));
+    EXPECT_TRUE(b.visible("detailPlaceholder"));
+    b.memory()->setStatusFilter("active");
+    b.settle();
+    b.clickRow("memoryList", "row_mem-8");
+    EXPECT_TRUE(b.visible("inspectorRetract"));
+    EXPECT_FALSE(b.visible("inspectorRestore"));
+
+    // Delete… asks first; cancelling deletes nothing.
+    b.click("inspectorDelete");
+    auto* dialog = b.popup("deleteMemoryDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    QTest::keyClick(&b.window(), Qt::Key_Escape);
+    b.settle();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(b.sqlite->memory(TypedID<Memory>("mem-8")).has_value());
+}
+
+TEST(MemorySectionView, noEntitiesYetAndAMemoryWithoutEvidenceSaySo) {
+    ExplorerWindowBench b(false, [](SQLiteMemoryStore& store) {
+        for (const char* id : {"n1", "n2", "n3"}) store.deleteNode(TypedID<Node>(id));
+    });
+    b.show(D::memoryList());
+    EXPECT_TRUE(b.visible("memoryListPlaceholder"));
+    EXPECT_EQ(b.memory()->list()["placeholder"].toMap()["title"], "No entities yet");
+    b.savePicture("memory-entities-empty.png");
+    b.show(D::memory(TypedID<Memory>("m1")));
+    EXPECT_EQ(b.text("evidenceNote"), "No evidence is attached to this memory.");
+    EXPECT_FALSE(b.visible("evidenceCard_0"));
+}
+
+namespace {
+
+/// The newest capture of all: partly readable, from a site.
+void seedPartialCapture(SQLiteMemoryStore& store) {
+    SourceRecord r;
+    r.id = TypedID<SourceRecord>("src-partial");
+    r.kind = SourceKind::webPage;
+    r.capturedAt = r.lastSeenAt = seeds::seededNow().adding(-10);
+    r.seenCount = 3;
+    r.app = AppIdentity{std::string("org.mozilla.firefox"), "Firefox", std::nullopt};
+    r.windowTitle = "Deck <b>drawings</b> <img src=\"https://tracker.example/p.png\">";
+    r.url = "https://www.docs.example.org/drawings";
+    r.text = "Deck drawings v3\n<i>not markup</i>\n  indented line";
+    r.contentHash = "partial-hash";
+    r.metadata = {{"coverage", "partial"}, {"coverage_reason", "Only the focused pane is exposed."}};
+    store.insertSource(r);
+}
+
+QStringList factLabels(const QVariantMap& detail) {
+    QStringList out;
+    for (const auto& f : detail["facts"].toList()) out << f.toMap()["label"].toString();
+    return out;
+}
+
+}  // namespace
+
+TEST(ActivitySectionView, capturesPageByPageAndTheSelectedCaptureShowsItsFactsAndText) {
+    ExplorerWindowBench b(true, seedPartialCapture);
+    b.show(D::activity());
+    ASSERT_NE(b.activity(), nullptr);
+    EXPECT_EQ(b.scene->activity().section.get(), ExplorerSection::activity);
+    auto rows = b.activity()->list()["rows"].toList();
+    ASSERT_EQ(rows.size(), 200);
+    EXPECT_EQ(rows[0].toMap()["id"], "src-partial");
+    EXPECT_TRUE(b.activity()->list()["hasMore"].toBool());
+    EXPECT_EQ(b.activity()->list()["prompt"], "Search captured activity");
+    EXPECT_TRUE(b.visible("activityDetailPlaceholder"));
+    EXPECT_EQ(b.activity()->detail()["empty"].toMap()["description"], "Raw evidence exactly as stored, already redacted.");
+    QStringList apps;
+    for (const auto& a : b.activity()->filters()["appOptions"].toList()) apps << a.toMap()["label"].toString();
+    EXPECT_EQ(apps, (QStringList{"All apps", "Chat", "Firefox", "Text Editor", "Thunderbird"}));
+    b.savePicture("activity-list.png");
+
+    // Coming back to the section draws what is loaded without asking the store again.
+    const int loads = b.probed->calls("activity");
+    EXPECT_GT(loads, 0);
+    b.scene->model.navigate(D::memoryList());
+    b.settle();
+    b.scene->model.navigate(D::activity());
+    b.settle();
+    ASSERT_NE(b.activity(), nullptr);
+    EXPECT_EQ(b.probed->calls("activity"), loads);
+    EXPECT_EQ(b.activity()->list()["rows"].toList().size(), 200);
+
+    // The partly readable capture: its title and text exactly as stored, a Readability row.
+    const auto back = b.scene->model.backStack().size();
+    b.click("capture_src-partial");
+    EXPECT_EQ(*b.scene->model.destination, D::activity(TypedID<SourceRecord>("src-partial")));
+    EXPECT_EQ(b.scene->model.backStack().size(), back);
+    EXPECT_EQ(b.text("sourceTitle"), "Deck <b>drawings</b> <img src=\"https://tracker.example/p.png\">");
+    EXPECT_EQ(b.item("sourceTitle")->property("textFormat").toInt(), 0) << "plain text";
+    EXPECT_EQ(b.text("sourceText"), "Deck drawings v3\n<i>not markup</i>\n  indented line");
+    auto detail = b.activity()->detail();
+    EXPECT_EQ(factLabels(detail),
+              (QStringList{"App", "URL", "First seen", "Last seen", "Redactions", "Extraction", "Readability"}));
+    EXPECT_EQ(detail["facts"].toList()[6].toMap()["value"], "Firefox: partly readable. Only the focused pane is exposed.");
+    EXPECT_TRUE(detail["facts"].toList()[3].toMap()["value"].toString().endsWith(" (3×)"));
+    EXPECT_EQ(detail["excludeSite"], "Exclude www.docs.example.org…");
+    b.savePicture("activity-capture-partial.png");
+
+    // A capture of an app without a bundle identifier and without an address.
+    b.click("capture_src-1499");
+    detail = b.activity()->detail();
+    EXPECT_EQ(detail["title"], "xterm — window 6");
+    EXPECT_EQ(detail["facts"].toList()[0].toMap()["value"], "xterm (no bundle id)");
+    EXPECT_FALSE(factLabels(detail).contains("URL"));
+    EXPECT_FALSE(factLabels(detail).contains("Readability"));
+    EXPECT_EQ(detail["excludeSite"], "Exclude this site…");
+    b.click("excludeMenuButton");
+    ASSERT_NE(b.item("excludeAppItem"), nullptr);
+    EXPECT_FALSE(b.item("excludeAppItem")->isEnabled());
+    EXPECT_FALSE(b.item("excludeSiteItem")->isEnabled());
+    b.savePicture("activity-capture-no-bundle.png");
+    QTest::keyClick(&b.window(), Qt::Key_Escape);
+    b.settle();
+
+    // Older pages until none are left; "Load Older" then goes.
+    auto* list = b.item("activityList");
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    b.settle();
+    b.click("loadOlder");
+    EXPECT_EQ(b.activity()->list()["rows"].toList().size(), 400);
+    b.activity()->loadOlder();
+    b.settle();
+    EXPECT_EQ(b.activity()->list()["rows"].toList().size(), 501);
+    EXPECT_FALSE(b.activity()->list()["hasMore"].toBool());
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    b.settle();
+    EXPECT_FALSE(b.visible("loadOlder"));
+    b.savePicture("activity-list-end.png");
+
+    // Another capture's destination from elsewhere selects it.
+    b.scene->model.navigate(D::activity(TypedID<SourceRecord>("src-1003")));
+    b.settle();
+    EXPECT_EQ(b.activity()->detail()["id"], "src-1003");
+
+    // A search without matches: after the pause, the placeholder.
+    b.activity()->setSearchText("zzzz");
+    b.settle();
+    EXPECT_FALSE(b.visible("activityPlaceholder"));
+    b.settle(180ms);
+    EXPECT_TRUE(b.visible("activityPlaceholder"));
+    EXPECT_EQ(b.activity()->list()["placeholder"].toMap()["title"], "No activity");
+    b.savePicture("activity-empty.png");
+}
+
+TEST(ActivitySectionView, theExclusionDialogKeepsItsTargetUntilCancelledAndExcludesWithHistory) {
+    ExplorerWindowBench b;
+    b.show(D::activity(TypedID<SourceRecord>("src-1495")));
+    ASSERT_NE(b.activity(), nullptr);
+    ASSERT_EQ(b.activity()->detail()["id"], "src-1495");
+    auto* pane = b.item("sourceDetail");
+    ASSERT_NE(pane, nullptr);
+    auto* dialog = b.popup("excludeDialog");
+    ASSERT_NE(dialog, nullptr);
+
+    b.click("excludeMenuButton");
+    b.click("excludeSiteItem");
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(pane->property("exclusion").toString(), "site");
+    b.savePicture("activity-exclude-dialog.png");
+    b.click("excludeCancel");
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_EQ(pane->property("exclusion").toString(), "");
+    b.click("excludeMenuButton");
+    b.click("excludeAppItem");
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(pane->property("exclusion").toString(), "app");
+    QTest::keyClick(&b.window(), Qt::Key_Escape);
+    b.settle();
+    EXPECT_EQ(pane->property("exclusion").toString(), "");
+    EXPECT_TRUE(b.settings->current().capture.excludedBundleIDs.empty());
+
+    // The site, with its history.
+    b.click("excludeMenuButton");
+    b.click("excludeSiteItem");
+    b.click("excludeAndDelete");
+    const auto capture = b.settings->current().capture;
+    EXPECT_EQ(capture.excludedHosts, (std::set<std::string>{"docs.example.org"}));
+    EXPECT_TRUE(capture.excludedBundleIDs.empty());
+    EXPECT_FALSE(b.sqlite->source(TypedID<SourceRecord>("src-1000")).has_value());
+    EXPECT_TRUE(b.sqlite->source(TypedID<SourceRecord>("src-1003")).has_value());
+    EXPECT_TRUE(b.activity()->banner()["message"].toString().startsWith("Deleted 100 captures"));
+    EXPECT_TRUE(b.visible("activityBanner"));
+    b.savePicture("activity-excluded-site.png");
+    b.click("bannerDismiss");
+    EXPECT_FALSE(b.visible("activityBanner"));
+
+    // Delete Capture… asks first.
+    b.click("capture_src-1499");
+    b.click("deleteCaptureButton");
+    auto* confirm = b.popup("deleteCaptureDialog");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->property("visible").toBool());
+    b.click("deleteCaptureConfirm");
+    EXPECT_FALSE(b.sqlite->source(TypedID<SourceRecord>("src-1499")).has_value());
+    EXPECT_TRUE(b.visible("activityDetailPlaceholder"));
+}
+
+TEST(ActivitySectionView, hoveringARowShowsItsHoverFill) {
+    ExplorerWindowBench b;
+    b.show(D::activity());
+    auto* row = b.item("capture_src-1498");
+    ASSERT_NE(row, nullptr);
+    auto* fill = test::findItem(row, "rowFill");
+    EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0);
+    QTest::mouseMove(&b.window(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("hovered").toBool(); }));
+    EXPECT_NEAR(fill->property("color").value<QColor>().alphaF(), 0.1, 0.01);
+    b.savePicture("activity-row-hover.png");
+}
+
+TEST(MemorySectionView, anEntityIsRenamedFromItsEditMenuAndDeletedAfterItsNamedConfirmation) {
+    ExplorerWindowBench b;
+    b.show(D::entity(TypedID<Node>("ent-tide")));
+    ASSERT_NE(b.memory(), nullptr);
+    ASSERT_EQ(b.text("entityName"), "Tidewater");
+
+    // "Rename…" opens the field filled with the current name; blanks or the same name change nothing.
+    struct Case { const char* typed; const char* stored; };
+    for (const Case& c : {Case{"   ", "Tidewater"}, Case{"Tidewater", "Tidewater"}, Case{"  Tidewater Co.  ", "Tidewater Co."}}) {
+        b.click("entityEditMenu");
+        b.click("renameItem");
+        auto* field = b.item("renameField");
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(field->property("text").toString(), b.sqlite->node(TypedID<Node>("ent-tide"))->name.c_str());
+        field->forceActiveFocus();
+        QTest::keyClick(&b.window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char ch : std::string(c.typed)) QTest::keyClick(&b.window(), ch);
+        QTest::keyClick(&b.window(), Qt::Key_Return);
+        b.settle();
+        EXPECT_FALSE(b.visible("renameField")) << c.typed;
+        EXPECT_EQ(b.sqlite->node(TypedID<Node>("ent-tide"))->name, c.stored) << c.typed;
+    }
+    EXPECT_EQ(b.text("entityName"), "Tidewater Co.");
+    EXPECT_EQ(b.memory()->banner()["message"], "Renamed.");
+
+    // "Delete Entity…": the dialog names the entity as stored; dismissing keeps it, confirming removes it.
+    b.click("entityEditMenu");
+    b.click("deleteEntityItem");
+    auto* dialog = b.popup("deleteEntityDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(b.text("deleteEntityTitle"), "Delete Tidewater Co.?");
+    b.savePicture("memory-entity-delete-dialog.png");
+    QTest::keyClick(&b.window(), Qt::Key_Escape);
+    b.settle();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(b.sqlite->node(TypedID<Node>("ent-tide")).has_value());
+    b.click("entityEditMenu");
+    b.click("deleteEntityItem");
+    b.click("deleteEntityConfirm");
+    EXPECT_FALSE(b.sqlite->node(TypedID<Node>("ent-tide")).has_value());
+    EXPECT_FALSE(b.ids(b.memory()->list()["rows"].toList()).contains("ent-tide"));
+    EXPECT_TRUE(b.visible("detailPlaceholder"));
+}
+
+TEST(MemorySectionView, aDeletedNewerVersionAndEvidenceThatFailsToLoadAreSaid) {
+    ExplorerWindowBench b;
+    // Its replacement is gone, a reference the store itself would not keep.
+    auto dangle = [](Memory& m) {
+        if (m.id.rawValue == "mem-c1") m.supersededBy = TypedID<Memory>("mem-gone");
+    };
+    b.probed->editFetchedMemory = [=](std::optional<Memory>& m) {
+        if (m) dangle(*m);
+    };
+    b.probed->editListedMemories = [=](std::vector<Memory>& list) {
+        for (auto& m : list) dangle(m);
+    };
+    b.show(D::memory(TypedID<Memory>("mem-c1")));
+    ASSERT_NE(b.memory(), nullptr);
+    ASSERT_EQ(b.text("inspectorStatement"), "The deck is due in January.");
+    EXPECT_TRUE(b.visible("supersedeChain"));
+    EXPECT_TRUE(b.visible("chainDeleted"));
+    EXPECT_EQ(b.text("chainDeleted"), "The newer version was deleted.");
+    EXPECT_FALSE(b.visible("chainRow_mem-c2"));
+    b.savePicture("memory-inspector-newer-deleted.png");
+
+    // The captures behind a memory cannot be read: its cards never come, it keeps saying so.
+    b.probed->fail("sources");
+    b.show(D::memory(TypedID<Memory>("mem-c3")));
+    EXPECT_EQ(*b.scene->memory().selectedMemoryID(), TypedID<Memory>("mem-c3"));
+    EXPECT_EQ(b.text("evidenceNote"), "Loading evidence…");
+    EXPECT_FALSE(b.visible("evidenceCard_0"));
+}
+
+TEST(ActivitySectionView, anApplicationNamedWithMarkupIsChosenAndShownAsWritten) {
+    ExplorerWindowBench b(true, [](SQLiteMemoryStore& store) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>("src-markup");
+        r.kind = SourceKind::windowText;
+        r.capturedAt = r.lastSeenAt = seeds::seededNow().adding(-5);
+        r.app = AppIdentity{std::string("org.example.notes"), "<b>Notes</b>", std::nullopt};
+        r.windowTitle = "Plan";
+        r.text = "plan";
+        r.contentHash = "markup-hash";
+        store.insertSource(r);
+    });
+    b.show(D::activity());
+    ASSERT_NE(b.activity(), nullptr);
+    b.click("appMenu");
+    auto* option = b.item("appMenu_org.example.notes");
+    ASSERT_NE(option, nullptr);
+    auto* optionText = test::findItem(option, "optionLabel");
+    ASSERT_NE(optionText, nullptr);
+    EXPECT_EQ(optionText->property("text").toString(), "<b>Notes</b>");
+    EXPECT_EQ(optionText->property("textFormat").toInt(), Qt::PlainText);
+    b.click("appMenu_org.example.notes");
+    EXPECT_EQ(*b.scene->activity().activityAppFilter, std::optional<std::string>("org.example.notes"));
+    EXPECT_EQ(b.ids(b.activity()->list()["rows"].toList()), (QStringList{"src-markup"}));
+    EXPECT_EQ(b.text("appMenuLabel"), "<b>Notes</b>  ⌄");
+    EXPECT_EQ(b.item("appMenuLabel")->property("textFormat").toInt(), Qt::PlainText);
+    EXPECT_TRUE(b.visible("capture_src-markup"));
+    // Choosing rebuilt the options; the menu still closed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.popup("appMenuMenu")->property("visible").toBool(); }));
+    b.savePicture("activity-app-filter-markup.png");
 }

@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QString>
 
+#include <algorithm>
+
 namespace daxel::test {
 
 /// Records the policy it is given and activates nothing.
@@ -29,6 +31,23 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : root->childItems())
         if (auto* found = findItem(child, name)) return found;
     return nullptr;
+}
+
+/// Scrolls every flickable holding the item so that the item's centre is in its view.
+inline void scrollIntoView(QQuickItem* item) {
+    for (QQuickItem* holder = item ? item->parentItem() : nullptr; holder; holder = holder->parentItem()) {
+        const QVariant contentY = holder->property("contentY");
+        const QVariant contentHeight = holder->property("contentHeight");
+        if (!contentY.isValid() || !contentHeight.isValid() || !holder->property("contentItem").isValid()) continue;
+        auto* content = holder->property("contentItem").value<QQuickItem*>();
+        if (!content) continue;
+        const double centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+        const double top = contentY.toDouble();
+        if (centre >= top + 10 && centre <= top + holder->height() - 10) continue;
+        const double wanted = std::clamp(centre - holder->height() / 2, 0.0,
+                                         std::max(0.0, contentHeight.toDouble() - holder->height()));
+        holder->setProperty("contentY", wanted);
+    }
 }
 
 }  // namespace daxel::test

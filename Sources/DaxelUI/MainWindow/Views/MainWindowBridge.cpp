@@ -1,6 +1,8 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
+#include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
@@ -71,6 +73,8 @@ QString symbolGlyph(std::string_view name) {
         {"circle.dashed", "◌"}, {"circle.inset.filled", "◉"}, {"exclamationmark.circle", "!"},
         {"sparkle", "✦"}, {"pencil", "✎"}, {"arrow.uturn.backward", "↶"},
         {"xmark.circle.fill", "⊗"}, {"list.bullet", "☰"}, {"eye", "⊙"}, {"text.append", "¶"},
+        {"trash", "⌫"}, {"eye.slash", "⊘"}, {"tray", "▭"}, {"person.2", "☺"}, {"clock", "◷"},
+        {"doc.text.magnifyingglass", "⌕"}, {"arrow.turn.down.right", "↳"},
     };
     auto it = glyphs.find(name);
     return it == glyphs.end() ? QString("•") : QString::fromUtf8(it->second);
@@ -290,6 +294,19 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Wiki/qml/WikiView.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(wikiSection_.get()))}};
+    } else if (section == MainWindowSection::memory) {
+        if (entered || !memorySection_) memorySection_ = std::make_unique<MemorySectionAdapter>(scene_.memory(), scene_.model);
+        else memorySection_->apply(d);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/Explorer/qml/MemorySectionView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(memorySection_.get()))}};
+    } else if (section == MainWindowSection::activity) {
+        if (entered || !activitySection_)
+            activitySection_ = std::make_unique<ActivitySectionAdapter>(scene_.activity(), scene_.model);
+        else activitySection_->apply(d);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/Explorer/qml/ActivitySectionView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(activitySection_.get()))}};
     } else {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {

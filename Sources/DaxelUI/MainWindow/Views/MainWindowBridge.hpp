@@ -24,6 +24,8 @@ namespace daxel::ui {
 
 class SettingsSectionAdapter;
 class WikiSectionAdapter;
+class MemorySectionAdapter;
+class ActivitySectionAdapter;
 class DashboardSectionAdapter;
 
 class MainWindowBridge final : public QObject {
@@ -166,6 +168,10 @@ private:
     /// The Settings section's adapter, made anew each time the section comes on screen.
     std::unique_ptr<SettingsSectionAdapter> settingsSection_;
     std::unique_ptr<WikiSectionAdapter> wikiSection_;
+    /// The Memory and Activity sections' adapters, made anew each time their section comes on
+    /// screen and told of every later destination while it stays.
+    std::unique_ptr<MemorySectionAdapter> memorySection_;
+    std::unique_ptr<ActivitySectionAdapter> activitySection_;
     std::unique_ptr<DashboardSectionAdapter> dashboardSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;

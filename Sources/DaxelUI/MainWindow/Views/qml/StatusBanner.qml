@@ -33,6 +33,8 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: banner.shown
+                // Confirmations name stored things (an entity, a host): shown as plain text.
+                textFormat: Text.PlainText
                 font: MainWindowStyle.body
                 color: MainWindowStyle.primary
                 wrapMode: Text.Wrap
