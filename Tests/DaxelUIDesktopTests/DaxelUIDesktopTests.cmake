@@ -10,9 +10,12 @@ target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Te
 pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
 target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+# The running-applications test starts the desktop tests' GTK fixture program.
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
+add_dependencies(DaxelUIDesktopTests daxel-desktop-fixture)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus)
+  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus RunningAppsUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")

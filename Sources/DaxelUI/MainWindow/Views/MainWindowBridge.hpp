@@ -22,6 +22,7 @@
 
 namespace daxel::ui {
 
+class PrivacySectionAdapter;
 class SettingsSectionAdapter;
 class WikiSectionAdapter;
 
@@ -164,6 +165,8 @@ private:
     std::optional<MainWindowSection> shownSection_;
     /// The Settings section's adapter, made anew each time the section comes on screen.
     std::unique_ptr<SettingsSectionAdapter> settingsSection_;
+    /// The Privacy & Data section's, likewise.
+    std::unique_ptr<PrivacySectionAdapter> privacySection_;
     std::unique_ptr<WikiSectionAdapter> wikiSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
