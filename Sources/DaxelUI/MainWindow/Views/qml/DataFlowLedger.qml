@@ -19,6 +19,8 @@ ColumnLayout {
         text: list.emptyText
         font: MainWindowStyle.body
         color: MainWindowStyle.secondaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Repeater {
         model: list.rows
@@ -76,24 +78,29 @@ ColumnLayout {
                     font: MainWindowStyle.secondary
                     color: MainWindowStyle.error
                 }
-                ScrollView {
-                    id: previewScroll
+                // The preview is made only while its row is open: a long log holds many rows.
+                Loader {
                     objectName: "preview"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(previewText.implicitHeight, 160)
-                    clip: true
-                    ScrollBar.vertical.policy: previewText.implicitHeight > 160 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-                    TextEdit {
-                        id: previewText
-                        objectName: "previewText"
-                        width: previewScroll.availableWidth
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        text: row.modelData.preview
-                        font.family: "DejaVu Sans Mono"
-                        font.pixelSize: 11
-                        color: MainWindowStyle.primary
+                    Layout.preferredHeight: item ? item.preferredHeight : 0
+                    active: row.modelData.expanded === true
+                    sourceComponent: ScrollView {
+                        id: previewScroll
+                        readonly property real preferredHeight: Math.min(previewText.implicitHeight, 160)
+                        clip: true
+                        ScrollBar.vertical.policy: previewText.implicitHeight > 160 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                        TextEdit {
+                            id: previewText
+                            objectName: "previewText"
+                            width: previewScroll.availableWidth
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            text: row.modelData.preview
+                            font.family: "DejaVu Sans Mono"
+                            font.pixelSize: 11
+                            color: MainWindowStyle.primary
+                        }
                     }
                 }
             }

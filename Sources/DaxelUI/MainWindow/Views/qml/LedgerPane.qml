@@ -52,6 +52,8 @@ SettingsPaneForm {
                 text: pane.state.count || ""
                 font: MainWindowStyle.body
                 color: MainWindowStyle.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Button {
                 objectName: "ledger.refresh"
