@@ -1438,10 +1438,11 @@ TEST(PrivacySectionView, ledgerPaneCountsFiltersExpandsAndPagesTheLog) {
     // Failed recalls; one row expanded shows where it went and the error.
     b.activate("ledger.purpose", 3);  // Recall
     b.activate("ledger.outcome", 5);  // Failed
-    const auto rows = b.pane()["rows"].toList();
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(b.text("ledger.count"), QString::number(rows.size()) + (rows.size() == 1 ? " request" : " requests"));
-    const auto first = rows[0].toMap();
+    const auto& rows = qobject_cast<LedgerPaneAdapter*>(b.privacy()->pane())->rowList();
+    ASSERT_GT(rows.rowCount(), 0);
+    EXPECT_EQ(b.pane()["rowCount"].toInt(), rows.rowCount());
+    EXPECT_EQ(b.text("ledger.count"), QString::number(rows.rowCount()) + (rows.rowCount() == 1 ? " request" : " requests"));
+    const auto first = rows.at(0);
     EXPECT_EQ(first["outcome"], "Failed");
     const auto rowName = ("dataFlow.row." + first["id"].toString()).toStdString();
     auto* details = test::findItem(b.item(rowName.c_str()), "details");

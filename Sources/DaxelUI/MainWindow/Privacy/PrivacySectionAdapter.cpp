@@ -218,16 +218,22 @@ void LedgerPaneAdapter::toggle(const QString& id) {
     refresh();
 }
 
-void LedgerPaneAdapter::refresh() {
-    const auto visible = ledger_.visible();
-    // A row keeps its expansion while it stays in the list.
-    std::set<std::string> listed;
-    for (const auto& t : visible) listed.insert(t.id.rawValue);
-    std::erase_if(expanded_, [&](const std::string& id) { return !listed.contains(id); });
+int DataFlowRows::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(transmissions_.size());
+}
 
-    QVariantList rows;
-    for (const auto& r : DataFlowLedger::rows(visible, ledger_.now()))
-        rows.push_back(QVariantMap{
+QHash<int, QByteArray> DataFlowRows::roleNames() const { return {{Qt::UserRole, "modelData"}}; }
+
+QVariant DataFlowRows::data(const QModelIndex& index, int role) const {
+    if (role != Qt::UserRole || index.parent().isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+    return at(index.row());
+}
+
+QVariantMap DataFlowRows::at(int index) const {
+    auto& slot = worded_[static_cast<std::size_t>(index)];
+    if (!slot) {
+        const auto r = DataFlowLedger::row(transmissions_[static_cast<std::size_t>(index)], now_);
+        slot = QVariantMap{
             {"id", privacyText(r.id)},
             {"glyph", symbolGlyph(r.symbol)},
             {"symbol", privacyText(r.symbol)},
@@ -240,7 +246,46 @@ void LedgerPaneAdapter::refresh() {
             {"error", r.error ? privacyText(*r.error) : QString()},
             {"preview", privacyText(r.preview)},
             {"expanded", expanded_.contains(r.id)},
-        });
+        };
+    }
+    return *slot;
+}
+
+void DataFlowRows::show(std::vector<OutboundTransmission> rows, Date now, const std::set<std::string>& expanded) {
+    // The same rows keep their wording (and their age) until the list itself changes.
+    const bool same = rows.size() == transmissions_.size() &&
+                      std::equal(rows.begin(), rows.end(), transmissions_.begin(),
+                                 [](const auto& a, const auto& b) { return a.id == b.id; });
+    if (!same) {
+        beginResetModel();
+        transmissions_ = std::move(rows);
+        worded_.assign(transmissions_.size(), std::nullopt);
+        now_ = now;
+        expanded_ = expanded;
+        endResetModel();
+        return;
+    }
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < transmissions_.size(); ++i) {
+        const auto& id = transmissions_[i].id.rawValue;
+        if (expanded_.contains(id) != expanded.contains(id)) changed.push_back(static_cast<int>(i));
+    }
+    expanded_ = expanded;
+    for (int i : changed) {
+        worded_[static_cast<std::size_t>(i)].reset();
+        Q_EMIT dataChanged(index(i), index(i), {Qt::UserRole});
+    }
+}
+
+void LedgerPaneAdapter::refresh() {
+    const auto visible = ledger_.visible();
+    // A row keeps its expansion while it stays in the list.
+    std::set<std::string> listed;
+    for (const auto& t : visible) listed.insert(t.id.rawValue);
+    std::erase_if(expanded_, [&](const std::string& id) { return !listed.contains(id); });
+
+    const auto shown = static_cast<int64_t>(visible.size());
+    rows_.show(std::move(visible), ledger_.now(), expanded_);
     QVariantList purposes, outcomes;
     for (const auto& p : LedgerPane::purposeChoices()) purposes.push_back(privacyShown(LedgerPane::label(p)));
     for (const auto& o : LedgerPane::outcomeChoices()) outcomes.push_back(privacyShown(LedgerPane::label(o)));
@@ -254,8 +299,8 @@ void LedgerPaneAdapter::refresh() {
         {"purposeIndex", static_cast<int>(purposeAt - purposeChoices.begin())},
         {"outcomes", outcomes},
         {"outcomeIndex", static_cast<int>(outcomeAt - outcomeChoices.begin())},
-        {"count", privacyShown(LedgerPane::count(static_cast<int64_t>(visible.size())))},
-        {"rows", rows},
+        {"count", privacyShown(LedgerPane::count(shown))},
+        {"rowCount", static_cast<int>(shown)},
         {"hasMore", *ledger_.hasMore()},
         {"isLoading", *ledger_.isLoading()},
         {"error", error ? privacyShown(*error) : QString()},

@@ -14,6 +14,7 @@
 #include "DaxelUI/Views/Settings/CaptureSettingsPane.hpp"
 #include "DaxelUI/Views/Settings/DataSettingsPane.hpp"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -84,8 +85,30 @@ private:
     std::function<bool(const std::string&)> openSettings_;
 };
 
+/// The Data Flow pane's rows for its list view, which asks only for the rows in sight: each row
+/// is worded when first asked for, as one map under the role "modelData".
+class DataFlowRows final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    /// New rows (a reset), or only new expansions when the same rows stay at the same instant.
+    void show(std::vector<OutboundTransmission> rows, Date now, const std::set<std::string>& expanded);
+    /// The row at `index` as the view gets it.
+    QVariantMap at(int index) const;
+
+private:
+    std::vector<OutboundTransmission> transmissions_;
+    mutable std::vector<std::optional<QVariantMap>> worded_;
+    Date now_;
+    std::set<std::string> expanded_;
+};
+
 class LedgerPaneAdapter final : public SettingsPaneAdapter {
     Q_OBJECT
+    Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
 public:
     /// Reloads the newest page: the pane has come on screen.
     explicit LedgerPaneAdapter(LedgerViewModel& ledger, QObject* parent = nullptr);
@@ -97,11 +120,14 @@ public:
     /// Expands or collapses the row with this identity.
     Q_INVOKABLE void toggle(const QString& id);
     bool isExpanded(const std::string& id) const { return expanded_.contains(id); }
+    QAbstractItemModel* rows() { return &rows_; }
+    const DataFlowRows& rowList() const { return rows_; }
 
 private:
     void refresh();
     LedgerViewModel& ledger_;
     std::set<std::string> expanded_;
+    DataFlowRows rows_;
 };
 
 class DataPaneAdapter final : public SettingsPaneAdapter {

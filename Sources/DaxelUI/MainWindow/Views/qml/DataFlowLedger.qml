@@ -7,7 +7,8 @@ import QtQuick.Layouts
 // any and the start of exactly what was sent. It only reports which row was toggled.
 ListView {
     id: list
-    property var rows: []
+    /// The rows as a list model whose one role, "modelData", holds a row's words.
+    property var rows: null
     property string emptyText: ""
     /// What the list shows above its rows and below them; both scroll with it.
     property Component above: null
@@ -26,7 +27,7 @@ ListView {
         Loader { width: parent.width; sourceComponent: list.above }
         Text {
             objectName: "dataFlow.empty"
-            visible: list.rows.length === 0
+            visible: list.count === 0
             text: list.emptyText
             font: MainWindowStyle.body
             color: MainWindowStyle.secondaryText

@@ -28,7 +28,7 @@ Item {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         anchors.topMargin: 16
-        rows: pane.state.rows || []
+        rows: pane.model ? pane.model.rows : null
         emptyText: pane.state.emptyText || ""
         onToggle: (id) => pane.model.toggle(id)
         above: ColumnLayout {
