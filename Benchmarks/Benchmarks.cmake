@@ -11,6 +11,9 @@ daxel_benchmark(GraphSnapshotBenchmark DaxelCore)
 daxel_benchmark(GraphLayoutBenchmark DaxelCore)
 # The layout benchmarks lay out the core tests' seeded graph.
 target_include_directories(GraphLayoutBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The canvas benchmarks draw that graph through the UI tests' scripted provider and engine.
+daxel_benchmark(GraphCanvasBenchmark DaxelUI)
+target_include_directories(GraphCanvasBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(PrivacyBenchmark DaxelCore)
 daxel_benchmark(StoreBenchmark DaxelStore)
 daxel_benchmark(ExportImportBenchmark DaxelStore)
@@ -167,6 +170,8 @@ daxel_benchmark(ChatSessionBenchmark DaxelUI DaxelStore)
 # Reminders: the engine's alert schedule and due queue over 10,000 to-dos beside one pass for the
 # earliest alert time, and reading a due time from a 200-character draft.
 daxel_benchmark(ReminderBenchmark DaxelUI DaxelStore)
+# The Dashboard model over a database of 100,000 captures and its page's first offscreen frame.
+daxel_benchmark(DashboardBenchmark DaxelUI DaxelStore)
 # The sliding-window recogniser over ten minutes, beside its windows' chunk decodes alone.
 daxel_benchmark(SlidingWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"

@@ -33,7 +33,30 @@ if [ "${1:-}" != "--inside-bus" ]; then
   chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
   export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=x11
   unset DISPLAY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
-  exec dbus-run-session -- "$0" --inside-bus "$@"
+  # Services the session bus started on demand (the accessibility bus, a keyring) can outlive it
+  # and keep the caller's output open, so a test runner would wait on them: whatever still runs
+  # with this run's folder in its environment ends with the run.
+  status=0
+  dbus-run-session -- "$0" --inside-bus "$@" || status=$?
+  reap() {  # reap SIGNAL: sends SIGNAL to every process of this run; succeeds when one was left
+    local entry pid left=1
+    for entry in /proc/[0-9]*; do
+      pid="${entry#/proc/}"
+      [ "$pid" = "$$" ] && continue
+      tr '\0' '\n' 2>/dev/null <"$entry/environ" | grep -qxF "DAXEL_DESKTOP_WORK=$work" || continue
+      kill "-$1" "$pid" 2>/dev/null && left=0
+    done
+    return "$left"
+  }
+  if reap TERM; then
+    for _ in $(seq 1 20); do
+      reap 0 || break
+      sleep 0.1
+    done
+    reap KILL || true
+  fi
+  rm -rf "$work"
+  exit "$status"
 fi
 shift
 
@@ -44,6 +67,12 @@ cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid="${pids[$i]}"
     kill "$pid" 2>/dev/null || true
+    # A daemon that does not end on TERM within two seconds is killed.
+    for _ in $(seq 1 20); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$work"

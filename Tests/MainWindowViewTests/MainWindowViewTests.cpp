@@ -88,6 +88,13 @@ private:
 };
 [[maybe_unused]] auto* const sharedApplication = ::testing::AddGlobalTestEnvironment(new SharedApplication);
 
+}  // namespace
+
+/// The shared application for the program's other test files.
+QApplication& mainWindowViewTestApplication() { return SharedApplication::get(); }
+
+namespace {
+
 struct WindowBench : test::FixtureStore {
     QApplication& app = SharedApplication::get();
     ManualMainActor main;
@@ -1469,4 +1476,583 @@ TEST(PrivacySectionView, ledgerPaneCountsFiltersExpandsAndPagesTheLog) {
     b.click("pane.ledger");
     EXPECT_EQ(b.item("ledger.outcome")->property("currentIndex").toInt(), 1);
     EXPECT_EQ(b.scene->ledger().loaded()->size(), 200u);
+}
+
+// MARK: - The Dashboard section
+
+#include "DaxelStore/Settings/JSONTodoStore.hpp"
+#include "DaxelUI/MainWindow/Dashboard/DashboardSectionAdapter.hpp"
+#include "DaxelUI/MainWindow/Dashboard/DashboardText.hpp"
+#include "DaxelUI/MainWindow/Dashboard/DashboardViewModel.hpp"
+#include "DaxelUI/Presentation/DisplayText.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
+#include "DaxelUI/Reminders/ReminderTime.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
+#include "DaxelUITests/Support/DrainUntil.hpp"
+#include "DaxelUITests/Reminders/ReminderBench.hpp"
+
+#include <atomic>
+
+namespace {
+
+/// The memory database's snapshot, or a failure while told to.
+class SwitchableDashboard final : public DashboardProvider {
+public:
+    explicit SwitchableDashboard(std::shared_ptr<SQLiteMemoryStore> store) : store_(std::move(store)) {}
+    DashboardSnapshot snapshot(const DashboardRequest& request) override {
+        if (fails) throw DaxelError::storage("The database is locked.");
+        return store_->snapshot(request);
+    }
+    std::atomic<bool> fails{false};
+
+private:
+    std::shared_ptr<SQLiteMemoryStore> store_;
+};
+
+/// The Dashboard's page over the seeded memory database, a real to-do store in the test's folder,
+/// the shared status model and the reminder engine, on virtual time: in the main window, or
+/// alone in a window of a chosen size.
+struct DashboardBench : test::FixtureStore {
+    QApplication& app = SharedApplication::get();
+    ManualMainActor main;
+    VirtualScheduler scheduler;
+    std::shared_ptr<VirtualWallClock> clock;
+    daxel::testing::StatusServices fakes;
+    std::shared_ptr<JSONTodoStore> todos;
+    std::shared_ptr<SwitchableDashboard> provider;
+    std::shared_ptr<AppStatusModel> status;
+    std::shared_ptr<ReminderEngine> reminders;
+    std::shared_ptr<const GregorianCalendar> calendar =
+        std::make_shared<const GregorianCalendar>(GregorianCalendar::current());
+    DaxelServices services = fakes.container();
+    // Alone.
+    std::unique_ptr<DashboardViewModel> model;
+    std::unique_ptr<DashboardSectionAdapter> adapter;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::vector<NavigationDestination> navigated;
+
+    explicit DashboardBench(bool withProvider = true, Date now = seeds::seededNow(),
+                            std::shared_ptr<ReminderPlanning> planner = nullptr) {
+        clock = std::make_shared<VirtualWallClock>(scheduler, now);
+        services.reminderPlanner = std::move(planner);
+        seeds::seedBrowse(*sqlite);
+        todos = std::make_shared<JSONTodoStore>(folder.path() / "reminders.json", clock);
+        provider = std::make_shared<SwitchableDashboard>(sqlite);
+        services.clock = clock;
+        services.store = store;
+        services.todos = todos;
+        if (withProvider) services.dashboard = provider;
+        status = std::make_shared<AppStatusModel>(main, services);
+        status->refresh();
+        reminders = std::make_shared<ReminderEngine>(services, status, main, scheduler);
+        reminders->playSound = [] {};
+        reminders->start();
+        syncReminders();
+    }
+    ~DashboardBench() {
+        window.reset();
+        adapter.reset();
+        model.reset();
+        main.drainUntilIdle();
+        reminders.reset();
+    }
+
+    Date now() const { return clock->now(); }
+    void syncReminders() {
+        ASSERT_TRUE(daxel::testing::drainUntil(main, [&] { return *reminders->items == todos->list(); }));
+    }
+    void settle() {
+        main.drainUntilIdle();
+        syncReminders();
+        QTest::qWait(50);
+    }
+    TodoItem added(const std::string& title, std::optional<Date> due) {
+        auto item = todos->add(NewTodo{title, std::nullopt, due, TodoOrigin::manual, std::nullopt, std::nullopt,
+                                       std::nullopt});
+        syncReminders();
+        return *item;
+    }
+
+    /// The page alone in a window `width` wide, its model not yet drained.
+    void showAlone(int width, int height = 900) {
+        model = std::make_unique<DashboardViewModel>(services, status, calendar, main, scheduler);
+        adapter = std::make_unique<DashboardSectionAdapter>(
+            *model, reminders, calendar, std::optional<std::string>("  Noor Haddad "),
+            [this](const NavigationDestination& d) { navigated.push_back(d); });
+        engine = std::make_unique<QQmlEngine>();
+        QQmlComponent component(engine.get(), QUrl("qrc:/DaxelUI/MainWindow/Dashboard/qml/DashboardView.qml"));
+        QObject* made = component.createWithInitialProperties({{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}});
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        window = std::make_unique<QQuickWindow>();
+        window->resize(width, height);
+        auto* page = qobject_cast<QQuickItem*>(made);
+        page->setParentItem(window->contentItem());
+        page->setParent(window->contentItem());
+        page->setSize(QSizeF(width, height));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QVariantMap state() const { return adapter ? adapter->state() : QVariantMap{}; }
+    QVariantMap reminderState() const { return adapter ? adapter->reminders() : QVariantMap{}; }
+    QQuickItem* item(const QString& name) { return test::findItem(window->contentItem(), name); }
+    bool shown(const QString& name) {
+        auto* target = item(name);
+        return target && target->isVisible();
+    }
+    QPointF centreOf(QQuickItem* target) {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    }
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isVisible());
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(target).toPoint());
+        settle();
+    }
+    void click(const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        click(item(name));
+    }
+    void hover(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseMove(window.get(), centreOf(target).toPoint());
+        QTest::qWait(50);
+    }
+    void typeInto(const QString& name, const char* text) {
+        auto* field = item(name);
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        typeText(*window, text);
+        QTest::qWait(20);
+    }
+    QString text(const QString& name) {
+        auto* target = item(name);
+        return target ? target->property("text").toString() : QString();
+    }
+    void savePicture(const std::string& name) { saveWindowPicture(*window, name); }
+};
+
+}  // namespace
+
+TEST(DashboardSectionView, loadingThenLoadedTwoColumnsWithTheDetailsFoldedAway) {
+    DashboardBench b;
+    b.showAlone(1000);
+    // Before the first snapshot: the greeting and the progress indicator only.
+    EXPECT_EQ(b.state()["phase"].toString(), "loading");
+    EXPECT_EQ(b.text("dashboardGreeting"), "Welcome back, Noor.");
+    EXPECT_TRUE(b.shown("dashboardLoading"));
+    EXPECT_FALSE(b.shown("dashboardMainCards"));
+    EXPECT_FALSE(b.shown("dashboardError"));
+    b.savePicture("dashboard-loading.png");
+
+    b.settle();
+    ASSERT_EQ(b.state()["phase"].toString(), "loaded");
+    EXPECT_FALSE(b.shown("dashboardLoading"));
+    auto* left = b.item("dashboardLeftColumn");
+    auto* right = b.item("dashboardRightColumn");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_LT(left->x(), right->x());
+    EXPECT_EQ(left->y(), right->y());
+    // The left column: activity above reminders; the right: recently learned above the switches.
+    EXPECT_LT(b.item("activityCard")->y(), b.item("remindersCard")->y());
+    EXPECT_LT(b.item("recentlyLearnedCard")->y(), b.item("quickControlsCard")->y());
+    EXPECT_EQ(b.item("recentlyLearnedCard")->parentItem(), right);
+    // Folded away: the detail cards are not even made.
+    EXPECT_TRUE(b.shown("dashboardDetailsToggle"));
+    EXPECT_EQ(b.item("captureStatusCard"), nullptr);
+    EXPECT_EQ(b.item("memoryCountsCard"), nullptr);
+
+    // The figures: grouped digits, the memories summed over their kinds.
+    const auto figures = b.state()["activity"].toMap()["figures"].toList();
+    ASSERT_EQ(figures.size(), 4);
+    EXPECT_EQ(figures[0].toMap()["label"].toString(), "Captured today");
+    EXPECT_EQ(figures[1].toMap()["label"].toString(), "Memories");
+    EXPECT_EQ(figures[2].toMap()["label"].toString(), "People & things");
+    EXPECT_EQ(figures[3].toMap()["label"].toString(), "Commitments");
+    const auto snapshot = *b.model->snapshot;
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(figures[1].toMap()["value"].toString().toStdString(),
+              DisplayText::integer(DashboardText::memoryTotal(snapshot->memoryCountsByKind)));
+    EXPECT_EQ(b.state()["recent"].toList().size(), static_cast<qsizetype>(snapshot->recentMemories.size()));
+    b.savePicture("dashboard-loaded-wide.png");
+
+    // A row of the recently learned card opens its memory.
+    ASSERT_FALSE(snapshot->recentMemories.empty());
+    const auto first = snapshot->recentMemories.front().id;
+    b.click("memoryRow_" + QString::fromStdString(first.rawValue));
+    ASSERT_EQ(b.navigated.size(), 1u);
+    EXPECT_EQ(b.navigated.back(), NavigationDestination::memory(first));
+}
+
+namespace {
+
+/// The detail cards in reading order, `columns` to a row, each 300 to 520 wide.
+void expectDetailGrid(DashboardBench& b, int columns) {
+    const QStringList order{"memoryCountsCard", "commitmentsCard", "decisionsCard", "peopleCard",
+                            "projectsCard",     "pipelineCard",    "usageCard"};
+    for (int i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i].toStdString());
+        auto* card = b.item(order[i]);
+        ASSERT_NE(card, nullptr);
+        EXPECT_GE(card->width(), 300);
+        EXPECT_LE(card->width(), 520);
+        if (i % columns != 0) {
+            auto* before = b.item(order[i - 1]);
+            EXPECT_EQ(card->y(), before->y());
+            EXPECT_NEAR(card->x(), before->x() + before->width() + 12, 1);
+        } else {
+            EXPECT_EQ(card->x(), 0);
+            if (i > 0) {
+                EXPECT_GT(card->y(), b.item(order[i - columns])->y());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(DashboardSectionView, theDetailsOpenInAGridAndStayOpenAcrossSnapshots) {
+    DashboardBench b;
+    b.showAlone(700, 1500);
+    b.settle();
+    b.click("dashboardDetailsToggle");
+    ASSERT_NE(b.item("captureStatusCard"), nullptr);
+    // 660 wide after the padding: two columns of at least 300 and 12 apart fit, three do not.
+    expectDetailGrid(b, 2);
+    EXPECT_EQ(b.item("captureStatusCard")->property("isLoading").toBool(), false);
+    EXPECT_TRUE(b.item("dashboardRefresh")->isEnabled());
+    EXPECT_TRUE(b.text("captureUpdated").startsWith("Updated "));
+    const auto pipeline = b.state()["pipeline"].toMap();
+    EXPECT_EQ(pipeline["lastRun"].toString(), "Not yet");
+    EXPECT_EQ(pipeline["failed"].toString(), "0");
+    b.savePicture("dashboard-details-open.png");
+
+    // A refresh brings a new snapshot; the section stays open.
+    b.scheduler.advance(std::chrono::seconds(60));
+    b.settle();
+    EXPECT_NE(b.item("captureStatusCard"), nullptr);
+    b.click("memoryCountsOpen");
+    EXPECT_EQ(b.navigated.back(), NavigationDestination::memoryList());
+    b.click("usageDataFlow");
+    EXPECT_EQ(b.navigated.back(), NavigationDestination::privacy(PrivacyPane::ledger));
+}
+
+TEST(DashboardSectionView, narrowPagesStackTheCardsInOneColumnInOrder) {
+    DashboardBench b;
+    b.showAlone(620, 1500);
+    b.settle();
+    ASSERT_EQ(b.state()["phase"].toString(), "loaded");
+    // 580 after the padding: one column, activity, reminders, recently learned, quick controls.
+    const QStringList order{"activityCard", "remindersCard", "recentlyLearnedCard", "quickControlsCard"};
+    double lastY = -1;
+    for (const auto& name : order) {
+        auto* card = b.item(name);
+        ASSERT_NE(card, nullptr);
+        const double y = card->mapToScene(QPointF(0, 0)).y();
+        EXPECT_GT(y, lastY) << name.toStdString();
+        EXPECT_NEAR(card->mapToScene(QPointF(0, 0)).x(), 20, 1) << name.toStdString();
+        lastY = y;
+    }
+    b.savePicture("dashboard-loaded-narrow.png");
+    // The details, one card to a row.
+    b.click("dashboardDetailsToggle");
+    expectDetailGrid(b, 1);
+}
+
+TEST(DashboardSectionView, withoutTheDatabaseOneCardSaysSoAndASnapshotHidesALaterError) {
+    {
+        DashboardBench b(false);
+        b.showAlone(1000);
+        b.settle();
+        EXPECT_EQ(b.state()["phase"].toString(), "error");
+        EXPECT_TRUE(b.shown("dashboardError"));
+        EXPECT_EQ(b.text("dashboardErrorText"),
+                  "The Dashboard needs the local memory database, which isn't available.");
+        EXPECT_FALSE(b.shown("dashboardMainCards"));
+        EXPECT_FALSE(b.shown("dashboardLoading"));
+        b.savePicture("dashboard-error.png");
+    }
+    DashboardBench b;
+    b.showAlone(1000);
+    b.settle();
+    b.provider->fails = true;
+    b.adapter->refresh();
+    b.settle();
+    EXPECT_TRUE(b.model->errorMessage->has_value());
+    EXPECT_EQ(b.state()["phase"].toString(), "loaded");
+    EXPECT_FALSE(b.shown("dashboardError"));
+    EXPECT_TRUE(b.shown("dashboardMainCards"));
+}
+
+TEST(DashboardSectionView, usageWithAFullGuideBarAndThePipelinesFigures) {
+    DashboardBench b;
+    // 45 calls today against a guide of 40.
+    for (int i = 0; i < 45; ++i) {
+        OutboundTransmission t;
+        t.id = TypedID<OutboundTransmission>("t" + std::to_string(i));
+        t.occurredAt = b.now().adding(-60 - i);
+        t.providerName = "Ollama";
+        t.purpose = i % 3 == 0 ? LLMPurpose::recall : LLMPurpose::extraction;
+        t.byteCount = 2'000;
+        t.outcome = i == 0 ? TransmissionOutcome::failed : TransmissionOutcome::sent;
+        b.sqlite->recordTransmission(t);
+    }
+    ExtractionRun run;
+    run.id = TypedID<ExtractionRun>("run-1");
+    run.startedAt = b.now().adding(-400);
+    run.finishedAt = b.now().adding(-300);
+    run.status = ExtractionRunStatus::succeeded;
+    run.acceptedMemories = 1;
+    b.sqlite->recordExtractionRun(run);
+    b.fakes.settings->update([](AppSettings& s) { s.ai.dailyCallSoftLimit = 40; });
+    b.status->refresh();
+    b.showAlone(1000, 2400);
+    b.settle();
+    b.click("dashboardDetailsToggle");
+    const auto usage = b.state()["usage"].toMap();
+    EXPECT_EQ(usage["today"].toMap()["label"].toString(), "calls today of 40");
+    EXPECT_EQ(usage["today"].toMap()["value"].toString(), "45");
+    EXPECT_TRUE(usage["hasBar"].toBool());
+    EXPECT_TRUE(usage["barFull"].toBool());
+    EXPECT_EQ(usage["barValue"].toString(), "100 percent used");
+    EXPECT_TRUE(b.shown("usageGuideBar"));
+    EXPECT_TRUE(b.shown("usageSent"));
+    EXPECT_TRUE(b.text("usageSent").endsWith(" sent off this computer this week"));
+    EXPECT_EQ(b.text("usageProblems"), "1 request declined, blocked or failed");
+    EXPECT_TRUE(b.text("usageLast").startsWith("Last: "));
+    EXPECT_TRUE(b.text("usageLast").contains(" via Ollama, "));
+    EXPECT_FALSE(b.shown("usageNoCalls"));
+    EXPECT_TRUE(b.text("pipelineLastRun").endsWith(", 1 memory learned"));
+    b.savePicture("dashboard-usage-full-guide.png");
+}
+
+TEST(DashboardSectionView, theRemindersCardAddsFromASentenceAndKeepsBlankDrafts) {
+    DashboardBench b(true, Date::systemNow());
+    b.showAlone(1000);
+    b.settle();
+    EXPECT_EQ(b.text("remindersCount"), "0");
+    EXPECT_TRUE(b.shown("remindersEmpty"));
+    EXPECT_FALSE(b.shown("remindersDoneToggle"));
+    EXPECT_FALSE(b.item("remindersScan")->isEnabled()) << "no planner";
+    b.savePicture("dashboard-reminders-empty.png");
+
+    // Only spaces: no preview, and Return adds nothing and keeps them.
+    b.typeInto("reminderField", "   ");
+    EXPECT_FALSE(b.shown("reminderPreview"));
+    QTest::keyClick(b.window.get(), Qt::Key_Return);
+    b.settle();
+    EXPECT_TRUE(b.reminders->items->empty());
+    EXPECT_EQ(b.text("reminderField"), "   ");
+    b.item("reminderField")->setProperty("text", "");
+
+    // A sentence naming a time previews it and is stored with that time and its words.
+    b.typeInto("reminderField", "call Noor tomorrow 5pm");
+    const auto expected = ReminderTime::detect("call Noor tomorrow 5pm", b.now(), b.calendar->timeZone());
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_TRUE(b.shown("reminderPreview"));
+    EXPECT_EQ(b.text("reminderPreview").toStdString(),
+              DisplayText::timestamp(*expected, {}, b.calendar->timeZone().identifier));
+    QTest::keyClick(b.window.get(), Qt::Key_Return);
+    b.settle();
+    ASSERT_EQ(b.reminders->items->size(), 1u);
+    const auto stored = b.todos->list().front();
+    EXPECT_EQ(stored.title, "call Noor tomorrow 5pm");
+    EXPECT_EQ(stored.dueAt, expected);
+    const auto tomorrow = b.calendar->addingDays(1, b.now());
+    ASSERT_TRUE(tomorrow.has_value());
+    EXPECT_EQ(stored.dueAt, b.calendar->date(b.calendar->calendarDay(*tomorrow)->year,
+                                             b.calendar->calendarDay(*tomorrow)->month,
+                                             b.calendar->calendarDay(*tomorrow)->day, 17, 0));
+    EXPECT_EQ(b.text("reminderField"), "");
+    EXPECT_TRUE(b.item("reminderField")->hasActiveFocus());
+    EXPECT_EQ(b.text("remindersCount"), "1");
+    EXPECT_FALSE(b.shown("remindersEmpty"));
+}
+
+TEST(DashboardSectionView, reminderRowsShowTheirTimesOriginsAndTheFoldedDoneOnes) {
+    DashboardBench b(true, Date::systemNow());
+    const auto& cal = *b.calendar;
+    const Date now = b.now();
+    const auto day = *cal.calendarDay(now);
+    // Earlier today (or, just after midnight, yesterday), later today, tomorrow, and a done one.
+    const Date earlier = now.adding(-120);
+    const Date later = *cal.date(day.year, day.month, day.day, 23, 59);
+    const Date tomorrow = cal.addingDays(1, now)->adding(0);
+    b.added("pay the rent", earlier);
+    b.added("water the plants", later.secondsSince(now) > 60 ? later : now.adding(60));
+    b.added("send the slides", tomorrow);
+    auto found = b.todos->add(NewTodo{"reply to Sam", std::nullopt, std::nullopt, TodoOrigin::memory, "mem-1",
+                                      "I'll get back to you on Monday", "Mail"});
+    auto bare = b.todos->add(NewTodo{"book the flights", std::nullopt, std::nullopt, TodoOrigin::memory, "mem-2",
+                                     std::nullopt, std::nullopt});
+    const auto doneItem = b.added("buy stamps", now.adding(-7'200));
+    b.todos->setDone(doneItem.id, true);
+    b.syncReminders();
+    b.showAlone(1000, 1100);
+    b.settle();
+
+    EXPECT_EQ(b.text("remindersCount"), "5");
+    const auto open = b.reminderState()["open"].toList();
+    ASSERT_EQ(open.size(), 5);
+    auto row = [&](const std::string& title) {
+        for (const auto& r : b.reminderState()["open"].toList() + b.reminderState()["done"].toList())
+            if (r.toMap()["title"].toString().toStdString() == title) return r.toMap();
+        return QVariantMap{};
+    };
+    EXPECT_TRUE(row("pay the rent")["overdue"].toBool());
+    EXPECT_FALSE(row("water the plants")["overdue"].toBool());
+    EXPECT_TRUE(row("water the plants")["due"].toString().startsWith("Today, "));
+    EXPECT_TRUE(row("send the slides")["due"].toString().startsWith("Tomorrow, "));
+    EXPECT_EQ(row("reply to Sam")["origin"].toString(), "From Mail");
+    EXPECT_EQ(row("reply to Sam")["originHelp"].toString(), QString::fromUtf8("\u201CI'll get back to you on Monday\u201D"));
+    EXPECT_EQ(row("book the flights")["origin"].toString(), "From memory");
+    EXPECT_EQ(row("book the flights")["originHelp"].toString(), "Found in your memory");
+    EXPECT_EQ(row("pay the rent")["origin"].toString(), "");
+    EXPECT_FALSE(row("buy stamps")["overdue"].toBool()) << "done";
+
+    // The done one waits behind the fold; "Clear" only once it is open.
+    EXPECT_TRUE(b.shown("remindersDoneToggle"));
+    EXPECT_TRUE(b.text("remindersDoneToggle").endsWith("1 done"));
+    EXPECT_FALSE(b.shown("remindersClear"));
+    const QString doneRow = "reminderRow_" + QString::fromStdString(doneItem.id.uuidString());
+    EXPECT_EQ(b.item(doneRow), nullptr);
+    b.savePicture("dashboard-reminders-rows.png");
+    b.click("remindersDoneToggle");
+    EXPECT_TRUE(b.shown("remindersClear"));
+    ASSERT_NE(b.item(doneRow), nullptr);
+    // A done row offers delete under the pointer, never a time.
+    b.hover(b.item(doneRow));
+    EXPECT_TRUE(test::findItem(b.item(doneRow), "reminderDelete")->isVisible());
+    EXPECT_FALSE(test::findItem(b.item(doneRow), "reminderTimeButton")->isVisible());
+    b.savePicture("dashboard-reminders-done-open.png");
+
+    b.click("remindersClear");
+    ASSERT_TRUE(daxel::testing::drainUntil(b.main, [&] { return b.reminders->done().empty(); }));
+    b.settle();
+    EXPECT_FALSE(b.shown("remindersDoneToggle"));
+
+    // The checkbox ticks one off.
+    const QString rentRow = "reminderRow_" + QString::fromStdString(row("pay the rent")["id"].toString().toStdString());
+    // The pointer comes to rest on the row first, as a hand would, so its buttons are in place.
+    b.hover(b.item(rentRow));
+    b.click(test::findItem(b.item(rentRow), "reminderCheck"));
+    ASSERT_TRUE(daxel::testing::drainUntil(b.main, [&] { return b.reminders->done().size() == 1; }));
+    EXPECT_EQ(b.reminders->done().front().title, "pay the rent");
+    (void)found;
+    (void)bare;
+}
+
+TEST(DashboardSectionView, theDuePopoverStartsAnHourAheadOrAtTheDueTimeAndSetsOrClearsIt) {
+    DashboardBench b(true, Date::systemNow());
+    const auto untimed = b.added("call the bank", std::nullopt);
+    const auto timed = b.added("renew the passport", b.now().adding(86'400 * 3));
+    b.showAlone(1000, 1100);
+    b.settle();
+
+    const QString untimedRow = "reminderRow_" + QString::fromStdString(untimed.id.uuidString());
+    b.hover(b.item(untimedRow));
+    auto* timeButton = test::findItem(b.item(untimedRow), "reminderTimeButton");
+    ASSERT_NE(timeButton, nullptr);
+    ASSERT_TRUE(timeButton->isVisible());
+    EXPECT_TRUE(test::findItem(b.item(untimedRow), "reminderDelete")->isVisible());
+    b.click(timeButton);
+    ASSERT_TRUE(b.shown("dueSet"));
+    EXPECT_FALSE(b.shown("dueNoTime"));
+    const auto start = b.adapter->dueEditorStart(QString::fromStdString(untimed.id.uuidString()));
+    const Date hourAhead = b.now().adding(3'600);
+    EXPECT_EQ(b.calendar->date(start["year"].toInt(), start["month"].toInt(), start["day"].toInt(),
+                               start["hour"].toInt(), start["minute"].toInt()),
+              b.calendar->date(b.calendar->calendarDay(hourAhead)->year, b.calendar->calendarDay(hourAhead)->month,
+                               b.calendar->calendarDay(hourAhead)->day,
+                               std::stoi(formatDate(hourAhead, "H", b.calendar->timeZone())),
+                               std::stoi(formatDate(hourAhead, "m", b.calendar->timeZone()))));
+    EXPECT_EQ(b.item("dueHour")->property("value").toInt(), start["hour"].toInt());
+    b.savePicture("dashboard-reminders-popover.png");
+    b.click("dueSet");
+    std::optional<Date> set;
+    ASSERT_TRUE(daxel::testing::drainUntil(b.main, [&] {
+        for (const auto& t : b.todos->list())
+            if (t.id == untimed.id) set = t.dueAt;
+        return set.has_value();
+    }));
+    b.settle();
+    EXPECT_LE(std::abs(set->secondsSince(hourAhead)), 60.0);
+
+    // The timed one starts at its due time and offers "No time", which takes it away.
+    const QString timedRow = "reminderRow_" + QString::fromStdString(timed.id.uuidString());
+    b.hover(b.item(timedRow));
+    b.click(test::findItem(b.item(timedRow), "reminderTimeButton"));
+    ASSERT_TRUE(b.shown("dueNoTime"));
+    b.click("dueNoTime");
+    ASSERT_TRUE(daxel::testing::drainUntil(b.main, [&] {
+        for (const auto& t : b.todos->list())
+            if (t.id == timed.id) return !t.dueAt.has_value();
+        return false;
+    }));
+}
+
+TEST(DashboardSectionView, aReminderFoundInMemoryShowsWhereItCameFromAndTheScanButtonWaitsForTheScan) {
+    auto planner = std::make_shared<daxel::testing::ScriptedReminderPlanner>();
+    planner->answer({PlannedReminder{TypedID<Memory>("mem-4"), "Send Alma the status report", std::nullopt,
+                                     "the status report by Friday", "Mail"}});
+    DashboardBench b(true, seeds::seededNow(), planner);
+    b.showAlone(1000, 1100);
+    b.settle();
+    // The engine looks through the memory by itself once the pipeline is idle.
+    ASSERT_TRUE(daxel::testing::drainUntil(b.main, [&] { return !b.reminders->items->empty(); }));
+    b.settle();
+    ASSERT_EQ(planner->offered().size(), 1u);
+    const auto open = b.reminderState()["open"].toList();
+    ASSERT_EQ(open.size(), 1);
+    const auto found = open[0].toMap();
+    EXPECT_EQ(found["title"].toString(), "Send Alma the status report");
+    EXPECT_EQ(found["origin"].toString(), "From Mail");
+    EXPECT_EQ(found["originHelp"].toString(), QString::fromUtf8("\u201Cthe status report by Friday\u201D"));
+    auto* row = b.item("reminderRow_" + found["id"].toString());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(test::findItem(row, "reminderOrigin")->property("text").toString().endsWith("From Mail"), true);
+    EXPECT_FALSE(test::findItem(row, "reminderDue")->isVisible());
+
+    // A scan asked for by the button: the indicator shows and the button waits until it ends.
+    auto* scan = b.item("remindersScan");
+    ASSERT_TRUE(scan->isEnabled());
+    EXPECT_FALSE(b.shown("remindersScanning"));
+    QTest::mouseClick(b.window.get(), Qt::LeftButton, Qt::NoModifier, b.centreOf(scan).toPoint());
+    EXPECT_TRUE(*b.reminders->isScanning);
+    EXPECT_TRUE(b.shown("remindersScanning"));
+    EXPECT_FALSE(scan->isEnabled());
+    b.savePicture("dashboard-reminders-found-scanning.png");
+    b.settle();
+    EXPECT_FALSE(*b.reminders->isScanning);
+    EXPECT_FALSE(b.shown("remindersScanning"));
+    EXPECT_TRUE(scan->isEnabled());
+    // Everything fresh was reviewed by the first scan: the planner is not asked again.
+    EXPECT_EQ(planner->offered().size(), 1u);
+}
+
+TEST(DashboardSectionView, theMainWindowShowsTheDashboardPageInItsSection) {
+    WindowBench b;
+    ASSERT_TRUE(b.showAndWait(D::dashboard()));
+    b.settle();
+    auto* page = b.item("dashboardSection");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(b.item("placeholderCard") ? b.item("placeholderCard")->isVisible() : false, false);
+    EXPECT_TRUE(b.scene->hasDashboard());
+    EXPECT_TRUE(b.scene->dashboard().isVisible());
+    b.controller->show(D::wiki());
+    b.settle();
+    EXPECT_FALSE(b.scene->dashboard().isVisible());
+    b.controller->show(D::dashboard());
+    b.settle();
+    EXPECT_TRUE(b.scene->dashboard().isVisible());
+    b.savePicture("main-window-dashboard-page.png");
+    // Closing the window stops the refreshes; showing it again starts them.
+    b.controller->close();
+    b.settle();
+    EXPECT_FALSE(b.scene->dashboard().isVisible());
+    b.controller->show(D::dashboard());
+    b.settle();
+    EXPECT_TRUE(b.scene->dashboard().isVisible());
 }

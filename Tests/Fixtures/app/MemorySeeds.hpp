@@ -3,11 +3,13 @@
 // identifiers and times, for the programs and views that browse it. Preset "browse": entities of
 // every kind with summaries, aliases and attributes, related to each other; memories of every
 // kind, layer and status with evidence and a chain of three replacements; 500 captures over
-// several applications (one without a bundle identifier) and web hosts.
+// several applications (one without a bundle identifier) and web hosts. Preset "graph-1500": a
+// large entity graph for the Graph section.
 
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 #include <array>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -187,10 +189,77 @@ inline void seedBrowse(SQLiteMemoryStore& store) {
     }
 }
 
+/// Preset "graph-1500": 1,500 entities of every kind in loose clusters joined by about 4,000
+/// relations, all drawn from one seeded generator (24301), so the graph is the same every time.
+inline void seedGraph1500(SQLiteMemoryStore& store) {
+    const Date now = seededNow();
+    std::mt19937_64 random(24301);
+    const auto below = [&](uint64_t bound) { return static_cast<int>(random() % bound); };
+    const std::array<const char*, 24> first = {"Alma", "Bea", "Cato", "Dora", "Emil", "Fenna", "Gus", "Hedda",
+                                               "Ivo", "Jana", "Kai", "Lene", "Milo", "Nora", "Otto", "Pia",
+                                               "Quin", "Rosa", "Sven", "Tove", "Ugo", "Vera", "Wim", "Ylva"};
+    const std::array<const char*, 24> second = {"Harbour", "Tide", "Basalt", "Cedar", "Delta", "Ember", "Fjord",
+                                                "Granite", "Heron", "Iris", "Juniper", "Kelp", "Lumen", "Moss",
+                                                "Nimbus", "Orchid", "Pier", "Quartz", "Reef", "Slate", "Thistle",
+                                                "Umber", "Vale", "Willow"};
+    const std::array<const char*, 12> suffix = {"",        "Group",    "Rollout",  "Call",   "Review",  "Choice",
+                                                "Promise", "Habit",    "Notes",    "Report", "Site",    "Tone"};
+    const auto kinds = allCases<NodeKind>();
+    constexpr int count = 1500;
+    constexpr int clusterSize = 60;
+    for (int i = 0; i < count; ++i) {
+        const NodeKind kind = kinds[static_cast<size_t>(i % 12)];
+        Node n;
+        n.id = TypedID<Node>("g-" + std::to_string(i));
+        n.kind = kind;
+        const int k = i % 12;
+        n.name = kind == NodeKind::person
+                     ? std::string(first[static_cast<size_t>(below(24))]) + " " + second[static_cast<size_t>(below(24))]
+                     : std::string(second[static_cast<size_t>(below(24))]) + " " + suffix[static_cast<size_t>(k)] + " " +
+                           std::to_string(i / 12);
+        n.confidence = Confidence(0.3 + 0.7 * static_cast<double>(below(1000)) / 1000.0);
+        n.isUserVerified = below(9) == 0;
+        n.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", now.adding(-1000.0 - i), {}};
+        n.createdAt = now.adding(-90000.0 - i * 60.0);
+        n.updatedAt = now.adding(-600.0 * below(5000));
+        store.upsertNode(n);
+    }
+    const auto& wellKnown = EdgeKind::wellKnown();
+    int made = 0;
+    const auto relate = [&](int from, int to) {
+        if (from == to) return;
+        Edge e;
+        e.id = TypedID<Edge>("gr-" + std::to_string(made++));
+        e.kind = wellKnown[static_cast<size_t>(below(wellKnown.size()))];
+        e.from = TypedID<Node>("g-" + std::to_string(from));
+        e.to = TypedID<Node>("g-" + std::to_string(to));
+        e.confidence = Confidence(0.4 + 0.6 * static_cast<double>(below(1000)) / 1000.0);
+        e.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", now.adding(-500.0), {}};
+        e.createdAt = e.updatedAt = now.adding(-500.0 - made);
+        store.upsertEdge(e);
+    };
+    // A tree inside each cluster, cluster hubs joined to each other, then extra ties, mostly
+    // within a cluster.
+    for (int i = 1; i < count; ++i) {
+        const int base = i / clusterSize * clusterSize;
+        if (i == base) relate(i, below(static_cast<uint64_t>(i)) / clusterSize * clusterSize);
+        else relate(i, base + below(static_cast<uint64_t>(i - base)));
+    }
+    while (made < 4000) {
+        const int from = below(count);
+        const int to = below(5) == 0 ? below(count) : from / clusterSize * clusterSize + below(clusterSize);
+        relate(from, std::min(to, count - 1));
+    }
+}
+
 /// Writes the named preset; false for a name it does not know.
 inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset) {
     if (preset == "browse") {
         seedBrowse(store);
+        return true;
+    }
+    if (preset == "graph-1500") {
+        seedGraph1500(store);
         return true;
     }
     return false;

@@ -1,7 +1,8 @@
 // Writes a data folder's memory database from a named preset, through the store's own inserts,
 // with fixed identifiers and times.
 //   corvan-daxel-seed-memory DATA-DIR PRESET
-// Presets: "browse" (entities, memories and captures of every kind, for the browsing sections).
+// Presets: "browse" (entities, memories and captures of every kind, for the browsing sections),
+// "graph-1500" (1,500 entities and about 4,000 relations, for the Graph section).
 
 #include "Fixtures/app/MemorySeeds.hpp"
 

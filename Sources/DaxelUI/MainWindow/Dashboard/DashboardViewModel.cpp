@@ -26,7 +26,8 @@ DashboardViewModel::DashboardViewModel(const DaxelServices& services, std::share
                                        Scheduler& scheduler)
     : status_(std::move(status)),
       provider_(providerOf(services)),
-      clock_(services.clock),
+      // Without a clock in the container, the system's.
+      clock_(services.clock ? services.clock : std::make_shared<SystemWallClock>()),
       calendar_(std::move(calendar)),
       main_(mainActor),
       scheduler_(scheduler) {

@@ -6,6 +6,8 @@
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
 #include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
+#include "DaxelUI/MainWindow/Dashboard/DashboardSectionAdapter.hpp"
+#include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 #include <QMetaObject>
@@ -229,6 +231,9 @@ void MainWindowBridge::rebuildContent() {
     const auto& d = *scene_.model.destination;
     const MainWindowSection section = d.section();
     const bool entered = shownSection_ != section;
+    // Leaving the Dashboard stops its refreshes; coming back makes the page anew.
+    if (entered && shownSection_ == MainWindowSection::dashboard && scene_.hasDashboard())
+        scene_.dashboard().disappeared();
     shownSection_ = section;
     auto embedded = [](const EmbeddedView& view) {
         return QVariantMap{{"kind", "embed"},
@@ -284,6 +289,15 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/qml/PrivacySection.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(privacySection_.get()))}};
+    } else if (section == MainWindowSection::dashboard) {
+        if (entered || !dashboardSection_)
+            dashboardSection_ = std::make_unique<DashboardSectionAdapter>(
+                scene_.dashboard(), scene_.reminders,
+                std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), ReminderEngine::fullUserName(),
+                [this](const NavigationDestination& to) { scene_.model.navigate(to); });
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/Dashboard/qml/DashboardView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(dashboardSection_.get()))}};
     } else if (section == MainWindowSection::wiki) {
         if (entered || !wikiSection_)
             wikiSection_ = std::make_unique<WikiSectionAdapter>(

@@ -25,6 +25,7 @@ namespace daxel::ui {
 class PrivacySectionAdapter;
 class SettingsSectionAdapter;
 class WikiSectionAdapter;
+class DashboardSectionAdapter;
 
 class MainWindowBridge final : public QObject {
     Q_OBJECT
@@ -168,6 +169,7 @@ private:
     /// The Privacy & Data section's, likewise.
     std::unique_ptr<PrivacySectionAdapter> privacySection_;
     std::unique_ptr<WikiSectionAdapter> wikiSection_;
+    std::unique_ptr<DashboardSectionAdapter> dashboardSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
     MenuAction performMenu_;
