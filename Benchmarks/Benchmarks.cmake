@@ -120,6 +120,15 @@ daxel_benchmark(MainWindowBenchmark DaxelUI)
 # the settings tests' bench.
 daxel_benchmark(SettingsPanesBenchmark DaxelUI)
 target_include_directories(SettingsPanesBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The Data Flow pane's first frames and filter change with many requests, beside the visible rows
+# alone, over the same bench.
+daxel_benchmark(PrivacyPanesBenchmark DaxelUI)
+target_include_directories(PrivacyPanesBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The running applications on an X display with 40 client windows, beside a bare read of the
+# window manager's client list. Run under Tests/DesktopTests/with-desktop.sh.
+daxel_benchmark(RunningApplicationsBenchmark DaxelPlatform)
+pkg_check_modules(BENCH_XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(RunningApplicationsBenchmark PRIVATE PkgConfig::BENCH_XCB)
 # A connection test from the settings model to a loopback server, beside a bare POST to it.
 daxel_benchmark(SettingsConnectionBenchmark DaxelUI)
 target_sources(SettingsConnectionBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/LoopbackHTTPServer.cpp")

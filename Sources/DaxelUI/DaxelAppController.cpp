@@ -427,6 +427,9 @@ MainWindowController& DaxelAppController::mainWindow() {
         services_, status_, reminders_, aboutYou_, mainWindowEmbeds_,
         std::make_shared<UserDefaultsMainWindowPreferences>(desktop_.defaults), std::move(actions), main_,
         *desktop_.scheduler);
+    // The Capture pane offers the desktop's running applications for exclusion.
+    if (auto desktop = desktop_.workspace)
+        scene->settingsPanes.runningApplications = [desktop] { return desktop->runningApplications(); };
     mainWindowController_ = std::make_shared<MainWindowController>(std::move(scene), activation_, desktop_.defaults);
     mainMenu_ = std::make_unique<MainMenuController>(mainWindowController_, replayTourLater);
     return *mainWindowController_;

@@ -10,10 +10,18 @@ target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Te
 pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
 target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+# The running-applications test starts the desktop tests' GTK fixture program.
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
+add_dependencies(DaxelUIDesktopTests daxel-desktop-fixture)
+# The Privacy & Data scenario drives the application itself over the accessibility bus and reads
+# its database.
+target_link_libraries(DaxelUIDesktopTests PRIVATE PkgConfig::DESKTOP_LIBS PkgConfig::SQLITE3)
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_APPLICATION="$<TARGET_FILE:corvan-daxel>")
+add_dependencies(DaxelUIDesktopTests corvan-daxel)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
   FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
-  DashboardUnderOpenbox)
+  DashboardUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")

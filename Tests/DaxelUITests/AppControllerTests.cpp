@@ -226,6 +226,11 @@ TEST_F(ControllerFixture, anOnboardedAccountActivatesInOrderAndSignOutDeactivate
         s.dictation.isEnabled = true;
     });
     inputMonitoring = false;
+    // The Privacy & Data section the window opens on reads the store's figures.
+    extraServices = [](DaxelServices& services) {
+        services.store = std::make_shared<SharedStoreInterfaces>(std::make_shared<SQLiteMemoryStore>(
+            StoreLocation::inMemory(), false, std::make_shared<FixedWallClock>(Date(700000000))));
+    };
     make(AccountState::signedIn(onboardedUser()));
     EXPECT_TRUE(*controller->status()->isLocked());
     controller->start();

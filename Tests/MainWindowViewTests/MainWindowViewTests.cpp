@@ -1079,6 +1079,422 @@ TEST(SettingsSectionView, aboutPaneShowsTheVersionTheFiguresAndRevealsTheDataFol
     else unsetenv(key.c_str());
 }
 
+// MARK: - The Privacy & Data section
+
+#include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
+#include "DaxelUI/MainWindow/Privacy/PrivacySectionAdapter.hpp"
+#include "DaxelUITests/Settings/PrivacyFixtures.hpp"
+
+namespace {
+
+/// The Settings bench with the section's own desktop pieces scripted: a folder chooser, the
+/// running applications and the installed applications' names, and the window's permission
+/// request counted.
+struct PrivacyWindowBench : SettingsWindowBench {
+    std::shared_ptr<ScriptedFolderChooser> chooser = std::make_shared<ScriptedFolderChooser>();
+    std::vector<desktop::RunningApplication> running;
+    std::map<std::string, std::string> installed;
+    int accessibilityRequests = 0;
+
+    PrivacyWindowBench() {
+        scene->settingsPanes.folderChooser = chooser;
+        scene->settingsPanes.runningApplications = [this] { return running; };
+        scene->settingsPanes.appName = [this](const std::string& id) -> std::optional<std::string> {
+            auto it = installed.find(id);
+            return it == installed.end() ? std::nullopt : std::optional(it->second);
+        };
+        scene->actions.requestAccessibilityAccess = [this] { ++accessibilityRequests; };
+    }
+    void open(PrivacyPane pane) {
+        controller->show(D::privacy(pane));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        settle();
+        ASSERT_NE(privacy(), nullptr);
+    }
+    PrivacySectionAdapter* privacy() {
+        auto* view = item("privacySection");
+        return view ? qobject_cast<PrivacySectionAdapter*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    QVariantMap pane() {
+        auto* adapter = privacy() ? privacy()->pane() : nullptr;
+        return adapter ? adapter->state() : QVariantMap{};
+    }
+    QString text(const char* name) {
+        auto* found = item(name);
+        return found ? found->property("text").toString() : QString("<no " + QString(name) + ">");
+    }
+    /// The texts of a repeater's rows under `parent`, in the order drawn (top to bottom).
+    QStringList column(const char* parent, const QString& prefix, const char* child) {
+        std::vector<std::pair<double, QString>> rows;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName().startsWith(prefix) && at->isVisible()) {
+                auto* t = test::findItem(at, child);
+                rows.emplace_back(at->mapToScene(QPointF(0, 0)).y(), t ? t->property("text").toString() : QString());
+            }
+            for (auto* c : at->childItems()) walk(c);
+        };
+        walk(item(parent));
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList out;
+        for (auto& [y, t] : rows) out << t;
+        return out;
+    }
+    void toggle(const char* name) {
+        auto* control = item(name);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->isEnabled()) << name;
+        QMetaObject::invokeMethod(control, "toggle");
+        QMetaObject::invokeMethod(control, "toggled");
+        settle();
+    }
+    void activate(const char* name, int index) {
+        auto* box = item(name);
+        ASSERT_NE(box, nullptr) << name;
+        QMetaObject::invokeMethod(box, "activated", Q_ARG(int, index));
+        settle();
+    }
+};
+
+OutboundTransmission ledgerRow(int i, LLMPurpose purpose, TransmissionOutcome outcome) {
+    OutboundTransmission t;
+    t.id = TypedID<OutboundTransmission>("t" + std::to_string(100000 + i));
+    t.occurredAt = Date(700000000 - 60.0 * (i + 1));
+    t.providerID = TypedID<ProviderConfiguration>("p");
+    t.providerName = i % 2 ? "Anthropic" : "Ollama";
+    t.endpointHost = i % 2 ? "api.anthropic.com" : "127.0.0.1";
+    t.isLocal = i % 2 == 0;
+    t.modelID = i % 2 ? "claude-sonnet-5-5" : "llama3";
+    t.purpose = purpose;
+    t.byteCount = 1500 + i;
+    t.payloadPreview = "System: extract people and projects.\nUser: " + std::to_string(i) + " meeting notes …";
+    t.includedSourceIDs = {TypedID<SourceRecord>("s" + std::to_string(i))};
+    t.outcome = outcome;
+    if (outcome == TransmissionOutcome::failed) t.errorDescription = "The provider answered 529: overloaded.";
+    return t;
+}
+
+}  // namespace
+
+TEST(PrivacySectionView, permissionsPaneFollowsTheCaptureStateAndStoresEachChoice) {
+    PrivacyWindowBench b;
+    b.env.seed([](AppSettings& s) {
+        s.privacy.cloudProcessingEnabled = false;
+        s.privacy.confirmEachCloudSend = true;
+        s.privacy.sourceRetentionDays = 30;
+        s.ai.providers = {test::remoteProvider("p1", "p1-key", "Anthropic")};
+        s.ai.activeProviderID = TypedID<ProviderConfiguration>("p1");
+        s.capture.isEnabled = true;
+    });
+    b.open(PrivacyPane::permissions);
+    ASSERT_NE(b.item("permissionsPane"), nullptr);
+    // (The section's load read the capture state; what capture reports next is set here.)
+    b.env.status->setCaptureState(CaptureState::blockedByPermission(Permission::accessibility));
+    b.settle();
+    // The picker lists the four panes in order.
+    QStringList panes;
+    for (const auto& p : b.privacy()->state()["panes"].toList()) panes << p.toMap()["title"].toString();
+    EXPECT_EQ(panes, (QStringList{"Capture", "Permissions", "Data Flow", "Export & Delete"}));
+    EXPECT_TRUE(b.item("pane.permissions")->property("highlighted").toBool());
+
+    // Blocked: the orange row and the window's permission request.
+    EXPECT_TRUE(b.text("permissions.accessibility").endsWith("Accessibility: not allowed"));
+    EXPECT_EQ(b.item("permissions.accessibility")->property("color").value<QColor>(), QColor("#ff9500"));
+    EXPECT_EQ(b.text("permissions.accessibilityButton"), displayQString("Open System Settings…"));
+    b.click("permissions.accessibilityButton");
+    EXPECT_EQ(b.accessibilityRequests, 1);
+    EXPECT_TRUE(b.openedSettings.empty());
+
+    // Cloud off: the review switch is dimmed but shows its stored value; requests stay here.
+    auto* confirm = b.item("permissions.confirmEachCloudSend");
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_TRUE(confirm->property("checked").toBool());
+    EXPECT_EQ(b.pane()["rightNowSymbol"], "lock");
+    EXPECT_EQ(b.pane()["rightNow"], displayQString("Anthropic paused: cloud processing is off"));
+    EXPECT_EQ(b.item("permissions.retention")->property("currentIndex").toInt(), 2);
+    b.savePicture("privacy-permissions-not-allowed.png");
+
+    // The state changes under the open pane: allowed, with the review link.
+    b.env.status->setCaptureState(CaptureState::running());
+    b.settle();
+    EXPECT_TRUE(b.text("permissions.accessibility").endsWith("Accessibility: allowed"));
+    EXPECT_EQ(b.text("permissions.accessibilityButton"), displayQString("Review in System Settings…"));
+    b.click("permissions.accessibilityButton");
+    EXPECT_EQ(b.openedSettings, std::vector<std::string>{SystemAccessibilityPermission::settingsURL().value_or("")});
+    EXPECT_EQ(b.accessibilityRequests, 1);
+    EXPECT_EQ(b.text("permissions.captureTitle"), displayQString(b.env.status->presentation().title));
+    EXPECT_EQ(b.text("permissions.toggleCapture"), displayQString(b.env.status->presentation().toggleTitle));
+    EXPECT_EQ(b.item("permissions.captureDetail")->isVisible(), b.env.status->presentation().detail.has_value());
+
+    // Cloud on: the review switch works again, with the same value; requests leave the computer.
+    b.toggle("permissions.cloudProcessing");
+    EXPECT_TRUE(b.env.current().privacy.cloudProcessingEnabled);
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_TRUE(confirm->property("checked").toBool());
+    EXPECT_EQ(b.pane()["rightNowSymbol"], "cloud");
+    b.toggle("permissions.confirmEachCloudSend");
+    EXPECT_FALSE(b.env.current().privacy.confirmEachCloudSend);
+
+    // Retention: "1 year" stores 365, "Forever" stores none; a hand-edited value selects nothing.
+    b.activate("permissions.retention", 4);
+    EXPECT_EQ(b.env.current().privacy.sourceRetentionDays, 365);
+    b.activate("permissions.retention", 0);
+    EXPECT_EQ(b.env.current().privacy.sourceRetentionDays, std::nullopt);
+    EXPECT_EQ(b.item("permissions.retention")->property("currentIndex").toInt(), 0);
+    b.env.seed([](AppSettings& s) { s.privacy.sourceRetentionDays = 14; });
+    EXPECT_EQ(b.item("permissions.retention")->property("currentIndex").toInt(), -1);
+    EXPECT_EQ(b.env.current().privacy.sourceRetentionDays, 14);
+    b.savePicture("privacy-permissions-allowed.png");
+
+    // The capture button carries out the status's toggle: running capture pauses (the stored switch).
+    b.click("permissions.toggleCapture");
+    EXPECT_FALSE(b.env.current().capture.isEnabled);
+
+    // A refused change: the banner shows the error until Dismiss.
+    b.env.settings->refuseWrites = true;
+    b.scene->settings().setCloudProcessing(false);
+    b.settle();
+    b.env.settings->refuseWrites = false;
+    ASSERT_TRUE(b.scene->settings().errorMessage()->has_value());
+    EXPECT_EQ(b.item("privacyBanner")->property("shown").toString(), displayQString(**b.scene->settings().errorMessage()));
+    EXPECT_TRUE(confirm->isEnabled()) << "the refused change left cloud processing on";
+    auto* dismiss = test::findItem(b.item("privacyBanner"), "bannerDismiss");
+    QMetaObject::invokeMethod(dismiss, "clicked");
+    b.settle();
+    EXPECT_FALSE(b.scene->settings().errorMessage()->has_value());
+    EXPECT_FALSE(b.item("privacyBanner")->isVisible());
+
+    // Picking panes is navigation inside the one section; the pane shown adds no step.
+    auto* shown = b.privacy();
+    b.click("pane.permissions");
+    EXPECT_EQ(b.privacy(), shown);
+    b.click("pane.ledger");
+    EXPECT_EQ(*b.scene->model.destination, D::privacy(PrivacyPane::ledger));
+    EXPECT_EQ(b.privacy(), shown);
+    EXPECT_EQ(b.scene->settings().tab.get(), SettingsTab::privacy);
+    b.scene->model.goBack();
+    b.settle();
+    EXPECT_EQ(*b.scene->model.destination, D::privacy(PrivacyPane::permissions));
+    EXPECT_NE(b.item("permissionsPane"), nullptr);
+}
+
+TEST(PrivacySectionView, capturePaneSortsItsListsAndExcludesFromTheFieldsAndTheRunningAppsMenu) {
+    PrivacyWindowBench b;
+    b.env.seed([](AppSettings& s) {
+        s.capture.isEnabled = true;
+        s.capture.captureBrowserURLs = false;
+        s.capture.minimumInterval = 4.75;
+        s.capture.excludedBundleIDs = {"zed.app", "org.gnome.TextEditor", "Alpha.App"};
+        s.capture.excludedHosts = {"news.example", "Bank.example"};
+    });
+    b.installed = {{"org.gnome.TextEditor", "Text Editor"}};
+    using test::runningApp;
+    b.running = {runningApp(11, "org.example.Zebra", "Zebra"),
+                 runningApp(12, std::string(DaxelPaths::bundleIdentifier), "corvan-daxel"),
+                 runningApp(13, "org.example.tray", "Tray", desktop::ActivationPolicy::accessory),
+                 runningApp(14, "org.example.aardvark", "aardvark"), runningApp(15, "zed.app", "Zed")};
+    auto router = std::make_shared<test::PermissionRouter>();
+    b.env.status->setRouter(router);
+    b.open(PrivacyPane::exclusions);
+    ASSERT_NE(b.item("captureSettingsView"), nullptr);
+    b.env.status->setCaptureState(CaptureState::blockedByPermission(Permission::accessibility));
+    b.settle();
+
+    EXPECT_EQ(b.text("capture.accessibilityLabel"), "Not allowed");
+    b.click("capture.openSystemSettings");
+    EXPECT_EQ(router->accessibilityRequests, 1);
+    EXPECT_EQ(b.pane()["read"].toList().size(), 4);
+    EXPECT_EQ(b.pane()["neverRead"].toList().size(), 5);
+    EXPECT_EQ(b.text("capture.intervalText"), "4 s");
+
+    // Upper case first in both lists; the installed name, else the identifier twice.
+    EXPECT_EQ(b.column("captureSettingsView", "excludedApp.", "bundleID"),
+              (QStringList{"Alpha.App", "org.gnome.TextEditor", "zed.app"}));
+    EXPECT_EQ(b.column("captureSettingsView", "excludedApp.", "name"),
+              (QStringList{"Alpha.App", "Text Editor", "zed.app"}));
+    EXPECT_EQ(b.column("captureSettingsView", "excludedHost.", "name"), (QStringList{"Bank.example", "news.example"}));
+
+    // Typed text: "Exclude" is disabled only while empty; Return excludes and clears at once.
+    EXPECT_FALSE(b.item("capture.excludeHost")->isEnabled());
+    b.type("capture.newHost", " ", false);
+    EXPECT_TRUE(b.item("capture.excludeHost")->isEnabled());
+    b.click("capture.excludeHost");
+    EXPECT_EQ(b.text("capture.newHost"), "");
+    EXPECT_TRUE(b.scene->settings().errorMessage()->has_value()) << "the settings model refused the spaces";
+    b.type("capture.newHost", "HTTPS://WWW.Mail.Example.com/inbox", true);
+    EXPECT_EQ(b.text("capture.newHost"), "");
+    EXPECT_TRUE(b.env.current().capture.excludedHosts.contains("mail.example.com"));
+
+    // The running applications: only regular ones other than this one, by name regardless of case,
+    // an excluded one still listed; choosing one replaces what was typed and excludes it at once.
+    b.type("capture.newApp", "half", false);
+    b.click("capture.runningApps");
+    ASSERT_NE(b.item("runningApp.org.example.Zebra"), nullptr);
+    QStringList offered;
+    for (const auto& r : b.pane()["runningApps"].toList()) offered << r.toMap()["name"].toString();
+    EXPECT_EQ(offered, (QStringList{"aardvark", "Zebra", "Zed"}));
+    b.savePicture("privacy-capture-running-apps.png");
+    auto* zebra = b.item("runningApp.org.example.Zebra");
+    QMetaObject::invokeMethod(zebra, "triggered");
+    b.settle();
+    EXPECT_EQ(b.text("capture.newApp"), "");
+    EXPECT_TRUE(b.env.current().capture.excludedBundleIDs.contains("org.example.Zebra"));
+
+    // Switches and the stepper store one field each.
+    b.toggle("capture.captureBrowserURLs");
+    EXPECT_TRUE(b.env.current().capture.captureBrowserURLs);
+    auto* stepper = b.item("capture.interval");
+    QMetaObject::invokeMethod(stepper, "increase");
+    QMetaObject::invokeMethod(stepper, "valueModified");
+    b.settle();
+    EXPECT_EQ(b.env.current().capture.minimumInterval, 5);
+    EXPECT_EQ(b.text("capture.intervalText"), "5 s");
+
+    // Leaving the pane resets its own state.
+    b.toggle("capture.deleteHistory");
+    b.type("capture.newApp", "org.example.typed", false);
+    EXPECT_FALSE(b.pane()["deleteHistory"].toBool());
+    b.click("pane.permissions");
+    b.click("pane.exclusions");
+    EXPECT_TRUE(b.pane()["deleteHistory"].toBool());
+    EXPECT_EQ(b.text("capture.newApp"), "");
+    EXPECT_TRUE(b.item("capture.deleteHistory")->property("checked").toBool());
+
+    b.env.status->setCaptureState(CaptureState::running());
+    b.settle();
+    EXPECT_EQ(b.text("capture.accessibilityLabel"), "Allowed");
+    EXPECT_EQ(b.text("capture.accessibilityValue"), displayQString(b.env.status->presentation().title));
+}
+
+TEST(PrivacySectionView, dataPaneShowsFiguresExportsAndDeletesBehindItsDialogs) {
+    PrivacyWindowBench b;
+    b.env.store->failing.insert("statistics");
+    b.open(PrivacyPane::exportAndWipe);
+    ASSERT_NE(b.item("dataSettingsView"), nullptr);
+    EXPECT_TRUE(b.item("data.loading")->isVisible());
+    EXPECT_TRUE(b.item("data.showInFinder")->isVisible());
+    b.click("data.showInFinder");
+    EXPECT_EQ(b.workspace->revealed,
+              std::vector<std::filesystem::path>{DaxelPaths::databaseURL(DaxelPaths::processEnvironment())});
+    b.savePicture("privacy-data-loading.png");
+
+    b.env.store->failing.clear();
+    b.scene->settings().loadStatistics();
+    b.settle();
+    EXPECT_FALSE(b.item("data.loading")->isVisible());
+    QStringList labels;
+    for (const auto& r : b.pane()["rows"].toList()) labels << r.toMap()["label"].toString();
+    EXPECT_EQ(labels, (QStringList{"Captures", "Entities", "Relationships", "Memories", "Database size"}));
+    EXPECT_EQ(b.pane()["rows"].toList()[0].toMap()["value"], "0 (0 waiting for extraction)");
+    b.savePicture("privacy-data-loaded.png");
+
+    // Cancelling the chooser does nothing; a folder gets the export in a new folder of its own.
+    b.click("data.export");
+    ASSERT_EQ(b.chooser->requests.size(), 1u);
+    EXPECT_TRUE(b.env.journal->calls().empty());
+    EXPECT_FALSE(b.item("privacyBanner")->isVisible());
+    const auto target = b.env.folder.path() / "chosen";
+    std::filesystem::create_directories(target);
+    b.chooser->choice = target;
+    b.click("data.export");
+    EXPECT_EQ(b.env.journal->calls(), std::vector<std::string>{"exportAll"});
+    const auto shown = b.item("privacyBanner")->property("shown").toString().toStdString();
+    EXPECT_NE(shown.find((target / DataSettingsPaneModel::exportFolderName(b.env.clock->now())).string()),
+              std::string::npos)
+        << shown;
+
+    // Rebuild: cancelling calls nothing and closes the dialog; confirming rebuilds.
+    b.env.journal->clear();
+    b.click("data.rebuild");
+    EXPECT_TRUE(b.pane()["confirmReset"].toBool());
+    ASSERT_NE(b.item("dialog.confirm.reset"), nullptr);
+    EXPECT_EQ(b.text("dialog.confirm.reset"), "Rebuild");
+    b.savePicture("privacy-data-rebuild-dialog.png");
+    b.click("dialog.cancel.reset");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !b.pane()["confirmReset"].toBool(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.item("dialog.confirm.reset") == nullptr || !b.item("dialog.confirm.reset")->isVisible(); }, 3000));
+    EXPECT_TRUE(b.env.journal->calls().empty());
+    b.click("data.rebuild");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.item("dialog.confirm.reset") && b.item("dialog.confirm.reset")->isVisible(); }, 3000));
+    b.click("dialog.confirm.reset");
+    EXPECT_EQ(b.env.journal->calls(), std::vector<std::string>{"resetDerivedKnowledge"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !b.pane()["confirmReset"].toBool(); }, 3000));
+
+    // Delete everything empties the store, resets the settings and stops capture.
+    b.env.seed([](AppSettings& s) { s.privacy.sourceRetentionDays = 90; });
+    b.env.journal->clear();
+    b.click("data.deleteEverything");
+    EXPECT_EQ(b.text("dialog.confirm.wipe"), "Delete Everything");
+    b.savePicture("privacy-data-delete-dialog.png");
+    b.click("dialog.confirm.wipe");
+    const auto calls = b.env.journal->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "capture.stop"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "wipeAll"), calls.end());
+    EXPECT_EQ(b.env.current().privacy.sourceRetentionDays, AppSettings::defaults().privacy.sourceRetentionDays);
+    EXPECT_EQ(b.item("privacyBanner")->property("shown").toString(), displayQString("Everything was deleted from this Mac."));
+}
+
+TEST(PrivacySectionView, ledgerPaneCountsFiltersExpandsAndPagesTheLog) {
+    PrivacyWindowBench b;
+    b.open(PrivacyPane::ledger);
+    ASSERT_NE(b.item("ledgerPane"), nullptr);
+    EXPECT_TRUE(b.item("dataFlow.empty")->isVisible());
+    EXPECT_EQ(b.text("dataFlow.empty"), "Nothing has been sent to a model provider.");
+    EXPECT_EQ(b.text("ledger.count"), "0 requests");
+    EXPECT_FALSE(b.item("ledger.loadOlder")->isVisible());
+    b.savePicture("privacy-ledger-empty.png");
+
+    // 201 requests: a full page shows and older ones may exist.
+    for (int i = 0; i < 201; ++i)
+        b.env.real->recordTransmission(ledgerRow(i, i % 3 ? LLMPurpose::extraction : LLMPurpose::recall,
+                                                 i % 4 ? TransmissionOutcome::sent : TransmissionOutcome::failed));
+    EXPECT_EQ(b.text("ledger.count"), "0 requests") << "the pane does not watch the log";
+    b.click("ledger.refresh");
+    EXPECT_EQ(b.text("ledger.count"), "200 requests");
+    EXPECT_TRUE(b.item("ledger.loadOlder")->isVisible());
+
+    // A filter that hides every row: the empty text, 0 requests, and Load Older still offered.
+    b.activate("ledger.purpose", 9);  // About you
+    EXPECT_EQ(b.text("ledger.count"), "0 requests");
+    EXPECT_TRUE(b.item("dataFlow.empty")->isVisible());
+    EXPECT_TRUE(b.item("ledger.loadOlder")->isVisible());
+    b.savePicture("privacy-ledger-filtered-empty.png");
+
+    // Failed recalls; one row expanded shows where it went and the error.
+    b.activate("ledger.purpose", 3);  // Recall
+    b.activate("ledger.outcome", 5);  // Failed
+    const auto& rows = qobject_cast<LedgerPaneAdapter*>(b.privacy()->pane())->rowList();
+    ASSERT_GT(rows.rowCount(), 0);
+    EXPECT_EQ(b.pane()["rowCount"].toInt(), rows.rowCount());
+    EXPECT_EQ(b.text("ledger.count"), QString::number(rows.rowCount()) + (rows.rowCount() == 1 ? " request" : " requests"));
+    const auto first = rows.at(0);
+    EXPECT_EQ(first["outcome"], "Failed");
+    const auto rowName = ("dataFlow.row." + first["id"].toString()).toStdString();
+    auto* details = test::findItem(b.item(rowName.c_str()), "details");
+    ASSERT_NE(details, nullptr);
+    EXPECT_FALSE(details->isVisible());
+    QMetaObject::invokeMethod(b.privacy()->pane(), "toggle", Q_ARG(QString, first["id"].toString()));
+    b.settle();
+    details = test::findItem(b.item(rowName.c_str()), "details");
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(test::findItem(details, "error")->property("text").toString(), "The provider answered 529: overloaded.");
+    EXPECT_TRUE(test::findItem(details, "error")->isVisible());
+    EXPECT_TRUE(test::findItem(details, "destination")->property("text").toString().endsWith(" · 1 captures"));
+    EXPECT_LE(test::findItem(details, "preview")->height(), 160);
+    b.savePicture("privacy-ledger-expanded-error.png");
+
+    // Load Older appends the rest; coming back reloads the newest page with the filters kept.
+    b.activate("ledger.purpose", 0);
+    b.activate("ledger.outcome", 0);
+    b.click("ledger.loadOlder");
+    EXPECT_EQ(b.text("ledger.count"), "201 requests");
+    EXPECT_FALSE(b.item("ledger.loadOlder")->isVisible());
+    b.activate("ledger.outcome", 1);  // Sent
+    b.click("pane.permissions");
+    b.click("pane.ledger");
+    EXPECT_EQ(b.item("ledger.outcome")->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(b.scene->ledger().loaded()->size(), 200u);
+}
+
 // MARK: - The Dashboard section
 
 #include "DaxelStore/Settings/JSONTodoStore.hpp"

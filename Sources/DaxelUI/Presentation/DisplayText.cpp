@@ -11,6 +11,7 @@
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -149,6 +150,14 @@ std::string abbreviatedMonthDay(Date date, bool withYear, std::string_view local
         return {};
     }
     return formatted(format, date, timeZone);
+}
+
+std::string patterned(Date date, std::string_view pattern, std::string_view locale, std::string_view timeZone) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(std::string(pattern)),
+                                                          localeFor(locale), status);
+    if (U_FAILURE(status)) return {};
+    return formatted(format.release(), date, timeZone);
 }
 
 std::string integer(int64_t value, std::string_view locale) {

@@ -47,6 +47,8 @@ std::string date(Date date, std::string_view locale = {}, std::string_view timeZ
 std::string time(Date date, std::string_view locale = {}, std::string_view timeZone = {});
 /// The abbreviated month name and the day ("Dec 17"), with the year when asked ("Dec 17, 2026").
 std::string abbreviatedMonthDay(Date date, bool withYear, std::string_view locale = {}, std::string_view timeZone = {});
+/// The date in a fixed pattern ("yyyy-MM-dd HHmm") with the locale's calendar and symbols.
+std::string patterned(Date date, std::string_view pattern, std::string_view locale = {}, std::string_view timeZone = {});
 /// A whole number with the locale's grouping ("1,234").
 std::string integer(int64_t value, std::string_view locale = {});
 

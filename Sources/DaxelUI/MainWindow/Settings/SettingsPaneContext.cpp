@@ -1,5 +1,6 @@
 #include "DaxelUI/MainWindow/Settings/SettingsPaneContext.hpp"
 
+#include "DaxelPlatform/Desktop/Linux/ApplicationIdentity.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxWorkspace.hpp"
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
 #include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
@@ -19,6 +20,12 @@ SettingsPaneContext SettingsPaneContext::system() {
             });
         },
         [](const std::string& url) { return openSystemSettingsURL(url); },
+        {},
+        [](const std::string& bundleID) {
+            using namespace desktop::linux_desktop;
+            return localizedApplicationName(bundleID, applicationFolders(), messagesLocale());
+        },
+        std::make_shared<QtFolderChooser>(),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
+#include "DaxelUI/MainWindow/Privacy/PrivacySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
 #include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
@@ -72,6 +73,8 @@ QString symbolGlyph(std::string_view name) {
         {"ellipsis", "…"}, {"exclamationmark.triangle", "⚠"}, {"checkmark.circle", "✓"},
         {"circle.dashed", "◌"}, {"circle.inset.filled", "◉"}, {"exclamationmark.circle", "!"},
         {"sparkle", "✦"}, {"pencil", "✎"}, {"arrow.uturn.backward", "↶"},
+        {"checkmark", "✓"}, {"xmark", "✗"}, {"desktopcomputer", "◫"}, {"cloud", "☁"}, {"lock", "⚷"},
+        {"checkmark.shield", "✓"},
         {"xmark.circle.fill", "⊗"}, {"list.bullet", "☰"}, {"eye", "⊙"}, {"text.append", "¶"},
         {"trash", "⌫"}, {"eye.slash", "⊘"}, {"tray", "▭"}, {"person.2", "☺"}, {"clock", "◷"},
         {"doc.text.magnifyingglass", "⌕"}, {"arrow.turn.down.right", "↳"},
@@ -278,6 +281,18 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/qml/SettingsSection.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(settingsSection_.get()))}};
+    } else if (auto* privacy = d.as<D::Privacy>(); privacy && scene_.status) {
+        // As for Settings: one load each time the section comes on screen.
+        if (entered || !privacySection_) {
+            privacySection_ = std::make_unique<PrivacySectionAdapter>(
+                PrivacySectionSources{&scene_.settings(), &scene_.ledger(), scene_.actions.requestAccessibilityAccess,
+                                      scene_.services.clock, scene_.settingsPanes},
+                [this](const NavigationDestination& to) { scene_.model.navigate(to); });
+        }
+        privacySection_->show(privacy->pane);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/qml/PrivacySection.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(privacySection_.get()))}};
     } else if (section == MainWindowSection::dashboard) {
         if (entered || !dashboardSection_)
             dashboardSection_ = std::make_unique<DashboardSectionAdapter>(

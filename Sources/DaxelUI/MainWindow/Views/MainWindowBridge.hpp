@@ -22,6 +22,7 @@
 
 namespace daxel::ui {
 
+class PrivacySectionAdapter;
 class SettingsSectionAdapter;
 class WikiSectionAdapter;
 class MemorySectionAdapter;
@@ -167,6 +168,8 @@ private:
     std::optional<MainWindowSection> shownSection_;
     /// The Settings section's adapter, made anew each time the section comes on screen.
     std::unique_ptr<SettingsSectionAdapter> settingsSection_;
+    /// The Privacy & Data section's, likewise.
+    std::unique_ptr<PrivacySectionAdapter> privacySection_;
     std::unique_ptr<WikiSectionAdapter> wikiSection_;
     /// The Memory and Activity sections' adapters, made anew each time their section comes on
     /// screen and told of every later destination while it stays.

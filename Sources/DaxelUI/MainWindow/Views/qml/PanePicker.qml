@@ -26,7 +26,8 @@ Item {
                 checkable: false
                 highlighted: modelData.pane === picker.selection
                 flat: modelData.pane !== picker.selection
-                text: modelData.glyph + "  " + modelData.title
+                // An "&" in a title is text, not a mnemonic mark.
+                text: modelData.glyph + "  " + modelData.title.replace(/&/g, "&&")
                 font: MainWindowStyle.body
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.title

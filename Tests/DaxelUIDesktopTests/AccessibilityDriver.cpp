@@ -1,0 +1,172 @@
+#include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
+
+#include <atspi/atspi.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace daxel::test {
+
+namespace {
+
+std::string ownedText(gchar* text) {
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+void pumpAccessibility() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+}  // namespace
+
+AccessibilityDriver::AccessibilityDriver(int processID) : processID_(processID) {
+    atspi_init();
+    x_ = xcb_connect(nullptr, nullptr);
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
+}
+
+AccessibilityDriver::~AccessibilityDriver() {
+    if (application_) g_object_unref(application_);
+    xcb_disconnect(x_);
+}
+
+bool AccessibilityDriver::connected() {
+    if (application_) return true;
+    pumpAccessibility();
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    const gint count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < count && !application_; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app) continue;
+        if (static_cast<int>(atspi_accessible_get_process_id(app, nullptr)) == processID_)
+            application_ = app;
+        else
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return application_ != nullptr;
+}
+
+std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::string& role) {
+    std::vector<Found> out;
+    if (!connected()) return out;
+    pumpAccessibility();
+    atspi_accessible_clear_cache(application_);
+    std::function<void(AtspiAccessible*, int)> walk = [&](AtspiAccessible* at, int depth) {
+        if (depth > 60) return;
+        AtspiStateSet* states = atspi_accessible_get_state_set(at);
+        const bool shown = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING) &&
+                           atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
+        if (states) g_object_unref(states);
+        if (!shown && depth > 1) return;
+        const std::string roleName = ownedText(atspi_accessible_get_role_name(at, nullptr));
+        if (role.empty() || roleName == role) {
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(at)) {
+                if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+                    out.push_back({roleName, ownedText(atspi_accessible_get_name(at, nullptr)), QRect(r->x, r->y, r->width, r->height)});
+                    g_free(r);
+                }
+                g_object_unref(component);
+            }
+        }
+        const gint count = atspi_accessible_get_child_count(at, nullptr);
+        for (gint i = 0; i < count; ++i) {
+            if (AtspiAccessible* child = atspi_accessible_get_child_at_index(at, i, nullptr)) {
+                walk(child, depth + 1);
+                g_object_unref(child);
+            }
+        }
+    };
+    walk(application_, 0);
+    return out;
+}
+
+std::optional<QRect> AccessibilityDriver::find(const std::string& name, const std::string& role, int index) {
+    std::vector<QRect> places;
+    for (auto& found : showing(role))
+        if (found.name == name && found.place.width() > 0 && found.place.height() > 0) places.push_back(found.place);
+    std::stable_sort(places.begin(), places.end(), [](const QRect& a, const QRect& b) { return a.y() < b.y(); });
+    if (index < 0 || static_cast<std::size_t>(index) >= places.size()) return std::nullopt;
+    return places[static_cast<std::size_t>(index)];
+}
+
+std::optional<std::string> AccessibilityDriver::nameStartingWith(const std::string& prefix) {
+    for (auto& found : showing({}))
+        if (found.name.starts_with(prefix)) return found.name;
+    return std::nullopt;
+}
+
+bool AccessibilityDriver::click(const std::string& name, const std::string& role, int index) {
+    const auto place = find(name, role, index);
+    if (!place) return false;
+    const QPoint at = place->center();
+    xcb_test_fake_input(x_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(at.x()),
+                        static_cast<int16_t>(at.y()), 0);
+    xcb_test_fake_input(x_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(x_);
+    std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));  // a round trip
+    return true;
+}
+
+bool AccessibilityDriver::scrollDown(const std::string& name, int steps) {
+    const auto place = find(name);
+    if (!place) return false;
+    const QPoint at = place->center();
+    xcb_test_fake_input(x_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(at.x()),
+                        static_cast<int16_t>(at.y()), 0);
+    for (int i = 0; i < steps; ++i) {
+        xcb_test_fake_input(x_, XCB_BUTTON_PRESS, 5, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, 5, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    xcb_flush(x_);
+    std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
+    return true;
+}
+
+void AccessibilityDriver::key(unsigned evdevCode, bool shifted) {
+    constexpr unsigned shift = 42;
+    const auto send = [&](uint8_t type, unsigned code) {
+        xcb_test_fake_input(x_, type, static_cast<uint8_t>(code + 8), XCB_CURRENT_TIME, root_, 0, 0, 0);
+    };
+    if (shifted) send(XCB_KEY_PRESS, shift);
+    send(XCB_KEY_PRESS, evdevCode);
+    send(XCB_KEY_RELEASE, evdevCode);
+    if (shifted) send(XCB_KEY_RELEASE, shift);
+    xcb_flush(x_);
+    std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
+}
+
+void AccessibilityDriver::type(const std::string& text) {
+    static const std::map<char, unsigned> keys = {
+        {'q', 16}, {'w', 17}, {'e', 18}, {'r', 19}, {'t', 20}, {'y', 21}, {'u', 22}, {'i', 23}, {'o', 24},
+        {'p', 25}, {'a', 30}, {'s', 31}, {'d', 32}, {'f', 33}, {'g', 34}, {'h', 35}, {'j', 36}, {'k', 37},
+        {'l', 38}, {'z', 44}, {'x', 45}, {'c', 46}, {'v', 47}, {'b', 48}, {'n', 49}, {'m', 50}, {'1', 2},
+        {'2', 3},  {'3', 4},  {'4', 5},  {'5', 6},  {'6', 7},  {'7', 8},  {'8', 9},  {'9', 10}, {'0', 11},
+        {'-', 12}, {'.', 52}, {'/', 53}, {';', 39}, {' ', 57},
+    };
+    for (char c : text) {
+        const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+        const char plain = c == ':' ? ';' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto it = keys.find(plain);
+        if (it != keys.end()) key(it->second, upper || c == ':');
+    }
+}
+
+void AccessibilityDriver::pressReturn() { key(28, false); }
+
+std::string AccessibilityDriver::dump() {
+    std::string out;
+    for (auto& found : showing({})) out += found.role + ": " + found.name + "\n";
+    return out;
+}
+
+}  // namespace daxel::test

@@ -1,0 +1,58 @@
+#pragma once
+// Drives another program's windows the way a user would, finding its controls through the
+// accessibility bus (AT-SPI 2) by role and name, and clicking and typing through XTest at the
+// place the control says it is on screen.
+
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _AtspiAccessible;
+struct xcb_connection_t;
+
+namespace daxel::test {
+
+class AccessibilityDriver {
+public:
+    /// Drives the program with this process id.
+    explicit AccessibilityDriver(int processID);
+    ~AccessibilityDriver();
+    AccessibilityDriver(const AccessibilityDriver&) = delete;
+    AccessibilityDriver& operator=(const AccessibilityDriver&) = delete;
+
+    /// Whether the program is on the bus yet.
+    bool connected();
+    /// Where the showing control with this name (and AT-SPI role name, when given) is on screen;
+    /// the `index`th of several from the top.
+    std::optional<QRect> find(const std::string& name, const std::string& role = {}, int index = 0);
+    /// Whether some showing element's name starts with `prefix`; its name.
+    std::optional<std::string> nameStartingWith(const std::string& prefix);
+    /// Clicks the middle of the control; false when it is not showing.
+    bool click(const std::string& name, const std::string& role = {}, int index = 0);
+    /// Turns the mouse wheel down over the control, `steps` notches.
+    bool scrollDown(const std::string& name, int steps);
+    /// Types plain ASCII text into whatever has the keyboard focus (US layout).
+    void type(const std::string& text);
+    void pressReturn();
+    /// Every showing element as "role: name", one a line, for a failure's message.
+    std::string dump();
+
+private:
+    struct Found {
+        std::string role;
+        std::string name;
+        QRect place;
+    };
+    std::vector<Found> showing(const std::string& role);
+    void key(unsigned evdevCode, bool shifted);
+
+    int processID_;
+    _AtspiAccessible* application_ = nullptr;
+    xcb_connection_t* x_ = nullptr;
+    unsigned root_ = 0;
+};
+
+}  // namespace daxel::test
