@@ -1,0 +1,268 @@
+#include "DaxelUI/AppKit/QtPanelWindow.hpp"
+
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/AppKit/X11WindowShape.hpp"
+#include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
+#include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
+#include "DaxelUI/Views/Daxel/FilesPanelAdapter.hpp"
+#include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
+#include "DaxelUI/Views/Daxel/ReminderAlertAdapter.hpp"
+#include "DaxelUI/Views/Shared/DaxelShape.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QPlatformSurfaceEvent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+
+namespace daxel::ui {
+
+namespace {
+
+xcb_connection_t* panelConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+constexpr Qt::WindowFlags panelIdleFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                      Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus;
+
+QPainterPath panelOutline(const DaxelShape& shape, const ScreenRect& rect) {
+    QPainterPath path;
+    for (const PathElement& e : shape.path(rect.x, rect.y, rect.width, rect.height)) {
+        switch (e.kind) {
+            case PathElement::Kind::move: path.moveTo(e.x, e.y); break;
+            case PathElement::Kind::line: path.lineTo(e.x, e.y); break;
+            case PathElement::Kind::quad: path.quadTo(e.controlX, e.controlY, e.x, e.y); break;
+            case PathElement::Kind::close: path.closeSubpath(); break;
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+QtPanelWindow::QtPanelWindow(DaxelViewModel& model, DaxelLayoutModel& layout, MainActor& main,
+                             std::shared_ptr<AccessibilityPreferences> preferences,
+                             std::shared_ptr<const WallClock> clock)
+    : model_(model), layout_(layout), hover_([this](bool hovering) {
+          if (onHoverChange) onHoverChange(hovering);
+      }) {
+    setObjectName("daxelPanel");
+    setTitle("Daxel");
+    setFlags(panelIdleFlags);
+    setColor(Qt::transparent);
+    QSurfaceFormat format = this->format();
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    resize(200, 32);
+
+    root_ = std::make_unique<DaxelRootAdapter>(model_, layout_, main);
+    pill_ = std::make_unique<PillStatusAdapter>(model_.status(), *layout_.metrics);
+    metricsWatch_ = layout_.metrics.observe([this](const DaxelMetrics& metrics) { pill_->setMetrics(metrics); });
+    dictation_ = std::make_unique<DictationPillAdapter>(model_);
+    if (model_.reminders()) reminder_ = std::make_unique<ReminderAlertAdapter>(model_.reminders());
+    if (model_.drops()) files_ = std::make_unique<FilesPanelAdapter>(model_.drops(), std::move(clock));
+
+    PanelTheme::install(*engine(), std::move(preferences));
+    FilesPanelAdapter::install(*engine());
+    PlatformWordingAdapter::install(*rootContext());
+    rootContext()->setContextProperty("daxel", root_.get());
+    rootContext()->setContextProperty("pillStatus", pill_.get());
+    rootContext()->setContextProperty("dictationPill", dictation_.get());
+    rootContext()->setContextProperty("reminderAlert", reminder_.get());
+    rootContext()->setContextProperty("filesPanel", files_.get());
+    rootContext()->setContextProperty("windowButton", &root_->windowButton());
+    setSource(QUrl("qrc:/DaxelUI/Panel/qml/DaxelRoot.qml"));
+
+    qGuiApp->installEventFilter(this);
+    connect(this, &QWindow::activeChanged, this, [this] {
+        if (!isActive() && onResignKey) onResignKey();
+    });
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        screensChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen*) { screensChanged(); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen*) { screensChanged(); });
+}
+
+QtPanelWindow::~QtPanelWindow() {
+    if (qGuiApp) qGuiApp->removeEventFilter(this);
+    // The scene goes before the adapters it reads.
+    setSource(QUrl());
+    engine()->clearComponentCache();
+}
+
+std::unique_ptr<PanelWindow> QtPanelWindow::make(DaxelViewModel& model, DaxelLayoutModel& layout, MainActor& main,
+                                                 std::shared_ptr<AccessibilityPreferences> preferences,
+                                                 std::shared_ptr<const WallClock> clock) {
+    return std::make_unique<QtPanelWindow>(model, layout, main, std::move(preferences), std::move(clock));
+}
+
+QScreen* QtPanelWindow::qtScreen(const ScreenDescriptor& screen) {
+    for (QScreen* candidate : QGuiApplication::screens())
+        if (ScreenDescriptor(*candidate) == screen) return candidate;
+    return QGuiApplication::primaryScreen();
+}
+
+void QtPanelWindow::watchScreen(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { screensChanged(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { screensChanged(); });
+}
+
+void QtPanelWindow::screensChanged() {
+    if (onScreensChanged) onScreensChanged();
+}
+
+void QtPanelWindow::setFrame(const ScreenRect& frame) {
+    const QRect geometry = QtScreens::qtGeometry(frame);
+    if (geometry != this->geometry()) setGeometry(geometry);
+    applyInputShape();
+    update();
+}
+
+void QtPanelWindow::orderFront() {
+    if (!isVisible()) {
+        create();
+        applyDesktopHints();
+        show();
+        applyInputShape();
+    }
+    raise();
+}
+
+void QtPanelWindow::orderOut() { hide(); }
+
+void QtPanelWindow::setAllowsKey(bool allows) {
+    if (flags().testFlag(Qt::WindowDoesNotAcceptFocus) != allows) return;
+    setFlag(Qt::WindowDoesNotAcceptFocus, !allows);
+}
+
+bool QtPanelWindow::isKey() const { return isActive(); }
+
+void QtPanelWindow::makeKeyAndOrderFront() {
+    orderFront();
+    requestActivate();
+}
+
+void QtPanelWindow::resignKey() {
+    if (!isActive()) return;
+    // The keyboard follows the pointer until the application that had it takes it back.
+    if (auto* connection = panelConnection()) {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+}
+
+void QtPanelWindow::setHoverRect(const ScreenRect& rect) {
+    const QPoint local = mapFromGlobal(QCursor::pos());
+    hover_.setRect(rect, PanelPoint{double(local.x()), double(local.y())});
+    applyInputShape();
+}
+
+std::optional<PanelPoint> QtPanelWindow::pointer() const {
+    if (!QGuiApplication::primaryScreen()) return std::nullopt;
+    const ScreenRect at = QtScreens::frame(QRect(QCursor::pos(), QSize(0, 0)));
+    return PanelPoint{at.x, at.y};
+}
+
+std::vector<ScreenDescriptor> QtPanelWindow::screens() const { return QtScreens::screens(); }
+
+std::optional<ScreenDescriptor> QtPanelWindow::mainScreen() const {
+    if (QScreen* primary = QGuiApplication::primaryScreen()) return ScreenDescriptor(*primary);
+    return std::nullopt;
+}
+
+bool QtPanelWindow::applicationHasKeyWindow() const { return QGuiApplication::focusWindow() != nullptr; }
+
+void QtPanelWindow::presentationChanged() { root_->refresh(); }
+
+void QtPanelWindow::applyInputShape() {
+    const ScreenRect& rect = hover_.rect();
+    const bool expanded = model_.presentation().isExpanded();
+    const DaxelMetrics& metrics = *layout_.metrics;
+    const DaxelShape shape{metrics.topFlare, expanded ? 16 : metrics.anchorRect.height / 2, expanded ? 22.0 : 10.0};
+    inputRegion_ = QRegion(panelOutline(shape, rect).toFillPolygon().toPolygon());
+    applyX11Shape(*this, inputRegion_);
+}
+
+void QtPanelWindow::applyDesktopHints() {
+    auto* connection = panelConnection();
+    if (!connection) return;
+    xcb_ewmh_connection_t ewmh;
+    if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr)) return;
+    const auto window = static_cast<xcb_window_t>(winId());
+    // Qt adds the stays-on-top state to these when it maps the window.
+    xcb_atom_t states[] = {ewmh._NET_WM_STATE_STICKY, ewmh._NET_WM_STATE_SKIP_TASKBAR, ewmh._NET_WM_STATE_SKIP_PAGER};
+    xcb_ewmh_set_wm_state(&ewmh, window, 3, states);
+    xcb_ewmh_set_wm_desktop(&ewmh, window, 0xFFFFFFFF);
+    xcb_flush(connection);
+    xcb_ewmh_connection_wipe(&ewmh);
+}
+
+bool QtPanelWindow::event(QEvent* event) {
+    const bool handled = QQuickView::event(event);
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+        applyInputShape();
+    return handled;
+}
+
+bool QtPanelWindow::interceptKey(QKeyEvent& event) {
+    if (!keyInterceptor) return false;
+    const auto press = keyPress(event);
+    if (!press) return false;
+    QQuickItem* focused = activeFocusItem();
+    const bool multiline = focused && focused->inherits("QQuickTextEdit");
+    const bool composing = focused && !focused->property("preeditText").toString().isEmpty();
+    return keyInterceptor(*press, multiline, composing);
+}
+
+bool QtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // Each key event reaches a window first, then its items: the window's turn counts.
+            if (!watched->isWindowType()) break;
+            auto& key = static_cast<QKeyEvent&>(*event);
+            if (keyMonitor)
+                if (const auto press = keyPress(key))
+                    keyMonitor(PanelKeyEvent{press->keyCode, event->type() == QEvent::KeyRelease, key.isAutoRepeat(),
+                                             watched == this});
+            if (watched == this && event->type() == QEvent::KeyPress && interceptKey(key)) return true;
+            break;
+        }
+        case QEvent::Enter:
+            if (watched == this) {
+                const QPointF at = static_cast<QEnterEvent&>(*event).position();
+                hover_.pointerAt(at.x(), at.y());
+            }
+            break;
+        case QEvent::MouseMove:
+            if (watched == this) {
+                const QPointF at = static_cast<QMouseEvent&>(*event).position();
+                hover_.pointerAt(at.x(), at.y());
+            }
+            break;
+        case QEvent::Leave:
+            if (watched == this) hover_.pointerLeft();
+            break;
+        default: break;
+    }
+    return QQuickView::eventFilter(watched, event);
+}
+
+}  // namespace daxel::ui
