@@ -246,19 +246,24 @@ bool QtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::Enter:
-            if (watched == this) {
-                const QPointF at = static_cast<QEnterEvent&>(*event).position();
-                hover_.pointerAt(at.x(), at.y());
-            }
-            break;
         case QEvent::MouseMove:
+            // Positions are taken from the global point: a window that has just grown or moved
+            // still reports some in its old geometry.
             if (watched == this) {
-                const QPointF at = static_cast<QMouseEvent&>(*event).position();
+                const QPointF global = event->type() == QEvent::Enter
+                                           ? static_cast<QEnterEvent&>(*event).globalPosition()
+                                           : static_cast<QMouseEvent&>(*event).globalPosition();
+                const QPointF at = mapFromGlobal(global);
                 hover_.pointerAt(at.x(), at.y());
             }
             break;
         case QEvent::Leave:
-            if (watched == this) hover_.pointerLeft();
+            // The server also reports a leave when the window or its input shape changes under a
+            // still pointer: the pointer itself is asked where it is.
+            if (watched == this) {
+                const QPoint at = mapFromGlobal(QCursor::pos());
+                hover_.pointerAt(at.x(), at.y());
+            }
             break;
         default: break;
     }
