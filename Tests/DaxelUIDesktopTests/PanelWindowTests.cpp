@@ -234,9 +234,7 @@ void aClickBesideThePillReachesTheWindowBelow() {
     test::saveScreen("panel-open-over-a-window");
 }
 
-// Not registered yet: the capture toggle's click reaches the window under XTest but not the
-// toggle's action, so the keyboard round trip after it is not run.
-[[maybe_unused]] void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
+void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     PanelConnection x;
     std::shared_ptr<desktop::LinuxDesktop> linuxDesktop;
     if (managed) linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
@@ -264,13 +262,12 @@ void aClickBesideThePillReachesTheWindowBelow() {
     // The capture toggle, at the hover pill's left end, acts without taking the keyboard.
     ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() > idle.width(); }));
     const QRect hovered = x.geometry(panel.id());
-    const QPoint toggle(hovered.left() + 20, 10);
-    x.move(toggle);
+    // Once the pill has grown to its hover width.
     ASSERT_TRUE(test::waitFor([&] {
-        auto* item = panel.window->rootObject()->findChild<QQuickItem*>("captureToggle");
-        return item && item->property("containsMouse").toBool();
+        auto* pill = panel.window->rootObject()->findChild<QQuickItem*>("pill");
+        return pill && pill->width() == panel.window->rootAdapter().pillWidth();
     }));
-    x.click(toggle);
+    x.click(QPoint(hovered.left() + 20, 10));
     // The toggle turns the stored capture switch off (the scripted engine keeps running).
     ASSERT_TRUE(test::waitFor([&] { return !panel.fakes.settings->current().capture.isEnabled; }));
     EXPECT_EQ(x.focus(), before);
@@ -422,3 +419,7 @@ TEST(PanelWindowUnderOpenbox, theIdlePillStandsAtTheTopCentreAndTakesNoFocus) {
 }
 TEST(PanelWindowUnderOpenbox, hoverGrowsAtOnceAndShrinksAfterLeaving) { hoverGrowsAtOnceAndShrinksAfterLeaving(); }
 TEST(PanelWindowUnderOpenbox, aClickBesideThePillReachesTheWindowBelow) { aClickBesideThePillReachesTheWindowBelow(); }
+TEST(PanelWindowOnX11, aClickOpensWithTheKeyboardAndEscapeGivesItUp) { aClickOpensWithTheKeyboardAndEscapeGivesItBack(false); }
+TEST(PanelWindowUnderOpenbox, aClickOpensWithTheKeyboardAndEscapeGivesItBack) {
+    aClickOpensWithTheKeyboardAndEscapeGivesItBack(true);
+}

@@ -1,8 +1,8 @@
 // A drag source of another process for the desktop tests, speaking XDND over xcb:
 //   xdnd-source [--hold] X Y TYPE URI...
 // It owns the XdndSelection, finds the deepest XdndAware window at the root point (X, Y), sends
-// XdndEnter (version 5) with TYPE and XdndPosition (copy), and prints "status 0" or "status 1"
-// from the target's XdndStatus. Then it sends XdndDrop when the target accepted, else XdndLeave;
+// XdndEnter (version 5) with TYPE and XdndPosition (copy), again up to five times while refused,
+// and prints "status 0" or "status 1" from the target's last XdndStatus. Then it sends XdndDrop when the target accepted, else XdndLeave;
 // with --hold it waits for a line "drop" or "leave" on standard input first. After a drop it
 // prints "finished 0" or "finished 1" from XdndFinished. It answers a SelectionRequest for TYPE
 // at any time with the URIs joined by "\r\n". Exits 0 when the exchange ran to its end.
@@ -179,14 +179,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     sendMessage(target, "XdndEnter", source, 5u << 24, dataType, XCB_ATOM_NONE, XCB_ATOM_NONE);
-    sendMessage(target, "XdndPosition", source, 0, (uint32_t(uint16_t(x)) << 16) | uint16_t(y), XCB_CURRENT_TIME,
-                atom("XdndActionCopy"));
-    const auto status = awaitMessage("XdndStatus", std::chrono::seconds(10));
-    if (!status) {
-        std::cerr << "xdnd-source: no XdndStatus\n";
-        return 1;
+    // A pointer that rests still sends a few positions, as a real drag does while the target reads
+    // the offered data; the last answer counts.
+    bool accepted = false;
+    for (int attempt = 0; attempt < 5 && !accepted; ++attempt) {
+        sendMessage(target, "XdndPosition", source, 0, (uint32_t(uint16_t(x)) << 16) | uint16_t(y), XCB_CURRENT_TIME,
+                    atom("XdndActionCopy"));
+        const auto status = awaitMessage("XdndStatus", std::chrono::seconds(10));
+        if (!status) {
+            std::cerr << "xdnd-source: no XdndStatus\n";
+            return 1;
+        }
+        accepted = status->data.data32[1] & 1;
     }
-    const bool accepted = status->data.data32[1] & 1;
     std::cout << "status " << (accepted ? 1 : 0) << std::endl;
 
     const std::string next = hold ? awaitLine() : (accepted ? "drop" : "leave");

@@ -14,7 +14,6 @@ Item {
         id: toggle
         objectName: "captureToggle"
         x: 0; width: root.side; height: root.height
-        hoverEnabled: true
         onClicked: root.pill.toggleCapture()
         Accessible.role: Accessible.Button
         Accessible.name: root.pill.toggleTitle
