@@ -207,7 +207,6 @@ bool stacksAbove(xcb_connection_t* c, xcb_window_t root, xcb_window_t upper, xcb
     return upperAt != children + count && lowerAt != children + count && upperAt > lowerAt;
 }
 
-// Under a window manager only: with none, nothing keeps a raised normal window below the panel.
 void aClickBesideThePillReachesTheWindowBelow() {
     PanelConnection x;
     PanelOnDisplay panel;
@@ -325,6 +324,8 @@ void twoFilesDroppedOnThePillAreKeptAndLearned() {
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     const QRect idle = panel.idleFrame();
     ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+    // Qt maps the drag's root position through its own idea of the window's place.
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->geometry() == idle; }));
 
     const auto desk = kept->home / "desk";
     std::filesystem::create_directories(desk);
@@ -413,6 +414,7 @@ TEST(PanelWindowOnX11, twoFilesDroppedOnThePillAreKeptAndLearned) { twoFilesDrop
 TEST(PanelWindowUnderOpenbox, twoFilesDroppedOnThePillAreKeptAndLearned) { twoFilesDroppedOnThePillAreKeptAndLearned(); }
 TEST(PanelWindowOnX11, theIdlePillStandsAtTheTopCentreAndTakesNoFocus) { idlePillStandsAtTheTopCentreAndTakesNoFocus(); }
 TEST(PanelWindowOnX11, hoverGrowsAtOnceAndShrinksAfterLeaving) { hoverGrowsAtOnceAndShrinksAfterLeaving(); }
+TEST(PanelWindowOnX11, aClickBesideThePillReachesTheWindowBelow) { aClickBesideThePillReachesTheWindowBelow(); }
 
 TEST(PanelWindowUnderOpenbox, theIdlePillStandsAtTheTopCentreAndTakesNoFocus) {
     idlePillStandsAtTheTopCentreAndTakesNoFocus();

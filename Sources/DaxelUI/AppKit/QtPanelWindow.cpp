@@ -23,6 +23,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
 
 namespace daxel::ui {
 
@@ -100,6 +104,7 @@ QtPanelWindow::QtPanelWindow(DaxelViewModel& model, DaxelLayoutModel& layout, Ma
 
 QtPanelWindow::~QtPanelWindow() {
     if (qGuiApp) qGuiApp->removeEventFilter(this);
+    if (watchingRoot_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
     // The scene goes before the adapters it reads.
     setSource(QUrl());
     engine()->clearComponentCache();
@@ -137,6 +142,7 @@ void QtPanelWindow::orderFront() {
     if (!isVisible()) {
         create();
         applyDesktopHints();
+        watchRootStacking();
         show();
         applyInputShape();
     }
@@ -154,14 +160,22 @@ bool QtPanelWindow::isKey() const { return isActive(); }
 
 void QtPanelWindow::makeKeyAndOrderFront() {
     orderFront();
+    if (auto* connection = panelConnection(); connection && !isActive()) {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+        focusBeforeKey_ = focus && focus->focus != static_cast<xcb_window_t>(winId()) ? focus->focus : 0;
+    }
     requestActivate();
 }
 
 void QtPanelWindow::resignKey() {
     if (!isActive()) return;
-    // The keyboard follows the pointer until the application that had it takes it back.
+    // The keyboard goes back to the window that had it before the panel took it, else it follows
+    // the pointer; a window manager may then hand it to the application asked for.
     if (auto* connection = panelConnection()) {
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+        const xcb_window_t previous = std::exchange(focusBeforeKey_, 0);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            previous != XCB_WINDOW_NONE ? previous : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT),
                             XCB_CURRENT_TIME);
         xcb_flush(connection);
     }
@@ -211,6 +225,53 @@ void QtPanelWindow::applyDesktopHints() {
     xcb_ewmh_set_wm_desktop(&ewmh, window, 0xFFFFFFFF);
     xcb_flush(connection);
     xcb_ewmh_connection_wipe(&ewmh);
+}
+
+void QtPanelWindow::watchRootStacking() {
+    auto* connection = panelConnection();
+    if (watchingRoot_ || !connection) return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), &std::free);
+    if (!attributes) return;
+    // Added to what Qt selects on the root already.
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    qGuiApp->installNativeEventFilter(this);
+    watchingRoot_ = true;
+}
+
+bool QtPanelWindow::isManaged() const {
+    auto* connection = panelConnection();
+    if (!connection || !handle()) return false;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, static_cast<xcb_window_t>(winId())), nullptr),
+        &std::free);
+    // A window manager puts its clients into frames of its own.
+    return tree && tree->parent != tree->root;
+}
+
+bool QtPanelWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !isVisible() || !handle()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto self = static_cast<xcb_window_t>(winId());
+    xcb_window_t other = XCB_WINDOW_NONE;
+    switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto& map = *static_cast<const xcb_map_notify_event_t*>(message);
+            if (map.event != map.window && !map.override_redirect) other = map.window;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& configure = *static_cast<const xcb_configure_notify_event_t*>(message);
+            if (configure.event != configure.window && !configure.override_redirect) other = configure.window;
+            break;
+        }
+        default: break;
+    }
+    if (other != XCB_WINDOW_NONE && other != self && !isManaged()) raise();
+    return false;
 }
 
 bool QtPanelWindow::event(QEvent* event) {

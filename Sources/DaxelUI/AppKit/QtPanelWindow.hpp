@@ -12,6 +12,7 @@
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/DaxelLayoutModel.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QQuickView>
 #include <QRegion>
 
@@ -27,7 +28,7 @@ class FilesPanelAdapter;
 class PillStatusAdapter;
 class ReminderAlertAdapter;
 
-class QtPanelWindow final : public QQuickView, public PanelWindow {
+class QtPanelWindow final : public QQuickView, public PanelWindow, private QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
@@ -67,6 +68,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// With no window manager nothing keeps the panel above the others: it watches the root's
+    /// children and raises itself whenever another one is mapped or restacked.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void watchRootStacking();
+    bool isManaged() const;
     void watchScreen(QScreen* screen);
     void screensChanged();
     void applyInputShape();
@@ -83,6 +89,9 @@ private:
     PanelHover hover_;
     QRegion inputRegion_;
     Observation metricsWatch_;
+    bool watchingRoot_ = false;
+    /// The X window that had the keyboard when the panel took it (0 for none).
+    uint32_t focusBeforeKey_ = 0;
 };
 
 }  // namespace daxel::ui
