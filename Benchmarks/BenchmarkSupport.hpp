@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,21 @@ inline double statusMegabytes(const std::string& field) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
     return 0;
+}
+
+/// Without an X display, runs the program again under xvfb-run on a 1280 × 800 screen and does
+/// not return (false when xvfb-run cannot start); with one, returns true at once.
+inline bool onXDisplay(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if ((display && *display) || std::getenv("DAXEL_BENCH_ON_XVFB")) return true;
+    ::setenv("DAXEL_BENCH_ON_XVFB", "1", 1);
+    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                            const_cast<char*>("-screen 0 1280x800x24 -nolisten tcp")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execvp("xvfb-run", args.data());
+    std::perror("xvfb-run");
+    return false;
 }
 
 }  // namespace daxel::bench

@@ -181,3 +181,7 @@ daxel_benchmark(SlidingWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The panel's hover on an X display (xvfb-run when none is set), beside a bare xcb window.
+daxel_benchmark(PanelHoverBenchmark DaxelUI)
+target_include_directories(PanelHoverBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)

@@ -1,19 +1,23 @@
 // The display-top panel: microphone levels through the panel model to the redrawn dictation
 // pill beside an empty frame; the files tab's search per keystroke over 2,000 kept items beside
 // a bare folded find; the first frame of a 400,000-character text preview beside a bare
-// TextEdit; and the preview's load beside a plain read. Frames are drawn offscreen by the
-// software renderer.
+// TextEdit; the preview's load beside a plain read; and the panel window's frames while it
+// expands to the open panel beside an empty window of that size. Frames are drawn offscreen by
+// the software renderer.
 #include "BenchmarkSupport.hpp"
 
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelUI/AppKit/DaxelWindowController.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/AppKit/QtPanelWindow.hpp"
 #include "DaxelUI/Drops/FilePreviewContent.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
 #include "DaxelUI/Views/Daxel/FilesPanelText.hpp"
 #include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+#include "DaxelUITests/Onboarding/SteppedAnimationDriver.hpp"
 #include "DaxelUITests/Panel/ScriptedDictation.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
@@ -224,6 +228,61 @@ void BM_PlainReadOfLongText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainReadOfLongText)->Unit(benchmark::kMillisecond);
+
+/// The real panel window expanding from the idle pill to the open panel (656 × 330 on a screen
+/// with a housing), 16 ms of animation a frame until the spring has settled; each frame drawn.
+void BM_ExpandToResultsFrame(benchmark::State& state) {
+    application();
+    daxel::test::SteppedAnimationDriver driver;
+    ManualMainActor main;
+    VirtualScheduler scheduler;
+    daxel::testing::StatusServices fakes;
+    auto status = std::make_shared<AppStatusModel>(main, fakes.container());
+    DaxelViewModel model(fakes.container(), status, nullptr, main, scheduler);
+    auto preferences = std::make_shared<AccessibilityPreferences>();
+    QtPanelWindow* window = nullptr;
+    DaxelWindowController controller(model, main, scheduler, [&](DaxelViewModel& m, DaxelLayoutModel& l) {
+        auto made = std::make_unique<QtPanelWindow>(m, l, main, preferences, std::make_shared<SystemWallClock>());
+        window = made.get();
+        return made;
+    });
+    DaxelMetrics metrics;
+    metrics.hasHardwareDaxel = true;
+    metrics.anchorRect = ScreenRect{866, 1048, 188, 32};
+    metrics.headerHeight = 32;
+    metrics.screenFrame = ScreenRect{0, 0, 1920, 1080};
+    controller.layout().metrics.set(metrics);
+    controller.show();
+    while (!window->isExposed()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        model.open();
+        main.drainUntilIdle();
+        for (int elapsed = 0; elapsed < 600; elapsed += 16) {
+            driver.step(16);
+            frames.push_back(frameMilliseconds(*window));
+        }
+        model.dismiss();
+        main.drainUntilIdle();
+        scheduler.advance(std::chrono::milliseconds(600));
+        main.drainUntilIdle();
+        driver.step(600);
+    }
+    state.counters["frame_p50_ms"] = bench::percentile(frames, 0.50);
+    state.counters["frame_p99_ms"] = bench::percentile(frames, 0.99);
+}
+BENCHMARK(BM_ExpandToResultsFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// The reference: frames of an empty window as large as the open panel's (with its margins).
+void BM_EmptyResultsSizedFrame(benchmark::State& state) {
+    application();
+    auto view = viewOf("empty-results-bench", "Rectangle { width: 712; height: 366; color: \"transparent\" }", {});
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(frameMilliseconds(*view));
+    state.counters["frame_p50_ms"] = bench::percentile(frames, 0.50);
+    state.counters["frame_p99_ms"] = bench::percentile(frames, 0.99);
+}
+BENCHMARK(BM_EmptyResultsSizedFrame)->Unit(benchmark::kMillisecond)->Iterations(380);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
+#include "DaxelUI/AppKit/QtPanelWindow.hpp"
+#include "DaxelUI/AppKit/QtScreens.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxWorkspace.hpp"
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
 #include "DaxelUI/Onboarding/SetupFlowView.hpp"
@@ -147,7 +149,20 @@ void DaxelAppController::start(std::function<void()> done) {
         if (self->chatSessions_) self->chatSessions_->start();
         self->daxelModel_->observeDictation(self->services_.dictation);
         self->aboutYou_->start();
-        self->daxelWindow_ = std::make_unique<DaxelWindowController>(*self->daxelModel_);
+        auto panelWindow = self->desktop_.panelWindow;
+        if (!panelWindow) {
+            auto preferences = self->desktop_.accessibility ? self->desktop_.accessibility
+                                                            : std::make_shared<AccessibilityPreferences>();
+            std::shared_ptr<const WallClock> clock = self->services_.clock;
+            if (!clock) clock = std::make_shared<SystemWallClock>();
+            panelWindow = [&main = self->main_, preferences, clock](DaxelViewModel& model, DaxelLayoutModel& layout) {
+                return QtPanelWindow::make(model, layout, main, preferences, clock);
+            };
+        }
+        const auto& workspace = self->desktop_.workspace;
+        self->daxelWindow_ = std::make_unique<DaxelWindowController>(
+            *self->daxelModel_, self->main_, *self->desktop_.scheduler, panelWindow,
+            DaxelWindowController::Environment{workspace, std::dynamic_pointer_cast<desktop::EditableDesktop>(workspace)});
         self->statusItem_ = std::make_unique<StatusItemController>(
             self->main_, self->desktop_.tray, self->status_, weak,
             [weak] {
@@ -537,7 +552,7 @@ void DaxelAppController::beginTour(const AccountUser& user) {
     }
     const auto& settings = *status_->settings();
     const std::weak_ptr<DaxelAppController> weak = weak_from_this();
-    tour_.present(name, placement->screen, QRectF(placement->pillFrame),
+    tour_.present(name, QtPanelWindow::qtScreen(placement->screen), QRectF(QtScreens::qtGeometry(placement->frame)),
                   ShortcutFormatter::displayString(settings.shortcuts.togglePanel),
                   dictationKeyLabel(settings.dictation.key), [weak] {
                       auto self = weak.lock();

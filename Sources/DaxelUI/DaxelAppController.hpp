@@ -16,18 +16,19 @@
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelPlatform/UserDefaults/UserDefaults.hpp"
 #include "DaxelUI/MainWindow/Window/ActivationPolicyController.hpp"
+#include "DaxelUI/AppKit/DaxelWindowController.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 #include "DaxelUI/MainWindow/Window/WindowRouter.hpp"
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 #include "DaxelUI/StandIns/AboutYouEngine.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
-#include "DaxelUI/StandIns/DaxelWindowController.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/StandIns/ReminderNotifications.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 
 #include <functional>
 #include <memory>
@@ -70,6 +71,11 @@ public:
         /// Where due reminders show until the panel draws them: the session bus's notification
         /// server when none is given.
         std::shared_ptr<platform::DesktopNotifications> notifications{};
+        /// Reduce Motion, Reduce Transparency and Increase Contrast for the panel; all off when
+        /// none is given.
+        std::shared_ptr<AccessibilityPreferences> accessibility{};
+        /// The panel's window on the controller's model; the Qt window when none is given.
+        DaxelWindowController::WindowFactory panelWindow{};
     };
 
     /// Builds the controller and the objects it owns; starts nothing.

@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
             std::make_shared<dictation::CanberraSounds>(),
             std::make_shared<ui::AtspiAnnouncer>(),
             std::make_shared<ui::QtFieldAssistPanelHost>(main, *scheduler, preferences),
-            std::make_shared<platform::FreedesktopNotifications>()};
+            std::make_shared<platform::FreedesktopNotifications>(),
+            preferences};
         return ui::DaxelAppController::make(main, shell, built.services,
                                             std::make_shared<ui::SystemAccessibilityPermission>(*desktop),
                                             built.coverageProbe, built.outboundReview);

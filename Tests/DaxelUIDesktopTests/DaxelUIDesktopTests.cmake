@@ -21,7 +21,8 @@ add_dependencies(DaxelUIDesktopTests corvan-daxel)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
   FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
-  DashboardUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox)
+  DashboardUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
+  PanelWindowUnderOpenboxOnTwoMonitors)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -57,3 +58,9 @@ add_test(NAME DaxelUIDesktop.ReminderNotificationOfTheApplication
     "${CMAKE_CURRENT_LIST_DIR}/reminder-notification-test.sh" "$<TARGET_FILE:corvan-daxel>"
     "${PROJECT_BINARY_DIR}/test-output/reminder-notification")
 set_tests_properties(DaxelUIDesktop.ReminderNotificationOfTheApplication PROPERTIES LABELS desktop TIMEOUT 300)
+# A drag source of another process over XDND, for the panel's drop tests.
+add_executable(xdnd-source "${PROJECT_SOURCE_DIR}/Tests/Fixtures/xdnd/XdndSource.cpp")
+target_compile_options(xdnd-source PRIVATE ${DAXEL_WARNINGS})
+target_link_libraries(xdnd-source PRIVATE PkgConfig::XCB)
+add_dependencies(DaxelUIDesktopTests xdnd-source)
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_XDND_SOURCE="$<TARGET_FILE:xdnd-source>")

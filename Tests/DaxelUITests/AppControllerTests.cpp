@@ -163,7 +163,10 @@ struct ControllerFixture : ::testing::Test {
         return true;
     }
     bool setupWindowOpen() { return controller->windows().windows.contains(SecondaryWindows::Kind::onboarding); }
-    bool panelVisible() { return controller->daxelWindow() && controller->daxelWindow()->panel()->isVisible(); }
+    bool panelVisible() {
+        auto* window = controller->daxelWindow() ? dynamic_cast<QWindow*>(&controller->daxelWindow()->window()) : nullptr;
+        return window && window->isVisible();
+    }
     void closeSetupWindow() {
         controller->windows().windows.at(SecondaryWindows::Kind::onboarding)->close();
         settle();

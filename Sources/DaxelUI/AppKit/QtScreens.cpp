@@ -22,7 +22,8 @@ double primaryBottom() {
     return double(g.y()) + double(g.height());
 }
 
-/// The RandR output whose name is the screen's; 0 off X11 or when none has it.
+/// The RandR output whose name is the screen's, else the atom of the monitor of that name; 0 off
+/// X11 or when none has it.
 uint32_t randrOutput(const QScreen& screen) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return 0;
@@ -45,6 +46,20 @@ uint32_t randrOutput(const QScreen& screen) {
             std::free(info);
         }
         std::free(resources);
+        if (found) return found;
+        // A monitor made of part of an output (RandR 1.5) is known by its name's atom.
+        auto* monitors = xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, roots.data->root, 1),
+                                                      nullptr);
+        if (!monitors) continue;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors); it.rem && !found;
+             xcb_randr_monitor_info_next(&it)) {
+            auto* name = xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, it.data->name), nullptr);
+            if (!name) continue;
+            if (std::string(xcb_get_atom_name_name(name), std::size_t(xcb_get_atom_name_name_length(name))) == wanted)
+                found = it.data->name;
+            std::free(name);
+        }
+        std::free(monitors);
         if (found) return found;
     }
     return 0;

@@ -47,8 +47,9 @@ struct ScreenDescriptor {
           auxiliaryTopLeftWidth(auxiliaryTopLeftWidth),
           auxiliaryTopRightWidth(auxiliaryTopRightWidth) {}
     /// A snapshot of a Qt screen (AppKit/QtScreens.cpp): frame and visible frame in y-up
-    /// coordinates about the primary screen's bottom edge, the RandR output as the display
-    /// number (0 when there is none). Linux reports no camera housing.
+    /// coordinates about the primary screen's bottom edge, the RandR output (else the RandR
+    /// monitor's name atom) as the display number (0 when there is none). Linux reports no
+    /// camera housing.
     explicit ScreenDescriptor(const QScreen& screen);
 
     /// All of: a top inset, both side widths, and room left between them.

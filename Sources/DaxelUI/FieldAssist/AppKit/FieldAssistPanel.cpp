@@ -1,9 +1,10 @@
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistPanel.hpp"
 
+#include "DaxelUI/AppKit/X11WindowShape.hpp"
+
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cmath>
@@ -23,18 +24,6 @@ void makeTransparent(QQuickWindow& window) {
     QSurfaceFormat format = window.format();
     format.setAlphaBufferSize(8);
     window.setFormat(format);
-}
-
-/// True when a compositing manager owns the screen's compositing selection.
-bool compositorRuns(xcb_connection_t* connection) {
-    static constexpr char name[] = "_NET_WM_CM_S0";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr), &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 }  // namespace
@@ -99,28 +88,7 @@ bool FieldAssistPanel::event(QEvent* event) {
 }
 
 void FieldAssistPanel::applyInputShape() {
-    if (!hasHitArea_ || !handle()) return;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    const double scale = devicePixelRatio();
-    std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect& r : inputRegion_) {
-        const auto x = std::floor(r.x() * scale), y = std::floor(r.y() * scale);
-        rectangles.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y),
-                              static_cast<uint16_t>(std::ceil((r.x() + r.width()) * scale) - x),
-                              static_cast<uint16_t>(std::ceil((r.y() + r.height()) * scale) - y)});
-    }
-    auto* connection = x11->connection();
-    const auto window = static_cast<xcb_window_t>(winId());
-    const auto count = static_cast<uint32_t>(rectangles.size());
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                         count, rectangles.data());
-    // Without a compositor the transparent parts would show black: the window is cut to the
-    // same area.
-    if (!compositorRuns(connection))
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window,
-                             0, 0, count, rectangles.data());
-    xcb_flush(connection);
+    if (hasHitArea_) applyX11Shape(*this, inputRegion_);
 }
 
 void FieldAssistPopoverPanel::setAllowsKey(bool allows) {

@@ -29,6 +29,7 @@ class DaxelThemeObject final : public QObject {
     Q_PROPERTY(QColor warning READ warning CONSTANT)
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
     Q_PROPERTY(QColor material READ material NOTIFY transparencyChanged)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY transparencyChanged)
     Q_PROPERTY(QFont titleFont READ titleFont CONSTANT)
     Q_PROPERTY(QFont bodyFont READ bodyFont CONSTANT)
     Q_PROPERTY(QFont captionFont READ captionFont CONSTANT)
@@ -48,6 +49,7 @@ public:
     QColor warning() const;
     QColor shadow() const;
     QColor material() const;
+    bool reduceTransparency() const { return *preferences_->reduceTransparency; }
     QFont titleFont() const;
     QFont bodyFont() const;
     QFont captionFont() const;

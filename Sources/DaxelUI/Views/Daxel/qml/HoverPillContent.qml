@@ -14,12 +14,11 @@ Item {
         id: toggle
         objectName: "captureToggle"
         x: 0; width: root.side; height: root.height
-        hoverEnabled: true
         onClicked: root.pill.toggleCapture()
         Accessible.role: Accessible.Button
         Accessible.name: root.pill.toggleTitle
-        ToolTip.visible: containsMouse
-        ToolTip.text: root.pill.toggleTitle
+        // No tool tip: in the pill's own small window it would lie over the toggle and take its
+        // clicks. The title is the toggle's accessible name.
         Row {
             anchors.centerIn: parent
             spacing: 5

@@ -26,7 +26,9 @@ Text {
         "exclamationmark.circle": "!",
         "circle.inset.filled": "\u25C9",
         "pause.circle": "\u2016",
-        "circle.dashed": "\u25CC"
+        "circle.dashed": "\u25CC",
+        "eye.slash": "\u2298",
+        "bubble.left": "\u25AD"
     })
     readonly property string glyph: glyphs[name] !== undefined ? glyphs[name] : ""
     readonly property bool drawn: glyph.length > 0

@@ -1,0 +1,334 @@
+#include "DaxelUI/AppKit/QtPanelWindow.hpp"
+
+#include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/AppKit/X11WindowShape.hpp"
+#include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
+#include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
+#include "DaxelUI/Views/Daxel/FilesPanelAdapter.hpp"
+#include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
+#include "DaxelUI/Views/Daxel/ReminderAlertAdapter.hpp"
+#include "DaxelUI/Views/Shared/DaxelShape.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QPlatformSurfaceEvent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+
+namespace daxel::ui {
+
+namespace {
+
+xcb_connection_t* panelConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+constexpr Qt::WindowFlags panelIdleFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                      Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus;
+
+QPainterPath panelOutline(const DaxelShape& shape, const ScreenRect& rect) {
+    QPainterPath path;
+    for (const PathElement& e : shape.path(rect.x, rect.y, rect.width, rect.height)) {
+        switch (e.kind) {
+            case PathElement::Kind::move: path.moveTo(e.x, e.y); break;
+            case PathElement::Kind::line: path.lineTo(e.x, e.y); break;
+            case PathElement::Kind::quad: path.quadTo(e.controlX, e.controlY, e.x, e.y); break;
+            case PathElement::Kind::close: path.closeSubpath(); break;
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+QtPanelWindow::QtPanelWindow(DaxelViewModel& model, DaxelLayoutModel& layout, MainActor& main,
+                             std::shared_ptr<AccessibilityPreferences> preferences,
+                             std::shared_ptr<const WallClock> clock)
+    : model_(model), layout_(layout), hover_([this](bool hovering) {
+          if (onHoverChange) onHoverChange(hovering);
+      }) {
+    setObjectName("daxelPanel");
+    setTitle("Daxel");
+    setFlags(panelIdleFlags);
+    setColor(Qt::transparent);
+    QSurfaceFormat format = this->format();
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    resize(200, 32);
+
+    root_ = std::make_unique<DaxelRootAdapter>(model_, layout_, main);
+    pill_ = std::make_unique<PillStatusAdapter>(model_.status(), *layout_.metrics);
+    metricsWatch_ = layout_.metrics.observe([this](const DaxelMetrics& metrics) { pill_->setMetrics(metrics); });
+    dictation_ = std::make_unique<DictationPillAdapter>(model_);
+    if (model_.reminders()) reminder_ = std::make_unique<ReminderAlertAdapter>(model_.reminders());
+    if (model_.drops()) files_ = std::make_unique<FilesPanelAdapter>(model_.drops(), std::move(clock));
+
+    PanelTheme::install(*engine(), std::move(preferences));
+    FilesPanelAdapter::install(*engine());
+    PlatformWordingAdapter::install(*rootContext());
+    rootContext()->setContextProperty("daxel", root_.get());
+    rootContext()->setContextProperty("pillStatus", pill_.get());
+    rootContext()->setContextProperty("dictationPill", dictation_.get());
+    rootContext()->setContextProperty("reminderAlert", reminder_.get());
+    rootContext()->setContextProperty("filesPanel", files_.get());
+    rootContext()->setContextProperty("windowButton", &root_->windowButton());
+    setSource(QUrl("qrc:/DaxelUI/Panel/qml/DaxelRoot.qml"));
+
+    qGuiApp->installEventFilter(this);
+    connect(this, &QWindow::activeChanged, this, [this] {
+        if (!isActive() && onResignKey) onResignKey();
+    });
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        screensChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen*) { screensChanged(); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen*) { screensChanged(); });
+}
+
+QtPanelWindow::~QtPanelWindow() {
+    if (qGuiApp) qGuiApp->removeEventFilter(this);
+    if (watchingRoot_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+    // The scene goes before the adapters it reads.
+    setSource(QUrl());
+    engine()->clearComponentCache();
+}
+
+std::unique_ptr<PanelWindow> QtPanelWindow::make(DaxelViewModel& model, DaxelLayoutModel& layout, MainActor& main,
+                                                 std::shared_ptr<AccessibilityPreferences> preferences,
+                                                 std::shared_ptr<const WallClock> clock) {
+    return std::make_unique<QtPanelWindow>(model, layout, main, std::move(preferences), std::move(clock));
+}
+
+QScreen* QtPanelWindow::qtScreen(const ScreenDescriptor& screen) {
+    for (QScreen* candidate : QGuiApplication::screens())
+        if (ScreenDescriptor(*candidate) == screen) return candidate;
+    return QGuiApplication::primaryScreen();
+}
+
+void QtPanelWindow::watchScreen(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { screensChanged(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { screensChanged(); });
+}
+
+void QtPanelWindow::screensChanged() {
+    if (onScreensChanged) onScreensChanged();
+}
+
+void QtPanelWindow::setFrame(const ScreenRect& frame) {
+    const QRect geometry = QtScreens::qtGeometry(frame);
+    if (geometry != this->geometry()) setGeometry(geometry);
+    applyInputShape();
+    update();
+}
+
+void QtPanelWindow::orderFront() {
+    if (!isVisible()) {
+        create();
+        applyDesktopHints();
+        watchRootStacking();
+        show();
+        applyInputShape();
+    }
+    raise();
+}
+
+void QtPanelWindow::orderOut() { hide(); }
+
+void QtPanelWindow::setAllowsKey(bool allows) {
+    if (flags().testFlag(Qt::WindowDoesNotAcceptFocus) != allows) return;
+    setFlag(Qt::WindowDoesNotAcceptFocus, !allows);
+}
+
+bool QtPanelWindow::isKey() const { return isActive(); }
+
+void QtPanelWindow::makeKeyAndOrderFront() {
+    orderFront();
+    if (auto* connection = panelConnection(); connection && !isActive()) {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+        focusBeforeKey_ = focus && focus->focus != static_cast<xcb_window_t>(winId()) ? focus->focus : 0;
+    }
+    requestActivate();
+}
+
+void QtPanelWindow::resignKey() {
+    if (!isActive()) return;
+    // The keyboard goes back to the window that had it before the panel took it, else it follows
+    // the pointer; a window manager may then hand it to the application asked for.
+    if (auto* connection = panelConnection()) {
+        const xcb_window_t previous = std::exchange(focusBeforeKey_, 0);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            previous != XCB_WINDOW_NONE ? previous : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT),
+                            XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+}
+
+void QtPanelWindow::setHoverRect(const ScreenRect& rect) {
+    const QPoint local = mapFromGlobal(QCursor::pos());
+    hover_.setRect(rect, PanelPoint{double(local.x()), double(local.y())});
+    applyInputShape();
+}
+
+std::optional<PanelPoint> QtPanelWindow::pointer() const {
+    if (!QGuiApplication::primaryScreen()) return std::nullopt;
+    const ScreenRect at = QtScreens::frame(QRect(QCursor::pos(), QSize(0, 0)));
+    return PanelPoint{at.x, at.y};
+}
+
+std::vector<ScreenDescriptor> QtPanelWindow::screens() const { return QtScreens::screens(); }
+
+std::optional<ScreenDescriptor> QtPanelWindow::mainScreen() const {
+    if (QScreen* primary = QGuiApplication::primaryScreen()) return ScreenDescriptor(*primary);
+    return std::nullopt;
+}
+
+bool QtPanelWindow::applicationHasKeyWindow() const { return QGuiApplication::focusWindow() != nullptr; }
+
+void QtPanelWindow::presentationChanged() { root_->refresh(); }
+
+void QtPanelWindow::applyInputShape() {
+    const ScreenRect& rect = hover_.rect();
+    const bool expanded = model_.presentation().isExpanded();
+    const DaxelMetrics& metrics = *layout_.metrics;
+    const DaxelShape shape{metrics.topFlare, expanded ? 16 : metrics.anchorRect.height / 2, expanded ? 22.0 : 10.0};
+    inputRegion_ = QRegion(panelOutline(shape, rect).toFillPolygon().toPolygon());
+    applyX11Shape(*this, inputRegion_);
+}
+
+void QtPanelWindow::applyDesktopHints() {
+    auto* connection = panelConnection();
+    if (!connection) return;
+    xcb_ewmh_connection_t ewmh;
+    if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr)) return;
+    const auto window = static_cast<xcb_window_t>(winId());
+    // Qt adds the stays-on-top state to these when it maps the window.
+    xcb_atom_t states[] = {ewmh._NET_WM_STATE_STICKY, ewmh._NET_WM_STATE_SKIP_TASKBAR, ewmh._NET_WM_STATE_SKIP_PAGER};
+    xcb_ewmh_set_wm_state(&ewmh, window, 3, states);
+    xcb_ewmh_set_wm_desktop(&ewmh, window, 0xFFFFFFFF);
+    xcb_flush(connection);
+    xcb_ewmh_connection_wipe(&ewmh);
+}
+
+void QtPanelWindow::watchRootStacking() {
+    auto* connection = panelConnection();
+    if (watchingRoot_ || !connection) return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), &std::free);
+    if (!attributes) return;
+    // Added to what Qt selects on the root already.
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    qGuiApp->installNativeEventFilter(this);
+    watchingRoot_ = true;
+}
+
+bool QtPanelWindow::isManaged() const {
+    auto* connection = panelConnection();
+    if (!connection || !handle()) return false;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, static_cast<xcb_window_t>(winId())), nullptr),
+        &std::free);
+    // A window manager puts its clients into frames of its own.
+    return tree && tree->parent != tree->root;
+}
+
+bool QtPanelWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !isVisible() || !handle()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto self = static_cast<xcb_window_t>(winId());
+    xcb_window_t other = XCB_WINDOW_NONE;
+    switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto& map = *static_cast<const xcb_map_notify_event_t*>(message);
+            if (map.event != map.window && !map.override_redirect) other = map.window;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& configure = *static_cast<const xcb_configure_notify_event_t*>(message);
+            if (configure.event != configure.window && !configure.override_redirect) other = configure.window;
+            break;
+        }
+        default: break;
+    }
+    if (other != XCB_WINDOW_NONE && other != self && !isManaged()) raise();
+    return false;
+}
+
+bool QtPanelWindow::event(QEvent* event) {
+    const bool handled = QQuickView::event(event);
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+        applyInputShape();
+    return handled;
+}
+
+bool QtPanelWindow::interceptKey(QKeyEvent& event) {
+    if (!keyInterceptor) return false;
+    const auto press = keyPress(event);
+    if (!press) return false;
+    QQuickItem* focused = activeFocusItem();
+    const bool multiline = focused && focused->inherits("QQuickTextEdit");
+    const bool composing = focused && !focused->property("preeditText").toString().isEmpty();
+    return keyInterceptor(*press, multiline, composing);
+}
+
+bool QtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // Each key event reaches a window first, then its items: the window's turn counts.
+            if (!watched->isWindowType()) break;
+            auto& key = static_cast<QKeyEvent&>(*event);
+            if (keyMonitor)
+                if (const auto press = keyPress(key))
+                    keyMonitor(PanelKeyEvent{press->keyCode, event->type() == QEvent::KeyRelease, key.isAutoRepeat(),
+                                             watched == this});
+            if (watched == this && event->type() == QEvent::KeyPress && interceptKey(key)) return true;
+            break;
+        }
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+            // Positions are taken from the global point: a window that has just grown or moved
+            // still reports some in its old geometry.
+            if (watched == this) {
+                const QPointF global = event->type() == QEvent::Enter
+                                           ? static_cast<QEnterEvent&>(*event).globalPosition()
+                                           : static_cast<QMouseEvent&>(*event).globalPosition();
+                const QPointF at = mapFromGlobal(global);
+                hover_.pointerAt(at.x(), at.y());
+            }
+            break;
+        case QEvent::Leave:
+            // The server also reports a leave when the window or its input shape changes under a
+            // still pointer: the pointer itself is asked where it is.
+            if (watched == this) {
+                const QPoint at = mapFromGlobal(QCursor::pos());
+                hover_.pointerAt(at.x(), at.y());
+            }
+            break;
+        default: break;
+    }
+    return QQuickView::eventFilter(watched, event);
+}
+
+}  // namespace daxel::ui

@@ -1,0 +1,19 @@
+#pragma once
+// The X11 shape of a transparent window: clicks only inside a region reach it (the X Shape input
+// region), and without a compositing manager the window is also cut to that region, since its
+// transparent rest would show black. Main thread only; nothing happens off X11.
+
+#include <QRegion>
+
+class QWindow;
+
+namespace daxel::ui {
+
+/// True when a compositing manager owns the first screen's compositing selection; false off X11.
+bool x11CompositorRuns();
+
+/// Sets `window`'s input region to `region` (window points, y down, scaled to device pixels);
+/// without a compositor also its bounding region. False off X11 or before the window exists.
+bool applyX11Shape(QWindow& window, const QRegion& region);
+
+}  // namespace daxel::ui

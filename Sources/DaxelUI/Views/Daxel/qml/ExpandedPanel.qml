@@ -1,0 +1,53 @@
+import QtQuick
+import Daxel.Panel
+
+// The open panel: the header strip above one content area in which the chat and the files tab
+// lie on top of each other and cross-fade when the tab changes. Both layers stay built while
+// hidden; the hidden one takes no clicks and is hidden from accessibility.
+Item {
+    id: panel
+    objectName: "expandedPanel"
+    required property var pill
+
+    PanelHeader {
+        id: header
+        width: panel.width
+        height: daxel.headerHeight
+        pill: panel.pill
+    }
+    Item {
+        id: contentArea
+        objectName: "contentArea"
+        y: header.height
+        width: panel.width
+        height: panel.height - header.height
+
+        Item {
+            id: chatLayer
+            objectName: "chatLayer"
+            readonly property bool shown: daxel.panelTab === "chat"
+            anchors.fill: parent
+            opacity: shown ? 1 : 0
+            enabled: shown
+            Accessible.ignored: !shown
+            Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
+            Loader {
+                anchors.fill: parent
+                active: daxel.hasChat
+                sourceComponent: DaxelChatPanel { focusToken: daxel.focusToken }
+            }
+        }
+        Loader {
+            id: filesLayer
+            objectName: "filesLayer"
+            readonly property bool shown: daxel.panelTab === "files"
+            anchors.fill: parent
+            active: daxel.hasDrops
+            opacity: shown ? 1 : 0
+            enabled: shown
+            Accessible.ignored: !shown
+            Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
+            sourceComponent: FilesPanel { files: filesPanel }
+        }
+    }
+}

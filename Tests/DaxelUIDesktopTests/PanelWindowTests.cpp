@@ -1,0 +1,427 @@
+// The display-top panel's real window on an X display, with and without a window manager: its
+// place and X properties read back over a connection of the test's own, hover through XTest
+// pointer motion, clicks beside the pill reaching the window below, and the keyboard taken on
+// open and given back on Escape.
+#include "DaxelUI/AppKit/DaxelWindowController.hpp"
+#include "DaxelUI/AppKit/QtMainActor.hpp"
+#include "DaxelUI/AppKit/QtPanelWindow.hpp"
+#include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelUITests/Panel/DropBench.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
+#include "DesktopTestSupport.hpp"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QQuickItem>
+#include <QRasterWindow>
+#include <QSGRendererInterface>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace daxel;
+using namespace daxel::ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PanelWindowBelow final : public QRasterWindow {
+public:
+    std::vector<QPoint> presses;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0x90)); }
+    void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
+};
+
+struct PanelConnection {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    ~PanelConnection() { xcb_disconnect(c); }
+
+    xcb_atom_t atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 64), nullptr), &std::free);
+        if (!reply || reply->format != 32) return {};
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return {data, data + xcb_get_property_value_length(reply.get()) / 4};
+    }
+    /// The window's rectangle in root coordinates, as the server has it.
+    QRect geometry(xcb_window_t window) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr), &std::free);
+        if (!g || !t) return {};
+        return QRect(t->dst_x, t->dst_y, g->width, g->height);
+    }
+    xcb_window_t focus() {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> f(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        return f ? f->focus : xcb_window_t(XCB_WINDOW_NONE);
+    }
+    void move(QPoint at) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(at.x()),
+                            static_cast<int16_t>(at.y()), 0);
+        sync();
+    }
+    void click(QPoint at) {
+        move(at);
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    void sync() {
+        xcb_flush(c);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip
+    }
+};
+
+/// The panel as the application builds it, on the real main actor and clock.
+struct PanelOnDisplay {
+    QtMainActor main;
+    SystemScheduler scheduler;
+    daxel::testing::StatusServices fakes;
+    std::shared_ptr<AppStatusModel> status = std::make_shared<AppStatusModel>(main, fakes.container());
+    std::shared_ptr<KeyReleaseTracker> keys = std::make_shared<KeyReleaseTracker>(main, scheduler, 10s);
+    std::shared_ptr<AccessibilityPreferences> preferences = std::make_shared<AccessibilityPreferences>();
+    std::unique_ptr<DaxelViewModel> model;
+    std::unique_ptr<DaxelWindowController> controller;
+    QtPanelWindow* window = nullptr;
+
+    explicit PanelOnDisplay(DaxelWindowController::Environment environment = {},
+                            const std::function<void(DaxelViewModel&, MainActor&)>& prepare = {}) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        auto s = fakes.settings->current();
+        s.capture.isEnabled = true;
+        fakes.settings->replace(s);
+        status->setSettings(s);
+        fakes.capture->set(CaptureState::running());
+        status->setCaptureState(CaptureState::running());
+        model = std::make_unique<DaxelViewModel>(fakes.container(), status, keys, main, scheduler);
+        if (prepare) prepare(*model, main);
+        controller = std::make_unique<DaxelWindowController>(
+            *model, main, scheduler,
+            [this](DaxelViewModel& m, DaxelLayoutModel& l) {
+                auto made = std::make_unique<QtPanelWindow>(m, l, main, preferences,
+                                                            std::make_shared<SystemWallClock>());
+                window = made.get();
+                return made;
+            },
+            std::move(environment));
+        controller->show();
+    }
+    xcb_window_t id() const { return static_cast<xcb_window_t>(window->winId()); }
+    QRect idleFrame() const {
+        const auto& metrics = *controller->layout().metrics;
+        return QtScreens::qtGeometry(
+            DaxelGeometry::frame(DaxelGeometry::size(PillPresentation::idle(false), metrics), metrics));
+    }
+};
+
+void idlePillStandsAtTheTopCentreAndTakesNoFocus() {
+    PanelConnection x;
+    PanelOnDisplay panel;
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    const QRect idle = panel.idleFrame();
+    EXPECT_EQ(idle, QRect(601, 0, 78, 26)) << "the 1280 × 800 screen's top centre";
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+
+    const auto hints = x.property(panel.id(), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+    ASSERT_GE(hints.size(), 2u);
+    EXPECT_TRUE(hints[0] & 1) << "the input hint is set";
+    EXPECT_EQ(hints[1], 0u) << "and says the panel takes no input focus";
+    const auto desktop = x.property(panel.id(), x.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
+    ASSERT_EQ(desktop.size(), 1u);
+    EXPECT_EQ(desktop[0], 0xFFFFFFFFu) << "on every desktop";
+    const auto states = x.property(panel.id(), x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+    // A window manager keeps the states it supports and drops the others (openbox has no sticky
+    // state: a window on every desktop is its sticky window).
+    const auto supported = x.property(x.root, x.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                              "_NET_WM_STATE_ABOVE"}) {
+        SCOPED_TRACE(state);
+        if (!supported.empty() && std::find(supported.begin(), supported.end(), x.atom(state)) == supported.end())
+            continue;
+        EXPECT_NE(std::find(states.begin(), states.end(), x.atom(state)), states.end());
+    }
+}
+
+void hoverGrowsAtOnceAndShrinksAfterLeaving() {
+    PanelConnection x;
+    PanelOnDisplay panel;
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    const QRect idle = panel.idleFrame();
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+    x.move(idle.center());
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() > idle.width(); }));
+    EXPECT_EQ(panel.model->state()->phase, DaxelPhase::hover);
+    EXPECT_EQ(x.geometry(panel.id()).top(), 0) << "it still hangs from the top edge";
+    test::saveScreen("panel-hover-on-x11");
+
+    x.move(QPoint(idle.center().x(), 500));
+    ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::idle; }));
+    EXPECT_GT(x.geometry(panel.id()).width(), idle.width()) << "the union stays until the shrink";
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+}
+
+/// The root's child that holds `window` (its window-manager frame, or itself).
+xcb_window_t frameOf(xcb_connection_t* c, xcb_window_t window) {
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
+        window = tree->parent;
+    }
+}
+
+/// Whether `upper` stands above `lower` among the root's children.
+bool stacksAbove(xcb_connection_t* c, xcb_window_t root, xcb_window_t upper, xcb_window_t lower) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto* upperAt = std::find(children, children + count, frameOf(c, upper));
+    const auto* lowerAt = std::find(children, children + count, frameOf(c, lower));
+    return upperAt != children + count && lowerAt != children + count && upperAt > lowerAt;
+}
+
+void aClickBesideThePillReachesTheWindowBelow() {
+    PanelConnection x;
+    PanelOnDisplay panel;
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    // Open, the window reaches 28 points beyond the panel on each side: the margin is not the panel.
+    panel.model->open();
+    const QRect opened = QtScreens::qtGeometry(
+        DaxelGeometry::frame(DaxelGeometry::size(panel.model->presentation(), *panel.controller->layout().metrics),
+                             *panel.controller->layout().metrics));
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() == opened.width() + 56; }));
+    PanelWindowBelow below;
+    below.setFlags(Qt::Window | Qt::WindowDoesNotAcceptFocus);
+    below.setGeometry(opened.left() - 100, 20, 200, 200);
+    below.show();
+    ASSERT_TRUE(test::waitFor([&] { return below.isExposed(); }));
+    below.raise();
+    x.sync();
+    EXPECT_TRUE(test::waitFor([&] { return stacksAbove(x.c, x.root, panel.id(), static_cast<xcb_window_t>(below.winId())); }))
+        << "a raised normal window stays below the panel";
+    const QPoint beside(opened.left() - 10, 60);
+    x.click(beside);
+    ASSERT_TRUE(test::waitFor([&] { return !below.presses.empty(); }));
+    EXPECT_EQ(panel.model->state()->phase, DaxelPhase::open) << "the click was not the panel's";
+    test::saveScreen("panel-open-over-a-window");
+}
+
+void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
+    PanelConnection x;
+    std::shared_ptr<desktop::LinuxDesktop> linuxDesktop;
+    if (managed) linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
+    // Under openbox another application stands in front with the keyboard; without a window
+    // manager the keyboard follows the pointer (the root's default).
+    QProcess other;
+    if (managed) {
+        other.start("xmessage", {"-geometry", "300x100+200+300", "the other application"});
+        ASSERT_TRUE(other.waitForStarted());
+        // Until the other window is mapped, the window manager holds the focus on its own window.
+        const auto manager = x.property(x.root, x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+        ASSERT_EQ(manager.size(), 1u);
+        ASSERT_TRUE(test::waitFor([&] { return x.focus() > 1 && x.focus() != manager[0]; }));
+    }
+    const xcb_window_t before = x.focus();
+
+    PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop});
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    const QRect idle = panel.idleFrame();
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+    // Hovering takes no keyboard.
+    x.move(idle.center());
+    ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::hover; }));
+    EXPECT_EQ(x.focus(), before);
+    // The capture toggle, at the hover pill's left end, acts without taking the keyboard.
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() > idle.width(); }));
+    const QRect hovered = x.geometry(panel.id());
+    // Once the pill has grown to its hover width.
+    ASSERT_TRUE(test::waitFor([&] {
+        auto* pill = panel.window->rootObject()->findChild<QQuickItem*>("pill");
+        return pill && pill->width() == panel.window->rootAdapter().pillWidth();
+    }));
+    x.click(QPoint(hovered.left() + 20, 10));
+    // The toggle turns the stored capture switch off (the scripted engine keeps running).
+    ASSERT_TRUE(test::waitFor([&] { return !panel.fakes.settings->current().capture.isEnabled; }));
+    EXPECT_EQ(x.focus(), before);
+    EXPECT_EQ(panel.model->state()->phase, DaxelPhase::hover);
+
+    x.click(QPoint(hovered.center().x() + 20, 8));
+    ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::open; }));
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isActive(); }));
+    EXPECT_NE(x.focus(), before);
+    test::FakeKeyboard keyboard;
+    keyboard.tap(1);  // Escape
+    ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::idle; }));
+    ASSERT_TRUE(test::waitFor([&] { return !panel.window->isActive(); }));
+    EXPECT_TRUE(test::waitFor([&] { return x.focus() == before; })) << "back where it was before the panel opened";
+    other.kill();
+    other.waitForFinished();
+}
+
+/// The drop engine as the application has it: the kept-files folder in the home folder, its index
+/// and the memory in a data folder, on the real main actor.
+struct KeptFiles {
+    std::filesystem::path home = std::getenv("HOME");
+    std::filesystem::path data = home / "data";
+    std::shared_ptr<const WallClock> clock = std::make_shared<SystemWallClock>();
+    std::shared_ptr<FileDropVault> vault;
+    std::shared_ptr<SQLiteMemoryStore> sqlite;
+    std::shared_ptr<DropEngine> engine;
+    std::vector<std::string> sentences;
+
+    explicit KeptFiles(MainActor& main) {
+        std::filesystem::create_directories(data);
+        vault = std::make_shared<FileDropVault>(home / "corvan-daxel", data / "drops.json", clock,
+                                                [](const std::filesystem::path&) { return false; });
+        sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(data / "daxel.sqlite"), false, clock);
+        engine = std::make_shared<DropEngine>(
+            test::servicesWith(std::make_shared<SharedStoreInterfaces>(sqlite), vault, clock), main,
+            std::make_shared<ScriptedWorkspace>());
+        engine->start();
+    }
+};
+
+std::string readLine(QProcess& process) {
+    if (!test::waitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }))
+        return "";
+    return process.readLine().trimmed().toStdString();
+}
+
+void twoFilesDroppedOnThePillAreKeptAndLearned() {
+    PanelConnection x;
+    std::unique_ptr<KeptFiles> kept;
+    PanelOnDisplay panel({}, [&kept](DaxelViewModel& model, MainActor& main) {
+        kept = std::make_unique<KeptFiles>(main);
+        model.setDrops(kept->engine);
+    });
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    const QRect idle = panel.idleFrame();
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+    // Qt maps the drag's root position through its own idea of the window's place.
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->geometry() == idle; }));
+
+    const auto desk = kept->home / "desk";
+    std::filesystem::create_directories(desk);
+    std::ofstream(desk / "notes.txt") << test::noteText;
+    std::ofstream(desk / "plan.md") << "# Plan\nShip the beta on Friday.\n";
+    const QPoint at(idle.center().x(), 8);
+
+    // Plain text is refused: no drop pill.
+    {
+        QProcess plain;
+        plain.start(DAXEL_XDND_SOURCE, {QString::number(at.x()), QString::number(at.y()), "text/plain", "hello"});
+        ASSERT_TRUE(plain.waitForStarted());
+        EXPECT_EQ(readLine(plain), "status 0");
+        ASSERT_TRUE(plain.state() == QProcess::NotRunning || plain.waitForFinished(10000));
+        EXPECT_EQ(plain.exitCode(), 0) << plain.readAllStandardError().toStdString();
+        EXPECT_NE(DaxelRootView::kind(panel.model->presentation()), "drop");
+    }
+
+    QProcess drag;
+    drag.start(DAXEL_XDND_SOURCE, {"--hold", QString::number(at.x()), QString::number(at.y()), "text/uri-list",
+                                   QString::fromStdString(test::fileURL(desk / "notes.txt")),
+                                   QString::fromStdString(test::fileURL(desk / "plan.md"))});
+    ASSERT_TRUE(drag.waitForStarted());
+    EXPECT_EQ(readLine(drag), "status 1") << drag.readAllStandardError().toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return DaxelRootView::kind(panel.model->presentation()) == "drop"; }));
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).height() > idle.height(); }));
+    test::waitFor([] { return false; }, 700ms);  // the drop pill's spring settles for the picture
+    test::saveScreen("panel-drop-on-x11");
+    drag.write("drop\n");
+    EXPECT_EQ(readLine(drag), "finished 1");
+    ASSERT_TRUE(drag.state() == QProcess::NotRunning || drag.waitForFinished(10000));
+
+    ASSERT_TRUE(test::waitFor([&] { return kept->vault->list().size() == 2; }));
+    EXPECT_TRUE(std::filesystem::exists(kept->home / "corvan-daxel" / "notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(kept->home / "corvan-daxel" / "plan.md"));
+    EXPECT_TRUE(std::filesystem::exists(kept->data / "drops.json"));
+    EXPECT_EQ(*panel.model->panelTab(), PanelTab::files);
+    ASSERT_TRUE(test::waitFor([&] { return panel.model->toast()->has_value(); }));
+    EXPECT_EQ(**panel.model->toast(), "Saved 2 items to corvan-daxel");
+    ASSERT_TRUE(test::waitFor([&] { return kept->sqlite->sourcesPendingExtraction(100, 10).size() == 2; }));
+    for (const auto& record : kept->sqlite->sourcesPendingExtraction(100, 10)) {
+        EXPECT_EQ(record.kind, SourceKind::importFile);
+        EXPECT_EQ(record.app.name, "Dropped file");
+    }
+    panel.controller.reset();
+    panel.model.reset();
+}
+
+}  // namespace
+
+TEST(PanelWindowUnderOpenboxOnTwoMonitors, anActivationMovesTheIdlePillToThePointersMonitorAndUnpluggingBringsItBack) {
+    PanelConnection x;
+    ASSERT_TRUE(test::waitFor([] { return QGuiApplication::screens().size() == 2; }));
+    auto linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
+    x.move(QPoint(300, 400));
+    PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop});
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    const QRect left(601, 0, 78, 26);
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == left; }));
+    const auto leftID = panel.controller->screenID();
+    ASSERT_TRUE(leftID && *leftID != 0);
+
+    // The pointer on the right monitor, then another application comes to the front.
+    x.move(QPoint(1280 + 640, 400));
+    QProcess other;
+    other.start("xmessage", {"-geometry", "300x100+1500+300", "the other application"});
+    ASSERT_TRUE(other.waitForStarted());
+    const QRect right(1280 + 601, 0, 78, 26);
+    EXPECT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == right; })) << "the idle pill follows";
+    EXPECT_NE(panel.controller->screenID(), leftID);
+    test::saveScreen("panel-on-the-right-monitor");
+
+    // Unplugging the right monitor brings the pill back to the one left.
+    QProcess unplug;
+    unplug.start("xrandr", {"--delmonitor", "daxel-1"});
+    ASSERT_TRUE(unplug.waitForFinished(10000));
+    ASSERT_EQ(unplug.exitCode(), 0);
+    ASSERT_TRUE(test::waitFor([] { return QGuiApplication::screens().size() == 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == left; }));
+    EXPECT_EQ(panel.controller->screenID(), leftID);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST(PanelWindowOnX11, twoFilesDroppedOnThePillAreKeptAndLearned) { twoFilesDroppedOnThePillAreKeptAndLearned(); }
+TEST(PanelWindowUnderOpenbox, twoFilesDroppedOnThePillAreKeptAndLearned) { twoFilesDroppedOnThePillAreKeptAndLearned(); }
+TEST(PanelWindowOnX11, theIdlePillStandsAtTheTopCentreAndTakesNoFocus) { idlePillStandsAtTheTopCentreAndTakesNoFocus(); }
+TEST(PanelWindowOnX11, hoverGrowsAtOnceAndShrinksAfterLeaving) { hoverGrowsAtOnceAndShrinksAfterLeaving(); }
+TEST(PanelWindowOnX11, aClickBesideThePillReachesTheWindowBelow) { aClickBesideThePillReachesTheWindowBelow(); }
+
+TEST(PanelWindowUnderOpenbox, theIdlePillStandsAtTheTopCentreAndTakesNoFocus) {
+    idlePillStandsAtTheTopCentreAndTakesNoFocus();
+}
+TEST(PanelWindowUnderOpenbox, hoverGrowsAtOnceAndShrinksAfterLeaving) { hoverGrowsAtOnceAndShrinksAfterLeaving(); }
+TEST(PanelWindowUnderOpenbox, aClickBesideThePillReachesTheWindowBelow) { aClickBesideThePillReachesTheWindowBelow(); }
+TEST(PanelWindowOnX11, aClickOpensWithTheKeyboardAndEscapeGivesItUp) { aClickOpensWithTheKeyboardAndEscapeGivesItBack(false); }
+TEST(PanelWindowUnderOpenbox, aClickOpensWithTheKeyboardAndEscapeGivesItBack) {
+    aClickOpensWithTheKeyboardAndEscapeGivesItBack(true);
+}
