@@ -12,7 +12,7 @@ target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus)
+  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus ChatComposerKeysUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
