@@ -163,3 +163,6 @@ daxel_benchmark(SlidingWindowBenchmark TegloAudio TegloTorchScript)
 target_sources(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/TinyNetworks.cpp")
 target_include_directories(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The chat's views on the offscreen platform, over the chat tests' world.
+daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
+target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
