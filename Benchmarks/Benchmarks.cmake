@@ -185,3 +185,6 @@ target_include_directories(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}
 daxel_benchmark(PanelHoverBenchmark DaxelUI)
 target_include_directories(PanelHoverBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
+# The chat's views on the offscreen platform, over the chat tests' world.
+daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
+target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

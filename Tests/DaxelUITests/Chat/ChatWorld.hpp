@@ -113,6 +113,24 @@ public:
             made.continuation.finish();
         return std::move(made.stream);
     }
+    /// More events on the streams held open, saved like the scripted ones.
+    void yieldToHeld(const AgentEvent& event) {
+        std::lock_guard lock(mutex_);
+        if (const auto* saved = std::get_if<AgentEvent::UserMessageSaved>(&event.value)) store_->saveMessage(saved->message);
+        if (const auto* done = std::get_if<AgentEvent::Finished>(&event.value)) store_->saveMessage(done->message);
+        for (auto& held : held_) (void)held.yield(event);
+    }
+    /// How many streams are held open (a send reaches the agent on the chat's reader thread).
+    std::size_t heldCount() {
+        std::lock_guard lock(mutex_);
+        return held_.size();
+    }
+    /// Ends the streams held open.
+    void finishHeld() {
+        std::lock_guard lock(mutex_);
+        for (auto& held : held_) held.finish();
+        held_.clear();
+    }
     Conversation startConversation(const ConversationOrigin& origin, const std::optional<std::string>& modelID) override {
         if (failStart) throw std::runtime_error("database is locked");
         ++started;

@@ -215,8 +215,9 @@ std::string ToolStepPresentation::summary(const std::vector<ChatToolStep>& steps
 ChatNotice ChatNotice::degraded(const RecallDegradation& degradation) {
     auto words = DisplayText::recallDegradation(degradation);
     constexpr std::string_view fallback = "Showing the closest matching captures.";
-    if (auto at = words.text.find(fallback); at != std::string::npos)
-        words.text.replace(at, fallback.size(), "Showing matching memories instead.");
+    constexpr std::string_view instead = "Showing matching memories instead.";
+    for (auto at = words.text.find(fallback); at != std::string::npos; at = words.text.find(fallback, at + instead.size()))
+        words.text.replace(at, fallback.size(), instead);
     return ChatNotice{std::move(words.text), words.isProblem, words.settingsTab};
 }
 

@@ -263,6 +263,16 @@ void ChatViewModel::send() {
     }
 }
 
+void ChatViewModel::send(const std::string& text) {
+    if (*isStreaming_) return;
+    composerText_.set(text);
+    send();
+}
+
+void ChatViewModel::regenerate() {
+    if (canRegenerate()) run(AgentTurnKind::regenerate());
+}
+
 void ChatViewModel::run(AgentTurnKind kind) {
     notice_.set(std::nullopt);
     const Date now = dependencies_.clock->now();

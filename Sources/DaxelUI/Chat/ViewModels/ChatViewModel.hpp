@@ -159,6 +159,13 @@ public:
     /// Sends the trimmed composer text as a question (or as the edited last question); nothing
     /// when it is empty or a turn is running.
     void send();
+    /// Puts `text` into the composer and sends it (example questions, follow-up chips); nothing
+    /// while a turn is running.
+    void send(const std::string& text);
+    /// Answers the last question again, when `canRegenerate`.
+    void regenerate();
+    /// Pins the transcript to its end and scrolls there.
+    void jumpToLatest() { requestScrollToBottom(true); }
     /// Starts one agent turn; the chat is streaming from this call until the turn has ended.
     void run(AgentTurnKind kind);
     /// Puts the last question into the composer for editing.

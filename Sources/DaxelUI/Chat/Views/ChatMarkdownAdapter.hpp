@@ -84,14 +84,26 @@ public:
     /// anything else nowhere.
     Q_INVOKABLE void activate(const QString& url) {
         const auto route = ChatLinkRoute::of(url.toStdString());
-        if (route.kind == ChatLinkRoute::Kind::citation) onCitation(route.citation);
-        else if (route.kind == ChatLinkRoute::Kind::open) openURL(url.toStdString());
+        if (route.kind == ChatLinkRoute::Kind::citation) {
+            onCitation(route.citation);
+            Q_EMIT citationActivated(int(route.citation));
+        } else if (route.kind == ChatLinkRoute::Kind::open) {
+            openURL(url.toStdString());
+            Q_EMIT openRequested(url);
+        }
     }
     /// "Copy code": the whole code text to the surface's copy action.
-    Q_INVOKABLE void copyCode(const QString& code) { environment.copy(code.toStdString()); }
+    Q_INVOKABLE void copyCode(const QString& code) {
+        environment.copy(code.toStdString());
+        Q_EMIT copyRequested(code);
+    }
 
 Q_SIGNALS:
     void changed();
+    /// For a view that made this model itself: the same three outcomes as the callbacks.
+    void citationActivated(int number);
+    void openRequested(const QString& url);
+    void copyRequested(const QString& text);
 
 private:
     QString html(const std::string& inlineText) const {

@@ -28,7 +28,24 @@ Text {
         "pause.circle": "\u2016",
         "circle.dashed": "\u25CC",
         "eye.slash": "\u2298",
-        "bubble.left": "\u25AD"
+        "bubble.left": "\u25AD",
+        "pencil": "\u270E",
+        "arrow.up": "\u2191",
+        "arrow.down": "\u2193",
+        "stop.fill": "\u25A0",
+        "doc.on.doc": "\u2750",
+        "arrow.clockwise": "\u21BB",
+        "exclamationmark.triangle": "\u26A0",
+        "text.magnifyingglass": "\u26B2",
+        "character.cursor.ibeam": "I",
+        "person.crop.circle": "\u263A",
+        "clock": "\u25F7",
+        "doc.text": "\u25AF",
+        "calendar": "\u25A6",
+        "macwindow": "\u2750",
+        "square.and.pencil": "\u270E",
+        "arrow.turn.down.right": "\u21B3",
+        "checkmark.circle": "\u2713"
     })
     readonly property string glyph: glyphs[name] !== undefined ? glyphs[name] : ""
     readonly property bool drawn: glyph.length > 0

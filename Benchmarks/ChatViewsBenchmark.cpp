@@ -1,0 +1,232 @@
+// The chat's views on Qt's offscreen software renderer: one flushed batch of text at the end of a
+// 24 KB reply under 199 earlier turns, to the next drawn frame, beside a frame with no change
+// (and how many turn rows changed: one); the rich text of a 24 KB reply beside the markdown
+// blocks and inline runs alone; and a keystroke (a new line) in a 2,000-line composer to its
+// height write, beside the same keystroke in a bare TextEdit.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "BenchmarkSupport.hpp"
+#include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+#include "DaxelUITests/Chat/ChatWorld.hpp"
+
+namespace {
+
+using namespace daxel;
+using namespace daxel::ui;
+
+/// A reply of about `bytes` with every block kind and citation markers.
+std::string reply(std::size_t bytes) {
+    std::string out;
+    int i = 0;
+    while (out.size() < bytes) {
+        out += "## Part " + std::to_string(++i) + "\n\nThe **release** moved to *Friday* after the review [1], see "
+               "https://example.com/notes and `v2." + std::to_string(i) + "` for the details of the plan.\n\n"
+               "- the first point of the list [2]\n- the second point\n\n> a quoted line of the meeting\n\n";
+    }
+    return out;
+}
+
+QQuickItem* findNamed(QQuickItem* at, const char* name) {
+    if (at->objectName() == QLatin1String(name)) return at;
+    for (auto* child : at->childItems())
+        if (auto* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+/// A QML scene in an offscreen view.
+struct Scene {
+    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+    bool show(const std::string& body, int width, int height, QObject* chat) {
+        ChatViews::install();
+        const auto source = bench::temporaryFolder("daxel-chat-views-bench-") / "scene.qml";
+        std::ofstream(source) << "import QtQuick\nimport \"qrc:/DaxelUI/Chat/qml\"\nRectangle { width: " << width
+                              << "; height: " << height << "; color: \"#1c1e24\"\n" << body << "\n}\n";
+        PanelTheme::install(*view->engine(), std::make_shared<AccessibilityPreferences>());
+        if (chat) view->rootContext()->setContextProperty("chatAdapter", chat);
+        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+        if (view->status() != QQuickView::Ready) return false;
+        view->show();
+        frame();
+        return true;
+    }
+    /// Everything posted, then one frame drawn.
+    void frame() {
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view->grabWindow());
+    }
+};
+
+struct TranscriptBench {
+    chatworld::ChatWorld world;
+    std::shared_ptr<ChatViewModel> chat;
+    std::unique_ptr<ChatViewAdapter> adapter;
+    Scene scene;
+
+    bool start() {
+        const auto conversation = world.addConversation("conv-1", "Long");
+        for (int i = 0; i < 198; ++i)
+            world.sqlite->saveMessage(ChatMessage::make(
+                TypedID<ChatMessage>("m" + std::to_string(i)), conversation.id, i % 2 == 0 ? ChatRole::user : ChatRole::assistant,
+                {ChatContentBlock::text("Message " + std::to_string(i) + " about the release and the review of the plan.")},
+                {}, std::nullopt, std::nullopt, ChatMessageStatus::complete(), std::nullopt, {},
+                Date(chatworld::nowSeconds - 10000 + i)));
+        chat = std::make_shared<ChatViewModel>(world.dependencies(), ConversationOrigin::daxel(), conversation);
+        chat->load();
+        world.main.drainUntilIdle();
+        adapter = std::make_unique<ChatViewAdapter>(chat, ChatEnvironment{});
+        if (!scene.show("ChatTranscriptView { anchors.fill: parent; chat: chatAdapter }", 720, 640, adapter.get())) return false;
+        world.agent->script({{}, chatworld::ScriptedAgent::Ending::hold});
+        chat->send("Write it all down");
+        // The reader thread holds the reply open, so the main actor is drained, never waited idle.
+        while (world.agent->heldCount() == 0) {
+            world.main.drain();
+            std::this_thread::yield();
+        }
+        world.agent->yieldToHeld(AgentEvent::textDelta(reply(24 * 1024)));
+        flush();
+        scene.frame();
+        return chat->transcript().turns.size() == 200;
+    }
+    /// The batch waiting on the reader thread, shown.
+    void flush() {
+        while (world.scheduler->pendingTimerCount() == 0) {
+            world.main.drain();
+            std::this_thread::yield();
+        }
+        world.scheduler->advance(std::chrono::milliseconds(33));
+        world.main.drain();
+    }
+    ~TranscriptBench() {
+        if (world.agent) world.agent->finishHeld();
+        if (chat) world.main.drainUntilIdle();
+    }
+};
+
+void BM_FlushAt24KBUnder200TurnsToFrame(benchmark::State& state) {
+    TranscriptBench bench;
+    if (!bench.start()) return state.SkipWithError("the transcript did not load");
+    int changed = 0, inserted = 0;
+    auto& rows = bench.adapter->turnRows();
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&changed] { ++changed; });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&inserted] { ++inserted; });
+    for (auto _ : state) {
+        bench.world.agent->yieldToHeld(AgentEvent::textDelta(" and more words"));
+        bench.flush();
+        bench.scene.frame();
+    }
+    state.counters["rowsChangedPerFlush"] = double(changed) / double(state.iterations());
+    state.counters["rowsInserted"] = double(inserted);
+}
+BENCHMARK(BM_FlushAt24KBUnder200TurnsToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWithoutChangeUnder200Turns(benchmark::State& state) {
+    TranscriptBench bench;
+    if (!bench.start()) return state.SkipWithError("the transcript did not load");
+    for (auto _ : state) bench.scene.frame();
+}
+BENCHMARK(BM_FrameWithoutChangeUnder200Turns)->Unit(benchmark::kMillisecond);
+
+void BM_RichTextOf24KBReply(benchmark::State& state) {
+    ChatMarkdownAdapter markdown;
+    markdown.setText(QString::fromStdString(reply(24 * 1024)));
+    markdown.setCitationCount(3);
+    for (auto _ : state) benchmark::DoNotOptimize(markdown.blocks());
+}
+BENCHMARK(BM_RichTextOf24KBReply)->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownBlocksAndInlineOf24KBReply(benchmark::State& state) {
+    const std::string text = reply(24 * 1024);
+    for (auto _ : state)
+        for (const auto& block : ChatMarkdown::blocks(text))
+            std::visit(
+                [](const auto& b) {
+                    using B = std::decay_t<decltype(b)>;
+                    if constexpr (!std::is_same_v<B, ChatMarkdownBlock::Code>)
+                        benchmark::DoNotOptimize(ChatMarkdown::inlineText(b.text, 3));
+                },
+                block.value);
+}
+BENCHMARK(BM_MarkdownBlocksAndInlineOf24KBReply)->Unit(benchmark::kMillisecond);
+
+std::string lines(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "line " + std::to_string(i) + " of the long draft\n";
+    return out;
+}
+
+/// One Shift+Return at the end of the text, to the change that reports it.
+template <class Settled>
+void pressNewLine(QQuickItem* editor, QQuickView& view, Settled&& settled) {
+    editor->setProperty("cursorPosition", editor->property("length").toInt());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    QCoreApplication::sendEvent(view.contentItem()->window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    QCoreApplication::sendEvent(view.contentItem()->window(), &release);
+    while (!settled()) QCoreApplication::processEvents();
+}
+
+void BM_NewLineIn2000LineComposerToHeightWrite(benchmark::State& state) {
+    chatworld::ChatWorld world;
+    auto chat = std::make_shared<ChatViewModel>(world.dependencies(), ConversationOrigin::daxel(), std::nullopt);
+    ChatViewAdapter adapter(chat, ChatEnvironment{});
+    chat->setComposerText(lines(2000));
+    Scene scene;
+    if (!scene.show("ChatComposerBar { width: parent.width; chat: chatAdapter }", 480, 240, &adapter))
+        return state.SkipWithError("the composer did not load");
+    auto* editor = findNamed(scene.view->rootObject(), "composerEditor");
+    auto* controller = findNamed(scene.view->rootObject(), "composerField")->findChild<ComposerController*>();
+    editor->forceActiveFocus();
+    for (int i = 0; i < 20 && controller->height() < 1000; ++i) QCoreApplication::processEvents();
+    for (auto _ : state) {
+        const double before = controller->height();
+        pressNewLine(editor, *scene.view, [&] { return controller->height() != before; });
+    }
+}
+BENCHMARK(BM_NewLineIn2000LineComposerToHeightWrite)->Unit(benchmark::kMillisecond);
+
+void BM_NewLineIn2000LineBareTextEdit(benchmark::State& state) {
+    Scene scene;
+    if (!scene.show("TextEdit { objectName: \"bare\"; width: parent.width; textFormat: TextEdit.PlainText; "
+                    "wrapMode: TextEdit.Wrap; font.pointSize: 14 }",
+                    480, 240, nullptr))
+        return state.SkipWithError("the editor did not load");
+    auto* editor = findNamed(scene.view->rootObject(), "bare");
+    editor->setProperty("text", QString::fromStdString(lines(2000)));
+    editor->forceActiveFocus();
+    for (auto _ : state) {
+        const double before = editor->property("contentHeight").toDouble();
+        pressNewLine(editor, *scene.view, [&] { return editor->property("contentHeight").toDouble() != before; });
+    }
+}
+BENCHMARK(BM_NewLineIn2000LineBareTextEdit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_QUICK_BACKEND", "software", 0);
+    QGuiApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

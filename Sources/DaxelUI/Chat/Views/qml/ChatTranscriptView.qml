@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Window
+import Daxel.Panel
+import Daxel.Chat
+import "qrc:/DaxelUI/Shared/qml"
+
+// A chat's turns as one scrolling column that follows new content while the reader is at its end
+// and offers "Jump to latest" once they have scrolled away and more arrived. The anchor lives in
+// the chat; this view measures, reports, and scrolls on a new scroll token or when first shown.
+Item {
+    id: root
+    // A ChatViewAdapter.
+    property var chat
+    readonly property bool compact: chat ? chat.isCompact : false
+    readonly property alias flickable: flick
+    property real viewportHeight: 0
+    property real contentHeight: 0
+    property real bottomY: 0
+    property bool scrollPending: true
+    property int lastScrollToken: 0
+    Component.onCompleted: lastScrollToken = chat ? chat.scrollToken : 0
+
+    onViewportHeightChanged: report()
+    onContentHeightChanged: report()
+    onBottomYChanged: report()
+
+    function report() {
+        if (viewportHeight <= 0 || !chat) return
+        chat.reportViewport(bottomY - viewportHeight, contentHeight)
+    }
+    // The end marker's bottom edge meets the visible bottom, without animation.
+    function scrollToEnd() {
+        const end = column.y + endMarker.y + endMarker.height
+        flick.contentY = Math.max(0, end - flick.height)
+    }
+
+    Connections {
+        target: root.chat
+        function onScrollTokenChanged() {
+            if (root.chat.scrollToken === root.lastScrollToken) return
+            root.lastScrollToken = root.chat.scrollToken
+            root.scrollPending = true
+            if (root.Window.window) root.Window.window.update()
+        }
+    }
+    // Scrolls once the frame's layout has settled.
+    Connections {
+        target: root.Window.window
+        function onAfterAnimating() {
+            if (!root.scrollPending || !root.visible) return
+            root.scrollPending = false
+            root.scrollToEnd()
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "transcriptFlickable"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: padded.height
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        onHeightChanged: root.viewportHeight = height
+        onContentYChanged: root.bottomY = endMarker.mapToItem(flick, 0, endMarker.height).y
+        Component.onCompleted: root.viewportHeight = height
+
+        Item {
+            id: padded
+            objectName: "transcriptColumn"
+            readonly property real side: root.compact ? 16 : 24
+            readonly property real vertical: root.compact ? 12 : 18
+            width: root.compact ? flick.width : Math.min(760, flick.width)
+            x: (flick.width - width) / 2
+            height: column.height + 2 * vertical
+            onHeightChanged: {
+                root.contentHeight = height
+                root.bottomY = endMarker.mapToItem(flick, 0, endMarker.height).y
+            }
+
+            Column {
+                id: column
+                x: padded.side
+                y: padded.vertical
+                width: padded.width - 2 * padded.side
+                spacing: root.compact ? 14 : 18
+                Repeater {
+                    model: root.chat ? root.chat.turns : null
+                    delegate: ChatTurnView {
+                        required row
+                        objectName: "turn"
+                        width: column.width
+                        chat: root.chat
+                    }
+                }
+                Item { id: endMarker; objectName: "chatBottom"; width: 1; height: 1 }
+            }
+        }
+    }
+    // The scroll indicator: a thin bar along the trailing edge while the content overflows.
+    Rectangle {
+        objectName: "scrollIndicator"
+        visible: flick.contentHeight > flick.height
+        anchors.right: flick.right
+        anchors.rightMargin: 2
+        width: 3
+        radius: 1.5
+        color: Qt.rgba(1, 1, 1, 0.25)
+        y: flick.visibleArea.yPosition * flick.height
+        height: flick.visibleArea.heightRatio * flick.height
+    }
+
+    Rectangle {
+        id: jump
+        objectName: "jumpToLatest"
+        readonly property bool shown: root.chat ? (!root.chat.isPinned && root.chat.hasUnseenContent) : false
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: DaxelMotion.reducedDuration } }
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        width: jumpRow.implicitWidth + 20
+        height: jumpRow.implicitHeight + 10
+        radius: height / 2
+        color: DaxelTheme.material
+        border.width: 1
+        border.color: DaxelTheme.hairline
+        Row {
+            id: jumpRow
+            anchors.centerIn: parent
+            spacing: 4
+            Symbol { name: "arrow.down"; size: 10; color: DaxelTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "Jump to latest"; font: DaxelTheme.captionFont; color: DaxelTheme.primaryText }
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: "Jump to latest"
+        Accessible.onPressAction: if (root.chat) root.chat.jumpToLatest()
+        MouseArea { anchors.fill: parent; enabled: jump.shown; onClicked: root.chat.jumpToLatest() }
+    }
+}

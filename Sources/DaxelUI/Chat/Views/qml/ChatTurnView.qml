@@ -1,0 +1,274 @@
+import QtQuick
+import Daxel.Panel
+import Daxel.Chat
+import "qrc:/DaxelUI/Shared/qml"
+
+// One turn: a question as a bubble against the trailing edge, or an answer as a column of its
+// segments, the thinking line, the notice and state lines, the action row and the follow-up chips.
+Item {
+    id: root
+    // A ChatViewAdapter and the turn's row (see ChatViews::turnRow).
+    property var chat
+    property var row: ({})
+    readonly property bool hovering: hover.hovered
+    readonly property bool reduceMotion: DaxelMotion.reduceMotion
+    implicitHeight: row.isUser ? userBubble.implicitHeight : assistantColumn.implicitHeight
+    height: implicitHeight
+
+    HoverHandler { id: hover }
+
+    // The rise into place when the turn appears: a fade, with 6 points of travel unless motion is reduced.
+    opacity: 0
+    transform: Translate { id: rise; y: root.reduceMotion ? 0 : 6 }
+    Component.onCompleted: appear.start()
+    ParallelAnimation {
+        id: appear
+        NumberAnimation { target: root; property: "opacity"; to: 1; duration: DaxelMotion.reducedDuration; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: rise; property: "y"; to: 0; duration: DaxelMotion.reducedDuration; easing.type: Easing.InOutQuad }
+    }
+
+    Item {
+        id: userBubble
+        objectName: "userBubble"
+        visible: root.row.isUser === true
+        width: root.width
+        implicitHeight: bubble.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.row.accessibleName || ""
+        // The "Edit" action exists on every bubble; the chat refuses it unless editing is allowed.
+        Accessible.onPressAction: root.chat.beginEditingLast()
+
+        Rectangle {
+            id: bubble
+            objectName: "bubble"
+            readonly property real maximumWidth: root.width - 48 - (editButton.visible ? editButton.width + 6 : 0)
+            anchors.right: parent.right
+            width: Math.min(maximumWidth, bubbleText.implicitWidth + 24)
+            height: bubbleText.height + 16
+            radius: 14
+            color: Qt.rgba(1, 1, 1, 0.11)
+            TextEdit {
+                id: bubbleText
+                objectName: "bubbleText"
+                x: 12
+                y: 8
+                width: Math.min(implicitWidth, bubble.maximumWidth - 24)
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                text: root.row.text || ""
+                font: DaxelTheme.bodyFont
+                color: DaxelTheme.primaryText
+                opacity: root.row.pending ? 0.7 : 1
+                Accessible.ignored: true
+            }
+        }
+        Symbol {
+            id: editButton
+            objectName: "editButton"
+            visible: root.chat && root.chat.showsEditButton(root.hovering, root.row.isLast === true, root.row.isLastUserTurn === true, root.chat.canEditLast)
+            anchors.right: bubble.left
+            anchors.rightMargin: 6
+            anchors.bottom: bubble.bottom
+            name: "pencil"
+            size: 10
+            weight: Font.Medium
+            color: DaxelTheme.tertiaryText
+            Accessible.ignored: false
+            Accessible.role: Accessible.Button
+            Accessible.name: "Edit your last message"
+            Accessible.description: "Edit (\u2191 in an empty message field)"
+            Accessible.onPressAction: root.chat.beginEditingLast()
+            MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: root.chat.beginEditingLast() }
+        }
+    }
+
+    Column {
+        id: assistantColumn
+        objectName: "assistantColumn"
+        visible: root.row.isUser !== true
+        width: root.width
+        spacing: 8
+        Accessible.role: Accessible.Grouping
+        Accessible.onPressAction: root.chat.copyTurn(root.row.id)
+
+        ChatRows {
+            id: segments
+            rows: root.row.segments || []
+        }
+        Repeater {
+            model: segments
+            delegate: Loader {
+                id: segmentLoader
+                required property var row
+                required property int index
+                width: assistantColumn.width
+                sourceComponent: row.kind === "tools" ? toolsSegment : row.kind === "draft" ? draftSegment : textSegment
+            }
+        }
+        ThinkingIndicator { visible: root.row.thinking === true }
+        NoticeLine {
+            objectName: "turnNotice"
+            visible: root.row.hasNotice === true
+            width: root.width
+            message: root.row.noticeMessage || ""
+            isProblem: root.row.noticeProblem === true
+            link: root.row.noticeLink || ""
+            onOpenSettings: root.chat.openSettings(root.row.noticeTab)
+        }
+        Text {
+            objectName: "stoppedLine"
+            visible: root.row.stateKind === "stopped"
+            text: root.row.stateText || ""
+            font: DaxelTheme.captionFont
+            color: DaxelTheme.tertiaryText
+        }
+        Row {
+            objectName: "retryLine"
+            visible: root.row.stateKind === "retry"
+            width: root.width
+            spacing: 8
+            Row {
+                spacing: 4
+                width: Math.min(implicitWidth, root.width - (retryLink.visible ? retryLink.width + 8 : 0))
+                Symbol { id: retryMark; name: root.row.stateSymbol || ""; size: 11; color: DaxelTheme.warning; y: retryText.baselineOffset - baselineOffset }
+                Text {
+                    id: retryText
+                    objectName: "retryText"
+                    width: Math.min(implicitWidth, root.width - retryMark.width - 4 - (retryLink.visible ? retryLink.width + 8 : 0))
+                    text: root.row.stateText || ""
+                    wrapMode: Text.Wrap
+                    font: DaxelTheme.captionFont
+                    color: DaxelTheme.warning
+                }
+            }
+            Text {
+                id: retryLink
+                objectName: "retryLink"
+                visible: root.row.stateRetry === true
+                text: "Retry"
+                font: DaxelTheme.captionFont
+                color: DaxelTheme.accent
+                Accessible.role: Accessible.Link
+                Accessible.name: text
+                Accessible.onPressAction: root.chat.regenerate()
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.chat.regenerate() }
+            }
+        }
+        Row {
+            id: actionRow
+            objectName: "actionRow"
+            readonly property bool shown: root.hovering || root.row.isLast === true
+            visible: root.row.actionPresent === true
+            opacity: shown ? 1 : 0
+            spacing: 12
+            height: Math.max(14, modelLabel.implicitHeight)
+            IconButton {
+                objectName: "copyTurnButton"
+                visible: root.row.actionCopy === true
+                symbol: "doc.on.doc"
+                label: "Copy"
+                reachable: actionRow.shown
+                onPressed: root.chat.copyTurn(root.row.id)
+            }
+            IconButton {
+                objectName: "regenerateButton"
+                visible: root.row.actionRegenerate === true
+                symbol: "arrow.clockwise"
+                label: "Regenerate"
+                reachable: actionRow.shown
+                onPressed: root.chat.regenerate()
+            }
+            Text {
+                id: modelLabel
+                objectName: "modelLabel"
+                visible: (root.row.modelLabel || "").length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.row.modelLabel || ""
+                font: DaxelTheme.captionFont
+                color: DaxelTheme.tertiaryText
+                Accessible.ignored: !actionRow.shown
+                Accessible.description: root.row.usageHelp || ""
+                HoverHandler { id: modelHover }
+                Tip { shown: modelHover.hovered && (root.row.usageHelp || "").length > 0; text: root.row.usageHelp || "" }
+            }
+        }
+        FollowUpChips {
+            objectName: "followUps"
+            visible: (root.row.followUps || []).length > 0
+            width: root.width
+            suggestions: root.row.followUps || []
+            onPicked: (s) => root.chat.sendText(s)
+        }
+    }
+
+    Component {
+        id: textSegment
+        ChatMarkdownView {
+            id: reply
+            objectName: "replyText"
+            readonly property var segment: parent ? parent.row : ({})
+            Accessible.role: Accessible.StaticText
+            Accessible.name: segment.accessibleName || ""
+            markdown: replyModel
+            ChatMarkdownModel {
+                id: replyModel
+                text: reply.segment.text || ""
+                citationCount: 0
+                onOpenRequested: (url) => root.chat.openURL(url)
+                onCopyRequested: (code) => root.chat.copyCode(code)
+            }
+        }
+    }
+    Component {
+        id: toolsSegment
+        ToolStepsView {
+            objectName: "toolSteps"
+            segment: parent ? parent.row : ({})
+        }
+    }
+    Component {
+        id: draftSegment
+        DraftCardView {
+            objectName: "draftCard"
+            chat: root.chat
+            turnID: root.row.id || ""
+            segmentIndex: parent ? parent.index : 0
+            draft: parent ? parent.row : ({})
+        }
+    }
+
+    component IconButton: Symbol {
+        id: iconButton
+        property string symbol: ""
+        property string label: ""
+        property bool reachable: true
+        signal pressed()
+        name: symbol
+        size: 10
+        weight: Font.Medium
+        color: DaxelTheme.tertiaryText
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        Accessible.ignored: !reachable
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: iconButton.pressed()
+        HoverHandler { id: iconHover }
+        MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: iconButton.pressed() }
+        Tip { shown: iconHover.hovered; text: iconButton.label }
+    }
+    component Tip: Rectangle {
+        property bool shown: false
+        property string text: ""
+        visible: shown
+        anchors.top: parent.bottom
+        anchors.topMargin: 4
+        width: tipText.implicitWidth + 10
+        height: tipText.implicitHeight + 6
+        radius: 4
+        z: 10
+        color: Qt.rgba(0, 0, 0, 0.85)
+        Text { id: tipText; anchors.centerIn: parent; text: parent.text; font: DaxelTheme.captionFont; color: DaxelTheme.primaryText }
+    }
+}

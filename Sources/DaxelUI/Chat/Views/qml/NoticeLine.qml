@@ -1,0 +1,45 @@
+import QtQuick
+import Daxel.Panel
+import "qrc:/DaxelUI/Shared/qml"
+
+// One notice: its message after a triangle (a problem, in the warning colour) or a magnifier,
+// and a link to the settings pane it names.
+Row {
+    id: root
+    property string message: ""
+    property bool isProblem: false
+    property string symbol: isProblem ? "exclamationmark.triangle" : "text.magnifyingglass"
+    // "Open … Settings", or empty.
+    property string link: ""
+    signal openSettings()
+    readonly property color tint: isProblem ? DaxelTheme.warning : DaxelTheme.secondaryText
+    spacing: 8
+
+    Row {
+        spacing: 4
+        width: root.width - (linkText.visible ? linkText.width + root.spacing : 0)
+        Symbol { id: mark; objectName: "noticeSymbol"; name: root.symbol; size: 11; color: root.tint; y: messageText.baselineOffset - baselineOffset }
+        Text {
+            id: messageText
+            objectName: "noticeMessage"
+            width: parent.width - mark.width - 4
+            text: root.message
+            wrapMode: Text.Wrap
+            font: DaxelTheme.captionFont
+            color: root.tint
+        }
+    }
+    Text {
+        id: linkText
+        objectName: "noticeLink"
+        visible: root.link.length > 0
+        text: root.link
+        font: DaxelTheme.captionFont
+        color: DaxelTheme.accent
+        y: messageText.baselineOffset - baselineOffset
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        Accessible.onPressAction: root.openSettings()
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.openSettings() }
+    }
+}

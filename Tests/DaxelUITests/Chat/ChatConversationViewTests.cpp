@@ -1,0 +1,670 @@
+// The composer, the turns and the transcript drawn by Qt Quick on the offscreen platform over a
+// real chat view model (SQLite conversations, the scripted agent, the manual main actor and the
+// virtual scheduler): keys, input methods, streaming turns, endings, drafts and scrolling.
+#include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+#include "DaxelUITests/Chat/ChatFixtures.hpp"
+#include "DaxelUITests/Chat/ChatWorld.hpp"
+#include "DaxelUITests/QtTestApplication.hpp"
+
+#include <QInputMethodEvent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace daxel::ui {
+namespace chatconversationviews {
+
+using namespace chatworld;
+using Ending = ScriptedAgent::Ending;
+
+const TypedID<Conversation> conv{"conv-1"};
+
+ChatMessage stored(const std::string& id, ChatRole role, const std::string& text,
+                   ChatMessageStatus status = ChatMessageStatus::complete(), double at = nowSeconds - 500) {
+    return ChatMessage::make(TypedID<ChatMessage>(id), conv, role, {ChatContentBlock::text(text)}, {}, std::nullopt,
+                             std::nullopt, std::move(status), std::nullopt, {}, Date(at));
+}
+
+/// A chat in a window: the chat view model over the world, its adapter, and one QML scene.
+struct ChatSheet {
+    ChatWorld world;
+    std::shared_ptr<AccessibilityPreferences> preferences = std::make_shared<AccessibilityPreferences>();
+    std::shared_ptr<ChatViewModel> chat;
+    std::unique_ptr<ChatViewAdapter> adapter;
+    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+    std::vector<std::string> copied, opened;
+    std::vector<SettingsTab> settings;
+    std::vector<ChatKeyCommand> commands;
+
+    /// A chat bound to the stored conversation "conv-1" (made here) or a new one.
+    explicit ChatSheet(bool withConversation = true, ConversationOrigin origin = ConversationOrigin::daxel(),
+                       bool compact = false) {
+        std::optional<Conversation> conversation;
+        if (withConversation) conversation = world.addConversation(conv.rawValue, "Budget", std::nullopt, origin);
+        chat = std::make_shared<ChatViewModel>(world.dependencies(), origin, conversation);
+        chat->actions.copy = [this](const std::string& t) { copied.push_back(t); };
+        chat->actions.openURL = [this](const std::string& u) { opened.push_back(u); };
+        chat->actions.openSettings = [this](SettingsTab t) { settings.push_back(t); };
+        ChatEnvironment environment;
+        environment.copy = chat->actions.copy;
+        environment.isCompact = compact;
+        adapter = std::make_unique<ChatViewAdapter>(chat, environment);
+    }
+    void save(const std::vector<ChatMessage>& messages) {
+        for (const auto& m : messages) world.sqlite->saveMessage(m);
+    }
+    void loadChat() {
+        chat->load();
+        world.main.drainUntilIdle();
+    }
+    /// Drains the main actor (the reader thread posts there) until `done` holds; ten seconds
+    /// of real time at most, whatever the machine's load.
+    bool drainUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            world.main.drain();
+            QCoreApplication::processEvents();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    /// Ends the held reply once the agent holds it, and waits for the chat to stop streaming.
+    bool endHeld() {
+        if (!drainUntil([&] { return world.agent->heldCount() > 0; })) return false;
+        world.agent->finishHeld();
+        return drainUntil([&] { return !*chat->isStreaming(); });
+    }
+    /// Shows streamed text batch by batch until the last turn holds `piece`.
+    bool streamed(const std::string& piece) {
+        return drainUntil([&] {
+            world.scheduler->advance(std::chrono::milliseconds(33));
+            world.main.drain();
+            return chat->transcript().turns.back().text().find(piece) != std::string::npos;
+        });
+    }
+    ~ChatSheet() {
+        // A failed check may leave a reply held: end it so the reader thread can be joined.
+        if (*chat->isStreaming()) chat->stop();
+        world.agent->finishHeld();
+        drainUntil([&] { return !*chat->isStreaming(); });
+        // The scene goes before its window, and the window leaves the render loop while the
+        // application runs: a window deleted while its animations run leaves the animation clock
+        // stopped for the next test.
+        view->setSource({});
+        view->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    bool show(const std::string& body, int width, int height) {
+        ChatViews::install();
+        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
+        std::filesystem::create_directories(dir);
+        const auto source = dir / "chat-conversation-sheet.qml";
+        std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport Daxel.Chat\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
+                                 "Rectangle { id: sheetRoot; width: "
+                              << width << "; height: " << height << "; color: \"#1c1e24\"\n" << body << "\n}\n";
+        PanelTheme::install(*view->engine(), preferences);
+        view->rootContext()->setContextProperty("chatAdapter", adapter.get());
+        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+        if (view->status() != QQuickView::Ready) return false;
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) return false;
+        settle();
+        return true;
+    }
+    /// Lets posted work, layout and a frame happen.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            view->update();
+            QTest::qWait(20);
+        }
+    }
+    std::vector<QQuickItem*> items(const char* name) const {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == QLatin1String(name)) found.push_back(at);
+            for (auto* child : at->childItems()) walk(child);
+        };
+        walk(view->rootObject());
+        return found;
+    }
+    QQuickItem* item(const char* name) const {
+        const auto found = items(name);
+        return found.empty() ? nullptr : found.front();
+    }
+    std::vector<QQuickItem*> visibleItems(const char* name) const {
+        std::vector<QQuickItem*> out;
+        for (auto* i : items(name))
+            if (i->isVisible()) out.push_back(i);
+        return out;
+    }
+    bool save(const std::string& name) {
+        settle();
+        QTest::qWait(250);  // the turns' fade-in has ended
+        const QImage picture = view->grabWindow();
+        return !picture.isNull() &&
+               picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),
+                            "PNG");
+    }
+    QPoint centre(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+    /// The composer's controller, answering `send` and `editLast` like a surface.
+    ComposerController* composer() {
+        auto* field = item("composerField");
+        if (!field) return nullptr;
+        auto* controller = field->findChild<ComposerController*>();
+        if (controller)
+            controller->onCommand = [this](ChatKeyCommand command) {
+                commands.push_back(command);
+                if (command == ChatKeyCommand::send) {
+                    chat->send();
+                    return true;
+                }
+                if (command == ChatKeyCommand::editLast && chat->canEditLast()) {
+                    chat->beginEditingLast();
+                    return true;
+                }
+                return false;
+            };
+        return controller;
+    }
+    QString editorText() const { return item("composerEditor")->property("text").toString(); }
+};
+
+/// Types the text key by key into the window.
+void type(QWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(&window, *c);
+}
+
+std::vector<AgentEvent> questionSaved(const std::string& question) {
+    return {AgentEvent::userMessageSaved(stored("q-live", ChatRole::user, question, ChatMessageStatus::complete(), nowSeconds)),
+            AgentEvent::assistantMessageStarted(TypedID<ChatMessage>("a-live"))};
+}
+
+ChatMessage finishedAnswer(const std::string& text, std::vector<std::string> followUps = {}) {
+    return ChatMessage::make(TypedID<ChatMessage>("a-live"), conv, ChatRole::assistant, {ChatContentBlock::text(text)}, {},
+                             LLMUsage{1234, 56}, std::string("claude-sonnet-5-5"), ChatMessageStatus::complete(),
+                             std::nullopt, std::move(followUps), Date(nowSeconds));
+}
+
+const char* const kComposer = "ChatComposerBar { id: bar; objectName: \"bar\"; x: 12; y: 12; width: parent.width - 24; chat: chatAdapter }";
+
+// MARK: - Composer
+
+TEST(ChatComposerView, returnSendsShiftReturnAddsALineAndUpEditsOnlyWhenEmpty) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kComposer, 480, 120));
+    auto* controller = sheet.composer();
+    ASSERT_NE(controller, nullptr);
+    auto* editor = sheet.item("composerEditor");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); })) << "a new composer takes focus once shown";
+    EXPECT_TRUE(sheet.item("composerPlaceholder")->isVisible());
+    EXPECT_EQ(sheet.item("composerPlaceholder")->property("text").toString(), "Ask your memory anything");
+    EXPECT_FALSE(sheet.item("sendButton")->property("canPress").toBool());
+    EXPECT_TRUE(sheet.save("chat-composer-empty"));
+
+    QTest::keyClick(sheet.view.get(), Qt::Key_Up);
+    EXPECT_EQ(sheet.commands, std::vector<ChatKeyCommand>{ChatKeyCommand::editLast}) << "offered in an empty composer";
+    type(*sheet.view, "Budget");
+    QTest::keyClick(sheet.view.get(), Qt::Key_Return, Qt::ShiftModifier);
+    type(*sheet.view, "approved?");
+    EXPECT_EQ(*sheet.chat->composerText(), "Budget\napproved?") << "Shift+Return adds a line";
+    QTest::keyClick(sheet.view.get(), Qt::Key_Up);
+    EXPECT_EQ(sheet.commands.size(), 1u) << "Up with text moves the caret";
+    EXPECT_TRUE(sheet.item("sendButton")->property("canPress").toBool());
+
+    sheet.world.agent->script({questionSaved("Budget\napproved?"), Ending::hold});
+    QTest::keyClick(sheet.view.get(), Qt::Key_Return);
+    EXPECT_EQ(sheet.commands.back(), ChatKeyCommand::send);
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+    sheet.world.agent->yieldToHeld(AgentEvent::finished(finishedAnswer("Yes, on Friday.")));
+    sheet.world.agent->finishHeld();
+    ASSERT_TRUE(sheet.drainUntil([&] { return !*sheet.chat->isStreaming(); }));
+    sheet.settle();
+    EXPECT_EQ(sheet.editorText(), "") << "the sent text leaves the editor";
+    EXPECT_EQ(editor->property("cursorPosition").toInt(), 0);
+    EXPECT_EQ(sheet.item("composerPlaceholder")->property("text").toString(), "Reply");
+    ASSERT_EQ(sheet.world.agent->requests().size(), 1u);
+
+    // Return in an empty composer is still offered; the chat refuses the empty question.
+    QTest::keyClick(sheet.view.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(sheet.commands.back(), ChatKeyCommand::send);
+    EXPECT_EQ(sheet.world.agent->requests().size(), 1u);
+
+    QTest::keyClick(sheet.view.get(), Qt::Key_Up);
+    EXPECT_EQ(sheet.commands.back(), ChatKeyCommand::editLast);
+    sheet.settle();
+    EXPECT_EQ(sheet.editorText(), "Budget\napproved?") << "the last question, for editing";
+    EXPECT_EQ(editor->property("cursorPosition").toInt(), sheet.editorText().size()) << "the caret at its end";
+    EXPECT_TRUE(sheet.item("editingBanner")->isVisible());
+    EXPECT_EQ(sheet.item("composerPlaceholder")->property("text").toString(), "Edit your message");
+    EXPECT_GT(controller->height(), 30) << "two lines measure taller";
+}
+
+TEST(ChatComposerView, aFieldChatEditingShowsTheBannerThenTheChip) {
+    daxel::test::QtTestApplication app;
+    FieldDescriptor field;
+    field.id = TypedID<FieldDescriptor>("f1");
+    field.label = "Email";
+    field.app.name = "Mail";
+    ChatSheet sheet(true, ConversationOrigin::fieldAssist(field), true);
+    sheet.save({stored("q1", ChatRole::user, "Write a reply"), stored("a1", ChatRole::assistant, "Here it is.")});
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kComposer, 420, 140));
+    sheet.composer();
+    sheet.chat->beginEditingLast();
+    sheet.settle();
+    auto* banner = sheet.item("editingBanner");
+    auto* chip = sheet.item("fieldChip");
+    ASSERT_TRUE(banner->isVisible());
+    ASSERT_TRUE(chip->isVisible());
+    EXPECT_LT(banner->y(), chip->y()) << "banner first";
+    EXPECT_EQ(sheet.item("fieldChipDescription")->property("text").toString(), "\u201CEmail\u201D");
+    EXPECT_EQ(sheet.item("composerPlaceholder")->property("text").toString(), "Edit your message");
+    EXPECT_EQ(sheet.item("composerEditor")->property("font").value<QFont>().pointSizeF(), 13) << "compact";
+    EXPECT_TRUE(sheet.save("chat-composer-editing-with-chip"));
+}
+
+TEST(ChatComposerView, aPreeditSurvivesAModelChange) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kComposer, 480, 120));
+    auto* controller = sheet.composer();
+    auto* editor = sheet.item("composerEditor");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }));
+    type(*sheet.view, "Hi ");
+
+    QInputMethodEvent preedit("ka", {});
+    QCoreApplication::sendEvent(editor, &preedit);
+    ASSERT_TRUE(editor->property("inputMethodComposing").toBool());
+    sheet.chat->setComposerText("replaced");
+    EXPECT_EQ(sheet.editorText(), "Hi ") << "a changed chat text never replaces a composition";
+    EXPECT_EQ(editor->property("preeditText").toString(), "ka");
+
+    // While it composes no key is a chat command: Return gets the editor's own handling.
+    const auto offered = sheet.commands.size();
+    QTest::keyClick(sheet.view.get(), Qt::Key_Return);
+    EXPECT_EQ(sheet.commands.size(), offered);
+    EXPECT_EQ(sheet.world.agent->requests().size(), 0u) << "nothing was sent";
+
+    QInputMethodEvent commit;
+    commit.setCommitString("\u304B");
+    QCoreApplication::sendEvent(editor, &commit);
+    EXPECT_TRUE(sheet.editorText().startsWith("Hi ") && sheet.editorText().endsWith("\u304B")) << "the composition committed";
+    EXPECT_EQ(QString::fromStdString(*sheet.chat->composerText()), sheet.editorText()) << "the committed text reaches the chat";
+    EXPECT_EQ(controller->text(), sheet.editorText());
+}
+
+TEST(ChatComposerView, streamingShowsStopWhichCtrlPeriodPressesAndTallTextStopsAt160) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kComposer, 480, 220));
+    sheet.composer();
+    sheet.world.agent->script({questionSaved("Where is it?"), Ending::hold});
+    sheet.chat->send("Where is it?");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+    sheet.chat->setComposerText("typed meanwhile");
+    sheet.settle();
+    auto* button = sheet.item("sendButton");
+    EXPECT_EQ(button->property("look").toMap().value("help").toString(), "Stop (Ctrl+.)");
+    EXPECT_EQ(button->property("look").toMap().value("accessibleName").toString(), "Stop the reply");
+    EXPECT_TRUE(button->property("canPress").toBool());
+    EXPECT_TRUE(sheet.save("chat-composer-streaming"));
+
+    QTest::keyClick(sheet.view.get(), Qt::Key_Period, Qt::ControlModifier);
+    ASSERT_TRUE(sheet.drainUntil([&] { return !*sheet.chat->isStreaming(); })) << "Ctrl+. pressed the stop button";
+    EXPECT_EQ(sheet.commands.size(), 0u) << "Ctrl+. never reaches the host from the composer";
+    sheet.settle();
+    EXPECT_EQ(button->property("look").toMap().value("help").toString(), "Send (\u21A9)") << "a lone key stays";
+    QTest::keyClick(sheet.view.get(), Qt::Key_Period, Qt::ControlModifier);
+    sheet.world.main.drainUntilIdle();
+    EXPECT_EQ(sheet.world.agent->requests().size(), 1u) << "after the turn ended the press does nothing";
+
+    std::string tall;
+    for (int i = 0; i < 20; ++i) tall += "line " + std::to_string(i) + "\n";
+    sheet.chat->setComposerText(tall);
+    sheet.settle();
+    EXPECT_GT(sheet.composer()->height(), 160);
+    EXPECT_EQ(sheet.item("composerField")->height(), 160) << "the window's frame stops at 160";
+    sheet.adapter->setCompact(true);
+    sheet.settle();
+    EXPECT_EQ(sheet.item("composerField")->height(), 96) << "and the panel's at 96";
+    sheet.adapter->setCompact(false);
+    EXPECT_TRUE(sheet.save("chat-composer-160"));
+}
+
+TEST(ChatComposerView, ctrlKWithTextAfterTheCaretFiresTheWindowShortcutAndKeepsTheText) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(std::string(kComposer) +
+                               "\nproperty int searches: 0\nproperty int newChats: 0\n"
+                               "Shortcut { sequence: \"Ctrl+K\"; onActivated: sheetRoot.searches += 1 }\n"
+                               "Shortcut { sequence: \"Ctrl+N\"; onActivated: sheetRoot.newChats += 1 }\n",
+                           480, 120));
+    sheet.composer();
+    auto* editor = sheet.item("composerEditor");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }));
+    sheet.chat->setComposerText("hello world");
+    editor->setProperty("cursorPosition", 5);
+
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_K, Qt::ControlModifier);
+    QCoreApplication::sendEvent(editor, &override);
+    EXPECT_FALSE(override.isAccepted()) << "the editor refuses the chord as its own";
+
+    QTest::keyClick(sheet.view.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(sheet.view.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(sheet.view->rootObject()->property("searches").toInt(), 1);
+    EXPECT_EQ(sheet.view->rootObject()->property("newChats").toInt(), 1);
+    EXPECT_EQ(sheet.editorText(), "hello world");
+    EXPECT_TRUE(sheet.commands.empty()) << "menu equivalents never reach the host from the composer";
+}
+
+// MARK: - Turns and transcript
+
+const char* const kTranscript = "ChatTranscriptView { anchors.fill: parent; chat: chatAdapter }";
+
+ToolCall toolCall(const std::string& id, const std::string& name, const std::string& title,
+                  ToolCallStatus status = ToolCallStatus::running) {
+    auto c = chatfixtures::call(id, status, title);
+    c.name = name;
+    return c;
+}
+
+TEST(ChatTranscriptView, aStreamingTurnThinksRunsItsStepsThenFoldsThemUnderItsActionsAndChips) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    sheet.world.agent->script({questionSaved("Who approved the harbour bridge budget?"), Ending::hold});
+    sheet.chat->send("Who approved the harbour bridge budget?");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+    sheet.settle();
+    ASSERT_EQ(sheet.visibleItems("thinking").size(), 1u);
+    EXPECT_TRUE(sheet.visibleItems("actionRow").empty()) << "no action row while streaming";
+    EXPECT_TRUE(sheet.save("chat-turn-thinking"));
+
+    auto& agent = *sheet.world.agent;
+    agent.yieldToHeld(AgentEvent::toolStarted(toolCall("c1", "search_memory", "Searching memory")));
+    agent.yieldToHeld(AgentEvent::toolFinished(toolCall("c1", "search_memory", "Searching memory", ToolCallStatus::succeeded),
+                                               chatfixtures::result("c1")));
+    agent.yieldToHeld(AgentEvent::toolStarted(toolCall("c2", "get_source", "Reading source")));
+    agent.yieldToHeld(AgentEvent::toolStarted(toolCall("c3", "get_video_transcript", "Reading transcript")));
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.back().toolSteps().size() == 3; }));
+    sheet.settle();
+    EXPECT_TRUE(sheet.visibleItems("thinking").empty()) << "a running step is output";
+    EXPECT_EQ(sheet.visibleItems("stepRow").size(), 3u) << "every step while one runs";
+    EXPECT_EQ(sheet.visibleItems("stepSpinner").size(), 2u);
+    EXPECT_TRUE(sheet.visibleItems("stepsSummary").empty());
+    EXPECT_TRUE(sheet.visibleItems("hideSteps").empty());
+    EXPECT_TRUE(sheet.save("chat-turn-steps-running"));
+
+    agent.yieldToHeld(AgentEvent::toolFinished(toolCall("c2", "get_source", "Reading source", ToolCallStatus::failed),
+                                               chatfixtures::result("c2", "gone", true)));
+    agent.yieldToHeld(AgentEvent::toolFinished(toolCall("c3", "get_video_transcript", "Reading transcript",
+                                                        ToolCallStatus::succeeded),
+                                               chatfixtures::result("c3")));
+    for (const char* piece : {"The harbour bridge ", "budget was approved ", "by the council [1", "]."})
+        agent.yieldToHeld(AgentEvent::textDelta(piece));
+    ASSERT_TRUE(sheet.streamed("council [1"));
+    agent.yieldToHeld(AgentEvent::finished(finishedAnswer(
+        "The harbour bridge budget was approved by the council [1].",
+        {"When was the vote?", "Who voted against the harbour bridge?", "What did it cost in the end?"})));
+    agent.finishHeld();
+    ASSERT_TRUE(sheet.drainUntil([&] { return !*sheet.chat->isStreaming(); }));
+    sheet.settle();
+
+    EXPECT_EQ(sheet.visibleItems("stepsSummary").size(), 1u) << "finished steps fold into one line";
+    EXPECT_TRUE(sheet.visibleItems("stepRow").empty());
+    const auto actions = sheet.visibleItems("actionRow");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]->opacity(), 1) << "the last turn's row always shows";
+    EXPECT_EQ(sheet.visibleItems("modelLabel").at(0)->property("text").toString(), "Sonnet 5.5");
+    const auto paragraphs = sheet.visibleItems("paragraph");
+    ASSERT_FALSE(paragraphs.empty());
+    EXPECT_EQ(paragraphs.back()->property("text").toString().contains("[1]"), false) << "no marker is drawn";
+    EXPECT_FALSE(paragraphs.back()->property("text").toString().contains("corvanelle-cite")) << "no citation link";
+    const auto chips = sheet.visibleItems("followUpChip");
+    ASSERT_EQ(chips.size(), 3u);
+    EXPECT_GT(chips[2]->y(), chips[0]->y()) << "the chips wrap onto a second line";
+    EXPECT_TRUE(sheet.save("chat-turn-complete"));
+
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.visibleItems("copyTurnButton").at(0)));
+    EXPECT_EQ(sheet.copied, std::vector<std::string>{"The harbour bridge budget was approved by the council."});
+    EXPECT_EQ(*sheet.chat->toast(), std::optional<std::string>("Copied."));
+
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.visibleItems("stepsSummary")[0]));
+    sheet.settle();
+    EXPECT_EQ(sheet.visibleItems("stepRow").size(), 3u) << "the summary opens into every step";
+    ASSERT_EQ(sheet.visibleItems("hideSteps").size(), 1u);
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.visibleItems("hideSteps")[0]));
+    sheet.settle();
+    EXPECT_TRUE(sheet.visibleItems("stepRow").empty());
+
+    sheet.world.agent->script({questionSaved("When was the vote?"), Ending::hold});
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(chips[0]));
+    EXPECT_TRUE(*sheet.chat->isStreaming()) << "a chip asks its question";
+    const auto asked = sheet.chat->transcript().lastUserText();
+    EXPECT_EQ(asked, std::optional<std::string>("When was the vote?"));
+    EXPECT_TRUE(sheet.endHeld());
+}
+
+TEST(ChatTranscriptView, bubblesPendingAndSavedAndAHoveredOlderTurnShowsItsRow) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    sheet.save({stored("q1", ChatRole::user, "What is on Friday?", ChatMessageStatus::complete(), nowSeconds - 500),
+                stored("a1", ChatRole::assistant, "The budget review.", ChatMessageStatus::complete(), nowSeconds - 499),
+                stored("q2", ChatRole::user, "And after?", ChatMessageStatus::complete(), nowSeconds - 400),
+                stored("a2", ChatRole::assistant, "Nothing else.", ChatMessageStatus::complete(), nowSeconds - 399)});
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    const auto rows = sheet.visibleItems("actionRow");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->opacity(), 0) << "an older turn's row keeps its space but is not drawn";
+    EXPECT_EQ(rows[1]->opacity(), 1);
+    auto* older = sheet.visibleItems("assistantColumn")[0];
+    QTest::mouseMove(sheet.view.get(), older->mapToScene(QPointF(20, 6)).toPoint());
+    sheet.settle();
+    EXPECT_EQ(rows[0]->opacity(), 1) << "hovering shows it";
+    EXPECT_TRUE(sheet.visibleItems("editButton").empty()) << "no pencil on an older question or without hover";
+
+    auto* lastQuestion = sheet.visibleItems("userBubble")[1];
+    QTest::mouseMove(sheet.view.get(), sheet.centre(lastQuestion));
+    sheet.settle();
+    EXPECT_EQ(sheet.visibleItems("editButton").size(), 1u) << "the pencil on the hovered last question";
+
+    sheet.world.agent->script({{}, Ending::hold});
+    sheet.chat->send("Anything next week?");
+    sheet.settle();
+    const auto bubbles = sheet.visibleItems("bubbleText");
+    ASSERT_EQ(bubbles.size(), 3u);
+    EXPECT_EQ(bubbles[0]->opacity(), 1);
+    EXPECT_DOUBLE_EQ(bubbles[2]->opacity(), 0.7) << "a question not yet saved";
+    EXPECT_TRUE(sheet.save("chat-bubbles-pending-saved"));
+    EXPECT_TRUE(sheet.endHeld());
+}
+
+TEST(ChatTranscriptView, endingsDrawTheirStateLines) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    auto degraded = stored("a3", ChatRole::assistant, "", ChatMessageStatus::failed("No model answered."), nowSeconds - 297);
+    degraded.degradation = RecallDegradation::cloudProcessingOff();
+    sheet.save({stored("q1", ChatRole::user, "Summarise the call", ChatMessageStatus::complete(), nowSeconds - 500),
+                stored("a1", ChatRole::assistant, "The call covered", ChatMessageStatus::cancelled(), nowSeconds - 499),
+                stored("q2", ChatRole::user, "And the budget?", ChatMessageStatus::complete(), nowSeconds - 400),
+                stored("a2", ChatRole::assistant, "", ChatMessageStatus::failed("The provider is offline."), nowSeconds - 399),
+                stored("q3", ChatRole::user, "Try again", ChatMessageStatus::complete(), nowSeconds - 298), degraded,
+                stored("q4", ChatRole::user, "Last try", ChatMessageStatus::complete(), nowSeconds - 200),
+                stored("a4", ChatRole::assistant, "Half of the", ChatMessageStatus::streaming(), nowSeconds - 199)});
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kTranscript, 560, 640));
+
+    const auto stopped = sheet.visibleItems("stoppedLine");
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0]->property("text").toString(), "Stopped.");
+    const auto retries = sheet.visibleItems("retryText");
+    ASSERT_EQ(retries.size(), 2u) << "the plain failure and the interruption; the degraded one has no state line";
+    EXPECT_EQ(retries[0]->property("text").toString(), "The provider is offline.");
+    EXPECT_EQ(retries[1]->property("text").toString(), "This reply was interrupted.");
+    const auto links = sheet.visibleItems("retryLink");
+    ASSERT_EQ(links.size(), 1u) << "Retry only on the last turn";
+    const auto notices = sheet.visibleItems("noticeMessage");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]->property("text").toString(), "Cloud processing is off. Showing matching memories instead.");
+    const auto settingsLinks = sheet.visibleItems("noticeLink");
+    ASSERT_EQ(settingsLinks.size(), 1u);
+    EXPECT_EQ(settingsLinks[0]->property("text").toString(), "Open Privacy Settings");
+    EXPECT_TRUE(sheet.save("chat-turn-endings"));
+
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(settingsLinks[0]));
+    EXPECT_EQ(sheet.settings, std::vector<SettingsTab>{SettingsTab::privacy});
+    sheet.world.agent->script({{}, Ending::hold});
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(links[0]));
+    EXPECT_TRUE(*sheet.chat->isStreaming()) << "Retry regenerates";
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.world.agent->requests().size() == 1; }));
+    EXPECT_TRUE(std::holds_alternative<AgentTurnKind::Regenerate>(sheet.world.agent->requests()[0].kind.value));
+    sheet.world.agent->finishHeld();
+    sheet.drainUntil([&] { return !*sheet.chat->isStreaming(); });
+}
+
+TEST(ChatTranscriptView, editedDraftTextAndOpenedStepsSurviveTenFlushes) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    sheet.adapter->setAllowsInsert(true);
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 520));
+    auto events = questionSaved("Draft a reply to Ann");
+    events.push_back(AgentEvent::toolStarted(toolCall("c1", "search_memory", "Searching memory")));
+    events.push_back(AgentEvent::toolFinished(toolCall("c1", "search_memory", "Searching memory", ToolCallStatus::succeeded),
+                                              chatfixtures::result("c1")));
+    events.push_back(AgentEvent::draftProposed(chatfixtures::draft("Hi Ann, Friday works for me.", "Reply to Ann")));
+    sheet.world.agent->script({events, Ending::hold});
+    sheet.chat->send("Draft a reply to Ann");
+    ASSERT_TRUE(sheet.drainUntil([&] { return !sheet.chat->transcript().turns.back().drafts().empty(); }));
+    sheet.settle();
+
+    auto* summary = sheet.visibleItems("stepsSummary").at(0);
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(summary));
+    auto* editor = sheet.item("draftEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(sheet.visibleItems("revertButton").empty());
+    auto* insert = sheet.item("insertButton");
+    ASSERT_TRUE(insert->isVisible()) << "this surface allows insertion";
+    editor->forceActiveFocus();
+    editor->setProperty("cursorPosition", editor->property("text").toString().size());
+    type(*sheet.view, " Cheers!");
+    const QString edited = "Hi Ann, Friday works for me. Cheers!";
+    ASSERT_EQ(editor->property("text").toString(), edited);
+    EXPECT_EQ(sheet.visibleItems("revertButton").size(), 1u);
+
+    const QPointer<QQuickItem> card(sheet.item("draftCard"));
+    auto& agent = *sheet.world.agent;
+    for (int i = 0; i < 10; ++i) {
+        agent.yieldToHeld(AgentEvent::textDelta("word" + std::to_string(i) + " "));
+        ASSERT_TRUE(sheet.streamed("word" + std::to_string(i)));
+        sheet.settle();
+    }
+    EXPECT_TRUE(sheet.chat->transcript().turns.back().text().find("word9") != std::string::npos);
+    ASSERT_FALSE(card.isNull()) << "the card was never rebuilt";
+    EXPECT_EQ(card.data(), sheet.item("draftCard"));
+    EXPECT_EQ(sheet.item("draftEditor")->property("text").toString(), edited);
+    EXPECT_EQ(sheet.visibleItems("stepRow").size(), 1u) << "the opened steps stay open";
+    EXPECT_EQ(sheet.visibleItems("hideSteps").size(), 1u);
+    EXPECT_TRUE(sheet.save("chat-draft-edited"));
+
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.item("copyButton")));
+    EXPECT_EQ(sheet.copied, std::vector<std::string>{edited.toStdString()});
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.visibleItems("revertButton")[0]));
+    EXPECT_EQ(sheet.item("draftEditor")->property("text").toString(), "Hi Ann, Friday works for me.");
+    EXPECT_TRUE(sheet.visibleItems("revertButton").empty());
+    sheet.item("draftEditor")->setProperty("text", " \n ");
+    EXPECT_FALSE(sheet.item("draftCard")->property("insertEnabled").toBool()) << "blank text cannot be inserted";
+    EXPECT_GE(sheet.item("draftEditorFrame")->height(), 54);
+    agent.finishHeld();
+    sheet.drainUntil([&] { return !*sheet.chat->isStreaming(); });
+}
+
+TEST(ChatTranscriptView, jumpToLatestShowsOnceScrolledAwayAndNewTextArrives) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    std::vector<ChatMessage> messages;
+    for (int i = 0; i < 12; ++i) {
+        messages.push_back(stored("q" + std::to_string(i), ChatRole::user, "Question number " + std::to_string(i),
+                                  ChatMessageStatus::complete(), nowSeconds - 1000 + 2 * i));
+        messages.push_back(stored("a" + std::to_string(i), ChatRole::assistant,
+                                  "Answer number " + std::to_string(i) + ", long enough to take a few lines of the column.",
+                                  ChatMessageStatus::complete(), nowSeconds - 999 + 2 * i));
+    }
+    sheet.save(messages);
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 300));
+    auto* flick = sheet.item("transcriptFlickable");
+    // The end marker's bottom edge meets the visible bottom, and no scroll waits for a frame.
+    const auto atEnd = [&] {
+        auto* marker = sheet.item("chatBottom");
+        return !flick->parentItem()->property("scrollPending").toBool() &&
+               std::abs(marker->mapToItem(flick, QPointF(0, marker->height())).y() - flick->height()) < 1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(atEnd)) << "a loaded chat shows its end";
+    EXPECT_TRUE(sheet.chat->scroll()->isPinned());
+
+    sheet.world.agent->script({questionSaved("One more?"), Ending::hold});
+    sheet.chat->send("One more?");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 26; }));
+    ASSERT_TRUE(QTest::qWaitFor(atEnd)) << "a new turn scrolls to the end";
+
+    flick->setProperty("contentY", 0.0);  // the reader scrolls up
+    sheet.settle();
+    EXPECT_FALSE(sheet.chat->scroll()->isPinned());
+    EXPECT_TRUE(sheet.visibleItems("jumpToLatest").empty()) << "nothing new yet";
+    sheet.world.agent->yieldToHeld(AgentEvent::textDelta("Here is more text arriving below."));
+    ASSERT_TRUE(sheet.streamed("arriving below"));
+    sheet.settle();
+    EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "the list stays where the reader left it";
+    EXPECT_TRUE(sheet.chat->scroll()->hasUnseenContent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.visibleItems("jumpToLatest").size() == 1; })) << "it fades in";
+    EXPECT_TRUE(sheet.save("chat-jump-to-latest"));
+
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.item("jumpToLatest")));
+    EXPECT_TRUE(sheet.chat->scroll()->isPinned());
+    EXPECT_FALSE(sheet.chat->scroll()->hasUnseenContent());
+    ASSERT_TRUE(QTest::qWaitFor(atEnd)) << "the control scrolls to the end";
+    sheet.world.agent->finishHeld();
+    sheet.drainUntil([&] { return !*sheet.chat->isStreaming(); });
+}
+
+TEST(ChatTranscriptView, aWindowColumnStaysAtMost760CentredAndThePanelUsesTheFullWidth) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    sheet.save({stored("q1", ChatRole::user, "Hello")});
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kTranscript, 1000, 200));
+    auto* column = sheet.item("transcriptColumn");
+    EXPECT_EQ(column->width(), 760);
+    EXPECT_EQ(column->x(), 120);
+    EXPECT_EQ(sheet.items("turn")[0]->width(), 712);
+    sheet.adapter->setCompact(true);
+    sheet.settle();
+    EXPECT_EQ(column->width(), 1000);
+    EXPECT_EQ(sheet.items("turn")[0]->width(), 968);
+}
+
+}  // namespace chatconversationviews
+}  // namespace daxel::ui
