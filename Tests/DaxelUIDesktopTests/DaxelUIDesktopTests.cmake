@@ -8,11 +8,15 @@ set_target_properties(DaxelUIDesktopTests PROPERTIES AUTOMOC ON)
 target_compile_options(DaxelUIDesktopTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
-target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
+target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI DaxelCapture PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+# The GTK fixture program the Rader Ivadev popover tests type into (defined with the desktop
+# backend's tests, later; the generator expression finds it).
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
+add_dependencies(DaxelUIDesktopTests daxel-desktop-fixture)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus)
+  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox ShortcutRecorderOnX11 ReminderNotificationsOnBus)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")

@@ -69,6 +69,9 @@ QString symbolGlyph(std::string_view name) {
         {"circle.dashed", "◌"}, {"circle.inset.filled", "◉"}, {"exclamationmark.circle", "!"},
         {"sparkle", "✦"}, {"pencil", "✎"}, {"arrow.uturn.backward", "↶"},
         {"xmark.circle.fill", "⊗"}, {"list.bullet", "☰"}, {"eye", "⊙"}, {"text.append", "¶"},
+        {"arrow.clockwise", "↻"}, {"text.badge.minus", "⊖"}, {"text.badge.plus", "⊕"}, {"text.insert", "⤓"},
+        {"text.cursor", "⌶"}, {"eye.slash", "⊘"}, {"power", "⏻"}, {"checkmark", "✓"}, {"xmark", "✕"},
+        {"cloud", "☁"}, {"lock", "⚿"},
     };
     auto it = glyphs.find(name);
     return it == glyphs.end() ? QString("•") : QString::fromUtf8(it->second);
