@@ -161,10 +161,20 @@ TEST_F(FieldAssistPopoverUnderOpenbox, TypedKeysReachTheInstructionEditorAndTheF
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(test::waitFor([&] { return editor->property("text").toString() == "hi"; }));
     test::saveScreen("field-assist-instruction-over-the-fixture");
+    std::string history;
+    auto watch = coordinator->state().observe([&](const FieldAssistState& st) {
+        history += " [phase " + std::to_string(st.phase.value.index()) + " pop " + std::to_string(st.popover.has_value()) +
+                   " pend " + std::to_string(st.pendingIntent.has_value()) + " field " +
+                   std::to_string(st.field.has_value()) + " susp " + std::to_string(st.isSuspended) + "]";
+    });
     keyboard.tap(28);  // Return
     keyboard.sync();
     // The fixture has the keyboard again, and the fill reads its email field after the refocus.
-    ASSERT_TRUE(test::waitFor([&] { return !fills->requests().empty(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(test::waitFor([&] { return !fills->requests().empty(); }, std::chrono::seconds(15)))
+        << "popover " << coordinator->state()->popover.has_value() << " pending "
+        << coordinator->state()->pendingIntent.has_value() << " field " << coordinator->state()->field.has_value()
+        << " phase " << coordinator->state()->phase.value.index() << " said "
+        << (announcer->announcements().empty() ? std::string() : announcer->announcements().back().text) << history;
     const auto request = fills->requests().front();
     EXPECT_EQ(request.variant, FieldFillVariant::custom("hi"));
     EXPECT_EQ(request.field.app.bundleID, "org.example.Form");

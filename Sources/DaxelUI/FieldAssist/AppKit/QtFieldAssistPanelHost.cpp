@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 namespace daxel::ui {
@@ -118,9 +119,61 @@ QQuickItem* loadFieldAssistDrawing(QQmlEngine& engine, const char* file, const Q
     return item;
 }
 
+/// Gives the keyboard focus inside the popover's drawing to its instruction editor when it has
+/// one (the drawing itself is no focus scope, so focusing it would take the focus off the
+/// editor), else to the drawing, whose Escape then cancels.
+void focusPopoverDrawing(QQuickItem* drawing) {
+    if (!drawing) return;
+    std::function<QQuickItem*(QQuickItem*)> editorIn = [&](QQuickItem* at) -> QQuickItem* {
+        for (auto* child : at->childItems()) {
+            if (child->objectName() == QLatin1String("instruction")) return child;
+            if (auto* found = editorIn(child)) return found;
+        }
+        return nullptr;
+    };
+    if (auto* editor = editorIn(drawing)) editor->forceActiveFocus();
+    else drawing->forceActiveFocus();
+}
+
 xcb_connection_t* fieldAssistX11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t fieldAssistActiveWindowAtom(xcb_connection_t* c) {
+    static constexpr char name[] = "_NET_ACTIVE_WINDOW";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(name) - 1, name), nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t fieldAssistRoot(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+/// The window the window manager calls active, or none.
+xcb_window_t fieldAssistActiveWindow(xcb_connection_t* c) {
+    const xcb_atom_t atom = fieldAssistActiveWindowAtom(c);
+    if (atom == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, fieldAssistRoot(c), atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        &std::free);
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+/// Asks the window manager to make `window` active again, as a pager would (window managers
+/// honour those requests), so it is the active window as well as the focused one.
+void fieldAssistRequestActive(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t atom = fieldAssistActiveWindowAtom(c);
+    if (atom == XCB_ATOM_NONE) return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, fieldAssistRoot(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
 }
 
 }  // namespace
@@ -184,7 +237,7 @@ void QtFieldAssistPanelHost::setPopoverContent(const FieldAssistPopoverMode& mod
     popoverView_ = new FieldAssistPopoverView(coordinator_, mode, now, popoverPanel_.get());
     popoverDrawing_ = loadFieldAssistDrawing(*engine_, "FieldAssistPopoverView.qml",
                                   {{"view", QVariant::fromValue(popoverView_)}}, popoverPanel_->contentItem());
-    if (popoverDrawing_) popoverDrawing_->forceActiveFocus();
+    focusPopoverDrawing(popoverDrawing_);
 }
 
 double QtFieldAssistPanelHost::popoverFittingHeight() {
@@ -218,21 +271,26 @@ void QtFieldAssistPanelHost::makePopoverKeyAndOrderFront() {
                 xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
             const auto own = static_cast<uint32_t>(popoverPanel_->winId());
             if (focus && focus->focus != own && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT) previousFocus_ = focus->focus;
+            if (const xcb_window_t active = fieldAssistActiveWindow(c); active != own) previousActive_ = active;
         }
     }
     popoverKey_ = true;
     popoverPanel_->requestActivate();
-    if (popoverDrawing_) popoverDrawing_->forceActiveFocus();
+    focusPopoverDrawing(popoverDrawing_);
 }
 
 void QtFieldAssistPanelHost::resignPopoverKey() {
     if (!popoverKey_) return;
     popoverKey_ = false;
-    if (auto* c = fieldAssistX11Connection(); c && previousFocus_) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, previousFocus_, XCB_CURRENT_TIME);
+    if (auto* c = fieldAssistX11Connection()) {
+        // Straight back to the window that had the keys, and active again for the window
+        // manager, before the popover goes: no moment without a focused field in between.
+        if (previousFocus_) xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, previousFocus_, XCB_CURRENT_TIME);
+        if (previousActive_) fieldAssistRequestActive(c, previousActive_);
         xcb_flush(c);
     }
     previousFocus_ = 0;
+    previousActive_ = 0;
 }
 
 void QtFieldAssistPanelHost::fadePopoverIn(std::chrono::milliseconds duration) {

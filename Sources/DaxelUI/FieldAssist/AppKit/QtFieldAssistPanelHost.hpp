@@ -100,6 +100,8 @@ private:
     bool popoverKey_ = false;
     /// The X window that held the input focus before the popover took it.
     uint32_t previousFocus_ = 0;
+    /// The window the window manager called active then.
+    uint32_t previousActive_ = 0;
     std::chrono::milliseconds lastFade_{0};
 };
 

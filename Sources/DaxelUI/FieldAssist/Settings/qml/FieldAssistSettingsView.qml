@@ -349,6 +349,8 @@ Item {
                         id: runningAppsMenu
                         objectName: "runningAppsMenu"
                         property var entries: []
+                        // The list is read afresh at every opening; its rows go when it closes.
+                        onClosed: entries = []
                         Repeater {
                             model: runningAppsMenu.entries
                             delegate: MenuItem {
