@@ -128,6 +128,7 @@ target_compile_definitions(TextNormBenchmark PRIVATE DAXEL_TEXTNORM_FIXTURES="${
 daxel_benchmark(FieldAssistBenchmark DaxelUI)
 # Rader Ivadev's popover faces and settings pane on the offscreen platform.
 daxel_benchmark(FieldAssistViewsBenchmark DaxelUI)
+target_include_directories(FieldAssistViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The chat model: the live fold of text deltas, reply markdown, the rebuild of a stored
 # conversation and the history sections.
 daxel_benchmark(ChatModelBenchmark DaxelUI)

@@ -13,6 +13,7 @@
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Views/Settings/ShortcutRecorder.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
 
 #include <QApplication>
 #include <QQmlComponent>
@@ -152,10 +153,12 @@ void BM_SettingsPaneFirstFrame(benchmark::State& state) {
     store->update([](AppSettings& s) {
         for (const auto& id : hiddenIDs()) s.fieldAssist.disabledBundleIDs.insert(id);
     });
-    DaxelServices services(nullptr, store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, std::make_shared<OneField>(), std::make_shared<PresetFill>(), nullptr, nullptr,
+    // The status model follows capture and the pipeline too: idle stand-ins for both.
+    const daxel::testing::StatusServices idle;
+    DaxelServices services(nullptr, store, nullptr, idle.capture, idle.pipeline, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, std::make_shared<OneField>(), std::make_shared<PresetFill>(),
                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, false);
+                           nullptr, nullptr, nullptr, false);
     auto status = std::make_shared<AppStatusModel>(actor, services);
     status->setSettings(store->current());
     auto model = std::make_shared<FieldAssistSettingsModel>(actor, services, status, [](const KeyboardShortcut&) { return false; });
