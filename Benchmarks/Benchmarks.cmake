@@ -141,6 +141,9 @@ target_include_directories(ApplicationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/T
 daxel_benchmark(TextNormBenchmark textnorm TegloAudio)
 target_compile_definitions(TextNormBenchmark PRIVATE DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm")
 daxel_benchmark(FieldAssistBenchmark DaxelUI)
+# Rader Ivadev's popover faces and settings pane on the offscreen platform.
+daxel_benchmark(FieldAssistViewsBenchmark DaxelUI)
+target_include_directories(FieldAssistViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The chat model: the live fold of text deltas, reply markdown, the rebuild of a stored
 # conversation and the history sections.
 daxel_benchmark(ChatModelBenchmark DaxelUI)

@@ -353,6 +353,14 @@ void DaxelAppController::startFieldAssist(std::function<void()> done) {
         fieldAssist_->onShortcutNotice = [weak](const std::string& notice) {
             if (auto self = weak.lock()) self->daxelModel_->showToast(notice, std::chrono::seconds(6));
         };
+        // The main window's Rader Ivadev pane exists once Rader Ivadev does.
+        mainWindowEmbeds_.fieldAssist = fieldAssist_->mainWindowEmbed();
+        if (windowRouter_) windowRouter_->embeds = mainWindowEmbeds_;
+        if (mainWindowController_) {
+            auto& scene = mainWindowController_->scene();
+            scene.embeds = mainWindowEmbeds_;
+            scene.model.updateAvailability(availability());
+        }
     }
     fieldAssist_->start(std::move(done));
 }

@@ -8,9 +8,10 @@ set_target_properties(DaxelUIDesktopTests PROPERTIES AUTOMOC ON)
 target_compile_options(DaxelUIDesktopTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 pkg_check_modules(XCB_TEST REQUIRED IMPORTED_TARGET xcb-xtest)
-target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
+target_link_libraries(DaxelUIDesktopTests PRIVATE DaxelUI DaxelCapture PkgConfig::XCB_TEST Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
-# The running-applications test starts the desktop tests' GTK fixture program.
+# The running-applications test and the Rader Ivadev popover tests start the desktop tests' GTK
+# fixture program.
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
 add_dependencies(DaxelUIDesktopTests daxel-desktop-fixture)
 # The Privacy & Data scenario drives the application itself over the accessibility bus and reads
@@ -20,7 +21,7 @@ target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_APPLICATION="$<TARG
 add_dependencies(DaxelUIDesktopTests corvan-daxel)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
+  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)

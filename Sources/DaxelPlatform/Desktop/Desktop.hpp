@@ -179,6 +179,9 @@ struct DisplayListResult {
 
 using MonitorToken = uint64_t;
 
+/// The mouse buttons a mouse-down monitor reports.
+enum class MouseButton { left, right };
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -236,6 +239,14 @@ public:
     /// application; 0 when the desktop cannot watch them.
     virtual MonitorToken addScrollMonitor(std::function<void()>) { return 0; }
     virtual void removeScrollMonitor(MonitorToken) {}
+    /// Calls `handler` on the main executor for every left or right mouse-down over a window of
+    /// another process; 0 when the desktop cannot watch them.
+    virtual MonitorToken addMouseDownMonitor(std::function<void(MouseButton)>) { return 0; }
+    virtual void removeMouseDownMonitor(MonitorToken) {}
+    /// Calls `handler` on the main executor with the (macOS) virtual key code of every key pressed
+    /// while another process holds the keyboard focus; 0 when the desktop cannot watch them.
+    virtual MonitorToken addKeyDownMonitor(std::function<void(uint16_t keyCode)>) { return 0; }
+    virtual void removeKeyDownMonitor(MonitorToken) {}
     virtual DisplayListResult activeDisplays() { return {}; }
     /// Seconds since the machine started, counting sleep.
     virtual double systemUptime() {

@@ -1011,6 +1011,58 @@ void ScriptedDesktop::removeScrollMonitor(MonitorToken token) {
     scrollMonitors_.erase(token);
 }
 
+MonitorToken ScriptedDesktop::addMouseDownMonitor(std::function<void(MouseButton)> handler) {
+    std::lock_guard lock(mutex_);
+    const MonitorToken token = nextToken_++;
+    mouseDownMonitors_[token] = std::move(handler);
+    return token;
+}
+
+void ScriptedDesktop::removeMouseDownMonitor(MonitorToken token) {
+    std::lock_guard lock(mutex_);
+    mouseDownMonitors_.erase(token);
+}
+
+MonitorToken ScriptedDesktop::addKeyDownMonitor(std::function<void(uint16_t)> handler) {
+    std::lock_guard lock(mutex_);
+    const MonitorToken token = nextToken_++;
+    keyDownMonitors_[token] = std::move(handler);
+    return token;
+}
+
+void ScriptedDesktop::removeKeyDownMonitor(MonitorToken token) {
+    std::lock_guard lock(mutex_);
+    keyDownMonitors_.erase(token);
+}
+
+void ScriptedDesktop::mouseDown(MouseButton button) {
+    std::vector<std::function<void(MouseButton)>> monitors;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, handler] : mouseDownMonitors_) monitors.push_back(handler);
+    }
+    for (auto& m : monitors) m(button);
+}
+
+void ScriptedDesktop::keyDown(uint16_t keyCode) {
+    std::vector<std::function<void(uint16_t)>> monitors;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, handler] : keyDownMonitors_) monitors.push_back(handler);
+    }
+    for (auto& m : monitors) m(keyCode);
+}
+
+size_t ScriptedDesktop::liveMouseDownMonitors() const {
+    std::lock_guard lock(mutex_);
+    return mouseDownMonitors_.size();
+}
+
+size_t ScriptedDesktop::liveKeyDownMonitors() const {
+    std::lock_guard lock(mutex_);
+    return keyDownMonitors_.size();
+}
+
 DisplayListResult ScriptedDesktop::activeDisplays() {
     std::lock_guard lock(mutex_);
     return {Status::success, screens_};

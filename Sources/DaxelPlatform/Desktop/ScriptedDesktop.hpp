@@ -133,6 +133,12 @@ public:
     void runMain();
     size_t pendingMainWork() const;
     size_t liveScrollMonitors() const;
+    /// A mouse-down in another application: the mouse-down monitors fire.
+    void mouseDown(MouseButton button);
+    /// A key pressed in another application: the key-down monitors fire with its key code.
+    void keyDown(uint16_t keyCode);
+    size_t liveMouseDownMonitors() const;
+    size_t liveKeyDownMonitors() const;
 
     Counters counters() const;
     /// The scheduler moments at which an attribute was read, oldest first.
@@ -167,6 +173,10 @@ public:
     void runOnMain(std::function<void()> work) override;
     MonitorToken addScrollMonitor(std::function<void()> handler) override;
     void removeScrollMonitor(MonitorToken token) override;
+    MonitorToken addMouseDownMonitor(std::function<void(MouseButton)> handler) override;
+    void removeMouseDownMonitor(MonitorToken token) override;
+    MonitorToken addKeyDownMonitor(std::function<void(uint16_t)> handler) override;
+    void removeKeyDownMonitor(MonitorToken token) override;
     DisplayListResult activeDisplays() override;
     double systemUptime() override;
 
@@ -248,6 +258,8 @@ private:
     bool mainByHand_ = false;
     TimerHandle mainTimer_;
     std::map<MonitorToken, std::function<void()>> scrollMonitors_;
+    std::map<MonitorToken, std::function<void(MouseButton)>> mouseDownMonitors_;
+    std::map<MonitorToken, std::function<void(uint16_t)>> keyDownMonitors_;
 
     // Text insertion
     static void readFieldEntry(Node& node, const JSONValue& entry);

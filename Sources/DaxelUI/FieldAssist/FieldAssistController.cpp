@@ -1,5 +1,8 @@
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 
+#include "DaxelPlatform/Desktop/Linux/ApplicationIdentity.hpp"
+#include "DaxelUI/FieldAssist/Settings/FieldAssistSettingsView.hpp"
+
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
 
 namespace daxel::ui {
@@ -108,6 +111,25 @@ void FieldAssistController::applyShortcut(const ShortcutSettings& shortcuts) {
         if (auto self = weak.lock()) self->fillFocusedField();
     });
     if (!taken && wanted && onShortcutNotice) onShortcutNotice(reservedNotice(*wanted));
+}
+
+MainWindowEmbeds::FieldAssistBuilder FieldAssistController::mainWindowEmbed() {
+    std::weak_ptr<FieldAssistController> weak = weak_from_this();
+    return [weak](const MainWindowEmbedContext& context) -> EmbeddedView {
+        auto self = weak.lock();
+        if (!self || !context.status) return {};
+        if (!self->settingsModel_) {
+            self->settingsModel_ = std::make_shared<FieldAssistSettingsModel>(self->platform_.mainActor,
+                                                                              context.services, context.status);
+            self->settingsModel_->setCoordinator(self->coordinator_);
+        }
+        FieldAssistSettingsView::registerTypes();
+        self->shownPane_ = std::shared_ptr<QObject>(
+            new FieldAssistSettingsView(self->settingsModel_, self->platform_.desktop,
+                                        desktop::linux_desktop::applicationFolders()),
+            [](QObject* pane) { pane->deleteLater(); });
+        return EmbeddedView{FieldAssistSettingsView::component, self->shownPane_};
+    };
 }
 
 }  // namespace daxel::ui

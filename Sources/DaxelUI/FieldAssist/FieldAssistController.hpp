@@ -12,6 +12,8 @@
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistHotKey.hpp"
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistOverlay.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistCoordinator.hpp"
+#include "DaxelUI/FieldAssist/Settings/FieldAssistSettingsModel.hpp"
+#include "DaxelUI/MainWindow/Window/MainWindowEmbeds.hpp"
 
 #include <functional>
 #include <memory>
@@ -55,6 +57,11 @@ public:
     const std::shared_ptr<FieldAssistOverlay>& overlay() const { return overlay_; }
     const FieldAssistHotKey& hotKey() const { return hotKey_; }
 
+    /// The main window's builder of the Rader Ivadev pane: the first showing makes the one
+    /// settings model (over the live coordinator), every showing a new pane over it.
+    MainWindowEmbeds::FieldAssistBuilder mainWindowEmbed();
+    const std::shared_ptr<FieldAssistSettingsModel>& settingsModel() const { return settingsModel_; }
+
     /// Gets the text about a shortcut that could not be taken.
     std::function<void(const std::string&)> onShortcutNotice;
 
@@ -77,6 +84,9 @@ private:
     uint64_t run_ = 0;
     bool hasAppliedShortcut_ = false;
     std::optional<KeyboardShortcut> requestedShortcut_;
+    std::shared_ptr<FieldAssistSettingsModel> settingsModel_;
+    /// The pane on screen; the main window keeps only a plain pointer to it.
+    std::shared_ptr<QObject> shownPane_;
 };
 
 }  // namespace daxel::ui

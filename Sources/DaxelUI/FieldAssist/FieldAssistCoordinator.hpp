@@ -93,6 +93,8 @@ public:
     std::optional<std::string> siteHost() const;
 
     void setSurface(std::weak_ptr<FieldAssistSurface> surface) { surface_ = std::move(surface); }
+    /// The clock the coordinator stamps its inputs with.
+    const std::shared_ptr<const WallClock>& clock() const { return clock_; }
     std::function<void(const WindowRequest&)> openWindow;
     std::function<void(const std::string&)> copyToClipboard;
     /// The frontmost application; none until the controller sets it.

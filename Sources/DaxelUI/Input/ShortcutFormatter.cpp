@@ -48,6 +48,11 @@ std::optional<std::string> ShortcutFormatter::problem(const KeyboardShortcut& sh
     return std::nullopt;
 }
 
+std::string ShortcutFormatter::reservedBySystemProblem(const KeyboardShortcut& shortcut) {
+    return displayString(shortcut) +
+           " is a macOS shortcut (System Settings \u203A Keyboard \u203A Keyboard Shortcuts). Choose another one.";
+}
+
 bool ShortcutFormatter::isValidGlobalShortcut(const KeyboardShortcut& shortcut) {
     return !problem(shortcut).has_value();
 }

@@ -27,6 +27,8 @@ uint32_t carbonModifiers(KeyModifiers modifiers);
 bool hasRequiredModifier(const KeyboardShortcut& shortcut);
 /// Why the chord cannot be a global shortcut, or nothing.
 std::optional<std::string> problem(const KeyboardShortcut& shortcut);
+/// The refusal of a chord the desktop already uses.
+std::string reservedBySystemProblem(const KeyboardShortcut& shortcut);
 bool isValidGlobalShortcut(const KeyboardShortcut& shortcut);
 
 }  // namespace ShortcutFormatter

@@ -22,8 +22,7 @@ std::string filePath(const std::string& address) {
 std::optional<std::string> SettingsViewModel::shortcutProblem(const KeyboardShortcut& shortcut) const {
     if (auto problem = ShortcutFormatter::problem(shortcut)) return problem;
     if (isSystemShortcut && isSystemShortcut(shortcut))
-        return ShortcutFormatter::displayString(shortcut) +
-               " is a macOS shortcut (System Settings \u203A Keyboard \u203A Keyboard Shortcuts). Choose another one.";
+        return ShortcutFormatter::reservedBySystemProblem(shortcut);
     return std::nullopt;
 }
 

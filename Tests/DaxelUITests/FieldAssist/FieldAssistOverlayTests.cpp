@@ -63,8 +63,50 @@ public:
         ++outs;
         visible = false;
     }
-    void orderPencilPanelOut() override {}
-    void orderPopoverPanelOut() override {}
+
+    // Pencil
+    int pencilsMade = 0;
+    bool pencilVisible = false;
+    GlobalRect pencilFrame{};
+    void makePencilPanel(std::weak_ptr<FieldAssistOverlay>) override { ++pencilsMade; }
+    bool isPencilPanelVisible() override { return pencilVisible; }
+    GlobalRect pencilPanelFrame() override { return pencilFrame; }
+    void setPencilPanelFrame(const GlobalRect& f) override { pencilFrame = f; }
+    void orderPencilPanelFront() override { pencilVisible = true; }
+    void orderPencilPanelOut() override { pencilVisible = false; }
+
+    // Popover: what it shows, where, whether it is key, and each fade.
+    int popoversMade = 0;
+    bool popoverVisible = false, popoverKey = false, allowsKey = false;
+    double fittingHeight = 150;
+    GlobalRect popoverFrame{};
+    std::vector<FieldAssistPopoverMode> contents;
+    std::vector<std::chrono::milliseconds> fades;
+    int resigns = 0;
+    void makePopoverPanel(std::shared_ptr<FieldAssistCoordinator>) override { ++popoversMade; }
+    bool isPopoverPanelVisible() override { return popoverVisible; }
+    void setPopoverContent(const FieldAssistPopoverMode& mode, Date) override { contents.push_back(mode); }
+    double popoverFittingHeight() override { return fittingHeight; }
+    GlobalRect popoverPanelFrame() override { return popoverFrame; }
+    void setPopoverPanelFrame(const GlobalRect& f) override { popoverFrame = f; }
+    bool isPopoverKey() override { return popoverKey; }
+    void resignPopoverKey() override {
+        popoverKey = false;
+        ++resigns;
+    }
+    void setPopoverAllowsKey(bool allows) override { allowsKey = allows; }
+    void makePopoverKeyAndOrderFront() override {
+        popoverVisible = true;
+        popoverKey = allowsKey;
+    }
+    void fadePopoverIn(std::chrono::milliseconds duration) override {
+        popoverVisible = true;
+        fades.push_back(duration);
+    }
+    void orderPopoverPanelOut() override {
+        popoverVisible = false;
+        popoverKey = false;
+    }
 };
 
 class FieldAssistOverlayTest : public ::testing::Test {
@@ -315,6 +357,178 @@ TEST_F(FieldAssistOverlayTest, AFieldOffEveryScreenOrWithoutAFrameHidesTheButton
     EXPECT_FALSE(overlay->currentLayout());
     focusOn(textField("low", ScreenRect{300, 200, 240, 7}));
     EXPECT_FALSE(overlay->currentLayout());
+}
+
+// The pencil, the popover and the event monitors.
+
+TEST_F(FieldAssistOverlayTest, ThePencilShowsWhileTheButtonOrThePencilIsHoveredAndGoes280MillisecondsAfterLeavingBoth) {
+    focusOn(textField());
+    actor.drain();
+    EXPECT_FALSE(host->pencilVisible);
+    overlay->hoverChanged(true);
+    ASSERT_TRUE(host->pencilVisible);
+    const auto button = overlay->currentLayout()->button;
+    EXPECT_EQ(host->pencilFrame, (GlobalRect{button.midX() - 9, button.maxY() + 3, 18, 18}));
+    // From the button onto the pencil within the delay: it stays.
+    overlay->hoverChanged(false);
+    wait(200ms);
+    overlay->pencilHoverChanged(true);
+    wait(500ms);
+    EXPECT_TRUE(host->pencilVisible);
+    overlay->pencilHoverChanged(false);
+    wait(279ms);
+    EXPECT_TRUE(host->pencilVisible);
+    wait(1ms);
+    EXPECT_FALSE(host->pencilVisible);
+    EXPECT_EQ(host->pencilsMade, 1);
+}
+
+TEST_F(FieldAssistOverlayTest, TheInstructionPopoverKeepsThePencilAndAFillHidesItAtOnce) {
+    focusOn(textField());
+    actor.drain();
+    overlay->hoverChanged(true);
+    overlay->pencilActivated();
+    ASSERT_TRUE(coordinator->state()->popover);
+    EXPECT_TRUE(coordinator->state()->popover->is<FieldAssistPopoverMode::Instruction>());
+    overlay->hoverChanged(false);
+    wait(1s);
+    EXPECT_TRUE(host->pencilVisible);
+    // The pencil toggles the instruction popover.
+    overlay->pencilActivated();
+    EXPECT_FALSE(coordinator->state()->popover);
+    overlay->hoverChanged(true);
+    auto state = *coordinator->state();
+    state.phase = FieldAssistPhase::working(std::nullopt);
+    overlay->render(state, *coordinator->presentation());
+    EXPECT_FALSE(host->pencilVisible);
+}
+
+TEST_F(FieldAssistOverlayTest, APopoverGoesBelowTheButtonElseAboveElseOnTheBottomInsideTheVisibleFrame) {
+    struct Case {
+        const char* name;
+        ScreenRect field;
+        double height;
+        GlobalRect visible;
+        double expectedY;  // with B the button's rectangle: -1 below, -2 above, otherwise the value
+        double expectedRight;
+    };
+    // The primary screen is 1080 high: a field at Accessibility y sits at global 1080 - y - height.
+    const std::vector<Case> cases{
+        {"room below", {300, 200, 240, 30}, 150, {0, 0, 1920, 1050}, -1, -1},
+        {"100 above the bottom", {300, 950, 240, 30}, 150, {0, 0, 1920, 1050}, -2, -1},
+        {"neither side fits", {300, 500, 240, 30}, 560, {0, 0, 1920, 1050}, 0, -1},
+        {"near the right edge", {1800, 200, 100, 30}, 150, {0, 0, 1920, 1050}, -1, 1920},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->screenList = {{{0, 0, 1920, 1080}, c.visible, 1}};
+        host->fittingHeight = c.height;
+        focusOn(textField(c.name, c.field));
+        coordinator->send(In::openPopover(FieldAssistPopoverMode::options()));
+        actor.drain();
+        ASSERT_TRUE(overlay->currentLayout());
+        const auto b = overlay->currentLayout()->button;
+        const auto& f = host->popoverFrame;
+        EXPECT_DOUBLE_EQ(f.width, 288);
+        EXPECT_DOUBLE_EQ(f.height, c.height);
+        if (c.expectedY == -1) EXPECT_DOUBLE_EQ(f.y, b.minY() - 6 - c.height);
+        else if (c.expectedY == -2) EXPECT_DOUBLE_EQ(f.y, b.maxY() + 6);
+        else EXPECT_DOUBLE_EQ(f.y, c.expectedY);
+        if (c.expectedRight == -1) EXPECT_DOUBLE_EQ(f.x, b.minX());
+        else EXPECT_DOUBLE_EQ(f.maxX(), c.expectedRight);
+        coordinator->send(In::closePopover());
+    }
+}
+
+TEST_F(FieldAssistOverlayTest, ANewModeMakesANewFadedViewTheSameModeDoesNotAndTheInstructionModeIsKey) {
+    focusOn(textField());
+    actor.drain();
+    coordinator->send(In::openPopover(FieldAssistPopoverMode::options()));
+    EXPECT_EQ(host->popoversMade, 1);
+    EXPECT_TRUE(host->popoverVisible);
+    EXPECT_EQ(host->fades, (std::vector<std::chrono::milliseconds>{140ms}));
+    const auto made = host->contents.size();
+    overlay->relayout();
+    EXPECT_EQ(host->contents.size(), made);
+    EXPECT_EQ(host->fades.size(), 1u);
+    // The reducer keeps a why popover only with a last result; render that state directly.
+    auto state = *coordinator->state();
+    state.popover = FieldAssistPopoverMode::why();
+    host->reduce = true;
+    overlay->render(state, *coordinator->presentation());
+    EXPECT_TRUE(host->contents.back().is<FieldAssistPopoverMode::Why>());
+    EXPECT_EQ(host->fades, (std::vector<std::chrono::milliseconds>{140ms, 100ms}));
+    // The instruction editor takes the keyboard on every render, without a fade.
+    coordinator->send(In::openPopover(FieldAssistPopoverMode::instruction()));
+    EXPECT_TRUE(host->allowsKey);
+    EXPECT_TRUE(host->popoverKey);
+    host->popoverKey = false;
+    overlay->relayout();
+    EXPECT_TRUE(host->popoverKey);
+    EXPECT_EQ(host->fades.size(), 2u);
+    state = *coordinator->state();
+    state.popover = FieldAssistPopoverMode::preview();
+    overlay->render(state, *coordinator->presentation());
+    EXPECT_FALSE(host->popoverKey);
+    EXPECT_FALSE(host->allowsKey);
+    EXPECT_EQ(host->resigns, 1);
+    EXPECT_EQ(host->fades.size(), 3u);
+    // Closed: off screen, and the next opening is a new view again.
+    coordinator->send(In::closePopover());
+    EXPECT_FALSE(host->popoverVisible);
+    EXPECT_FALSE(overlay->shownPopover());
+    coordinator->send(In::openPopover(FieldAssistPopoverMode::options()));
+    EXPECT_EQ(host->fades.size(), 4u);
+    EXPECT_EQ(host->popoversMade, 1);
+}
+
+TEST_F(FieldAssistOverlayTest, AHiddenButtonTakesThePopoverAlong) {
+    focusOn(textField());
+    actor.drain();
+    coordinator->send(In::openPopover(FieldAssistPopoverMode::instruction()));
+    ASSERT_TRUE(host->popoverKey);
+    focusOn(textField("off", ScreenRect{5000, 5000, 240, 30}));
+    EXPECT_FALSE(host->popoverVisible);
+    EXPECT_FALSE(host->popoverKey);
+    EXPECT_FALSE(host->allowsKey);
+}
+
+TEST_F(FieldAssistOverlayTest, MonitorsWatchClicksAndEscapeWhileAPopoverIsOpenAndEscapeWhileAFillRuns) {
+    focusOn(textField());
+    actor.drain();
+    EXPECT_EQ(desktop->liveMouseDownMonitors(), 0u);
+    EXPECT_EQ(desktop->liveKeyDownMonitors(), 0u);
+    coordinator->send(In::openPopover(FieldAssistPopoverMode::options()));
+    EXPECT_EQ(desktop->liveMouseDownMonitors(), 1u);
+    EXPECT_EQ(desktop->liveKeyDownMonitors(), 1u);
+    overlay->relayout();
+    EXPECT_EQ(desktop->liveMouseDownMonitors(), 1u);
+    desktop->keyDown(0);  // "a": ignored
+    actor.drain();
+    EXPECT_TRUE(coordinator->state()->popover);
+    desktop->mouseDown(desktop::MouseButton::right);
+    actor.drain();
+    EXPECT_FALSE(coordinator->state()->popover);
+    EXPECT_EQ(desktop->liveMouseDownMonitors(), 0u);
+    EXPECT_EQ(desktop->liveKeyDownMonitors(), 0u);
+    // Escape in the options popover cancels (and so closes it).
+    coordinator->send(In::openPopover(FieldAssistPopoverMode::options()));
+    desktop->keyDown(FieldAssistOverlay::escapeKeyCode);
+    actor.drain();
+    EXPECT_FALSE(coordinator->state()->popover);
+    // While working, only Escape is watched.
+    auto state = *coordinator->state();
+    state.phase = FieldAssistPhase::working(std::nullopt);
+    overlay->render(state, *coordinator->presentation());
+    EXPECT_EQ(desktop->liveMouseDownMonitors(), 0u);
+    EXPECT_EQ(desktop->liveKeyDownMonitors(), 1u);
+    EXPECT_TRUE(overlay->hasEscapeMonitor());
+    overlay->relayout();  // idle again
+    EXPECT_EQ(desktop->liveKeyDownMonitors(), 0u);
+    overlay->render(state, *coordinator->presentation());
+    overlay->stop();
+    EXPECT_EQ(desktop->liveKeyDownMonitors(), 0u);
+    EXPECT_FALSE(overlay->hasEscapeMonitor());
 }
 
 }  // namespace

@@ -123,6 +123,33 @@ private:
     int stopped_ = 0;
 };
 
+/// Answers recentFills from its list and each undo with the next queued outcome.
+class ScriptedFillService final : public FieldFillService {
+public:
+    FieldFillResult fill(const FieldFillRequest& request, const Progress&, std::stop_token) override {
+        return FieldFillResult{request.field.id, request.variant, FieldFillOutcome::failed(FieldFillFailure::cancelled()), {}, Date(1), Date(2)};
+    }
+    FieldUndoOutcome undo(const FieldInsertionReceipt& receipt) override {
+        std::lock_guard lock(mutex_);
+        undone.push_back(receipt);
+        auto next = outcomes.front();
+        outcomes.pop_front();
+        return next;
+    }
+    std::vector<FieldFillRecord> recentFills(int64_t limit) override {
+        std::lock_guard lock(mutex_);
+        limits.push_back(limit);
+        return records;
+    }
+    std::vector<FieldFillRecord> records;
+    std::deque<FieldUndoOutcome> outcomes;
+    std::vector<FieldInsertionReceipt> undone;
+    std::vector<int64_t> limits;
+
+private:
+    std::mutex mutex_;
+};
+
 class RecordingSurface final : public FieldAssistSurface {
 public:
     void render(const FieldAssistState& state, const FieldAssistPresentation& presentation) override {

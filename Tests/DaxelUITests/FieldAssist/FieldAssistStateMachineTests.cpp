@@ -593,6 +593,36 @@ TEST(FieldAssistReducerInstruction, BlankClosesAndTextStartsAReading) {
     EXPECT_EQ(noField.state.pendingIntent, std::nullopt);
 }
 
+TEST(FieldAssistReducerInstruction, ASentInstructionKeepsTheFieldWhileTheKeyboardGoesBack) {
+    // The editor's focus and its hand-back to the field's application may be reported late; a
+    // click-started reading has no such moment and detaches as always.
+    const std::vector<std::pair<const char*, FieldFocusEvent>> events{
+        {"own app", FieldFocusEvent::suppressed(FieldSuppressionReason::ownApp())},
+        {"blurred", FieldFocusEvent::blurred(std::nullopt)},
+    };
+    for (const auto& [name, event] : events) {
+        SCOPED_TRACE(name);
+        Machine m;
+        m.focus(textField());
+        m.state.popover = Popover::instruction();
+        auto effects = m.send(In::submitInstruction("formal"));
+        ASSERT_EQ(effects.size(), 1u);
+        const auto intent = effects[0].as<E::ReadField>()->intent;
+        EXPECT_EQ(m.send(In::focus(event)), Effects{});
+        ASSERT_TRUE(m.state.field);
+        effects = m.send(In::fieldRead(textField(), intent, Date(500)));
+        ASSERT_EQ(effects.size(), 2u);
+        EXPECT_TRUE(effects[0].as<E::StartFill>());
+
+        Machine clicked;
+        clicked.focus(textField());
+        clicked.activate(intentOf());
+        clicked.send(In::focus(event));
+        EXPECT_FALSE(clicked.state.field);
+        EXPECT_FALSE(clicked.state.pendingIntent);
+    }
+}
+
 TEST(FieldAssistReducerInstruction, StopsARunningFillBeforeTheNextOne) {
     Machine m;
     m.focus(textField());

@@ -5,6 +5,7 @@
 #include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Keyboard.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Session.hpp"
+#include "DaxelPlatform/HotKeys/KeyTable.hpp"
 #include "DaxelPlatform/UserDefaults/UserDefaults.hpp"
 
 #include <fcntl.h>
@@ -69,6 +70,8 @@ LinuxDesktop::LinuxDesktop(std::filesystem::path preferencesFile)
         [this] { post(NotificationCentre::workspace, WN::activeSpaceDidChange); },
         [this] { screensChanged(); },
         [this] { scrolled(); },
+        [this](uint32_t button) { buttonPressed(button); },
+        [this](uint32_t keycode) { keyPressed(keycode); },
         [this](int32_t pid, bool moved, bool resized) { parts_->accessibility->windowChanged(pid, moved, resized); },
     });
     if (parts_->x11) {
@@ -207,6 +210,62 @@ MonitorToken LinuxDesktop::addScrollMonitor(std::function<void()> handler) {
 void LinuxDesktop::removeScrollMonitor(MonitorToken token) {
     std::lock_guard lock(mutex_);
     scrollMonitors_.erase(token);
+}
+
+void LinuxDesktop::buttonPressed(uint32_t button) {
+    std::vector<std::shared_ptr<std::function<void(MouseButton)>>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, handler] : mouseDownMonitors_) handlers.push_back(handler);
+    }
+    if (handlers.empty() || !parts_->x11) return;
+    // Our own windows (the button, the popover) are not another application.
+    if (parts_->x11->processUnderPointer() == static_cast<int32_t>(::getpid())) return;
+    const MouseButton which = button == 3 ? MouseButton::right : MouseButton::left;
+    for (auto& handler : handlers)
+        runOnMain([handler, which] { (*handler)(which); });
+}
+
+void LinuxDesktop::keyPressed(uint32_t keycode) {
+    std::vector<std::shared_ptr<std::function<void(uint16_t)>>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, handler] : keyDownMonitors_) handlers.push_back(handler);
+    }
+    if (handlers.empty() || !parts_->x11 || keycode < KeyTable::xKeycodeOffset) return;
+    const auto focused = parts_->x11->focusedProcess();
+    if (!focused || *focused == static_cast<int32_t>(::getpid())) return;
+    const auto key = KeyTable::byEvdevCode(keycode - KeyTable::xKeycodeOffset);
+    if (!key) return;
+    const uint16_t code = key->macCode;
+    for (auto& handler : handlers)
+        runOnMain([handler, code] { (*handler)(code); });
+}
+
+MonitorToken LinuxDesktop::addMouseDownMonitor(std::function<void(MouseButton)> handler) {
+    if (!parts_->x11 || !handler) return 0;
+    std::lock_guard lock(mutex_);
+    const MonitorToken token = nextMonitor_++;
+    mouseDownMonitors_[token] = std::make_shared<std::function<void(MouseButton)>>(std::move(handler));
+    return token;
+}
+
+void LinuxDesktop::removeMouseDownMonitor(MonitorToken token) {
+    std::lock_guard lock(mutex_);
+    mouseDownMonitors_.erase(token);
+}
+
+MonitorToken LinuxDesktop::addKeyDownMonitor(std::function<void(uint16_t)> handler) {
+    if (!parts_->x11 || !handler) return 0;
+    std::lock_guard lock(mutex_);
+    const MonitorToken token = nextMonitor_++;
+    keyDownMonitors_[token] = std::make_shared<std::function<void(uint16_t)>>(std::move(handler));
+    return token;
+}
+
+void LinuxDesktop::removeKeyDownMonitor(MonitorToken token) {
+    std::lock_guard lock(mutex_);
+    keyDownMonitors_.erase(token);
 }
 
 DisplayListResult LinuxDesktop::activeDisplays() {

@@ -67,6 +67,12 @@ public:
     void runOnMain(std::function<void()> work) override;
     MonitorToken addScrollMonitor(std::function<void()> handler) override;
     void removeScrollMonitor(MonitorToken token) override;
+    /// Raw XInput 2 presses on the root: a click counts only over a window of another process,
+    /// a key only while another process holds the input focus.
+    MonitorToken addMouseDownMonitor(std::function<void(MouseButton)> handler) override;
+    void removeMouseDownMonitor(MonitorToken token) override;
+    MonitorToken addKeyDownMonitor(std::function<void(uint16_t)> handler) override;
+    void removeKeyDownMonitor(MonitorToken token) override;
     /// The RandR monitors, primary first, its corner at (0, 0).
     DisplayListResult activeDisplays() override;
     /// Seconds since boot, counting suspend.
@@ -91,6 +97,8 @@ private:
     void activeWindowChanged();
     void screensChanged();
     void scrolled();
+    void buttonPressed(uint32_t button);
+    void keyPressed(uint32_t keycode);
 
     std::filesystem::path preferencesFile_;
     std::unique_ptr<Parts> parts_;
@@ -105,6 +113,8 @@ private:
     NotificationToken nextToken_ = 1;
     std::optional<int32_t> lastActivePid_;
     std::map<MonitorToken, std::shared_ptr<std::function<void()>>> scrollMonitors_;
+    std::map<MonitorToken, std::shared_ptr<std::function<void(MouseButton)>>> mouseDownMonitors_;
+    std::map<MonitorToken, std::shared_ptr<std::function<void(uint16_t)>>> keyDownMonitors_;
     MonitorToken nextMonitor_ = 1;
     std::mutex preferencesMutex_;
 };

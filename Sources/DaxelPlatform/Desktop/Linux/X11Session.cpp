@@ -171,9 +171,16 @@ struct X11Session::Impl {
         }
         if (type == XCB_GE_GENERIC && xinputOpcode) {
             auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-            if (generic->extension != xinputOpcode || generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS) return;
+            if (generic->extension != xinputOpcode) return;
+            if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+                auto* key = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
+                if (callbacks.keyPressed) callbacks.keyPressed(key->detail);
+                return;
+            }
+            if (generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS) return;
             auto* press = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
             if (press->detail >= 4 && press->detail <= 7 && callbacks.scrolled) callbacks.scrolled();
+            if ((press->detail == 1 || press->detail == 3) && callbacks.buttonPressed) callbacks.buttonPressed(press->detail);
         }
     }
 };
@@ -233,7 +240,8 @@ std::unique_ptr<X11Session> X11Session::open(Callbacks callbacks) {
             struct {
                 xcb_input_event_mask_t head;
                 uint32_t bits;
-            } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+            } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                     XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
             xcb_input_xi_select_events(connection, impl->root, 1, &select.head);
         }
     }
@@ -322,6 +330,28 @@ std::vector<X11Session::ClientWindow> X11Session::clientWindows() {
 bool X11Session::Impl::hasWindowManager() {
     auto check = cardinal(queries, root, supportingWMCheck, XCB_ATOM_WINDOW);
     return check && *check != 0;
+}
+
+std::optional<int32_t> X11Session::processUnderPointer() {
+    xcb_connection_t* c = impl_->queries;
+    xcb_window_t window = impl_->root;
+    // Down to the deepest window under the pointer: the client's own, not its frame.
+    for (int depth = 0; depth < 16; ++depth) {
+        Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr));
+        if (!pointer || pointer->child == XCB_WINDOW_NONE) break;
+        window = pointer->child;
+    }
+    if (window == impl_->root) return std::nullopt;
+    return impl_->clientPid(c, window);
+}
+
+std::optional<int32_t> X11Session::focusedProcess() {
+    xcb_connection_t* c = impl_->queries;
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+        focus->focus == impl_->root)
+        return std::nullopt;
+    return impl_->clientPid(c, focus->focus);
 }
 
 std::optional<uint32_t> X11Session::topmostWindow(int32_t processID) {

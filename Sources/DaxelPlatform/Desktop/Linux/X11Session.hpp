@@ -22,6 +22,10 @@ public:
         std::function<void()> currentDesktopChanged;
         std::function<void()> screensChanged;
         std::function<void()> scrolled;  ///< a raw wheel button (4 to 7) was pressed
+        /// A raw primary (1) or secondary (3) button was pressed.
+        std::function<void(uint32_t button)> buttonPressed;
+        /// A raw key was pressed: its X key code. Nothing about it is kept.
+        std::function<void(uint32_t keycode)> keyPressed;
         /// A client window of the process moved or changed size.
         std::function<void(int32_t processID, bool moved, bool resized)> windowConfigured;
     };
@@ -56,6 +60,11 @@ public:
     /// a pager) to the window manager, else raising and focusing it directly and naming it
     /// active on the root. False when the process has no window.
     bool activate(int32_t processID);
+
+    /// The process owning the deepest window under the pointer, when known.
+    std::optional<int32_t> processUnderPointer();
+    /// The process owning the window with the keyboard focus, when known.
+    std::optional<int32_t> focusedProcess();
 
     struct Rect {
         double x = 0, y = 0, width = 0, height = 0;

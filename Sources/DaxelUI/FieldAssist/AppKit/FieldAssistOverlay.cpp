@@ -3,6 +3,7 @@
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace daxel::ui {
 
@@ -30,6 +31,7 @@ FieldAssistOverlay::FieldAssistOverlay(MainActor& mainActor, Scheduler& schedule
 FieldAssistOverlay::~FieldAssistOverlay() {
     for (const auto& [centre, token] : observers_)
         if (desktop_) desktop_->removeObserver(centre, token);
+    removeMonitors();
     // The host may outlive this overlay; its drawing must not outlive the model.
     if (hasPanel_) host_->dropButtonPanel();
 }
@@ -90,7 +92,9 @@ void FieldAssistOverlay::stop() {
         if (desktop_) desktop_->removeObserver(centre, token);
     observers_.clear();
     blub_.stop();
-    host_->orderPopoverPanelOut();
+    removeMonitors();
+    pencilHideTask_.cancel();
+    hidePopover();
     host_->orderPencilPanelOut();
     if (hasPanel_) host_->orderButtonPanelOut();
     shownField_.reset();
@@ -105,7 +109,8 @@ void FieldAssistOverlay::render(const FieldAssistState& state, const FieldAssist
     if (busy && state.settings.playsSounds) blub_.start();
     else blub_.stop();
     renderLogo(state, presentation);
-    // The popover and the event monitors follow the state here once they exist.
+    renderPopover(state, presentation);
+    updateMonitors(state);
 }
 
 double FieldAssistOverlay::chipWidth(const FieldAssistChip& chip) { return FieldAssistStyle::chipWidth(chip); }
@@ -215,8 +220,122 @@ void FieldAssistOverlay::updateAccessibility(const FieldAssistPresentation& pres
 }
 
 void FieldAssistOverlay::updatePencil() {
-    // The pencil follows the button once it is drawn; until then it stays off screen.
-    host_->orderPencilPanelOut();
+    pencilHideTask_.cancel();
+    // A hide already posted to the main actor is dropped by its number.
+    const int generation = ++pencilGeneration_;
+    if (!pencilLayout_ || !pencilAllowed_) {
+        host_->orderPencilPanelOut();
+        return;
+    }
+    if (logoHovered_ || pencilHovered_ || pencilKeepOpen_) {
+        renderPencil(*pencilLayout_);
+        return;
+    }
+    if (!hasPencilPanel_ || !host_->isPencilPanelVisible()) return;
+    pencilHideTask_ = afterDelay(pencilHideDelay, [generation](FieldAssistOverlay& self) {
+        if (generation == self.pencilGeneration_) self.host_->orderPencilPanelOut();
+    });
+}
+
+void FieldAssistOverlay::renderPencil(const FieldAssistLayout& layout) {
+    if (!hasPencilPanel_) {
+        host_->makePencilPanel(weak_from_this());
+        hasPencilPanel_ = true;
+    }
+    const GlobalRect frame = FieldAssistPlacement::pencilFrame(layout.button, layout.visibleFrame, metrics_);
+    if (host_->pencilPanelFrame() != frame) host_->setPencilPanelFrame(frame);
+    host_->orderPencilPanelFront();
+}
+
+void FieldAssistOverlay::pencilActivated() {
+    const auto& popover = coordinator_->state()->popover;
+    if (popover && popover->is<FieldAssistPopoverMode::Instruction>())
+        coordinator_->send(FieldAssistInput::closePopover());
+    else
+        coordinator_->send(FieldAssistInput::openPopover(FieldAssistPopoverMode::instruction()));
+}
+
+void FieldAssistOverlay::pencilHoverChanged(bool hovering) {
+    pencilHovered_ = hovering;
+    updatePencil();
+}
+
+void FieldAssistOverlay::ensurePopoverPanel() {
+    if (hasPopoverPanel_) return;
+    host_->makePopoverPanel(coordinator_);
+    host_->setPopoverContent(FieldAssistPopoverMode::options(), coordinator_->clock()->now());
+    hasPopoverPanel_ = true;
+}
+
+void FieldAssistOverlay::hidePopover() {
+    shownPopover_.reset();
+    if (!hasPopoverPanel_ || !host_->isPopoverPanelVisible()) return;
+    if (host_->isPopoverKey()) host_->resignPopoverKey();
+    host_->setPopoverAllowsKey(false);
+    host_->orderPopoverPanelOut();
+}
+
+void FieldAssistOverlay::renderPopover(const FieldAssistState& state, const FieldAssistPresentation& presentation) {
+    if (!state.popover || !presentation.isVisible || !currentLayout_) {
+        hidePopover();
+        return;
+    }
+    ensurePopoverPanel();
+    const bool replaced = !(shownPopover_ == state.popover && host_->isPopoverPanelVisible());
+    if (replaced) host_->setPopoverContent(*state.popover, coordinator_->clock()->now());
+    const double height = host_->popoverFittingHeight();
+    const GlobalRect frame = FieldAssistPlacement::popoverFrame(currentLayout_->button, height, popoverWidth,
+                                                                currentLayout_->visibleFrame, metrics_);
+    if (host_->popoverPanelFrame() != frame) host_->setPopoverPanelFrame(frame);
+    shownPopover_ = state.popover;
+    if (state.popover->is<FieldAssistPopoverMode::Instruction>()) {
+        host_->setPopoverAllowsKey(true);
+        host_->makePopoverKeyAndOrderFront();
+        return;
+    }
+    if (host_->isPopoverKey()) host_->resignPopoverKey();
+    host_->setPopoverAllowsKey(false);
+    if (replaced) host_->fadePopoverIn(host_->reduceMotion() ? reducedPopoverFade : popoverFade);
+}
+
+void FieldAssistOverlay::updateMonitors(const FieldAssistState& state) {
+    if (!desktop_) return;
+    std::weak_ptr<FieldAssistOverlay> weak = weak_from_this();
+    MainActor& main = main_;
+    const auto installMouse = [&] {
+        if (mouseMonitor_) return;
+        const auto token = desktop_->addMouseDownMonitor([weak, &main](desktop::MouseButton) {
+            main.post([weak] {
+                if (auto self = weak.lock()) self->coordinator_->send(FieldAssistInput::closePopover());
+            });
+        });
+        if (token) mouseMonitor_ = token;
+    };
+    const auto installEscape = [&] {
+        if (escapeMonitor_) return;
+        const auto token = desktop_->addKeyDownMonitor([weak, &main](uint16_t keyCode) {
+            if (keyCode != escapeKeyCode) return;
+            main.post([weak] {
+                if (auto self = weak.lock()) self->coordinator_->send(FieldAssistInput::cancel());
+            });
+        });
+        if (token) escapeMonitor_ = token;
+    };
+    if (state.popover) {
+        installMouse();
+        installEscape();
+        return;
+    }
+    if (mouseMonitor_) desktop_->removeMouseDownMonitor(*std::exchange(mouseMonitor_, std::nullopt));
+    const bool busy = state.phase.is<FieldAssistPhase::Working>() || state.phase.is<FieldAssistPhase::Undoing>();
+    if (busy) installEscape();
+    else if (escapeMonitor_) desktop_->removeKeyDownMonitor(*std::exchange(escapeMonitor_, std::nullopt));
+}
+
+void FieldAssistOverlay::removeMonitors() {
+    if (!desktop_) return;
+    if (mouseMonitor_) desktop_->removeMouseDownMonitor(*std::exchange(mouseMonitor_, std::nullopt));
+    if (escapeMonitor_) desktop_->removeKeyDownMonitor(*std::exchange(escapeMonitor_, std::nullopt));
 }
 
 void FieldAssistOverlay::announce(const std::string& text) {

@@ -66,7 +66,37 @@ public:
     virtual void orderButtonPanelOut() = 0;
     /// Lets the button panel and its drawing go: the model they read is going away.
     virtual void dropButtonPanel() {}
+
+    // The pencil panel. A host without one shows nothing and reports it hidden.
+
+    /// Makes the pencil panel once, reporting its click and hover to `overlay`.
+    virtual void makePencilPanel(std::weak_ptr<FieldAssistOverlay>) {}
+    virtual bool isPencilPanelVisible() { return false; }
+    virtual GlobalRect pencilPanelFrame() { return {}; }
+    virtual void setPencilPanelFrame(const GlobalRect&) {}
+    virtual void orderPencilPanelFront() {}
     virtual void orderPencilPanelOut() = 0;
+
+    // The popover panel. A host without one shows nothing and reports it hidden.
+
+    /// Makes the popover panel once, its view drawing `coordinator`'s state.
+    virtual void makePopoverPanel(std::shared_ptr<FieldAssistCoordinator>) {}
+    virtual bool isPopoverPanelVisible() { return false; }
+    /// Replaces the popover's view by a new one of `mode`, stamped `now`.
+    virtual void setPopoverContent(const FieldAssistPopoverMode&, Date) {}
+    /// The height the popover's view needs at the popover's width.
+    virtual double popoverFittingHeight() { return 0; }
+    virtual GlobalRect popoverPanelFrame() { return {}; }
+    virtual void setPopoverPanelFrame(const GlobalRect&) {}
+    /// Whether the popover holds the keyboard focus.
+    virtual bool isPopoverKey() { return false; }
+    /// Gives the keyboard focus back to the window that had it before the popover took it.
+    virtual void resignPopoverKey() {}
+    virtual void setPopoverAllowsKey(bool) {}
+    /// Shows the popover and gives it the keyboard focus.
+    virtual void makePopoverKeyAndOrderFront() {}
+    /// Shows the popover transparent, then takes its opacity to 1 over `duration`.
+    virtual void fadePopoverIn(std::chrono::milliseconds) {}
     virtual void orderPopoverPanelOut() = 0;
 };
 
@@ -78,6 +108,12 @@ public:
     static constexpr std::chrono::milliseconds chipCollapseDelay{260};
     static constexpr double sameElementTolerance = 3;
     static constexpr int announcementPriority = 90;
+    static constexpr std::chrono::milliseconds pencilHideDelay{280};
+    static constexpr std::chrono::milliseconds popoverFade{140};
+    static constexpr std::chrono::milliseconds reducedPopoverFade{100};
+    static constexpr double popoverWidth = 288;
+    /// The macOS virtual key code of Escape, which the key monitor reports.
+    static constexpr uint16_t escapeKeyCode = 53;
 
     FieldAssistOverlay(MainActor& mainActor, Scheduler& scheduler, std::shared_ptr<FieldAssistCoordinator> coordinator,
                        std::shared_ptr<FieldAssistPanelHost> host, std::shared_ptr<desktop::Desktop> desktop,
@@ -98,11 +134,17 @@ public:
     void handle(Gesture gesture);
     void hoverChanged(bool hovering);
     void pressChanged(bool pressed);
+    /// From the pencil's host view.
+    void pencilActivated();
+    void pencilHoverChanged(bool hovering);
 
     const FieldAssistOverlayModel& model() const { return *model_; }
     FieldAssistOverlayModel& model() { return *model_; }
     const std::optional<FieldAssistLayout>& currentLayout() const { return currentLayout_; }
     bool isStarted() const { return !observers_.empty(); }
+    bool hasMouseMonitor() const { return mouseMonitor_.has_value(); }
+    bool hasEscapeMonitor() const { return escapeMonitor_.has_value(); }
+    const std::optional<FieldAssistPopoverMode>& shownPopover() const { return shownPopover_; }
     const BlubSound& sound() const { return blub_; }
 
     static double chipWidth(const FieldAssistChip& chip);
@@ -114,6 +156,12 @@ private:
     void updateAccessibility(const FieldAssistPresentation& presentation);
     void setShown(bool shown, bool animated);
     void updatePencil();
+    void renderPencil(const FieldAssistLayout& layout);
+    void ensurePopoverPanel();
+    void renderPopover(const FieldAssistState& state, const FieldAssistPresentation& presentation);
+    void updateMonitors(const FieldAssistState& state);
+    void removeMonitors();
+    void hidePopover();
     template <class Work>
     TimerHandle afterDelay(std::chrono::milliseconds delay, Work work);
 
@@ -127,6 +175,13 @@ private:
     std::shared_ptr<desktop::AccessibilityAnnouncer> announcer_;
     FieldAssistPlacement::Metrics metrics_{};
     bool hasPanel_ = false;
+    bool hasPencilPanel_ = false;
+    bool hasPopoverPanel_ = false;
+    bool pencilHovered_ = false;
+    TimerHandle pencilHideTask_;
+    int pencilGeneration_ = 0;
+    std::optional<desktop::MonitorToken> mouseMonitor_;
+    std::optional<desktop::MonitorToken> escapeMonitor_;
     BlubSound blub_;
     std::optional<FieldAssistLayout> pencilLayout_;
     bool pencilAllowed_ = true;

@@ -14,6 +14,13 @@ public:
     explicit FieldAssistPencilHostView(QQuickItem* parent = nullptr);
 
     std::function<void(bool)> onHoverChange;
+    std::function<void()> onActivate;
+
+public Q_SLOTS:
+    /// The drawing's click.
+    void activate() {
+        if (onActivate) onActivate();
+    }
 
 protected:
     void hoverEnterEvent(QHoverEvent* event) override;

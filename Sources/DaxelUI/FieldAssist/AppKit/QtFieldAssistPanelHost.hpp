@@ -18,6 +18,8 @@ class QQuickItem;
 namespace daxel::ui {
 
 class FieldAssistPanel;
+class FieldAssistPopoverPanel;
+class FieldAssistPopoverView;
 
 class QtFieldAssistPanelHost final : public FieldAssistPanelHost {
 public:
@@ -37,11 +39,37 @@ public:
     void orderButtonPanelFront() override;
     void orderButtonPanelOut() override;
     void dropButtonPanel() override;
-    void orderPencilPanelOut() override {}
-    void orderPopoverPanelOut() override {}
+
+    void makePencilPanel(std::weak_ptr<FieldAssistOverlay> overlay) override;
+    bool isPencilPanelVisible() override;
+    GlobalRect pencilPanelFrame() override;
+    void setPencilPanelFrame(const GlobalRect& frame) override;
+    void orderPencilPanelFront() override;
+    void orderPencilPanelOut() override;
+
+    void makePopoverPanel(std::shared_ptr<FieldAssistCoordinator> coordinator) override;
+    bool isPopoverPanelVisible() override;
+    void setPopoverContent(const FieldAssistPopoverMode& mode, Date now) override;
+    double popoverFittingHeight() override;
+    GlobalRect popoverPanelFrame() override;
+    void setPopoverPanelFrame(const GlobalRect& frame) override;
+    bool isPopoverKey() override { return popoverKey_; }
+    /// Hands the X input focus straight back to the window that had it.
+    void resignPopoverKey() override;
+    void setPopoverAllowsKey(bool allows) override;
+    void makePopoverKeyAndOrderFront() override;
+    void fadePopoverIn(std::chrono::milliseconds duration) override;
+    void orderPopoverPanelOut() override;
 
     /// The button panel, once made.
     FieldAssistPanel* buttonPanel() const { return panel_.get(); }
+    FieldAssistPanel* pencilPanel() const { return pencilPanel_.get(); }
+    FieldAssistPopoverPanel* popoverPanel() const { return popoverPanel_.get(); }
+    /// The popover's current view and its drawing.
+    FieldAssistPopoverView* popoverView() const { return popoverView_; }
+    QQuickItem* popoverDrawing() const { return popoverDrawing_; }
+    /// How long the last fade-in of the popover lasts.
+    std::chrono::milliseconds lastPopoverFade() const { return lastFade_; }
     FieldAssistButtonHostView* hostView() const { return hostView_; }
     const QString& toolTip() const { return toolTip_; }
 
@@ -51,6 +79,7 @@ public:
 
 private:
     void fitContent();
+    void ensureEngine();
 
     MainActor& mainActor_;
     Scheduler& scheduler_;
@@ -60,6 +89,20 @@ private:
     FieldAssistButtonHostView* hostView_ = nullptr;
     QQuickItem* drawing_ = nullptr;
     QString toolTip_;
+
+    std::unique_ptr<FieldAssistPanel> pencilPanel_;
+    QQuickItem* pencilDrawing_ = nullptr;
+
+    std::unique_ptr<FieldAssistPopoverPanel> popoverPanel_;
+    std::shared_ptr<FieldAssistCoordinator> coordinator_;
+    FieldAssistPopoverView* popoverView_ = nullptr;
+    QQuickItem* popoverDrawing_ = nullptr;
+    bool popoverKey_ = false;
+    /// The X window that held the input focus before the popover took it.
+    uint32_t previousFocus_ = 0;
+    /// The window the window manager called active then.
+    uint32_t previousActive_ = 0;
+    std::chrono::milliseconds lastFade_{0};
 };
 
 }  // namespace daxel::ui

@@ -23,7 +23,11 @@ bool sameElement(const FieldDescriptor& a, const FieldDescriptor& b) {
 }
 
 bool instructionOpen(const FieldAssistState& s) {
-    return s.popover && s.popover->is<FieldAssistPopoverMode::Instruction>();
+    if (s.popover && s.popover->is<FieldAssistPopoverMode::Instruction>()) return true;
+    // A sent instruction waits for the keyboard to go back to the field's application: the
+    // editor's own focus and its hand-back may still be reported meanwhile.
+    return s.pendingIntent && std::holds_alternative<FieldFillVariant::Custom>(s.pendingIntent->variant.value) &&
+           s.phase.is<Phase::Working>();
 }
 
 Effects cancelRunning(FieldAssistState& s) {

@@ -2,6 +2,7 @@
 
 #include "DaxelUI/FieldAssist/Views/CorvanelleMarkView.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistOverlayModel.hpp"
+#include "DaxelUI/FieldAssist/Views/FieldAssistPopoverView.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 
@@ -122,6 +123,8 @@ void FieldAssistViews::registerTypes() {
         qmlRegisterUncreatableType<FieldAssistOverlayModel>("Daxel.FieldAssist", 1, 0, "FieldAssistOverlayModel",
                                                             "made by the overlay");
         qmlRegisterType<CorvanelleLogoItem>("Daxel.FieldAssist", 1, 0, "CorvanelleLogo");
+        qmlRegisterUncreatableType<FieldAssistPopoverView>("Daxel.FieldAssist", 1, 0, "FieldAssistPopoverViewModel",
+                                                           "made by the overlay");
     });
 }
 

@@ -78,6 +78,8 @@ QString symbolGlyph(std::string_view name) {
         {"xmark.circle.fill", "⊗"}, {"list.bullet", "☰"}, {"eye", "⊙"}, {"text.append", "¶"},
         {"trash", "⌫"}, {"eye.slash", "⊘"}, {"tray", "▭"}, {"person.2", "☺"}, {"clock", "◷"},
         {"doc.text.magnifyingglass", "⌕"}, {"arrow.turn.down.right", "↳"},
+        {"arrow.clockwise", "↻"}, {"text.badge.minus", "⊖"}, {"text.badge.plus", "⊕"}, {"text.insert", "⤓"},
+        {"text.cursor", "⌶"}, {"power", "⏻"},
     };
     auto it = glyphs.find(name);
     return it == glyphs.end() ? QString("•") : QString::fromUtf8(it->second);
