@@ -8,6 +8,7 @@
 
 #include "DaxelCore/Support/DaxelPaths.hpp"
 #include "DaxelMCP/MCPDates.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
 #include "DaxelStoreTests/TempFolder.hpp"
 #include "Fixtures/mcp/FixtureDatabase.hpp"
 #include "ServerProcess.hpp"
@@ -137,7 +138,8 @@ TEST_F(ProgramFixture, AMissingDatabaseIsPickedUpOnceItExistsAndAnUnmigratedOneI
     auto r = run({"--db", empty.string()}, call);
     EXPECT_EQ(r.out, R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Could not upgrade the local database: )"
                      R"(The database at )" + empty.string() +
-                         R"( has not been migrated to v3_voice; open it once with the app first.","type":"text"}],)"
+                         R"( has not been migrated to )" + std::string(DaxelStoreModule::schemaVersion) +
+                         R"(; open it once with the app first.","type":"text"}],)"
                          R"("isError":true}})" "\n");
 }
 

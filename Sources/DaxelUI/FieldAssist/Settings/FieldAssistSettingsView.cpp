@@ -96,17 +96,7 @@ void FieldAssistSettingsView::followCoordinator() {
 }
 
 std::vector<RunningAppEntry> FieldAssistSettingsView::runningApps(desktop::Desktop& desktop) {
-    std::vector<RunningAppEntry> out;
-    for (const auto& app : desktop.runningApplications()) {
-        if (app.activationPolicy != desktop::ActivationPolicy::regular || !app.bundleID ||
-            *app.bundleID == DaxelPaths::bundleIdentifier)
-            continue;
-        out.push_back({app.localizedName.value_or(*app.bundleID), *app.bundleID});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const RunningAppEntry& a, const RunningAppEntry& b) {
-        return Text::localizedCaseInsensitiveCompare(a.name, b.name) < 0;
-    });
-    return out;
+    return offeredRunningApps(desktop.runningApplications(), std::string(DaxelPaths::bundleIdentifier));
 }
 
 std::optional<std::string> FieldAssistSettingsView::appName(const std::string& bundleID,

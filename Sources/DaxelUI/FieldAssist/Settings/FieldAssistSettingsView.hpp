@@ -11,6 +11,7 @@
 
 #include "DaxelPlatform/Desktop/Desktop.hpp"
 #include "DaxelUI/FieldAssist/Settings/FieldAssistSettingsModel.hpp"
+#include "DaxelUI/Presentation/RunningApps.hpp"
 
 #include <QObject>
 #include <QString>
@@ -25,13 +26,6 @@
 #include <vector>
 
 namespace daxel::ui {
-
-/// An entry of the "Running Apps" menu.
-struct RunningAppEntry {
-    std::string name;
-    std::string bundleID;
-    bool operator==(const RunningAppEntry&) const = default;
-};
 
 /// One line of the list of what Rader Ivadev reads and never reads.
 struct FieldAssistScopeItem {

@@ -7,6 +7,7 @@
 
 #include "DaxelPlatform/Desktop/Desktop.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
+#include "DaxelUI/Presentation/RunningApps.hpp"
 
 #include <functional>
 #include <memory>
@@ -24,13 +25,6 @@ namespace AccessScopeList {
 const std::vector<std::string>& read();
 const std::vector<std::string>& neverRead();
 }  // namespace AccessScopeList
-
-/// A running application offered for exclusion.
-struct RunningAppEntry {
-    std::string name;
-    std::string bundleID;
-    bool operator==(const RunningAppEntry&) const = default;
-};
 
 class CaptureSettingsPaneModel {
 public:
