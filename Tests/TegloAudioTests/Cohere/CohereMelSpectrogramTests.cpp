@@ -216,7 +216,7 @@ TEST(CohereMelSpectrogram, MatchesADoublePrecisionDftOnRecordedSpeech) {
             worst = std::max(worst, error);
         }
     // The features have unit deviation per bin; single-precision transforms of the quietest bins
-    // (the lowest filters after pre-emphasis) stay within a few parts in 10^5 of it.
+    // (the lowest filters after pre-emphasis) stay within 1e-4 of the double-precision values.
     EXPECT_LT(worst, 1e-4);
 }
 
