@@ -6,6 +6,7 @@
 
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DesktopTestSupport.hpp"
+#include "XConnection.hpp"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -25,60 +26,10 @@
 
 using namespace daxel;
 
-namespace {
-
-class WindowBelow final : public QRasterWindow {
-public:
-    std::vector<QPoint> presses;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0x90)); }
-    void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
-};
-
-struct Connection {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    ~Connection() { xcb_disconnect(c); }
-
-    xcb_atom_t atom(const char* name) {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-    std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 64), nullptr), &std::free);
-        if (!reply || reply->format != 32) return {};
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-        return {data, data + xcb_get_property_value_length(reply.get()) / 4};
-    }
-    bool overrideRedirect(xcb_window_t window) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
-        return reply && reply->override_redirect;
-    }
-    xcb_window_t activeWindow() {
-        const auto value = property(root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-        return value.empty() ? xcb_window_t(XCB_WINDOW_NONE) : value[0];
-    }
-    void click(QPoint at) {
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(at.x()),
-                            static_cast<int16_t>(at.y()), 0);
-        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(c);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip
-    }
-};
-
-}  // namespace
-
 TEST(FieldAssistPanelsUnderOpenbox, TheButtonPanelTakesNoFocusAndOnlyItsHitArea) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    Connection x;
-    WindowBelow below;
+    test::XConnection x;
+    test::WindowBelow below;
     below.setGeometry(100, 100, 240, 160);
     below.show();
     ASSERT_TRUE(test::waitFor([&] { return below.isExposed(); }));
@@ -149,7 +100,7 @@ std::ptrdiff_t stackingIndex(xcb_connection_t* c, xcb_window_t root, xcb_window_
 
 TEST(FieldAssistPanelsUnderOpenbox, TheButtonPanelRisesAgainWhenTheWindowManagerRestacks) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    Connection x;
+    test::XConnection x;
     ui::FieldAssistPanel panel;
     panel.setGeometry(200, 200, 28, 28);
     panel.show();
@@ -169,7 +120,7 @@ TEST(FieldAssistPanelsUnderOpenbox, TheButtonPanelRisesAgainWhenTheWindowManager
     }));
 
     // A window the window manager maps changes its stacking list: the panel comes back on top.
-    WindowBelow later;
+    test::WindowBelow later;
     later.setGeometry(150, 150, 200, 150);
     later.show();
     ASSERT_TRUE(test::waitFor([&] { return later.isExposed(); }));

@@ -12,6 +12,7 @@
 #include "DaxelUITests/Panel/DropBench.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "DesktopTestSupport.hpp"
+#include "XConnection.hpp"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -38,64 +39,6 @@ using namespace daxel::ui;
 using namespace std::chrono_literals;
 
 namespace {
-
-class PanelWindowBelow final : public QRasterWindow {
-public:
-    std::vector<QPoint> presses;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0x90)); }
-    void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
-};
-
-struct PanelConnection {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    ~PanelConnection() { xcb_disconnect(c); }
-
-    xcb_atom_t atom(const char* name) {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-    std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 64), nullptr), &std::free);
-        if (!reply || reply->format != 32) return {};
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-        return {data, data + xcb_get_property_value_length(reply.get()) / 4};
-    }
-    /// The window's rectangle in root coordinates, as the server has it.
-    QRect geometry(xcb_window_t window) {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
-        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr), &std::free);
-        if (!g || !t) return {};
-        return QRect(t->dst_x, t->dst_y, g->width, g->height);
-    }
-    xcb_window_t focus() {
-        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> f(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-        return f ? f->focus : xcb_window_t(XCB_WINDOW_NONE);
-    }
-    void move(QPoint at) {
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(at.x()),
-                            static_cast<int16_t>(at.y()), 0);
-        sync();
-    }
-    void click(QPoint at) {
-        move(at);
-        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-    }
-    void sync() {
-        xcb_flush(c);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip
-    }
-};
 
 /// The panel as the application builds it, on the real main actor and clock.
 struct PanelOnDisplay {
@@ -140,7 +83,7 @@ struct PanelOnDisplay {
 };
 
 void idlePillStandsAtTheTopCentreAndTakesNoFocus() {
-    PanelConnection x;
+    test::XConnection x;
     PanelOnDisplay panel;
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     const QRect idle = panel.idleFrame();
@@ -168,7 +111,7 @@ void idlePillStandsAtTheTopCentreAndTakesNoFocus() {
 }
 
 void hoverGrowsAtOnceAndShrinksAfterLeaving() {
-    PanelConnection x;
+    test::XConnection x;
     PanelOnDisplay panel;
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     const QRect idle = panel.idleFrame();
@@ -208,7 +151,7 @@ bool stacksAbove(xcb_connection_t* c, xcb_window_t root, xcb_window_t upper, xcb
 }
 
 void aClickBesideThePillReachesTheWindowBelow() {
-    PanelConnection x;
+    test::XConnection x;
     PanelOnDisplay panel;
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     // Open, the window reaches 28 points beyond the panel on each side: the margin is not the panel.
@@ -217,7 +160,7 @@ void aClickBesideThePillReachesTheWindowBelow() {
         DaxelGeometry::frame(DaxelGeometry::size(panel.model->presentation(), *panel.controller->layout().metrics),
                              *panel.controller->layout().metrics));
     ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() == opened.width() + 56; }));
-    PanelWindowBelow below;
+    test::WindowBelow below;
     below.setFlags(Qt::Window | Qt::WindowDoesNotAcceptFocus);
     below.setGeometry(opened.left() - 100, 20, 200, 200);
     below.show();
@@ -234,7 +177,7 @@ void aClickBesideThePillReachesTheWindowBelow() {
 }
 
 void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
-    PanelConnection x;
+    test::XConnection x;
     std::shared_ptr<desktop::LinuxDesktop> linuxDesktop;
     if (managed) linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
     // Under openbox another application stands in front with the keyboard; without a window
@@ -315,7 +258,7 @@ std::string readLine(QProcess& process) {
 }
 
 void twoFilesDroppedOnThePillAreKeptAndLearned() {
-    PanelConnection x;
+    test::XConnection x;
     std::unique_ptr<KeptFiles> kept;
     PanelOnDisplay panel({}, [&kept](DaxelViewModel& model, MainActor& main) {
         kept = std::make_unique<KeptFiles>(main);
@@ -378,7 +321,7 @@ void twoFilesDroppedOnThePillAreKeptAndLearned() {
 }  // namespace
 
 TEST(PanelWindowUnderOpenboxOnTwoMonitors, anActivationMovesTheIdlePillToThePointersMonitorAndUnpluggingBringsItBack) {
-    PanelConnection x;
+    test::XConnection x;
     ASSERT_TRUE(test::waitFor([] { return QGuiApplication::screens().size() == 2; }));
     auto linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
     x.move(QPoint(300, 400));

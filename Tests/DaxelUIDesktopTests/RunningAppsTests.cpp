@@ -83,7 +83,7 @@ TEST(RunningAppsUnderOpenbox, fixtureWindowsAreOfferedUnderTheirEntriesNamesAndT
         }
     }
 
-    const auto offered = CaptureSettingsPaneModel::offeredApps(running, std::string(DaxelPaths::bundleIdentifier));
+    const auto offered = offeredRunningApps(running, std::string(DaxelPaths::bundleIdentifier));
     std::vector<RunningAppEntry> fixtures;
     for (const auto& entry : offered)
         if (entry.bundleID.starts_with("org.example.")) fixtures.push_back(entry);

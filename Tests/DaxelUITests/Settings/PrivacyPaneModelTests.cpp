@@ -53,7 +53,7 @@ TEST(CaptureSettingsPane, runningAppsAreRegularOthersNamedAndSortedRegardlessOfC
         test::runningApp(9, "org.example.MailTwo", "mail"),
         test::runningApp(10, "org.example.Beta", ""),
     };
-    const auto offered = CaptureSettingsPaneModel::offeredApps(running, std::string(DaxelPaths::bundleIdentifier));
+    const auto offered = offeredRunningApps(running, std::string(DaxelPaths::bundleIdentifier));
     EXPECT_EQ(offered, (std::vector<RunningAppEntry>{
                            {"alpha", "org.example.alpha"},
                            {"Mail", "org.example.MailOne"},  // equal names keep the desktop's order
@@ -74,7 +74,7 @@ TEST(CaptureSettingsPane, aScriptedDesktopListsItsApplicationsWithTheirActivatio
     const auto running = desk.runningApplications();
     ASSERT_EQ(running.size(), 3u);
     EXPECT_EQ(running[0].activationPolicy, desktop::ActivationPolicy::regular) << "regular unless the fixture says";
-    EXPECT_EQ(CaptureSettingsPaneModel::offeredApps(running, "x"),
+    EXPECT_EQ(offeredRunningApps(running, "x"),
               (std::vector<RunningAppEntry>{{"Writer", "org.example.Writer"}}));
     EXPECT_THROW(desk.addApplication(JSONValue::parse(R"({"pid": 40, "activationPolicy": "dock"})")),
                  std::invalid_argument);

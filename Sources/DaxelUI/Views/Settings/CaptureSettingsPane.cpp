@@ -92,7 +92,7 @@ std::vector<std::string> CaptureSettingsPaneModel::excludedHosts() const {
 
 std::vector<RunningAppEntry> CaptureSettingsPaneModel::runningApps() const {
     if (!desktop_.runningApplications) return {};
-    return offeredApps(desktop_.runningApplications(), std::string(DaxelPaths::bundleIdentifier));
+    return offeredRunningApps(desktop_.runningApplications(), std::string(DaxelPaths::bundleIdentifier));
 }
 
 std::vector<std::string> CaptureSettingsPaneModel::sorted(const std::set<std::string>& entries) {
@@ -103,11 +103,6 @@ std::vector<std::string> CaptureSettingsPaneModel::sorted(const std::set<std::st
     std::vector<std::string> out;
     for (auto& [key, entry] : keyed) out.push_back(std::move(entry));
     return out;
-}
-
-std::vector<RunningAppEntry> CaptureSettingsPaneModel::offeredApps(const std::vector<desktop::RunningApplication>& running,
-                                                                   const std::string& ownID) {
-    return offeredRunningApps(running, ownID);
 }
 
 std::string CaptureSettingsPaneModel::intervalText(double seconds) {

@@ -77,11 +77,6 @@ public:
 
     /// The set in ascending order of the code points of each entry's composed form.
     static std::vector<std::string> sorted(const std::set<std::string>& entries);
-    /// Regular applications with an identifier other than `ownID`, named by their localized
-    /// name (else the identifier), sorted by name regardless of case, equal names in the
-    /// desktop's order.
-    static std::vector<RunningAppEntry> offeredApps(const std::vector<desktop::RunningApplication>& running,
-                                                    const std::string& ownID);
     /// The interval's whole seconds and " s".
     static std::string intervalText(double seconds);
 

@@ -1,0 +1,94 @@
+#pragma once
+// What the window tests ask the X server directly, on a connection of their own: atoms, window
+// properties, a window's place, the keyboard focus and the active window, and pointer moves and
+// clicks through XTest. Also an ordinary window to sit under the window being tested.
+#include <QColor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPoint>
+#include <QRasterWindow>
+#include <QRect>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace daxel::test {
+
+/// A plain window that records where it was pressed.
+class WindowBelow final : public QRasterWindow {
+public:
+    std::vector<QPoint> presses;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0x90)); }
+    void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
+};
+
+struct XConnection {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    XConnection() = default;
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    ~XConnection() { xcb_disconnect(c); }
+
+    xcb_atom_t atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 64), nullptr), &std::free);
+        if (!reply || reply->format != 32) return {};
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return {data, data + xcb_get_property_value_length(reply.get()) / 4};
+    }
+    /// The window's rectangle in root coordinates, as the server has it.
+    QRect geometry(xcb_window_t window) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr), &std::free);
+        if (!g || !t) return {};
+        return QRect(t->dst_x, t->dst_y, g->width, g->height);
+    }
+    bool overrideRedirect(xcb_window_t window) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+        return reply && reply->override_redirect;
+    }
+    xcb_window_t focus() {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> f(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        return f ? f->focus : xcb_window_t(XCB_WINDOW_NONE);
+    }
+    xcb_window_t activeWindow() {
+        const auto value = property(root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        return value.empty() ? xcb_window_t(XCB_WINDOW_NONE) : value[0];
+    }
+    void move(QPoint at) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(at.x()),
+                            static_cast<int16_t>(at.y()), 0);
+        sync();
+    }
+    void click(QPoint at) {
+        move(at);
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    /// Waits until the server has handled everything sent.
+    void sync() {
+        xcb_flush(c);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+};
+
+}  // namespace daxel::test
