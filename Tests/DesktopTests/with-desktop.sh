@@ -113,14 +113,17 @@ fi
 
 # DAXEL_DESKTOP_WINDOW_MANAGER=none leaves the display without one.
 if [ "${DAXEL_DESKTOP_WINDOW_MANAGER:-openbox}" != none ]; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it grabs its keys, so a test that
+  # started then could take Alt+Space first; it runs its startup command once its keys are held.
+  openbox --sm-disable --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  for _ in $(seq 1 600); do
+    [ -e "$work/openbox-ready" ] && break
     kill -0 "${pids[-1]}" 2>/dev/null || fail "openbox ended before managing" "$work/openbox.log"
-    sleep 0.1
+    sleep 0.05
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start" "$work/openbox.log"
+  [ -e "$work/openbox-ready" ] || fail "openbox did not start within 30 s" "$work/openbox.log"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox does not manage the display" "$work/openbox.log"
 fi
 
 # The stand-in system bus.
