@@ -111,6 +111,15 @@ TEST(ChatMarkdownView, everyBlockKindWithACitationLinkAtCountThree) {
     EXPECT_EQ(h4->property("font").value<QFont>().pointSizeF(), DaxelTheme::titleFont().pointSize);
     EXPECT_EQ(h2->property("font").value<QFont>().weight(), QFont::DemiBold);
     EXPECT_EQ(h4->property("font").value<QFont>().weight(), QFont::DemiBold);
+    // Headings stand 2 points lower in their row, which is 2 points taller; a paragraph does not.
+    for (auto* heading : {h2, h4}) {
+        EXPECT_EQ(heading->y(), 2);
+        EXPECT_EQ(heading->parentItem()->implicitHeight(), heading->implicitHeight() + 2);
+    }
+    auto* paragraph = sheet.item("paragraph");
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->y(), 0);
+    EXPECT_EQ(paragraph->parentItem()->implicitHeight(), paragraph->implicitHeight());
     auto* code = sheet.item("codeText");
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->property("text").toString().indexOf("json"), -1) << "the fence's language is not shown";
@@ -166,6 +175,14 @@ TEST(ChatMarkdownView, theCopyButtonShowsOnHoverAndCopiesTheWholeCode) {
     QTest::mouseMove(sheet.view.get(), block->mapToScene(QPointF(40, 10)).toPoint());
     QTest::qWait(30);
     EXPECT_TRUE(button->isVisible());
+    auto* tip = sheet.item("copyCodeToolTip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->isVisible()) << "the tip waits for the pointer on the button itself";
+    QTest::mouseMove(sheet.view.get(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTest::qWait(30);
+    EXPECT_TRUE(tip->isVisible());
+    ASSERT_NE(sheet.item("copyCodeToolTipText"), nullptr);
+    EXPECT_EQ(sheet.item("copyCodeToolTipText")->property("text").toString(), "Copy code");
     EXPECT_TRUE(sheet.save("chat-markdown-code-hover"));
     QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier,
                       button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());

@@ -63,7 +63,7 @@ Item {
             hoverEnabled: true
             onClicked: root.copyRequested(root.code)
         }
-        ToolTipText { visible: copyArea.containsMouse }
+        ToolTipText { objectName: "copyCodeToolTip"; visible: copyArea.containsMouse }
     }
     component ToolTipText: Rectangle {
         anchors.top: parent.bottom
@@ -72,7 +72,7 @@ Item {
         height: tip.implicitHeight + 6
         radius: 4
         color: Qt.rgba(0, 0, 0, 0.85)
-        Text { id: tip; anchors.centerIn: parent; text: "Copy code"; font: DaxelTheme.captionFont; color: DaxelTheme.primaryText }
+        Text { id: tip; objectName: "copyCodeToolTipText"; anchors.centerIn: parent; text: "Copy code"; font: DaxelTheme.captionFont; color: DaxelTheme.primaryText }
     }
     HoverHandler { id: hover }
 }
