@@ -6,9 +6,10 @@
 # the keyring:
 #   1. it activates (dictation on, listening for its key) and stores the fixture window's text in
 #      daxel.sqlite;
-#   2. its panel's pill stands at the top centre of the display, and a file dragged onto it from
+#   2. its panel's pill stands at the top centre of the display, a file dragged onto it from
 #      another program (DAXEL_XDND_SOURCE names the drag source) is kept in ~/corvan-daxel and
-#      learned as a dropped file;
+#      learned as a dropped file, and a click (DAXEL_POINTER_CLICK) opens the panel, whose
+#      picture is kept in the test-output folder;
 #   3. a second start with "corvan-daxel://auth" hands the URL over, exits 0, and the first keeps
 #      running alone;
 #   4. SIGTERM ends it with 0;
@@ -24,7 +25,7 @@
 #   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR [FAKE-ACCOUNT]
 set -euo pipefail
 app="$1" fixture="$2" seed="$3" screenshot="$4" out="$5" account="${6:-}"
-: "${DAXEL_XDND_SOURCE:?names the drag source program}"
+: "${DAXEL_XDND_SOURCE:?names the drag source program}" "${DAXEL_POINTER_CLICK:?names the pointer click program}"
 work="$DAXEL_DESKTOP_WORK"
 mkdir -p "$out"
 
@@ -102,6 +103,18 @@ learned() {
 }
 eventually 300 [ -f "$HOME/corvan-daxel/field-notes.txt" ] || fail "the dropped file was not kept in ~/corvan-daxel"
 eventually 600 learned || fail "the dropped file was not learned"
+# Opened, the panel hangs wider and taller from the same top centre.
+opened() {
+  local size rest
+  read -r size _ <<<"$(pill)"
+  [ -n "$size" ] || return 1
+  rest="${size#*x}"
+  [ "${size%%x*}" -gt 78 ] && [ "${rest%%+*}" -gt 26 ]
+}
+"$DAXEL_POINTER_CLICK" 640 12 || fail "could not click the pill"
+eventually 300 opened || fail "a click did not open the panel: $(pill)"
+sleep 1
+"$screenshot" "$out/PanelOpenedInTheProgram.png" || fail "no screenshot of the opened panel"
 
 "$app" corvan-daxel://auth >"$work/app-second.log" 2>&1 || fail "the second start did not exit 0"
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance ended"
