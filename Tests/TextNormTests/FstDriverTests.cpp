@@ -192,6 +192,7 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
         {"007 1000000 5.5 12,345 3rd", "007 1000000 5.5 12,345 3rd"},
         {"Ready? 3?! 4:", "Ready? three?! four:"},
         {"  spaced \t out\n", "spaced out"},
+        {"x \u00A0", "x"},  // a token of no-break space, trimmed once the tokens are joined
         {"caf\u00E9 2 \u00A0x", "caf\u00E9 two \u00A0x"},
         {"", ""},
         {" \t ", " \t "},
@@ -230,19 +231,35 @@ TEST(FstLanguages, TheSixteenEmbeddedGrammarsLoadUnderTheirNames) {
     }
 }
 
-// Both tests below need a process in which no grammar is loaded yet: each runs in a fresh one.
-TEST(FstLanguagesDeathTest, TheFirstFrenchCallLoadsTheTwoFrenchGrammarsOnce) {
+// The tests below need a process in which no grammar is loaded yet: each check runs in a fresh one.
+TEST(FstLanguagesDeathTest, ALanguagesFirstCallLoadsAllItsGrammarsOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            bool ok = fst::lazy_grammar_loads() == 0 && !fst::fr::CLASSIFY.loaded();
-            ok = ok && taken(textnorm_tn_fst("Il a 3 chats", "fr")) == "Il a 3 chats";
-            ok = ok && fst::lazy_grammar_loads() == 2 && fst::fr::CLASSIFY.loaded() && fst::fr::VERBALIZE.loaded();
-            ok = ok && taken(textnorm_tn_fst("encore", "fr")) == "encore" && fst::lazy_grammar_loads() == 2;
-            std::cerr << (ok ? "loaded once" : "unexpected loads") << std::endl;
-            std::exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "loaded once");
+    struct Case {
+        const char* language;
+        std::vector<fst::LazyGrammar*> grammars;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"fr", {&fst::fr::CLASSIFY, &fst::fr::VERBALIZE}, "Il a 3 chats"},
+        // Post-processing loads too, though the rejecting classify grammar never lets it run.
+        {"hi", {&fst::hi::CLASSIFY, &fst::hi::VERBALIZE, &fst::hi::POST}, "3 billiyan"},
+        {"en", {&fst::en::CLASSIFY, &fst::en::VERBALIZE, &fst::en::POST}, "3 cats"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                bool ok = fst::lazy_grammar_loads() == 0;
+                ok = ok && taken(textnorm_tn_fst(c.text, c.language)).has_value();
+                ok = ok && fst::lazy_grammar_loads() == c.grammars.size();
+                for (fst::LazyGrammar* grammar : c.grammars) ok = ok && grammar->loaded();
+                ok = ok && taken(textnorm_tn_fst("again", c.language)) == "again";
+                ok = ok && fst::lazy_grammar_loads() == c.grammars.size();
+                std::cerr << (ok ? "loaded once" : "unexpected loads") << std::endl;
+                std::exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "loaded once")
+            << c.language;
+    }
 }
 
 TEST(FstLanguagesDeathTest, EightFirstGermanCallsShareOneLoad) {

@@ -100,6 +100,8 @@ TEST(FstEngineDeathTest, ABrokenBundledGrammarEndsTheProcess) {
     EXPECT_DEATH(textnorm::fst::load_gz("not gzip at all"), "bundled grammar is valid gzip: .+");
     EXPECT_DEATH(textnorm::fst::load_gz(fst_fixture_bytes("weighted-const")),
                  "bundled grammar is valid OpenFST binary: .*\"const\"");
+    EXPECT_DEATH(textnorm::fst::load_gz(fst_fixture_bytes("weighted-log")),
+                 "bundled grammar is valid OpenFST binary: .*\"log\"");
 }
 
 }  // namespace

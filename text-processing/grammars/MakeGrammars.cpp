@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <fst/arcsort.h>
 #include <fst/vector-fst.h>
 
 #include <cstdio>
@@ -123,30 +124,36 @@ Fst english_classify() {
         b.arc(trailing, c, kEpsilon, trailing);
     }
 
+    // Each token's opening is written after its first byte is read, so that composition
+    // follows only the openings the text can continue.
+    const auto open = [&b, start](int first, std::string_view opening, StateId to, float weight) {
+        const StateId read = b.state();
+        b.arc(start, first, kEpsilon, read, weight);
+        b.write(read, std::string(opening) + static_cast<char>(first), to);
+    };
+
     // A name: the whole run, unchanged.
-    const StateId nameStart = b.state();
     const StateId name = b.state();
     const StateId nameEnd = b.state();
-    b.write(start, "tokens { name: \"", nameStart, 1.0F);
     for (int c = 1; c < 256; ++c) {
         if (ascii_white_space(c)) continue;
-        b.arc(nameStart, c, c, name);
+        open(c, "tokens { name: \"", name, 1.0F);
         b.arc(name, c, c, name);
     }
     b.write(name, "\" }", nameEnd);
     token_end(b, nameEnd, start, trailing);
 
     // A cardinal, cheaper than reading the same digits as a name.
-    const StateId digitsStart = b.state();
     const StateId cardinalEnd = b.state();
-    b.write(start, "tokens { cardinal { integer: \"", digitsStart, 0.5F);
     const StateId zero = b.state();
-    b.arc(digitsStart, '0', '0', zero);
+    open('0', "tokens { cardinal { integer: \"", zero, 0.5F);
     b.write(zero, "\" } }", cardinalEnd);
-    StateId digits = digitsStart;
-    for (int count = 1; count <= 6; ++count) {
+    StateId digits = b.state();
+    for (int c = '1'; c <= '9'; ++c) open(c, "tokens { cardinal { integer: \"", digits, 0.5F);
+    b.write(digits, "\" } }", cardinalEnd);
+    for (int count = 2; count <= 6; ++count) {
         const StateId next = b.state();
-        for (int c = count == 1 ? '1' : '0'; c <= '9'; ++c) b.arc(digits, c, c, next);
+        for (int c = '0'; c <= '9'; ++c) b.arc(digits, c, c, next);
         b.write(next, "\" } }", cardinalEnd);
         digits = next;
     }
@@ -163,7 +170,9 @@ Fst english_verbalize() {
     Builder b;
     const StateId start = b.state();
     b.start(start);
-    const StateId nameStart = b.read(start, " tokens { name: \"");
+    // Both kinds of token begin " tokens { ": one path reads it.
+    const StateId token = b.read(start, " tokens { ");
+    const StateId nameStart = b.read(token, "name: \"");
     const StateId name = b.state();
     for (int c = 1; c < 256; ++c) {
         b.arc(nameStart, c, c, name);
@@ -171,7 +180,7 @@ Fst english_verbalize() {
     }
     b.final(b.read(name, "\"  } "));
 
-    const StateId number = b.read(start, " tokens {  cardinal { integer: \"");
+    const StateId number = b.read(token, " cardinal { integer: \"");
     const StateId numberEnd = b.state();
     std::vector<std::pair<std::string, std::string>> chunks;      // "1" … "999"
     std::vector<std::pair<std::string, std::string>> lowChunks;   // "000" … "999", spaced
@@ -193,7 +202,10 @@ Fst english_verbalize() {
     return b.take();
 }
 
-std::string serialised(const Fst& fst, const std::string& name) {
+/// The grammar's bytes, its arcs sorted by input label: composition then looks each byte of the
+/// text up instead of trying every arc of a state.
+std::string serialised(Fst fst, const std::string& name) {
+    ::fst::ArcSort(&fst, ::fst::ILabelCompare<::fst::StdArc>());
     std::ostringstream out;
     if (!fst.Write(out, ::fst::FstWriteOptions(name))) {
         std::cerr << "textnorm-make-grammars: cannot serialise " << name << "\n";
@@ -241,7 +253,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const std::vector<std::pair<std::string, Fst>> grammars = [] {
+    std::vector<std::pair<std::string, Fst>> grammars = [] {
         std::vector<std::pair<std::string, Fst>> list;
         for (const char* language : {"de", "en", "es", "fr", "hi", "ja", "zh"}) {
             const std::string code = language;
@@ -255,9 +267,9 @@ int main(int argc, char** argv) {
     std::ostringstream source;
     source << "// Written by textnorm-make-grammars: the sixteen spoken-form grammars, gzipped.\n\n"
               "#include \"fst/Grammar.hpp\"\n\nnamespace textnorm::fst::embedded {\n";
-    for (const auto& [id, fst] : grammars) {
+    for (auto& [id, fst] : grammars) {
         const std::string name = id + ".fst";
-        const std::string bytes = gzipped(serialised(fst, name), name);
+        const std::string bytes = gzipped(serialised(std::move(fst), name), name);
         write_file(dir + "/" + name + ".gz", bytes);
         source << "\nnamespace {\nconstexpr unsigned char " << id << "_bytes[] = {";
         for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -2,7 +2,7 @@
 // The grammar driver: the classify grammar tags the text's tokens, each token goes to the
 // verbalize grammar in every admissible order of its fields, the spoken tokens are joined, an
 // optional post-processing grammar runs, and the spacing around punctuation is repaired to
-// match the input.
+// match the input. (C++17 as well: the grammar benchmarks read it beside OpenFst.)
 
 #include <cstddef>
 #include <string>
@@ -16,7 +16,7 @@ namespace textnorm::fst {
 
 /// The `preserve_order` field: it carries no value, and fixes the order of its list.
 struct OrderMarker {
-    bool operator==(const OrderMarker&) const = default;
+    friend bool operator==(OrderMarker, OrderMarker) { return true; }
 };
 
 struct Field;
@@ -27,7 +27,7 @@ using Val = std::variant<std::string, std::vector<Field>, OrderMarker>;
 struct Field {
     std::string key;  // a run of ASCII letters, digits and "_"; "preserve_order" for the marker
     Val val;
-    bool operator==(const Field&) const = default;
+    friend bool operator==(const Field& a, const Field& b) { return a.key == b.key && a.val == b.val; }
 };
 
 /// Reads the tagged text a classify grammar writes.

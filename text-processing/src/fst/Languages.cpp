@@ -72,14 +72,14 @@ constinit LazyGrammar VERBALIZE{embedded::zh_verbalize};
 std::string normalize(std::string_view text) { return run(CLASSIFY, VERBALIZE, nullptr, text, kJoined); }
 }  // namespace zh
 
-std::span<const EmbeddedGrammar* const> embedded_grammars() {
-    static constexpr const EmbeddedGrammar* kAll[] = {
+const std::vector<const EmbeddedGrammar*>& embedded_grammars() {
+    static const std::vector<const EmbeddedGrammar*> all = {
         &embedded::de_classify,    &embedded::de_verbalize, &embedded::en_classify, &embedded::en_postprocess,
         &embedded::en_verbalize,   &embedded::es_classify,  &embedded::es_verbalize, &embedded::fr_classify,
         &embedded::fr_verbalize,   &embedded::hi_classify,  &embedded::hi_postprocess, &embedded::hi_verbalize,
         &embedded::ja_classify,    &embedded::ja_verbalize, &embedded::zh_classify,  &embedded::zh_verbalize,
     };
-    return kAll;
+    return all;
 }
 
 }  // namespace textnorm::fst

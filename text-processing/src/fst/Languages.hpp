@@ -4,9 +4,9 @@
 // classify grammar does not accept comes back byte for byte. A language's first call loads all
 // of its grammars (classify, verbalize, then post-processing), even when the text is rejected.
 
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fst/Grammar.hpp"
 
@@ -43,6 +43,6 @@ std::string normalize(std::string_view text);
 
 /// The sixteen grammars as the build embedded them, in the order of their file names
 /// ("de_classify.fst" … "zh_verbalize.fst").
-std::span<const EmbeddedGrammar* const> embedded_grammars();
+const std::vector<const EmbeddedGrammar*>& embedded_grammars();
 
 }  // namespace textnorm::fst
