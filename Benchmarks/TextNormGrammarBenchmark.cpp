@@ -3,7 +3,8 @@
 // as `gzip -dc` does, and the `gzip -dc` program itself). English once loaded: sentences per
 // second over the written corpus, with the shares of composition, trimming, epsilon removal and
 // our cheapest path, and our cheapest path beside OpenFst's ShortestPath on the same composed
-// transducers. A five-field token offered to the verbalizer in all 120 orders, beside the same
+// transducers, and the parts of a sentence's cost: one classify run of a whole sentence, and
+// the fixed cost of one run on a one-word text and on one name token. A five-field token offered to the verbalizer in all 120 orders, beside the same
 // token with preserve_order (one order).
 //
 // OpenFst's headers are C++17, so this source is too.
