@@ -191,3 +191,11 @@ target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
 # The chat's views on the offscreen platform, over the chat tests' world.
 daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
 target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The grammar-based spoken form reads OpenFst beside the library; OpenFst's headers are C++17.
+find_package(ZLIB REQUIRED)
+daxel_benchmark(TextNormGrammarBenchmark textnorm)
+set_source_files_properties(TextNormGrammarBenchmark.cpp PROPERTIES COMPILE_OPTIONS "-std=c++17")
+target_link_libraries(TextNormGrammarBenchmark PRIVATE ${TEXTNORM_OPENFST_LIBRARY} ZLIB::ZLIB)
+target_compile_definitions(TextNormGrammarBenchmark PRIVATE
+  DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm"
+  TEXTNORM_GRAMMAR_DIR="${PROJECT_BINARY_DIR}/text-processing/grammars")
