@@ -17,11 +17,10 @@
 #include <mutex>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "BenchmarkSupport.hpp"
-#include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "Support/LexiconTokens.hpp"
 #include "Support/TorchScriptG2P.hpp"
 #include "TegloAudio/TTS/G2P/G2PModel.hpp"
 #include "TegloAudio/TTS/SSML/SSMLProcessor.hpp"
@@ -46,17 +45,6 @@ struct FrontEnd {
     LexiconAssetCache::Lexicons tables;
 };
 
-std::set<std::string> lexiconTokens(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const auto top = daxel::JSONValue::parse(bytes.str());
-    std::set<std::string> tokens;
-    for (const char* member : {"lower", "caseSensitive"})
-        for (const auto& [word, list] : LexiconFile::decodeTable(top, member, true)) tokens.insert(list.begin(), list.end());
-    return tokens;
-}
-
 const FrontEnd& frontEnd() {
     static FrontEnd* value = nullptr;
     static std::once_flag once;
@@ -64,7 +52,7 @@ const FrontEnd& frontEnd() {
         auto* f = new FrontEnd;
         const std::filesystem::path fixtures = SYNTHESIS_FIXTURES;
         LexiconAssetCache cache;
-        cache.ensureLoaded(fixtures, lexiconTokens(fixtures / "us_lexicon_cache.json"));
+        cache.ensureLoaded(fixtures, testing::lexiconTokens(fixtures / "us_lexicon_cache.json"));
         f->tables = cache.lexicons();
         f->phonemizer.emplace(f->tables.word, f->tables.caseSensitive, std::unordered_map<std::string, std::string>{},
                               std::set<std::string, std::less<>>{",", ".", "!", "?", ";", ":"});

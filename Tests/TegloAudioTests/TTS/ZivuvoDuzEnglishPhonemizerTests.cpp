@@ -3,11 +3,10 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "DaxelCore/Support/JSONValue.hpp"
+#include "Support/LexiconTokens.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/TTS/Shared/EnglishTextNormalizer.hpp"
 #include "TegloAudio/TTS/Shared/LexiconAssetCache.hpp"
@@ -23,18 +22,6 @@ using Phonemizer = ZivuvoDuzEnglishPhonemizer;
 using Tokens = std::vector<std::string>;
 
 std::filesystem::path fixtures() { return std::filesystem::path(DAXEL_FIXTURES_DIR) / "tts"; }
-
-/// Every token of the fixture lexicon, so that nothing is filtered out.
-std::set<std::string> fixtureTokens() {
-    std::ifstream in(fixtures() / "us_lexicon_cache.json");
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const auto top = daxel::JSONValue::parse(bytes.str());
-    std::set<std::string> tokens;
-    for (const char* member : {"lower", "caseSensitive"})
-        for (const auto& [word, list] : LexiconFile::decodeTable(top, member, true)) tokens.insert(list.begin(), list.end());
-    return tokens;
-}
 
 /// A fallback answering from a table and recording every key it is asked.
 struct ScriptedFallback {
@@ -54,7 +41,7 @@ class EnglishPhonemizerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         LexiconAssetCache cache;
-        cache.ensureLoaded(fixtures(), fixtureTokens());
+        cache.ensureLoaded(fixtures(), testing::lexiconTokens(fixtures() / "us_lexicon_cache.json"));
         tables = new LexiconAssetCache::Lexicons(cache.lexicons());
     }
     static void TearDownTestSuite() { delete tables; }
