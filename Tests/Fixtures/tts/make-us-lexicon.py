@@ -25,9 +25,14 @@ def main():
     lower = {word.lower(): pronounce(word) for word in words}
     case_sensitive = {letter: pronounce(letter) for letter in "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}
     case_sensitive["Polish"] = pronounce("Polish")
+    # One entry a line, so that a change to the word list reads as a change of lines.
+    def table(entries):
+        lines = [json.dumps(word, ensure_ascii=False) + ": " + json.dumps(tokens, ensure_ascii=False)
+                 for word, tokens in sorted(entries.items())]
+        return "{\n" + ",\n".join(lines) + "\n}"
+
     with open(os.path.join(HERE, "us_lexicon_cache.json"), "w", encoding="utf-8") as f:
-        json.dump({"lower": lower, "caseSensitive": case_sensitive}, f, ensure_ascii=False, sort_keys=True, indent=0)
-        f.write("\n")
+        f.write('{"caseSensitive": ' + table(case_sensitive) + ',\n"lower": ' + table(lower) + "}\n")
 
 
 if __name__ == "__main__":
