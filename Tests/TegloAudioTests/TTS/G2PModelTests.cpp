@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DaxelCore/Support/CodingError.hpp"
@@ -264,6 +265,26 @@ TEST_F(G2PModelTest, MissingAssetsFailUnlessCIIsSetAndTheVocabularyStays) {
     writeModels(refusing, SyntheticG2P::tableDecoder());
     G2PModel fresh;
     EXPECT_EQ(failure([&] { fresh.phonemize("cat"); }), "damaged encoder");
+}
+
+TEST_F(G2PModelTest, CallsFromManyThreadsRunOneAtATimeAndEachGetsItsOwnWord) {
+    writeAll();
+    G2PModel model;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> words = {
+        {"cat", {"k", "æ", "t"}}, {"dog", {"d", "ɔ", "ɡ"}}, {"god", {"ɡ", "ɔ", "d"}}, {"tad", {"t", "æ", "d"}}};
+    std::atomic<int> wrong = 0;
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 12; ++i) {
+                    const auto& [word, tokens] = words[static_cast<std::size_t>((t + i) % 4)];
+                    if (model.phonemize(word) != tokens) ++wrong;
+                }
+            });
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(logs.log->messagesContaining("Loaded G2P CoreML models").size(), 1u) << "the first caller loads for all";
 }
 
 TEST(G2PModelSharedTest, IsOneInstance) { EXPECT_EQ(&G2PModel::shared(), &G2PModel::shared()); }
