@@ -199,3 +199,9 @@ target_link_libraries(TextNormGrammarBenchmark PRIVATE ${TEXTNORM_OPENFST_LIBRAR
 target_compile_definitions(TextNormGrammarBenchmark PRIVATE
   DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm"
   TEXTNORM_GRAMMAR_DIR="${PROJECT_BINARY_DIR}/text-processing/grammars")
+# The English synthesis front end over 1 MB beside a word-lookup floor and espeak-ng, the phoneme
+# chunker, and one word through the synthetic grapheme-to-phoneme pair on libtorch.
+daxel_benchmark(SynthesisFrontEndBenchmark TegloAudio TegloTorchScript)
+target_sources(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
