@@ -191,3 +191,5 @@ target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
 # The chat's views on the offscreen platform, over the chat tests' world.
 daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
 target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The offline diarizer's clustering on one hour of embeddings, with the PLDA network on TorchScript.
+daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)

@@ -1,9 +1,12 @@
 #include "FastClusterWrapper/FastClusterWrapper.hpp"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -63,14 +66,100 @@ void squaredDistancesPlain(const double* x, const double* const* others, size_t 
     squaredDistancesWith<LibraryFma>(x, others, n, dimension, out);
 }
 
+void throwOnNaN(const double* values, size_t n) {
+    for (size_t j = 0; j < n; ++j)
+        if (std::isnan(values[j])) throw nan_error();
+}
+
+// The same with vector lanes: eight vectors at a time, their coordinates gathered into the lanes
+// of two vectors, each lane summing in index order as above.
+__attribute__((target("avx2,fma"))) void squaredDistancesVector(const double* x, const double* const* others, size_t n,
+                                                                size_t dimension, double* out) {
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const double* const* o = others + j;
+        __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+        for (size_t k = 0; k < dimension; ++k) {
+            const __m256d v = _mm256_set1_pd(x[k]);
+            const __m256d a = _mm256_set_pd(o[3][k], o[2][k], o[1][k], o[0][k]);
+            const __m256d b = _mm256_set_pd(o[7][k], o[6][k], o[5][k], o[4][k]);
+            const __m256d da = _mm256_sub_pd(v, a), db = _mm256_sub_pd(v, b);
+            s0 = _mm256_fmadd_pd(da, da, s0);
+            s1 = _mm256_fmadd_pd(db, db, s1);
+        }
+        _mm256_storeu_pd(out + j, s0);
+        _mm256_storeu_pd(out + j + 4, s1);
+    }
+    squaredDistancesFma(x, others + j, n - j, dimension, out + j);
+}
+
 void squaredDistances(const double* x, const double* const* others, size_t n, size_t dimension, double* out) {
     static const bool hasFma = __builtin_cpu_supports("fma");
-    if (hasFma)
+    static const bool hasVectors = hasFma && __builtin_cpu_supports("avx2");
+    if (hasVectors)
+        squaredDistancesVector(x, others, n, dimension, out);
+    else if (hasFma)
         squaredDistancesFma(x, others, n, dimension, out);
     else
         squaredDistancesPlain(x, others, n, dimension, out);
-    for (size_t j = 0; j < n; ++j)
-        if (std::isnan(out[j])) throw nan_error();
+    throwOnNaN(out, n);
+}
+
+// The input rows in panels of four, coordinate by coordinate (panel b holds rows 4b...4b+3,
+// four values per coordinate), so one vector instruction advances the sums of four rows; each
+// lane still adds its coordinates in index order with a fused multiply-add, so the sums are the
+// same as one row at a time. Used for the first scan, where every node meets every input row
+// below it.
+struct RowPanels {
+    static bool available() {
+        static const bool vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        return vectors;
+    }
+    RowPanels(const double* rows, size_t count, size_t dimension) : dimension(dimension), values((count / 4) * dimension * 4) {
+        for (size_t b = 0; b < count / 4; ++b)
+            for (size_t k = 0; k < dimension; ++k)
+                for (size_t lane = 0; lane < 4; ++lane) values[(b * dimension + k) * 4 + lane] = rows[(4 * b + lane) * dimension + k];
+    }
+    size_t dimension;
+    std::vector<double> values;
+};
+
+// Squared distances of `x` to the rows of the first `blocks` panels, four panels at a time.
+__attribute__((target("avx2,fma"))) void panelDistances(const double* x, const RowPanels& panels, size_t blocks, double* out) {
+    const size_t D = panels.dimension;
+    const double* base = panels.values.data();
+    size_t b = 0;
+    for (; b + 4 <= blocks; b += 4) {
+        const double* p0 = base + b * D * 4;
+        const double* p1 = p0 + D * 4;
+        const double* p2 = p1 + D * 4;
+        const double* p3 = p2 + D * 4;
+        __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd(), s2 = _mm256_setzero_pd(), s3 = _mm256_setzero_pd();
+        for (size_t k = 0; k < D; ++k) {
+            const __m256d v = _mm256_set1_pd(x[k]);
+            const __m256d d0 = _mm256_sub_pd(v, _mm256_loadu_pd(p0 + 4 * k));
+            const __m256d d1 = _mm256_sub_pd(v, _mm256_loadu_pd(p1 + 4 * k));
+            const __m256d d2 = _mm256_sub_pd(v, _mm256_loadu_pd(p2 + 4 * k));
+            const __m256d d3 = _mm256_sub_pd(v, _mm256_loadu_pd(p3 + 4 * k));
+            s0 = _mm256_fmadd_pd(d0, d0, s0);
+            s1 = _mm256_fmadd_pd(d1, d1, s1);
+            s2 = _mm256_fmadd_pd(d2, d2, s2);
+            s3 = _mm256_fmadd_pd(d3, d3, s3);
+        }
+        _mm256_storeu_pd(out + 4 * b, s0);
+        _mm256_storeu_pd(out + 4 * b + 4, s1);
+        _mm256_storeu_pd(out + 4 * b + 8, s2);
+        _mm256_storeu_pd(out + 4 * b + 12, s3);
+    }
+    for (; b < blocks; ++b) {
+        const double* p = base + b * D * 4;
+        __m256d s = _mm256_setzero_pd();
+        for (size_t k = 0; k < D; ++k) {
+            const __m256d d = _mm256_sub_pd(_mm256_set1_pd(x[k]), _mm256_loadu_pd(p + 4 * k));
+            s = _mm256_fmadd_pd(d, d, s);
+        }
+        _mm256_storeu_pd(out + 4 * b, s);
+    }
 }
 
 // The heap of nodes keyed by their nearest-neighbour bound; ties are decided exactly by the
@@ -202,9 +291,19 @@ void centroidLinkage(const double* features, size_t n, size_t dimension, double*
         return listed;
     };
 
+    std::optional<RowPanels> panels;
+    if (RowPanels::available()) panels.emplace(features, n, dimension);
     for (size_t i = 1; i < n; ++i) {
-        for (size_t j = 0; j < i; ++j) others[j] = data.vector(j);
-        squaredDistances(data.vector(i), others.data(), i, dimension, distances.data());
+        size_t first = 0;
+        if (panels) {
+            // Whole panels below row i go four rows a lane; the rest one row at a time.
+            const size_t blocks = i / 4;
+            panelDistances(data.vector(i), *panels, blocks, distances.data());
+            throwOnNaN(distances.data(), 4 * blocks);
+            first = 4 * blocks;
+        }
+        for (size_t j = first; j < i; ++j) others[j - first] = data.vector(j);
+        squaredDistances(data.vector(i), others.data(), i - first, dimension, distances.data() + first);
         for (size_t j = 0; j < i; ++j)
             if (distances[j] < key[i]) {
                 key[i] = distances[j];
