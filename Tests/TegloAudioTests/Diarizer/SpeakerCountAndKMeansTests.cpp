@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../Support/LogCapture.hpp"
+#include "ClusteringFixtures.hpp"
 #include "TegloAudio/Diarizer/HungarianAssignment.hpp"
 #include "TegloAudio/Diarizer/Offline/Utils/ConstrainedClusterAssignment.hpp"
 #include "TegloAudio/Diarizer/Offline/Utils/KMeansClustering.hpp"
@@ -129,6 +130,18 @@ TEST(KMeansClustering, SeparatedGroupsAreFound) {
     std::set<std::pair<int, int64_t>> pairs;
     for (size_t i = 0; i < rows.size(); ++i) pairs.insert({truth[i], result.clusters[i]});
     EXPECT_EQ(pairs.size(), 3u);
+}
+
+TEST(KMeansClustering, IrisSetosaIsOneClusterOfItsOwn) {
+    // On the unit-length Iris rows, three clusters with ten restarts put the 50 setosa flowers
+    // (class 0) together and nothing else with them.
+    const auto iris = testing::readDataSet("iris");
+    const auto result = KMeansClustering::clusterWithCentroidsNInit(iris.rows, 3, 100, 10, 0);
+    ASSERT_EQ(result.clusters.size(), 150u);
+    ASSERT_EQ(result.centroids.size(), 3u);
+    const int64_t setosa = result.clusters[0];
+    for (size_t i = 0; i < 150; ++i) EXPECT_EQ(result.clusters[i] == setosa, iris.classes[i] == 0) << "row " << i;
+    EXPECT_EQ(result, KMeansClustering::clusterWithCentroidsNInit(iris.rows, 3, 100, 10, 0));
 }
 
 TEST(HungarianAssignment, MaxScoreAssignmentOnRectangularScores) {

@@ -95,7 +95,7 @@ VBxClustering::Run VBxClustering::runVBx(const std::vector<double>& features, in
 
     const double ratio = Fa / Fb;
     std::vector<double> elbos(static_cast<size_t>(std::max<int64_t>(1, maxIterations)), 0.0);
-    std::vector<double> ones(T, 1.0), Nk(S), invL(S * D), alpha(S * D), q(S), logp(T * S), lpi(S);
+    std::vector<double> ones(T, 1.0), Nk(S), invL(S * D), alpha(S * D), spread(S * D), q(S), logp(T * S), lpi(S);
     size_t iterations = 0;
     double previous = 0;
     for (int64_t it = 0; it < maxIterations; ++it) {
@@ -108,15 +108,12 @@ VBxClustering::Run VBxClustering::runVBx(const std::vector<double>& features, in
         // Gamma-weighted sums of the rho rows, S × D.
         cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, s32, d32, t32, 1.0, gamma.data(), s32, rho.data(), d32, 0.0,
                     alpha.data(), d32);
-        for (size_t i = 0; i < S * D; ++i) alpha[i] = (alpha[i] * invL[i]) * ratio;
-        for (size_t s = 0; s < S; ++s) {
-            double sum = 0;
-            for (size_t k = 0; k < D; ++k) {
-                const double a = alpha[s * D + k];
-                sum += (a * a + invL[s * D + k]) * phiFloor[k];
-            }
-            q[s] = sum;
+        for (size_t i = 0; i < S * D; ++i) {
+            alpha[i] = (alpha[i] * invL[i]) * ratio;
+            spread[i] = alpha[i] * alpha[i] + invL[i];
         }
+        // q = (alpha² + invL) · phi′, one value per speaker.
+        cblas_dgemv(CblasRowMajor, CblasNoTrans, s32, d32, 1.0, spread.data(), d32, phiFloor.data(), 1, 0.0, q.data(), 1);
         // Frame-by-speaker scores, T × S.
         cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t32, s32, d32, 1.0, rho.data(), d32, alpha.data(), d32, 0.0,
                     logp.data(), s32);
