@@ -205,3 +205,5 @@ daxel_benchmark(SynthesisFrontEndBenchmark TegloAudio TegloTorchScript)
 target_sources(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
+# The offline diarizer's clustering on one hour of embeddings, with the PLDA network on TorchScript.
+daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)
