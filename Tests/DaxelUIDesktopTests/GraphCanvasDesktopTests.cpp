@@ -68,7 +68,13 @@ struct ScreenReaderReport {
 
 ScreenReaderReport readAndExpand(int pid) {
     ScreenReaderReport report;
+    // The reader's bus connection is served on a context of this thread alone: left on the
+    // default context, Qt's main loop would dispatch it too and take the answers a call here
+    // waits for, each such call then lasting its full timeout.
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
     atspi_init();
+    atspi_set_main_context(context);
     AtspiAccessible* desktop = atspi_get_desktop(0);
     // The program embeds itself in the registry's desktop a moment after its bridge is on; the
     // reader looks again until it is there (for ten seconds at most).
@@ -108,6 +114,8 @@ ScreenReaderReport readAndExpand(int pid) {
     if (application) g_object_unref(application);
     g_object_unref(desktop);
     atspi_exit();
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
     return report;
 }
 
