@@ -9,7 +9,10 @@
 #include "../Support/TestAudio.hpp"
 #include "ScriptedStreamingModels.hpp"
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
+#include "TegloAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronAsrManager.hpp"
+#include "TegloAudio/ASR/Parakeet/Streaming/StreamingAsrManagerFactory.hpp"
 #include "TegloAudio/ASR/Parakeet/Unified/StreamingUnifiedAsrManager.hpp"
+#include "TegloAudio/ASR/Parakeet/Unified/UnifiedAsrManager.hpp"
 #include "TegloAudio/ModelNames.hpp"
 
 namespace teglo {
@@ -33,6 +36,7 @@ public:
     struct Options {
         std::set<std::string> dropped;  // outputs left out of every model
         bool withEncoder = true;
+        std::string encoderFile;  // empty: the streaming encoder of the configuration
     };
     struct EncoderCall {
         int64_t melFrames = 0;
@@ -48,20 +52,23 @@ public:
     UnifiedModels(const fs::path& folder, const UnifiedConfig& config, Options options) : options_(std::move(options)) {
         const std::vector<int64_t> state{2, 1, 640};
         if (options_.withEncoder)
-            models_.write(folder, ModelNames::ParakeetUnified::streamingEncoderFile(UnifiedEncoderPrecision::int8, config.contextSuffix()),
+            models_.write(folder,
+                          options_.encoderFile.empty()
+                              ? ModelNames::ParakeetUnified::streamingEncoderFile(UnifiedEncoderPrecision::int8, config.contextSuffix())
+                              : options_.encoderFile,
                           drop({{feature("mel", DT::float32, {1, 128, -1}), feature("mel_length", DT::int32, {1})},
                                 {feature("encoder", DT::float32, {1, 2, -1}), feature("encoder_length", DT::int32, {1})}}),
-                          [this](const MLArrayMap& in) { return prune(encode(in)); });
+                          [this](const MLArrayMap& in) { return prune(encode(in)); }, recordLoad("encoder"));
         models_.write(folder, ModelNames::ParakeetUnified::decoderFile,
                       drop({{feature("targets", DT::int32, {1, 1}), feature("target_length", DT::int32, {1}), feature("h_in", DT::float32, state),
                              feature("c_in", DT::float32, state)},
                             {feature("decoder", DT::float32, {1, 640, 1}), feature("h_out", DT::float32, state),
                              feature("c_out", DT::float32, state)}}),
-                      [this](const MLArrayMap& in) { return prune(predict(in)); });
+                      [this](const MLArrayMap& in) { return prune(predict(in)); }, recordLoad("decoder"));
         models_.write(folder, ModelNames::ParakeetUnified::jointDecisionFile,
                       drop({{feature("encoder_step", DT::float32, {1, 2, 1}), feature("decoder_step", DT::float32, {1, 640, 1})},
                             {feature("token_id", DT::int32, {1, 1, 1}), feature("token_prob", DT::float32, {1, 1, 1})}}),
-                      [this](const MLArrayMap& in) { return prune(decide(in)); });
+                      [this](const MLArrayMap& in) { return prune(decide(in)); }, recordLoad("joint"));
         std::string vocab = "{";
         for (int id = 0; id < 1024; ++id)
             if (id != 500) vocab += (id ? ", \"" : "\"") + std::to_string(id) + "\": \"\u2581t" + std::to_string(id) + "\"";
@@ -85,8 +92,19 @@ public:
         std::lock_guard lock(mutex_);
         return jointCalls_;
     }
+    /// The compute units each model was last loaded with.
+    std::map<std::string, MLComputeUnits> loadUnits() {
+        std::lock_guard lock(mutex_);
+        return loadUnits_;
+    }
 
 private:
+    std::function<void(const fs::path&, const MLModelConfiguration&)> recordLoad(std::string model) {
+        return [this, model](const fs::path&, const MLModelConfiguration& configuration) {
+            std::lock_guard lock(mutex_);
+            loadUnits_[model] = configuration.computeUnits;
+        };
+    }
     MLModelDescription drop(MLModelDescription d) const {
         return testing::withoutOutputs(std::move(d), {options_.dropped.begin(), options_.dropped.end()});
     }
@@ -140,6 +158,7 @@ private:
     std::vector<EncoderCall> encoderCalls_;
     std::vector<DecoderCall> decoderCalls_;
     int jointCalls_ = 0;
+    std::map<std::string, MLComputeUnits> loadUnits_;
 };
 
 std::vector<float> unifiedTone(size_t count, size_t offset = 0) {
@@ -382,11 +401,11 @@ TEST_F(UnifiedDecoderTest, MissingOutputsAndBadRangesFailAndLeaveTheHypothesisAs
     };
     for (const Case& c : {Case{{"decoder"}, "Unified decoder failed"}, Case{{"h_out"}, "Unified decoder failed"},
                           Case{{"c_out"}, "Unified decoder failed"}, Case{{"token_id"}, "Unified joint decision missing token_id"}}) {
-        auto decoder = make({c.dropped});
+        auto decoder = make({c.dropped, true, ""});
         expectUnifiedError([&] { decoder.decode(*encoded({3}), {0, 1}, 0); }, ASRError::Kind::processingFailed, c.message);
         EXPECT_EQ(decoder.lastToken(), 1024);
     }
-    auto without = make({{"token_prob"}});
+    auto without = make({{"token_prob"}, true, ""});
     const auto emissions = without.decode(*encoded({3, 4}), {0, 2}, 0);
     ASSERT_EQ(emissions.size(), 2u);
     EXPECT_EQ(emissions[0].prob, 0.0f);
@@ -562,7 +581,7 @@ TEST_F(UnifiedStreamingTest, UnloadedOrFailingModelsStopTheOperationWithTheirErr
     EXPECT_EQ(bare.getPartialTranscript(), "");
 
     for (const char* output : {"encoder", "encoder_length"}) {
-        auto recogniser = loaded(preset1120, {{output}});
+        auto recogniser = loaded(preset1120, {{output}, true, ""});
         recogniser->appendAudio(testing::monoBuffer(unifiedTone(17920)));
         expectUnifiedError([&] { recogniser->processBufferedAudio(); }, ASRError::Kind::processingFailed,
                        "Unified encoder failed to produce output");
@@ -620,6 +639,202 @@ TEST(UnifiedVocabularySegments, TheCutFallsBeforeTheLastWordStart) {
     EXPECT_EQ(local[0], (TokenTiming{"c", 3, 0.0, 0.08000000000000007, 0.7f}));
     const auto clamped = StreamingUnifiedAsrManager::segmentLocalTimings({{" a", 1, 2.0, 1.5, 0.5f}}, 2.0);
     EXPECT_EQ(clamped[0].endTime, 0.0);
+}
+
+TEST_F(UnifiedStreamingTest, TheInt8EncoderStaysOffTheGpuAndTheDecoderAndJointRunOnTheCpu) {
+    struct Case {
+        UnifiedEncoderPrecision precision;
+        MLComputeUnits requested, encoder;
+    };
+    for (const Case& c : {Case{UnifiedEncoderPrecision::int8, MLComputeUnits::all, MLComputeUnits::cpuAndNeuralEngine},
+                          Case{UnifiedEncoderPrecision::int8, MLComputeUnits::cpuAndGPU, MLComputeUnits::cpuAndGPU},
+                          Case{UnifiedEncoderPrecision::fp16, MLComputeUnits::all, MLComputeUnits::all}}) {
+        UnifiedModels::Options options;
+        options.encoderFile = ModelNames::ParakeetUnified::streamingEncoderFile(c.precision, preset640.contextSuffix());
+        models = std::make_unique<UnifiedModels>(folder.path(), preset640, options);
+        MLModelConfiguration requested;
+        requested.computeUnits = c.requested;
+        StreamingUnifiedAsrManager recogniser(requested, preset640, c.precision);
+        recogniser.loadModels(folder.path());
+        const auto units = models->loadUnits();
+        EXPECT_EQ(units.at("encoder"), c.encoder) << int(c.precision) << " " << int(c.requested);
+        EXPECT_EQ(units.at("decoder"), MLComputeUnits::cpuOnly);
+        EXPECT_EQ(units.at("joint"), MLComputeUnits::cpuOnly);
+    }
+}
+
+// MARK: - Offline recogniser
+
+TEST(UnifiedBatchLayout, WindowsOfJustUnderFifteenSecondsOverlapByTwo) {
+    const UnifiedBatchLayout layout{UnifiedConfig(70, 13, 13)};
+    EXPECT_EQ(layout.windowSamples(), 239360);
+    EXPECT_EQ(layout.overlapSamples(), 32000);
+    EXPECT_EQ(layout.strideSamples(), 207360);
+    struct Case {
+        int64_t total;
+        std::vector<int64_t> starts;
+    };
+    for (const Case& c : {Case{0, {}}, Case{1, {0}}, Case{239360, {0}}, Case{239361, {0, 207360}}, Case{240000, {0, 207360}},
+                          Case{446720, {0, 207360}}, Case{446721, {0, 207360, 414720}}, Case{480000, {0, 207360, 414720}},
+                          Case{654080, {0, 207360, 414720}}, Case{654081, {0, 207360, 414720, 622080}}})
+        EXPECT_EQ(layout.chunkStarts(c.total), c.starts) << c.total;
+    EXPECT_THROW(UnifiedBatchLayout(UnifiedConfig(70, 13, 13, 16000, 0)), std::invalid_argument);
+}
+
+TEST(UnifiedOfflineTimings, TimingsSkipUnknownIdsEndAtTheNextStartAndAtTheClipsEnd) {
+    const std::unordered_map<int64_t, std::string> vocabulary{{1, "\u2581a"}, {2, "b"}, {3, "\u2581c"}};
+    struct Case {
+        std::vector<WindowToken> tokens;
+        std::optional<double> clip;
+        std::vector<TokenTiming> expected;
+    };
+    const std::vector<Case> cases{
+        {{{1, 0, 0.5f, 0}, {9, 1, 0.5f, 0}, {2, 2, 0.6f, 0}}, std::nullopt, {{" a", 1, 0, 0.08, 0.5f}, {"b", 2, 0.16, 0.24, 0.6f}}},
+        // Same frame: the first ends where it starts; the clip's end caps the last.
+        {{{1, 5, 0.5f, 0}, {3, 5, 0.7f, 0}}, 0.43, {{" a", 1, 0.4, 0.4, 0.5f}, {" c", 3, 0.4, 0.43, 0.7f}}},
+        // A last token starting after the clip's end keeps its start as end.
+        {{{3, 10, 0.7f, 0}}, 0.5, {{" c", 3, 0.8, 0.8, 0.7f}}},
+        {{}, 1.0, {}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto timings = UnifiedAsrManager::tokenTimings(cases[i].tokens, 0.08, vocabulary, cases[i].clip);
+        ASSERT_EQ(timings.size(), cases[i].expected.size()) << i;
+        for (size_t k = 0; k < timings.size(); ++k) {
+            EXPECT_EQ(timings[k].token, cases[i].expected[k].token) << i;
+            EXPECT_EQ(timings[k].tokenId, cases[i].expected[k].tokenId) << i;
+            EXPECT_NEAR(timings[k].startTime, cases[i].expected[k].startTime, 1e-12) << i;
+            EXPECT_NEAR(timings[k].endTime, cases[i].expected[k].endTime, 1e-12) << i << " " << k;
+            EXPECT_EQ(timings[k].confidence, cases[i].expected[k].confidence) << i;
+        }
+    }
+}
+
+class UnifiedOfflineTest : public UnifiedStreamingTest {
+protected:
+    std::unique_ptr<UnifiedAsrManager> offline(UnifiedModels::Options options = {}) {
+        if (options.encoderFile.empty()) options.encoderFile = ModelNames::ParakeetUnified::offlineEncoderInt8File;
+        models = std::make_unique<UnifiedModels>(folder.path(), UnifiedConfig(), options);
+        auto recogniser = std::make_unique<UnifiedAsrManager>(MLModelConfiguration{}, UnifiedConfig());
+        recogniser->loadModels(folder.path());
+        recogniser->setPartialTranscriptCallback([this](const std::string& text) { partials.push_back(text); });
+        return recogniser;
+    }
+};
+
+TEST_F(UnifiedOfflineTest, WindowsArePaddedToFifteenSecondsAndTheirSeamsMergedSoEachWordAppearsOnce) {
+    auto recogniser = offline();
+    EXPECT_EQ(capture.log->messagesContaining("Parakeet Unified offline models loaded (15 s window, 2 s overlap).").size(), 1u);
+    // Window 0 holds words at frames 10, 100 and 170; window 1 (from frame 162) sees frame 170
+    // again at its local frame 8 and a new word at 192.
+    models->setFrames([](int call, int64_t frames) {
+        std::vector<int> tokens(static_cast<size_t>(frames), 0);
+        if (call % 2 == 0) tokens[10] = 11, tokens[100] = 101, tokens[170] = 171;
+        if (call % 2 == 1) tokens[8] = 171, tokens[30] = 193;
+        return tokens;
+    });
+    const auto result = recogniser->transcribeWithTimings(unifiedTone(239361 + 20000));
+    const auto calls = models->encoderCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].melFrames, 1501);
+    EXPECT_EQ(calls[0].melLength, 1496);
+    EXPECT_EQ(calls[1].melLength, (32001 + 20000) / 160);
+    for (int64_t m = 0; m < 128; m += 11)
+        for (int64_t t = calls[1].melLength; t < 1501; t += 17) ASSERT_EQ(calls[1].mel[size_t(m * 1501 + t)], 0.0f);
+    EXPECT_EQ(result.text, "t11 t101 t171 t193");
+    EXPECT_EQ(framesOf(result.tokenTimings), (std::vector<int64_t>{10, 100, 170, 192}));
+    EXPECT_EQ(recogniser->transcribe(unifiedTone(239361 + 20000)), "t11 t101 t171 t193");
+}
+
+TEST_F(UnifiedOfflineTest, FinishTranscribesTheBufferedAudioOnceAndProcessingGivesNothingBefore) {
+    UnifiedAsrManager bare;
+    EXPECT_EQ(bare.displayName(), "Parakeet Unified 0.6B (offline 15s batch)");
+    EXPECT_EQ(bare.mlConfiguration().computeUnits, MLComputeUnits::cpuAndNeuralEngine);
+    expectUnifiedError([&] { bare.finish(); }, ASRError::Kind::notInitialized);
+    expectUnifiedError([&] { bare.transcribe(unifiedTone(100)); }, ASRError::Kind::notInitialized);
+
+    auto recogniser = offline();
+    EXPECT_EQ(recogniser->finish(), "");
+    EXPECT_EQ(partials, (std::vector<std::string>{""}));
+    EXPECT_TRUE(models->encoderCalls().empty());
+    for (size_t at = 0; at < 48000; at += 320) {
+        recogniser->appendAudio(testing::monoBuffer(unifiedTone(320, at)));
+        recogniser->processBufferedAudio();
+    }
+    EXPECT_EQ(recogniser->getPartialTranscript(), "");
+    EXPECT_TRUE(models->encoderCalls().empty());
+    EXPECT_EQ(partials.size(), 1u);
+    const std::string text = recogniser->finish();
+    EXPECT_EQ(models->encoderCalls().size(), 1u);
+    EXPECT_EQ(models->encoderCalls()[0].melLength, 300);
+    EXPECT_EQ(text.substr(0, 9), "t1 t2 t3 ");
+    EXPECT_EQ(recogniser->getPartialTranscript(), text);
+    EXPECT_EQ(partials.back(), text);
+    EXPECT_EQ(recogniser->bufferedSampleCount(), 0u);
+    recogniser->reset();
+    EXPECT_EQ(recogniser->getPartialTranscript(), "");
+    recogniser->cleanup();
+    EXPECT_EQ(capture.log->messagesContaining("UnifiedAsrManager resources cleaned up").size(), 1u);
+    expectUnifiedError([&] { recogniser->finish(); }, ASRError::Kind::notInitialized);
+}
+
+TEST_F(UnifiedOfflineTest, AnEncoderWithoutOutputFailsTheFinishAndKeepsTheAudio) {
+    for (const char* output : {"encoder", "encoder_length"}) {
+        UnifiedModels::Options options;
+        options.dropped = {output};
+        auto recogniser = offline(options);
+        partials.clear();
+        recogniser->appendAudio(testing::monoBuffer(unifiedTone(16000)));
+        expectUnifiedError([&] { recogniser->finish(); }, ASRError::Kind::processingFailed, "Unified encoder failed to produce output");
+        EXPECT_EQ(recogniser->bufferedSampleCount(), 16000u);
+        EXPECT_TRUE(partials.empty());
+    }
+}
+
+// MARK: - Factory
+
+TEST(StreamingFactory, EveryVariantMakesItsOwnRecogniserWithItsChunkSetting) {
+    using V = StreamingModelVariant;
+    namespace C = StreamingModelVariants;
+    EXPECT_EQ(C::eouChunkSize(V::parakeetEou320ms), StreamingChunkSize::ms320);
+    EXPECT_EQ(C::eouChunkSize(V::nemotron2240ms), std::nullopt);
+    EXPECT_EQ(C::nemotronChunkSize(V::nemotron560ms), NemotronChunkSize::ms560);
+    EXPECT_EQ(C::nemotronChunkSize(V::parakeetEou160ms), std::nullopt);
+    EXPECT_EQ(C::unifiedConfig(V::parakeetUnified640ms), UnifiedConfig(70, 7, 1));
+    EXPECT_EQ(C::unifiedConfig(V::parakeetUnified320ms), UnifiedConfig(70, 2, 2));
+    EXPECT_EQ(C::unifiedConfig(V::parakeetUnifiedOffline15s), std::nullopt);
+    for (const V variant : C::allCases()) {
+        const auto first = C::createManager(variant);
+        const auto second = C::createManager(variant);
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(first->getPartialTranscript(), "") << C::rawValue(variant);
+        switch (C::engineFamily(variant)) {
+            case C::EngineFamily::parakeetEou: EXPECT_NE(dynamic_cast<StreamingEouAsrManager*>(first.get()), nullptr); break;
+            case C::EngineFamily::nemotron: EXPECT_NE(dynamic_cast<StreamingNemotronAsrManager*>(first.get()), nullptr); break;
+            case C::EngineFamily::parakeetUnified:
+                if (const auto config = C::unifiedConfig(variant)) {
+                    auto* unified = dynamic_cast<StreamingUnifiedAsrManager*>(first.get());
+                    ASSERT_NE(unified, nullptr);
+                    EXPECT_EQ(unified->config(), *config);
+                    EXPECT_EQ(unified->encoderPrecision(), UnifiedEncoderPrecision::int8);
+                    EXPECT_EQ(unified->displayName(), C::displayName(variant));
+                    // The configuration given is the platform's default, not the recogniser's own.
+                    EXPECT_EQ(unified->mlConfiguration(), MLModelConfiguration{});
+                } else {
+                    auto* offline = dynamic_cast<UnifiedAsrManager*>(first.get());
+                    ASSERT_NE(offline, nullptr);
+                    EXPECT_EQ(offline->config(), UnifiedConfig(70, 13, 13));
+                    EXPECT_EQ(offline->mlConfiguration(), MLModelConfiguration{});
+                }
+                break;
+        }
+    }
+    MLModelConfiguration cpu;
+    cpu.computeUnits = MLComputeUnits::cpuOnly;
+    auto* made = dynamic_cast<StreamingNemotronAsrManager*>(C::createManager(V::nemotron1120ms, cpu).release());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mlConfiguration(), cpu);
+    delete made;
 }
 
 }  // namespace unified_recogniser_tests

@@ -10,22 +10,6 @@ namespace teglo {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-/// Spaces and tabs off both ends; line breaks stay.
-std::string unifiedTrimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string unifiedPieceText(std::string piece) {
-    static const std::string marker = "\u2581";
-    for (size_t at = piece.find(marker); at != std::string::npos; at = piece.find(marker, at + 1)) piece.replace(at, marker.size(), " ");
-    return piece;
-}
-
-}  // namespace
 
 // MARK: - Windows
 
@@ -96,24 +80,10 @@ void StreamingUnifiedAsrManager::loadModels(const fs::path& folder) {
 
 void StreamingUnifiedAsrManager::loadFromFolder(const fs::path& folder) {
     logger_.info("Loading Parakeet Unified CoreML models from " + folder.string() + "...");
-    MLModelConfiguration encoderConfiguration = mlConfiguration_;
-    if (encoderPrecision_ == UnifiedEncoderPrecision::int8 && mlConfiguration_.computeUnits == MLComputeUnits::all) {
-        encoderConfiguration = MLModelConfiguration{};
-        encoderConfiguration.computeUnits = MLComputeUnits::cpuAndNeuralEngine;
-    }
-    MLModelConfiguration cpuOnly;
-    cpuOnly.computeUnits = MLComputeUnits::cpuOnly;
-    try {
-        encoder_ = MLModel::load(folder / ModelNames::ParakeetUnified::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
-                                 encoderConfiguration);
-    } catch (const std::exception& error) {
-        if (encoderPrecision_ == UnifiedEncoderPrecision::int8)
-            logger_.error(std::string("int8 unified encoder failed to load. On some A-series chips (A16 verified) it cannot build an "
-                                      "execution plan on any compute unit even from an intact download \u2014 retry with "
-                                      "encoderPrecision: .fp16. Underlying error: ") +
-                          error.what());
-        throw;
-    }
+    const auto cpuOnly = UnifiedModelLoading::cpuOnly();
+    encoder_ = UnifiedModelLoading::loadEncoder(
+        folder / ModelNames::ParakeetUnified::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()), encoderPrecision_,
+        mlConfiguration_, logger_);
     decoder_ = MLModel::load(folder / ModelNames::ParakeetUnified::decoderFile, cpuOnly);
     jointDecision_ = MLModel::load(folder / ModelNames::ParakeetUnified::jointDecisionFile, cpuOnly);
     tokenizer_ = std::make_shared<const Tokenizer>(folder / "vocab.json");
@@ -196,7 +166,7 @@ void StreamingUnifiedAsrManager::processWindow(const UnifiedStreamingWindower::W
         for (const auto& emission : emissions) {
             const auto piece = tokenizer_->piece(emission.token);
             if (!piece) continue;
-            TokenTiming timing{unifiedPieceText(*piece), emission.token, frameSeconds * static_cast<double>(emission.frame), 0,
+            TokenTiming timing{replacingWordMarks(*piece, " "), emission.token, frameSeconds * static_cast<double>(emission.frame), 0,
                                emission.prob};
             timing.endTime = timing.startTime + frameSeconds;
             appendTiming(pendingTokenTimings_, timing);
@@ -222,10 +192,10 @@ void StreamingUnifiedAsrManager::trimBuffer() {
 }
 
 std::string StreamingUnifiedAsrManager::currentTranscript() const {
-    if (!vocabularyBoosting_) return unifiedTrimmed(transcriptCache_);
+    if (!vocabularyBoosting_) return UnifiedModelLoading::trimmed(transcriptCache_);
     std::string text = rescoredTranscript_;
     for (const auto& timing : vocabTimings_) text += timing.token;
-    return unifiedTrimmed(text);
+    return UnifiedModelLoading::trimmed(text);
 }
 
 std::string StreamingUnifiedAsrManager::getPartialTranscript() {

@@ -126,4 +126,43 @@ std::optional<MLFeatureValue> UnifiedJointDecisionFeatureProvider::featureValue(
     return MLFeatureValue(!name.empty() && name.front() == 'e' ? encoderStep_ : decoderStep_);
 }
 
+// MARK: - Loading
+
+namespace UnifiedModelLoading {
+
+MLModelConfiguration encoderConfiguration(UnifiedEncoderPrecision precision, const MLModelConfiguration& requested) {
+    if (precision != UnifiedEncoderPrecision::int8 || requested.computeUnits != MLComputeUnits::all) return requested;
+    MLModelConfiguration configuration;
+    configuration.computeUnits = MLComputeUnits::cpuAndNeuralEngine;
+    return configuration;
+}
+
+MLModelConfiguration cpuOnly() {
+    MLModelConfiguration configuration;
+    configuration.computeUnits = MLComputeUnits::cpuOnly;
+    return configuration;
+}
+
+std::shared_ptr<MLModel> loadEncoder(const std::filesystem::path& bundle, UnifiedEncoderPrecision precision,
+                                     const MLModelConfiguration& requested, const AppLogger& logger) {
+    try {
+        return MLModel::load(bundle, encoderConfiguration(precision, requested));
+    } catch (const std::exception& error) {
+        if (precision == UnifiedEncoderPrecision::int8)
+            logger.error(std::string("int8 unified encoder failed to load. On some A-series chips (A16 verified) it cannot build an "
+                                     "execution plan on any compute unit even from an intact download \u2014 retry with "
+                                     "encoderPrecision: .fp16. Underlying error: ") +
+                         error.what());
+        throw;
+    }
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace UnifiedModelLoading
+
 }  // namespace teglo

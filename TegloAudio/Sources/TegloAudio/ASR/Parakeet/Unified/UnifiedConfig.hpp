@@ -5,6 +5,7 @@
 // prediction network and the joint decision model.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,8 +14,10 @@
 #include <utility>
 
 #include "TegloAudio/ASR/RecognizerPrecisions.hpp"
+#include "TegloAudio/Shared/AppLogger.hpp"
 #include "TegloAudio/Shared/AudioMelFeatures.hpp"
 #include "TegloPlatform/ModelRuntime/MLFeatureProvider.hpp"
+#include "TegloPlatform/ModelRuntime/MLModel.hpp"
 
 namespace teglo {
 
@@ -109,5 +112,20 @@ public:
 private:
     std::shared_ptr<MLMultiArray> encoderStep_, decoderStep_;
 };
+
+/// The loading rules both recognisers share.
+namespace UnifiedModelLoading {
+
+/// The int8 encoder stays off the GPU when every compute unit is asked for; otherwise the
+/// configuration holds as given.
+MLModelConfiguration encoderConfiguration(UnifiedEncoderPrecision precision, const MLModelConfiguration& requested);
+MLModelConfiguration cpuOnly();
+/// Loads `bundle` with the encoder configuration; a failing int8 encoder is logged first.
+std::shared_ptr<MLModel> loadEncoder(const std::filesystem::path& bundle, UnifiedEncoderPrecision precision,
+                                     const MLModelConfiguration& requested, const AppLogger& logger);
+/// Spaces and tabs off both ends; line breaks stay.
+std::string trimmed(const std::string& text);
+
+}  // namespace UnifiedModelLoading
 
 }  // namespace teglo
