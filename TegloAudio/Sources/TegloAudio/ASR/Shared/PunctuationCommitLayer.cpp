@@ -134,25 +134,19 @@ CommitLayerUpdate PunctuationCommitLayer::processPartialText(const std::string& 
     return update;
 }
 
-CommitLayerUpdate PunctuationCommitLayer::processEOU() {
+CommitLayerUpdate PunctuationCommitLayer::commitNow(CommitReason reason) {
     daxel::TimerHandle dropped;
     std::lock_guard lock(mutex_);
     dropped = invalidateDebounce();
     joinGhostText();
-    const CommitLayerUpdate update = makeUpdate(CommitReasons::EndOfUtterance{});
+    const CommitLayerUpdate update = makeUpdate(std::move(reason));
     report(update);
     return update;
 }
 
-CommitLayerUpdate PunctuationCommitLayer::manualCommit() {
-    daxel::TimerHandle dropped;
-    std::lock_guard lock(mutex_);
-    dropped = invalidateDebounce();
-    joinGhostText();
-    const CommitLayerUpdate update = makeUpdate(CommitReasons::ManualCommit{});
-    report(update);
-    return update;
-}
+CommitLayerUpdate PunctuationCommitLayer::processEOU() { return commitNow(CommitReasons::EndOfUtterance{}); }
+
+CommitLayerUpdate PunctuationCommitLayer::manualCommit() { return commitNow(CommitReasons::ManualCommit{}); }
 
 void PunctuationCommitLayer::reset() {
     daxel::TimerHandle dropped;

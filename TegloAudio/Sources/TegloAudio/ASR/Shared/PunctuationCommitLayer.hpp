@@ -84,6 +84,8 @@ private:
     daxel::TimerHandle startDebounceTimer();
     void timerFired(uint64_t generation);
     void joinGhostText();
+    /// Joins the ghost text to the committed text and reports, even when there was none.
+    CommitLayerUpdate commitNow(CommitReason reason);
     CommitLayerUpdate makeUpdate(std::optional<CommitReason> reason) const;
     void report(const CommitLayerUpdate& update) const;
 
