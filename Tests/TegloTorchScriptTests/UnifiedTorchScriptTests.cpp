@@ -5,6 +5,7 @@
 
 #include "Support/TorchScriptStreaming.hpp"
 #include "Support/TorchScriptUnified.hpp"
+#include "TegloTorchScriptTests/DemoProgram.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/EOU/StreamingEouAsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/StreamingAsrManagerFactory.hpp"
 #include "TegloAudio/ASR/Parakeet/Unified/StreamingUnifiedAsrManager.hpp"
@@ -34,13 +35,6 @@ const std::vector<float>& speech() {
     return samples;
 }
 
-PCMBuffer unifiedBufferOf(std::span<const float> samples) {
-    auto buffer = PCMBuffer::make(AudioFormat::standard(16000, 1), uint32_t(std::max<size_t>(samples.size(), 1)));
-    std::copy(samples.begin(), samples.end(), buffer->floatChannelData(0));
-    buffer->setFrameLength(uint32_t(samples.size()));
-    return std::move(*buffer);
-}
-
 std::string unifiedTextOf(const std::vector<std::pair<int64_t, int64_t>>& words) {
     std::string text;
     for (const auto& [frame, id] : words) text += (text.empty() ? "w" : " w") + std::to_string(id);
@@ -58,7 +52,7 @@ protected:
     static std::string transcribe(StreamingAsrManager& recogniser) {
         const auto& samples = speech();
         for (size_t at = 0; at < samples.size(); at += 320) {
-            recogniser.appendAudio(unifiedBufferOf(std::span(samples).subspan(at, std::min<size_t>(320, samples.size() - at))));
+            recogniser.appendAudio(testing::bufferOf(std::span(samples).subspan(at, std::min<size_t>(320, samples.size() - at))));
             recogniser.processBufferedAudio();
         }
         return recogniser.finish();
@@ -136,49 +130,18 @@ TEST_F(UnifiedTorchScriptTest, TheEndOfUtteranceAndNemotronVariantsLoadFromTheHu
     }
 }
 
-std::string unifiedRunDemo(const std::string& arguments, const fs::path& errors) {
-    const std::string command = std::string(STREAMING_ASR_DEMO) + " " + arguments + " 2>'" + errors.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char block[4096];
-    while (size_t n = std::fread(block, 1, sizeof block, pipe)) out.append(block, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
 TEST_F(UnifiedTorchScriptTest, TheDemoPrintsCommittedTextOnStandardOutputAndTheFigures) {
     testing::TestAudioFolder folder;
-    {
-        // The speech as a 16 kHz float WAV file of whole 80 ms frames.
-        std::ofstream out(folder.path() / "padded.wav", std::ios::binary);
-        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        const auto bytes = static_cast<uint32_t>(speech().size() * 4);
-        out.write("RIFF", 4);
-        u32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(3);
-        u16(1);
-        u32(16000);
-        u32(16000 * 4);
-        u16(4);
-        u16(32);
-        out.write("data", 4);
-        u32(bytes);
-        out.write(reinterpret_cast<const char*>(speech().data()), static_cast<std::streamsize>(bytes));
-    }
+    testing::writeFloatWav(folder.path() / "padded.wav", speech());  // whole 80 ms frames
     const fs::path models = folder.path() / "unified";
     TorchScriptUnified::writeFolder(models);
     const auto expected = TorchScriptUnified::reference(AudioConverter().resampleAudioFile(folder.file("padded.wav")));
     ASSERT_FALSE(expected.empty());
     for (const char* variant : {"parakeet-unified-640ms", "parakeet-unified-offline-15s"}) {
-        const std::string out = unifiedRunDemo(std::string("--variant ") + variant + " --models '" + models.string() + "' --wav '" +
+        const std::string out = testing::runDemo(std::string("--variant ") + variant + " --models '" + models.string() + "' --wav '" +
                                                    folder.file("padded.wav") + "' --commit --bench",
                                                folder.path() / "errors.txt");
-        std::ifstream in(folder.path() / "errors.txt");
-        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string errors = testing::fileText(folder.path() / "errors.txt");
         EXPECT_NE(out.find("committed: " + unifiedTextOf(expected) + "\n"), std::string::npos) << variant << "\n" << out;
         EXPECT_NE(out.find("final: " + unifiedTextOf(expected) + "\n"), std::string::npos) << variant << "\n" << out;
         for (const char* figure : {"bench: decode loop ", "bench: model forward ", "bench: real-time factor "})
