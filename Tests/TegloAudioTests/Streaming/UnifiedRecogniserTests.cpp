@@ -5,10 +5,12 @@
 #include <numeric>
 
 #include "../Support/LogCapture.hpp"
+#include "../Support/ScopedEnvironment.hpp"
 #include "../Support/ModelFolder.hpp"
 #include "../Support/TestAudio.hpp"
 #include "ScriptedStreamingModels.hpp"
 #include "ScriptedUnifiedModels.hpp"
+#include "Support/SyntheticCtcModels.hpp"
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronAsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/StreamingAsrManagerFactory.hpp"
@@ -483,6 +485,70 @@ TEST_F(UnifiedStreamingTest, ResetStartsANewStreamOnTheSameModelsAndCleanupDrops
 }
 
 // MARK: - Custom vocabulary segments
+
+class UnifiedVocabularyTest : public UnifiedStreamingTest {
+protected:
+    void configure(StreamingUnifiedAsrManager& recogniser) {
+        env.set("XDG_DATA_HOME", (folder.path() / "data").c_str());
+        const fs::path ctcFolder = CtcModels::defaultCacheDirectory(CtcModelVariant::ctc110m);
+        ctc.writeFolder(ctcFolder);
+        const CustomVocabularyContext vocabulary({CustomVocabularyTerm("Mar")}, 0.5f, -12.0f, 0.52f, 0.54f, 3);
+        recogniser.configureVocabularyBoosting(vocabulary, CtcModels::loadDirect(ctcFolder, CtcModelVariant::ctc110m));
+    }
+    /// "t1 t2 ... tn" for the ids.
+    static std::string tokenText(const std::vector<int64_t>& ids) {
+        std::string text;
+        for (int64_t id : ids) text += (text.empty() ? "t" : " t") + std::to_string(id);
+        return text;
+    }
+    testing::ScopedEnvironment env;
+    testing::SyntheticCtcModels ctc{"unified-vocabulary"};
+};
+
+TEST_F(UnifiedVocabularyTest, WaitingTokensShowAtOnceAndSegmentsOfFifteenSecondsAreHandedOverAtAWordStart) {
+    auto recogniser = loaded();
+    // One word every eighth frame of each window's chunk, so words keep coming.
+    models->setFrames([](int, int64_t frames) {
+        std::vector<int> tokens(static_cast<size_t>(frames), 0);
+        for (int64_t t = 0; t < frames; ++t) tokens[size_t(t)] = int(t + 1);
+        return tokens;
+    });
+    feed(*recogniser, 17920);
+    configure(*recogniser);
+    EXPECT_EQ(capture.log->messagesContaining("Vocabulary boosting configured with 1 terms").size(), 1u);
+    // The text decoded before stays; what comes after waits but shows at once.
+    EXPECT_EQ(recogniser->getPartialTranscript(), tokenText(range(1, 8)));
+    feed(*recogniser, 8960, 17920);
+    EXPECT_EQ(recogniser->getPartialTranscript(), tokenText(range(1, 15)));
+    EXPECT_EQ(recogniser->vocabularyAudioCount(), 8960u);
+
+    // Past 15 s of gathered audio a segment is cut before the last word start; only its audio
+    // from 1 s before the first waiting token on is kept.
+    for (size_t at = 26880; at < 26880 + 240000; at += 8960) feed(*recogniser, 8960, at);
+    const size_t kept = recogniser->vocabularyAudioCount();
+    EXPECT_LT(kept, 240000u);
+    EXPECT_GE(kept, 16000u);
+    const std::string text = recogniser->finish();
+    EXPECT_EQ(recogniser->vocabularyAudioCount(), 0u);  // the forced step hands over everything
+    EXPECT_EQ(text.substr(0, 21), "t1 t2 t3 t4 t5 t6 t7 ");
+    EXPECT_EQ(text, recogniser->getPartialTranscript());
+    // Every decoded word reached the transcript once (the tone holds no vocabulary term).
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' ') + 1, int64_t(recogniser->consumeTokenTimings().size()));
+}
+
+TEST_F(UnifiedVocabularyTest, WithoutWaitingTokensTheKeptAudioNeverPassesAWindow) {
+    auto recogniser = loaded();
+    models->setFrames([](int, int64_t frames) { return std::vector<int>(static_cast<size_t>(frames), 0); });
+    configure(*recogniser);
+    for (size_t at = 0; at < 400000; at += 8960) {
+        feed(*recogniser, 8960, at);
+        ASSERT_LE(recogniser->vocabularyAudioCount(), size_t(preset1120.windowSamples()));
+    }
+    EXPECT_EQ(recogniser->finish(), "");
+    recogniser->reset();
+    EXPECT_EQ(recogniser->vocabularyAudioCount(), 0u);
+}
+
 
 TEST(UnifiedVocabularySegments, TheCutFallsBeforeTheLastWordStart) {
     auto timings = [](std::vector<std::string> texts) {
