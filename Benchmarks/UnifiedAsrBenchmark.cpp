@@ -115,13 +115,25 @@ void BM_UnifiedMelComputeFlatFloor(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(front.computeFlat(window));
 }
 
-void BM_CommitLayerPartialText(benchmark::State& state) {
-    const auto layer = PunctuationCommitLayer::make(0.8, {".", "!", "?"}, false);
+/// A 2,000-character partial text, with its last full stop 8 characters before the end or none.
+std::string commitText(bool withMark) {
     std::string text;
     while (text.size() < 1990) text += "the quick brown fox jumps over the lazy dog, twice ";
     text.resize(1990);
-    text += ". and then";
-    for (auto _ : state) benchmark::DoNotOptimize(layer->processPartialText(text));
+    return text + (withMark ? ". and then" : "  and then");
+}
+
+/// A fresh layer per pass (made outside the timing), so the committed text does not grow.
+void BM_CommitLayerPartialText(benchmark::State& state) {
+    const std::string text = commitText(state.range(0) != 0);
+    auto layer = PunctuationCommitLayer::make(0.8, {".", "!", "?"}, false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(layer->processPartialText(text));
+        state.PauseTiming();
+        layer->reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(state.range(0) ? "commits at the last mark" : "no mark: all ghost text, timer armed");
 }
 
 }  // namespace
@@ -130,5 +142,5 @@ BENCHMARK(BM_UnifiedStreaming)->Args({2, 2})->Args({7, 1})->Args({7, 7})->Args({
 BENCHMARK(BM_UnifiedOffline)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifiedMelFeatures)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnifiedMelComputeFlatFloor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CommitLayerPartialText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitLayerPartialText)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -45,6 +45,8 @@ TEST_F(PunctuationCommitLayerTest, APartialTextCommitsUpToItsLastMarkAndKeepsThe
         // The white space after a mark is kept exactly; only an empty separator becomes a space.
         {"Done.  \n next", "Done.  \n ", "next", "Done.  \n next", punctuation("."), false},
         {"Why?   ", "Why?   ", "", "Why?   ", punctuation("?"), false},
+        // A space carrying a combining mark is one white-space character.
+        {"Done. \u0301x", "Done. \u0301", "x", "Done. \u0301x", punctuation("."), false},
         {"\u4f60\u597d\u3002\u518d\u89c1", "\u4f60\u597d\u3002 ", "\u518d\u89c1", "\u4f60\u597d\u3002 \u518d\u89c1", punctuation("\u3002"),
          false},
         // A full stop carrying a combining mark is another character, not a mark.

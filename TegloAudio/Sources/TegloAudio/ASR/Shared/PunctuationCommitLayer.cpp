@@ -12,10 +12,46 @@ namespace teglo {
 
 namespace {
 
-/// A character is white space when its first code point is.
-bool commitIsWhiteSpace(std::string_view character) {
-    const std::u32string points = daxel::Text::codePoints(character);
-    return !points.empty() && daxel::Text::isWhiteSpace(points.front());
+/// The code point starting at `at` (a lead byte of valid UTF-8) and its length in bytes.
+std::pair<char32_t, size_t> commitCodePointAt(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) return {0xFFFD, text.size() - at};
+    char32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (size_t k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    return {point, length};
+}
+
+/// Where the last character of `text` that is one of `marks` starts, and its length; searched
+/// from the end, so only the tail after it is looked at.
+std::optional<std::pair<size_t, size_t>> commitLastMark(std::string_view text, const std::set<std::string>& marks) {
+    std::optional<std::pair<size_t, size_t>> best;
+    for (const std::string& mark : marks) {
+        if (mark.empty() || mark.size() > text.size()) continue;
+        for (size_t from = text.size() - mark.size();;) {
+            const size_t at = text.rfind(mark, from);
+            if (at == std::string_view::npos || (best && at <= best->first)) break;
+            if (daxel::Text::isGraphemeBoundary(text, at) && daxel::Text::isGraphemeBoundary(text, at + mark.size())) {
+                best = std::make_pair(at, mark.size());
+                break;
+            }
+            if (at == 0) break;
+            from = at - 1;
+        }
+    }
+    return best;
+}
+
+/// The end of the run of white-space characters from `at` (a character whose first code point
+/// is White_Space counts whole).
+size_t commitSkipWhiteSpace(std::string_view text, size_t at) {
+    while (at < text.size()) {
+        const auto [point, length] = commitCodePointAt(text, at);
+        if (!daxel::Text::isWhiteSpace(point)) break;
+        at += length;
+        while (at < text.size() && !daxel::Text::isGraphemeBoundary(text, at)) at += commitCodePointAt(text, at).second;
+    }
+    return at;
 }
 
 std::shared_ptr<daxel::Scheduler> commitDefaultScheduler() {
@@ -87,8 +123,8 @@ void PunctuationCommitLayer::timerFired(uint64_t generation) {
 void PunctuationCommitLayer::joinGhostText() {
     if (ghostText_.empty()) return;
     if (!committedText_.empty()) {
-        const auto characters = daxel::Text::graphemes(committedText_);
-        if (!commitIsWhiteSpace(characters.back())) committedText_ += ' ';
+        const size_t last = daxel::Text::graphemeOffset(committedText_, committedText_.size(), -1);
+        if (!daxel::Text::isWhiteSpace(commitCodePointAt(committedText_, last).first)) committedText_ += ' ';
     }
     committedText_ += ghostText_;
     ghostText_.clear();
@@ -107,23 +143,14 @@ CommitLayerUpdate PunctuationCommitLayer::processPartialText(const std::string& 
     daxel::TimerHandle dropped;
     std::lock_guard lock(mutex_);
     dropped = invalidateDebounce();
-    const std::vector<std::string_view> characters = daxel::Text::graphemes(text);
-    size_t mark = characters.size();
-    for (size_t i = characters.size(); i-- > 0;)
-        if (punctuationMarks_.contains(std::string(characters[i]))) {
-            mark = i;
-            break;
-        }
     std::optional<CommitReason> reason;
-    if (mark < characters.size()) {
-        size_t rest = mark + 1;
-        while (rest < characters.size() && commitIsWhiteSpace(characters[rest])) ++rest;
-        const size_t after = static_cast<size_t>(characters[mark].data() - text.data()) + characters[mark].size();
-        const size_t restOffset = rest < characters.size() ? static_cast<size_t>(characters[rest].data() - text.data()) : text.size();
-        const std::string separator = restOffset > after ? text.substr(after, restOffset - after) : " ";
-        committedText_ += text.substr(0, after) + separator;
-        ghostText_ = text.substr(restOffset);
-        reason = CommitReasons::Punctuation{std::string(characters[mark])};
+    if (const auto mark = commitLastMark(text, punctuationMarks_)) {
+        const size_t after = mark->first + mark->second;
+        const size_t rest = commitSkipWhiteSpace(text, after);
+        committedText_ += text.substr(0, after);
+        committedText_ += rest > after ? text.substr(after, rest - after) : " ";
+        ghostText_ = text.substr(rest);
+        reason = CommitReasons::Punctuation{text.substr(mark->first, mark->second)};
     } else {
         ghostText_ = text;
         daxel::TimerHandle previous = startDebounceTimer();
