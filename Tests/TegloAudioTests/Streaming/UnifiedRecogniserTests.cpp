@@ -573,6 +573,15 @@ TEST(UnifiedVocabularySegments, TheCutFallsBeforeTheLastWordStart) {
     EXPECT_EQ(local[0], (TokenTiming{"c", 3, 0.0, 0.08000000000000007, 0.7f}));
     const auto clamped = StreamingUnifiedAsrManager::segmentLocalTimings({{" a", 1, 2.0, 1.5, 0.5f}}, 2.0);
     EXPECT_EQ(clamped[0].endTime, 0.0);
+
+    struct Join {
+        const char* segment;
+        std::optional<std::string> rescored;
+        const char* appended;
+    };
+    for (const Join& j : {Join{" hel lo", "Hello", " Hello"}, Join{" hel lo", " Hello", " Hello"}, Join{"hel lo", "Hello", "Hello"},
+                          Join{" hel lo", std::nullopt, " hel lo"}, Join{" a", "", " "}})
+        EXPECT_EQ(StreamingUnifiedAsrManager::segmentFinalText(j.segment, j.rescored), j.appended) << j.segment;
 }
 
 TEST_F(UnifiedStreamingTest, TheInt8EncoderStaysOffTheGpuAndTheDecoderAndJointRunOnTheCpu) {

@@ -309,6 +309,12 @@ std::vector<TokenTiming> StreamingUnifiedAsrManager::segmentLocalTimings(const s
     return out;
 }
 
+std::string StreamingUnifiedAsrManager::segmentFinalText(const std::string& segmentText, const std::optional<std::string>& rescored) {
+    if (!rescored) return segmentText;
+    const bool spaced = !segmentText.empty() && segmentText.front() == ' ';
+    return spaced && (rescored->empty() || rescored->front() != ' ') ? " " + *rescored : *rescored;
+}
+
 void StreamingUnifiedAsrManager::dropVocabAudio(int64_t count) {
     if (count <= 0) return;
     count = std::min<int64_t>(count, static_cast<int64_t>(vocabAudio_.size()));
@@ -331,14 +337,10 @@ void StreamingUnifiedAsrManager::maybeRescoreSegment(bool force) {
     for (const auto& timing : segment) segmentText += timing.token;
     const auto local =
         segmentLocalTimings(segment, static_cast<double>(vocabAudioGlobalStart_) / static_cast<double>(config_.sampleRate));
-    std::string finalText = segmentText;
-    if (local.size() == segment.size()) {
-        if (const auto output = vocabularyBoosting_->rescore(segmentText, local, vocabAudio_)) {
-            finalText = output->text;
-            if (!segmentText.empty() && segmentText.front() == ' ' && (finalText.empty() || finalText.front() != ' '))
-                finalText = " " + finalText;
-        }
-    }
+    std::optional<std::string> rescored;
+    if (local.size() == segment.size())
+        if (const auto output = vocabularyBoosting_->rescore(segmentText, local, vocabAudio_)) rescored = output->text;
+    const std::string finalText = segmentFinalText(segmentText, rescored);
     rescoredTranscript_ += finalText;
     vocabTimings_.erase(vocabTimings_.begin(), vocabTimings_.begin() + static_cast<std::ptrdiff_t>(*cut));
     if (!vocabTimings_.empty()) {

@@ -118,6 +118,9 @@ public:
     static std::optional<size_t> vocabSegmentCut(const std::vector<TokenTiming>& timings, bool force);
     /// The timings that start at or after `segmentStartSeconds`, moved to that origin.
     static std::vector<TokenTiming> segmentLocalTimings(const std::vector<TokenTiming>& timings, double segmentStartSeconds);
+    /// What a segment adds to the transcript: the rescored text (with exactly one space in front
+    /// when the segment began with one), or the segment's own text when nothing was rescored.
+    static std::string segmentFinalText(const std::string& segmentText, const std::optional<std::string>& rescored);
 
 private:
     AppLogger logger_{"UnifiedStreaming"};
