@@ -161,6 +161,9 @@ target_include_directories(SettingsAndLedgerBenchmark PRIVATE "${PROJECT_SOURCE_
 daxel_benchmark(StreamingAsrBenchmark TegloAudio TegloTorchScript)
 target_sources(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(StreamingAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+daxel_benchmark(UnifiedAsrBenchmark TegloAudio TegloTorchScript)
+target_sources(UnifiedAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(UnifiedAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The display-top panel: dictation levels to the redrawn pill, the files tab's search and the
 # text preview's first frame, offscreen; its model runs on the UI tests' service fakes.
 daxel_benchmark(PanelBenchmark DaxelUI)

@@ -6,6 +6,7 @@
 
 #include "Support/TorchScriptParakeet.hpp"
 #include "Support/TorchScriptStreaming.hpp"
+#include "TegloTorchScriptTests/DemoProgram.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/EOU/StreamingEouAsrManager.hpp"
 #include "TegloAudio/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronAsrManager.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
@@ -16,6 +17,10 @@ namespace teglo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::bufferOf;
+using testing::fileText;
+using testing::runDemo;
+using testing::writeFloatWav;
 using testing::TorchScriptStreaming;
 
 /// espeak-ng speech at 16 kHz followed by 4 s of silence (room for the debounce of 1280 ms chunks).
@@ -27,13 +32,6 @@ const std::vector<float>& speech() {
         return s;
     }();
     return samples;
-}
-
-PCMBuffer bufferOf(std::span<const float> samples) {
-    auto buffer = PCMBuffer::make(AudioFormat::standard(16000, 1), uint32_t(std::max<size_t>(samples.size(), 1)));
-    std::copy(samples.begin(), samples.end(), buffer->floatChannelData(0));
-    buffer->setFrameLength(uint32_t(samples.size()));
-    return std::move(*buffer);
 }
 
 /// Feeds the audio in 20 ms buffers, running the chunk loop after each.
@@ -193,22 +191,6 @@ TEST_F(NemotronTorchScriptTest, SpeechIn20msBuffersGivesTheTokensOfOnePieceAndTh
     EXPECT_EQ(streamed->getTokenTimings(), timings);
 }
 
-std::string runDemo(const std::string& arguments, const fs::path& errors) {
-    const std::string command = std::string(STREAMING_ASR_DEMO) + " " + arguments + " 2>'" + errors.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char block[4096];
-    while (size_t n = std::fread(block, 1, sizeof block, pipe)) out.append(block, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(StreamingAsrDemo, StreamsAWavFileAndPrintsPartialAndFinalTextAndTheFigures) {
     testing::TestAudioFolder folder;
     folder.speech();
@@ -238,26 +220,6 @@ TEST(StreamingAsrDemo, StreamsAWavFileAndPrintsPartialAndFinalTextAndTheFigures)
     }
 }
 
-/// A mono 16 kHz WAV file of 32-bit float samples.
-void writeFloatWav(const fs::path& file, const std::vector<float>& samples) {
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<uint32_t>(samples.size() * 4);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(3);  // IEEE float
-    u16(1);
-    u32(16000);
-    u32(16000 * 4);
-    u16(4);
-    u16(32);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(bytes));
-}
 
 TEST(StreamingAsrDemo, SlidingWindowPrintsTentativeAndFinalTextAndTheFigures) {
     testing::TestAudioFolder folder;

@@ -26,10 +26,11 @@ public:
 
     /// Writes `folder`/`bundle` running `behaviour` under `description`.
     void write(const std::filesystem::path& folder, const std::string& bundle, MLModelDescription description,
-               std::function<MLArrayMap(const MLArrayMap&)> behaviour) {
+               std::function<MLArrayMap(const MLArrayMap&)> behaviour,
+               std::function<void(const std::filesystem::path&, const MLModelConfiguration&)> willLoad = nullptr) {
         const std::string name = prefix_ + bundle + "#" + std::to_string(registrations_.size());
         registrations_.push_back(
-            std::make_unique<ScriptedModelRegistration>(name, ScriptedModel{description, std::move(behaviour), nullptr}));
+            std::make_unique<ScriptedModelRegistration>(name, ScriptedModel{description, std::move(behaviour), std::move(willLoad)}));
         writeScriptedBundle(folder / bundle, name, description);
     }
     /// The same, loaded at once.
