@@ -68,7 +68,8 @@ QGuiApplication& application() {
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QT_QUICK_BACKEND", "software", 0);
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
+    static auto& app = *new QGuiApplication(argc, argv);
     return app;
 }
 

@@ -102,7 +102,8 @@ const fs::path& longPDF() {
         static char name[] = "DropsBenchmark";
         static char* argv[] = {name, nullptr};
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static QGuiApplication app(argc, argv);
+        // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
+        static auto& app = *new QGuiApplication(argc, argv);
         const auto p = bench::temporaryFolder("daxel-drops-pdf") / "report.pdf";
         QPdfWriter writer(QString::fromStdString(p.string()));
         writer.setPageSize(QPageSize(QPageSize::A4));

@@ -28,7 +28,8 @@ QApplication& application() {
     static char name[] = "GraphCanvasBenchmark";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
+    // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
+    static auto& app = *new QApplication(argc, argv);
     return app;
 }
 
