@@ -1,6 +1,7 @@
 // The reply text view drawn by Qt Quick on the offscreen platform over the real markdown rules:
 // every block kind in one picture, a citation click, and the code block's copy button.
 #include "DaxelUI/Chat/Views/ChatMarkdownAdapter.hpp"
+#include "DaxelUI/Chat/Views/ChatRowsModel.hpp"
 #include "DaxelUI/Chat/Views/ChipFlowItem.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
@@ -58,6 +59,7 @@ struct MarkdownSheet {
                                  "ChatMarkdownView { id: reply; objectName: \"reply\"; x: 12; y: 12; width: 396; "
                                  "markdown: md } }\n";
         PanelTheme::install(*view->engine(), preferences);
+        ChatRowsModel::install();
         view->rootContext()->setContextProperty("md", &markdown);
         view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
         if (view->status() != QQuickView::Ready) return false;
@@ -203,6 +205,30 @@ TEST(ChatMarkdownView, anEmptyReplyIsAnEmptyStackAndAGrowingReplyRedraws) {
     sheet.markdown.setText("First words\n\n```\ncode\n```");
     QTest::qWait(20);
     EXPECT_NE(sheet.item("codeBlock"), nullptr);
+}
+
+TEST(ChatMarkdownView, aStreamedReplyKeepsTheBlocksBeforeAndRedrawsOnlyTheOneThatGrew) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load("## Plan\n\nShip on", 0));
+    auto* heading = sheet.item("heading2");
+    auto* paragraph = sheet.item("paragraph");
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(paragraph, nullptr);
+
+    sheet.markdown.setText("## Plan\n\nShip on Friday.\n\n- review");
+    QTest::qWait(20);
+    EXPECT_EQ(sheet.item("heading2"), heading) << "an unchanged block keeps its item";
+    EXPECT_EQ(sheet.item("paragraph"), paragraph) << "the growing block is redrawn in place";
+    EXPECT_TRUE(paragraph->property("text").toString().contains("Friday"));
+    ASSERT_EQ(sheet.items("listItem").size(), 1u);
+
+    // A block that turns into another kind is drawn as that kind.
+    sheet.markdown.setText("## Plan\n\n> Ship on Friday.");
+    QTest::qWait(20);
+    EXPECT_EQ(sheet.item("paragraph"), nullptr);
+    EXPECT_NE(sheet.item("quote"), nullptr);
+    EXPECT_TRUE(sheet.items("listItem").empty());
 }
 
 TEST(ChipFlowView, threeChipsWrapAtOneHundredPoints) {

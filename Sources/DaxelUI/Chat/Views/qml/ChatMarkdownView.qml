@@ -1,22 +1,30 @@
 import QtQuick
 import Daxel.Panel
+import Daxel.Chat
 
-// The text of one reply segment: its blocks from top to bottom, 8 points apart.
+// The text of one reply segment: its blocks from top to bottom, 8 points apart. The blocks are
+// kept by position, so a streamed reply redraws only the blocks that changed and adds the new
+// ones; the blocks before stay as they are.
 Column {
     id: root
     // A ChatMarkdownAdapter.
     property var markdown
     spacing: 8
 
+    ChatRows {
+        id: blockRows
+        keyName: ""
+        rows: root.markdown ? root.markdown.blocks : []
+    }
     Repeater {
-        model: root.markdown ? root.markdown.blocks : []
+        model: blockRows
         delegate: Loader {
             id: blockLoader
-            required property var modelData
+            required property var row
             width: root.width
-            sourceComponent: modelData.kind === "code" ? codeBlock
-                           : modelData.kind === "list" ? listItem
-                           : modelData.kind === "quote" ? quote
+            sourceComponent: row.kind === "code" ? codeBlock
+                           : row.kind === "list" ? listItem
+                           : row.kind === "quote" ? quote
                            : inlineBlock
         }
     }
@@ -38,7 +46,7 @@ Column {
     Component {
         id: inlineBlock
         Item {
-            readonly property var block: parent ? parent.modelData : ({})
+            readonly property var block: parent ? parent.row : ({})
             readonly property bool heading: block.kind === "heading"
             width: parent ? parent.width : 0
             implicitHeight: body.implicitHeight + (heading ? 2 : 0)
@@ -57,7 +65,7 @@ Column {
     Component {
         id: listItem
         Row {
-            readonly property var block: parent ? parent.modelData : ({})
+            readonly property var block: parent ? parent.row : ({})
             objectName: "listItem"
             x: block.indent
             width: (parent ? parent.width : 0) - block.indent
@@ -82,7 +90,7 @@ Column {
     Component {
         id: quote
         Row {
-            readonly property var block: parent ? parent.modelData : ({})
+            readonly property var block: parent ? parent.row : ({})
             objectName: "quote"
             width: parent ? parent.width : 0
             spacing: 8
@@ -99,7 +107,7 @@ Column {
         id: codeBlock
         CodeBlockView {
             objectName: "codeBlock"
-            code: parent ? parent.modelData.code : ""
+            code: parent ? parent.row.code : ""
             onCopyRequested: (text) => root.markdown.copyCode(text)
         }
     }
