@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../Support/ModelHubFixture.hpp"
 #include "../Support/TemporaryFolder.hpp"
 #include "Support/SyntheticCtcModels.hpp"
 #include "TegloAudio/ASR/Canary/CanaryKeywordBooster.hpp"
@@ -127,6 +128,27 @@ TEST(CanaryKeywordBooster, BoostsWithTheSpotterOverTheAudio) {
     EXPECT_EQ(rig.booster->boost("we met at noon today", audio, vocabulary), (Result{"we met at Mar noon today", {"Mar"}, {"Mar"}}));
     EXPECT_EQ(rig.booster->boost(" we  met ", std::vector<float>(160000, 0.0f), vocabulary), (Result{" we  met ", {}, {}}));
     EXPECT_EQ(rig.booster->boost("", {}, boosterVocabulary({})), (Result{"", {}, {}}));
+}
+
+TEST(CanaryKeywordBooster, LoadsTheSmallCtcModelsFromTheHub) {
+    testing::ModelHubFixture f;
+    f.hub.env.set("XDG_DATA_HOME", (f.local.path() / "data").c_str());
+    SyntheticCtcModels models("booster-hub");
+    models.writeFolder(f.hubRepository(Repo::parakeetCtc110m));
+    const auto booster = CanaryKeywordBooster::load(-4, 0.7f, false, -2);
+    EXPECT_EQ(booster.spotter().blankId(), 1024);
+    EXPECT_EQ(booster.spotter().models().variant, CtcModelVariant::ctc110m);
+    EXPECT_EQ(booster.spotter().models().vocabulary.size(), 16u);
+    EXPECT_EQ(booster.tokenizer()->encode("Mar"), std::vector<int64_t>{SyntheticCtcModels::voicedToken});
+    EXPECT_EQ(std::vector<float>({booster.minScore(), booster.minSimilarity(), booster.maxSimilarity(), booster.insertScoreFloor()}),
+              std::vector<float>({-4, 0.7f, 0.97f, -2}));
+    EXPECT_FALSE(booster.insertOnMiss());
+}
+
+TEST(CanaryKeywordBooster, LoadPassesTheHubsErrorOn) {
+    testing::ModelHubFixture f;
+    f.hub.env.set("XDG_DATA_HOME", (f.local.path() / "data").c_str());
+    EXPECT_ANY_THROW(CanaryKeywordBooster::load(-4, 0.7f, true, -2));
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ public:
     /// A run of words as compared with a term: lower-cased, punctuation removed.
     static std::string normalize(std::string_view words);
 
+    const CtcKeywordSpotter& spotter() const { return spotter_; }
+    const std::shared_ptr<const CtcTokenizer>& tokenizer() const { return tokenizer_; }
     float minScore() const { return minScore_; }
     float minSimilarity() const { return minSimilarity_; }
     float maxSimilarity() const { return maxSimilarity_; }
