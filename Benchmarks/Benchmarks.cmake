@@ -31,6 +31,8 @@ add_dependencies(MCPBenchmark daxel-mcp)
 daxel_benchmark(SpeechAudioBenchmark TegloAudio)
 # The log-mel front end beside a real-input transform of the same frames.
 daxel_benchmark(MelFeaturesBenchmark TegloAudio)
+# The Cohere front end beside the shared one, argmax beside std::max_element, and Paraformer's CIF.
+daxel_benchmark(OtherRecognisersBenchmark TegloAudio)
 daxel_benchmark(ModelRuntimeBenchmark TegloTorchScript)
 # Beside the runtime it calls the same TorchScript modules through libtorch itself, and it
 # builds its bundles with the test support's networks.
