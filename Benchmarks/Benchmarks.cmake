@@ -31,6 +31,12 @@ add_dependencies(MCPBenchmark daxel-mcp)
 daxel_benchmark(SpeechAudioBenchmark TegloAudio)
 # The log-mel front end beside a real-input transform of the same frames.
 daxel_benchmark(MelFeaturesBenchmark TegloAudio)
+# The Cohere front end beside the shared one, argmax beside std::max_element, and Paraformer's CIF.
+daxel_benchmark(OtherRecognisersBenchmark TegloAudio)
+# Canary's decoding loop over scripted models written with the test support's bundles.
+daxel_benchmark(CanaryDecodingBenchmark TegloAudio)
+target_sources(CanaryDecodingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(CanaryDecodingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ModelRuntimeBenchmark TegloTorchScript)
 # Beside the runtime it calls the same TorchScript modules through libtorch itself, and it
 # builds its bundles with the test support's networks.

@@ -63,13 +63,6 @@ private:
     testing::ScriptedModelSet models_;
 };
 
-/// 160 samples per frame holding each id / 32768.
-std::vector<float> framesOf(const std::vector<int>& ids) {
-    std::vector<float> audio;
-    for (int id : ids) audio.insert(audio.end(), 160, static_cast<float>(id) / 32768.0f);
-    return audio;
-}
-
 TEST(SenseVoice, BucketsAndGreedyCtc) {
     struct Case {
         int64_t frames, bucket;
@@ -114,7 +107,7 @@ TEST(SenseVoiceManager, TranscribesThroughBucketsAndTags) {
     testing::TestAudioFolder folder;
     SenseVoiceModelSet set(folder.path());
     SenseVoiceManager manager(SenseVoiceModels::load(folder.path(), SenseVoiceEncoderPrecision::fp16), 3, 14);
-    const auto result = manager.transcribeDetailed(framesOf({1, 2, 3, 4, 0, 5, 5, 0, 5, 6, 8}));
+    const auto result = manager.transcribeDetailed(testing::idFrames({1, 2, 3, 4, 0, 5, 5, 0, 5, 6, 8}));
     EXPECT_EQ(result, (SenseVoiceTranscription{"hello hello world!", "en", {"en", "NEUTRAL", "Speech", "withitn"}}));
     EXPECT_EQ(set.calls, (std::vector<std::array<int64_t, 4>>{{128, 11, 3, 14}}));
     EXPECT_EQ(capture.log->messagesContaining("Loaded SenseVoice (encoder: fp16, vocab: 12)").size(), 1u);
@@ -122,7 +115,7 @@ TEST(SenseVoiceManager, TranscribesThroughBucketsAndTags) {
     // Beyond 1800 frames the features are cut, with a warning; the last bucket is used.
     set.frameCount = 2500;
     set.calls.clear();
-    manager.transcribe(framesOf({7}));
+    manager.transcribe(testing::idFrames({7}));
     EXPECT_EQ(set.calls, (std::vector<std::array<int64_t, 4>>{{1800, 1800, 3, 14}}));
     EXPECT_EQ(capture.log->messagesContaining("Audio exceeds max length; truncating 2500 \xE2\x86\x92 1800 frames").size(), 1u);
 }
@@ -165,7 +158,7 @@ TEST(SenseVoiceModels, DownloadAndLoadFromTheHub) {
     EXPECT_EQ(f.fileTargets().size(), downloads);
     f.run([&] { return SenseVoiceModels::download(SenseVoiceEncoderPrecision::int8, true, {}, f.options()); });
     EXPECT_GT(f.fileTargets().size(), downloads);
-    EXPECT_EQ(manager->transcribe(framesOf({7, 10, 11})), "ab");
+    EXPECT_EQ(manager->transcribe(testing::idFrames({7, 10, 11})), "ab");
     EXPECT_EQ(set.calls.front()[2], 0);
     EXPECT_EQ(set.calls.front()[3], 15);
 }

@@ -76,4 +76,12 @@ inline PCMBuffer monoBuffer(const std::vector<float>& samples, double rate = 160
     return std::move(*buffer);
 }
 
+/// Audio whose frame t (160 samples) holds ids[t] / 32768, for preprocessors that read a frame's
+/// first sample back as a token id.
+inline std::vector<float> idFrames(const std::vector<int>& ids) {
+    std::vector<float> audio;
+    for (int id : ids) audio.insert(audio.end(), 160, static_cast<float>(id) / 32768.0f);
+    return audio;
+}
+
 }  // namespace teglo::testing

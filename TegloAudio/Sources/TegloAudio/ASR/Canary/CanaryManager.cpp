@@ -184,11 +184,12 @@ std::function<float(int64_t)> CanaryManager::floatReader(const MLMultiArray& arr
     return [data](int64_t i) { return static_cast<float>(data[i]); };
 }
 
-int64_t CanaryManager::argmax(const MLMultiArray& array) {
-    const auto read = floatReader(array);
+namespace {
+
+template <class Read>
+int64_t canaryBestIndex(int64_t count, Read read) {
     float best = std::numeric_limits<float>::lowest();
     int64_t bestIndex = 0;
-    const int64_t count = array.count();
     for (int64_t i = 0; i < count; ++i) {
         const float value = read(i);
         if (value > best) {
@@ -197,6 +198,24 @@ int64_t CanaryManager::argmax(const MLMultiArray& array) {
         }
     }
     return bestIndex;
+}
+
+}  // namespace
+
+int64_t CanaryManager::argmax(const MLMultiArray& array) {
+    // Read in place for the common score types; the generic reader per element is slow over a
+    // whole vocabulary at every decoding step.
+    const int64_t count = array.count();
+    if (array.dataType() == DT::float32) {
+        const auto* data = static_cast<const float*>(array.dataPointer());
+        return canaryBestIndex(count, [data](int64_t i) { return data[i]; });
+    }
+    if (array.dataType() == DT::float16) {
+        const auto* data = static_cast<const uint16_t*>(array.dataPointer());
+        return canaryBestIndex(count, [data](int64_t i) { return LogitsArgmax::widenHalf(data[i]); });
+    }
+    const auto read = floatReader(array);
+    return canaryBestIndex(count, [&read](int64_t i) { return read(i); });
 }
 
 std::vector<int32_t> CanaryManager::mergeTokenStreams(const std::vector<int32_t>& prefix, const std::vector<int32_t>& suffix,
