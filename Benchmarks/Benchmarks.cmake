@@ -191,3 +191,19 @@ target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
 # The chat's views on the offscreen platform, over the chat tests' world.
 daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
 target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The grammar-based spoken form reads OpenFst beside the library; OpenFst's headers are C++17.
+find_package(ZLIB REQUIRED)
+daxel_benchmark(TextNormGrammarBenchmark textnorm)
+set_source_files_properties(TextNormGrammarBenchmark.cpp PROPERTIES COMPILE_OPTIONS "-std=c++17")
+target_link_libraries(TextNormGrammarBenchmark PRIVATE ${TEXTNORM_OPENFST_LIBRARY} ZLIB::ZLIB)
+target_compile_definitions(TextNormGrammarBenchmark PRIVATE
+  DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm"
+  TEXTNORM_GRAMMAR_DIR="${PROJECT_BINARY_DIR}/text-processing/grammars")
+# The English synthesis front end over 1 MB beside a word-lookup floor and espeak-ng, the phoneme
+# chunker, and one word through the synthetic grapheme-to-phoneme pair on libtorch.
+daxel_benchmark(SynthesisFrontEndBenchmark TegloAudio TegloTorchScript)
+target_sources(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
+# The offline diarizer's clustering on one hour of embeddings, with the PLDA network on TorchScript.
+daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)

@@ -30,6 +30,19 @@ private:
     std::function<void(std::string)> log_;
 };
 
+/// A focused-field tracker that records its stop into a shared log.
+class LoggedFieldFocus final : public FieldFocusSource {
+public:
+    explicit LoggedFieldFocus(std::function<void(std::string)> log) : log_(std::move(log)) {}
+    AsyncStream<FieldFocusEvent> events() override { return AsyncStream<FieldFocusEvent>::makeStream().stream; }
+    std::optional<FieldDescriptor> currentField() override { return std::nullopt; }
+    void start() override { log_("field focus start"); }
+    void stop() override { log_("field focus stop"); }
+
+private:
+    std::function<void(std::string)> log_;
+};
+
 struct DelegateFixture : ::testing::Test {
     ui::ManualMainActor main;
     std::mutex mutex;
@@ -66,7 +79,9 @@ struct DelegateFixture : ::testing::Test {
         waitFor(releaseMake);
         if (makeFails) std::rethrow_exception(*makeFails);
         AppEnvironment environment{DaxelServices(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr,
+                                                 std::make_shared<LoggedFieldFocus>([this](std::string l) { note(std::move(l)); }),
+                                                 nullptr, nullptr, nullptr,
                                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                  nullptr, nullptr, nullptr, false),
                                    [this] { note("pipeline start"); },
@@ -127,12 +142,13 @@ TEST_F(DelegateFixture, afterTheLaunchCaptureStopsBeforeThePipelineAndASecondQui
     delegate.requestTermination();
     EXPECT_EQ(exitedNow, 0);
     EXPECT_TRUE(delegate.isTerminating());
-    drainUntil([&] { return lines().size() == 4; });
+    drainUntil([&] { return lines().size() == 5; });
     delegate.requestTermination();
     EXPECT_EQ(exitedNow, 1) << "a second quit while the pipeline stops ends the process";
     release(releaseStop);
     main.drainUntilIdle();
-    EXPECT_EQ(lines(), (std::vector<std::string>{"make", "pipeline start", "controller", "capture stop", "pipeline stop"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"make", "pipeline start", "controller", "capture stop",
+                                                 "field focus stop", "pipeline stop"}));
     EXPECT_EQ(exitStatus, 0);
 }
 

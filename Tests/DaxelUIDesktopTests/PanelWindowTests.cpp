@@ -276,6 +276,17 @@ void twoFilesDroppedOnThePillAreKeptAndLearned() {
     std::ofstream(desk / "plan.md") << "# Plan\nShip the beta on Friday.\n";
     const QPoint at(idle.center().x(), 8);
 
+    // Plain text is refused: no drop pill, and the files dragged next are taken.
+    {
+        QProcess plain;
+        plain.start(DAXEL_XDND_SOURCE, {QString::number(at.x()), QString::number(at.y()), "text/plain", "hello"});
+        ASSERT_TRUE(plain.waitForStarted());
+        EXPECT_EQ(readLine(plain), "status 0");
+        ASSERT_TRUE(plain.state() == QProcess::NotRunning || plain.waitForFinished(10000));
+        EXPECT_EQ(plain.exitCode(), 0) << plain.readAllStandardError().toStdString();
+        EXPECT_NE(DaxelRootView::kind(panel.model->presentation()), "drop");
+    }
+
     QProcess drag;
     drag.start(DAXEL_XDND_SOURCE, {"--hold", QString::number(at.x()), QString::number(at.y()), "text/uri-list",
                                    QString::fromStdString(test::fileURL(desk / "notes.txt")),
@@ -302,18 +313,6 @@ void twoFilesDroppedOnThePillAreKeptAndLearned() {
         EXPECT_EQ(record.kind, SourceKind::importFile);
         EXPECT_EQ(record.app.name, "Dropped file");
     }
-    // Plain text is refused: no drop pill. (It comes after the files: on a loaded machine, files
-    // dragged right after a refused drag have been seen refused too; the cause is not found yet.)
-    {
-        QProcess plain;
-        plain.start(DAXEL_XDND_SOURCE, {QString::number(at.x()), QString::number(at.y()), "text/plain", "hello"});
-        ASSERT_TRUE(plain.waitForStarted());
-        EXPECT_EQ(readLine(plain), "status 0");
-        ASSERT_TRUE(plain.state() == QProcess::NotRunning || plain.waitForFinished(10000));
-        EXPECT_EQ(plain.exitCode(), 0) << plain.readAllStandardError().toStdString();
-        EXPECT_NE(DaxelRootView::kind(panel.model->presentation()), "drop");
-    }
-
     panel.controller.reset();
     panel.model.reset();
 }

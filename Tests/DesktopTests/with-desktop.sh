@@ -131,10 +131,18 @@ dbus-daemon --config-file=/usr/share/dbus-1/session.conf --nofork --nopidfile \
   --address="unix:path=$work/system_bus_socket" >"$work/system-bus.log" 2>&1 &
 pids+=($!)
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus_socket"
-for _ in $(seq 1 100); do
-  [ -S "$work/system_bus_socket" ] && break
+# The socket exists once bound, a moment before the daemon listens on it: the bus is ready when
+# it answers.
+system_bus_answers() {
+  gdbus call --system --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetId >/dev/null 2>&1
+}
+for _ in $(seq 1 200); do
+  system_bus_answers && break
+  kill -0 "${pids[-1]}" 2>/dev/null || fail "the stand-in system bus ended before serving" "$work/system-bus.log"
   sleep 0.05
 done
+system_bus_answers || fail "the stand-in system bus did not answer within 10 s" "$work/system-bus.log"
 
 mock() {  # mock LOG ARGS...
   local log="$1"

@@ -68,12 +68,14 @@ TEST_F(Exports, TheGrammarFunctionKnowsExactlySevenLanguageCodes) {
         {"", false},   {"eng", false},   {"e", false},    {"en ", false}, {" en", false}, {"it", false},
         {nullptr, false},
     };
+    // English reads the text (and collapses its white space); the other six ship no grammar and
+    // give it back as it was.
     const char* text = "  Kept \t as it is. ";
     for (const auto& c : cases) {
         const std::string shown = c.language ? c.language : "NULL";
         const auto result = taken(textnorm_tn_fst(text, c.language));
         if (c.known) {
-            EXPECT_EQ(result, text) << shown;
+            EXPECT_EQ(result, std::string_view(c.language) == "en" ? "Kept as it is." : text) << shown;
         } else {
             EXPECT_EQ(result, std::nullopt) << shown;
         }

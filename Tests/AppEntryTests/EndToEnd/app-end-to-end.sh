@@ -6,21 +6,26 @@
 # the keyring:
 #   1. it activates (dictation on, listening for its key) and stores the fixture window's text in
 #      daxel.sqlite;
-#   2. a second start with "corvan-daxel://auth" hands the URL over, exits 0, and the first keeps
+#   2. its panel's pill stands at the top centre of the display, a file dragged onto it from
+#      another program (DAXEL_XDND_SOURCE names the drag source) is kept in ~/corvan-daxel and
+#      learned as a dropped file, and a click (DAXEL_POINTER_CLICK) opens the panel, whose
+#      picture is kept in the test-output folder;
+#   3. a second start with "corvan-daxel://auth" hands the URL over, exits 0, and the first keeps
 #      running alone;
-#   3. SIGTERM ends it with 0;
-#   4. without an account service: with CORVANELLE_DAXEL_DATA_DIR naming a file it logs
+#   4. SIGTERM ends it with 0;
+#   5. without an account service: with CORVANELLE_DAXEL_DATA_DIR naming a file it logs
 #      "Launch failed: " and shows the alert (a screenshot is kept in the test-output folder);
-#   5. run as an unprivileged user (setpriv) on a data folder it cannot write, it neither hands
+#   6. run as an unprivileged user (setpriv) on a data folder it cannot write, it neither hands
 #      over to nobody nor ends quietly: it logs the lock it could not open and shows the alert
 #      naming the folder (a screenshot is kept);
-#   6. without an account service: with a session bus that answers nothing it still starts, logs
+#   7. without an account service: with a session bus that answers nothing it still starts, logs
 #      that the tray, notifications and the accessibility bus are off and when its window was
 #      shown, and SIGTERM ends it with 0.
 # Every start logs when its first window was shown.
 #   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR [FAKE-ACCOUNT]
 set -euo pipefail
 app="$1" fixture="$2" seed="$3" screenshot="$4" out="$5" account="${6:-}"
+: "${DAXEL_XDND_SOURCE:?names the drag source program}" "${DAXEL_POINTER_CLICK:?names the pointer click program}"
 work="$DAXEL_DESKTOP_WORK"
 mkdir -p "$out"
 
@@ -83,6 +88,33 @@ if [ -n "$account" ]; then
     grep -qx "$request" "$work/account.log" || fail "the account service never got $request"
   done
 fi
+
+# The pill: "Daxel", 78 x 26 at the top centre of the 1280-wide display.
+pill() { xwininfo -root -tree | awk '/"Daxel": \("corvan-daxel" "corvan-daxel"\)/ { print $(NF - 1), $NF; exit }'; }
+pill_at_top() { [ "$(pill)" = "78x26+0+0 +601+0" ]; }
+eventually 300 pill_at_top || fail "the panel's pill is not at the top centre: $(pill)"
+mkdir -p "$HOME/desk"
+echo "Field notes: the kestrel nests above the quarry." >"$HOME/desk/field-notes.txt"
+"$DAXEL_XDND_SOURCE" 640 8 text/uri-list "file://$HOME/desk/field-notes.txt" >"$work/drag.log" 2>&1 ||
+  fail "the drag onto the pill failed: $(cat "$work/drag.log")"
+grep -qx "status 1" "$work/drag.log" || fail "the pill refused the file: $(cat "$work/drag.log")"
+learned() {
+  [ "$(sqlite3 "file:$data/daxel.sqlite?mode=ro" "SELECT count(*) FROM source_records WHERE app_name = 'Dropped file' AND text LIKE '%kestrel nests%'" 2>/dev/null || echo 0)" -gt 0 ]
+}
+eventually 300 [ -f "$HOME/corvan-daxel/field-notes.txt" ] || fail "the dropped file was not kept in ~/corvan-daxel"
+eventually 600 learned || fail "the dropped file was not learned"
+# Opened, the panel hangs wider and taller from the same top centre.
+opened() {
+  local size rest
+  read -r size _ <<<"$(pill)"
+  [ -n "$size" ] || return 1
+  rest="${size#*x}"
+  [ "${size%%x*}" -gt 78 ] && [ "${rest%%+*}" -gt 26 ]
+}
+"$DAXEL_POINTER_CLICK" 640 12 || fail "could not click the pill"
+eventually 300 opened || fail "a click did not open the panel: $(pill)"
+sleep 1
+"$screenshot" "$out/PanelOpenedInTheProgram.png" || fail "no screenshot of the opened panel"
 
 "$app" corvan-daxel://auth >"$work/app-second.log" 2>&1 || fail "the second start did not exit 0"
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance ended"

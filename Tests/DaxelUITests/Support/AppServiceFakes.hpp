@@ -20,7 +20,10 @@ public:
         std::lock_guard lock(mutex_);
         return settings_;
     }
+    // Like the real store, each change reaches the feed in the order the changes were made: a
+    // later change's document is never followed by an earlier one's.
     AppSettings update(const std::function<void(AppSettings&)>& change) override {
+        std::lock_guard order(order_);
         AppSettings after;
         {
             std::lock_guard lock(mutex_);
@@ -32,10 +35,14 @@ public:
         feed_.yield(after);
         return after;
     }
-    AsyncStream<AppSettings> updates() override { return feed_.subscribe(current()); }
+    AsyncStream<AppSettings> updates() override {
+        std::lock_guard order(order_);
+        return feed_.subscribe(current());
+    }
 
     /// Changes the document as another window would.
     void replace(AppSettings settings) {
+        std::lock_guard order(order_);
         {
             std::lock_guard lock(mutex_);
             settings_ = settings;
@@ -47,7 +54,7 @@ public:
     int writes = 0;
 
 private:
-    std::mutex mutex_;
+    std::mutex order_, mutex_;
     AppSettings settings_ = AppSettings::defaults();
     AsyncStreamBroadcaster<AppSettings> feed_{BufferingPolicy::unbounded()};
 };

@@ -60,6 +60,14 @@ xcb_window_t targetAt(int16_t x, int16_t y) {
     return found;
 }
 
+/// Ends the connection once the server has carried out every request sent on it: a server that
+/// sees the connection close may drop requests it has not read yet, such as a last XdndLeave, and
+/// the target would then think the drag still over it.
+void disconnect() {
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
 void sendMessage(xcb_window_t target, const char* type, uint32_t l0, uint32_t l1, uint32_t l2, uint32_t l3,
                  uint32_t l4) {
     xcb_client_message_event_t message{};
@@ -197,7 +205,7 @@ int main(int argc, char** argv) {
     const std::string next = hold ? awaitLine() : (accepted ? "drop" : "leave");
     if (next != "drop") {
         sendMessage(target, "XdndLeave", source, 0, 0, 0, 0);
-        xcb_disconnect(connection);
+        disconnect();
         return 0;
     }
     sendMessage(target, "XdndDrop", source, 0, XCB_CURRENT_TIME, 0, 0);
@@ -207,6 +215,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "finished " << ((finished->data.data32[1] & 1) ? 1 : 0) << std::endl;
-    xcb_disconnect(connection);
+    disconnect();
     return 0;
 }

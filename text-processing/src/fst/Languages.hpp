@@ -1,19 +1,48 @@
 #pragma once
 // The grammar-based spoken form of each of the seven languages: the whole text through the
 // language's classify, verbalize and post-processing grammars. Each never fails; a text the
-// grammars do not accept comes back byte for byte.
+// classify grammar does not accept comes back byte for byte. A language's first call loads all
+// of its grammars (classify, verbalize, then post-processing), even when the text is rejected.
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "fst/Grammar.hpp"
 
 namespace textnorm::fst {
 
-namespace de { std::string normalize(std::string_view text); }
-namespace en { std::string normalize(std::string_view text); }
-namespace es { std::string normalize(std::string_view text); }
-namespace fr { std::string normalize(std::string_view text); }
-namespace hi { std::string normalize(std::string_view text); }
-namespace ja { std::string normalize(std::string_view text); }
-namespace zh { std::string normalize(std::string_view text); }
+namespace de {
+extern LazyGrammar CLASSIFY, VERBALIZE;
+std::string normalize(std::string_view text);
+}  // namespace de
+namespace en {
+extern LazyGrammar CLASSIFY, VERBALIZE, POST;
+std::string normalize(std::string_view text);
+}  // namespace en
+namespace es {
+extern LazyGrammar CLASSIFY, VERBALIZE;
+std::string normalize(std::string_view text);
+}  // namespace es
+namespace fr {
+extern LazyGrammar CLASSIFY, VERBALIZE;
+std::string normalize(std::string_view text);
+}  // namespace fr
+namespace hi {
+extern LazyGrammar CLASSIFY, VERBALIZE, POST;
+std::string normalize(std::string_view text);
+}  // namespace hi
+namespace ja {
+extern LazyGrammar CLASSIFY, VERBALIZE;
+std::string normalize(std::string_view text);
+}  // namespace ja
+namespace zh {
+extern LazyGrammar CLASSIFY, VERBALIZE;
+std::string normalize(std::string_view text);
+}  // namespace zh
+
+/// The sixteen grammars as the build embedded them, in the order of their file names
+/// ("de_classify.fst" … "zh_verbalize.fst").
+const std::vector<const EmbeddedGrammar*>& embedded_grammars();
 
 }  // namespace textnorm::fst

@@ -1,5 +1,8 @@
 #include "TegloAudio/Diarizer/HungarianAssignment.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace teglo::HungarianAssignment {
@@ -55,6 +58,37 @@ std::vector<int64_t> solve(std::span<const int64_t> costSquare, int64_t n) {
     std::vector<int64_t> assignment(size, 0);
     for (size_t j = 1; j <= size; ++j) assignment[columnRow[j] - 1] = static_cast<int64_t>(j - 1);
     return assignment;
+}
+
+std::vector<int64_t> maxScoreAssignment(const std::vector<std::vector<double>>& scores) {
+    if (scores.empty()) return {};
+    const size_t rows = scores.size();
+    const size_t columns = scores.front().size();
+    if (columns == 0) return std::vector<int64_t>(rows, -1);
+    double high = -std::numeric_limits<double>::infinity();
+    double low = std::numeric_limits<double>::infinity();
+    for (const auto& row : scores)
+        for (size_t c = 0; c < columns && c < row.size(); ++c)
+            if (std::isfinite(row[c])) {
+                high = std::max(high, row[c]);
+                low = std::min(low, row[c]);
+            }
+    if (!std::isfinite(high)) high = 0;
+    const double fill = std::isfinite(low) ? low - 1 : -1;
+    const size_t m = std::max(rows, columns);
+    std::vector<int64_t> cost(m * m, 0);
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < columns; ++c) {
+            // A row shorter than the first counts its missing cells as the worst score.
+            const double raw = c < scores[r].size() ? scores[r][c] : fill;
+            const double score = std::isfinite(raw) ? raw : fill;
+            cost[r * m + c] = std::llround((high - score) * 1000000.0);
+        }
+    const auto assigned = solve(cost, static_cast<int64_t>(m));
+    std::vector<int64_t> result(rows, -1);
+    for (size_t r = 0; r < rows; ++r)
+        if (assigned[r] < static_cast<int64_t>(columns)) result[r] = assigned[r];
+    return result;
 }
 
 }  // namespace teglo::HungarianAssignment

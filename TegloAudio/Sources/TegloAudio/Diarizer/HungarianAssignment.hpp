@@ -13,4 +13,10 @@ namespace teglo::HungarianAssignment {
 /// does not hold n × n costs.
 std::vector<int64_t> solve(std::span<const int64_t> costSquare, int64_t n);
 
+/// For each row of a rows × columns score matrix, the column that maximises the total score,
+/// each column at most once; −1 for a row left without a real column (more rows than columns)
+/// and for every row when the rows are empty. Scores become integer costs
+/// round((highest − score) × 10^6); NaN and infinite scores count below every finite one.
+std::vector<int64_t> maxScoreAssignment(const std::vector<std::vector<double>>& scores);
+
 }  // namespace teglo::HungarianAssignment

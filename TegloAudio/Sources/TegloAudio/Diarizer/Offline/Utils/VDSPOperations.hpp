@@ -10,4 +10,8 @@ namespace teglo::VDSPOperations {
 /// all zeros stay zeros.
 std::vector<float> l2Normalize(std::span<const float> values);
 
+/// ln Σ exp(x) in single precision, shifted by the largest value (the first of equal maxima);
+/// −infinity for no values.
+float logSumExp(std::span<const float> values);
+
 }  // namespace teglo::VDSPOperations

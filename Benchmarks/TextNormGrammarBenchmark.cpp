@@ -1,0 +1,341 @@
+// The grammar-based spoken form. First call of each language: gunzip and parse of its grammars,
+// with the resident memory they take, beside the floor of inflating the same bytes (in process,
+// as `gzip -dc` does, and the `gzip -dc` program itself). English once loaded: sentences per
+// second over the written corpus, with the shares of composition, trimming, epsilon removal and
+// our cheapest path, and our cheapest path beside OpenFst's ShortestPath on the same composed
+// transducers, and the parts of a sentence's cost: one classify run of a whole sentence, and
+// the fixed cost of one run on a one-word text and on one name token. A five-field token offered to the verbalizer in all 120 orders, beside the same
+// token with preserve_order (one order).
+//
+// OpenFst's headers are C++17, so this source is too.
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <fst/compose.h>
+#include <fst/connect.h>
+#include <fst/rmepsilon.h>
+#include <fst/shortest-path.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fst/Driver.hpp"
+#include "fst/Languages.hpp"
+#include "fst/OpenFst.hpp"
+#include "textnorm.h"
+
+namespace {
+
+namespace tfst = textnorm::fst;
+using Clock = std::chrono::steady_clock;
+
+struct Language {
+    const char* code;
+    std::vector<const char*> grammars;
+};
+
+const std::vector<Language>& languages() {
+    static const std::vector<Language> all = {
+        {"de", {"de_classify.fst", "de_verbalize.fst"}},
+        {"en", {"en_classify.fst", "en_verbalize.fst", "en_postprocess.fst"}},
+        {"es", {"es_classify.fst", "es_verbalize.fst"}},
+        {"fr", {"fr_classify.fst", "fr_verbalize.fst"}},
+        {"hi", {"hi_classify.fst", "hi_verbalize.fst", "hi_postprocess.fst"}},
+        {"ja", {"ja_classify.fst", "ja_verbalize.fst"}},
+        {"zh", {"zh_classify.fst", "zh_verbalize.fst"}},
+    };
+    return all;
+}
+
+const tfst::EmbeddedGrammar& embedded(std::string_view name) {
+    for (const tfst::EmbeddedGrammar* grammar : tfst::embedded_grammars())
+        if (grammar->name == name) return *grammar;
+    throw std::runtime_error("no embedded grammar " + std::string(name));
+}
+
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// MARK: - First call per language
+
+void BM_FirstCallLoad(benchmark::State& state) {
+    const Language& language = languages()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(language.code);
+    // The resident memory of one load, measured the first time (later loads reuse freed pages);
+    // the grammars of that load stay.
+    static std::map<std::string, long> residentByLanguage;
+    static std::vector<tfst::GrammarPtr> kept;
+    if (!residentByLanguage.count(language.code)) {
+        const long before = residentKiB();
+        for (const char* name : language.grammars) kept.push_back(tfst::load_gz(embedded(name).bytes()));
+        residentByLanguage[language.code] = residentKiB() - before;
+    }
+    std::size_t compressed = 0;
+    for (const char* name : language.grammars) compressed += embedded(name).size;
+    for (auto _ : state) {
+        for (const char* name : language.grammars) benchmark::DoNotOptimize(tfst::load_gz(embedded(name).bytes()));
+    }
+    state.counters["resident KiB"] = double(residentByLanguage[language.code]);
+    state.counters["compressed bytes"] = double(compressed);
+}
+BENCHMARK(BM_FirstCallLoad)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+std::size_t inflated(std::string_view bytes) {
+    z_stream stream{};
+    inflateInit2(&stream, 16 + MAX_WBITS);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    unsigned char buffer[1 << 16];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = buffer;
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    const std::size_t total = stream.total_out;
+    inflateEnd(&stream);
+    return total;
+}
+
+void BM_FirstCallFloorInflate(benchmark::State& state) {
+    const Language& language = languages()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(language.code);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const char* name : language.grammars) bytes += inflated(embedded(name).bytes());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["transducer bytes"] = double(bytes);
+}
+BENCHMARK(BM_FirstCallFloorInflate)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+// The gzip program on the build's grammar files: a process start and the inflation.
+void BM_FirstCallFloorGzipProgram(benchmark::State& state) {
+    const Language& language = languages()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(language.code);
+    std::string command = "gzip -dc";
+    for (const char* name : language.grammars) command += std::string(" '") + TEXTNORM_GRAMMAR_DIR "/" + name + ".gz'";
+    command += " > /dev/null";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) state.SkipWithError("gzip -dc failed");
+    }
+}
+BENCHMARK(BM_FirstCallFloorGzipProgram)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+// MARK: - English once loaded
+
+const std::vector<std::string>& written() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        std::ifstream in(std::string(DAXEL_TEXTNORM_FIXTURES) + "/written-sentences.txt");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) out.push_back(line);
+        if (out.empty()) throw std::runtime_error("no written sentences");
+        return out;
+    }();
+    return lines;
+}
+
+void BM_EnglishSentence(benchmark::State& state) {
+    textnorm_free_string(textnorm_tn_fst("load", "en"));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* result = textnorm_tn_fst(written()[i].c_str(), "en");
+        benchmark::DoNotOptimize(result);
+        textnorm_free_string(result);
+        if (++i == written().size()) i = 0;
+    }
+    state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnglishSentence);
+
+struct StageTimes {
+    double compose = 0, connect = 0, epsilons = 0, path = 0;
+};
+
+double seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+/// The engine's steps on one text, each timed.
+std::optional<std::string> staged(const tfst::Grammar& grammar, std::string_view text, StageTimes& times) {
+    const auto t0 = Clock::now();
+    const ::fst::StdVectorFst input = tfst::engine::acceptor(text);
+    ::fst::StdVectorFst composed(::fst::StdComposeFst(input, grammar.transducer));
+    const auto t1 = Clock::now();
+    ::fst::Connect(&composed);
+    const auto t2 = Clock::now();
+    times.compose += seconds(t0, t1);
+    times.connect += seconds(t1, t2);
+    if (composed.NumStates() == 0) return std::nullopt;
+    ::fst::RmEpsilon(&composed);
+    const auto t3 = Clock::now();
+    auto out = tfst::engine::best_output(composed);
+    const auto t4 = Clock::now();
+    times.epsilons += seconds(t2, t3);
+    times.path += seconds(t3, t4);
+    return out;
+}
+
+struct English {
+    const tfst::Grammar& classify = tfst::en::CLASSIFY.get();
+    const tfst::Grammar& verbalize = tfst::en::VERBALIZE.get();
+    const tfst::Grammar& post = tfst::en::POST.get();
+};
+
+const English& english() {
+    static const English grammars;
+    return grammars;
+}
+
+// Every grammar run of the driver for one sentence (classify, each token's candidates, post),
+// through the timed steps; the rest of the driver (tag reading, joining, repair) is left out.
+void BM_EnglishStageShares(benchmark::State& state) {
+    const English& en = english();
+    StageTimes times;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto tagged = staged(en.classify, written()[i], times);
+        std::string joined;
+        if (tagged) {
+            for (const tfst::Field& token : tfst::TagParser(*tagged).fields()) {
+                for (const std::string& candidate : tfst::driver::permute({token})) {
+                    if (auto out = staged(en.verbalize, candidate, times)) {
+                        joined += *out + " ";
+                        break;
+                    }
+                }
+            }
+            benchmark::DoNotOptimize(staged(en.post, joined, times));
+        }
+        if (++i == written().size()) i = 0;
+    }
+    const double total = times.compose + times.connect + times.epsilons + times.path;
+    state.counters["compose %"] = 100 * times.compose / total;
+    state.counters["connect %"] = 100 * times.connect / total;
+    state.counters["rmepsilon %"] = 100 * times.epsilons / total;
+    state.counters["shortest path %"] = 100 * times.path / total;
+    state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnglishStageShares);
+
+// One grammar run on a short text: the fixed cost that every token of a sentence pays.
+void BM_EnglishVerbalizeOneName(benchmark::State& state) {
+    const tfst::Grammar& verbalize = english().verbalize;
+    for (auto _ : state) benchmark::DoNotOptimize(tfst::engine::apply(verbalize, " tokens { name: \"a\"  } "));
+}
+BENCHMARK(BM_EnglishVerbalizeOneName);
+
+void BM_EnglishClassifyOneWord(benchmark::State& state) {
+    const tfst::Grammar& classify = english().classify;
+    for (auto _ : state) benchmark::DoNotOptimize(tfst::engine::apply(classify, "a"));
+}
+BENCHMARK(BM_EnglishClassifyOneWord);
+
+void BM_EnglishClassifySentence(benchmark::State& state) {
+    const tfst::Grammar& classify = english().classify;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tfst::engine::apply(classify, written()[i]));
+        if (++i == written().size()) i = 0;
+    }
+}
+BENCHMARK(BM_EnglishClassifySentence);
+
+/// The composed, trimmed, epsilon-free transducers of every grammar run of the corpus.
+const std::vector<::fst::StdVectorFst>& composedCorpus() {
+    static const std::vector<::fst::StdVectorFst> all = [] {
+        const English& en = english();
+        std::vector<::fst::StdVectorFst> out;
+        const auto add = [&](const tfst::Grammar& grammar, std::string_view text) {
+            const ::fst::StdVectorFst input = tfst::engine::acceptor(text);
+            ::fst::StdVectorFst composed(::fst::StdComposeFst(input, grammar.transducer));
+            ::fst::Connect(&composed);
+            if (composed.NumStates() == 0) return false;
+            ::fst::RmEpsilon(&composed);
+            out.push_back(std::move(composed));
+            return true;
+        };
+        for (const std::string& sentence : written()) {
+            add(en.classify, sentence);
+            const auto tagged = tfst::engine::apply(en.classify, sentence);
+            if (!tagged) continue;
+            for (const tfst::Field& token : tfst::TagParser(*tagged).fields())
+                for (const std::string& candidate : tfst::driver::permute({token}))
+                    if (add(en.verbalize, candidate)) break;
+        }
+        return out;
+    }();
+    return all;
+}
+
+std::optional<std::string> openfstBest(const ::fst::StdVectorFst& composed) {
+    ::fst::StdVectorFst path;
+    ::fst::ShortestPath(composed, &path);
+    if (path.Start() == ::fst::kNoStateId) return std::nullopt;
+    std::string bytes;
+    for (auto state = path.Start(); path.NumArcs(state) > 0;) {
+        ::fst::ArcIterator<::fst::StdVectorFst> arc(path, state);
+        if (arc.Value().olabel != 0) bytes.push_back(static_cast<char>(arc.Value().olabel & 0xFF));
+        state = arc.Value().nextstate;
+    }
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+void BM_CheapestPath(benchmark::State& state) {
+    const bool ours = state.range(0) == 0;
+    state.SetLabel(ours ? "ours" : "OpenFst ShortestPath");
+    const auto& corpus = composedCorpus();
+    std::size_t agree = 0;
+    for (const auto& composed : corpus) agree += tfst::engine::best_output(composed) == openfstBest(composed) ? 1 : 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if (ours) {
+            benchmark::DoNotOptimize(tfst::engine::best_output(corpus[i]));
+        } else {
+            benchmark::DoNotOptimize(openfstBest(corpus[i]));
+        }
+        if (++i == corpus.size()) i = 0;
+    }
+    state.counters["transducers"] = double(corpus.size());
+    state.counters["same output %"] = 100.0 * double(agree) / double(corpus.size());
+}
+BENCHMARK(BM_CheapestPath)->Arg(0)->Arg(1);
+
+// MARK: - Field orders
+
+void BM_FiveFieldToken(benchmark::State& state) {
+    const bool preserved = state.range(0) == 1;
+    state.SetLabel(preserved ? "preserve_order" : "all orders");
+    std::vector<tfst::Field> fields;
+    for (const char* key : {"a", "b", "c", "d", "e"}) fields.push_back({key, std::string("v")});
+    if (preserved) fields.push_back({"preserve_order", tfst::OrderMarker{}});
+    const std::vector<tfst::Field> token{{"tokens", std::vector<tfst::Field>{{"measure", fields}}}};
+    const tfst::Grammar& verbalize = english().verbalize;
+    std::size_t candidates = 0;
+    for (auto _ : state) {
+        const auto texts = tfst::driver::permute(token);
+        candidates = texts.size();
+        // The verbalizer accepts none of them, so every candidate is tried.
+        for (const std::string& text : texts) benchmark::DoNotOptimize(tfst::engine::apply(verbalize, text));
+    }
+    state.counters["candidates"] = double(candidates);
+}
+BENCHMARK(BM_FiveFieldToken)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

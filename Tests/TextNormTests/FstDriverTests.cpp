@@ -1,0 +1,288 @@
+// The grammar driver: reading tagged text, field orders and candidates, punctuation repair, the
+// driver on fixture grammars, and the seven languages' entries over the embedded grammars.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FstFixtures.hpp"
+#include "TextNormTesting.hpp"
+#include "fst/Driver.hpp"
+#include "fst/Languages.hpp"
+
+namespace textnorm::fst {
+
+// Fields as the tagged text they stand for, in failure messages.
+void PrintTo(const Field& field, std::ostream* out) {
+    *out << field.key;
+    if (const auto* value = std::get_if<std::string>(&field.val)) {
+        *out << ": \"" << *value << "\"";
+    } else if (const auto* list = std::get_if<std::vector<Field>>(&field.val)) {
+        *out << " {";
+        for (const Field& inner : *list) {
+            *out << ' ';
+            PrintTo(inner, out);
+        }
+        *out << " }";
+    }
+}
+
+}  // namespace textnorm::fst
+
+namespace {
+
+namespace fst = textnorm::fst;
+using fst::Field;
+using fst::OrderMarker;
+using textnorm::testing::fst_fixture;
+using textnorm::testing::taken;
+
+Field text(std::string key, std::string value) { return {std::move(key), std::move(value)}; }
+Field list(std::string key, std::vector<Field> fields) { return {std::move(key), std::move(fields)}; }
+Field marker() { return {"preserve_order", OrderMarker{}}; }
+
+TEST(TagParser, ReadsFieldsAsTheGrammarsWriteThem) {
+    struct Case {
+        const char* tagged;
+        std::vector<Field> fields;
+    };
+    const Case cases[] = {
+        {"tokens { name: \"Hi\" } tokens { cardinal { integer: \"120\" } }",
+         {list("tokens", {text("name", "Hi")}), list("tokens", {list("cardinal", {text("integer", "120")})})}},
+        // A quote ends the value only before a space or the end.
+        {"name: \"say \"hi\"\"", {text("name", "say \"hi\"")}},
+        {"name: \"a\"} b: \"c\"", {text("name", "a\"} b: \"c")}},
+        {"name: \"open", {text("name", "open")}},
+        {"name: bare\" k: \"v\"", {text("name", "bare"), text("k", "v")}},
+        {"name:", {text("name", "")}},
+        {"name:   ", {text("name", "")}},
+        // A nested list without its opening brace.
+        {"tokens name: \"x\" } next: \"y\"", {list("tokens", {text("name", "x")}), text("next", "y")}},
+        {"tokens", {list("tokens", {})}},
+        {"t { a: \"1\" preserve_order: true b: \"2\" }", {list("t", {text("a", "1"), marker(), text("b", "2")})}},
+        {"preserve_order:true k: \"v\"", {marker(), text("k", "v")}},
+        {"preserve_order true k: \"v\"", {marker(), text("k", "v")}},
+        {"\u3000a_1\t:\u00A0\"caf\u00E9\" ", {text("a_1", "caf\u00E9")}},
+        {"  ", {}},
+        {"} name: \"x\"", {}},
+        {"\"x\" name: \"y\"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fst::TagParser(c.tagged).fields(), c.fields) << c.tagged;
+}
+
+TEST(FstDriver, PermsGiveEveryOrderTheGivenOneFirst) {
+    const std::vector<Field> three{text("a", "1"), text("b", "2"), text("c", "3")};
+    const std::vector<std::vector<std::size_t>> orders{{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                                       {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    EXPECT_EQ(fst::driver::perms(three), orders);
+    EXPECT_EQ(fst::driver::perms({}), (std::vector<std::vector<std::size_t>>{{}}));
+
+    std::vector<Field> five;
+    for (const char* key : {"a", "b", "c", "d", "e"}) five.push_back(text(key, "v"));
+    const auto all = fst::driver::perms(five);
+    ASSERT_EQ(all.size(), 120u);
+    EXPECT_EQ(all.front(), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(all.back(), (std::vector<std::size_t>{4, 3, 2, 1, 0}));
+}
+
+TEST(FstDriver, PermuteWritesEveryCandidateInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Field> fields;
+        std::vector<std::string> candidates;
+    };
+    const Case cases[] = {
+        {"three fields",
+         {text("a", "1"), text("b", "2"), text("c", "3")},
+         {"a: \"1\" b: \"2\" c: \"3\" ", "a: \"1\" c: \"3\" b: \"2\" ", "b: \"2\" a: \"1\" c: \"3\" ",
+          "b: \"2\" c: \"3\" a: \"1\" ", "c: \"3\" a: \"1\" b: \"2\" ", "c: \"3\" b: \"2\" a: \"1\" "}},
+        {"a token of two fields",
+         {list("tokens", {list("money", {text("currency", "$"), text("integer", "5")})})},
+         {" tokens {  money { currency: \"$\" integer: \"5\"  }  } ",
+          " tokens {  money { integer: \"5\" currency: \"$\"  }  } "}},
+        {"the order marker keeps its list as given",
+         {text("b", "2"), marker(), text("a", "1")},
+         {"b: \"2\" preserve_order: true a: \"1\" "}},
+        {"a marker in the nested list only",
+         {list("n", {text("x", "1"), text("y", "2"), marker()}), text("k", "v")},
+         {" n { x: \"1\" y: \"2\" preserve_order: true  } k: \"v\" ",
+          "k: \"v\"  n { x: \"1\" y: \"2\" preserve_order: true  } "}},
+        {"an empty list", {}, {""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fst::driver::permute(c.fields), c.candidates) << c.name;
+
+    std::vector<Field> five;
+    for (const char* key : {"a", "b", "c", "d", "e"}) five.push_back(text(key, "v"));
+    EXPECT_EQ(fst::driver::permute(five).size(), 120u);
+    five.push_back(marker());
+    EXPECT_EQ(fst::driver::permute(five).size(), 1u);
+}
+
+TEST(FstDriver, PunctuationRepairFollowsTheInputsSpacing) {
+    struct Case {
+        const char* input;
+        const char* text;
+        const char* repaired;
+    };
+    const Case cases[] = {
+        {"call (now)", "call ( now )", "call (now)"},
+        {"a,b", "a , b", "a,b"},
+        {"Hi, there", "Hi ,there", "Hi, there"},
+        // The input has two full stops, the text one: only a match whose neighbour agrees is
+        // repaired, and the first input stop is skipped.
+        {"a.b c.d", "a b c. d", "a b c.d"},
+        {"a. b c.d", "a b c. d", "a b c. d"},
+        // Only U+0020 is a space.
+        {"a\t,b", "a ,b", "a,b"},
+        {"a,\u00A0b", "a,b", "a,b"},
+        // Backquote pairs stand for a double quote when the text has none.
+        {"x ``y`` z", "x \" y \" z", "x \"y\" z"},
+        {"no marks", "no  marks", "no  marks"},
+        {"", "", ""},
+        {"a,b", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fst::post_process_punct(c.input, c.text), c.repaired) << c.input << " | " << c.text;
+    }
+}
+
+TEST(FstDriver, RunsTheFixtureGrammars) {
+    const auto classify = fst_fixture("classify");
+    const auto verbalize = fst_fixture("verbalize");
+    const auto post = fst_fixture("post");
+    const auto reject = fst_fixture("reject");
+    struct Case {
+        const char* name;
+        const fst::Grammar* classify;
+        const fst::Grammar* post;
+        const char* separator;
+        const char* input;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a rejected text comes back byte for byte", reject.get(), nullptr, " ", "  Hi ,  x\t", "  Hi ,  x\t"},
+        {"a space before a comma goes", classify.get(), nullptr, " ", "Hi, there", "Hi, there"},
+        {"a token no candidate verbalizes vanishes", classify.get(), nullptr, " ", "a x b", "a b"},
+        {"no separator for Japanese and Chinese", classify.get(), nullptr, "", "a x b", "ab"},
+        {"the post-processing output replaces the text", classify.get(), post.get(), " ", "a x b", "a and b"},
+        {"a rejecting post-processing grammar keeps the text", classify.get(), reject.get(), " ", "a x b", "a b"},
+        {"fields in another order than the verbalizer's", classify.get(), nullptr, " ", "p q", "pq"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fst::driver::normalize(*c.classify, *verbalize, c.post, c.input, c.separator), c.output) << c.name;
+    }
+}
+
+TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
+    struct Case {
+        const char* input;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"I have 3 cats and 120 dogs", "I have three cats and one hundred twenty dogs"},
+        {"Wait 5, then go.", "Wait five, then go."},
+        {"0 7 10 1005 20000 999999", "zero seven ten one thousand five twenty thousand nine hundred ninety nine "
+                                     "thousand nine hundred ninety nine"},
+        {"007 1000000 5.5 12,345 3rd", "007 1000000 5.5 12,345 3rd"},
+        {"Ready? 3?! 4:", "Ready? three?! four:"},
+        {"  spaced \t out\n", "spaced out"},
+        {"x \u00A0", "x"},  // a token of no-break space, trimmed once the tokens are joined
+        {"caf\u00E9 2 \u00A0x", "caf\u00E9 two \u00A0x"},
+        {"", ""},
+        {" \t ", " \t "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(taken(textnorm_tn_fst(c.input, "en")), c.spoken) << c.input;
+}
+
+TEST(FstLanguages, LanguagesWithoutGrammarsKeepTheirText) {
+    for (const char* language : {"zh", "ja", "es", "hi"}) {
+        for (const char* input : {"Ich habe 3 Katzen", "  12 \t", "\u4E09\u53EA\u732B 3"}) {
+            EXPECT_EQ(taken(textnorm_tn_fst(input, language)), input) << language << ": " << input;
+        }
+    }
+}
+
+TEST(FstLanguages, TheSixteenEmbeddedGrammarsLoadUnderTheirNames) {
+    const char* const names[] = {
+        "de_classify.fst", "de_verbalize.fst", "en_classify.fst", "en_postprocess.fst",
+        "en_verbalize.fst", "es_classify.fst", "es_verbalize.fst", "fr_classify.fst",
+        "fr_verbalize.fst", "hi_classify.fst", "hi_postprocess.fst", "hi_verbalize.fst",
+        "ja_classify.fst", "ja_verbalize.fst", "zh_classify.fst", "zh_verbalize.fst",
+    };
+    const auto grammars = fst::embedded_grammars();
+    ASSERT_EQ(grammars.size(), std::size(names));
+    for (std::size_t i = 0; i < grammars.size(); ++i) {
+        const fst::EmbeddedGrammar& grammar = *grammars[i];
+        EXPECT_EQ(grammar.name, names[i]);
+        // The gzip header: magic, deflate, the FNAME flag, and the name after the ten fixed bytes.
+        const std::string_view bytes = grammar.bytes();
+        ASSERT_GT(bytes.size(), 10u) << names[i];
+        EXPECT_EQ(bytes.substr(0, 3), std::string_view("\x1F\x8B\x08", 3)) << names[i];
+        ASSERT_NE(bytes[3] & 0x08, 0) << names[i];
+        ASSERT_EQ(bytes[3] & 0x04, 0) << names[i];  // no extra field before the name
+        EXPECT_EQ(std::string(bytes.substr(10).data()), names[i]);
+        EXPECT_NE(fst::load_gz(bytes), nullptr) << names[i];
+    }
+}
+
+// The tests below need a process in which no grammar is loaded yet: each check runs in a fresh one.
+TEST(FstLanguagesDeathTest, ALanguagesFirstCallLoadsAllItsGrammarsOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* language;
+        std::vector<fst::LazyGrammar*> grammars;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"fr", {&fst::fr::CLASSIFY, &fst::fr::VERBALIZE}, "Il a 3 chats"},
+        // Post-processing loads too, though the rejecting classify grammar never lets it run.
+        {"hi", {&fst::hi::CLASSIFY, &fst::hi::VERBALIZE, &fst::hi::POST}, "3 billiyan"},
+        {"en", {&fst::en::CLASSIFY, &fst::en::VERBALIZE, &fst::en::POST}, "3 cats"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                bool ok = fst::lazy_grammar_loads() == 0;
+                ok = ok && taken(textnorm_tn_fst(c.text, c.language)).has_value();
+                ok = ok && fst::lazy_grammar_loads() == c.grammars.size();
+                for (fst::LazyGrammar* grammar : c.grammars) ok = ok && grammar->loaded();
+                ok = ok && taken(textnorm_tn_fst("again", c.language)) == "again";
+                ok = ok && fst::lazy_grammar_loads() == c.grammars.size();
+                std::cerr << (ok ? "loaded once" : "unexpected loads") << std::endl;
+                std::exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "loaded once")
+            << c.language;
+    }
+}
+
+TEST(FstLanguagesDeathTest, EightFirstGermanCallsShareOneLoad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> go{false};
+            std::atomic<int> unchanged{0};
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i) {
+                threads.emplace_back([&] {
+                    while (!go.load()) std::this_thread::yield();
+                    if (taken(textnorm_tn_fst("Ich habe 3 Katzen", "de")) == "Ich habe 3 Katzen") ++unchanged;
+                });
+            }
+            go = true;
+            for (auto& thread : threads) thread.join();
+            const bool ok = unchanged == 8 && fst::lazy_grammar_loads() == 2 && fst::de::CLASSIFY.loaded() &&
+                            fst::de::VERBALIZE.loaded();
+            std::cerr << (ok ? "loaded once" : "unexpected loads") << std::endl;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "loaded once");
+}
+
+}  // namespace
