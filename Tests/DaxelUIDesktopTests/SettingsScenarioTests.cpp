@@ -137,8 +137,10 @@ struct SettingsUser {
     /// place; false when it never shows. The wheel turns at the window's right edge, the pane's
     /// margin, where no control takes it. A control scrolled out of sight is not on the bus:
     /// then the wheel goes down a while, then up.
+    /// It is where it is once two readings agree: the pane may still be moving from the wheel.
     bool reveal(const std::string& name, const std::string& role = {}) {
         int unseen = 0;
+        std::optional<QRect> before;
         return desktoptests::eventually(
             [&] {
                 const auto place = driver.find(name, role);
@@ -148,7 +150,12 @@ struct SettingsUser {
                     driver.wheel(QPoint(window->right() - 8, window->center().y()), unseen++ < 8 ? 3 : -3);
                     return false;
                 }
-                if (place->top() >= window->top() + 140 && place->bottom() <= window->bottom() - 70) return true;
+                if (place->top() >= window->top() + 140 && place->bottom() <= window->bottom() - 70) {
+                    const bool settled = before == place;
+                    before = place;
+                    return settled;
+                }
+                before.reset();
                 driver.wheel(QPoint(window->right() - 8, window->center().y()),
                              place->bottom() > window->bottom() - 70 ? 2 : -2);
                 return false;
