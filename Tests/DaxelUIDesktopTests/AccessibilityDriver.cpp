@@ -55,7 +55,7 @@ bool AccessibilityDriver::connected() {
     return application_ != nullptr;
 }
 
-std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::string& role) {
+std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::string& role, bool withText) {
     std::vector<Found> out;
     if (!connected()) return out;
     pumpAccessibility();
@@ -71,8 +71,15 @@ std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::
         if (role.empty() || roleName == role) {
             if (AtspiComponent* component = atspi_accessible_get_component_iface(at)) {
                 if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-                    out.push_back({roleName, ownedText(atspi_accessible_get_name(at, nullptr)), QRect(r->x, r->y, r->width, r->height)});
+                    out.push_back({roleName, ownedText(atspi_accessible_get_name(at, nullptr)), QRect(r->x, r->y, r->width, r->height),
+                                   std::nullopt});
                     g_free(r);
+                    if (withText) {
+                        if (AtspiText* text = atspi_accessible_get_text_iface(at)) {
+                            out.back().text = ownedText(atspi_text_get_text(text, 0, -1, nullptr));
+                            g_object_unref(text);
+                        }
+                    }
                 }
                 g_object_unref(component);
             }
@@ -98,6 +105,12 @@ std::optional<QRect> AccessibilityDriver::find(const std::string& name, const st
     return places[static_cast<std::size_t>(index)];
 }
 
+std::optional<std::string> AccessibilityDriver::textOf(const std::string& name, const std::string& role) {
+    for (auto& found : showing(role, true))
+        if (found.name == name && found.text) return found.text;
+    return std::nullopt;
+}
+
 std::optional<std::string> AccessibilityDriver::nameStartingWith(const std::string& prefix) {
     for (auto& found : showing({}))
         if (found.name.starts_with(prefix)) return found.name;
@@ -117,19 +130,35 @@ bool AccessibilityDriver::click(const std::string& name, const std::string& role
     return true;
 }
 
-bool AccessibilityDriver::scrollDown(const std::string& name, int steps) {
+bool AccessibilityDriver::scrollDown(const std::string& name, int steps) { return scroll(name, steps, true); }
+
+bool AccessibilityDriver::scrollUp(const std::string& name, int steps) { return scroll(name, steps, false); }
+
+std::optional<QRect> AccessibilityDriver::window() {
+    std::optional<QRect> largest;
+    for (auto& found : showing("frame"))
+        if (!found.place.isEmpty() && (!largest || found.place.width() * found.place.height() > largest->width() * largest->height()))
+            largest = found.place;
+    return largest;
+}
+
+bool AccessibilityDriver::scroll(const std::string& name, int steps, bool down) {
     const auto place = find(name);
     if (!place) return false;
-    const QPoint at = place->center();
+    wheel(place->center(), down ? steps : -steps);
+    return true;
+}
+
+void AccessibilityDriver::wheel(QPoint at, int notches) {
+    const uint8_t button = notches > 0 ? 5 : 4;
     xcb_test_fake_input(x_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(at.x()),
                         static_cast<int16_t>(at.y()), 0);
-    for (int i = 0; i < steps; ++i) {
-        xcb_test_fake_input(x_, XCB_BUTTON_PRESS, 5, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, 5, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        xcb_test_fake_input(x_, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
     xcb_flush(x_);
     std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
-    return true;
 }
 
 void AccessibilityDriver::key(unsigned evdevCode, bool shifted) {

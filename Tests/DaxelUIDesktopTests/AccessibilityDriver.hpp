@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,12 +29,20 @@ public:
     /// Where the showing control with this name (and AT-SPI role name, when given) is on screen;
     /// the `index`th of several from the top.
     std::optional<QRect> find(const std::string& name, const std::string& role = {}, int index = 0);
+    /// The text the showing control with this name and role holds (a field's contents).
+    std::optional<std::string> textOf(const std::string& name, const std::string& role);
     /// Whether some showing element's name starts with `prefix`; its name.
     std::optional<std::string> nameStartingWith(const std::string& prefix);
     /// Clicks the middle of the control; false when it is not showing.
     bool click(const std::string& name, const std::string& role = {}, int index = 0);
     /// Turns the mouse wheel down over the control, `steps` notches.
     bool scrollDown(const std::string& name, int steps);
+    /// Turns the mouse wheel up over the control, `steps` notches.
+    bool scrollUp(const std::string& name, int steps);
+    /// Turns the mouse wheel at a point of the screen, `notches` down (negative: up).
+    void wheel(QPoint at, int notches);
+    /// Where the program's largest showing window (its frame) is on screen.
+    std::optional<QRect> window();
     /// Types plain ASCII text into whatever has the keyboard focus (US layout).
     void type(const std::string& text);
     void pressReturn();
@@ -45,9 +54,11 @@ private:
         std::string role;
         std::string name;
         QRect place;
+        std::optional<std::string> text;  ///< with `withText`, what its text interface holds
     };
-    std::vector<Found> showing(const std::string& role);
+    std::vector<Found> showing(const std::string& role, bool withText = false);
     void key(unsigned evdevCode, bool shifted);
+    bool scroll(const std::string& name, int steps, bool down);
 
     int processID_;
     _AtspiAccessible* application_ = nullptr;

@@ -43,6 +43,22 @@ endforeach()
 # The graph canvas is read back through AT-SPI, which Qt serves only with its bridge on.
 set_tests_properties(DaxelUIDesktop.GraphCanvasUnderOpenbox PROPERTIES ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=1;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")
+# The Settings scenario drives the application against the loopback model servers, its setup
+# seeded as a user leaves it; keys go to a Secret Service of its own (with-secret-service.sh)
+# or, in its second part, to a session bus that has none.
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_FAKE_MODELS="$<TARGET_FILE:corvan-daxel-fake-models>"
+  DAXEL_SEED_SETTINGS="$<TARGET_FILE:corvan-daxel-seed-settings>")
+add_dependencies(DaxelUIDesktopTests corvan-daxel-fake-models corvan-daxel-seed-settings)
+add_test(NAME DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=SettingsScenarioWithSecretService.*")
+add_test(NAME DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=SettingsScenarioWithoutSecretService.*")
+set_tests_properties(DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
+  DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService PROPERTIES LABELS desktop TIMEOUT 300
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=1")
 add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")
 # The desktop's tray for the tray tests: a watcher on the session bus that reads the item back.
 add_executable(fake-sni-watcher "${PROJECT_SOURCE_DIR}/Tests/Fixtures/tray/FakeStatusNotifierWatcher.cpp")

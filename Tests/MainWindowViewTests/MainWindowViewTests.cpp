@@ -553,9 +553,18 @@ TEST(SettingsSectionView, modelsPaneAddsProvidersStoresAKeyTestsAndPicksTheActiv
                              " isn't used. Turn it on in Privacy to use it."));
     EXPECT_TRUE(b.item("cloudWarning")->isVisible());
 
-    // Test Connection stores the draft first, then shows the result in the health row.
+    // Test Connection stores the draft first, then tests it and shows the result in the health
+    // row, which the stored draft no longer clears.
     b.env.tester->answers.insert_or_assign(anthropic.id.rawValue, ProviderHealth::ok("claude-sonnet-5-5", 0.25));
+    b.section()->setField("endpoint", QString("https://eu.api.anthropic.com"));
+    std::optional<std::string> storedWhenTested;
+    b.env.tester->onTest = [&](const ProviderConfiguration& tested) {
+        for (const auto& p : b.env.services.settings->current().ai.providers)
+            if (p.id == tested.id) storedWhenTested = p.baseURL;
+    };
     b.click("editor.test");
+    b.env.tester->onTest = nullptr;
+    EXPECT_EQ(storedWhenTested, "https://eu.api.anthropic.com");
     EXPECT_EQ(b.editor()["health"].toMap()["text"].toString(), displayQString("Connected to claude-sonnet-5-5 in 250 ms"));
     EXPECT_TRUE(b.item("editor.health")->isVisible());
     b.savePicture("settings-models-anthropic-editor.png");

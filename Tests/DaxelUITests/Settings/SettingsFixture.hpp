@@ -142,6 +142,7 @@ private:
 class ScriptedTester final : public ProviderConnectionTester {
 public:
     ProviderHealth testConnection(const ProviderConfiguration& c) override {
+        if (onTest) onTest(c);
         std::unique_lock lock(mutex_);
         ++started_;
         changed_.notify_all();
@@ -163,6 +164,8 @@ public:
         changed_.wait(lock, [&] { return started_ >= n; });
     }
     std::map<std::string, ProviderHealth> answers;
+    /// Runs first in each test, on the tester's thread.
+    std::function<void(const ProviderConfiguration&)> onTest;
 
 private:
     std::mutex mutex_;

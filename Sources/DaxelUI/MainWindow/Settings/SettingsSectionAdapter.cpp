@@ -166,8 +166,9 @@ void SettingsSectionAdapter::saveChanges() {
 void SettingsSectionAdapter::testConnection() {
     if (!editor_) return;
     const auto tested = editor_->save();
-    model_.updateProvider(tested);
-    model_.testConnection(tested);
+    // The test starts once the draft is stored: storing it clears the provider's health, so a
+    // quick answer that came first would vanish. The model outlives its own callbacks.
+    model_.updateProvider(tested, [model = &model_, tested] { model->testConnection(tested); });
     refresh();
 }
 

@@ -40,6 +40,8 @@ ScrollView {
                     wrapMode: Text.Wrap
                     font: MainWindowStyle.body
                     color: MainWindowStyle.primary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Button {
                     text: wording.forDisplay("Open Privacy")

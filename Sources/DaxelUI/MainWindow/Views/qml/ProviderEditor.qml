@@ -180,6 +180,8 @@ CardSurface {
                 color: editorCard.editor.health && editorCard.editor.health.healthy ? MainWindowStyle.secondaryText
                                                                                       : MainWindowStyle.error
                 font: MainWindowStyle.body
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

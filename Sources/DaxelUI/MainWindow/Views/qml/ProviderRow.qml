@@ -20,12 +20,20 @@ RowLayout {
     }
     Column {
         Layout.fillWidth: true
-        Text { text: row.provider.name; font: MainWindowStyle.body; color: MainWindowStyle.primary }
+        Text {
+            text: row.provider.name
+            font: MainWindowStyle.body
+            color: MainWindowStyle.primary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
         Text {
             objectName: "providerSubtitle"
             text: row.provider.subtitle
             font: MainWindowStyle.secondary
             color: MainWindowStyle.secondaryText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
     Text {
@@ -34,6 +42,8 @@ RowLayout {
         font.pixelSize: MainWindowStyle.secondary.pixelSize
         font.weight: Font.DemiBold
         color: MainWindowStyle.secondaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Button {
         visible: row.provider.active !== true
