@@ -6,6 +6,7 @@
 
 #include "../Streaming/ScriptedStreamingModels.hpp"
 #include "../Support/TemporaryFolder.hpp"
+#include "../Support/TestAudio.hpp"
 #include "TegloAudio/Diarizer/DiarizerError.hpp"
 #include "TegloAudio/Diarizer/EmbeddingExtractor.hpp"
 #include "TegloAudio/Diarizer/SegmentationProcessor.hpp"
