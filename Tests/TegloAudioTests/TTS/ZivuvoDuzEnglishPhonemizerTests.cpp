@@ -19,16 +19,16 @@ namespace teglo {
 namespace {
 
 using Phonemizer = ZivuvoDuzEnglishPhonemizer;
-using Tokens = std::vector<std::string>;
+using PhonemizerTokens = std::vector<std::string>;
 
 std::filesystem::path fixtures() { return std::filesystem::path(DAXEL_FIXTURES_DIR) / "tts"; }
 
 /// A fallback answering from a table and recording every key it is asked.
 struct ScriptedFallback {
-    std::map<std::string, Tokens> answers;
+    std::map<std::string, PhonemizerTokens> answers;
     std::vector<std::string> asked;
     Phonemizer::Fallback function() {
-        return [this](const std::string& key) -> std::optional<Tokens> {
+        return [this](const std::string& key) -> std::optional<PhonemizerTokens> {
             asked.push_back(key);
             if (key == "explode") throw std::runtime_error("model broke");
             if (auto found = answers.find(key); found != answers.end()) return found->second;
