@@ -8,14 +8,14 @@
 namespace teglo {
 namespace {
 
-struct Case {
+struct SayAsCase {
     const char* content;
     const char* kind;
     std::optional<const char*> format;
     const char* words;
 };
 
-void check(const Case (&cases)[], std::size_t count) {
+void check(const SayAsCase (&cases)[], std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const auto& c = cases[i];
         const auto format = c.format ? std::optional<std::string_view>(*c.format) : std::nullopt;
@@ -27,7 +27,7 @@ void check(const Case (&cases)[], std::size_t count) {
 #define CHECK_CASES(cases) check(cases, std::size(cases))
 
 TEST(SayAsInterpreterTest, NumbersAndTheirFallbacks) {
-    const Case cases[] = {
+    const SayAsCase cases[] = {
         {"1234", "cardinal", {}, "one thousand two hundred thirty-four"},
         {" 21 ", " Cardinal ", {}, "twenty-one"},
         {"-7", "number", {}, "minus seven"},
@@ -74,7 +74,7 @@ TEST(SayAsInterpreterTest, NumbersAndTheirFallbacks) {
 }
 
 TEST(SayAsInterpreterTest, DatesTimesAndDurations) {
-    const Case cases[] = {
+    const SayAsCase cases[] = {
         {"3/15/2024", "date", {}, "March fifteenth twenty twenty-four"},
         {"2024-03-15", "date", "ymd", "twenty twenty-four March fifteenth"},
         {"2024-03-15", "date", {}, "2024-03-15"},
@@ -106,7 +106,7 @@ TEST(SayAsInterpreterTest, DatesTimesAndDurations) {
 }
 
 TEST(SayAsInterpreterTest, FractionsSpellingAndUnknownKinds) {
-    const Case cases[] = {
+    const SayAsCase cases[] = {
         {"3/4", "fraction", {}, "three quarters"},
         {"1/4", "fraction", {}, "one quarter"},
         {"1/2", "fraction", {}, "one half"},
