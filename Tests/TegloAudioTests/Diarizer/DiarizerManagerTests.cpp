@@ -10,6 +10,7 @@
 
 #include "../Streaming/ScriptedStreamingModels.hpp"
 #include "../Support/TestAudio.hpp"
+#include "AmplitudeTurnsFixture.hpp"
 #include "TegloAudio/Diarizer/DiarizationDER.hpp"
 #include "TegloAudio/Diarizer/DiarizerError.hpp"
 #include "TegloAudio/Diarizer/DiarizerManager.hpp"
@@ -21,9 +22,13 @@ namespace fs = std::filesystem;
 using DT = MLMultiArrayDataType;
 using testing::feature;
 
-constexpr int64_t kStandInFrames = 589;
-constexpr int64_t kSamplesPerFrame = 270;  // 16.875 ms at 16 kHz
-constexpr int64_t kChunkSamples = 160000;
+using testing::fixtureTurns;
+using testing::hypothesisOf;
+using testing::paint;
+using testing::referenceOf;
+constexpr int64_t kStandInFrames = testing::kTurnFrames;
+constexpr int64_t kSamplesPerFrame = testing::kTurnSamplesPerFrame;  // 16.875 ms at 16 kHz
+constexpr int64_t kChunkSamples = testing::kTurnChunkSamples;
 
 // The loudness bands the stand-in networks know: silence, A, B, C, and A with B at once.
 int loudnessBand(double meanAbs) {
@@ -87,80 +92,6 @@ std::vector<float> speakerVector(int band) {
     std::vector<float> v(256, 0.0f);
     v[static_cast<size_t>(band - 1)] = 1.0f;
     return v;
-}
-
-float levelOf(const std::string& speakers) {
-    static const std::map<std::string, float> levels = {{"A", 0.1f}, {"B", 0.2f}, {"C", 0.3f}, {"AB", 0.4f}};
-    return levels.at(speakers);
-}
-
-struct Turn {
-    int64_t chunk, firstFrame, endFrame;
-    std::string speakers;
-};
-
-// Writes a square wave of the turn's level over its frames.
-void paint(std::vector<float>& audio, const Turn& turn) {
-    const float level = levelOf(turn.speakers);
-    const int64_t begin = turn.chunk * kChunkSamples + turn.firstFrame * kSamplesPerFrame;
-    const int64_t end = turn.chunk * kChunkSamples + turn.endFrame * kSamplesPerFrame;
-    for (int64_t i = begin; i < end; ++i) audio[static_cast<size_t>(i)] = (i % 2 == 0) ? level : -level;
-}
-
-std::vector<Turn> fixtureTurns() {
-    std::ifstream in(fs::path(DAXEL_FIXTURES_DIR) / "diarization" / "amplitude-turns-60s.csv");
-    std::vector<Turn> turns;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream fields(line);
-        Turn turn;
-        std::string value;
-        std::getline(fields, value, ',');
-        turn.chunk = std::stoll(value);
-        std::getline(fields, value, ',');
-        turn.firstFrame = std::stoll(value);
-        std::getline(fields, value, ',');
-        turn.endFrame = std::stoll(value);
-        std::getline(fields, turn.speakers);
-        turns.push_back(turn);
-    }
-    return turns;
-}
-
-// The reference: per chunk and speaker, each run of frames where the speaker talks, at the
-// times the frame grid gives them.
-std::vector<DERSpeakerSegment> referenceOf(const std::vector<Turn>& turns, int64_t chunks) {
-    std::vector<DERSpeakerSegment> reference;
-    for (int64_t chunk = 0; chunk < chunks; ++chunk)
-        for (const char speaker : std::string("ABC")) {
-            std::vector<bool> talks(kStandInFrames, false);
-            for (const auto& turn : turns)
-                if (turn.chunk == chunk && turn.speakers.find(speaker) != std::string::npos)
-                    for (int64_t f = turn.firstFrame; f < turn.endFrame; ++f) talks[static_cast<size_t>(f)] = true;
-            for (int64_t f = 0; f < kStandInFrames;) {
-                if (!talks[static_cast<size_t>(f)]) {
-                    ++f;
-                    continue;
-                }
-                int64_t end = f;
-                while (end < kStandInFrames && talks[static_cast<size_t>(end)]) ++end;
-                const auto time = [chunk](int64_t frame) {
-                    return static_cast<double>(static_cast<float>(static_cast<double>(chunk) * 10.0 +
-                                                                  static_cast<double>(frame) * 0.016875));
-                };
-                reference.push_back({std::string(1, speaker), time(f), time(end)});
-                f = end;
-            }
-        }
-    return reference;
-}
-
-std::vector<DERSpeakerSegment> hypothesisOf(const DiarizationResult& result) {
-    std::vector<DERSpeakerSegment> hypothesis;
-    for (const auto& s : result.segments)
-        hypothesis.push_back({s.speakerId(), static_cast<double>(s.startTimeSeconds()), static_cast<double>(s.endTimeSeconds())});
-    return hypothesis;
 }
 
 struct PipelineFixture {
