@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "../Streaming/ScriptedStreamingModels.hpp"
+#include "../Support/ModelHubFixture.hpp"
 #include "../Support/ScopedEnvironment.hpp"
 #include "../Support/TestAudio.hpp"
 #include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
@@ -168,6 +170,29 @@ TEST(CampPlusModels, PresentModelsAreNotDownloadedAgain) {
     EXPECT_FALSE(reported);
     const auto embedder = CampPlusEmbedder::load();
     EXPECT_EQ(embedder->embed(tone(300, 0.1f)).size(), 192u);
+}
+
+TEST(CampPlusModels, DownloadsFromTheHubAndForcedDownloadsStartAfresh) {
+    testing::ModelHubFixture f;
+    CampPlusBundles served(f.hubRepository(Repo::campPlus));
+    const auto data = f.local.path() / "data";
+    f.hub.env.set("XDG_DATA_HOME", data.c_str());
+    const auto folder = data / "TegloAudio" / "Models" / "campplus";
+
+    const auto models = f.run([&] { return CampPlusModels::downloadAndLoad(f.recorder(), f.options()); });
+    EXPECT_TRUE(CampPlusModels::modelsExist(folder));
+    EXPECT_FALSE(f.progress().empty());
+    EXPECT_EQ(f.logged("Downloading CAM++ models from HuggingFace...").size(), 1u);
+    EXPECT_EQ(CampPlusEmbedder(models).embed(tone(400, 0.1f)).size(), 192u);
+
+    // Present: nothing is fetched. Forced: the folder is wiped and fetched again.
+    EXPECT_EQ(f.run([&] { return CampPlusModels::download(false, {}, f.options()); }), folder);
+    EXPECT_EQ(f.logged("CAM++ models already present at: " + folder.string()).size(), 1u);
+    std::ofstream(folder / "stale.bin") << "old";
+    EXPECT_EQ(f.run([&] { return CampPlusModels::download(true, {}, f.options()); }), folder);
+    EXPECT_FALSE(fs::exists(folder / "stale.bin"));
+    EXPECT_TRUE(CampPlusModels::modelsExist(folder));
+    EXPECT_EQ(f.logged("Downloading CAM++ models from HuggingFace...").size(), 2u);
 }
 
 }  // namespace
