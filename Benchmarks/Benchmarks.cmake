@@ -216,3 +216,7 @@ target_include_directories(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_
 target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
 # The offline diarizer's clustering on one hour of embeddings, with the PLDA network on TorchScript.
 daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)
+# The streaming diarizer runs TorchScript stand-in networks written by the test support.
+daxel_benchmark(DiarizationBenchmark TegloAudio TegloTorchScript)
+target_sources(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
