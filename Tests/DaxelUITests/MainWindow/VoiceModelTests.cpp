@@ -393,10 +393,10 @@ TEST(VoiceModelTryIt, onlyTheNewestOfOverlappingWritesIsShownAndItsEndClearsWrit
             bool firstDone = false, secondDone = false;
             b.vm->tryInstruction.set("first");
             b.vm->tryWrite([&] { firstDone = true; });
-            b.writer->gate.waitForHeld("write", 1);
+            ASSERT_TRUE(b.writer->gate.waitForHeld("write", 1));
             b.vm->tryInstruction.set("second");
             b.vm->tryWrite([&] { secondDone = true; });
-            b.writer->gate.waitForHeld("write", 2);
+            ASSERT_TRUE(b.writer->gate.waitForHeld("write", 2));
             if (newerFails) b.writer->gate.fail("write");
             b.writer->gate.release("write", olderEndsLast ? 1 : 0);
             b.main.runUntil([&] { return olderEndsLast ? secondDone : firstDone; });

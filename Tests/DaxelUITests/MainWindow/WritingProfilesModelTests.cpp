@@ -302,9 +302,9 @@ TEST(WritingProfilesConcurrency, aSlowHistoryOfAnEarlierSelectionNeverShowsUnder
         b.store->gate.hold("styleProfileHistory");
         bool aDone = false, bDone = false;
         b.vm.select("alpha", [&] { aDone = true; });
-        b.store->gate.waitForHeld("styleProfileHistory", 1);
+        ASSERT_TRUE(b.store->gate.waitForHeld("styleProfileHistory", 1));
         b.vm.select("beta", [&] { bDone = true; });
-        b.store->gate.waitForHeld("styleProfileHistory", 2);
+        ASSERT_TRUE(b.store->gate.waitForHeld("styleProfileHistory", 2));
         const std::size_t first = earlierEndsLast ? 1 : 0, second = earlierEndsLast ? 0 : 1;
         b.store->gate.release("styleProfileHistory", first);
         b.main.runUntil([&] { return earlierEndsLast ? bDone : aDone; });
@@ -332,7 +332,7 @@ TEST(WritingProfilesConcurrency, aWriteWhileAnotherAudiencesHistoryIsStillShownW
     b.store->gate.hold("styleProfileHistory");
     bool selected = false;
     b.vm.select("beta", [&] { selected = true; });
-    b.store->gate.waitForHeld("styleProfileHistory", 1);
+    ASSERT_TRUE(b.store->gate.waitForHeld("styleProfileHistory", 1));
     auto draft = b.draftOfLatest();  // alpha's, still on screen
     draft.formality = 0.1;
     b.run([&](auto done) { b.vm.save(draft, done); });

@@ -14,6 +14,7 @@
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "DaxelUITests/Support/PumpedMainActor.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -37,10 +38,11 @@ public:
         std::lock_guard lock(mutex_);
         holding_.insert(operation);
     }
-    /// Waits until `count` calls of the operation are held (or have been).
-    void waitForHeld(const std::string& operation, std::size_t count) {
+    /// Waits until `count` calls of the operation are held (or have been); false when that
+    /// does not happen within 20 s of real time.
+    bool waitForHeld(const std::string& operation, std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return held_[operation].size() >= count; });
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return held_[operation].size() >= count; });
     }
     void release(const std::string& operation, std::size_t index) {
         {
@@ -61,7 +63,8 @@ public:
             const std::size_t index = held_[operation].size();
             held_[operation].push_back(index);
             changed_.notify_all();
-            changed_.wait(lock, [&] { return released_.contains({operation, index}); });
+            // Bounded, so a failed test never leaves a call waiting for good.
+            changed_.wait_for(lock, std::chrono::seconds(20), [&] { return released_.contains({operation, index}); });
         }
         if (failing_.contains(operation)) throw DaxelError::storage(operation + " failed");
     }

@@ -90,7 +90,7 @@ void VoiceViewModel::load(Done done) {
     if (!store_) return voiceFinished(done);
     isLoading.set(true);
     auto finish = [done](VoiceViewModel& self) {
-        self.settings.set(self.settingsStore_->current().voice);
+        if (self.settingsStore_) self.settings.set(self.settingsStore_->current().voice);
         self.recomputeFingerprint();
         self.isLoading.set(false);
         voiceFinished(done);
@@ -120,6 +120,7 @@ void VoiceViewModel::load(Done done) {
 }
 
 void VoiceViewModel::update(std::function<void(VoiceSettings&)> change, Done done) {
+    if (!settingsStore_) return voiceFinished(done);
     callStore<AppSettings, VoiceViewModel, SettingsStore>(
         main_, self_.handle(), settingsStore_,
         [change = std::move(change)](SettingsStore& store) {
