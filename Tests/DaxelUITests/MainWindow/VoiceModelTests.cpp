@@ -418,3 +418,35 @@ TEST(VoiceModelTryIt, onlyTheNewestOfOverlappingWritesIsShownAndItsEndClearsWrit
 
 }  // namespace
 }  // namespace daxel::test
+
+#include "Fixtures/app/VoiceSeeds.hpp"
+#include "DaxelUI/MainWindow/Writing/WritingProfilesViewModel.hpp"
+
+namespace daxel::test {
+namespace {
+
+TEST(VoicePreset, loadsTheNewestThousandOfItsMessagesAndThreeAudiencesWithTheirVersions) {
+    VoiceBench b;
+    seeds::seedVoice(*b.sqlite, b.clock->now());
+    b.load();
+    EXPECT_EQ(b.vm->summary->total, 1200);
+    EXPECT_EQ(b.vm->summary->included, 1200 - 71);  // every 17th from the 6th is ignored
+    EXPECT_EQ(b.vm->summary->corrections, 109);      // every 11th from the 4th is an edited draft
+    EXPECT_EQ(b.vm->samples->size(), 1000u);
+    EXPECT_TRUE(b.vm->isReliable());
+    EXPECT_EQ(b.vm->highlights().size(), 5u) << "some messages mix Hindi";
+
+    ui::WritingProfilesViewModel profiles(b.store, b.clock, b.main);
+    bool done = false;
+    profiles.load(std::string("sales"), [&] { done = true; });
+    b.main.runUntil([&] { return done; });
+    EXPECT_EQ(*profiles.audiences,
+              (std::vector<std::string>{"default", std::string(seeds::voicePersonAudience), "sales"}));
+    ASSERT_EQ(profiles.history->size(), 6u);
+    EXPECT_TRUE(profiles.latest()->isUserEdited);
+    EXPECT_EQ(profiles.history->at(4).version, 2);
+    EXPECT_EQ(profiles.history->at(4).toneDescriptors, (std::vector<std::string>{"formal", "precise"}));
+}
+
+}  // namespace
+}  // namespace daxel::test

@@ -39,10 +39,13 @@ void VoiceViewModel::setRegister(std::optional<WritingRegister> value) {
 }
 
 void VoiceViewModel::recomputeFingerprint() {
-    std::vector<AuthoredSample> measured;
+    // Only the texts are measured: copying them alone keeps the recompute close to the
+    // calculator's own cost.
+    std::vector<std::string> measured;
+    measured.reserve(samples->size());
     const auto kind = *selectedRegister_;
     for (const auto& sample : *samples)
-        if (!sample.isExcluded && (!kind || sample.register_ == *kind)) measured.push_back(sample);
+        if (!sample.isExcluded && (!kind || sample.register_ == *kind)) measured.push_back(sample.text);
     fingerprint.set(StyleFingerprintCalculator::compute(measured));
 }
 

@@ -9,6 +9,7 @@
 #include "DaxelCore/Models/MainWindow/NavigationDestination.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelCore/Voice/AuthoredSample.hpp"
 #include "DaxelPlatform/Desktop/Pasteboard.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
