@@ -41,6 +41,7 @@ ColumnLayout {
                 id: deleteMenu
                 objectName: "voiceDeleteMenu"
                 y: parent.height
+                width: 270
                 Repeater {
                     model: messages.page.deleteCategories || []
                     WritingMenuItem {
