@@ -175,6 +175,9 @@ target_include_directories(UnifiedAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Te
 daxel_benchmark(PanelBenchmark DaxelUI)
 target_include_directories(PanelBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ExplorerAndWikiBenchmark DaxelUI)
+# The Your Voice model on the "voice" seed preset of the test fixtures.
+daxel_benchmark(WritingBenchmark DaxelUI)
+target_include_directories(WritingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ActivityListBenchmark DaxelUI)
 # The decision models' runners beside the bare prediction of the same TorchScript networks.
 daxel_benchmark(DecisionModelsBenchmark TegloAudio TegloTorchScript)

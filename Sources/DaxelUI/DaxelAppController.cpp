@@ -453,6 +453,7 @@ MainWindowController& DaxelAppController::mainWindow() {
     // The Capture pane offers the desktop's running applications for exclusion.
     if (auto desktop = desktop_.workspace)
         scene->settingsPanes.runningApplications = [desktop] { return desktop->runningApplications(); };
+    scene->pasteboard = desktop_.pasteboard;
     mainWindowController_ = std::make_shared<MainWindowController>(std::move(scene), activation_, desktop_.defaults);
     mainMenu_ = std::make_unique<MainMenuController>(mainWindowController_, replayTourLater);
     return *mainWindowController_;

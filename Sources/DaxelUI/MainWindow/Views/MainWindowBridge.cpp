@@ -8,6 +8,7 @@
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
 #include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
+#include "DaxelUI/MainWindow/Writing/WritingSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Dashboard/DashboardSectionAdapter.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -311,6 +312,17 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Wiki/qml/WikiView.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(wikiSection_.get()))}};
+    } else if (auto* writing = d.as<D::Writing>()) {
+        // One load each time the section comes on screen; a new audience in the destination
+        // selects it.
+        if (entered || !writingSection_)
+            writingSection_ = std::make_unique<WritingSectionAdapter>(
+                scene_.writing(), scene_.voice(), scene_.model,
+                WritingSectionSources{scene_.services.clock, scene_.pasteboard, &scene_.mainActor(), &scene_.scheduler()});
+        else writingSection_->apply(writing->audience);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/Writing/qml/WritingSectionView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(writingSection_.get()))}};
     } else if (section == MainWindowSection::memory) {
         if (entered || !memorySection_) memorySection_ = std::make_unique<MemorySectionAdapter>(scene_.memory(), scene_.model);
         else memorySection_->apply(d);
@@ -327,7 +339,6 @@ void MainWindowBridge::rebuildContent() {
     } else {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {
-            case MainWindowSection::writing: placeholder = &scene_.writing(); break;
             case MainWindowSection::aboutYou: placeholder = scene_.aboutYou.get(); break;
             default: break;
         }

@@ -25,6 +25,7 @@ namespace daxel::ui {
 class PrivacySectionAdapter;
 class SettingsSectionAdapter;
 class WikiSectionAdapter;
+class WritingSectionAdapter;
 class MemorySectionAdapter;
 class ActivitySectionAdapter;
 class DashboardSectionAdapter;
@@ -171,6 +172,7 @@ private:
     /// The Privacy & Data section's, likewise.
     std::unique_ptr<PrivacySectionAdapter> privacySection_;
     std::unique_ptr<WikiSectionAdapter> wikiSection_;
+    std::unique_ptr<WritingSectionAdapter> writingSection_;
     /// The Memory and Activity sections' adapters, made anew each time their section comes on
     /// screen and told of every later destination while it stays.
     std::unique_ptr<MemorySectionAdapter> memorySection_;

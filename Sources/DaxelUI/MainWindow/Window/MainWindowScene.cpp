@@ -49,8 +49,12 @@ MemoryExplorerViewModel& MainWindowScene::activity() {
     }
     return *activity_;
 }
-SectionPlaceholder& MainWindowScene::writing() { return madeOnce(writing_, "Writing"); }
-SectionPlaceholder& MainWindowScene::voice() { return madeOnce(voice_, "Voice"); }
+WritingProfilesViewModel& MainWindowScene::writing() {
+    return madeOnce(writing_, std::static_pointer_cast<StyleProfileStore>(services.store), services.clock, main_);
+}
+VoiceViewModel& MainWindowScene::voice() {
+    return madeOnce(voice_, services.voiceStore, services.voiceWriter, services.settings, services.clock, main_);
+}
 LedgerViewModel& MainWindowScene::ledger() {
     return madeOnce(ledger_, services.store, services.clock, main_);
 }

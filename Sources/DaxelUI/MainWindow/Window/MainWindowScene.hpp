@@ -15,6 +15,9 @@
 #include "DaxelUI/MainWindow/Window/MainWindowEmbeds.hpp"
 #include "DaxelUI/MainWindow/Privacy/LedgerViewModel.hpp"
 #include "DaxelUI/MainWindow/Wiki/WikiViewModel.hpp"
+#include "DaxelUI/MainWindow/Writing/VoiceViewModel.hpp"
+#include "DaxelUI/MainWindow/Writing/WritingProfilesViewModel.hpp"
+#include "DaxelPlatform/Desktop/Pasteboard.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsPaneContext.hpp"
 #include "DaxelUI/MainWindow/Window/SectionPlaceholder.hpp"
 #include "DaxelUI/ViewModels/SettingsViewModel.hpp"
@@ -56,6 +59,8 @@ public:
     const std::shared_ptr<SectionPlaceholder> aboutYou;
     /// The desktop pieces the Settings section's own panes use; tests replace them.
     SettingsPaneContext settingsPanes = SettingsPaneContext::system();
+    /// Where the Writing section's try-it draft is copied; none copies nothing.
+    std::shared_ptr<desktop::Pasteboard> pasteboard;
     MainActor& mainActor() const { return main_; }
     Scheduler& scheduler() const { return scheduler_; }
 
@@ -70,8 +75,10 @@ public:
     MemoryExplorerViewModel& memory();
     /// A second, separate explorer for the Activity section, on its captures.
     MemoryExplorerViewModel& activity();
-    SectionPlaceholder& writing();
-    SectionPlaceholder& voice();
+    /// The style profiles over the services' store and clock.
+    WritingProfilesViewModel& writing();
+    /// The Your Voice model over the services' voice store, voice writer, settings and clock.
+    VoiceViewModel& voice();
     /// The data-flow ledger over the services' store and clock.
     LedgerViewModel& ledger();
     CommandPaletteModel& palette();
@@ -94,7 +101,8 @@ private:
     MainActor& main_;
     Scheduler& scheduler_;
     std::unique_ptr<DashboardViewModel> dashboard_;
-    std::unique_ptr<SectionPlaceholder> writing_, voice_;
+    std::unique_ptr<WritingProfilesViewModel> writing_;
+    std::unique_ptr<VoiceViewModel> voice_;
     std::unique_ptr<WikiViewModel> wiki_;
     std::unique_ptr<SettingsViewModel> settings_;
     std::unique_ptr<LedgerViewModel> ledger_;
