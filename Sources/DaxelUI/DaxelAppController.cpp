@@ -72,7 +72,7 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     daxelModel_->setReminders(reminders_);
     drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
     daxelModel_->setDrops(drops_);
-    aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_);
+    aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_, main_, *desktop_.scheduler);
 }
 
 DaxelAppController::~DaxelAppController() {

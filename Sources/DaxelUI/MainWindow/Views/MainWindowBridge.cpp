@@ -1,6 +1,7 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelPlatform/Account/UserAccount.hpp"
 #include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
@@ -299,7 +300,7 @@ void MainWindowBridge::rebuildContent() {
         if (entered || !dashboardSection_)
             dashboardSection_ = std::make_unique<DashboardSectionAdapter>(
                 scene_.dashboard(), scene_.reminders,
-                std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), ReminderEngine::fullUserName(),
+                std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), platform::fullUserName(),
                 [this](const NavigationDestination& to) { scene_.model.navigate(to); });
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Dashboard/qml/DashboardView.qml"},
@@ -328,7 +329,6 @@ void MainWindowBridge::rebuildContent() {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {
             case MainWindowSection::writing: placeholder = &scene_.writing(); break;
-            case MainWindowSection::aboutYou: placeholder = scene_.aboutYou.get(); break;
             default: break;
         }
         next = {{"kind", "placeholder"},
