@@ -118,6 +118,8 @@ public:
     bool isLoadPending() const { return loadPending_; }
     bool isLayoutRunning() const { return layoutRunning_; }
     std::optional<GraphSectionRequest> lastRequest;
+    /// A handle that finds out when the model is gone, for views that must not keep it.
+    WeakSelf<GraphExplorerViewModel>::Handle weakHandle() const { return self_.handle(); }
 
     // Loading.
     void reload();
