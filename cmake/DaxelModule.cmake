@@ -29,6 +29,7 @@ set(DAXEL_UNBATCHED_SOURCES
   Sources/DaxelUI/MainWindow/Graph/GraphCanvasView.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphExplorerViewModel.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphExplorerAdapter.cpp
+  Sources/DaxelUI/MainWindow/Graph/GraphExplorerSection.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphFilters.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphInteractionView.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphPalette.cpp

@@ -5,6 +5,7 @@
 #include "DaxelUI/Presentation/DisplayText.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphCanvasView.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerViewModel.hpp"
+#include "DaxelUI/MainWindow/Graph/GraphInteractionView.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphPalette.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphText.hpp"
 
@@ -39,11 +40,18 @@ GraphExplorerAdapter::GraphExplorerAdapter(GraphExplorerViewModel& model, std::s
     observations_.push_back(model_.searchText.observe(search));
     observations_.push_back(model_.isSearchingMemory().observe(search));
     const auto selection = [this](const auto&) { Q_EMIT selectionChanged(); };
+    const auto screen = [this](const auto&) { Q_EMIT screenChanged(); };
     observations_.push_back(model_.snapshot().observe([this](const auto&) {
         Q_EMIT searchChanged();
         Q_EMIT scopeChanged();
         Q_EMIT selectionChanged();
+        Q_EMIT screenChanged();
     }));
+    observations_.push_back(model_.phase().observe(screen));
+    observations_.push_back(model_.isArranging().observe(screen));
+    observations_.push_back(model_.focus().observe(screen));
+    observations_.push_back(model_.filters().observe(screen));
+    observations_.push_back(model_.notice().observe([this](const auto&) { Q_EMIT noticeChanged(); }));
     observations_.push_back(model_.layout().observe([this](const auto&) {
         Q_EMIT searchChanged();
         Q_EMIT selectionChanged();
@@ -246,6 +254,88 @@ void GraphExplorerAdapter::centerOnSelected() {
 
 void GraphExplorerAdapter::expandSelected() {
     if (const auto node = model_.selectedNode()) model_.expand(node->id);
+}
+
+// MARK: - Screen
+
+QString GraphExplorerAdapter::emptyState() const {
+    if (!model_.snapshot()->nodes.empty()) return {};
+    using Kind = GraphExplorerViewModel::Phase::Kind;
+    switch (model_.phase()->kind) {
+        case Kind::idle:
+        case Kind::loading: return QStringLiteral("loading");
+        case Kind::failed: return QStringLiteral("failed");
+        case Kind::loaded: break;
+    }
+    if (model_.filters()->isActive()) return QStringLiteral("filters");
+    if (model_.focus()->has_value()) return QStringLiteral("gone");
+    return QStringLiteral("empty");
+}
+
+QString GraphExplorerAdapter::failureMessage() const { return graphText(model_.phase()->message); }
+bool GraphExplorerAdapter::hasNodes() const { return !model_.snapshot()->nodes.empty(); }
+
+QString GraphExplorerAdapter::statusCounts() const {
+    const auto nodes = static_cast<int64_t>(model_.snapshot()->nodes.size());
+    const auto edges = static_cast<int64_t>(model_.snapshot()->edges.size());
+    return graphText(DisplayText::integer(nodes, locale_) + (nodes == 1 ? " entity" : " entities") + " \u00B7 " +
+                     DisplayText::integer(edges, locale_) + (edges == 1 ? " connection" : " connections"));
+}
+
+QString GraphExplorerAdapter::truncationNote() const {
+    if (!model_.snapshot()->truncated) return {};
+    return model_.focus()->has_value() ? QStringLiteral("\u00B7 closest only") : QStringLiteral("\u00B7 most connected only");
+}
+
+bool GraphExplorerAdapter::isArranging() const { return *model_.isArranging(); }
+
+QVariantList GraphExplorerAdapter::legendRows() const {
+    QVariantList rows;
+    for (const auto& [kind, count] : model_.kindCounts())
+        rows.push_back(QVariantMap{{"kind", graphText(enumText(kind))},
+                                   {"title", graphText(GraphText::kindTitle(kind))},
+                                   {"count", graphText(DisplayText::integer(count, locale_))},
+                                   {"plainCount", QString::number(count)}});
+    return rows;
+}
+
+QString GraphExplorerAdapter::notice() const {
+    const auto& text = *model_.notice();
+    return text ? graphText(*text) : QString();
+}
+
+QObject* GraphExplorerAdapter::interaction() const { return interaction_; }
+
+void GraphExplorerAdapter::appeared(bool reduceMotion) {
+    model_.reduceMotion.set(reduceMotion);
+    if (model_.phase()->kind == GraphExplorerViewModel::Phase::Kind::idle) model_.reload();
+}
+
+void GraphExplorerAdapter::setReduceMotion(bool on) { model_.reduceMotion.set(on); }
+void GraphExplorerAdapter::reload() { model_.reload(); }
+void GraphExplorerAdapter::dismissNotice() { model_.dismissNotice(); }
+
+void GraphExplorerAdapter::attachCanvas(QQuickItem* host) {
+    if (!host || canvas_) return;
+    auto* canvas = new GraphCanvasView(model_, host);
+    auto* layer = new GraphInteractionView(host);
+    layer->setModel(&model_);
+    canvas_ = canvas;
+    interaction_ = layer;
+    const auto fit = [this, host, canvas, layer] {
+        canvas->setSize(host->size());
+        layer->setSize(host->size());
+        if (host->width() > 0 && host->height() > 0) model_.setViewSize(host->width(), host->height());
+    };
+    connect(host, &QQuickItem::widthChanged, canvas, fit);
+    connect(host, &QQuickItem::heightChanged, canvas, fit);
+    connect(host, &QObject::destroyed, this, [this] {
+        canvas_ = nullptr;
+        interaction_ = nullptr;
+    });
+    fit();
+    layer->forceActiveFocus();
+    Q_EMIT canvasAttached();
 }
 
 // MARK: - Camera

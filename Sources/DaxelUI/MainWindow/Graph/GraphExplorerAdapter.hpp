@@ -50,6 +50,15 @@ class GraphExplorerAdapter : public QObject {
     Q_PROPERTY(QVariantList selectedFacts READ selectedFacts NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList selectedConnections READ selectedConnections NOTIFY selectionChanged)
     Q_PROPERTY(QString moreConnections READ moreConnections NOTIFY selectionChanged)
+    Q_PROPERTY(QString emptyState READ emptyState NOTIFY screenChanged)
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY screenChanged)
+    Q_PROPERTY(bool hasNodes READ hasNodes NOTIFY screenChanged)
+    Q_PROPERTY(QString statusCounts READ statusCounts NOTIFY screenChanged)
+    Q_PROPERTY(QString truncationNote READ truncationNote NOTIFY screenChanged)
+    Q_PROPERTY(bool isArranging READ isArranging NOTIFY screenChanged)
+    Q_PROPERTY(QVariantList legendRows READ legendRows NOTIFY screenChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+    Q_PROPERTY(QObject* interaction READ interaction NOTIFY canvasAttached)
 
 public:
     /// `clock` times the detail panel's "Updated"; none is the system's.
@@ -63,6 +72,8 @@ public:
     GraphExplorerViewModel& model() const { return model_; }
     /// The ICU locale of numbers and times; empty (the default) is the user's.
     void setLocale(std::string locale) { locale_ = std::move(locale); }
+    /// Keeps the model's owner alive as long as the adapter.
+    void retain(std::shared_ptr<const void> owner) { owner_ = std::move(owner); }
 
     QString searchText() const;
     void setSearchText(const QString& text);
@@ -125,6 +136,32 @@ public:
     Q_INVOKABLE void centerOnSelected();
     Q_INVOKABLE void expandSelected();
 
+    /// Which empty state the screen shows, the first that holds: "loading", "failed", "filters",
+    /// "gone", "empty"; "" while the snapshot has entities.
+    QString emptyState() const;
+    QString failureMessage() const;
+    bool hasNodes() const;
+    /// "1,234 entities · 1 connection".
+    QString statusCounts() const;
+    /// "· closest only" (with a focus) or "· most connected only" for a cut snapshot; else "".
+    QString truncationNote() const;
+    bool isArranging() const;
+    /// {kind, title, count (grouped), plainCount} of the kinds in the shown graph, in kind order.
+    QVariantList legendRows() const;
+    QString notice() const;
+    /// The pointer layer over the canvas, once attached.
+    QObject* interaction() const;
+
+    /// The screen's first appearance: the model takes the reduce-motion setting, and an idle
+    /// model starts its first load.
+    Q_INVOKABLE void appeared(bool reduceMotion);
+    Q_INVOKABLE void setReduceMotion(bool on);
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void dismissNotice();
+    /// Puts the canvas and its pointer layer into `host`, filling it; the model learns the
+    /// host's size now and on every change.
+    Q_INVOKABLE void attachCanvas(QQuickItem* host);
+
     /// "Style profile" or the capitalised raw value, for a raw kind value.
     static QString kindTitle(const QString& kind);
 
@@ -133,12 +170,19 @@ Q_SIGNALS:
     void scopeChanged();
     void filtersChanged();
     void selectionChanged();
+    void screenChanged();
+    void noticeChanged();
+    void canvasAttached();
 
 private:
+    // Declared first, so the model's owner goes last.
+    std::shared_ptr<const void> owner_;
     GraphExplorerViewModel& model_;
     std::shared_ptr<const WallClock> clock_;
     std::string locale_;
     std::vector<Observation> observations_;
+    QQuickItem* canvas_ = nullptr;
+    QQuickItem* interaction_ = nullptr;
 };
 
 /// One kind's swatch for QML: the canvas's shape in the palette's colour.

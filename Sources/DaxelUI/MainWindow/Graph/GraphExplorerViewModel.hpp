@@ -123,6 +123,8 @@ public:
 
     // Loading.
     void reload();
+    /// The shell's request: a new focus refocuses; otherwise an idle model makes its first load.
+    void apply(const GraphSectionRequest& request);
     /// `done` runs once no load and no layout run is pending.
     void waitUntilIdle(Done done);
     void dismissNotice();
