@@ -36,6 +36,7 @@ set(DAXEL_UNBATCHED_SOURCES
   Sources/DaxelUI/MainWindow/Graph/GraphText.cpp
   # As do the About You section's and the account name's.
   Sources/DaxelUI/AboutYou/AboutYouEngine.cpp
+  Sources/DaxelUI/AboutYou/AboutYouPageAdapter.cpp
   Sources/DaxelPlatform/Account/UserAccount.cpp
   Tests/DaxelUITests/AboutYou/AboutYouEngineTests.cpp
   Tests/DaxelUITests/MainWindow/GraphExplorerModelTests.cpp

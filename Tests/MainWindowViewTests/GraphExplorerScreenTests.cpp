@@ -9,6 +9,7 @@
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUITests/MainWindow/GraphTestSupport.hpp"
 #include "DaxelUITests/Support/PumpedMainActor.hpp"
+#include "MainWindowViewTests/QuickPageProbe.hpp"
 
 #include <QAccessible>
 #include <QApplication>
@@ -34,12 +35,6 @@ using ui::GraphExplorerSection;
 using ui::GraphExplorerViewModel;
 
 TypedID<Node> sid(const std::string& id) { return TypedID<Node>(id); }
-
-void findAll(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& out) {
-    if (!item) return;
-    if (item->objectName() == name) out.push_back(item);
-    for (auto* child : item->childItems()) findAll(child, name, out);
-}
 
 GraphSnapshot fourEntities() {
     GraphSnapshot s;
@@ -77,15 +72,8 @@ struct ScreenBench {
         auto* made = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}}));
         ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-        window = std::make_unique<QQuickWindow>();
-        window->resize(900, 560);
-        made->setParentItem(window->contentItem());
-        made->setParent(window->contentItem());
-        made->setSize(QSizeF(900, 560));
         screen = made;
-        window->show();
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = quickpage::windowAround(made, QSize(900, 560));
     }
     /// Lets the held or answered load finish and shows a settled layout of what it loaded.
     void finishLoad(bool withLayout = true) {
@@ -109,36 +97,15 @@ struct ScreenBench {
         QCoreApplication::processEvents();
         main.drain();
     }
-    QQuickItem* item(const QString& name) {
-        std::vector<QQuickItem*> out;
-        findAll(window->contentItem(), name, out);
-        return out.empty() ? nullptr : out.front();
-    }
-    std::vector<QQuickItem*> items(const QString& name) {
-        std::vector<QQuickItem*> out;
-        findAll(window->contentItem(), name, out);
-        return out;
-    }
-    bool shown(const QString& name) {
-        auto* i = item(name);
-        return i && i->isVisible();
-    }
+    QQuickItem* item(const QString& name) { return quickpage::item(*window, name); }
+    std::vector<QQuickItem*> items(const QString& name) { return quickpage::items(*window, name); }
+    bool shown(const QString& name) { return quickpage::shown(*window, name); }
     QString text(const QString& name) {
         auto* i = item(name);
         return i ? i->property("text").toString() : QString();
     }
-    QString accessibleName(QQuickItem* i) {
-        auto* iface = QAccessible::queryAccessibleInterface(i);
-        return iface ? iface->text(QAccessible::Name) : QString();
-    }
-    void save(const std::string& name) {
-        QTest::qWait(400);
-        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
-        std::filesystem::create_directories(dir);
-        const QImage picture = window->grabWindow();
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));
-    }
+    QString accessibleName(QQuickItem* i) { return quickpage::accessibleName(i); }
+    void save(const std::string& name) { quickpage::save(*window, name, 400); }
 };
 
 TEST(GraphExplorerScreen, anIdleModelLoadsOnFirstAppearanceAndShowsLoadingMeanwhile) {

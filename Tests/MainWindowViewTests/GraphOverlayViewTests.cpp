@@ -9,6 +9,7 @@
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUITests/MainWindow/GraphTestSupport.hpp"
 #include "DaxelUITests/Support/PumpedMainActor.hpp"
+#include "MainWindowViewTests/QuickPageProbe.hpp"
 
 #include <QAccessible>
 #include <QApplication>
@@ -34,12 +35,6 @@ using ui::GraphExplorerAdapter;
 using ui::GraphExplorerViewModel;
 
 TypedID<Node> tid(const std::string& id) { return TypedID<Node>(id); }
-
-void collectItems(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& out) {
-    if (!item) return;
-    if (item->objectName() == name) out.push_back(item);
-    for (auto* child : item->childItems()) collectItems(child, name, out);
-}
 
 struct ToolbarBench {
     QApplication& app = mainWindowViewTestApplication();
@@ -95,13 +90,7 @@ struct ToolbarBench {
         auto* page = qobject_cast<QQuickItem*>(component.create());
         EXPECT_TRUE(page) << component.errorString().toStdString();
         if (!page) return;
-        window = std::make_unique<QQuickWindow>();
-        window->resize(720, 420);
-        page->setParentItem(window->contentItem());
-        page->setParent(window->contentItem());
-        window->show();
-        window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = quickpage::windowAround(page, QSize(720, 420));
         toolbar = item("toolbar");
     }
     ~ToolbarBench() {
@@ -109,20 +98,9 @@ struct ToolbarBench {
         main.drainUntilIdle();
     }
 
-    std::vector<QQuickItem*> items(const QString& name) {
-        std::vector<QQuickItem*> out;
-        collectItems(window->contentItem(), name, out);
-        // The filters menu's popup lives in the window's overlay.
-        return out;
-    }
-    QQuickItem* item(const QString& name) {
-        auto found = items(name);
-        return found.empty() ? nullptr : found.front();
-    }
-    bool shown(const QString& name) {
-        auto* i = item(name);
-        return i && i->isVisible();
-    }
+    std::vector<QQuickItem*> items(const QString& name) { return quickpage::items(*window, name); }
+    QQuickItem* item(const QString& name) { return quickpage::item(*window, name); }
+    bool shown(const QString& name) { return quickpage::shown(*window, name); }
     void settle() {
         main.drainUntilIdle();
         QCoreApplication::processEvents();
@@ -135,18 +113,8 @@ struct ToolbarBench {
         for (const char* c = text; *c; ++c) QTest::keyClick(window.get(), *c);
         settle();
     }
-    void save(const std::string& name) {
-        QTest::qWait(50);
-        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
-        std::filesystem::create_directories(dir);
-        const QImage picture = window->grabWindow();
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));
-    }
-    QString accessibleName(QQuickItem* i) {
-        auto* iface = QAccessible::queryAccessibleInterface(i);
-        return iface ? iface->text(QAccessible::Name) : QString();
-    }
+    void save(const std::string& name) { quickpage::save(*window, name, 50); }
+    QString accessibleName(QQuickItem* i) { return quickpage::accessibleName(i); }
 };
 
 TEST(GraphToolbarView, theScopeIsTheHeaderWithoutAFocusAndTheButtonWithDepthsWithOne) {

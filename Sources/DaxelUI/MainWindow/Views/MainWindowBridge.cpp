@@ -1,5 +1,6 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
+#include "DaxelUI/AboutYou/AboutYouPageAdapter.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelPlatform/Account/UserAccount.hpp"
 #include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
@@ -325,6 +326,13 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Explorer/qml/ActivitySectionView.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(activitySection_.get()))}};
+    } else if (section == MainWindowSection::aboutYou && scene_.aboutYou) {
+        // The page's typing and dialogs start afresh each time the section comes on screen.
+        if (entered || !aboutYouSection_)
+            aboutYouSection_ = std::make_unique<AboutYouPageAdapter>(scene_.aboutYou, scene_.services.clock);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/AboutYou/qml/AboutYouView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(aboutYouSection_.get()))}};
     } else {
         const SectionPlaceholder* placeholder = nullptr;
         switch (section) {
