@@ -191,3 +191,6 @@ target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
 # The chat's views on the offscreen platform, over the chat tests' world.
 daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
 target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# About You learning: one pass's bookkeeping over 300 memories and 10,000 reviewed ids, beside
+# the pass's two store reads.
+daxel_benchmark(AboutYouBenchmark DaxelUI DaxelStore)
