@@ -223,3 +223,6 @@ daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)
 daxel_benchmark(DiarizationBenchmark TegloAudio TegloTorchScript)
 target_sources(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# About You learning: one pass's bookkeeping over 300 memories and 10,000 reviewed ids, beside
+# the pass's two store reads.
+daxel_benchmark(AboutYouBenchmark DaxelUI DaxelStore)

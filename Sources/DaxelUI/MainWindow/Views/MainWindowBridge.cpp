@@ -1,6 +1,8 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
+#include "DaxelUI/AboutYou/AboutYouPageAdapter.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelPlatform/Account/UserAccount.hpp"
 #include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
@@ -300,7 +302,7 @@ void MainWindowBridge::rebuildContent() {
         if (entered || !dashboardSection_)
             dashboardSection_ = std::make_unique<DashboardSectionAdapter>(
                 scene_.dashboard(), scene_.reminders,
-                std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), ReminderEngine::fullUserName(),
+                std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), platform::fullUserName(),
                 [this](const NavigationDestination& to) { scene_.model.navigate(to); });
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Dashboard/qml/DashboardView.qml"},
@@ -336,15 +338,16 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Explorer/qml/ActivitySectionView.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(activitySection_.get()))}};
+    } else if (section == MainWindowSection::aboutYou && scene_.aboutYou) {
+        // The page's typing and dialogs start afresh each time the section comes on screen.
+        if (entered || !aboutYouSection_)
+            aboutYouSection_ = std::make_unique<AboutYouPageAdapter>(scene_.aboutYou, scene_.services.clock);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/AboutYou/qml/AboutYouView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(aboutYouSection_.get()))}};
     } else {
-        const SectionPlaceholder* placeholder = nullptr;
-        switch (section) {
-            case MainWindowSection::aboutYou: placeholder = scene_.aboutYou.get(); break;
-            default: break;
-        }
-        next = {{"kind", "placeholder"},
-                {"name", placeholder ? shown(placeholder->name) : shown(ui::title(section))},
-                {"detail", q(ui::title(d))}};
+        // A section whose service is absent (the graph without a graph store) shows its title.
+        next = {{"kind", "placeholder"}, {"name", shown(ui::title(section))}, {"detail", q(ui::title(d))}};
     }
     if (next == content_) return;
     content_ = next;

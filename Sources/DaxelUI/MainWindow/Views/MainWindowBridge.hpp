@@ -29,6 +29,7 @@ class WritingSectionAdapter;
 class MemorySectionAdapter;
 class ActivitySectionAdapter;
 class DashboardSectionAdapter;
+class AboutYouPageAdapter;
 
 class MainWindowBridge final : public QObject {
     Q_OBJECT
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<MemorySectionAdapter> memorySection_;
     std::unique_ptr<ActivitySectionAdapter> activitySection_;
     std::unique_ptr<DashboardSectionAdapter> dashboardSection_;
+    std::unique_ptr<AboutYouPageAdapter> aboutYouSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
     MenuAction performMenu_;

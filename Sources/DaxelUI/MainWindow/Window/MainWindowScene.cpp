@@ -2,6 +2,7 @@
 
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
+#include "DaxelUI/AboutYou/AboutYouEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 namespace daxel::ui {
@@ -16,7 +17,7 @@ T& madeOnce(std::unique_ptr<T>& slot, Args&&... args) {
 
 MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
                                  std::shared_ptr<ReminderEngine> reminders,
-                                 std::shared_ptr<SectionPlaceholder> aboutYou, MainWindowEmbeds embeds,
+                                 std::shared_ptr<AboutYouEngine> aboutYou, MainWindowEmbeds embeds,
                                  std::shared_ptr<MainWindowPreferences> preferences, MainWindowActions actions,
                                  MainActor& mainActor, Scheduler& scheduler)
     : services(std::move(services)),

@@ -29,6 +29,7 @@ namespace daxel::ui {
 
 class AppStatusModel;
 class ReminderEngine;
+class AboutYouEngine;
 
 /// How the window reaches the rest of the application.
 struct MainWindowActions {
@@ -41,7 +42,7 @@ struct MainWindowActions {
 class MainWindowScene {
 public:
     MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
-                    std::shared_ptr<ReminderEngine> reminders, std::shared_ptr<SectionPlaceholder> aboutYou,
+                    std::shared_ptr<ReminderEngine> reminders, std::shared_ptr<AboutYouEngine> aboutYou,
                     MainWindowEmbeds embeds, std::shared_ptr<MainWindowPreferences> preferences,
                     MainWindowActions actions, MainActor& mainActor, Scheduler& scheduler);
     MainWindowScene(const MainWindowScene&) = delete;
@@ -56,7 +57,8 @@ public:
     MainWindowEmbeds embeds;
     /// The one reminder engine of the application; absent in window-only tests.
     const std::shared_ptr<ReminderEngine> reminders;
-    const std::shared_ptr<SectionPlaceholder> aboutYou;
+    /// The one About You engine of the application; absent in window-only tests.
+    const std::shared_ptr<AboutYouEngine> aboutYou;
     /// The desktop pieces the Settings section's own panes use; tests replace them.
     SettingsPaneContext settingsPanes = SettingsPaneContext::system();
     /// Where the Writing section's try-it draft is copied; none copies nothing.
