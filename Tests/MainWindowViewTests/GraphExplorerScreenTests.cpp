@@ -2,6 +2,7 @@
 // the five empty states in their order, the loaded screen with its legend, status line, notice
 // and panel, the first appearance's load, and how the shell's requests reach the model.
 
+#include "DaxelUI/MainWindow/Graph/GraphCanvasView.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerAdapter.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerSection.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerViewModel.hpp"
@@ -189,6 +190,15 @@ TEST(GraphExplorerScreen, theLoadedScreenShowsLegendStatusNoticeAndThePanelOfThe
     for (auto* row : bench.items("legendRow")) legend << bench.accessibleName(row);
     EXPECT_EQ(legend, (QStringList{"Person, 2", "Project, 1", "Style profile, 1"}));
     EXPECT_FALSE(bench.shown("graphNotice"));
+    // On the light window the canvas draws its labels dark.
+    ui::GraphCanvasView* canvas = nullptr;
+    auto* host = bench.item("canvasHost");
+    ASSERT_NE(host, nullptr);
+    for (auto* child : host->childItems())
+        if (auto* found = qobject_cast<ui::GraphCanvasView*>(child)) canvas = found;
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->colors().appearance, ui::GraphPalette::Appearance::light);
+    EXPECT_LT(canvas->colors().primary.lightnessF(), 0.5);
     bench.save("graph-screen-loaded.png");
 
     bench.model->select(sid("alma"));

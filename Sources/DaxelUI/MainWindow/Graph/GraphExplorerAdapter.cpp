@@ -338,6 +338,10 @@ void GraphExplorerAdapter::attachCanvas(QQuickItem* host) {
     Q_EMIT canvasAttached();
 }
 
+void GraphExplorerAdapter::setCanvasBackground(const QColor& color) {
+    if (canvas_) static_cast<GraphCanvasView*>(canvas_)->setWindowBackground(color);
+}
+
 // MARK: - Camera
 
 void GraphExplorerAdapter::zoomIn() { model_.zoomIn(); }

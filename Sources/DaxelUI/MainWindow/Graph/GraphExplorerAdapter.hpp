@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include <QColor>
 #include <QObject>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -161,6 +162,8 @@ public:
     /// Puts the canvas and its pointer layer into `host`, filling it; the model learns the
     /// host's size now and on every change.
     Q_INVOKABLE void attachCanvas(QQuickItem* host);
+    /// The colour the canvas is drawn over, from which its text and outline colours follow.
+    Q_INVOKABLE void setCanvasBackground(const QColor& color);
 
     /// "Style profile" or the capitalised raw value, for a raw kind value.
     static QString kindTitle(const QString& kind);

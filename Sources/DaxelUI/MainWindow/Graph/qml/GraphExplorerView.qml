@@ -22,6 +22,8 @@ Rectangle {
     function findEntity() { toolbar.focusSearch() }
 
     Component.onCompleted: graph.appeared(reduceMotion)
+    // Labels and outlines are drawn dark on a light window and light on a dark one.
+    onColorChanged: graph.setCanvasBackground(color)
     onReduceMotionChanged: graph.setReduceMotion(reduceMotion)
     Keys.onShortcutOverride: event => {
         if (event.key === Qt.Key_F && (event.modifiers & Qt.ControlModifier)) event.accepted = true
@@ -49,7 +51,10 @@ Rectangle {
                 objectName: "canvasHost"
                 anchors.fill: parent
                 visible: screen.graph.hasNodes
-                Component.onCompleted: screen.graph.attachCanvas(canvasHost)
+                Component.onCompleted: {
+                    screen.graph.attachCanvas(canvasHost)
+                    screen.graph.setCanvasBackground(screen.color)
+                }
             }
             Connections {
                 target: screen.graph.interaction
