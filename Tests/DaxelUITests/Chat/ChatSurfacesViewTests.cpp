@@ -2,13 +2,17 @@
 // conversations, the scripted agent, the manual main actor and virtual time): the empty state and
 // the footer, the panel's and the window's headers with the model menu, the history list in its
 // states, the compact panel chat and the workspace of the windows.
+#include "DaxelUI/Chat/AppKit/ChatWindowController.hpp"
 #include "DaxelUI/Chat/Views/ChatSessionsAdapter.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
+#include <QGuiApplication>
 #include <QQmlContext>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -600,6 +604,120 @@ TEST(ChatWorkspaceSurface, keysOfTheWindowChat) {
     QTest::keyClick(sheet.view.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     sheet.idle();
     EXPECT_TRUE(editor->hasActiveFocus()) << "Ctrl+Shift+O is not the window chat's";
+}
+
+// MARK: - The chat window
+
+/// The chat window over a session store whose history holds "c1" and "c2".
+struct WindowSheet {
+    ChatWorld world;
+    std::shared_ptr<ChatSessionStore> sessions = std::make_shared<ChatSessionStore>(world.dependencies());
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+    std::unique_ptr<ChatWindowController> controller;
+    std::vector<bool> reports;
+
+    WindowSheet() {
+        world.addConversation("c1", "Budget");
+        world.addConversation("c2", "Lunch");
+        sessions->start();
+        world.main.drainUntilIdle();
+        make();
+    }
+    ~WindowSheet() {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    /// A controller as at a new launch, over the same defaults.
+    void make() {
+        controller = std::make_unique<ChatWindowController>(sessions, defaults, nullptr);
+        controller->onVisibilityChange = [this](bool visible) { reports.push_back(visible); };
+    }
+    void idle() {
+        world.main.drainUntilIdle();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+        }
+    }
+    int64_t focusToken() { return *(*sessions->current())->focusToken(); }
+};
+
+TEST(ChatWindow, showReportsOnlyFromHiddenAndEachCloseOnce) {
+    daxel::test::QtTestApplication app;
+    WindowSheet sheet;
+    auto& c = *sheet.controller;
+    EXPECT_FALSE(c.isVisible());
+    c.close();  // nothing without a window
+    EXPECT_TRUE(sheet.reports.empty());
+
+    const auto token = sheet.focusToken();
+    c.show();
+    sheet.idle();
+    ASSERT_NE(c.window(), nullptr);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.window()->title(), "Daxel Chat");
+    EXPECT_EQ(c.window()->size(), QSize(820, 640));
+    EXPECT_EQ(c.window()->minimumSize(), QSize(520, 420));
+    EXPECT_EQ(sheet.reports, std::vector<bool>{true});
+    EXPECT_EQ(sheet.focusToken(), token + 1) << "the composer takes the focus";
+
+    c.show(TypedID<Conversation>("c2"));
+    sheet.idle();
+    EXPECT_EQ(sheet.reports, std::vector<bool>{true}) << "already visible: no report";
+    EXPECT_EQ((*sheet.sessions->current())->conversationID(), TypedID<Conversation>("c2"));
+    EXPECT_GE(sheet.focusToken(), 1);
+
+    QQuickWindow* window = c.window();
+    c.close();
+    sheet.idle();
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(sheet.reports, (std::vector<bool>{true, false}));
+    c.close();
+    window->close();
+    sheet.idle();
+    EXPECT_EQ(sheet.reports, (std::vector<bool>{true, false})) << "a hidden window reports no second close";
+
+    c.show();
+    sheet.idle();
+    EXPECT_EQ(c.window(), window) << "the same window comes back";
+    EXPECT_EQ(sheet.reports, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ((*sheet.sessions->current())->conversationID(), TypedID<Conversation>("c2")) << "with the same chat";
+    c.announce("Daxel said: Yes., 1 source");
+    sheet.idle();
+    std::vector<QQuickItem*> status;
+    collect(c.window()->contentItem(), "chatStatus", status);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(c.adapter()->status(), "Daxel said: Yes., 1 source");
+    EXPECT_TRUE(status.front()->isVisible()) << "screen readers only hear shown elements";
+}
+
+TEST(ChatWindow, theFrameIsKeptAcrossLaunchesAndAnOffScreenOneIsCentred) {
+    daxel::test::QtTestApplication app;
+    WindowSheet sheet;
+    sheet.controller->show();
+    sheet.idle();
+    // (Where a first window is centred is checked on a real display, with a window manager.)
+    sheet.controller->window()->setGeometry(QRect(40, 30, 700, 500));
+    sheet.idle();
+    sheet.controller->close();
+    sheet.idle();
+    ASSERT_TRUE(sheet.defaults->value(ChatWindowController::frameKey).has_value());
+
+    sheet.make();
+    sheet.controller->show();
+    sheet.idle();
+    EXPECT_EQ(sheet.controller->window()->geometry(), QRect(40, 30, 700, 500));
+    sheet.controller->close();
+    sheet.idle();
+
+    sheet.defaults->setValue(ChatWindowController::frameKey,
+                             JSONValue::object({{"x", -5000}, {"y", -5000}, {"width", 300}, {"height", 200}}));
+    sheet.make();
+    sheet.controller->show();
+    sheet.idle();
+    EXPECT_EQ(sheet.controller->window()->size(), QSize(820, 640)) << "a frame off every screen is not taken";
+    EXPECT_GT(sheet.controller->window()->x(), -5000);
 }
 
 }  // namespace chatsurfacesviews
