@@ -191,3 +191,6 @@ target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
 # The chat's views on the offscreen platform, over the chat tests' world.
 daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
 target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The chat window's first frame and a history search, offscreen, over the chat tests' world.
+daxel_benchmark(ChatSurfacesBenchmark DaxelUI DaxelStore)
+target_include_directories(ChatSurfacesBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

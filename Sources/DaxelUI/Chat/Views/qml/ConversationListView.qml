@@ -306,22 +306,34 @@ Item {
                                             elide: Text.ElideRight
                                             maximumLineCount: 1
                                         }
-                                        Button {
+                                        Rectangle {
                                             id: cancelButton
                                             objectName: "cancelDelete"
                                             anchors.verticalCenter: parent.verticalCenter
-                                            text: "Cancel"
-                                            font: DaxelTheme.captionFont
-                                            onClicked: root.confirmingDeleteID = ""
+                                            width: cancelText.implicitWidth + 14
+                                            height: 20
+                                            radius: 5
+                                            color: DaxelTheme.controlFill
+                                            Text { id: cancelText; anchors.centerIn: parent; text: "Cancel"; font: DaxelTheme.captionFont; color: DaxelTheme.primaryText }
+                                            Accessible.role: Accessible.Button
+                                            Accessible.name: "Cancel"
+                                            Accessible.onPressAction: root.confirmingDeleteID = ""
+                                            MouseArea { anchors.fill: parent; onClicked: root.confirmingDeleteID = "" }
                                         }
-                                        Button {
+                                        Rectangle {
                                             id: deleteButton
                                             objectName: "confirmDelete"
                                             anchors.verticalCenter: parent.verticalCenter
-                                            text: "Delete"
-                                            font: DaxelTheme.captionFont
-                                            palette.buttonText: "#ff6b60"
-                                            onClicked: { root.confirmingDeleteID = ""; root.list.remove(slot.rowID) }
+                                            width: deleteText.implicitWidth + 14
+                                            height: 20
+                                            radius: 5
+                                            color: Qt.rgba(1, 0.42, 0.38, 0.22)
+                                            Text { id: deleteText; anchors.centerIn: parent; text: "Delete"; font: DaxelTheme.captionFont; color: "#ff8a80" }
+                                            function confirm() { root.confirmingDeleteID = ""; root.list.remove(slot.rowID) }
+                                            Accessible.role: Accessible.Button
+                                            Accessible.name: "Delete"
+                                            Accessible.onPressAction: confirm()
+                                            MouseArea { anchors.fill: parent; onClicked: deleteButton.confirm() }
                                         }
                                     }
                                 }
