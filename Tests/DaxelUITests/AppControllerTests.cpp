@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace daxel;
@@ -408,6 +410,21 @@ public:
         throw std::logic_error("not used");
     }
 };
+
+/// An agent and a memory in `folder` holding the one conversation "c1", for the chat store.
+std::function<void(DaxelServices&)> chatServices(const std::filesystem::path& folder) {
+    auto sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder / "memory.sqlite"), false,
+                                                      std::make_shared<FixedWallClock>(Date(700000000)));
+    sqlite->createConversation(Conversation::make(TypedID<Conversation>("c1"), "Kept", false, std::nullopt,
+                                                  ConversationOrigin::daxel(), std::nullopt, std::nullopt, false,
+                                                  Date(700000000)));
+    return [sqlite](DaxelServices& services) {
+        services.agent = std::make_shared<UnusedAgent>();
+        services.conversations = sqlite;
+        services.store = std::make_shared<SharedStoreInterfaces>(sqlite);
+        services.clock = std::make_shared<FixedWallClock>(Date(700000000));
+    };
+}
 }  // namespace
 
 TEST_F(ControllerFixture, theChatStoreNeedsAnAgentAndAConversationStoreAndStartsWithTheApplication) {
@@ -415,20 +432,10 @@ TEST_F(ControllerFixture, theChatStoreNeedsAnAgentAndAConversationStoreAndStarts
     EXPECT_EQ(controller->chatSessions(), nullptr);
 
     daxel::testing::TempFolder folder;
-    auto sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder.path() / "memory.sqlite"), false,
-                                                      std::make_shared<FixedWallClock>(Date(700000000)));
-    sqlite->createConversation(Conversation::make(TypedID<Conversation>("c1"), "Kept", false, std::nullopt,
-                                                  ConversationOrigin::daxel(), std::nullopt, std::nullopt, false,
-                                                  Date(700000000)));
     extraServices = [&](DaxelServices& services) { services.agent = std::make_shared<UnusedAgent>(); };
     make(std::nullopt);
     EXPECT_EQ(controller->chatSessions(), nullptr) << "an agent alone is not enough";
-    extraServices = [&](DaxelServices& services) {
-        services.agent = std::make_shared<UnusedAgent>();
-        services.conversations = sqlite;
-        services.store = std::make_shared<SharedStoreInterfaces>(sqlite);
-        services.clock = std::make_shared<FixedWallClock>(Date(700000000));
-    };
+    extraServices = chatServices(folder.path());
     make(std::nullopt);
     auto store = controller->chatSessions();
     ASSERT_NE(store, nullptr);
@@ -440,17 +447,7 @@ TEST_F(ControllerFixture, theChatStoreNeedsAnAgentAndAConversationStoreAndStarts
 
 TEST_F(ControllerFixture, theApplicationFillsTheChatsActionsAndOpensTheChatWindowOnceActive) {
     daxel::testing::TempFolder folder;
-    auto sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder.path() / "memory.sqlite"), false,
-                                                      std::make_shared<FixedWallClock>(Date(700000000)));
-    sqlite->createConversation(Conversation::make(TypedID<Conversation>("c1"), "Kept", false, std::nullopt,
-                                                  ConversationOrigin::daxel(), std::nullopt, std::nullopt, false,
-                                                  Date(700000000)));
-    extraServices = [&](DaxelServices& services) {
-        services.agent = std::make_shared<UnusedAgent>();
-        services.conversations = sqlite;
-        services.store = std::make_shared<SharedStoreInterfaces>(sqlite);
-        services.clock = std::make_shared<FixedWallClock>(Date(700000000));
-    };
+    extraServices = chatServices(folder.path());
     make(std::nullopt);
     auto store = controller->chatSessions();
     ASSERT_NE(store, nullptr);

@@ -6,6 +6,7 @@
 #include "DaxelUI/Chat/Views/ChatSessionsAdapter.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
+#include "DaxelUITests/Chat/ChatScene.hpp"
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
@@ -35,19 +36,11 @@ namespace chatsurfacesviews {
 using namespace chatworld;
 using Ending = ScriptedAgent::Ending;
 
-/// Every item below `at` with that object name, in tree order.
-void collect(QQuickItem* at, const QString& name, std::vector<QQuickItem*>& found) {
-    if (at->objectName() == name) found.push_back(at);
-    for (auto* child : at->childItems()) collect(child, name, found);
-}
-
 /// One surface in a window: the session store over the world, the surface's adapter and a scene.
-struct SurfaceSheet {
+struct SurfaceSheet : chatscene::ChatScene {
     ChatWorld world;
-    std::shared_ptr<AccessibilityPreferences> preferences = std::make_shared<AccessibilityPreferences>();
     std::shared_ptr<ChatSessionStore> sessions = std::make_shared<ChatSessionStore>(world.dependencies());
     std::unique_ptr<ChatSessionsAdapter> adapter;
-    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
     std::vector<std::string> copied;
     int dismissed = 0, windowsOpened = 0;
 
@@ -63,10 +56,7 @@ struct SurfaceSheet {
         if (*chat().isStreaming()) chat().stop();
         world.agent->finishHeld();
         drainUntil([&] { return !*chat().isStreaming(); });
-        view->setSource({});
-        view->hide();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        unload();
     }
     ChatViewModel& chat() { return **sessions->current(); }
     void start() {
@@ -86,16 +76,7 @@ struct SurfaceSheet {
         world.main.drainUntilIdle();
         settle();
     }
-    bool drainUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            world.main.drain();
-            QCoreApplication::processEvents();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool drainUntil(const std::function<bool()>& done) { return chatscene::drainUntil(world.main, done); }
     /// Runs the list's search pause and its answer.
     void search(const QString& text) {
         adapter->listAdapter().setSearchText(text);
@@ -104,44 +85,9 @@ struct SurfaceSheet {
     }
 
     bool show(const std::string& body, int width, int height) {
-        ChatViews::install();
-        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
-        std::filesystem::create_directories(dir);
-        const auto source = dir / "chat-surface-sheet.qml";
-        std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport Daxel.Chat\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
-                                 "Rectangle { id: sheetRoot; width: "
-                              << width << "; height: " << height << "; color: \"#1c1e24\"\n" << body << "\n}\n";
-        PanelTheme::install(*view->engine(), preferences);
-        view->rootContext()->setContextProperty("sessionsAdapter", adapter.get());
-        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
-        if (view->status() != QQuickView::Ready) return false;
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get())) return false;
-        settle();
-        return true;
+        return ChatScene::show("chat-surface-sheet.qml", "sessionsAdapter", adapter.get(), body, width, height);
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            view->update();
-            QTest::qWait(20);
-        }
-    }
-    std::vector<QQuickItem*> items(const char* name) const {
-        std::vector<QQuickItem*> found;
-        collect(view->contentItem(), QLatin1String(name), found);
-        return found;
-    }
-    QQuickItem* item(const char* name) const {
-        const auto found = items(name);
-        return found.empty() ? nullptr : found.front();
-    }
-    std::vector<QQuickItem*> visible(const char* name) const {
-        std::vector<QQuickItem*> out;
-        for (auto* i : items(name))
-            if (i->isVisible()) out.push_back(i);
-        return out;
-    }
+    std::vector<QQuickItem*> visible(const char* name) const { return visibleItems(name); }
     QStringList texts(const char* name) const {
         QStringList out;
         for (auto* i : visible(name)) out.push_back(i->property("text").toString());
@@ -151,15 +97,6 @@ struct SurfaceSheet {
         auto* i = item(name);
         return i ? i->property("text").toString() : QString("<none: ") + name + ">";
     }
-    bool save(const std::string& name) {
-        settle();
-        QTest::qWait(250);
-        const QImage picture = view->grabWindow();
-        return !picture.isNull() &&
-               picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),
-                            "PNG");
-    }
-    QPoint centre(QQuickItem* i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
     /// A click, then the posted work it caused (a held reply keeps the chat's reader running,
     /// so this never waits for the reader).
     void click(QQuickItem* i, Qt::MouseButton button = Qt::LeftButton) {
@@ -685,11 +622,15 @@ TEST(ChatWindow, showReportsOnlyFromHiddenAndEachCloseOnce) {
     EXPECT_EQ((*sheet.sessions->current())->conversationID(), TypedID<Conversation>("c2")) << "with the same chat";
     c.announce("Daxel said: Yes., 1 source");
     sheet.idle();
-    std::vector<QQuickItem*> status;
-    collect(c.window()->contentItem(), "chatStatus", status);
-    ASSERT_EQ(status.size(), 1u);
+    QQuickItem* status = nullptr;
+    std::function<void(QQuickItem*)> find = [&](QQuickItem* at) {
+        if (at->objectName() == "chatStatus") status = at;
+        for (auto* child : at->childItems()) find(child);
+    };
+    find(c.window()->contentItem());
+    ASSERT_NE(status, nullptr);
     EXPECT_EQ(c.adapter()->status(), "Daxel said: Yes., 1 source");
-    EXPECT_TRUE(status.front()->isVisible()) << "screen readers only hear shown elements";
+    EXPECT_TRUE(status->isVisible()) << "screen readers only hear shown elements";
 }
 
 TEST(ChatWindow, theFrameIsKeptAcrossLaunchesAndAnOffScreenOneIsCentred) {
