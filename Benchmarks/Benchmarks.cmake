@@ -226,3 +226,6 @@ target_include_directories(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/T
 # About You learning: one pass's bookkeeping over 300 memories and 10,000 reviewed ids, beside
 # the pass's two store reads.
 daxel_benchmark(AboutYouBenchmark DaxelUI DaxelStore)
+# The chat window's first frame and a history search, offscreen, over the chat tests' world.
+daxel_benchmark(ChatSurfacesBenchmark DaxelUI DaxelStore)
+target_include_directories(ChatSurfacesBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -9,6 +9,9 @@
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
 #include "DaxelUI/AppKit/QtPanelWindow.hpp"
 #include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/Chat/Views/ChatMarkdownView.hpp"
+#include "DaxelUI/Chat/Views/ChatWorkspaceEmbed.hpp"
+#include "DaxelPlatform/Desktop/Linux/DesktopPermissions.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxWorkspace.hpp"
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
 #include "DaxelUI/Onboarding/SetupFlowView.hpp"
@@ -98,6 +101,8 @@ void DaxelAppController::wire() {
         self->setupModel_.reset();
     };
     if (chatSessions_) {
+        chatSessions_->setActions(chatActions());
+        mainWindowEmbeds_.chat = MainWindowChatSection::embed(std::make_shared<ChatWorkspaceEmbed>(chatSessions_));
         mainWindowEmbeds_.openChatWindow = [weak](const std::optional<TypedID<Conversation>>& id) {
             if (auto self = weak.lock()) self->showChatWindow(id);
         };
@@ -485,11 +490,51 @@ void DaxelAppController::setEmbeds(MainWindowEmbeds embeds) {
     }
 }
 
-void DaxelAppController::showChatWindow(std::optional<TypedID<Conversation>>) {
+void DaxelAppController::showChatWindow(std::optional<TypedID<Conversation>> conversation) {
     if (!isActive_) return showOnboarding();
-    // Chat windows arrive with the chat sessions; without a store there is nothing to show.
     if (!chatSessions_) return;
+    if (!chatWindow_) {
+        chatWindow_ = std::make_unique<ChatWindowController>(chatSessions_, desktop_.defaults, desktop_.accessibility);
+        chatWindow_->onVisibilityChange = [activation = activation_](bool visible) {
+            if (visible)
+                activation->windowWillShow("chat");
+            else
+                activation->windowDidClose("chat");
+        };
+    }
     daxelModel_->dismiss();
+    chatWindow_->show(conversation);
+}
+
+ChatActions DaxelAppController::chatActions() {
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    ChatActions actions;
+    actions.copy = [pasteboard = desktop_.pasteboard](const std::string& text) {
+        if (pasteboard)
+            pasteboard->replaceContents({desktop::PasteboardItem{{desktop::PasteboardType::plainText, text}}});
+    };
+    actions.openURL = [open = desktop_.openURL](const std::string& url) {
+        if (open && ChatLinkRoute::of(url).kind == ChatLinkRoute::Kind::open) open(url);
+    };
+    actions.openApp = [](const std::string& id) {
+        if (!id.empty()) desktop::linux_desktop::DesktopPermissions::launchDesktopEntry(id);
+    };
+    actions.openSettings = [weak](SettingsTab tab) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->daxelModel_->dismiss();
+        self->showSettings(tab);
+    };
+    actions.willInsert = [weak] {
+        if (auto self = weak.lock()) self->daxelModel_->dismiss();
+    };
+    actions.announce = [weak](const std::string& text) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->desktop_.announcer) self->desktop_.announcer->announce(text, 50);
+        if (self->chatWindow_) self->chatWindow_->announce(text);
+    };
+    return actions;
 }
 
 void DaxelAppController::toggleMainWindow() {

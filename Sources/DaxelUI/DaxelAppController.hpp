@@ -22,6 +22,7 @@
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
 #include "DaxelUI/AboutYou/AboutYouEngine.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
+#include "DaxelUI/Chat/AppKit/ChatWindowController.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/StandIns/ReminderNotifications.hpp"
@@ -112,6 +113,11 @@ public:
     DaxelWindowController* daxelWindow() const { return daxelWindow_.get(); }
     StatusItemController* statusItem() const { return statusItem_.get(); }
     const std::shared_ptr<ChatSessionStore>& chatSessions() const { return chatSessions_; }
+    /// Null until the chat window is first asked for.
+    ChatWindowController* chatWindow() const { return chatWindow_.get(); }
+    /// What every chat receives of the application: the clipboard, the opener, settings, the
+    /// panel's dismissal before an insertion, and spoken announcements.
+    ChatActions chatActions();
     const std::shared_ptr<FieldAssistController>& fieldAssist() const { return fieldAssist_; }
     const std::shared_ptr<ReminderEngine>& reminders() const { return reminders_; }
     const std::shared_ptr<DropEngine>& drops() const { return drops_; }
@@ -182,6 +188,7 @@ private:
     MainWindowEmbeds mainWindowEmbeds_;
     std::shared_ptr<OutboundPreviewWindowPresenter> outboundReview_;
     std::shared_ptr<ChatSessionStore> chatSessions_;
+    std::unique_ptr<ChatWindowController> chatWindow_;
     std::shared_ptr<ReminderEngine> reminders_;
     std::shared_ptr<DropEngine> drops_;
     std::shared_ptr<AboutYouEngine> aboutYou_;

@@ -5,6 +5,8 @@
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
+#include "DaxelPlatform/Desktop/ScriptedPasteboard.hpp"
+#include "DaxelUI/Chat/AppKit/ChatWindowController.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "QtTestApplication.hpp"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace daxel;
@@ -98,6 +102,9 @@ struct ControllerFixture : ::testing::Test {
     std::shared_ptr<DaxelAppController> controller;
     std::vector<std::string> toasts;
     Observation toastWatch;
+    std::shared_ptr<desktop::ScriptedPasteboard> pasteboard = std::make_shared<desktop::ScriptedPasteboard>();
+    std::shared_ptr<desktop::RecordingAnnouncer> announcer = std::make_shared<desktop::RecordingAnnouncer>();
+    std::vector<std::string> openedURLs;
 
     void settings(std::function<void(AppSettings&)> change) {
         auto s = fakes.settings->current();
@@ -118,16 +125,16 @@ struct ControllerFixture : ::testing::Test {
                                             hotKeys,
                                             [](const KeyboardShortcut&) { return false; },
                                             [this] { return inputMonitoring; },
-                                            [](const std::string&) {},
+                                            [this](const std::string& url) { openedURLs.push_back(url); },
                                             [this] { ++quits; },
                                             [] {},
                                             std::nullopt,
                                             defaults,
                                             scheduler,
                                             {},
+                                            pasteboard,
                                             {},
-                                            {},
-                                            {},
+                                            announcer,
                                             {},
                                             std::make_shared<platform::ScriptedNotifications>()};
         controller = DaxelAppController::make(main, desktop, services, permission, {}, nullptr);
@@ -403,6 +410,21 @@ public:
         throw std::logic_error("not used");
     }
 };
+
+/// An agent and a memory in `folder` holding the one conversation "c1", for the chat store.
+std::function<void(DaxelServices&)> chatServices(const std::filesystem::path& folder) {
+    auto sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder / "memory.sqlite"), false,
+                                                      std::make_shared<FixedWallClock>(Date(700000000)));
+    sqlite->createConversation(Conversation::make(TypedID<Conversation>("c1"), "Kept", false, std::nullopt,
+                                                  ConversationOrigin::daxel(), std::nullopt, std::nullopt, false,
+                                                  Date(700000000)));
+    return [sqlite](DaxelServices& services) {
+        services.agent = std::make_shared<UnusedAgent>();
+        services.conversations = sqlite;
+        services.store = std::make_shared<SharedStoreInterfaces>(sqlite);
+        services.clock = std::make_shared<FixedWallClock>(Date(700000000));
+    };
+}
 }  // namespace
 
 TEST_F(ControllerFixture, theChatStoreNeedsAnAgentAndAConversationStoreAndStartsWithTheApplication) {
@@ -410,20 +432,10 @@ TEST_F(ControllerFixture, theChatStoreNeedsAnAgentAndAConversationStoreAndStarts
     EXPECT_EQ(controller->chatSessions(), nullptr);
 
     daxel::testing::TempFolder folder;
-    auto sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder.path() / "memory.sqlite"), false,
-                                                      std::make_shared<FixedWallClock>(Date(700000000)));
-    sqlite->createConversation(Conversation::make(TypedID<Conversation>("c1"), "Kept", false, std::nullopt,
-                                                  ConversationOrigin::daxel(), std::nullopt, std::nullopt, false,
-                                                  Date(700000000)));
     extraServices = [&](DaxelServices& services) { services.agent = std::make_shared<UnusedAgent>(); };
     make(std::nullopt);
     EXPECT_EQ(controller->chatSessions(), nullptr) << "an agent alone is not enough";
-    extraServices = [&](DaxelServices& services) {
-        services.agent = std::make_shared<UnusedAgent>();
-        services.conversations = sqlite;
-        services.store = std::make_shared<SharedStoreInterfaces>(sqlite);
-        services.clock = std::make_shared<FixedWallClock>(Date(700000000));
-    };
+    extraServices = chatServices(folder.path());
     make(std::nullopt);
     auto store = controller->chatSessions();
     ASSERT_NE(store, nullptr);
@@ -431,4 +443,48 @@ TEST_F(ControllerFixture, theChatStoreNeedsAnAgentAndAConversationStoreAndStarts
     controller->start();
     ASSERT_TRUE(settleUntil([&] { return store->list().items()->size() == 1; }));
     EXPECT_EQ(*(*store->current())->scrollToken(), 1) << "the first chat was loaded";
+}
+
+TEST_F(ControllerFixture, theApplicationFillsTheChatsActionsAndOpensTheChatWindowOnceActive) {
+    daxel::testing::TempFolder folder;
+    extraServices = chatServices(folder.path());
+    make(std::nullopt);
+    auto store = controller->chatSessions();
+    ASSERT_NE(store, nullptr);
+    const ChatActions& actions = (*store->current())->actions;
+
+    actions.copy("the budget");
+    EXPECT_EQ(pasteboard->plainText(), std::optional<std::string>("the budget"));
+    for (const char* url : {"https://example.com/notes", "mailto:ada@example.com", "file:///etc/passwd", "javascript:x"})
+        actions.openURL(url);
+    EXPECT_EQ(openedURLs, (std::vector<std::string>{"https://example.com/notes", "mailto:ada@example.com"}))
+        << "only web and mail addresses reach the opener";
+    EXPECT_FALSE(actions.showSource) << "sources are not shown from the chat";
+    actions.announce("Daxel said: Yes., 1 source");
+    ASSERT_EQ(announcer->announcements().size(), 1u);
+    EXPECT_EQ(announcer->announcements().front(), (desktop::RecordingAnnouncer::Announcement{"Daxel said: Yes., 1 source", 50}));
+    actions.openApp("no-such-application-anywhere");  // nothing installed: nothing happens
+
+    // Not yet active: the setup window instead of the chat window or the settings.
+    controller->showChatWindow(TypedID<Conversation>("c1"));
+    EXPECT_EQ(controller->chatWindow(), nullptr);
+    EXPECT_TRUE(setupWindowOpen());
+    closeSetupWindow();
+    actions.openSettings(SettingsTab::models);
+    EXPECT_TRUE(setupWindowOpen());
+    closeSetupWindow();
+
+    settings([](AppSettings& s) { s.hasCompletedOnboarding = true; });
+    controller->start();
+    settle();
+    ASSERT_TRUE(controller->isActive());
+    controller->showChatWindow(TypedID<Conversation>("c1"));
+    settle();
+    ASSERT_NE(controller->chatWindow(), nullptr);
+    EXPECT_TRUE(controller->chatWindow()->isVisible());
+    EXPECT_EQ((*store->current())->conversationID(), TypedID<Conversation>("c1"));
+    EXPECT_TRUE(controller->activation().isRegular()) << "the chat window counts as an open window";
+    controller->chatWindow()->close();
+    settle();
+    EXPECT_FALSE(controller->activation().isRegular());
 }

@@ -5,6 +5,7 @@
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 #include "DaxelUITests/Chat/ChatFixtures.hpp"
+#include "DaxelUITests/Chat/ChatScene.hpp"
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
@@ -42,12 +43,10 @@ ChatMessage stored(const std::string& id, ChatRole role, const std::string& text
 }
 
 /// A chat in a window: the chat view model over the world, its adapter, and one QML scene.
-struct ChatSheet {
+struct ChatSheet : chatscene::ChatScene {
     ChatWorld world;
-    std::shared_ptr<AccessibilityPreferences> preferences = std::make_shared<AccessibilityPreferences>();
     std::shared_ptr<ChatViewModel> chat;
     std::unique_ptr<ChatViewAdapter> adapter;
-    std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
     std::vector<std::string> copied, opened;
     std::vector<SettingsTab> settings;
     std::vector<ChatKeyCommand> commands;
@@ -66,6 +65,7 @@ struct ChatSheet {
         environment.isCompact = compact;
         adapter = std::make_unique<ChatViewAdapter>(chat, environment);
     }
+    using ChatScene::save;
     void save(const std::vector<ChatMessage>& messages) {
         for (const auto& m : messages) world.sqlite->saveMessage(m);
     }
@@ -75,16 +75,7 @@ struct ChatSheet {
     }
     /// Drains the main actor (the reader thread posts there) until `done` holds; ten seconds
     /// of real time at most, whatever the machine's load.
-    bool drainUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            world.main.drain();
-            QCoreApplication::processEvents();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool drainUntil(const std::function<bool()>& done) { return chatscene::drainUntil(world.main, done); }
     /// Ends the held reply once the agent holds it, and waits for the chat to stop streaming.
     bool endHeld() {
         if (!drainUntil([&] { return world.agent->heldCount() > 0; })) return false;
@@ -104,69 +95,12 @@ struct ChatSheet {
         if (*chat->isStreaming()) chat->stop();
         world.agent->finishHeld();
         drainUntil([&] { return !*chat->isStreaming(); });
-        // The scene goes before its window, and the window leaves the render loop while the
-        // application runs: a window deleted while its animations run leaves the animation clock
-        // stopped for the next test.
-        view->setSource({});
-        view->hide();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        unload();
     }
 
     bool show(const std::string& body, int width, int height) {
-        ChatViews::install();
-        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
-        std::filesystem::create_directories(dir);
-        const auto source = dir / "chat-conversation-sheet.qml";
-        std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport Daxel.Chat\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
-                                 "Rectangle { id: sheetRoot; width: "
-                              << width << "; height: " << height << "; color: \"#1c1e24\"\n" << body << "\n}\n";
-        PanelTheme::install(*view->engine(), preferences);
-        view->rootContext()->setContextProperty("chatAdapter", adapter.get());
-        view->setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
-        if (view->status() != QQuickView::Ready) return false;
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get())) return false;
-        settle();
-        return true;
+        return ChatScene::show("chat-conversation-sheet.qml", "chatAdapter", adapter.get(), body, width, height);
     }
-    /// Lets posted work, layout and a frame happen.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            view->update();
-            QTest::qWait(20);
-        }
-    }
-    std::vector<QQuickItem*> items(const char* name) const {
-        std::vector<QQuickItem*> found;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-            if (at->objectName() == QLatin1String(name)) found.push_back(at);
-            for (auto* child : at->childItems()) walk(child);
-        };
-        walk(view->rootObject());
-        return found;
-    }
-    QQuickItem* item(const char* name) const {
-        const auto found = items(name);
-        return found.empty() ? nullptr : found.front();
-    }
-    std::vector<QQuickItem*> visibleItems(const char* name) const {
-        std::vector<QQuickItem*> out;
-        for (auto* i : items(name))
-            if (i->isVisible()) out.push_back(i);
-        return out;
-    }
-    bool save(const std::string& name) {
-        settle();
-        QTest::qWait(250);  // the turns' fade-in has ended
-        const QImage picture = view->grabWindow();
-        return !picture.isNull() &&
-               picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),
-                            "PNG");
-    }
-    QPoint centre(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
     /// The composer's controller, answering `send` and `editLast` like a surface.
     ComposerController* composer() {
         auto* field = item("composerField");

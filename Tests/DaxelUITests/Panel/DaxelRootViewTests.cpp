@@ -8,6 +8,7 @@
 #include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/Panel/DropBench.hpp"
 #include "DaxelUITests/Panel/DropFixtures.hpp"
 #include "DaxelUITests/Panel/ScriptedDictation.hpp"
@@ -504,4 +505,27 @@ TEST(DaxelRootView, aToastReadsAsOnLinux) {
     ASSERT_TRUE(message);
     EXPECT_EQ(message->property("text").toString(),
               "Capture is off until you allow corvan-daxel in system settings. Press Ctrl+Z to undo.");
+}
+
+TEST(DaxelRootView, theChatTabHoldsTheCompactChatOfTheSessionStore) {
+    daxel::test::QtTestApplication app;
+    chatworld::ChatWorld world;
+    auto store = std::make_shared<ChatSessionStore>(world.dependencies());
+    store->start();
+    world.main.drainUntilIdle();
+    PanelViewRig rig;
+    rig.model->setChatSessions(std::make_shared<ChatSessionsForPanel>(store));
+    rig.window->rootAdapter().refresh();
+    rig.model->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window));
+    ASSERT_TRUE(rig.settled());
+    world.main.drainUntilIdle();
+    ASSERT_NE(rig.item("DaxelChatPanel"), nullptr);
+    ASSERT_NE(rig.item("emptyTitle"), nullptr);
+    EXPECT_EQ(rig.item("emptyTitle")->property("text").toString(), "Ask your memory");
+    ASSERT_NE(rig.item("titleText"), nullptr);
+    EXPECT_EQ(rig.item("titleText")->property("text").toString(), "New chat");
+    PictureSheet sheet;
+    sheet.add("chat tab", rig.picture());
+    EXPECT_TRUE(sheet.save("panel-chat-tab"));
 }

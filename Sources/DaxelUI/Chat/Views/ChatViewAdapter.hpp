@@ -13,6 +13,7 @@
 #include "DaxelUI/Chat/Views/ChatMarkdownAdapter.hpp"
 #include "DaxelUI/Chat/Views/ChatMessageViews.hpp"
 #include "DaxelUI/Chat/Views/ChatRowsModel.hpp"
+#include "DaxelUI/Chat/Views/ChatSurfaces.hpp"
 #include "DaxelUI/Chat/Views/ChipFlowItem.hpp"
 #include "DaxelUI/Chat/Views/ComposerController.hpp"
 
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -152,6 +154,12 @@ class ChatViewAdapter : public QObject {
     Q_PROPERTY(bool isCompact READ isCompact WRITE setCompact NOTIFY environmentChanged)
     Q_PROPERTY(bool allowsInsert READ allowsInsert WRITE setAllowsInsert NOTIFY environmentChanged)
     Q_PROPERTY(QObject* turns READ turns CONSTANT)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString emptySubtitle READ emptySubtitle NOTIFY stateChanged)
+    Q_PROPERTY(QStringList examples READ examples NOTIFY stateChanged)
+    Q_PROPERTY(QStringList hints READ hints NOTIFY footerChanged)
+    Q_PROPERTY(QString toast READ toast NOTIFY footerChanged)
+    Q_PROPERTY(QVariantMap notice READ notice NOTIFY footerChanged)
 
 public:
     ChatViewAdapter(std::shared_ptr<ChatViewModel> chat, ChatEnvironment environment, QObject* parent = nullptr)
@@ -170,6 +178,11 @@ public:
         observations_.push_back(c.focusToken().observe([this](const auto&) { Q_EMIT stateChanged(); }));
         observations_.push_back(c.scrollToken().observe([this](const auto&) { Q_EMIT scrollTokenChanged(); }));
         observations_.push_back(c.scroll().observe([this](const auto&) { Q_EMIT scrollChanged(); }));
+        observations_.push_back(c.examples().observe([this](const auto&) { Q_EMIT stateChanged(); }));
+        observations_.push_back(c.toast().observe([this](const auto&) { Q_EMIT footerChanged(); }));
+        observations_.push_back(c.notice().observe([this](const auto&) { Q_EMIT footerChanged(); }));
+        connect(this, &ChatViewAdapter::stateChanged, this, &ChatViewAdapter::footerChanged);
+        connect(this, &ChatViewAdapter::environmentChanged, this, &ChatViewAdapter::footerChanged);
         rebuildRows();
     }
 
@@ -225,6 +238,39 @@ public:
         environment_.allowsInsert = allows;
         Q_EMIT environmentChanged();
     }
+
+    QString emptyTitle() const { return displayQString(ChatEmptyStateRules::title(*chat_->fieldContext())); }
+    QString emptySubtitle() const {
+        return displayQString(
+            ChatEmptyStateRules::subtitle(chat_->fieldContext()->has_value(), !chat_->examples()->empty()));
+    }
+    QStringList examples() const {
+        QStringList out;
+        for (const auto& e : *chat_->examples()) out.push_back(ChatViews::q(e));
+        return out;
+    }
+    QStringList hints() const {
+        QStringList out;
+        for (const auto& h : ChatFooterRules::hints(*chat_->isStreaming(), chat_->canEditLast(), environment_.isCompact))
+            out.push_back(displayQString(h));
+        return out;
+    }
+    QString toast() const { return chat_->toast()->has_value() ? displayQString(**chat_->toast()) : QString(); }
+    /// Empty without a notice; else "message", "isProblem", "link" and "tab".
+    QVariantMap notice() const {
+        const auto& n = *chat_->notice();
+        if (!n) return {};
+        return {{"message", displayQString(n->message)},
+                {"isProblem", n->isProblem},
+                {"link", displayQString(NoticeRules::settingsLink(*n).value_or(""))},
+                {"tab", n->settingsTab ? ChatViews::q(std::string(SettingsTabs::rawValue(*n->settingsTab))) : QString()}};
+    }
+    /// An example question of the empty state: replaces the composer's text and sends it;
+    /// nothing while a reply streams.
+    Q_INVOKABLE void sendExample(const QString& text) { chat_->send(text.toStdString()); }
+    Q_INVOKABLE void dismissNotice() { chat_->dismissNotice(); }
+    /// The copy action of the surface around this chat.
+    Q_INVOKABLE void copyText(const QString& text) { environment_.copy(text.toStdString()); }
 
     Q_INVOKABLE void send() { chat_->send(); }
     Q_INVOKABLE void sendText(const QString& text) { chat_->send(text.toStdString()); }
@@ -283,6 +329,7 @@ Q_SIGNALS:
     void scrollTokenChanged();
     void scrollChanged();
     void environmentChanged();
+    void footerChanged();
 
 private:
     const ChatTurn* find(const QString& turnID) const {

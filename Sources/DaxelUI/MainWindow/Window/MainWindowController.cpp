@@ -2,6 +2,7 @@
 
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/AppKit/WindowFrames.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/Views/Settings/ShortcutRecorder.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
@@ -30,21 +31,6 @@ namespace daxel::ui {
 namespace {
 
 constexpr const char* rootView = "qrc:/DaxelUI/MainWindow/qml/MainWindow.qml";
-
-/// Hears the window's close (its close button, the Close Window item, the window manager).
-class CloseWatcher final : public QObject {
-public:
-    CloseWatcher(QObject* parent, std::function<void()> closing) : QObject(parent), closing_(std::move(closing)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close && closing_) closing_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> closing_;
-};
 
 }  // namespace
 
@@ -100,33 +86,9 @@ void MainWindowController::makeWindow() {
     QObject::connect(window_, &QWindow::activeChanged, window_, [this] { bridge_->revalidateMenus(); });
 }
 
-void MainWindowController::restoreFrame() {
-    if (auto saved = defaults_->value(frameKey)) {
-        auto number = [&](std::string_view key) {
-            const JSONValue* v = saved->find(key);
-            return v ? v->doubleValue() : std::nullopt;
-        };
-        auto x = number("x"), y = number("y"), w = number("width"), h = number("height");
-        if (x && y && w && h) {
-            const QRect frame(int(*x), int(*y), std::max(900, int(*w)), std::max(600, int(*h)));
-            for (QScreen* screen : QGuiApplication::screens())
-                if (screen->availableGeometry().intersects(frame)) {
-                    window_->setGeometry(frame);
-                    return;
-                }
-        }
-    }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window_->setPosition(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
-    }
-}
+void MainWindowController::restoreFrame() { WindowFrames::restore(*window_, *defaults_, frameKey, QSize(900, 600)); }
 
-void MainWindowController::saveFrame() {
-    const QRect g = window_->geometry();
-    defaults_->setValue(frameKey, JSONValue::object({{"x", g.x()}, {"y", g.y()}, {"width", g.width()},
-                                                     {"height", g.height()}}));
-}
+void MainWindowController::saveFrame() { WindowFrames::save(*window_, *defaults_, frameKey); }
 
 void MainWindowController::windowWillClose() {
     saveFrame();

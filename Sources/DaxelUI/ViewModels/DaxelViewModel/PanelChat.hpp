@@ -40,6 +40,7 @@ public:
 class ChatSessionsForPanel final : public PanelChat {
 public:
     explicit ChatSessionsForPanel(std::shared_ptr<ChatSessionStore> sessions);
+    const std::shared_ptr<ChatSessionStore>& store() const { return sessions_; }
 
     std::optional<TypedID<Conversation>> currentConversationID() const override;
     std::size_t currentTurnCount() const override;

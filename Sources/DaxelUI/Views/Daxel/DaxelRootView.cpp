@@ -73,6 +73,8 @@ DaxelRootAdapter::DaxelRootAdapter(DaxelViewModel& model, DaxelLayoutModel& layo
           // The router is not kept alive by the button.
           if (auto router = (*self)->model_.router.lock()) router->open(request);
       }) {
+    // The chat tab's views use the chat's own QML types.
+    ChatViews::install();
     const auto changed = [this](const auto&) { refresh(); };
     watching_.push_back(model_.state().observe(changed));
     watching_.push_back(model_.toast().observe(changed));
@@ -95,6 +97,22 @@ DaxelRootAdapter::DaxelRootAdapter(DaxelViewModel& model, DaxelLayoutModel& layo
 }
 
 DaxelRootAdapter::~DaxelRootAdapter() = default;
+
+QObject* DaxelRootAdapter::chatSessions() {
+    const auto* panel = dynamic_cast<const ChatSessionsForPanel*>(model_.chatSessions().get());
+    if (!panel) return nullptr;
+    if (!chat_ || chat_->sessions() != panel->store()) {
+        const std::weak_ptr weak(self_);
+        ChatSessionsAdapter::PanelHooks hooks{[weak] {
+                                                  if (auto self = weak.lock()) (*self)->model_.dismiss();
+                                              },
+                                              [weak] {
+                                                  if (auto self = weak.lock()) (*self)->model_.openChatWindow();
+                                              }};
+        chat_ = std::make_unique<ChatSessionsAdapter>(panel->store(), hooks);
+    }
+    return chat_.get();
+}
 
 void DaxelRootAdapter::refresh() {
     if (auto router = model_.router.lock()) windowButton_.setSections(router->mainWindowSections());

@@ -6,6 +6,7 @@
 // loaded on any thread, the URLs handed to the main actor once every load has finished, in the
 // order the loads finished. Main actor only, except the provider loads.
 
+#include "DaxelUI/Chat/Views/ChatSessionsAdapter.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
 #include "DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
@@ -81,6 +82,7 @@ class DaxelRootAdapter final : public QObject {
     Q_PROPERTY(QString captureTitle READ captureTitle NOTIFY statusChanged)
     Q_PROPERTY(bool pipelineBusy READ pipelineBusy NOTIFY statusChanged)
     Q_PROPERTY(int focusToken READ focusToken NOTIFY focusTokenChanged)
+    Q_PROPERTY(QObject* chatSessions READ chatSessions NOTIFY presentationChanged)
 
 public:
     DaxelRootAdapter(DaxelViewModel& model, DaxelLayoutModel& layout, MainActor& main, QObject* parent = nullptr);
@@ -115,6 +117,8 @@ public:
     QString captureTitle() const;
     bool pipelineBusy() const;
     int focusToken() const { return *model_.focusToken(); }
+    /// The compact chat's view of the session store, made for the store the panel has now.
+    QObject* chatSessions();
 
     /// The window button's sections and requests, through the router while it lives.
     WindowMenuButtonAdapter& windowButton() { return windowButton_; }
@@ -146,6 +150,7 @@ private:
     MainActor& main_;
     WindowMenuButtonAdapter windowButton_;
     std::vector<Observation> watching_;
+    std::unique_ptr<ChatSessionsAdapter> chat_;
 };
 
 }  // namespace daxel::ui

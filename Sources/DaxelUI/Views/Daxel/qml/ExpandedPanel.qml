@@ -1,5 +1,6 @@
 import QtQuick
 import Daxel.Panel
+import "qrc:/DaxelUI/Chat/qml" as Chat
 
 // The open panel: the header strip above one content area in which the chat and the files tab
 // lie on top of each other and cross-fade when the tab changes. Both layers stay built while
@@ -34,7 +35,7 @@ Item {
             Loader {
                 anchors.fill: parent
                 active: daxel.hasChat
-                sourceComponent: DaxelChatPanel { focusToken: daxel.focusToken }
+                sourceComponent: Chat.DaxelChatPanel { sessions: daxel.chatSessions; focusToken: daxel.focusToken }
             }
         }
         Loader {

@@ -45,7 +45,13 @@ Text {
         "macwindow": "\u2750",
         "square.and.pencil": "\u270E",
         "arrow.turn.down.right": "\u21B3",
-        "checkmark.circle": "\u2713"
+        "checkmark.circle": "\u2713",
+        "bubble.left.and.text.bubble.right": "\u2630",
+        "chevron.down": "\u2304",
+        "arrow.up.left.and.arrow.down.right": "\u2922",
+        "xmark.circle.fill": "\u2297",
+        "bubble.left.and.bubble.right": "\u2637",
+        "pin.fill": "\u25C6"
     })
     readonly property string glyph: glyphs[name] !== undefined ? glyphs[name] : ""
     readonly property bool drawn: glyph.length > 0

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Daxel.Panel
+import "qrc:/DaxelUI/Shared/qml"
+
+// The window chat's model menu: the standard model or the stronger one, for this chat.
+Item {
+    id: root
+    // A ChatSessionsAdapter; the menu acts on its current chat.
+    property var sessions
+    readonly property alias menuOpen: menu.opened
+    readonly property string accessibleName: sessions ? sessions.modelAccessibleName : ""
+    readonly property string help: sessions ? sessions.help("Model for this chat") : ""
+    implicitWidth: label.implicitWidth + 4 + indicator.implicitWidth
+    implicitHeight: 22
+    width: implicitWidth
+    height: implicitHeight
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        Text {
+            id: label
+            objectName: "modelLabel"
+            text: root.sessions ? root.sessions.modelLabel : ""
+            font: DaxelTheme.captionFont
+            color: DaxelTheme.secondaryText
+        }
+        Symbol { id: indicator; name: "chevron.down"; size: 8; weight: Font.Bold; color: DaxelTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+    }
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: accessibleName
+    Accessible.description: help
+    Accessible.onPressAction: root.open()
+    function open() { menu.popup(root.width - menu.width, root.height + 2) }
+    MouseArea { id: area; anchors.fill: parent; hoverEnabled: true; onClicked: root.open() }
+    ToolTip.visible: area.containsMouse && !menu.opened
+    ToolTip.text: help
+    ToolTip.delay: 600
+    ChatMenu {
+        id: menu
+        objectName: "modelMenu"
+        entries: root.sessions ? [
+            {"text": root.sessions.modelOptions[0], "name": "modelOptionStandard", "checked": root.sessions.modelIndex === 0},
+            {"text": root.sessions.modelOptions[1], "name": "modelOptionStronger", "checked": root.sessions.modelIndex === 1}
+        ] : []
+        onChosen: (index) => root.sessions.selectModel(index)
+    }
+}
