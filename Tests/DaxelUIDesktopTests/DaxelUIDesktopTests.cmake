@@ -19,8 +19,11 @@ add_dependencies(DaxelUIDesktopTests daxel-desktop-fixture)
 target_link_libraries(DaxelUIDesktopTests PRIVATE PkgConfig::DESKTOP_LIBS PkgConfig::SQLITE3)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_APPLICATION="$<TARGET_FILE:corvan-daxel>")
 add_dependencies(DaxelUIDesktopTests corvan-daxel)
+# The Memory and Activity scenario starts it over the browsing preset.
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_SEED_MEMORY="$<TARGET_FILE:corvan-daxel-seed-memory>")
+add_dependencies(DaxelUIDesktopTests corvan-daxel-seed-memory)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
-  MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
+  MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
   FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatWindowUnderOpenbox)

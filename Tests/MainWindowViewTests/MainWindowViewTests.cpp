@@ -651,7 +651,7 @@ struct BrowseWindowBench : test::FixtureStore {
     std::shared_ptr<JSONSettingsStore> settings;
 
     explicit BrowseWindowBench(bool seeded, const std::function<void(SQLiteMemoryStore&)>& more = {},
-                               bool withSettings = false) {
+                               bool withSettings = false, MainWindowEmbeds embeds = chatEmbeds()) {
         if (seeded) seeds::seedBrowse(*sqlite);
         if (more) more(*sqlite);
         probed = std::make_shared<test::ProbedStore>(store);
@@ -662,7 +662,7 @@ struct BrowseWindowBench : test::FixtureStore {
                                                            std::make_shared<FixedWallClock>(seeds::seededNow()));
             services.settings = settings;
         }
-        scene = std::make_shared<MainWindowScene>(std::move(services), nullptr, nullptr, nullptr, chatEmbeds(),
+        scene = std::make_shared<MainWindowScene>(std::move(services), nullptr, nullptr, nullptr, std::move(embeds),
                                                   std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
                                                   MainWindowActions{}, main, scheduler);
         controller = std::make_shared<MainWindowController>(scene, activation, defaults);
@@ -2091,10 +2091,12 @@ TEST(DashboardSectionView, theMainWindowShowsTheDashboardPageInItsSection) {
 
 namespace {
 
-/// The browsing window with a settings file beside the store; the Graph section is available.
+/// The browsing window with a settings file beside the store; the Graph section is available
+/// unless the embeds given leave it out.
 struct ExplorerWindowBench : BrowseWindowBench {
-    explicit ExplorerWindowBench(bool seeded = true, const std::function<void(SQLiteMemoryStore&)>& more = {})
-        : BrowseWindowBench(seeded, more, true) {}
+    explicit ExplorerWindowBench(bool seeded = true, const std::function<void(SQLiteMemoryStore&)>& more = {},
+                                 MainWindowEmbeds embeds = chatEmbeds())
+        : BrowseWindowBench(seeded, more, true, std::move(embeds)) {}
     /// A popup (dialog or menu) by name, wherever QML parented it.
     QObject* popup(const QString& name) { return window().findChild<QObject*>(name); }
     MemorySectionAdapter* memory() {
@@ -2268,6 +2270,50 @@ TEST(MemorySectionView, anEntityShowsItsFactsDiagramAndMemoriesAndNeighboursMove
     // Show in Graph goes there with history.
     b.click("showInGraph");
     EXPECT_EQ(*b.scene->model.destination, D::graph(TypedID<Node>("ent-bridge")));
+}
+
+TEST(MemorySectionView, showInGraphNeedsTheGraphSectionASelectedEntityAndTheEntityList) {
+    MainWindowEmbeds withoutGraph = chatEmbeds();
+    withoutGraph.graph = nullptr;
+    struct Case {
+        const char* name;
+        bool graph;
+        D destination;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"graph-entity", true, D::entity(TypedID<Node>("ent-alma")), true},
+        {"no-graph-entity", false, D::entity(TypedID<Node>("ent-alma")), false},
+        {"graph-no-selection", true, D::memoryList(), false},
+        {"graph-memory", true, D::memory(TypedID<Memory>("mem-c4")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExplorerWindowBench b(true, {}, c.graph ? chatEmbeds() : withoutGraph);
+        EXPECT_EQ(b.scene->model.availability->hasGraph, c.graph);
+        b.show(c.destination);
+        ASSERT_NE(b.memory(), nullptr);
+        ASSERT_TRUE(b.item("showInGraph") != nullptr);
+        if (c.destination == D::entity(TypedID<Node>("ent-alma"))) {
+            EXPECT_EQ(b.text("entityName"), "Alma Reyes");
+        }
+        if (c.destination == D::memory(TypedID<Memory>("mem-c4"))) {
+            EXPECT_TRUE(b.visible("memoryInspector"));
+        }
+        EXPECT_EQ(b.visible("showInGraph"), c.shown);
+        EXPECT_EQ(b.memory()->toolbar()["showInGraph"].toBool(), c.shown);
+        EXPECT_EQ(b.memory()->toolbar().contains("graphHelp"), c.shown);
+        b.savePicture("memory-show-in-graph-" + std::string(c.name) + ".png");
+        // Asked anyway (a stale binding, a key), it goes to the graph only when there is one.
+        const D before = *b.scene->model.destination;
+        b.memory()->showInGraph();
+        b.settle();
+        if (c.shown) {
+            EXPECT_EQ(*b.scene->model.destination, D::graph(TypedID<Node>("ent-alma")));
+        } else if (!c.graph) {
+            EXPECT_EQ(*b.scene->model.destination, before);
+        }
+    }
 }
 
 TEST(MemorySectionView, aTruncatedNeighbourhoodSaysHowManyItShowsAndAnEntityWithoutMemoriesSaysSo) {

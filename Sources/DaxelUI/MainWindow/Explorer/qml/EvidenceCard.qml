@@ -10,6 +10,10 @@ Rectangle {
     implicitHeight: stack.implicitHeight + 20
     radius: 8
     color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.06)
+    // Read out as the capture it cites (or that it was deleted) and the excerpt.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: (card.item.deleted === true ? wording.forDisplay("Source capture was deleted") : (card.item.title || ""))
+                     + (card.item.quote !== undefined ? ", " + card.item.quote : "")
 
     ColumnLayout {
         id: stack

@@ -83,6 +83,8 @@ ScrollView {
                     y: excludeButton.height
                     MenuItem {
                         objectName: "excludeAppItem"
+                        // The item's name on the accessibility bus; the label below draws it.
+                        text: pane.record.excludeApp || ""
                         // Neither checkable nor a submenu: no indicator or arrow images.
                         indicator: null
                         arrow: null
@@ -98,6 +100,8 @@ ScrollView {
                     }
                     MenuItem {
                         objectName: "excludeSiteItem"
+                        // The item's name on the accessibility bus; the label below draws it.
+                        text: pane.record.excludeSite || ""
                         indicator: null
                         arrow: null
                         contentItem: Text {
@@ -128,6 +132,9 @@ ScrollView {
             TextEdit {
                 id: captured
                 objectName: "sourceText"
+                Accessible.role: Accessible.EditableText
+                Accessible.name: wording.forDisplay("Captured text")
+                Accessible.readOnly: true
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
