@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "../Support/ModelHubFixture.hpp"
@@ -361,6 +362,88 @@ TEST_F(ZivuvoDuzV3EnsureTest, CancellationStopsBeforeTheFirstFile) {
     }
     EXPECT_FALSE(fs::exists(root(V::english) / "fast/native-source.json"));
     EXPECT_FALSE(fs::exists(root(V::english) / "manifest.json"));
+}
+
+TEST_F(ZivuvoDuzV3EnsureTest, BaseListingsMustBeWholeAndStayOnTheRepository) {
+    // A malformed cached listing is silently replaced by the hub's.
+    const auto folder = root(V::english);
+    fs::create_directories(folder);
+    std::ofstream(folder / "base-index-v3.json") << "[{\"type\": 3}]";
+    ensure(V::english);
+    const auto listing = daxel::decodeFromJSON<std::vector<AV3::TreeFile>>(
+        daxel::JSONValue::parse(testing::contentOf(folder / "base-index-v3.json")));
+    EXPECT_EQ(listing.size(), 21u) << "three files in each of seven packages";
+    for (const auto& entry : listing) EXPECT_TRUE(entry.size.has_value()) << entry.path;
+
+    struct ListingRowH88 {
+        const char* what;
+        std::function<void()> fault;
+        const char* message;
+    };
+    const ListingRowH88 rows[] = {
+        {"a page answered 304", [&] { f.hub.hub.server().enqueue(daxel::testsupport::ScriptedReply::json(304, "")); },
+         "Unable to list pinned base packages"},
+        {"a next link to another host",
+         [&] {
+             f.hub.hub.server().enqueue(daxel::testsupport::ScriptedReply::json(
+                 200, "[]", {{"Link", "<http://127.0.0.2:1/api/models/TegloInference/kokoro-82m-coreml/tree/x?cursor=1>; rel=\"next\""}}));
+         },
+         "Invalid pagination URL"},
+        {"a next link to another repository",
+         [&] {
+             f.hub.hub.server().enqueue(daxel::testsupport::ScriptedReply::json(
+                 200, "[]", {{"Link", "<" + f.hub.hub.baseURL() + "/api/models/Other/repo/tree/x?cursor=1>; rel=\"next\""}}));
+         },
+         "Invalid pagination URL"},
+        {"a package without its program",
+         [&] { fs::remove(f.hubRepository(Repo::kokoro) / "ANE/KokoroTail_v2.mlmodelc/model.mil"); },
+         "Pinned base packages are incomplete"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The pinned manifest and the v3 files are local, so the listing is the first request.
+        fs::remove(folder / "base-index-v3.json");
+        row.fault();
+        EXPECT_EQ(ensureFailure(V::english), std::string("ZivuvoDuz download failed: ") + row.message);
+        EXPECT_FALSE(fs::exists(folder / "base-index-v3.json")) << "nothing is written on a failed check";
+    }
+}
+
+TEST_F(ZivuvoDuzV3EnsureTest, VoicesAreCheckedByContentAndConvertedFromJSON) {
+    const auto folder = ensure(V::english);
+    // A NaN in the asset root's copy passes it over for the valid one in "voices/".
+    std::string broken = voiceH88(9);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(broken.data() + 400, &nan, 4);
+    std::ofstream(folder / "af_heart.bin", std::ios::binary) << broken;
+    EXPECT_EQ(f.run([&] { return AV3::ensureVoice("af_heart", V::english, folder); }), folder / "voices/af_heart.bin");
+
+    publish("voices/af_sky.json", englishVoiceJSONH88(510).compact());
+    const auto sky = f.run([&] { return AV3::ensureVoice("af_sky", V::english, folder); });
+    EXPECT_EQ(sky, folder / "voices/af_sky.bin");
+    EXPECT_TRUE(AV3::isValidVoiceFile(testing::contentOf(sky)));
+
+    struct BadVoiceRowH88 {
+        const char* voice;
+        V variant;
+        std::string hubPath;
+        std::string content;
+    };
+    std::string infinite = voiceH88(1);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::memcpy(infinite.data() + 8, &inf, 4);
+    const BadVoiceRowH88 rows[] = {
+        {"zm_010", V::mandarin, "ANE-zh/voices/zm_010.bin", voiceH88(1).substr(4)},
+        {"jm_kumo", V::japanese, "ANE-ja/voices/jm_kumo.bin", infinite},
+    };
+    for (const auto& row : rows) {
+        publish(row.hubPath, row.content);
+        const auto languageRoot = root(row.variant);
+        EXPECT_EQ(v3FailureH88([&] { f.run([&] { return AV3::ensureVoice(row.voice, row.variant, languageRoot); }); }),
+                  "ZivuvoDuz voice pack is invalid: Invalid downloaded voice size")
+            << row.voice;
+        EXPECT_FALSE(fs::exists(languageRoot / "voices" / (std::string(row.voice) + ".bin")));
+    }
 }
 
 }  // namespace
