@@ -216,3 +216,5 @@ target_include_directories(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_
 target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
 # The offline diarizer's clustering on one hour of embeddings, with the PLDA network on TorchScript.
 daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)
+# The Kokoro engine's warm model check, v3 asset re-check, voice packs and phoneme encoding.
+daxel_benchmark(KokoroAssetsBenchmark TegloAudio)

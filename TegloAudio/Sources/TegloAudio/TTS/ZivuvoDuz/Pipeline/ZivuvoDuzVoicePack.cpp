@@ -1,6 +1,11 @@
 #include "TegloAudio/TTS/ZivuvoDuz/Pipeline/ZivuvoDuzVoicePack.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 
@@ -31,12 +36,34 @@ ZivuvoDuzVoicePack::ZivuvoDuzVoicePack(std::vector<float> storage) : storage_(st
 
 ZivuvoDuzVoicePack ZivuvoDuzVoicePack::load(const std::filesystem::path& url) {
     if (!FileManager::fileExists(url)) throw ZivuvoDuzError(ZivuvoDuzError::VoicePackMissing{url});
-    const std::string bytes = FileManager::contents(url);
-    if (bytes.size() % sizeof(float) != 0)
-        throw invalidVoicePackH88("file size " + std::to_string(bytes.size()) +
-                                  " is not a multiple of sizeof(Float)=" + std::to_string(sizeof(float)));
-    std::vector<float> storage(bytes.size() / sizeof(float));
-    if (!bytes.empty()) std::memcpy(storage.data(), bytes.data(), bytes.size());
+    // One pass straight into the floats: no intermediate copy of the bytes.
+    const int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileManager::error(errno, FileManager::Access::read, url, "open");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        throw FileManager::error(code, FileManager::Access::read, url, "read");
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size % sizeof(float) != 0) {
+        ::close(fd);
+        throw invalidVoicePackH88("file size " + std::to_string(size) + " is not a multiple of sizeof(Float)=" +
+                                  std::to_string(sizeof(float)));
+    }
+    std::vector<float> storage(size / sizeof(float));
+    auto* into = reinterpret_cast<char*>(storage.data());
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = ::read(fd, into + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const int code = got < 0 ? errno : EIO;
+            ::close(fd);
+            throw FileManager::error(code, FileManager::Access::read, url, "read");
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
     return ZivuvoDuzVoicePack(std::move(storage));
 }
 
