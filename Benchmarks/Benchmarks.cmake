@@ -175,6 +175,9 @@ target_include_directories(UnifiedAsrBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Te
 daxel_benchmark(PanelBenchmark DaxelUI)
 target_include_directories(PanelBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ExplorerAndWikiBenchmark DaxelUI)
+# The Your Voice model on the "voice" seed preset of the test fixtures.
+daxel_benchmark(WritingBenchmark DaxelUI)
+target_include_directories(WritingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(ActivityListBenchmark DaxelUI)
 # The decision models' runners beside the bare prediction of the same TorchScript networks.
 daxel_benchmark(DecisionModelsBenchmark TegloAudio TegloTorchScript)
@@ -218,3 +221,10 @@ target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES
 daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)
 # The Kokoro engine's warm model check, v3 asset re-check, voice packs and phoneme encoding.
 daxel_benchmark(KokoroAssetsBenchmark TegloAudio)
+# The streaming diarizer runs TorchScript stand-in networks written by the test support.
+daxel_benchmark(DiarizationBenchmark TegloAudio TegloTorchScript)
+target_sources(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# About You learning: one pass's bookkeeping over 300 memories and 10,000 reviewed ids, beside
+# the pass's two store reads.
+daxel_benchmark(AboutYouBenchmark DaxelUI DaxelStore)

@@ -28,9 +28,17 @@ set(DAXEL_UNBATCHED_SOURCES
   Sources/DaxelUI/MainWindow/Graph/GraphCanvasDrawing.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphCanvasView.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphExplorerViewModel.cpp
+  Sources/DaxelUI/MainWindow/Graph/GraphExplorerAdapter.cpp
+  Sources/DaxelUI/MainWindow/Graph/GraphExplorerSection.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphFilters.cpp
+  Sources/DaxelUI/MainWindow/Graph/GraphInteractionView.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphPalette.cpp
   Sources/DaxelUI/MainWindow/Graph/GraphText.cpp
+  # As do the About You section's and the account name's.
+  Sources/DaxelUI/AboutYou/AboutYouEngine.cpp
+  Sources/DaxelUI/AboutYou/AboutYouPageAdapter.cpp
+  Sources/DaxelPlatform/Account/UserAccount.cpp
+  Tests/DaxelUITests/AboutYou/AboutYouEngineTests.cpp
   Tests/DaxelUITests/MainWindow/GraphExplorerModelTests.cpp
   TegloAudio/Sources/TegloAudio/ModelNames.cpp
   TegloAudio/Sources/TegloAudio/Shared/Download/ModelHub.cpp

@@ -1,5 +1,7 @@
 #include "DaxelUI/DaxelAppController.hpp"
 
+#include "DaxelUI/MainWindow/Graph/GraphExplorerSection.hpp"
+
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Log.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -72,7 +74,7 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     daxelModel_->setReminders(reminders_);
     drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
     daxelModel_->setDrops(drops_);
-    aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_);
+    aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_, main_, *desktop_.scheduler);
 }
 
 DaxelAppController::~DaxelAppController() {
@@ -111,7 +113,9 @@ void DaxelAppController::wire() {
             });
         };
     }
-    // The Graph section joins when the graph explorer is built.
+    // The Graph section: one model over the container's graph service, with no memory lookup.
+    if (services_.graph)
+        mainWindowEmbeds_.graph = GraphExplorerSection::mainWindowEmbed(services_.graph, {}, main_, *desktop_.scheduler);
     // A regular window open: the full menu; the last one closed: the minimal menu again.
     activation_->onPolicyChange = [weak](bool regular) {
         auto self = weak.lock();
@@ -453,6 +457,7 @@ MainWindowController& DaxelAppController::mainWindow() {
     // The Capture pane offers the desktop's running applications for exclusion.
     if (auto desktop = desktop_.workspace)
         scene->settingsPanes.runningApplications = [desktop] { return desktop->runningApplications(); };
+    scene->pasteboard = desktop_.pasteboard;
     mainWindowController_ = std::make_shared<MainWindowController>(std::move(scene), activation_, desktop_.defaults);
     mainMenu_ = std::make_unique<MainMenuController>(mainWindowController_, replayTourLater);
     return *mainWindowController_;

@@ -20,7 +20,7 @@
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 #include "DaxelUI/MainWindow/Window/WindowRouter.hpp"
 #include "DaxelUI/Onboarding/WelcomeTourController.hpp"
-#include "DaxelUI/StandIns/AboutYouEngine.hpp"
+#include "DaxelUI/AboutYou/AboutYouEngine.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"

@@ -159,6 +159,12 @@ TEST(DisplayText, timesAndSizesInAFixedLocale) {
         {-2 * 86400, "2 days ago"}, {-15 * 86400, "2 wk. ago"}, {-400 * 86400, "1 yr. ago"},
     };
     for (const auto& r : relatives) EXPECT_EQ(DisplayText::relative(now.adding(r.offset), now, "en_US"), r.text);
+    // The named, wide form of the graph's detail panel.
+    const Relative named[] = {
+        {0, "now"},           {-86400, "yesterday"},       {-3 * 3600 - 60, "3 hours ago"}, {2 * 86400, "in 2 days"},
+        {-7 * 86400, "last week"}, {-150, "2 minutes ago"}, {-400 * 86400, "last year"},
+    };
+    for (const auto& r : named) EXPECT_EQ(DisplayText::relativeNamed(now.adding(r.offset), now, "en_US"), r.text);
 
     struct Size {
         int64_t bytes;

@@ -65,7 +65,15 @@ std::string errorMessage(const std::exception_ptr& error) {
     return localizedDescription(error);
 }
 
-std::string relative(Date date, Date now, std::string_view locale) {
+namespace {
+
+// The largest whole unit of a distance and the whole number of it, signed.
+struct RelativeAmount {
+    double amount;
+    URelativeDateTimeUnit unit;
+};
+
+RelativeAmount relativeAmount(Date date, Date now) {
     const double seconds = date.secondsSince(now);
     const double distance = std::fabs(seconds);
     struct Unit {
@@ -82,15 +90,29 @@ std::string relative(Date date, Date now, std::string_view locale) {
             chosen = u;
             break;
         }
-    const double amount = std::trunc(seconds / chosen.seconds);
+    return RelativeAmount{std::trunc(seconds / chosen.seconds), chosen.unit};
+}
+
+// Short numeric ("5 min. ago") or long with the locale's named forms ("yesterday").
+std::string formatRelative(Date date, Date now, std::string_view locale, bool named) {
+    const auto [amount, unit] = relativeAmount(date, now);
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(localeFor(locale), nullptr, UDAT_STYLE_SHORT,
+    icu::RelativeDateTimeFormatter formatter(localeFor(locale), nullptr, named ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT,
                                              UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status)) return std::to_string(static_cast<int64_t>(amount));
     icu::UnicodeString out;
-    // Zero is "in 0 sec."; ICU's numeric style keeps the sign of the distance.
-    formatter.formatNumeric(amount == 0 ? 0.0 : amount, chosen.unit, out, status);
+    // Zero is "in 0 sec." in the numeric style, which keeps the sign of the distance.
+    if (named) formatter.format(amount == 0 ? 0.0 : amount, unit, out, status);
+    else formatter.formatNumeric(amount == 0 ? 0.0 : amount, unit, out, status);
     return U_SUCCESS(status) ? utf8(out) : std::to_string(static_cast<int64_t>(amount));
+}
+
+}  // namespace
+
+std::string relative(Date date, Date now, std::string_view locale) { return formatRelative(date, now, locale, false); }
+
+std::string relativeNamed(Date date, Date now, std::string_view locale) {
+    return formatRelative(date, now, locale, true);
 }
 
 std::string byteCount(int64_t bytes, std::string_view locale) {

@@ -39,6 +39,9 @@ std::string errorMessage(const std::exception_ptr& error);
 
 /// `locale` is an ICU locale identifier ("en_US"); empty means the user's.
 std::string relative(Date date, Date now, std::string_view locale = {});
+/// The same distance in ICU's long style with named forms where the locale has them
+/// ("yesterday", "3 hours ago", "now").
+std::string relativeNamed(Date date, Date now, std::string_view locale = {});
 std::string byteCount(int64_t bytes, std::string_view locale = {});
 /// `timeZone` is a zone identifier; empty means the user's.
 std::string timestamp(Date date, std::string_view locale = {}, std::string_view timeZone = {});

@@ -2,15 +2,14 @@
 
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelDictation/Sounds/CanberraSounds.hpp"
+#include "DaxelPlatform/Account/UserAccount.hpp"
 #include "DaxelUI/Lifecycle/FollowOnMainActor.hpp"
 #include "DaxelUI/Reminders/ReminderTime.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <pwd.h>
 #include <set>
-#include <unistd.h>
 
 namespace daxel::ui {
 
@@ -37,33 +36,6 @@ struct ScanOutcome {
 
 }  // namespace
 
-/// Store calls run one at a time, in the order they were made; the queue outlives the engine so
-/// calls already made still reach the store.
-struct ReminderEngine::StoreQueue : std::enable_shared_from_this<StoreQueue> {
-    StoreQueue(MainActor& main, std::shared_ptr<TodoStoring> store) : main(main), store(std::move(store)) {}
-    MainActor& main;
-    std::shared_ptr<TodoStoring> store;
-    std::deque<std::function<void(TodoStoring&)>> calls;
-    bool running = false;
-
-    void push(std::function<void(TodoStoring&)> call) {
-        calls.push_back(std::move(call));
-        if (!running) next();
-    }
-    void next() {
-        if (calls.empty()) {
-            running = false;
-            return;
-        }
-        running = true;
-        auto call = std::move(calls.front());
-        calls.pop_front();
-        auto self = shared_from_this();
-        main.runBlocking([store = store, call = std::move(call)] { call(*store); }, [self] { self->next(); },
-                         [self](std::exception_ptr) { self->next(); });
-    }
-};
-
 ReminderEngine::ReminderEngine(const DaxelServices& services, std::shared_ptr<AppStatusModel> status,
                                MainActor& mainActor, Scheduler& scheduler)
     : clock(services.clock),
@@ -74,7 +46,7 @@ ReminderEngine::ReminderEngine(const DaxelServices& services, std::shared_ptr<Ap
       status_(std::move(status)),
       main_(mainActor),
       scheduler_(scheduler) {
-    if (store_) queue_ = std::make_shared<StoreQueue>(main_, store_);
+    if (store_) queue_ = std::make_shared<SerialCalls<TodoStoring>>(main_, store_);
 }
 
 ReminderEngine::~ReminderEngine() { stop(); }
@@ -350,7 +322,7 @@ void ReminderEngine::scan(std::function<void()> done) {
                 }
                 store->markReviewed(skipped);
                 if (candidates.empty()) return;
-                const auto planned = planner->plan(candidates, start, fullUserName(), TimeZone::current());
+                const auto planned = planner->plan(candidates, start, platform::fullUserName(), TimeZone::current());
                 for (const auto& reminder : planned) store->add(reminder.newTodo());
                 std::vector<std::string> looked;
                 for (const auto& c : candidates) looked.push_back(c.memory.id.rawValue);
@@ -373,18 +345,6 @@ void ReminderEngine::finishScan(bool failed, bool reachedEnd, const std::functio
     lastScan_ = end;
     isScanning.set(false);
     if (done) done();
-}
-
-std::optional<std::string> ReminderEngine::fullUserName() {
-    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_gecos)
-        return std::nullopt;
-    std::string gecos(found->pw_gecos);
-    if (const auto comma = gecos.find(','); comma != std::string::npos) gecos.resize(comma);
-    return Text::trimmedNonEmpty(gecos);
 }
 
 }  // namespace daxel::ui

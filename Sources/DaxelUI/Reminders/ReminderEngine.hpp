@@ -14,10 +14,10 @@
 #include "DaxelCore/Todo/PlannedReminder.hpp"
 #include "DaxelCore/Todo/TodoItem.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
+#include "DaxelUI/Lifecycle/SerialCalls.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,10 +101,6 @@ public:
     bool hasTimer() const { return timer_.isPending(); }
     bool hasPendingScan() const { return scanPending_; }
 
-    /// The logged-in user's full name from the account database, up to its first comma; none
-    /// when empty.
-    static std::optional<std::string> fullUserName();
-
     /// Arms the one alert timer for the earliest alert time within 366 days; run after every
     /// published list and every wake.
     void scheduleNext();
@@ -112,7 +108,6 @@ public:
     void fireDue();
 
 private:
-    struct StoreQueue;
     void apply(std::vector<TodoItem> list);
     void showNext();
     /// Takes the reminder off the alert; by identifier, as the caller's item may be `active` itself.
@@ -128,7 +123,7 @@ private:
     std::shared_ptr<AppStatusModel> status_;
     MainActor& main_;
     Scheduler& scheduler_;
-    std::shared_ptr<StoreQueue> queue_;
+    std::shared_ptr<SerialCalls<TodoStoring>> queue_;
     std::jthread listener_;
     TimerHandle timer_;
     std::uint64_t timerGeneration_ = 0;

@@ -107,18 +107,10 @@ struct ReminderBench {
         ASSERT_TRUE(settle([&] { return *engine->items == todos->list(); }));
         main.drainUntilIdle();
     }
-    /// Moves virtual time on a second at a time, running what the timers post as it goes.
-    /// A timer set for a moment already reached fires at the next step, as a real one would at once.
+    /// Moves virtual time on, running what the timers post as it goes.
     void advance(double seconds) {
         sync();
-        while (seconds > 0) {
-            const double step = std::min(seconds, 1.0);
-            scheduler.advance(std::chrono::duration_cast<MonotonicClock::Duration>(std::chrono::duration<double>(step)));
-            main.drainUntilIdle();
-            scheduler.advance(MonotonicClock::Duration::zero());
-            main.drainUntilIdle();
-            seconds -= step;
-        }
+        stepVirtualTime(scheduler, main, seconds);
         sync();
     }
     TodoItem added(const std::string& title, std::optional<Date> due) {

@@ -4,9 +4,10 @@
 // every kind with summaries, aliases and attributes, related to each other; memories of every
 // kind, layer and status with evidence and a chain of three replacements; 500 captures over
 // several applications (one without a bundle identifier) and web hosts. Preset "graph-1500": a
-// large entity graph for the Graph section.
+// large entity graph for the Graph section. Preset "voice": the writing voice (VoiceSeeds.hpp).
 
 #include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "Fixtures/app/VoiceSeeds.hpp"
 
 #include <array>
 #include <random>
@@ -260,6 +261,10 @@ inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset) {
     }
     if (preset == "graph-1500") {
         seedGraph1500(store);
+        return true;
+    }
+    if (preset == "voice") {
+        seedVoice(store, seededNow());
         return true;
     }
     return false;

@@ -2,7 +2,8 @@
 // with fixed identifiers and times.
 //   corvan-daxel-seed-memory DATA-DIR PRESET
 // Presets: "browse" (entities, memories and captures of every kind, for the browsing sections),
-// "graph-1500" (1,500 entities and about 4,000 relations, for the Graph section).
+// "graph-1500" (1,500 entities and about 4,000 relations, for the Graph section), "voice" (1,200
+// messages the user wrote and the style profiles of three audiences, for the Writing section).
 
 #include "Fixtures/app/MemorySeeds.hpp"
 

@@ -118,9 +118,13 @@ public:
     bool isLoadPending() const { return loadPending_; }
     bool isLayoutRunning() const { return layoutRunning_; }
     std::optional<GraphSectionRequest> lastRequest;
+    /// A handle that finds out when the model is gone, for views that must not keep it.
+    WeakSelf<GraphExplorerViewModel>::Handle weakHandle() const { return self_.handle(); }
 
     // Loading.
     void reload();
+    /// The shell's request: a new focus refocuses; otherwise an idle model makes its first load.
+    void apply(const GraphSectionRequest& request);
     /// `done` runs once no load and no layout run is pending.
     void waitUntilIdle(Done done);
     void dismissNotice();

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace daxel::ui {
 
@@ -14,6 +15,13 @@ public:
     virtual ~MainWindowPreferences() = default;
     virtual std::optional<MainWindowSection> lastSection() const = 0;
     virtual void setLastSection(std::optional<MainWindowSection> section) = 0;
+    /// The Writing section's page, "voice" or "profiles" (any other text shows the profiles);
+    /// "voice" until one is set. Kept in memory unless a store overrides these.
+    virtual std::string writingTab() const { return writingTab_; }
+    virtual void setWritingTab(std::string tab) { writingTab_ = std::move(tab); }
+
+private:
+    std::string writingTab_ = "voice";
 };
 
 /// "mainWindow.lastSection" holds the section's raw text; an unknown text reads as none, and
@@ -21,6 +29,7 @@ public:
 class UserDefaultsMainWindowPreferences final : public MainWindowPreferences {
 public:
     static constexpr std::string_view lastSectionKey = "mainWindow.lastSection";
+    static constexpr std::string_view writingTabKey = "writing.tab";
 
     explicit UserDefaultsMainWindowPreferences(std::shared_ptr<UserDefaults> defaults)
         : defaults(std::move(defaults)) {}
@@ -33,6 +42,8 @@ public:
         if (section) defaults->setValue(lastSectionKey, JSONValue(enumText(*section)));
         else defaults->removeValue(lastSectionKey);
     }
+    std::string writingTab() const override { return defaults->string(writingTabKey).value_or("voice"); }
+    void setWritingTab(std::string tab) override { defaults->setValue(writingTabKey, JSONValue(std::move(tab))); }
 
     std::shared_ptr<UserDefaults> defaults;
 };

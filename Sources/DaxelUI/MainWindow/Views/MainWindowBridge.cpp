@@ -1,6 +1,8 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 
+#include "DaxelUI/AboutYou/AboutYouPageAdapter.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelPlatform/Account/UserAccount.hpp"
 #include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
@@ -8,6 +10,7 @@
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/SidebarContent.hpp"
 #include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
+#include "DaxelUI/MainWindow/Writing/WritingSectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Dashboard/DashboardSectionAdapter.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -299,7 +302,7 @@ void MainWindowBridge::rebuildContent() {
         if (entered || !dashboardSection_)
             dashboardSection_ = std::make_unique<DashboardSectionAdapter>(
                 scene_.dashboard(), scene_.reminders,
-                std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), ReminderEngine::fullUserName(),
+                std::make_shared<const GregorianCalendar>(GregorianCalendar::current()), platform::fullUserName(),
                 [this](const NavigationDestination& to) { scene_.model.navigate(to); });
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Dashboard/qml/DashboardView.qml"},
@@ -311,6 +314,17 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Wiki/qml/WikiView.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(wikiSection_.get()))}};
+    } else if (auto* writing = d.as<D::Writing>()) {
+        // One load each time the section comes on screen; a new audience in the destination
+        // selects it.
+        if (entered || !writingSection_)
+            writingSection_ = std::make_unique<WritingSectionAdapter>(
+                scene_.writing(), scene_.voice(), scene_.model,
+                WritingSectionSources{scene_.services.clock, scene_.pasteboard, &scene_.mainActor(), &scene_.scheduler()});
+        else writingSection_->apply(writing->audience);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/MainWindow/Writing/qml/WritingSectionView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(writingSection_.get()))}};
     } else if (section == MainWindowSection::memory) {
         if (entered || !memorySection_) memorySection_ = std::make_unique<MemorySectionAdapter>(scene_.memory(), scene_.model);
         else memorySection_->apply(d);
@@ -324,16 +338,16 @@ void MainWindowBridge::rebuildContent() {
         next = {{"kind", "embed"},
                 {"component", "qrc:/DaxelUI/MainWindow/Explorer/qml/ActivitySectionView.qml"},
                 {"model", QVariant::fromValue(static_cast<QObject*>(activitySection_.get()))}};
+    } else if (section == MainWindowSection::aboutYou && scene_.aboutYou) {
+        // The page's typing and dialogs start afresh each time the section comes on screen.
+        if (entered || !aboutYouSection_)
+            aboutYouSection_ = std::make_unique<AboutYouPageAdapter>(scene_.aboutYou, scene_.services.clock);
+        next = {{"kind", "embed"},
+                {"component", "qrc:/DaxelUI/AboutYou/qml/AboutYouView.qml"},
+                {"model", QVariant::fromValue(static_cast<QObject*>(aboutYouSection_.get()))}};
     } else {
-        const SectionPlaceholder* placeholder = nullptr;
-        switch (section) {
-            case MainWindowSection::writing: placeholder = &scene_.writing(); break;
-            case MainWindowSection::aboutYou: placeholder = scene_.aboutYou.get(); break;
-            default: break;
-        }
-        next = {{"kind", "placeholder"},
-                {"name", placeholder ? shown(placeholder->name) : shown(ui::title(section))},
-                {"detail", q(ui::title(d))}};
+        // A section whose service is absent (the graph without a graph store) shows its title.
+        next = {{"kind", "placeholder"}, {"name", shown(ui::title(section))}, {"detail", q(ui::title(d))}};
     }
     if (next == content_) return;
     content_ = next;

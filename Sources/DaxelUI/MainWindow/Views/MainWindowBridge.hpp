@@ -25,9 +25,11 @@ namespace daxel::ui {
 class PrivacySectionAdapter;
 class SettingsSectionAdapter;
 class WikiSectionAdapter;
+class WritingSectionAdapter;
 class MemorySectionAdapter;
 class ActivitySectionAdapter;
 class DashboardSectionAdapter;
+class AboutYouPageAdapter;
 
 class MainWindowBridge final : public QObject {
     Q_OBJECT
@@ -171,11 +173,13 @@ private:
     /// The Privacy & Data section's, likewise.
     std::unique_ptr<PrivacySectionAdapter> privacySection_;
     std::unique_ptr<WikiSectionAdapter> wikiSection_;
+    std::unique_ptr<WritingSectionAdapter> writingSection_;
     /// The Memory and Activity sections' adapters, made anew each time their section comes on
     /// screen and told of every later destination while it stays.
     std::unique_ptr<MemorySectionAdapter> memorySection_;
     std::unique_ptr<ActivitySectionAdapter> activitySection_;
     std::unique_ptr<DashboardSectionAdapter> dashboardSection_;
+    std::unique_ptr<AboutYouPageAdapter> aboutYouSection_;
     std::optional<AccountUser> user_;
     std::vector<MenuDescription> menuDescriptions_;
     MenuAction performMenu_;

@@ -2,6 +2,7 @@
 
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
+#include "DaxelUI/AboutYou/AboutYouEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 
 namespace daxel::ui {
@@ -16,7 +17,7 @@ T& madeOnce(std::unique_ptr<T>& slot, Args&&... args) {
 
 MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
                                  std::shared_ptr<ReminderEngine> reminders,
-                                 std::shared_ptr<SectionPlaceholder> aboutYou, MainWindowEmbeds embeds,
+                                 std::shared_ptr<AboutYouEngine> aboutYou, MainWindowEmbeds embeds,
                                  std::shared_ptr<MainWindowPreferences> preferences, MainWindowActions actions,
                                  MainActor& mainActor, Scheduler& scheduler)
     : services(std::move(services)),
@@ -49,8 +50,12 @@ MemoryExplorerViewModel& MainWindowScene::activity() {
     }
     return *activity_;
 }
-SectionPlaceholder& MainWindowScene::writing() { return madeOnce(writing_, "Writing"); }
-SectionPlaceholder& MainWindowScene::voice() { return madeOnce(voice_, "Voice"); }
+WritingProfilesViewModel& MainWindowScene::writing() {
+    return madeOnce(writing_, std::static_pointer_cast<StyleProfileStore>(services.store), services.clock, main_);
+}
+VoiceViewModel& MainWindowScene::voice() {
+    return madeOnce(voice_, services.voiceStore, services.voiceWriter, services.settings, services.clock, main_);
+}
 LedgerViewModel& MainWindowScene::ledger() {
     return madeOnce(ledger_, services.store, services.clock, main_);
 }

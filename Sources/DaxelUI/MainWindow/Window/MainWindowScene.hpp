@@ -15,6 +15,9 @@
 #include "DaxelUI/MainWindow/Window/MainWindowEmbeds.hpp"
 #include "DaxelUI/MainWindow/Privacy/LedgerViewModel.hpp"
 #include "DaxelUI/MainWindow/Wiki/WikiViewModel.hpp"
+#include "DaxelUI/MainWindow/Writing/VoiceViewModel.hpp"
+#include "DaxelUI/MainWindow/Writing/WritingProfilesViewModel.hpp"
+#include "DaxelPlatform/Desktop/Pasteboard.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsPaneContext.hpp"
 #include "DaxelUI/MainWindow/Window/SectionPlaceholder.hpp"
 #include "DaxelUI/ViewModels/SettingsViewModel.hpp"
@@ -26,6 +29,7 @@ namespace daxel::ui {
 
 class AppStatusModel;
 class ReminderEngine;
+class AboutYouEngine;
 
 /// How the window reaches the rest of the application.
 struct MainWindowActions {
@@ -38,7 +42,7 @@ struct MainWindowActions {
 class MainWindowScene {
 public:
     MainWindowScene(DaxelServices services, std::shared_ptr<AppStatusModel> status,
-                    std::shared_ptr<ReminderEngine> reminders, std::shared_ptr<SectionPlaceholder> aboutYou,
+                    std::shared_ptr<ReminderEngine> reminders, std::shared_ptr<AboutYouEngine> aboutYou,
                     MainWindowEmbeds embeds, std::shared_ptr<MainWindowPreferences> preferences,
                     MainWindowActions actions, MainActor& mainActor, Scheduler& scheduler);
     MainWindowScene(const MainWindowScene&) = delete;
@@ -53,9 +57,12 @@ public:
     MainWindowEmbeds embeds;
     /// The one reminder engine of the application; absent in window-only tests.
     const std::shared_ptr<ReminderEngine> reminders;
-    const std::shared_ptr<SectionPlaceholder> aboutYou;
+    /// The one About You engine of the application; absent in window-only tests.
+    const std::shared_ptr<AboutYouEngine> aboutYou;
     /// The desktop pieces the Settings section's own panes use; tests replace them.
     SettingsPaneContext settingsPanes = SettingsPaneContext::system();
+    /// Where the Writing section's try-it draft is copied; none copies nothing.
+    std::shared_ptr<desktop::Pasteboard> pasteboard;
     MainActor& mainActor() const { return main_; }
     Scheduler& scheduler() const { return scheduler_; }
 
@@ -70,8 +77,10 @@ public:
     MemoryExplorerViewModel& memory();
     /// A second, separate explorer for the Activity section, on its captures.
     MemoryExplorerViewModel& activity();
-    SectionPlaceholder& writing();
-    SectionPlaceholder& voice();
+    /// The style profiles over the services' store and clock.
+    WritingProfilesViewModel& writing();
+    /// The Your Voice model over the services' voice store, voice writer, settings and clock.
+    VoiceViewModel& voice();
     /// The data-flow ledger over the services' store and clock.
     LedgerViewModel& ledger();
     CommandPaletteModel& palette();
@@ -94,7 +103,8 @@ private:
     MainActor& main_;
     Scheduler& scheduler_;
     std::unique_ptr<DashboardViewModel> dashboard_;
-    std::unique_ptr<SectionPlaceholder> writing_, voice_;
+    std::unique_ptr<WritingProfilesViewModel> writing_;
+    std::unique_ptr<VoiceViewModel> voice_;
     std::unique_ptr<WikiViewModel> wiki_;
     std::unique_ptr<SettingsViewModel> settings_;
     std::unique_ptr<LedgerViewModel> ledger_;

@@ -69,8 +69,11 @@ std::vector<std::vector<float>> EmbeddingExtractor::getEmbeddings(std::span<cons
             continue;
         }
         if (!features) {
-            auto waveform = memoryOptimizer_.createAlignedArray({3, kSamplesPerInput}, MLMultiArrayDataType::float32);
-            maskArray = memoryOptimizer_.createAlignedArray({3, frames}, MLMultiArrayDataType::float32);
+            // Reused call after call: the waveform's first row is rewritten whole and its other
+            // rows are never written, and the mask is cleared before every run.
+            auto waveform =
+                memoryOptimizer_.getPooledBuffer("embedding.waveform", {3, kSamplesPerInput}, MLMultiArrayDataType::float32);
+            maskArray = memoryOptimizer_.getPooledBuffer("embedding.mask", {3, frames}, MLMultiArrayDataType::float32);
             fillWaveformBuffer(audio, *waveform);
             features.emplace(ZeroCopyFeatureProvider::Features{{"waveform", MLFeatureValue(waveform)},
                                                                {"mask", MLFeatureValue(maskArray)}});

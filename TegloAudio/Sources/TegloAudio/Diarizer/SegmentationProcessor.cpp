@@ -49,7 +49,9 @@ float rmsEnergy(std::span<const float> samples) {
 
 SegmentationProcessor::Segments SegmentationProcessor::getSegments(std::span<const float> audioChunk,
                                                                     const MLModel& segmentationModel, int64_t chunkSize) {
-    auto input = memoryOptimizer_.createAlignedArray({1, 1, chunkSize}, MLMultiArrayDataType::float32);
+    // One aligned input per processor, reused chunk after chunk: the copy below overwrites every
+    // element (padding with zeros), so no chunk sees another's samples.
+    auto input = memoryOptimizer_.getPooledBuffer("segmentation.audio", {1, 1, chunkSize}, MLMultiArrayDataType::float32);
     const auto n = std::min<size_t>(static_cast<size_t>(chunkSize), audioChunk.size());
     memoryOptimizer_.optimizedCopy(audioChunk.first(n), *input, 0, true);
 

@@ -19,7 +19,12 @@ const AppLogger& speakerUtilitiesLogger() {
     return logger;
 }
 
-// The shortest text that reads back as the same float, with a digit after the point.
+float sumOfSquares(std::span<const float> v) {
+    return v.empty() ? 0.0f : cblas_sdot(static_cast<int>(v.size()), v.data(), 1, v.data(), 1);
+}
+
+}  // namespace
+
 std::string speakerFloatText(float value) {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -27,12 +32,6 @@ std::string speakerFloatText(float value) {
     if (text.find_first_of(".en") == std::string::npos) text += ".0";
     return text;
 }
-
-float sumOfSquares(std::span<const float> v) {
-    return v.empty() ? 0.0f : cblas_sdot(static_cast<int>(v.size()), v.data(), 1, v.data(), 1);
-}
-
-}  // namespace
 
 SpeakerCreationParams::SpeakerCreationParams(std::string id, const std::optional<std::string>& name, float duration,
                                              std::vector<float> embedding, daxel::Date createdAt, daxel::Date updatedAt)

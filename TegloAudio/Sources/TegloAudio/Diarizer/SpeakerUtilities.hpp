@@ -58,6 +58,10 @@ struct SpeakerUpdateResult {
     bool shouldRecalculate = false;
 };
 
+/// The shortest text that reads back as the same float, with a digit after the point ("1.0",
+/// "0.84", "inf"), as the speaker components write numbers in their log lines.
+std::string speakerFloatText(float value);
+
 namespace SpeakerUtilities {
 
 /// 1 − cosine similarity in [0, 2]; +infinity for empty, mismatched or zero inputs.

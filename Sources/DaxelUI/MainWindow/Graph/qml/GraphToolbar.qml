@@ -1,0 +1,344 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Daxel.Graph
+import "qrc:/DaxelUI/MainWindow/qml"
+import "GraphSymbols.js" as Symbols
+
+// The bar over the top of the graph canvas: the scope (the whole graph, or a focus entity with
+// its depth), the search field with its results below it, the filters menu and the zoom buttons.
+// It keeps nothing of its own beyond whether the search field has focus.
+Column {
+    id: toolbar
+    objectName: "graphToolbar"
+    property var graph
+    readonly property bool searchFocused: searchField.activeFocus
+    readonly property alias filtersMenu: filtersMenu
+    readonly property alias depthPopup: depthPopup
+    readonly property alias searchField: searchField
+    padding: 12
+    spacing: 6
+
+    /// Ctrl+F: the keyboard focus goes to the search field.
+    function focusSearch() { searchField.forceActiveFocus(Qt.ShortcutFocusReason) }
+    function dismissSearch() { searchField.focus = false; toolbar.forceActiveFocus() }
+
+    FloatingSurface {
+        id: bar
+        width: toolbar.width - 24
+        leftPadding: 10; rightPadding: 10; topPadding: 6; bottomPadding: 6
+        implicitHeight: barRow.implicitHeight + 12
+
+        RowLayout {
+            id: barRow
+            width: bar.width - 20
+            spacing: 10
+
+            // Scope.
+            RowLayout {
+                spacing: 6
+                Text {
+                    objectName: "scopeHeader"
+                    visible: !toolbar.graph.hasFocusNode
+                    text: "All entities"
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: MainWindowStyle.primary
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "allEntitiesButton"
+                    visible: toolbar.graph.hasFocusNode
+                    text: "All Entities"
+                    font.pixelSize: 12
+                    color: MainWindowStyle.accent
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    Accessible.onPressAction: toolbar.graph.showOverview()
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: toolbar.graph.showOverview() }
+                }
+                Text {
+                    visible: toolbar.graph.hasFocusNode
+                    text: Symbols.glyph("chevron.right")
+                    font.pixelSize: 9
+                    font.weight: Font.DemiBold
+                    color: MainWindowStyle.tertiaryText
+                    Accessible.ignored: true
+                }
+                GraphKindSwatch {
+                    visible: toolbar.graph.hasFocusNode
+                    kind: toolbar.graph.focusKind || "person"
+                    dark: MainWindowStyle.windowBackground.hslLightness < 0.5
+                    Layout.preferredWidth: 10
+                    Layout.preferredHeight: 10
+                }
+                Text {
+                    objectName: "focusName"
+                    visible: toolbar.graph.hasFocusNode
+                    text: toolbar.graph.focusName
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: MainWindowStyle.primary
+                    maximumLineCount: 1
+                }
+                Item {
+                    id: depthMenu
+                    objectName: "depthMenu"
+                    visible: toolbar.graph.hasFocusNode
+                    implicitWidth: depthLabel.implicitWidth + 22
+                    implicitHeight: 20
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: "Depth"
+                    Accessible.onPressAction: depthPopup.open()
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 5
+                        color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.08)
+                    }
+                    Text {
+                        id: depthLabel
+                        x: 7
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: (toolbar.graph.depthOptions[toolbar.graph.depth - 1] || {}).title || ""
+                        font.pixelSize: 11
+                        color: MainWindowStyle.primary
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\u2304"
+                        font.pixelSize: 9
+                        color: MainWindowStyle.secondaryText
+                    }
+                    MouseArea {
+                        id: depthArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: depthPopup.opened ? depthPopup.close() : depthPopup.open()
+                    }
+                    ToolTip.visible: depthArea.containsMouse
+                    ToolTip.text: "How many connections out from " + toolbar.graph.focusName
+                    Popup {
+                        id: depthPopup
+                        objectName: "depthPopup"
+                        y: depthMenu.height + 4
+                        width: 110
+                        padding: 0
+                        topPadding: 4
+                        bottomPadding: 4
+                        background: FloatingSurface { reduceTransparency: true }
+                        contentItem: Column {
+                            Repeater {
+                                model: toolbar.graph.depthOptions
+                                delegate: GraphMenuRow {
+                                    title: modelData.title
+                                    checked: modelData.depth === toolbar.graph.depth
+                                    onTriggered: {
+                                        toolbar.graph.setDepth(modelData.depth)
+                                        depthPopup.close()
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+
+            // Search.
+            Rectangle {
+                Layout.preferredWidth: 200
+                implicitHeight: searchRow.implicitHeight + 8
+                radius: 6
+                color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.06)
+                RowLayout {
+                    id: searchRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 8; anchors.rightMargin: 8
+                    anchors.topMargin: 4; anchors.bottomMargin: 4
+                    spacing: 5
+                    Text {
+                        text: Symbols.glyph("magnifyingglass")
+                        font.pixelSize: 11
+                        color: MainWindowStyle.secondaryText
+                        Accessible.ignored: true
+                    }
+                    TextInput {
+                        id: searchField
+                        objectName: "searchField"
+                        Layout.fillWidth: true
+                        text: toolbar.graph.searchText
+                        font.pixelSize: 12
+                        color: MainWindowStyle.primary
+                        clip: true
+                        selectByMouse: true
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: "Find entity"
+                        onTextEdited: toolbar.graph.searchText = text
+                        Keys.onReturnPressed: toolbar.graph.submitSearch()
+                        Keys.onEnterPressed: toolbar.graph.submitSearch()
+                        Keys.onEscapePressed: {
+                            toolbar.graph.clearSearch()
+                            toolbar.dismissSearch()
+                        }
+                        Text {
+                            visible: searchField.text.length === 0
+                            text: "Find entity"
+                            font: searchField.font
+                            color: MainWindowStyle.tertiaryText
+                            Accessible.ignored: true
+                        }
+                    }
+                    BusyIndicator {
+                        objectName: "memorySearchProgress"
+                        visible: toolbar.graph.isSearchingMemory
+                        running: visible
+                        Layout.preferredWidth: 12
+                        Layout.preferredHeight: 12
+                    }
+                }
+            }
+
+            // Filters.
+            Item {
+                id: filtersButton
+                objectName: "filtersButton"
+                implicitWidth: 24
+                implicitHeight: 22
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: toolbar.graph.filtersActive ? "Filters, active" : "Filters"
+                Accessible.onPressAction: filtersMenu.open()
+                Text {
+                    anchors.centerIn: parent
+                    text: Symbols.glyph(toolbar.graph.filtersActive ? "line.3.horizontal.decrease.circle.fill"
+                                                                   : "line.3.horizontal.decrease.circle")
+                    font.pixelSize: 14
+                    color: toolbar.graph.filtersActive ? MainWindowStyle.accent : MainWindowStyle.primary
+                }
+                MouseArea {
+                    id: filtersArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: filtersMenu.opened ? filtersMenu.close() : filtersMenu.open()
+                }
+                ToolTip.visible: filtersArea.containsMouse
+                ToolTip.text: "Filter by kind, time and confidence"
+                Popup {
+                    id: filtersMenu
+                    objectName: "filtersMenu"
+                    y: filtersButton.height + 4
+                    x: filtersButton.width - width
+                    width: 210
+                    padding: 0
+                    topPadding: 4
+                    bottomPadding: 4
+                    background: FloatingSurface { reduceTransparency: true }
+                    contentItem: Column {
+                        GraphMenuRow { title: "Kinds"; header: true }
+                        Repeater {
+                            model: toolbar.graph.kindOptions
+                            delegate: GraphMenuRow {
+                                title: modelData.title
+                                checked: modelData.on
+                                onTriggered: toolbar.graph.toggleKind(modelData.kind)
+                            }
+                        }
+                        GraphMenuRow {
+                            objectName: "showAllKinds"
+                            visible: toolbar.graph.anyKindChosen
+                            height: visible ? 24 : 0
+                            title: "Show All Kinds"
+                            checkable: false
+                            onTriggered: toolbar.graph.showAllKinds()
+                        }
+                        GraphMenuRow { title: "Updated"; header: true }
+                        Repeater {
+                            model: toolbar.graph.timeOptions
+                            delegate: GraphMenuRow {
+                                title: modelData.title
+                                checked: modelData.on
+                                onTriggered: toolbar.graph.setTimeWindow(modelData.window)
+                            }
+                        }
+                        GraphMenuRow { title: "Confidence"; header: true }
+                        Repeater {
+                            model: toolbar.graph.confidenceOptions
+                            delegate: GraphMenuRow {
+                                title: modelData.title
+                                checked: modelData.on
+                                onTriggered: toolbar.graph.setMinimumConfidence(modelData.value)
+                            }
+                        }
+                        Rectangle {
+                            visible: toolbar.graph.filtersActive
+                            width: parent.width - 20; x: 10
+                            height: visible ? 1 : 0
+                            color: MainWindowStyle.separator
+                        }
+                        GraphMenuRow {
+                            objectName: "clearFilters"
+                            visible: toolbar.graph.filtersActive
+                            height: visible ? 24 : 0
+                            title: "Clear Filters"
+                            checkable: false
+                            onTriggered: toolbar.graph.clearFilters()
+                        }
+                    }
+                }
+            }
+
+            // Zoom.
+            Row {
+                spacing: 2
+                Repeater {
+                    model: [
+                        { symbol: "minus.magnifyingglass", text: "Zoom Out", action: "zoomOut" },
+                        { symbol: "plus.magnifyingglass", text: "Zoom In", action: "zoomIn" },
+                        { symbol: "arrow.up.left.and.down.right.magnifyingglass", text: "Fit Graph", action: "fitToContent" }
+                    ]
+                    delegate: Item {
+                        objectName: "zoom:" + modelData.text
+                        width: 24
+                        height: 22
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.text
+                        Accessible.onPressAction: toolbar.graph[modelData.action]()
+                        Text {
+                            anchors.centerIn: parent
+                            text: Symbols.glyph(modelData.symbol)
+                            font.pixelSize: 12
+                            color: MainWindowStyle.primary
+                        }
+                        MouseArea {
+                            id: zoomArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            onClicked: toolbar.graph[modelData.action]()
+                        }
+                        ToolTip.visible: zoomArea.containsMouse
+                        ToolTip.text: modelData.text
+                    }
+                }
+            }
+        }
+    }
+
+    // The results row: under the search field while it has focus and holds text.
+    Item {
+        objectName: "resultsRow"
+        visible: { toolbar.graph.searchText; return toolbar.graph.showsResults(toolbar.searchFocused) }
+        width: toolbar.width - 24
+        height: visible ? results.height : 0
+        GraphSearchResults {
+            id: results
+            graph: toolbar.graph
+            width: 260
+            height: implicitHeight
+            anchors.right: parent.right
+            anchors.rightMargin: 118
+            onDismiss: toolbar.dismissSearch()
+        }
+    }
+}

@@ -1,0 +1,224 @@
+// The About You page offscreen over the real engine, fact store and memory database with a
+// scripted curator: empty (with and without a curator), learning, a failed run, facts in three
+// categories, a row being edited, the clear dialog, and what Return does in the add field.
+
+#include "DaxelUI/AboutYou/AboutYouPageAdapter.hpp"
+
+#include "DaxelUITests/AboutYou/AboutYouBench.hpp"
+#include "MainWindowViewTests/QuickPageProbe.hpp"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+QApplication& mainWindowViewTestApplication();
+
+namespace daxel::test {
+namespace {
+
+using daxel::testing::AboutYouBench;
+using ui::AboutYouPageAdapter;
+
+struct PageBench {
+    QApplication& app = mainWindowViewTestApplication();
+    AboutYouBench bench;
+    std::shared_ptr<ui::AboutYouEngine> engine;
+    std::unique_ptr<AboutYouPageAdapter> adapter;
+    QQmlEngine qml;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* page = nullptr;
+
+    explicit PageBench(AboutYouBench::Options options = {}) : bench(options) {
+        engine = std::shared_ptr<ui::AboutYouEngine>(bench.engine.release());
+        engine->start();
+        bench.main.drainUntilIdle();
+        adapter = std::make_unique<AboutYouPageAdapter>(engine, bench.clock);
+        adapter->setLocale("en_US");
+        QQmlComponent component(&qml, QUrl("qrc:/DaxelUI/AboutYou/qml/AboutYouView.qml"));
+        auto* made = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}}));
+        EXPECT_NE(made, nullptr) << component.errorString().toStdString();
+        if (!made) return;
+        page = made;
+        window = quickpage::windowAround(made, QSize(720, 640));
+        settle();
+    }
+    ~PageBench() {
+        window.reset();
+        adapter.reset();
+        bench.main.drainUntilIdle();
+        engine.reset();
+    }
+    void settle() {
+        if (engine->isStarted())
+            daxel::testing::drainUntil(bench.main, [&] { return *engine->facts == bench.facts->facts(); });
+        bench.main.drainUntilIdle();
+        QCoreApplication::processEvents();
+        bench.main.drainUntilIdle();
+    }
+    std::vector<QQuickItem*> items(const QString& name) { return quickpage::items(*window, name); }
+    QQuickItem* item(const QString& name) { return quickpage::item(*window, name); }
+    bool shown(const QString& name) { return quickpage::shown(*window, name); }
+    QString text(const QString& name) {
+        auto* i = item(name);
+        return i ? i->property("text").toString() : QString();
+    }
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        settle();
+    }
+    void typeInAddField(const char* typed) {
+        auto* field = page->property("addField").value<QQuickItem*>();
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        for (const char* c = typed; *c; ++c) QTest::keyClick(window.get(), *c);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        settle();
+    }
+    void save(const std::string& name) { quickpage::save(*window, name); }
+    void addFact(AboutCategory category, const std::string& text, AboutFact::Origin origin,
+                 std::optional<std::string> evidence = std::nullopt) {
+        bench.facts->add(category, text, origin, {}, evidence);
+        settle();
+    }
+};
+
+TEST(AboutYouPage, emptyWithACuratorInvitesLearningAndWithoutOneOnlyAdding) {
+    {
+        PageBench page;
+        ASSERT_NE(page.page, nullptr);
+        EXPECT_TRUE(page.shown("emptyCard"));
+        EXPECT_TRUE(page.text("emptyText").startsWith("Nothing yet. As Daxel learns from your screen"));
+        EXPECT_FALSE(page.shown("clearEverything"));
+        EXPECT_TRUE(page.item("updateNow")->property("enabled").toBool());
+        EXPECT_EQ(page.text("learnedLine"), "Learns from what you do, a little at a time.");
+        page.save("about-you-empty.png");
+
+        // Before anything was learned, turning learning off says so.
+        page.click(page.item("learnsSwitch"));
+        ASSERT_TRUE(page.bench.settle([&] { return !page.engine->learns(); }));
+        page.settle();
+        EXPECT_EQ(page.text("learnedLine"), "Paused.");
+    }
+    PageBench page({.withCurator = false});
+    ASSERT_NE(page.page, nullptr);
+    EXPECT_EQ(page.text("emptyText"), "Nothing yet. Add anything you'd like the agent to know about you.");
+    EXPECT_FALSE(page.item("updateNow")->property("enabled").toBool());
+    page.save("about-you-empty-no-curator.png");
+}
+
+TEST(AboutYouPage, learningShowsTheSpinnerAndAFailedRunItsErrorInOrange) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    page.bench.memories("m", 2);
+    page.bench.curator->failing(true);
+    page.engine->learn(true);  // in flight until the main actor hears back
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.shown("learningSpinner"));
+    EXPECT_FALSE(page.item("updateNow")->property("enabled").toBool());
+    page.save("about-you-learning.png");
+    page.settle();
+    EXPECT_FALSE(page.shown("learningSpinner"));
+    EXPECT_EQ(page.text("learningError"), "The model is unreachable.");
+    EXPECT_TRUE(page.item("updateNow")->property("enabled").toBool());
+    page.save("about-you-error.png");
+}
+
+TEST(AboutYouPage, factsShowInTheirCategoriesWithTheirMarksAndRowsEditInPlace) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    page.addFact(AboutCategory::identity, "Lives in Porto.", AboutFact::Origin::user);
+    page.addFact(AboutCategory::work, "Designs onboarding flows at Acme.", AboutFact::Origin::learned,
+                 "The user said they design onboarding at Acme");
+    page.addFact(AboutCategory::preferences, "Prefers morning meetings.", AboutFact::Origin::learned);
+    EXPECT_FALSE(page.shown("emptyCard"));
+    EXPECT_TRUE(page.shown("clearEverything"));
+    ASSERT_EQ(page.items("categoryCard").size(), 3u);
+    const auto cards = page.adapter->cards();
+    QStringList titles;
+    for (const auto& card : cards) titles << card.toMap()["title"].toString();
+    EXPECT_EQ(titles, (QStringList{"You", "Work", "Preferences"}));
+    const auto fact = [&](int card) { return cards[card].toMap()["facts"].toList()[0].toMap(); };
+    EXPECT_EQ(fact(0)["mark"].toString(), "pencil");
+    EXPECT_EQ(fact(0)["tip"].toString(), "You wrote or changed this");
+    EXPECT_EQ(fact(1)["mark"].toString(), "sparkles");
+    EXPECT_EQ(fact(1)["tip"].toString(), "Learned from: \u201CThe user said they design onboarding at Acme\u201D");
+    EXPECT_EQ(fact(2)["mark"].toString(), "");
+    QStringList targets;
+    for (const auto& t : fact(1)["moveTargets"].toList()) targets << t.toMap()["title"].toString();
+    EXPECT_EQ(targets, (QStringList{"You", "Projects", "People", "Preferences", "Habits", "Goals"}));
+    page.save("about-you-facts.png");
+
+    // Edit mode on the first row; an unchanged text only leaves it, a new one is saved.
+    auto* row = page.items("factRow").at(0);
+    QMetaObject::invokeMethod(row, "startEditing");
+    page.settle();
+    EXPECT_TRUE(row->property("editing").toBool());
+    page.save("about-you-edit-row.png");
+    QMetaObject::invokeMethod(row, "commit");
+    page.settle();
+    EXPECT_FALSE(row->property("editing").toBool());
+    page.adapter->edit(fact(0)["id"].toString(), "  Lives in Lisbon. ");
+    page.adapter->edit(fact(2)["id"].toString(), "   ");  // empty: nothing
+    page.settle();
+    EXPECT_EQ(page.engine->factsIn(AboutCategory::identity).at(0).text, "Lives in Lisbon.");
+    EXPECT_EQ(page.engine->factsIn(AboutCategory::preferences).at(0).text, "Prefers morning meetings.");
+
+    page.adapter->move(fact(2)["id"].toString(), "habits");
+    page.settle();
+    EXPECT_TRUE(page.engine->factsIn(AboutCategory::preferences).empty());
+    EXPECT_EQ(page.engine->factsIn(AboutCategory::habits).size(), 1u);
+}
+
+TEST(AboutYouPage, returnAddsTheTrimmedFactKeepingTheCategoryAndBlankTextStays) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    page.page->setProperty("draftCategory", "goals");
+    page.typeInAddField("   ");
+    auto* field = page.page->property("addField").value<QQuickItem*>();
+    EXPECT_EQ(field->property("text").toString(), "   ");
+    EXPECT_TRUE(page.engine->facts->empty());
+    field->setProperty("text", "");
+    page.typeInAddField(" Run a marathon ");
+    ASSERT_EQ(page.engine->facts->size(), 1u);
+    const AboutFact added = page.engine->facts->front();
+    EXPECT_EQ(added.text, "Run a marathon");
+    EXPECT_EQ(added.category, AboutCategory::goals);
+    EXPECT_TRUE(added.isUserEdited);
+    EXPECT_EQ(field->property("text").toString(), "");
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(page.page->property("draftCategory").toString(), "goals");
+}
+
+TEST(AboutYouPage, clearingAsksFirstAndThenEmptiesThePage) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    page.addFact(AboutCategory::people, "Anna is my sister.", AboutFact::Origin::user);
+    page.click(page.item("clearEverything"));
+    auto* dialog = page.page->property("clearDialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    QTest::qWait(250);
+    page.save("about-you-clear-dialog.png");
+    // Cancel changes nothing.
+    QMetaObject::invokeMethod(dialog, "close");
+    page.settle();
+    EXPECT_EQ(page.engine->facts->size(), 1u);
+    page.adapter->clearAll();
+    page.settle();
+    EXPECT_TRUE(page.engine->facts->empty());
+    EXPECT_TRUE(page.shown("emptyCard"));
+}
+
+}  // namespace
+}  // namespace daxel::test

@@ -1,0 +1,297 @@
+// The Graph screen and its section host, offscreen over the real model on a scripted provider:
+// the five empty states in their order, the loaded screen with its legend, status line, notice
+// and panel, the first appearance's load, and how the shell's requests reach the model.
+
+#include "DaxelUI/MainWindow/Graph/GraphCanvasView.hpp"
+#include "DaxelUI/MainWindow/Graph/GraphExplorerAdapter.hpp"
+#include "DaxelUI/MainWindow/Graph/GraphExplorerSection.hpp"
+#include "DaxelUI/MainWindow/Graph/GraphExplorerViewModel.hpp"
+
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelUITests/MainWindow/GraphTestSupport.hpp"
+#include "DaxelUITests/Support/PumpedMainActor.hpp"
+#include "MainWindowViewTests/QuickPageProbe.hpp"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+QApplication& mainWindowViewTestApplication();
+
+namespace daxel::test {
+namespace {
+
+using ui::GraphExplorerAdapter;
+using ui::GraphExplorerSection;
+using ui::GraphExplorerViewModel;
+
+TypedID<Node> sid(const std::string& id) { return TypedID<Node>(id); }
+
+GraphSnapshot fourEntities() {
+    GraphSnapshot s;
+    s.nodes = {graphNode("alma", "Alma Reyes", 3), graphNode("alder", "Alder Project", 1, NodeKind::project),
+               graphNode("style", "Alumni letters", 1, NodeKind::styleProfile), graphNode("bo", "Bo Lind", 1)};
+    s.edges = {graphEdge("e1", "alma", "alder"), graphEdge("e2", "style", "alma"), graphEdge("e3", "alma", "bo")};
+    return s;
+}
+
+struct ScreenBench {
+    QApplication& app = mainWindowViewTestApplication();
+    PumpedMainActor main;
+    VirtualScheduler scheduler;
+    std::shared_ptr<ScriptedGraphProvider> provider = std::make_shared<ScriptedGraphProvider>();
+    std::shared_ptr<ScriptedLayoutEngine> engine = std::make_shared<ScriptedLayoutEngine>();
+    std::shared_ptr<GraphExplorerViewModel> model = std::make_shared<GraphExplorerViewModel>(
+        provider, engine, std::make_shared<FixedWallClock>(Date(800'000'000)), GraphExplorerViewModel::Lookup{},
+        ForceLayoutParameters{60, 300, 0.02, 0.9, 400, 0.05, 1}, 1500, main, scheduler);
+    std::unique_ptr<GraphExplorerAdapter> adapter;
+    QQmlEngine qml;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* screen = nullptr;
+
+    ~ScreenBench() {
+        window.reset();
+        adapter.reset();
+        main.drainUntilIdle();
+    }
+    /// Shows the screen over the model; its first appearance runs the model's first load.
+    void show() {
+        adapter = std::make_unique<GraphExplorerAdapter>(*model, std::make_shared<FixedWallClock>(Date(800'000'000)));
+        adapter->setLocale("en_US");
+        GraphExplorerAdapter::registerTypes();
+        QQmlComponent component(&qml, QUrl(GraphExplorerSection::component));
+        auto* made = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        screen = made;
+        window = quickpage::windowAround(made, QSize(900, 560));
+    }
+    /// Lets the held or answered load finish and shows a settled layout of what it loaded.
+    void finishLoad(bool withLayout = true) {
+        main.runUntil([&] { return !model->isLoadPending(); });
+        if (withLayout && !model->snapshot()->nodes.empty()) {
+            std::map<TypedID<Node>, GraphPoint> positions;
+            int i = 0;
+            for (const auto& n : model->snapshot()->nodes) {
+                positions[n.id] = GraphPoint{static_cast<double>(i % 2) * 160 - 80, static_cast<double>(i / 2) * 120 - 60};
+                ++i;
+            }
+            engine->last()->continuation.yield(graphLayout(positions, true));
+            main.runUntil([&] { return model->layout()->has_value(); });
+            engine->last()->continuation.finish();
+        }
+        settle();
+    }
+    /// Runs what is queued without waiting for blocking calls (a held load never returns).
+    void settle() {
+        main.drain();
+        QCoreApplication::processEvents();
+        main.drain();
+    }
+    QQuickItem* item(const QString& name) { return quickpage::item(*window, name); }
+    std::vector<QQuickItem*> items(const QString& name) { return quickpage::items(*window, name); }
+    bool shown(const QString& name) { return quickpage::shown(*window, name); }
+    QString text(const QString& name) {
+        auto* i = item(name);
+        return i ? i->property("text").toString() : QString();
+    }
+    QString accessibleName(QQuickItem* i) { return quickpage::accessibleName(i); }
+    void save(const std::string& name) { quickpage::save(*window, name, 400); }
+};
+
+TEST(GraphExplorerScreen, anIdleModelLoadsOnFirstAppearanceAndShowsLoadingMeanwhile) {
+    ScreenBench bench;
+    bench.provider->hold();
+    bench.show();
+    bench.provider->waitForCalls(1);
+    bench.settle();
+    EXPECT_EQ(bench.adapter->emptyState(), "loading");
+    EXPECT_TRUE(bench.shown("loadingState"));
+    EXPECT_FALSE(bench.shown("unavailableState"));
+    EXPECT_FALSE(bench.shown("graphLegend"));
+    EXPECT_FALSE(bench.shown("graphStatus"));
+    bench.save("graph-screen-loading.png");
+    bench.provider->resume();
+    bench.finishLoad();
+    bench.main.drainUntilIdle();
+    EXPECT_EQ(bench.adapter->emptyState(), "empty");
+}
+
+TEST(GraphExplorerScreen, theEmptyStatesInTheirOrderWithTheirActions) {
+    struct Case {
+        const char* name;
+        bool fails;
+        bool filtered;
+        bool focused;
+        QString title;
+        QString action;
+    } cases[] = {
+        {"failed", true, false, false, "Couldn\u2019t load the graph", "Try Again"},
+        {"filters", false, true, true, "No entities match these filters", "Clear Filters"},
+        {"gone", false, false, true, "This entity is gone", "Show All Entities"},
+        {"empty", false, false, false, "No entities yet", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenBench bench;
+        if (c.fails) bench.provider->setAnswer([](const GraphQuery&, std::size_t) -> GraphSnapshot {
+            throw std::runtime_error("The memory database is locked.");
+        });
+        if (c.filtered) bench.model->toggleKind(NodeKind::project);
+        if (c.focused) bench.model->focusOn(sid("ghost"));
+        bench.finishLoad(false);
+        bench.show();
+        bench.finishLoad(false);
+        EXPECT_EQ(bench.adapter->emptyState(), c.name);
+        ASSERT_TRUE(bench.shown("unavailableState"));
+        EXPECT_EQ(bench.text("unavailableTitle"), c.title);
+        EXPECT_EQ(bench.shown("unavailableAction"), !c.action.isEmpty());
+        if (!c.action.isEmpty()) {
+            EXPECT_EQ(bench.text("unavailableAction"), c.action);
+        }
+        if (c.fails) {
+            EXPECT_EQ(bench.text("unavailableText"), "The memory database is locked.");
+        }
+        bench.save(std::string("graph-screen-") + c.name + ".png");
+        if (c.fails) {
+            // Return runs "Try Again".
+            const std::size_t calls = bench.provider->calls();
+            QTest::keyClick(bench.window.get(), Qt::Key_Return);
+            bench.provider->waitForCalls(calls + 1);
+            bench.settle();
+        }
+    }
+}
+
+TEST(GraphExplorerScreen, theLoadedScreenShowsLegendStatusNoticeAndThePanelOfTheSelection) {
+    ScreenBench bench;
+    bench.provider->setAnswer([](const GraphQuery&, std::size_t) {
+        auto s = fourEntities();
+        s.truncated = true;
+        return s;
+    });
+    bench.show();
+    bench.finishLoad();
+    ASSERT_EQ(bench.adapter->emptyState(), "");
+    EXPECT_FALSE(bench.shown("unavailableState"));
+    EXPECT_EQ(bench.text("statusCounts"), "4 entities \u00B7 3 connections");
+    EXPECT_EQ(bench.text("truncationNote"), "\u00B7 most connected only");
+    QStringList legend;
+    for (auto* row : bench.items("legendRow")) legend << bench.accessibleName(row);
+    EXPECT_EQ(legend, (QStringList{"Person, 2", "Project, 1", "Style profile, 1"}));
+    EXPECT_FALSE(bench.shown("graphNotice"));
+    // On the light window the canvas draws its labels dark.
+    ui::GraphCanvasView* canvas = nullptr;
+    auto* host = bench.item("canvasHost");
+    ASSERT_NE(host, nullptr);
+    for (auto* child : host->childItems())
+        if (auto* found = qobject_cast<ui::GraphCanvasView*>(child)) canvas = found;
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->colors().appearance, ui::GraphPalette::Appearance::light);
+    EXPECT_LT(canvas->colors().primary.lightnessF(), 0.5);
+    bench.save("graph-screen-loaded.png");
+
+    bench.model->select(sid("alma"));
+    bench.model->expand(sid("bo"));  // nothing new to add: the model says so in its notice
+    bench.provider->waitForCalls(2);
+    bench.settle();
+    bench.main.runUntil([&] { return bench.model->notice()->has_value(); });
+    bench.settle();
+    QTest::qWait(250);  // the banner fades in
+    EXPECT_TRUE(bench.shown("graphNotice"));
+    EXPECT_EQ(bench.text("noticeText"), QString::fromStdString(**bench.model->notice()));
+    EXPECT_TRUE(bench.shown("graphDetailPanel"));
+    bench.save("graph-screen-loaded-panel-notice.png");
+
+    // The notice's close button and the legend's toggle.
+    bench.adapter->dismissNotice();
+    bench.settle();
+    EXPECT_EQ(bench.adapter->notice(), "");
+    auto* toggle = bench.item("legendToggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(bench.accessibleName(toggle), "Hide legend");
+    QTest::mouseClick(bench.window.get(), Qt::LeftButton, Qt::NoModifier, toggle->mapToScene(QPointF(5, 5)).toPoint());
+    bench.settle();
+    EXPECT_EQ(bench.accessibleName(toggle), "Show legend");
+    EXPECT_TRUE(bench.items("legendRow").empty());
+}
+
+TEST(GraphExplorerScreen, aLoadedModelIsNotReloadedWhenShownAgainAndCtrlFGoesToTheSearchField) {
+    ScreenBench bench;
+    bench.provider->answerAlways(fourEntities());
+    bench.model->reload();
+    bench.finishLoad();
+    ASSERT_EQ(bench.provider->calls(), 1u);
+    bench.show();
+    bench.settle();
+    EXPECT_EQ(bench.provider->calls(), 1u);
+    QMetaObject::invokeMethod(bench.screen, "findEntity");
+    bench.settle();
+    auto* toolbar = bench.screen->property("toolbar").value<QQuickItem*>();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->property("searchFocused").toBool());
+}
+
+TEST(GraphSectionHost, requestsRefocusOnlyOnANewFocusAndLoadOnlyWhileIdle) {
+    struct Step {
+        std::optional<std::string> focus;
+        int64_t serial;
+        std::size_t calls;  // provider calls after the step
+        std::optional<std::string> modelFocus;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a first request without focus loads", {{std::nullopt, 0, 1, std::nullopt}}},
+        {"a first focused request focuses", {{"alma", 0, 1, "alma"}}},
+        {"the same request again does nothing once loaded", {{std::nullopt, 0, 1, std::nullopt}, {std::nullopt, 0, 1, std::nullopt}}},
+        {"a new serial with the same focus neither refocuses nor reloads", {{"alma", 0, 1, "alma"}, {"alma", 1, 1, "alma"}}},
+        {"a cleared focus keeps the model's focus", {{"alma", 0, 1, "alma"}, {std::nullopt, 1, 1, "alma"}}},
+        {"a new focus refocuses", {{"alma", 0, 1, "alma"}, {"bo", 1, 2, "bo"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenBench bench;
+        bench.provider->answerAlways(fourEntities());
+        std::vector<NavigationDestination> navigated;
+        ui::MainWindowEmbedContext context{
+            DaxelServices(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, false),
+            nullptr, [&](const NavigationDestination& d) { navigated.push_back(d); }, {}, {}};
+        for (const auto& step : c.steps) {
+            ui::GraphSectionRequest request{step.focus ? std::optional(sid(*step.focus)) : std::nullopt, step.serial};
+            const auto view = GraphExplorerSection::make(bench.model, context, request);
+            EXPECT_EQ(view.component, GraphExplorerSection::component);
+            bench.finishLoad();
+            EXPECT_EQ(bench.provider->calls(), step.calls);
+            EXPECT_EQ(*bench.model->focus(), step.modelFocus ? std::optional(sid(*step.modelFocus)) : std::nullopt);
+            EXPECT_EQ(bench.model->lastRequest, request);
+        }
+        // Opening an entity from the graph shows its page in the main window.
+        bench.model->open(sid("bo"));
+        ASSERT_EQ(navigated.size(), 1u);
+        EXPECT_EQ(navigated[0], NavigationDestination::entity(sid("bo")));
+    }
+}
+
+TEST(GraphSectionHost, theFactoryFixesTheLayoutSettings) {
+    const auto p = GraphExplorerSection::layoutParameters();
+    EXPECT_EQ(p, (ForceLayoutParameters{60, 900, 0.04, 0.9, 400, 0.05, 24301}));
+    EXPECT_EQ(GraphExplorerSection::maxNodes, 1500);
+    EXPECT_EQ(GraphExplorerSection::yieldInterval, 8);
+}
+
+}  // namespace
+}  // namespace daxel::test

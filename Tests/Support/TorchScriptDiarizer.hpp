@@ -1,0 +1,59 @@
+#pragma once
+// The chunked diarizer's two networks as small TorchScript stand-ins with known answers.
+// Segmentation: each 270-sample frame's mean absolute amplitude picks a powerset class by band
+// (below 0.05 silence, then one band each for slots 0, 1 and 2, and from 0.35 slots 0 and 1 at
+// once), 589 frames per 160000-sample chunk. Embedding: the masked frames' mean amplitude picks
+// one of three unit vectors (axis 0, 1 or 2 of 256); an empty mask gives zeros.
+
+#include <filesystem>
+
+#include "Support/ModelBundles.hpp"
+#include "TegloAudio/Diarizer/DiarizerModels.hpp"
+#include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
+#include "TegloTorchScript/TorchScriptBackend.hpp"
+
+namespace teglo::testing {
+
+inline constexpr int64_t kTorchDiarizerFrames = 589;
+
+/// Writes "pyannote_segmentation.mlmodelc" and "wespeaker_v2.mlmodelc" into `folder`.
+inline void writeTorchScriptDiarizerBundles(const std::filesystem::path& folder) {
+    using DT = MLMultiArrayDataType;
+    const auto segmentation = folder / "pyannote_segmentation.mlmodelc";
+    const MLModelDescription segmentationDescription{{feature("audio", DT::float32, {1, 1, 160000})},
+                                                     {feature("segments", DT::float32, {1, kTorchDiarizerFrames, 7})}};
+    ModelBundle::write(segmentation, {std::string(ModelBundle::torchScriptBackend), "pyannote_segmentation",
+                                      segmentationDescription});
+    TorchScript::writeModule(segmentation / std::string(ModelBundle::torchScriptFileName), R"(
+def forward(self, audio: Tensor):
+    level = audio.reshape(-1)[0:159030].reshape(589, 270).abs().mean(1)
+    band = (level >= 0.05).long() + (level >= 0.15).long() + (level >= 0.25).long() + (level >= 0.35).long()
+    return {"segments": (band.unsqueeze(1) == torch.arange(7).unsqueeze(0)).float().unsqueeze(0)}
+)",
+                             {});
+    const auto embedding = folder / "wespeaker_v2.mlmodelc";
+    const MLModelDescription embeddingDescription{
+        {feature("waveform", DT::float32, {3, 160000}), feature("mask", DT::float32, {3, kTorchDiarizerFrames})},
+        {feature("embedding", DT::float32, {3, 256})}};
+    ModelBundle::write(embedding, {std::string(ModelBundle::torchScriptBackend), "wespeaker_v2", embeddingDescription});
+    TorchScript::writeModule(embedding / std::string(ModelBundle::torchScriptFileName), R"(
+def forward(self, waveform: Tensor, mask: Tensor):
+    frames = waveform[:, 0:159030].reshape(3, 589, 270).abs().mean(2)
+    weights = mask.sum(1)
+    level = (frames * mask).sum(1) / weights.clamp(min=1e-9)
+    band = (level >= 0.05).long() + (level >= 0.15).long() + (level >= 0.25).long() + (level >= 0.35).long()
+    band = band * (weights > 0).long() * (band < 4).long()
+    axes = (band.unsqueeze(1) == torch.arange(256).unsqueeze(0) + 1).float()
+    return {"embedding": axes}
+)",
+                             {});
+}
+
+/// Both stand-ins loaded on the TorchScript backend (installed on the way).
+inline DiarizerModels loadTorchScriptDiarizer(const std::filesystem::path& folder) {
+    TorchScript::install();
+    writeTorchScriptDiarizerBundles(folder);
+    return DiarizerModels::load(folder / "pyannote_segmentation.mlmodelc", folder / "wespeaker_v2.mlmodelc");
+}
+
+}  // namespace teglo::testing
