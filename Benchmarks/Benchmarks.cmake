@@ -219,6 +219,8 @@ target_include_directories(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_
 target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
 # The offline diarizer's clustering on one hour of embeddings, with the PLDA network on TorchScript.
 daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)
+# The Kokoro engine's warm model check, v3 asset re-check, voice packs and phoneme encoding.
+daxel_benchmark(KokoroAssetsBenchmark TegloAudio)
 # The streaming diarizer runs TorchScript stand-in networks written by the test support.
 daxel_benchmark(DiarizationBenchmark TegloAudio TegloTorchScript)
 target_sources(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")

@@ -81,8 +81,15 @@ ScriptedReply FakeModelHub::answer(const RecordedRequest& request) const {
         auto [revision, folder] = splitAfterSegments(afterTree, 1);
         (void)revision;
         size_t page = 0;
-        if (query.rfind("cursor=", 0) == 0) page = std::stoul(query.substr(7));
-        return listing(repo, folder, page);
+        bool recursive = false;
+        for (size_t at = 0; at <= query.size();) {
+            const size_t end = std::min(query.find('&', at), query.size());
+            const std::string item = query.substr(at, end - at);
+            if (item.rfind("cursor=", 0) == 0) page = std::stoul(item.substr(7));
+            if (item == "recursive=true") recursive = true;
+            at = end + 1;
+        }
+        return listing(repo, folder, page, recursive);
     }
     // /<owner>/<repo>/resolve/<rev>/<path>
     auto [repo, rest] = splitAfterSegments(target.substr(1), 2);
@@ -93,12 +100,16 @@ ScriptedReply FakeModelHub::answer(const RecordedRequest& request) const {
     return file(request, repo, URLComponents::percentDecoded(path));
 }
 
-ScriptedReply FakeModelHub::listing(const std::string& repo, const std::string& folder, size_t page) const {
+ScriptedReply FakeModelHub::listing(const std::string& repo, const std::string& folder, size_t page, bool recursive) const {
     const fs::path directory = folder.empty() ? root_ / repo : root_ / repo / folder;
     std::error_code error;
     if (!fs::is_directory(directory, error)) return ScriptedReply::json(404, R"({"error":"Entry not found"})");
     std::vector<fs::path> children;
-    for (const auto& entry : fs::directory_iterator(directory)) children.push_back(entry.path());
+    if (recursive) {
+        for (const auto& entry : fs::recursive_directory_iterator(directory)) children.push_back(entry.path());
+    } else {
+        for (const auto& entry : fs::directory_iterator(directory)) children.push_back(entry.path());
+    }
     std::sort(children.begin(), children.end());
     const size_t size = std::max<size_t>(1, pageSize_.load());
     const size_t first = page * size;
@@ -122,7 +133,9 @@ ScriptedReply FakeModelHub::listing(const std::string& repo, const std::string& 
     if (first + size < children.size() || repeatingCursor_.load()) {
         const size_t next = repeatingCursor_.load() ? 0 : page + 1;
         std::string base = "/api/models/" + repo + "/tree/main" + (folder.empty() ? "" : "/" + folder);
-        std::string link = server_.url(base) + (next == 0 ? "" : "?cursor=" + std::to_string(next));
+        std::string query = recursive ? "recursive=true" : "";
+        if (next != 0) query += (query.empty() ? "" : "&") + std::string("cursor=") + std::to_string(next);
+        std::string link = server_.url(base) + (query.empty() ? "" : "?" + query);
         headers.emplace_back("Link", "<" + link + ">; rel=\"next\"");
     }
     return ScriptedReply::json(200, body, headers);

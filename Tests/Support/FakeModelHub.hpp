@@ -1,7 +1,7 @@
 #pragma once
 // A model hub on the loopback HTTP server, serving repositories from a folder on disk:
 //   root/<owner>/<repo>/<files...>
-// Listings "/api/models/<owner>/<repo>/tree/<rev>[/<folder>]" come in pages of `pageSize`
+// Listings "/api/models/<owner>/<repo>/tree/<rev>[/<folder>]" (recursive with "recursive=true") come in pages of `pageSize`
 // entries, linked by `Link: <...>; rel="next"`; a file whose name ends in ".bin" carries an "lfs"
 // SHA-256, any other its git blob id as "oid". Files "/<owner>/<repo>/resolve/<rev>/<path>" carry a strong
 // ETag (from their content, so a file changed on disk has a new one) and Last-Modified, and honour
@@ -45,7 +45,8 @@ public:
     ScriptedReply answer(const RecordedRequest& request) const;
 
 private:
-    ScriptedReply listing(const std::string& repo, const std::string& folder, std::size_t page) const;
+    /// `recursive` ("recursive=true" in the query) lists every file and folder below `folder`.
+    ScriptedReply listing(const std::string& repo, const std::string& folder, std::size_t page, bool recursive) const;
     ScriptedReply file(const RecordedRequest& request, const std::string& repo, const std::string& path) const;
 
     std::filesystem::path root_;

@@ -63,5 +63,29 @@ TEST(Float16, RoundsToNearestEvenAcrossEveryRange) {
     EXPECT_EQ(destination, (std::vector<uint16_t>{0x3c00, 0x8000, 0x7c00}));
 }
 
+TEST(Float16, EveryHalfWidensExactlyAndNarrowsBackToItself) {
+    std::vector<uint16_t> halves(65536);
+    for (uint32_t h = 0; h < 65536; ++h) halves[h] = static_cast<uint16_t>(h);
+    std::vector<float> floats(halves.size());
+    convertFromHalf(halves.data(), floats.data(), halves.size());
+    for (uint32_t h = 0; h < 65536; ++h) {
+        const bool nan = (h & 0x7c00u) == 0x7c00u && (h & 0x03ffu) != 0;
+        EXPECT_EQ(std::isnan(floats[h]), nan) << std::hex << h;
+        if (!nan) {
+            EXPECT_EQ(half(floats[h]), h) << std::hex << h;
+        }
+    }
+    const struct {
+        uint16_t bits;
+        float value;
+    } known[] = {{0x0001, 0x1p-24f}, {0x03ff, 1023 * 0x1p-24f}, {0x0400, 0x1p-14f}, {0x3c00, 1.0f},
+                 {0xc100, -2.5f},    {0x7bff, 65504.0f},         {0xfc00, -std::numeric_limits<float>::infinity()}};
+    for (const auto& k : known) {
+        float out = 0;
+        convertFromHalf(&k.bits, &out, 1);
+        EXPECT_EQ(out, k.value) << std::hex << k.bits;
+    }
+}
+
 }  // namespace
 }  // namespace teglo::vector

@@ -40,7 +40,27 @@ uint16_t toHalf(float value) {
     return static_cast<uint16_t>(sign | rounded(significand >> shift, rest, 1u << (shift - 1)));
 }
 
+float fromHalf(uint16_t h) {
+    const uint32_t sign = static_cast<uint32_t>(h & 0x8000u) << 16;
+    const uint32_t exponent = (h >> 10) & 0x1fu;
+    uint32_t mantissa = h & 0x3ffu;
+    if (exponent == 0x1f) return std::bit_cast<float>(sign | 0x7f800000u | (mantissa << 13));
+    if (exponent != 0) return std::bit_cast<float>(sign | ((exponent + 112) << 23) | (mantissa << 13));
+    if (mantissa == 0) return std::bit_cast<float>(sign);
+    // A subnormal half: shift its significand up to a normal float's.
+    uint32_t e = 113;
+    while (!(mantissa & 0x400u)) {
+        mantissa <<= 1;
+        --e;
+    }
+    return std::bit_cast<float>(sign | (e << 23) | ((mantissa & 0x3ffu) << 13));
+}
+
 }  // namespace
+
+void convertFromHalf(const uint16_t* source, float* destination, size_t n) {
+    for (size_t i = 0; i < n; ++i) destination[i] = fromHalf(source[i]);
+}
 
 void convertToHalf(const float* source, uint16_t* destination, size_t n) {
     for (size_t i = 0; i < n; ++i) destination[i] = toHalf(source[i]);
