@@ -2,6 +2,7 @@
 // every block kind in one picture, a citation click, and the code block's copy button.
 #include "DaxelUI/Chat/Views/ChatMarkdownAdapter.hpp"
 #include "DaxelUI/Chat/Views/ChatRowsModel.hpp"
+#include "DaxelUITests/Chat/ChatScene.hpp"
 #include "DaxelUI/Chat/Views/ChipFlowItem.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
@@ -67,15 +68,7 @@ struct MarkdownSheet {
         return QTest::qWaitForWindowExposed(view.get());
     }
     /// The items of that name in the drawn tree, in drawing order.
-    std::vector<QQuickItem*> items(const char* name) const {
-        std::vector<QQuickItem*> found;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-            if (at->objectName() == QLatin1String(name)) found.push_back(at);
-            for (auto* child : at->childItems()) walk(child);
-        };
-        walk(view->rootObject());
-        return found;
-    }
+    std::vector<QQuickItem*> items(const char* name) const { return chatscene::namedItems(view->rootObject(), name); }
     QQuickItem* item(const char* name) const {
         const auto found = items(name);
         return found.empty() ? nullptr : found.front();

@@ -25,6 +25,17 @@
 
 namespace daxel::ui::chatscene {
 
+/// The items of that name under `root`, in drawing order.
+inline std::vector<QQuickItem*> namedItems(QQuickItem* root, const char* name) {
+    std::vector<QQuickItem*> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        if (at->objectName() == QLatin1String(name)) found.push_back(at);
+        for (auto* child : at->childItems()) walk(child);
+    };
+    if (root) walk(root);
+    return found;
+}
+
 /// Drains the main actor (readers post there) until `done` holds; ten seconds of real time at
 /// most, whatever the machine's load.
 inline bool drainUntil(ManualMainActor& main, const std::function<bool()>& done) {
@@ -83,15 +94,7 @@ struct ChatScene {
             QTest::qWait(20);
         }
     }
-    std::vector<QQuickItem*> items(const char* name) const {
-        std::vector<QQuickItem*> found;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-            if (at->objectName() == QLatin1String(name)) found.push_back(at);
-            for (auto* child : at->childItems()) walk(child);
-        };
-        walk(view->contentItem());
-        return found;
-    }
+    std::vector<QQuickItem*> items(const char* name) const { return namedItems(view->contentItem(), name); }
     QQuickItem* item(const char* name) const {
         const auto found = items(name);
         return found.empty() ? nullptr : found.front();
