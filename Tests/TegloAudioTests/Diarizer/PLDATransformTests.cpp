@@ -6,6 +6,7 @@
 #include "../Streaming/ScriptedStreamingModels.hpp"
 #include "../Support/LogCapture.hpp"
 #include "../Support/TemporaryFolder.hpp"
+#include "../Support/TestAudio.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloAudio/Diarizer/Offline/Clustering/PLDATransform.hpp"
 #include "TegloAudio/Diarizer/Offline/Core/OfflineDiarizerTypes.hpp"
