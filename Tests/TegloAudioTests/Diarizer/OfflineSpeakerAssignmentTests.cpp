@@ -6,6 +6,7 @@
 
 #include "../Support/LogCapture.hpp"
 #include "../Support/TemporaryFolder.hpp"
+#include "../Support/TestAudio.hpp"
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "TegloAudio/Diarizer/Offline/Core/OfflineSpeakerAssignment.hpp"
 
