@@ -11,6 +11,7 @@
 
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloAudio/Diarizer/Offline/Utils/VDSPOperations.hpp"
+#include "TegloAudio/Diarizer/Offline/Utils/ProfilingLog.hpp"
 #include "TegloAudio/Shared/MLModelConfigurationUtils.hpp"
 
 namespace teglo {
@@ -59,11 +60,7 @@ const AppLogger& profilingLogger() {
 
 }  // namespace
 
-void OfflineSegmentationProcessor::emitProfileLog(std::string_view line) {
-    const std::string text = "[Profiling] " + std::string(line) + "\n";
-    if (std::fwrite(text.data(), 1, text.size(), stderr) != text.size() || std::fflush(stderr) != 0)
-        profilingLogger().warning(std::string("Failed to write profiling log: ") + std::strerror(errno));
-}
+void OfflineSegmentationProcessor::emitProfileLog(std::string_view line) { writeProfilingLine(line, profilingLogger()); }
 
 SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource& audioSource, const MLModel& segmentationModel,
                                                          const OfflineDiarizerConfig& config, const ChunkHandler& chunkHandler,

@@ -1,0 +1,14 @@
+#pragma once
+// The one timing line each offline stage writes to standard error.
+
+#include <string_view>
+
+#include "TegloAudio/Shared/AppLogger.hpp"
+
+namespace teglo {
+
+/// Writes "[Profiling] " + line + newline to standard error; a failed write is logged as a
+/// warning on `logger`, never thrown.
+void writeProfilingLine(std::string_view line, const AppLogger& logger);
+
+}  // namespace teglo
