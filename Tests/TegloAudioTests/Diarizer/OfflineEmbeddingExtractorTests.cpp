@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 #include "../Streaming/ScriptedStreamingModels.hpp"
@@ -23,7 +24,7 @@ MLFeatureDescription constrainedFeature(const std::string& name, std::vector<int
 
 // A filter bank whose output [1, 1, 1, frames] holds, per frame, the first sample of its 160-sample
 // hop plus 1, and an embedding network that gives the feature sum, the weight sum and the first
-// feature. Both keep what they were given.
+// feature, then zeros. Both keep what they were given.
 struct ScriptedOfflineEmbeddingModels {
     explicit ScriptedOfflineEmbeddingModels(const std::filesystem::path& folder, std::vector<int64_t> audioShape = {1, 1, -1},
                                             std::vector<int64_t> weightsShape = {1, 4}, int64_t frames = 4) {
@@ -43,14 +44,14 @@ struct ScriptedOfflineEmbeddingModels {
                             });
         embedding = models.load(folder, "Embedding.mlmodelc",
                                 {{feature("fbank_features", DT::float32, {1, 1, 1, frames}), constrainedFeature("weights", weightsShape)},
-                                 {feature("embedding", DT::float32, {1, 3})}},
+                                 {feature("embedding", DT::float32, {1, 256})}},
                                 [](const MLArrayMap& in) {
                                     const auto& f = *in.at("fbank_features");
                                     const auto& w = *in.at("weights");
                                     double fs = 0, ws = 0;
                                     for (int64_t i = 0; i < f.count(); ++i) fs += f[i];
                                     for (int64_t i = 0; i < w.count(); ++i) ws += w[i];
-                                    auto out = MLMultiArray::make({1, 3}, DT::float32);
+                                    auto out = MLMultiArray::make({1, 256}, DT::float32);
                                     (*out)[0] = fs;
                                     (*out)[1] = ws;
                                     (*out)[2] = f[0];
@@ -281,7 +282,8 @@ TEST(OfflineEmbeddingExtractor, EmbedSpanReadsOneTiledWindow) {
     for (size_t i = 0; i < window.size(); ++i) ASSERT_EQ(window[i], static_cast<float>(160 + i % 160 + 1)) << i;
     // Every weight is 1; the features are the four frames' first samples plus 1, not recentred
     // (no frame is silent), and the result is not projected.
-    EXPECT_EQ(embedding, (std::vector<float>{4.0f * 162.0f, 4.0f, 162.0f}));
+    ASSERT_EQ(embedding.size(), 256u);
+    EXPECT_EQ(std::vector<float>(embedding.begin(), embedding.begin() + 3), (std::vector<float>{4.0f * 162.0f, 4.0f, 162.0f}));
 
     extractor.embedSpan(source, -1.0, 3.0);  // from sample 0, at most one window
     for (size_t i = 0; i < 640; ++i) ASSERT_EQ(models.fbankInputs[1][i], static_cast<float>(i + 1));
@@ -303,6 +305,167 @@ TEST(OfflineEmbeddingExtractor, EmbedSpanReadsOneTiledWindow) {
             EXPECT_EQ(e.payload(), row.message);
         }
     }
+}
+
+TEST(OfflineEmbeddingExtractor, WeightInterpolationIsHalfSampleCentred) {
+    const WeightInterpolation::InterpolationCoefficients up(2, 4);
+    const auto out = up.interpolate(std::vector<float>{4.0f, 8.0f});
+    EXPECT_EQ(out, (std::vector<float>{4.0f, 5.0f, 7.0f, 8.0f}));
+    const std::vector<float> same{1, 5, 2};
+    EXPECT_EQ(WeightInterpolation::InterpolationCoefficients(3, 3).interpolate(same), same);
+    EXPECT_TRUE(up.interpolate(std::vector<float>{}).empty());
+    EXPECT_THROW(WeightInterpolation::InterpolationCoefficients(0, 4), std::invalid_argument);
+}
+
+// Ten frames of three local speakers: speaker 0 in frames [from0, to0), speaker 1 in [from1, to1).
+std::vector<std::vector<float>> twoSpeakerFrames(int from0, int to0, int from1, int to1) {
+    std::vector<std::vector<float>> frames(10, std::vector<float>(3, 0.0f));
+    for (int t = from0; t < to0; ++t) frames[static_cast<size_t>(t)][0] = 1;
+    for (int t = from1; t < to1; ++t) frames[static_cast<size_t>(t)][1] = 1;
+    return frames;
+}
+
+SegmentationChunk chunkOfFrames(int64_t index, double offset, std::vector<std::vector<float>> frames) {
+    return SegmentationChunk{index, offset, 0.1, {}, std::move(frames)};
+}
+
+std::vector<TimedEmbedding> extractFromChunks(const OfflineEmbeddingExtractor& extractor, const AudioSampleSource& source,
+                                              std::vector<SegmentationChunk> chunks) {
+    auto made = daxel::AsyncStream<SegmentationChunk>::makeStream();
+    for (auto& c : chunks) made.continuation.yield(std::move(c));
+    made.continuation.finish();
+    return extractor.extractEmbeddings(source, made.stream);
+}
+
+TEST(OfflineEmbeddingExtractor, MasksChooseCleanOrFullFrames) {
+    struct MaskRow {
+        const char* name;
+        double minSegmentSeconds;
+        bool excludeOverlap;
+        std::vector<std::vector<float>> frames;
+        std::vector<std::pair<int64_t, int64_t>> spans;  // per embedded speaker, in order
+        std::vector<int64_t> speakers;
+    };
+    const std::vector<MaskRow> rows{
+        {"overlap frames left out", 0.3, true, twoSpeakerFrames(0, 6, 4, 10), {{0, 3}, {6, 9}}, {0, 1}},
+        {"too few clean frames: the full mask", 0.5, true, twoSpeakerFrames(0, 6, 4, 10), {{0, 5}, {4, 9}}, {0, 1}},
+        {"overlap kept", 0.3, false, twoSpeakerFrames(0, 6, 4, 10), {{0, 5}, {4, 9}}, {0, 1}},
+        {"under a fifth of the window clean: no embedding", 0.1, true, twoSpeakerFrames(0, 3, 1, 10), {{3, 9}}, {1}},
+    };
+    testing::TestAudioFolder folder;
+    ScriptedOfflineEmbeddingModels models(folder.path(), {1, 1, 640}, {1, 10});
+    const ArrayAudioSampleSource source(std::vector<float>(6400, 0.5f));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto config = embeddingTestConfig(640);
+        config.embedding.minSegmentDurationSeconds = row.minSegmentSeconds;
+        config.embedding.excludeOverlap = row.excludeOverlap;
+        const auto results = extractFromChunks(models.extractor(config), source, {chunkOfFrames(0, 2.0, row.frames)});
+        ASSERT_EQ(results.size(), row.spans.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i].speakerIndex, row.speakers[i]);
+            EXPECT_EQ(results[i].startFrame, row.spans[i].first);
+            EXPECT_EQ(results[i].endFrame, row.spans[i].second);
+            EXPECT_DOUBLE_EQ(results[i].startTime, 2.0 + 0.1 * static_cast<double>(row.spans[i].first));
+            EXPECT_DOUBLE_EQ(results[i].endTime, 2.0 + 0.1 * static_cast<double>(row.spans[i].second + 1));
+            EXPECT_EQ(results[i].frameWeights.size(), 10u);
+            EXPECT_EQ(results[i].embedding256.size(), 256u);
+            EXPECT_EQ(results[i].rho128.size(), 128u);
+            // The embedding model saw the selected mask as its weights.
+            EXPECT_EQ(results[i].embedding256[1], static_cast<float>(row.spans[i].second - row.spans[i].first + 1));
+        }
+    }
+}
+
+TEST(OfflineEmbeddingExtractor, ChunkWalkOrderBatchesAndSkips) {
+    testing::TestAudioFolder folder;
+    ScriptedOfflineEmbeddingModels models(folder.path(), {1, 1, 640}, {1, 10});
+    const ArrayAudioSampleSource source(std::vector<float>(3200, 0.5f));
+    auto config = embeddingTestConfig(640);
+    config.embedding.minSegmentDurationSeconds = 0.3;
+    config.embedding.batchSize = 2;  // windows and projections in twos
+    const auto extractor = models.extractor(config);
+    const auto frames = twoSpeakerFrames(0, 5, 5, 10);
+
+    {
+        testing::LogCapture capture;
+        const auto results = extractFromChunks(
+            extractor, source,
+            {chunkOfFrames(0, 0.0, frames), chunkOfFrames(2, 2.0, frames), chunkOfFrames(1, 1.0, frames),
+             chunkOfFrames(3, std::numeric_limits<double>::quiet_NaN(), frames),  // offset from its index: 3.0 s
+             chunkOfFrames(4, 5.0, frames),                                       // starts at the end: skipped
+             chunkOfFrames(5, 1.0, {})});                                         // no frames: skipped
+        std::vector<std::pair<int64_t, int64_t>> order;
+        for (const auto& r : results) order.emplace_back(r.chunkIndex, r.speakerIndex);
+        EXPECT_EQ(order, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {0, 1}, {2, 0}, {2, 1}, {1, 0}, {1, 1}, {3, 0}, {3, 1}}));
+        EXPECT_DOUBLE_EQ(results[6].startTime, 3.0);
+        for (const auto& r : results) EXPECT_EQ(r.rho128.size(), 128u);
+        const auto timings = capture.log->messagesContaining("Embedding timings: ");
+        ASSERT_EQ(timings.size(), 1u);
+        EXPECT_NE(timings[0].find("batches(fbank=2, plda=4)"), std::string::npos) << timings[0];
+        EXPECT_EQ(capture.log->messagesContaining("Embedding masks generated: 8 (meanActiveFrames=5.00, fallbackMasks=0, emptyMasks=4)").size(), 1u);
+    }
+    {
+        testing::LogCapture capture;
+        EXPECT_TRUE(extractFromChunks(extractor, source, {}).empty());
+        EXPECT_EQ(capture.log->messagesContaining("Embedding extractor produced no valid speaker masks").size(), 1u);
+        EXPECT_TRUE(capture.log->messagesContaining("Embedding timings: ").empty());
+    }
+    // A finished segmentation: the window without frames is left out.
+    SegmentationOutput output;
+    output.numChunks = 5;
+    output.frameDuration = 0.1;
+    output.speakerWeights = {frames, frames, {}, frames, frames};
+    output.chunkOffsets = {0.0, 0.5, 1.0, 1.5};
+    std::vector<int64_t> chunks;
+    for (const auto& r : extractor.extractEmbeddings(std::vector<float>(3200, 0.5f), output)) chunks.push_back(r.chunkIndex);
+    EXPECT_EQ(chunks, (std::vector<int64_t>{0, 0, 1, 1, 3, 3, 4, 4}));
+}
+
+TEST(OfflineEmbeddingExtractor, SimilarMasksReuseAnEmbeddingWithinABatch) {
+    testing::TestAudioFolder folder;
+    ScriptedOfflineEmbeddingModels models(folder.path(), {1, 1, 640}, {1, 10});
+    const ArrayAudioSampleSource source(std::vector<float>(6400, 0.5f));
+    auto config = embeddingTestConfig(640);
+    config.embedding.minSegmentDurationSeconds = 0.3;
+    config.embedding.skipStrategy = OfflineDiarizerConfig::MaskSimilarity{0.95f};
+    const auto frames = twoSpeakerFrames(0, 5, 5, 10);
+    testing::LogCapture capture;
+    const auto results = extractFromChunks(models.extractor(config), source, {chunkOfFrames(0, 0.0, frames), chunkOfFrames(1, 1.0, frames)});
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[2].embedding256, results[0].embedding256);
+    const auto timings = capture.log->messagesContaining("Embedding timings: ");
+    ASSERT_EQ(timings.size(), 1u);
+    EXPECT_NE(timings[0].find(", skipped=2/4"), std::string::npos) << timings[0];
+}
+
+TEST(OfflineEmbeddingExtractor, MalformedChunksAreRejected) {
+    testing::TestAudioFolder folder;
+    ScriptedOfflineEmbeddingModels models(folder.path(), {1, 1, 640}, {1, 10});
+    const ArrayAudioSampleSource source(std::vector<float>(6400, 0.5f));
+    const auto extractor = models.extractor(embeddingTestConfig(640));
+    auto ragged = twoSpeakerFrames(0, 5, 5, 10);
+    ragged[4].resize(1);
+    struct BadChunkRow {
+        const char* name;
+        SegmentationChunk chunk;
+        OfflineDiarizationError::Kind kind;
+    };
+    for (const auto& row : {BadChunkRow{"a frame with fewer speaker values", chunkOfFrames(0, 0.0, ragged), OfflineDiarizationError::Kind::processingFailed},
+                            BadChunkRow{"an offset beyond any sample position", chunkOfFrames(0, 1e300, twoSpeakerFrames(0, 5, 5, 10)),
+                                        OfflineDiarizationError::Kind::invalidConfiguration}}) {
+        SCOPED_TRACE(row.name);
+        try {
+            extractFromChunks(extractor, source, {row.chunk});
+            ADD_FAILURE() << "accepted";
+        } catch (const OfflineDiarizationError& e) {
+            EXPECT_EQ(e.kind(), row.kind);
+        }
+    }
+    auto tiny = embeddingTestConfig(640);
+    tiny.embedding.minSegmentDurationSeconds = 1e300;
+    EXPECT_THROW(extractFromChunks(models.extractor(tiny), source, {chunkOfFrames(0, 0.0, twoSpeakerFrames(0, 5, 5, 10))}),
+                 OfflineDiarizationError);
 }
 
 }  // namespace

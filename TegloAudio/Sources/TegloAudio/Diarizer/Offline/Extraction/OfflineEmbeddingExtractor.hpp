@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DaxelCore/Support/AsyncStream.hpp"
 #include "TegloAudio/Diarizer/Offline/Clustering/PLDATransform.hpp"
 #include "TegloAudio/Diarizer/Offline/Core/OfflineDiarizerTypes.hpp"
 #include "TegloAudio/Shared/ANEMemoryUtils.hpp"
@@ -23,6 +24,24 @@ namespace SilenceAwareFbank {
 /// exactly 0 or it covers none.
 std::vector<bool> silentFrames(std::span<const float> audio, int64_t frameCount);
 }  // namespace SilenceAwareFbank
+
+namespace WeightInterpolation {
+/// Linear resampling of a frame mask with half-sample-centred positions.
+struct InterpolationCoefficients {
+    std::vector<int64_t> lowerIndices;
+    std::vector<int64_t> upperIndices;
+    std::vector<float> lowerWeights;
+    std::vector<float> upperWeights;
+    int64_t maxUpperIndex = 0;
+    int64_t outputLength = 0;
+
+    /// Both lengths positive (std::invalid_argument otherwise).
+    InterpolationCoefficients(int64_t inputLength, int64_t outputLength);
+    /// `outputLength` values; empty for an empty input; std::invalid_argument for an input too
+    /// short for the coefficients.
+    std::vector<float> interpolate(std::span<const float> values) const;
+};
+}  // namespace WeightInterpolation
 
 /// A value: copies share the two models, the PLDA transform's model and the memory optimizer.
 struct OfflineEmbeddingExtractor {
@@ -48,6 +67,21 @@ struct OfflineEmbeddingExtractor {
     /// (invalidConfiguration) with the same text.
     OfflineEmbeddingExtractor(std::shared_ptr<MLModel> fbankModel, std::shared_ptr<MLModel> embeddingModel, PLDATransform pldaTransform,
                               OfflineDiarizerConfig config);
+
+    /// One embedding with its PLDA features per usable (window, local speaker) pair, windows in
+    /// the order the stream delivers them, speakers ascending. Ends with the stream's error, the
+    /// models' and the source's errors, OfflineDiarizationError (processingFailed for a window
+    /// whose frames hold fewer speaker values than its first, or a batch that comes back short;
+    /// invalidConfiguration for an offset or minimum duration that is no representable frame or
+    /// sample count) and daxel::CancellationError when `stop` is requested.
+    std::vector<TimedEmbedding> extractEmbeddings(const AudioSampleSource& audioSource,
+                                                  daxel::AsyncStream<SegmentationChunk>& segmentationStream,
+                                                  const std::stop_token& stop = {}) const;
+    /// The same over a finished segmentation (windows without frames left out).
+    std::vector<TimedEmbedding> extractEmbeddings(const AudioSampleSource& audioSource, const SegmentationOutput& segmentation,
+                                                  const std::stop_token& stop = {}) const;
+    std::vector<TimedEmbedding> extractEmbeddings(const std::vector<float>& audio, const SegmentationOutput& segmentation,
+                                                  const std::stop_token& stop = {}) const;
 
     /// The raw embedding (no PLDA projection) of the span, its first window of samples tiled to
     /// one whole window. Throws OfflineDiarizationError (processingFailed) for an empty span.

@@ -22,12 +22,6 @@ using SegmentationClock = std::chrono::steady_clock;
 
 constexpr std::array<float, 9> kWinningThresholds{0.5f, 0.7f, 0.8f, 0.9f, 0.95f, 0.98f, 0.99f, 0.995f, 0.999f};
 
-std::string segmentationFormat(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 std::string bracketedList(const std::vector<int64_t>& values) {
     std::string out = "[";
     for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + std::to_string(values[i]);
@@ -256,35 +250,35 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
         const auto t = static_cast<double>(totalFrames);
         const int64_t speechFrames = totalFrames - stats.classCounts[0];
         logger.debug("Segmentation histogram: speechFrames=" + std::to_string(speechFrames) + " totalFrames=" + std::to_string(totalFrames) +
-                     " speechRatio=" + segmentationFormat("%.3f", static_cast<double>(speechFrames) / t) +
-                     " avgNonSpeechProb=" + segmentationFormat("%.3f", static_cast<double>(stats.classProbabilitySums[0]) / t));
+                     " speechRatio=" + formattedNumber("%.3f", static_cast<double>(speechFrames) / t) +
+                     " avgNonSpeechProb=" + formattedNumber("%.3f", static_cast<double>(stats.classProbabilitySums[0]) / t));
     }
     const int64_t maskFrames = output.numFrames * output.numChunks;
     if (maskFrames > 0)
         logger.debug("Segmentation mask speech frames = " + std::to_string(stats.maskSpeechFrames) + " / " + std::to_string(maskFrames) +
-                     " (ratio=" + segmentationFormat("%.3f", static_cast<double>(stats.maskSpeechFrames) / static_cast<double>(maskFrames)) +
-                     ", speechSeconds≈" + segmentationFormat("%.1f", output.frameDuration * static_cast<double>(stats.maskSpeechFrames)) +
+                     " (ratio=" + formattedNumber("%.3f", static_cast<double>(stats.maskSpeechFrames) / static_cast<double>(maskFrames)) +
+                     ", speechSeconds≈" + formattedNumber("%.1f", output.frameDuration * static_cast<double>(stats.maskSpeechFrames)) +
                      "s)");
     if (stats.winningCount > 0) {
         const auto count = static_cast<double>(stats.winningCount);
         logger.debug("Winning speaker probability stats: count=" + std::to_string(stats.winningCount) +
-                     ", avg=" + segmentationFormat("%.3f", stats.winningSum / count) + ", min=" + segmentationFormat("%.3f", stats.winningMin) +
-                     ", max=" + segmentationFormat("%.3f", stats.winningMax));
+                     ", avg=" + formattedNumber("%.3f", stats.winningSum / count) + ", min=" + formattedNumber("%.3f", stats.winningMin) +
+                     ", max=" + formattedNumber("%.3f", stats.winningMax));
         std::string distribution = "Winning probability distribution ";
         for (size_t t = 0; t < kWinningThresholds.size(); ++t)
-            distribution += (t ? ", " : "") + std::string("≥") + segmentationFormat("%.3f", kWinningThresholds[t]) + ":" +
+            distribution += (t ? ", " : "") + std::string("≥") + formattedNumber("%.3f", kWinningThresholds[t]) + ":" +
                             std::to_string(stats.winningHistogram[t]);
         logger.debug(distribution);
-        logger.debug("Empty-class probability on speech frames: avg=" + segmentationFormat("%.3f", stats.emptyClassSum / count));
+        logger.debug("Empty-class probability on speech frames: avg=" + formattedNumber("%.3f", stats.emptyClassSum / count));
     }
     if (output.numChunks > 0) {
         const auto w = static_cast<double>(output.numChunks);
         const double prepare = segmentationMilliseconds(stats.prepareTime);
         const double prediction = segmentationMilliseconds(stats.predictionTime);
         const std::string line = "Segmentation timings: windows=" + std::to_string(output.numChunks) +
-                                 " prepareTotal=" + segmentationFormat("%.2f", prepare) + "ms (perWindow=" +
-                                 segmentationFormat("%.4f", prepare / w) + "ms) predictionTotal=" + segmentationFormat("%.2f", prediction) +
-                                 "ms (perWindow=" + segmentationFormat("%.4f", prediction / w) + "ms)";
+                                 " prepareTotal=" + formattedNumber("%.2f", prepare) + "ms (perWindow=" +
+                                 formattedNumber("%.4f", prepare / w) + "ms) predictionTotal=" + formattedNumber("%.2f", prediction) +
+                                 "ms (perWindow=" + formattedNumber("%.4f", prediction / w) + "ms)";
         logger.debug(line);
         emitProfileLog(line);
     }

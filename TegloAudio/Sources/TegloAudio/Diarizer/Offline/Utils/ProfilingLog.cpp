@@ -13,4 +13,10 @@ void writeProfilingLine(std::string_view line, const AppLogger& logger) {
         logger.warning(std::string("Failed to write profiling log: ") + std::strerror(errno));
 }
 
+std::string formattedNumber(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 }  // namespace teglo
