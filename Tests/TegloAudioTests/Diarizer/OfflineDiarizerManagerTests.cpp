@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "../Streaming/ScriptedStreamingModels.hpp"
 #include "../Support/LogCapture.hpp"
+#include "../Support/ScopedEnvironment.hpp"
 #include "../Support/TestAudio.hpp"
 #include "TegloAudio/Diarizer/Offline/Core/OfflineDiarizerManager.hpp"
 
@@ -165,6 +167,60 @@ TEST(OfflineDiarizerManager, FailuresEndBothWorkers) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(manager.prepare(long_, {}, stop.get_token()), daxel::CancellationError);
+}
+
+// A mono 16-bit PCM WAV file at the pipeline's rate.
+void writeManagerWav(const std::filesystem::path& path, const std::vector<float>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(kManagerRate);
+    put32(kManagerRate * 2);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(bytes);
+    for (const float v : samples) put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
+}
+
+TEST(OfflineDiarizerManager, FileRunsDeleteTheirTemporarySamples) {
+    testing::TestAudioFolder folder;
+    testing::ScopedEnvironment env;
+    const auto temporary = folder.path() / "tmp";
+    std::filesystem::create_directories(temporary);
+    env.set("TMPDIR", temporary.c_str());
+    ScriptedOfflinePipeline pipeline(folder.path());
+    OfflineDiarizerManager manager(managerTestConfig());
+    manager.initialize(pipeline.models);
+    const auto wav = folder.path() / "three.wav";
+    writeManagerWav(wav, threeSpeakerRecording());
+    const auto leftovers = [&] { return std::distance(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator()); };
+
+    const auto result = manager.process(wav);
+    EXPECT_EQ(result.segments.size(), 4u);
+    ASSERT_TRUE(result.timings);
+    EXPECT_GE(result.timings->audioLoadingSeconds, 0);
+    EXPECT_EQ(leftovers(), 0);
+
+    pipeline.failSegmentationOnCall = pipeline.segmentationCalls + 2;  // after the warm-up, the first batch
+    EXPECT_THROW(manager.process(wav), std::runtime_error);
+    EXPECT_EQ(leftovers(), 0);
+
+    // A clustering failure: the export path cannot be written.
+    pipeline.failSegmentationOnCall = 0;
+    auto config = managerTestConfig();
+    config.export_.embeddingsPath = (folder.path() / "missing" / "folder" / "out.json").string();
+    OfflineDiarizerManager exporting(config);
+    exporting.initialize(pipeline.models);
+    EXPECT_ANY_THROW(exporting.process(wav));
+    EXPECT_EQ(leftovers(), 0);
 }
 
 }  // namespace
