@@ -203,4 +203,12 @@ std::shared_ptr<MLFeatureProvider> MLModel::prediction(const MLFeatureProvider& 
     return std::make_shared<MLDictionaryFeatureProvider>(outputs);
 }
 
+std::vector<std::shared_ptr<MLFeatureProvider>> MLModel::predictions(std::span<const MLFeatureProvider* const> inputs,
+                                                                     const MLPredictionOptions& options, const std::stop_token& stop) const {
+    std::vector<std::shared_ptr<MLFeatureProvider>> outputs;
+    outputs.reserve(inputs.size());
+    for (const MLFeatureProvider* input : inputs) outputs.push_back(prediction(*input, options, stop));
+    return outputs;
+}
+
 }  // namespace teglo

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <vector>
 #include <stop_token>
 
 #include "TegloPlatform/ModelRuntime/MLFeatureProvider.hpp"
@@ -50,6 +52,12 @@ public:
     /// before the outputs are written.
     std::shared_ptr<MLFeatureProvider> prediction(const MLFeatureProvider& input, const MLPredictionOptions& options = {},
                                                   const std::stop_token& stop = {}) const;
+
+    /// One prediction per input provider, in order: the result holds one output provider per
+    /// input. The first failing input ends the batch with its error.
+    std::vector<std::shared_ptr<MLFeatureProvider>> predictions(std::span<const MLFeatureProvider* const> inputs,
+                                                                const MLPredictionOptions& options = {},
+                                                                const std::stop_token& stop = {}) const;
 
 private:
     MLModelDescription description_;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TegloPlatform/ModelRuntime/MLFeatureValue.hpp"
@@ -13,9 +14,25 @@
 namespace teglo {
 
 /// Shape and type an array must have. A size of -1 takes any length in that dimension.
+/// The sizes one dimension of a flexible input may take, bounds included.
+struct MLSizeRange {
+    int64_t lowerBound = 0;
+    int64_t upperBound = 0;
+    bool operator==(const MLSizeRange&) const = default;
+};
+
 struct MLMultiArrayConstraint {
+    MLMultiArrayConstraint() = default;
+    MLMultiArrayConstraint(std::vector<int64_t> shape, MLMultiArrayDataType dataType = MLMultiArrayDataType::float32,
+                           std::vector<std::vector<int64_t>> enumeratedShapes = {}, std::vector<MLSizeRange> sizeRanges = {})
+        : shape(std::move(shape)), dataType(dataType), enumeratedShapes(std::move(enumeratedShapes)), sizeRanges(std::move(sizeRanges)) {}
+
     std::vector<int64_t> shape;
     MLMultiArrayDataType dataType = MLMultiArrayDataType::float32;
+    /// The shapes a flexible feature takes, when the model lists them; empty otherwise.
+    std::vector<std::vector<int64_t>> enumeratedShapes;
+    /// One range per dimension, when the model gives ranges; empty otherwise.
+    std::vector<MLSizeRange> sizeRanges;
     bool operator==(const MLMultiArrayConstraint&) const = default;
 
     /// True when the array has this type, this rank and every fixed size.

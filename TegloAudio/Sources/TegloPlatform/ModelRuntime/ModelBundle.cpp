@@ -1,6 +1,7 @@
 #include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -15,9 +16,12 @@ struct FeatureEntry {
     std::string name;
     std::string dataType;
     std::vector<int64_t> shape;
+    std::optional<std::vector<std::vector<int64_t>>> enumeratedShapes;
+    /// One [lower, upper] pair per dimension.
+    std::optional<std::vector<std::vector<int64_t>>> sizeRanges;
     bool operator==(const FeatureEntry&) const = default;
 };
-DAXEL_CODABLE(FeatureEntry, name, dataType, shape)
+DAXEL_CODABLE(FeatureEntry, name, dataType, shape, enumeratedShapes, sizeRanges)
 
 struct ManifestEntry {
     std::string format;
@@ -46,15 +50,29 @@ std::vector<MLFeatureDescription> features(const std::vector<FeatureEntry>& entr
             if (d < -1) throw damaged(bundle, "feature '" + e.name + "' has shape " + describeShape(e.shape));
         for (const auto& seen : out)
             if (seen.name == e.name) throw damaged(bundle, "feature '" + e.name + "' is declared twice");
-        out.push_back({e.name, MLFeatureType::multiArray, {e.shape, *type}});
+        MLMultiArrayConstraint constraint{e.shape, *type, e.enumeratedShapes.value_or(std::vector<std::vector<int64_t>>{}), {}};
+        for (const auto& range : e.sizeRanges.value_or(std::vector<std::vector<int64_t>>{})) {
+            if (range.size() != 2 || range[0] > range[1])
+                throw damaged(bundle, "feature '" + e.name + "' has a size range that is no [lower, upper] pair");
+            constraint.sizeRanges.push_back({range[0], range[1]});
+        }
+        out.push_back({e.name, MLFeatureType::multiArray, std::move(constraint)});
     }
     return out;
 }
 
 std::vector<FeatureEntry> entries(const std::vector<MLFeatureDescription>& features) {
     std::vector<FeatureEntry> out;
-    for (const auto& f : features)
-        out.push_back({f.name, std::string(name(f.multiArrayConstraint.dataType)), f.multiArrayConstraint.shape});
+    for (const auto& f : features) {
+        const auto& c = f.multiArrayConstraint;
+        FeatureEntry entry{f.name, std::string(name(c.dataType)), c.shape, std::nullopt, std::nullopt};
+        if (!c.enumeratedShapes.empty()) entry.enumeratedShapes = c.enumeratedShapes;
+        if (!c.sizeRanges.empty()) {
+            entry.sizeRanges.emplace();
+            for (const auto& r : c.sizeRanges) entry.sizeRanges->push_back({r.lowerBound, r.upperBound});
+        }
+        out.push_back(std::move(entry));
+    }
     return out;
 }
 
