@@ -1,0 +1,173 @@
+// Rader Ivadev's button beside the GTK fixture's entries on the full desktop, found by the real
+// field focus tracker: its place left of the email entry as the window moves, gone for the
+// password; clicks on it that leave the fixture active with its entry focused, a click just
+// beside it that reaches the entry, Alt+click and the secondary button opening the options, and a
+// click that fills with its announcement and the working sound until the fill ends.
+#include "DaxelUIDesktopTests/FieldAssistOnDesktop.hpp"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace daxel;
+using namespace daxel::ui;
+
+namespace {
+
+class FieldAssistOverFixtureUnderOpenbox : public test::FieldAssistOnDesktop {
+protected:
+    /// The button panel's window as the X server has it (override-redirect: a child of the root).
+    QRect panelOnRoot() {
+        if (!host->buttonPanel()) return {};
+        const auto window = static_cast<xcb_window_t>(host->buttonPanel()->winId());
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr), &std::free);
+        return reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
+    }
+    bool panelIsViewable() {
+        if (!host->buttonPanel()) return false;
+        const auto window = static_cast<xcb_window_t>(host->buttonPanel()->winId());
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr), &std::free);
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    /// The focused field's frame as the tracker reports it (top-left origin, X's pixels).
+    std::optional<ScreenRect> fieldFrame() {
+        const auto& field = coordinator->state()->field;
+        return field ? field->frame : std::nullopt;
+    }
+    /// The panel stands 24 points left of the field, as tall as the button's square.
+    bool panelBesideField() {
+        const auto frame = fieldFrame();
+        const QRect panel = panelOnRoot();
+        return frame && panel.size() == QSize(22, 22) && panel.x() == std::lround(frame->x) - 24;
+    }
+    bool optionsOpen() {
+        const auto& popover = coordinator->state()->popover;
+        return popover && popover->is<FieldAssistPopoverMode::Options>();
+    }
+    void closePopover() {
+        coordinator->send(FieldAssistInput::closePopover());
+        ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->popover && !host->isPopoverPanelVisible(); }));
+    }
+};
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, TheButtonStandsLeftOfTheEmailEntryFollowsTheWindowAndLeavesForThePassword) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    ASSERT_EQ(form.send("move 100 80"), "ok");
+    focusEmail(form);
+    ASSERT_TRUE(test::waitFor([&] { return panelBesideField(); }))
+        << "panel " << panelOnRoot().x() << "," << panelOnRoot().y() << " " << panelOnRoot().width() << "×"
+        << panelOnRoot().height() << ", field at " << (fieldFrame() ? fieldFrame()->x : -1);
+    const auto before = *fieldFrame();
+    const QRect panel = panelOnRoot();
+    EXPECT_GE(panel.y(), std::lround(before.y) - 2);
+    EXPECT_LE(panel.y() + panel.height(), std::lround(before.maxY()) + 2) << "beside the entry's first line";
+    test::saveScreen("field-assist-button-beside-the-fixture");
+
+    ASSERT_EQ(form.send("move 260 190"), "ok");
+    ASSERT_TRUE(test::waitFor([&] { return fieldFrame() && fieldFrame()->x >= before.x + 100; }))
+        << "the tracker follows the window";
+    EXPECT_TRUE(test::waitFor([&] { return panelBesideField(); }))
+        << "panel at " << panelOnRoot().x() << ", field at " << fieldFrame()->x;
+    EXPECT_TRUE(test::waitFor([&] { return std::abs(panelOnRoot().y() - panel.y() - 110) <= 1; }));
+
+    ASSERT_EQ(form.send("focus password"), "ok");
+    EXPECT_TRUE(test::waitFor([&] { return !panelIsViewable(); })) << "no button beside a secure entry";
+    ASSERT_EQ(form.send("focus email"), "ok");
+    EXPECT_TRUE(test::waitFor([&] { return panelIsViewable() && panelBesideField(); })) << "and back for the email";
+}
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActiveAndOneBesideItReachesTheEntry) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    focusEmail(form);
+    const auto activeBefore = desktop->frontmostApplication();
+    ASSERT_TRUE(activeBefore);
+    ASSERT_EQ(activeBefore->processID, form.pid());
+    const QRect button = buttonOnScreen();
+    form.clearEvents();
+
+    // Two presses on the button, the second while the first one's fill works: neither reaches
+    // the fixture nor moves its focus.
+    clickAt(button.center());
+    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
+    clickAt(button.center());
+    EXPECT_TRUE(test::waitFor([&] { return fixtureHasFocus(form); }));
+    auto seen = form.events(0.3);
+    EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [](const std::string& e) { return e.rfind("click", 0) == 0; }))
+        << "the fixture saw a click on the button";
+    EXPECT_EQ(form.send("state email").rfind("ok", 0), 0u);
+    fills->release(FieldFillOutcome::failed(FieldFillFailure::cancelled()));
+    ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); }));
+
+    // The hit area is the button grown by 1 point: a press half a point right of the button
+    // is still the button's, one 1.5 points right of it (between it and the entry) reaches the
+    // fixture's window.
+    struct Beside {
+        int pixel;  // right of the button's last one
+        bool reachesFixture;
+    };
+    for (const Beside& press : {Beside{1, true}, Beside{0, false}}) {
+        SCOPED_TRACE(press.pixel + 0.5);
+        form.clearEvents();
+        const auto asked = fills->requests().size();
+        clickAt(QPoint(button.x() + button.width() + press.pixel, button.center().y()));
+        seen = form.events(1.0);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), "click window") != seen.end(), press.reachesFixture);
+        if (!press.reachesFixture) EXPECT_TRUE(test::waitFor([&] { return fills->requests().size() == asked + 1; }));
+        else EXPECT_EQ(fills->requests().size(), asked);
+    }
+}
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, AltClickAndTheSecondaryButtonOpenTheOptions) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    focusEmail(form);
+    const QRect button = buttonOnScreen();
+    struct Press {
+        const char* name;
+        uint8_t button;
+        bool withAlt;
+    };
+    for (const Press& press : {Press{"Alt+click", 1, true}, Press{"secondary click", 3, false}}) {
+        SCOPED_TRACE(press.name);
+        pressAt(button.center(), press.button, press.withAlt);
+        EXPECT_TRUE(test::waitFor([&] { return optionsOpen() && host->isPopoverPanelVisible(); }));
+        EXPECT_TRUE(fills->requests().empty()) << "options only, no fill";
+        EXPECT_TRUE(test::waitFor([&] { return fixtureHasFocus(form); }));
+        closePopover();
+    }
+}
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTheWorkingSoundUntilItEnds) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    focusEmail(form);
+    clickAt(buttonOnScreen().center());
+    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
+    const auto request = fills->requests().front();
+    EXPECT_EQ(request.field.label, "Email address");
+    EXPECT_EQ(request.field.app.processID, form.pid());
+    EXPECT_TRUE(test::waitFor([&] {
+        const auto said = announcer->announcements();
+        return std::any_of(said.begin(), said.end(), [](const auto& a) { return a.text == "Filling Email address."; });
+    }));
+    // The working sound plays at once and again while the fill waits.
+    ASSERT_TRUE(test::waitFor([&] { return sounds.clips().size() >= 2; }));
+    EXPECT_EQ(sounds.clips().front().bytes, 54'728u);
+    fills->release(FieldFillOutcome::failed(FieldFillFailure::cancelled()));
+    EXPECT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); }));
+    const auto played = sounds.clips().size();
+    EXPECT_TRUE(test::waitFor([&] { return !sounds.clips().empty() && sounds.clips().back().stopped; }))
+        << "the clip playing when the fill ended is stopped";
+    // Waiting past two more intervals on the real clock plays nothing more.
+    test::waitFor([] { return false; }, std::chrono::milliseconds(2000));
+    EXPECT_EQ(sounds.clips().size(), played);
+}
+
+}  // namespace
