@@ -6,6 +6,8 @@
 #include "DaxelUIDesktopTests/FieldAssistOnDesktop.hpp"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -70,7 +72,16 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, TheButtonStandsLeftOfTheEmailEntryFol
     const QRect panel = panelOnRoot();
     EXPECT_GE(panel.y(), std::lround(before.y) - 2);
     EXPECT_LE(panel.y() + panel.height(), std::lround(before.maxY()) + 2) << "beside the entry's first line";
-    test::saveScreen("field-assist-button-beside-the-fixture");
+    auto* body = host->hostView()->findChild<QQuickItem*>("body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(test::waitFor([&] { return body->opacity() == 1.0; })) << "the appear has run its course";
+    const QImage screen(QString::fromStdString(test::saveScreen("field-assist-button-beside-the-fixture")));
+    // No compositor runs: the panel is cut to the round mark and its margin of 1 point, so the
+    // fixture shows at the corners of the button's square.
+    const QRect square = buttonOnScreen();
+    ASSERT_FALSE(screen.isNull());
+    const QColor corner = screen.pixelColor(square.topLeft() + QPoint(1, 1));
+    EXPECT_GT(corner.lightness(), 150) << "black corner " << corner.name().toStdString();
 
     ASSERT_EQ(form.send("move 260 190"), "ok");
     ASSERT_TRUE(test::waitFor([&] { return fieldFrame() && fieldFrame()->x >= before.x + 100; }))
