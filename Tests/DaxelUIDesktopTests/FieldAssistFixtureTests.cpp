@@ -2,8 +2,14 @@
 // field focus tracker: its place left of the email entry as the window moves, gone for the
 // password; clicks on it that leave the fixture active with its entry focused, a click just
 // beside it that reaches the entry, Alt+click and the secondary button opening the options, and a
-// click that fills with its announcement and the working sound until the fill ends.
+// click that fills with its announcement and the working sound until the fill ends; the fill
+// shortcut when another client holds its chord.
 #include "DaxelUIDesktopTests/FieldAssistOnDesktop.hpp"
+
+#include "DaxelPlatform/Desktop/ScriptedPasteboard.hpp"
+#include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
+#include "DaxelUI/FieldAssist/FieldAssistController.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -182,3 +189,65 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTh
 }
 
 }  // namespace
+
+// The fill shortcut against a chord another X client holds: the controller's start says so
+// once, a later settings change with the same chord says nothing more, and the chord's presses
+// (they go to the other client) fill nothing.
+TEST(FieldAssistShortcutUnderOpenbox, AChordAnotherClientHoldsGivesExactlyOneNoticeAndFillsNothing) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QtMainActor main;
+    SystemScheduler scheduler;
+    FieldAssistViewTime::install(main, scheduler);
+    constexpr uint32_t shiftAndAlt = 0xA00;
+    X11HotKeySystem other([](std::function<void()>) {});
+    ASSERT_TRUE(other.registerHotKey(49, shiftAndAlt, {fourCharCode("OTHR"), 1}));
+    X11HotKeySystem hotKeys([&](std::function<void()> work) { main.post(std::move(work)); });
+
+    daxel::testing::StatusServices fakes;
+    auto s = fakes.settings->current();
+    s.shortcuts.fillFocusedField = KeyboardShortcut{49, shiftAndAlt};
+    s.shortcuts.fillFocusedFieldEnabled = true;
+    fakes.settings->replace(s);
+    DaxelServices services = fakes.container();
+    services.fieldFocus = std::make_shared<fieldassist_test::FedFocusSource>();
+    auto fills = std::make_shared<fieldassist_test::BlockingFillService>();
+    services.fieldFill = fills;
+    services.clock = std::make_shared<SystemWallClock>();
+    dictation::RecordingSounds sounds;
+    auto desktop = std::make_shared<desktop::LinuxDesktop>();
+    FieldAssistPlatform platform{main,
+                                 scheduler,
+                                 hotKeys,
+                                 desktop,
+                                 std::make_shared<desktop::ScriptedPasteboard>(),
+                                 sounds,
+                                 std::make_shared<desktop::RecordingAnnouncer>(),
+                                 std::make_shared<QtFieldAssistPanelHost>(main, scheduler,
+                                                                          std::make_shared<AccessibilityPreferences>())};
+    auto controller = FieldAssistController::make(services, {}, platform);
+    ASSERT_TRUE(controller);
+    std::vector<std::string> notices;
+    controller->onShortcutNotice = [&](const std::string& text) { notices.push_back(text); };
+    bool started = false;
+    controller->start([&] { started = true; });
+    ASSERT_TRUE(test::waitFor([&] { return started; }));
+    EXPECT_TRUE(test::waitFor([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, (std::vector<std::string>{"Alt+Shift+Space is reserved by another app, so it doesn't fill fields. "
+                                                 "Choose a different shortcut in Settings › Rader Ivadev."}));
+
+    s = fakes.settings->current();
+    s.capture.isEnabled = !s.capture.isEnabled;
+    fakes.settings->replace(s);
+    test::FakeKeyboard keyboard;
+    keyboard.chord({test::evdev::leftAlt, test::evdev::leftShift, test::evdev::space});
+    keyboard.sync();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(notices.size(), 1u) << "one notice for the held chord";
+    EXPECT_TRUE(fills->requests().empty());
+
+    bool stopped = false;
+    controller->stop([&] { stopped = true; });
+    EXPECT_TRUE(test::waitFor([&] { return stopped; }));
+    controller.reset();
+    FieldAssistViewTime::uninstall();
+}
