@@ -2,7 +2,8 @@
 // field focus tracker: its place left of the email entry as the window moves, gone for the
 // password; clicks on it that leave the fixture active with its entry focused, a click just
 // beside it that reaches the entry, Alt+click and the secondary button opening the options, and a
-// click that fills with its announcement and the working sound until the fill ends; the fill
+// click that fills with its announcement (heard on the accessibility bus) and the working sound
+// until the fill ends; the fill
 // shortcut when another client holds its chord.
 #include "DaxelUIDesktopTests/FieldAssistOnDesktop.hpp"
 
@@ -11,8 +12,12 @@
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -165,6 +170,20 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AltClickAndTheSecondaryButtonOpenTheO
 
 TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTheWorkingSoundUntilItEnds) {
     desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    // A listener of its own on the accessibility bus hears the announcement.
+    QDBusInterface launcher("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", QDBusConnection::sessionBus());
+    const QDBusReply<QString> address = launcher.call("GetAddress");
+    ASSERT_TRUE(address.isValid()) << "no accessibility bus";
+    QProcess listener;
+    listener.setProcessChannelMode(QProcess::MergedChannels);
+    listener.start("dbus-monitor", {"--address", address.value(),
+                                    "type='signal',interface='org.a11y.atspi.Event.Object',member='Announcement'"});
+    ASSERT_TRUE(listener.waitForStarted());
+    QByteArray heard;
+    ASSERT_TRUE(test::waitFor([&] {
+        heard += listener.readAll();
+        return !heard.isEmpty();
+    })) << "the listener never began";
     focusEmail(form);
     clickAt(buttonOnScreen().center());
     ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
@@ -175,6 +194,15 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTh
         const auto said = announcer->announcements();
         return std::any_of(said.begin(), said.end(), [](const auto& a) { return a.text == "Filling Email address."; });
     }));
+    EXPECT_TRUE(test::waitFor([&] {
+        heard += listener.readAll();
+        return heard.contains("Filling Email address.");
+    })) << heard.toStdString();
+    const auto announced = heard.indexOf("member=Announcement");
+    ASSERT_GE(announced, 0);
+    EXPECT_TRUE(heard.mid(announced).contains("int32 2")) << "assertive";
+    listener.terminate();
+    listener.waitForFinished();
     // The working sound plays at once and again while the fill waits.
     ASSERT_TRUE(test::waitFor([&] { return sounds.clips().size() >= 2; }));
     EXPECT_EQ(sounds.clips().front().bytes, 54'728u);

@@ -7,6 +7,7 @@
 #include "DaxelCapture/DaxelCapture.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistPanel.hpp"
 #include "DaxelUI/FieldAssist/AppKit/QtFieldAssistPanelHost.hpp"
@@ -32,6 +33,21 @@ namespace daxel::test {
 
 using namespace daxel::ui;
 
+/// Records each announcement and sends it on the accessibility bus as the application does.
+class RecordedAtspiAnnouncer final : public desktop::AccessibilityAnnouncer {
+public:
+    explicit RecordedAtspiAnnouncer(std::shared_ptr<desktop::RecordingAnnouncer> recording)
+        : recording_(std::move(recording)) {}
+    void announce(const std::string& text, int priority) override {
+        recording_->announce(text, priority);
+        bus_.announce(text, priority);
+    }
+
+private:
+    std::shared_ptr<desktop::RecordingAnnouncer> recording_;
+    AtspiAnnouncer bus_;
+};
+
 class FieldAssistOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +62,8 @@ protected:
         coordinator = std::make_shared<FieldAssistCoordinator>(main, scheduler, tracker, fills, store,
                                                                std::make_shared<SystemWallClock>());
         host = std::make_shared<QtFieldAssistPanelHost>(main, scheduler, std::make_shared<AccessibilityPreferences>());
-        overlay = std::make_shared<FieldAssistOverlay>(main, scheduler, coordinator, host, desktop, announcer, sounds);
+        overlay = std::make_shared<FieldAssistOverlay>(main, scheduler, coordinator, host, desktop,
+                                                      std::make_shared<RecordedAtspiAnnouncer>(announcer), sounds);
         coordinator->setSurface(overlay);
         overlay->start();
         bool started = false;
