@@ -150,6 +150,9 @@ daxel_benchmark(FieldAssistBenchmark DaxelUI)
 # Rader Ivadev's popover faces and settings pane on the offscreen platform.
 daxel_benchmark(FieldAssistViewsBenchmark DaxelUI)
 target_include_directories(FieldAssistViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Rader Ivadev's render of a moved field with its real panels on an X display (xvfb-run without one).
+daxel_benchmark(FieldAssistRenderBenchmark DaxelUI)
+target_include_directories(FieldAssistRenderBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The chat model: the live fold of text deltas, reply markdown, the rebuild of a stored
 # conversation and the history sections.
 daxel_benchmark(ChatModelBenchmark DaxelUI)

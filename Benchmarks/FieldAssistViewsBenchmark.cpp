@@ -1,8 +1,10 @@
-// Rader Ivadev's views on Qt's offscreen platform with the software renderer: switching the
+// Rader Ivadev's views on Qt's offscreen platform with the software renderer: one frame of the
+// turning mark and the frames of a resting one in 5 s; switching the
 // popover to each face (a new view of the face and its fitting height, the why face listing its
 // 8 citations), and the settings pane's first frame with 20 fills and 30 hidden apps that each
 // name their desktop entry, beside reading those 30 entries alone.
 #include "DaxelCore/Protocols/WallClock.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistCoordinator.hpp"
@@ -11,6 +13,7 @@
 #include "DaxelUI/FieldAssist/Views/FieldAssistPopoverView.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/Views/Settings/ShortcutRecorder.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
@@ -192,6 +195,77 @@ void BM_ReadThirtyDesktopEntries(benchmark::State& state) {
     state.SetLabel("the 30 names alone");
 }
 BENCHMARK(BM_ReadThirtyDesktopEntries)->Unit(benchmark::kMillisecond);
+
+/// The mark of the button (18 × 18) in a style, alone in a window of its own, on the views'
+/// time of the given actor and scheduler.
+struct MarkWindow {
+    QQuickWindow window;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> mark;
+    MarkWindow(const char* style, MainActor& actor, Scheduler& scheduler) {
+        FieldAssistViewTime::install(actor, scheduler);
+        FieldAssistViews::registerTypes();
+        PanelTheme::install(engine, std::make_shared<AccessibilityPreferences>());
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport Daxel.FieldAssist\nimport \"qrc:/DaxelUI/FieldAssist/qml\"\n"
+                                     "CorvanelleMark { width: 18; height: 18; style: \"") +
+                              style + "\" }\n",
+                          QUrl("qrc:/DaxelUI/FieldAssist/qml/MarkBenchmark.qml"));
+        mark.reset(component.create());
+        if (auto* item = qobject_cast<QQuickItem*>(mark.get())) item->setParentItem(window.contentItem());
+        window.resize(22, 22);
+        window.show();
+        while (!window.isExposed()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ~MarkWindow() {
+        mark.reset();
+        FieldAssistViewTime::uninstall();
+    }
+    SpinningLogoItem* logo() const { return mark ? mark->findChild<SpinningLogoItem*>("spinningLogo") : nullptr; }
+    /// Frames the window draws on its own within `seconds` of the real clock.
+    int framesWithin(double seconds) {
+        int frames = 0;
+        const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QObject::disconnect(connection);
+        return frames;
+    }
+};
+
+// One frame of the turning mark: a sixtieth of a second of the views' time, the logo's new
+// angle, and the software renderer drawing the window and reading it back.
+void BM_TurningMarkFrame(benchmark::State& state) {
+    ManualMainActor actor;
+    VirtualScheduler scheduler;
+    MarkWindow sheet("working", actor, scheduler);
+    auto* logo = sheet.logo();
+    if (!logo || !logo->moving()) return state.SkipWithError("the working mark does not turn");
+    for (auto _ : state) {
+        scheduler.advance(std::chrono::microseconds(16'667));
+        logo->tick();
+        benchmark::DoNotOptimize(sheet.window.grabWindow());
+    }
+    state.counters["angle"] = logo->angle();
+}
+BENCHMARK(BM_TurningMarkFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The resting mark on screen for 5 seconds of the real clock asks for no frames; beside it, the
+// frames a turning one draws in 1 second on its own.
+void BM_RestingMarkFramesIn5s(benchmark::State& state) {
+    QtMainActor actor;
+    SystemScheduler scheduler;
+    int frames = 0;
+    {
+        MarkWindow sheet("idle", actor, scheduler);
+        sheet.framesWithin(0.5);  // the first frames of the new window
+        for (auto _ : state) frames = sheet.framesWithin(5.0);
+    }
+    MarkWindow turning("working", actor, scheduler);
+    state.counters["frames_at_rest_in_5s"] = frames;
+    state.counters["frames_turning_in_1s"] = turning.framesWithin(1.0);
+}
+BENCHMARK(BM_RestingMarkFramesIn5s)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "DaxelUI/FieldAssist/Views/CorvanelleMarkView.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistPopoverView.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
+#include "DaxelUIDesktopTests/FieldAssistOnDesktop.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistServiceDoubles.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
@@ -36,93 +37,7 @@ using namespace daxel::ui;
 
 namespace {
 
-class FieldAssistPopoverUnderOpenbox : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        FieldAssistViewTime::install(main, scheduler);
-        std::filesystem::create_directories(folder);
-        desktop = std::make_shared<desktop::LinuxDesktop>();
-        desktop->promptForTrust();
-        DaxelCaptureModule::installDesktop(desktop);
-        auto store = std::make_shared<JSONSettingsStore>(folder / "settings.json");
-        tracker = DaxelCaptureModule::makeFieldFocusTracker(store);
-        coordinator = std::make_shared<FieldAssistCoordinator>(main, scheduler, tracker, fills, store,
-                                                               std::make_shared<SystemWallClock>());
-        host = std::make_shared<QtFieldAssistPanelHost>(main, scheduler, std::make_shared<AccessibilityPreferences>());
-        overlay = std::make_shared<FieldAssistOverlay>(main, scheduler, coordinator, host, desktop, announcer, sounds);
-        coordinator->setSurface(overlay);
-        overlay->start();
-        bool started = false;
-        coordinator->start([&] { started = true; });
-        ASSERT_TRUE(test::waitFor([&] { return started; }));
-        x = xcb_connect(nullptr, nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(x));
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-    }
-    void TearDown() override {
-        fills->release(FieldFillOutcome::failed(FieldFillFailure::cancelled()));
-        overlay->stop();
-        bool stopped = false;
-        coordinator->stop([&] { stopped = true; });
-        test::waitFor([&] { return stopped; });
-        coordinator.reset();
-        overlay.reset();
-        host.reset();
-        tracker.reset();
-        DaxelCaptureModule::installDesktop(nullptr);
-        if (x) xcb_disconnect(x);
-        FieldAssistViewTime::uninstall();
-        std::filesystem::remove_all(folder);
-    }
-
-    /// The focused field's button, on screen, in X root coordinates.
-    QRect buttonOnScreen() {
-        if (!host->buttonPanel() || !host->buttonPanel()->isVisible() || !overlay->currentLayout()) return {};
-        return QtFieldAssistPanelHost::toRoot(overlay->currentLayout()->button, host->primaryScreenHeight());
-    }
-    void pointerTo(QPoint at) {
-        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0);
-        xcb_flush(x);
-    }
-    void clickAt(QPoint at) {
-        pointerTo(at);
-        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
-        xcb_flush(x);
-    }
-    /// The fixture is the active application and the popover does not hold the X input focus.
-    bool fixtureHasFocus(const desktoptests::FixtureApp& app) {
-        auto front = desktop->frontmostApplication();
-        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-            xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
-        const bool popoverHasIt = host->popoverPanel() && focus &&
-                                  focus->focus == static_cast<xcb_window_t>(host->popoverPanel()->winId());
-        return front && front->processID == app.pid() && !popoverHasIt;
-    }
-    /// Brings the fixture forward with its email field focused, and waits for the button.
-    void focusEmail(desktoptests::FixtureApp& app) {
-        ASSERT_EQ(app.send("present"), "ok");
-        ASSERT_EQ(app.send("focus email"), "ok");
-        ASSERT_TRUE(test::waitFor([&] { return !buttonOnScreen().isEmpty(); }, std::chrono::seconds(20)));
-        ASSERT_TRUE(test::waitFor([&] { return overlay->model().isShown(); }));
-    }
-
-    QtMainActor main;
-    SystemScheduler scheduler;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("daxel-popover-desktop-" + std::to_string(::getpid()));
-    std::shared_ptr<desktop::LinuxDesktop> desktop;
-    std::shared_ptr<AXFieldFocusTracker> tracker;
-    std::shared_ptr<fieldassist_test::BlockingFillService> fills = std::make_shared<fieldassist_test::BlockingFillService>();
-    std::shared_ptr<desktop::RecordingAnnouncer> announcer = std::make_shared<desktop::RecordingAnnouncer>();
-    dictation::RecordingSounds sounds;
-    std::shared_ptr<FieldAssistCoordinator> coordinator;
-    std::shared_ptr<QtFieldAssistPanelHost> host;
-    std::shared_ptr<FieldAssistOverlay> overlay;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = 0;
-};
+class FieldAssistPopoverUnderOpenbox : public test::FieldAssistOnDesktop {};
 
 TEST_F(FieldAssistPopoverUnderOpenbox, ThePencilShowsOverTheHoveredButtonAndGoesOnceThePointerHasLeft) {
     desktoptests::FixtureApp form("org.example.Form", "Sign-up form");

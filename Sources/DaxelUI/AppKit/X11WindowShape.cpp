@@ -35,10 +35,9 @@ bool x11CompositorRuns() {
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-bool applyX11Shape(QWindow& window, const QRegion& region) {
-    auto* connection = shapeConnection();
-    if (!connection || !window.handle()) return false;
-    const double scale = window.devicePixelRatio();
+namespace {
+
+std::vector<xcb_rectangle_t> shapeRectangles(const QRegion& region, double scale) {
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect& r : region) {
         const auto x = std::floor(r.x() * scale), y = std::floor(r.y() * scale);
@@ -46,13 +45,25 @@ bool applyX11Shape(QWindow& window, const QRegion& region) {
                               static_cast<uint16_t>(std::ceil((r.x() + r.width()) * scale) - x),
                               static_cast<uint16_t>(std::ceil((r.y() + r.height()) * scale) - y)});
     }
+    return rectangles;
+}
+
+}  // namespace
+
+bool applyX11Shape(QWindow& window, const QRegion& region) { return applyX11Shape(window, region, region); }
+
+bool applyX11Shape(QWindow& window, const QRegion& input, const QRegion& outline) {
+    auto* connection = shapeConnection();
+    if (!connection || !window.handle()) return false;
+    const double scale = window.devicePixelRatio();
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const auto count = static_cast<uint32_t>(rectangles.size());
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, count,
-                         rectangles.data());
-    if (!x11CompositorRuns())
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                             count, rectangles.data());
+    const auto set = [&](xcb_shape_kind_t kind, const QRegion& region) {
+        const auto rectangles = shapeRectangles(region, scale);
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    };
+    set(XCB_SHAPE_SK_INPUT, input);
+    if (!x11CompositorRuns()) set(XCB_SHAPE_SK_BOUNDING, outline);
     xcb_flush(connection);
     return true;
 }

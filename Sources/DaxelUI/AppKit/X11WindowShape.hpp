@@ -15,5 +15,8 @@ bool x11CompositorRuns();
 /// Sets `window`'s input region to `region` (window points, y down, scaled to device pixels);
 /// without a compositor also its bounding region. False off X11 or before the window exists.
 bool applyX11Shape(QWindow& window, const QRegion& region);
+/// The same with the input region `input` and, without a compositor, the bounding region
+/// `outline` (what is drawn, where the hit area is larger or square).
+bool applyX11Shape(QWindow& window, const QRegion& input, const QRegion& outline);
 
 }  // namespace daxel::ui

@@ -23,7 +23,8 @@
 // Besides the answers it prints one line per key press and per paste, naming the widget:
 //   event key WIDGET KEY [ctrl] [shift] [alt]
 //   event paste WIDGET TEXT
-//   event click WIDGET        (a primary-button press on a named widget)
+//   event click WIDGET        (a primary-button press on a named widget; "window" where it
+//                             reaches the window itself, also after a widget's line)
 
 #include <gtk/gtk.h>
 
@@ -374,6 +375,9 @@ void onActivate(GtkApplication* app, gpointer) {
 
     for (const auto& [widgetName, widget] : fixture.widgets)
         g_signal_connect(widget, "button-press-event", G_CALLBACK(onButtonPress), nullptr);
+    // Presses no widget keeps (on a caption, between the fields) reach the window itself.
+    gtk_widget_add_events(fixture.window, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(fixture.window, "button-press-event", G_CALLBACK(onButtonPress), nullptr);
     gtk_widget_show_all(fixture.window);
 
     GIOChannel* input = g_io_channel_unix_new(0);

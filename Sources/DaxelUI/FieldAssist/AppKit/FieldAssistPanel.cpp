@@ -3,6 +3,7 @@
 #include "DaxelUI/AppKit/X11WindowShape.hpp"
 
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QPlatformSurfaceEvent>
 
 #include <xcb/xcb.h>
@@ -74,6 +75,20 @@ void FieldAssistPanel::setHitArea(const QRectF& button, const std::optional<QRec
     QRegion region(windowRect(button.adjusted(-1, -1, 1, 1)));
     if (chip) region += windowRect(*chip);
     inputRegion_ = region;
+    // What is drawn: the round mark and the chip's capsule, so that without a compositor the
+    // transparent corners around them do not show black. X takes clicks only where the input
+    // shape lies inside this one, so the mark's disc keeps the hit area's margin of 1 point.
+    const auto downward = [panelHeight](const QRectF& r) {
+        return QRectF(r.left(), panelHeight - r.bottom(), r.width(), r.height());
+    };
+    QPainterPath drawn;
+    drawn.addEllipse(downward(button.adjusted(-1, -1, 1, 1)));
+    if (chip) {
+        const QRectF capsule = downward(*chip);
+        drawn.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    }
+    drawn.setFillRule(Qt::WindingFill);
+    outline_ = QRegion(drawn.toFillPolygon().toPolygon(), Qt::WindingFill);
     hasHitArea_ = true;
     applyInputShape();
 }
@@ -88,7 +103,7 @@ bool FieldAssistPanel::event(QEvent* event) {
 }
 
 void FieldAssistPanel::applyInputShape() {
-    if (hasHitArea_) applyX11Shape(*this, inputRegion_);
+    if (hasHitArea_) applyX11Shape(*this, inputRegion_, outline_);
 }
 
 void FieldAssistPopoverPanel::setAllowsKey(bool allows) {

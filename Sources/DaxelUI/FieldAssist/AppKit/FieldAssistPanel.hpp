@@ -26,10 +26,12 @@ public:
 
     /// Takes clicks only inside the button grown by 1 point and the chip (panel-local
     /// rectangles, y up); clicks elsewhere reach the window below. Applied as the X window's
-    /// input shape whenever the window exists.
+    /// input shape whenever the window exists; without a compositor the window is cut to the
+    /// round button (with the same margin) and the chip's capsule.
     void setHitArea(const QRectF& button, const std::optional<QRectF>& chip);
     /// The input region in window points (y down); empty until a hit area is set.
     QRegion inputRegion() const { return inputRegion_; }
+    QRegion outline() const { return outline_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -39,6 +41,7 @@ private:
     void applyInputShape();
     unsigned stackingAtom_ = 0;
     QRegion inputRegion_;
+    QRegion outline_;
     bool hasHitArea_ = false;
 };
 

@@ -1,0 +1,282 @@
+// Rader Ivadev's button beside the GTK fixture's entries on the full desktop, found by the real
+// field focus tracker: its place left of the email entry as the window moves, gone for the
+// password; clicks on it that leave the fixture active with its entry focused, a click just
+// beside it that reaches the entry, Alt+click and the secondary button opening the options, and a
+// click that fills with its announcement (heard on the accessibility bus) and the working sound
+// until the fill ends; the fill
+// shortcut when another client holds its chord.
+#include "DaxelUIDesktopTests/FieldAssistOnDesktop.hpp"
+
+#include "DaxelPlatform/Desktop/ScriptedPasteboard.hpp"
+#include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
+#include "DaxelUI/FieldAssist/FieldAssistController.hpp"
+#include "DaxelUITests/Support/AppServiceFakes.hpp"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace daxel;
+using namespace daxel::ui;
+
+namespace {
+
+class FieldAssistOverFixtureUnderOpenbox : public test::FieldAssistOnDesktop {
+protected:
+    /// The button panel's window as the X server has it (override-redirect: a child of the root).
+    QRect panelOnRoot() {
+        if (!host->buttonPanel()) return {};
+        const auto window = static_cast<xcb_window_t>(host->buttonPanel()->winId());
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr), &std::free);
+        return reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
+    }
+    bool panelIsViewable() {
+        if (!host->buttonPanel()) return false;
+        const auto window = static_cast<xcb_window_t>(host->buttonPanel()->winId());
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr), &std::free);
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    /// The focused field's frame as the tracker reports it (top-left origin, X's pixels).
+    std::optional<ScreenRect> fieldFrame() {
+        const auto& field = coordinator->state()->field;
+        return field ? field->frame : std::nullopt;
+    }
+    /// The panel stands 24 points left of the field, as tall as the button's square.
+    bool panelBesideField() {
+        const auto frame = fieldFrame();
+        const QRect panel = panelOnRoot();
+        return frame && panel.size() == QSize(22, 22) && panel.x() == std::lround(frame->x) - 24;
+    }
+    bool optionsOpen() {
+        const auto& popover = coordinator->state()->popover;
+        return popover && popover->is<FieldAssistPopoverMode::Options>();
+    }
+    void closePopover() {
+        coordinator->send(FieldAssistInput::closePopover());
+        ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->popover && !host->isPopoverPanelVisible(); }));
+    }
+};
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, TheButtonStandsLeftOfTheEmailEntryFollowsTheWindowAndLeavesForThePassword) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    ASSERT_EQ(form.send("move 100 80"), "ok");
+    focusEmail(form);
+    ASSERT_TRUE(test::waitFor([&] { return panelBesideField(); }))
+        << "panel " << panelOnRoot().x() << "," << panelOnRoot().y() << " " << panelOnRoot().width() << "×"
+        << panelOnRoot().height() << ", field at " << (fieldFrame() ? fieldFrame()->x : -1);
+    const auto before = *fieldFrame();
+    const QRect panel = panelOnRoot();
+    EXPECT_GE(panel.y(), std::lround(before.y) - 2);
+    EXPECT_LE(panel.y() + panel.height(), std::lround(before.maxY()) + 2) << "beside the entry's first line";
+    auto* body = host->hostView()->findChild<QQuickItem*>("body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(test::waitFor([&] { return body->opacity() == 1.0; })) << "the appear has run its course";
+    const QImage screen(QString::fromStdString(test::saveScreen("field-assist-button-beside-the-fixture")));
+    // No compositor runs: the panel is cut to the round mark and its margin of 1 point, so the
+    // fixture shows at the corners of the button's square.
+    const QRect square = buttonOnScreen();
+    ASSERT_FALSE(screen.isNull());
+    const QColor corner = screen.pixelColor(square.topLeft() + QPoint(1, 1));
+    EXPECT_GT(corner.lightness(), 150) << "black corner " << corner.name().toStdString();
+
+    ASSERT_EQ(form.send("move 260 190"), "ok");
+    ASSERT_TRUE(test::waitFor([&] { return fieldFrame() && fieldFrame()->x >= before.x + 100; }))
+        << "the tracker follows the window";
+    EXPECT_TRUE(test::waitFor([&] { return panelBesideField(); }))
+        << "panel at " << panelOnRoot().x() << ", field at " << fieldFrame()->x;
+    EXPECT_TRUE(test::waitFor([&] { return std::abs(panelOnRoot().y() - panel.y() - 110) <= 1; }));
+
+    ASSERT_EQ(form.send("focus password"), "ok");
+    EXPECT_TRUE(test::waitFor([&] { return !panelIsViewable(); })) << "no button beside a secure entry";
+    ASSERT_EQ(form.send("focus email"), "ok");
+    EXPECT_TRUE(test::waitFor([&] { return panelIsViewable() && panelBesideField(); })) << "and back for the email";
+}
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActiveAndOneBesideItReachesTheEntry) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    focusEmail(form);
+    const auto activeBefore = desktop->frontmostApplication();
+    ASSERT_TRUE(activeBefore);
+    ASSERT_EQ(activeBefore->processID, form.pid());
+    const QRect button = buttonOnScreen();
+    form.clearEvents();
+
+    // Two presses on the button, the second while the first one's fill works: neither reaches
+    // the fixture nor moves its focus.
+    clickAt(button.center());
+    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
+    clickAt(button.center());
+    EXPECT_TRUE(test::waitFor([&] { return fixtureHasFocus(form); }));
+    auto seen = form.events(0.3);
+    EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [](const std::string& e) { return e.rfind("click", 0) == 0; }))
+        << "the fixture saw a click on the button";
+    EXPECT_EQ(form.send("state email").rfind("ok", 0), 0u);
+    fills->release(FieldFillOutcome::failed(FieldFillFailure::cancelled()));
+    ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); }));
+
+    // The hit area is the button grown by 1 point: a press half a point right of the button
+    // is still the button's, one 1.5 points right of it (between it and the entry) reaches the
+    // fixture's window.
+    struct Beside {
+        int pixel;  // right of the button's last one
+        bool reachesFixture;
+    };
+    for (const Beside& press : {Beside{1, true}, Beside{0, false}}) {
+        SCOPED_TRACE(press.pixel + 0.5);
+        form.clearEvents();
+        const auto asked = fills->requests().size();
+        clickAt(QPoint(button.x() + button.width() + press.pixel, button.center().y()));
+        seen = form.events(1.0);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), "click window") != seen.end(), press.reachesFixture);
+        if (!press.reachesFixture) EXPECT_TRUE(test::waitFor([&] { return fills->requests().size() == asked + 1; }));
+        else EXPECT_EQ(fills->requests().size(), asked);
+    }
+}
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, AltClickAndTheSecondaryButtonOpenTheOptions) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    focusEmail(form);
+    const QRect button = buttonOnScreen();
+    struct Press {
+        const char* name;
+        uint8_t button;
+        bool withAlt;
+    };
+    for (const Press& press : {Press{"Alt+click", 1, true}, Press{"secondary click", 3, false}}) {
+        SCOPED_TRACE(press.name);
+        pressAt(button.center(), press.button, press.withAlt);
+        EXPECT_TRUE(test::waitFor([&] { return optionsOpen() && host->isPopoverPanelVisible(); }));
+        EXPECT_TRUE(fills->requests().empty()) << "options only, no fill";
+        EXPECT_TRUE(test::waitFor([&] { return fixtureHasFocus(form); }));
+        closePopover();
+    }
+}
+
+TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTheWorkingSoundUntilItEnds) {
+    desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    // A listener of its own on the accessibility bus hears the announcement.
+    QDBusInterface launcher("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", QDBusConnection::sessionBus());
+    const QDBusReply<QString> address = launcher.call("GetAddress");
+    ASSERT_TRUE(address.isValid()) << "no accessibility bus";
+    QProcess listener;
+    listener.setProcessChannelMode(QProcess::MergedChannels);
+    listener.start("dbus-monitor", {"--address", address.value(),
+                                    "type='signal',interface='org.a11y.atspi.Event.Object',member='Announcement'"});
+    ASSERT_TRUE(listener.waitForStarted());
+    QByteArray heard;
+    ASSERT_TRUE(test::waitFor([&] {
+        heard += listener.readAll();
+        return !heard.isEmpty();
+    })) << "the listener never began";
+    focusEmail(form);
+    clickAt(buttonOnScreen().center());
+    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
+    const auto request = fills->requests().front();
+    EXPECT_EQ(request.field.label, "Email address");
+    EXPECT_EQ(request.field.app.processID, form.pid());
+    EXPECT_TRUE(test::waitFor([&] {
+        const auto said = announcer->announcements();
+        return std::any_of(said.begin(), said.end(), [](const auto& a) { return a.text == "Filling Email address."; });
+    }));
+    EXPECT_TRUE(test::waitFor([&] {
+        heard += listener.readAll();
+        return heard.contains("Filling Email address.");
+    })) << heard.toStdString();
+    const auto announced = heard.indexOf("member=Announcement");
+    ASSERT_GE(announced, 0);
+    EXPECT_TRUE(heard.mid(announced).contains("int32 2")) << "assertive";
+    listener.terminate();
+    listener.waitForFinished();
+    // The working sound plays at once and again while the fill waits.
+    ASSERT_TRUE(test::waitFor([&] { return sounds.clips().size() >= 2; }));
+    EXPECT_EQ(sounds.clips().front().bytes, 54'728u);
+    fills->release(FieldFillOutcome::failed(FieldFillFailure::cancelled()));
+    EXPECT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); }));
+    const auto played = sounds.clips().size();
+    EXPECT_TRUE(test::waitFor([&] { return !sounds.clips().empty() && sounds.clips().back().stopped; }))
+        << "the clip playing when the fill ended is stopped";
+    // Waiting past two more intervals on the real clock plays nothing more.
+    test::waitFor([] { return false; }, std::chrono::milliseconds(2000));
+    EXPECT_EQ(sounds.clips().size(), played);
+}
+
+}  // namespace
+
+// The fill shortcut against a chord another X client holds: the controller's start says so
+// once, a later settings change with the same chord says nothing more, and the chord's presses
+// (they go to the other client) fill nothing.
+TEST(FieldAssistShortcutUnderOpenbox, AChordAnotherClientHoldsGivesExactlyOneNoticeAndFillsNothing) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QtMainActor main;
+    SystemScheduler scheduler;
+    FieldAssistViewTime::install(main, scheduler);
+    constexpr uint32_t shiftAndAlt = 0xA00;
+    X11HotKeySystem other([](std::function<void()>) {});
+    ASSERT_TRUE(other.registerHotKey(49, shiftAndAlt, {fourCharCode("OTHR"), 1}));
+    X11HotKeySystem hotKeys([&](std::function<void()> work) { main.post(std::move(work)); });
+
+    daxel::testing::StatusServices fakes;
+    auto s = fakes.settings->current();
+    s.shortcuts.fillFocusedField = KeyboardShortcut{49, shiftAndAlt};
+    s.shortcuts.fillFocusedFieldEnabled = true;
+    fakes.settings->replace(s);
+    DaxelServices services = fakes.container();
+    services.fieldFocus = std::make_shared<fieldassist_test::FedFocusSource>();
+    auto fills = std::make_shared<fieldassist_test::BlockingFillService>();
+    services.fieldFill = fills;
+    services.clock = std::make_shared<SystemWallClock>();
+    dictation::RecordingSounds sounds;
+    auto desktop = std::make_shared<desktop::LinuxDesktop>();
+    FieldAssistPlatform platform{main,
+                                 scheduler,
+                                 hotKeys,
+                                 desktop,
+                                 std::make_shared<desktop::ScriptedPasteboard>(),
+                                 sounds,
+                                 std::make_shared<desktop::RecordingAnnouncer>(),
+                                 std::make_shared<QtFieldAssistPanelHost>(main, scheduler,
+                                                                          std::make_shared<AccessibilityPreferences>())};
+    auto controller = FieldAssistController::make(services, {}, platform);
+    ASSERT_TRUE(controller);
+    std::vector<std::string> notices;
+    controller->onShortcutNotice = [&](const std::string& text) { notices.push_back(text); };
+    bool started = false;
+    controller->start([&] { started = true; });
+    ASSERT_TRUE(test::waitFor([&] { return started; }));
+    EXPECT_TRUE(test::waitFor([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, (std::vector<std::string>{"Alt+Shift+Space is reserved by another app, so it doesn't fill fields. "
+                                                 "Choose a different shortcut in Settings › Rader Ivadev."}));
+
+    s = fakes.settings->current();
+    s.capture.isEnabled = !s.capture.isEnabled;
+    fakes.settings->replace(s);
+    test::FakeKeyboard keyboard;
+    keyboard.chord({test::evdev::leftAlt, test::evdev::leftShift, test::evdev::space});
+    keyboard.sync();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(notices.size(), 1u) << "one notice for the held chord";
+    EXPECT_TRUE(fills->requests().empty());
+
+    bool stopped = false;
+    controller->stop([&] { stopped = true; });
+    EXPECT_TRUE(test::waitFor([&] { return stopped; }));
+    controller.reset();
+    FieldAssistViewTime::uninstall();
+}
