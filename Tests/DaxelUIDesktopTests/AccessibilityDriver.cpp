@@ -192,6 +192,11 @@ void AccessibilityDriver::type(const std::string& text) {
 
 void AccessibilityDriver::pressReturn() { key(28, false); }
 
+void AccessibilityDriver::selectLine() {
+    key(107, false);
+    key(102, true);
+}
+
 std::string AccessibilityDriver::dump() {
     std::string out;
     for (auto& found : showing({})) out += found.role + ": " + found.name + "\n";

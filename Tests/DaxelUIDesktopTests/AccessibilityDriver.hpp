@@ -46,6 +46,8 @@ public:
     /// Types plain ASCII text into whatever has the keyboard focus (US layout).
     void type(const std::string& text);
     void pressReturn();
+    /// Selects the focused field's line (End, then Shift+Home), so what is typed next replaces it.
+    void selectLine();
     /// Every showing element as "role: name", one a line, for a failure's message.
     std::string dump();
 

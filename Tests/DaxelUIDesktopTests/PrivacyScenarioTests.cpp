@@ -145,8 +145,19 @@ TEST(PrivacyScenarioUnderOpenbox, theCapturedFixtureIsExcludedWithItsHistoryAndE
     // 4. A website typed as an address is kept by its host.
     ASSERT_TRUE(desktoptests::eventually([&] { return user.scrollDown("Excluded Apps", 15) && user.find("Website", "text"); }, 20))
         << user.dump();
-    ASSERT_TRUE(user.click("Website", "text")) << user.dump();
-    user.type("HTTPS://WWW.Mail.Example.com/inbox");
+    // A key pressed while the click's focus is still on its way (the pane may still glide from
+    // the wheel) lands elsewhere: the address is typed again, over what the field holds, until
+    // the field reads it.
+    const std::string address = "HTTPS://WWW.Mail.Example.com/inbox";
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            if (!user.click("Website", "text")) return false;
+            user.selectLine();
+            user.type(address);
+            return user.textOf("Website", "text") == address;
+        },
+        20))
+        << user.dump();
     user.pressReturn();
     EXPECT_TRUE(desktoptests::eventually([&] { return stored().capture.excludedHosts.contains("mail.example.com"); }, 20));
     test::saveScreen("privacy-scenario-4-website");
