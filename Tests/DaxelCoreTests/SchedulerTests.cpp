@@ -302,7 +302,9 @@ TEST(SystemSchedulerTest, DueTimersRunInOrderOnTheWorkerThread) {
     std::vector<int> order;
     std::latch bothRan(2);
     std::thread::id runner;
-    const auto at = scheduler.now();
+    // Both are due a moment from now, so both are queued before either is due: scheduled at the
+    // present, the later one could already be due and run before the earlier one was queued.
+    const auto at = scheduler.now() + 100ms;
     auto second = scheduler.schedule(at + 1us, [&] {
         std::lock_guard lock(mutex);
         order.push_back(2);
