@@ -9,15 +9,20 @@ GLibLoopThread::GLibLoopThread(std::function<void()> setUp) {
     loop_ = g_main_loop_new(context_, FALSE);
     std::promise<void> started;
     auto ready = started.get_future();
-    thread_ = std::thread([this, setUp = std::move(setUp), &started] {
-        g_main_context_push_thread_default(context_);
+    // The thread holds its own references: when it was stopped from within, its owner may be gone
+    // while it still drains the context.
+    thread_ = std::thread([context = g_main_context_ref(context_), loop = g_main_loop_ref(loop_),
+                           setUp = std::move(setUp), &started] {
+        g_main_context_push_thread_default(context);
         if (setUp) setUp();
         started.set_value();
-        g_main_loop_run(loop_);
+        g_main_loop_run(loop);
         // Whatever is still queued runs before the context goes.
-        while (g_main_context_iteration(context_, FALSE)) {
+        while (g_main_context_iteration(context, FALSE)) {
         }
-        g_main_context_pop_thread_default(context_);
+        g_main_context_pop_thread_default(context);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
     });
     ready.get();
 }
@@ -50,7 +55,13 @@ void GLibLoopThread::stop(std::function<void()> tearDown) {
 
 GLibLoopThread::~GLibLoopThread() {
     stop();
-    if (thread_.joinable()) thread_.detach();
+    // Stopped from the thread itself: join it from here, unless this is that thread too.
+    if (thread_.joinable()) {
+        if (isCurrent())
+            thread_.detach();
+        else
+            thread_.join();
+    }
     g_main_loop_unref(loop_);
     g_main_context_unref(context_);
 }
