@@ -13,10 +13,12 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace daxel::ui::chatworld {
 
@@ -28,6 +30,11 @@ public:
         failDelete{false};
     std::atomic<int> listCalls{0}, updateCalls{0};
     std::optional<ConversationQuery> lastQuery;  // read after the main actor is idle
+    /// Runs once, on the store's thread, after the next list was read and before it is returned.
+    void holdNextList(std::function<void()> hold) {
+        std::lock_guard lock(holdMutex_);
+        holdNextList_ = std::move(hold);
+    }
 
     Conversation createConversation(const Conversation& c) override { return inner_->createConversation(c); }
     std::optional<Conversation> conversation(const TypedID<Conversation>& id) override {
@@ -38,7 +45,14 @@ public:
         ++listCalls;
         lastQuery = query;
         if (failList) throw std::runtime_error("the list is gone");
-        return inner_->conversations(query);
+        auto rows = inner_->conversations(query);
+        std::function<void()> hold;
+        {
+            std::lock_guard lock(holdMutex_);
+            hold = std::exchange(holdNextList_, {});
+        }
+        if (hold) hold();
+        return rows;
     }
     Conversation updateConversation(const Conversation& c) override {
         ++updateCalls;
@@ -66,6 +80,8 @@ public:
 
 private:
     std::shared_ptr<ConversationStore> inner_;
+    std::mutex holdMutex_;
+    std::function<void()> holdNextList_;
 };
 
 /// Starts conversations in the store like the real agent and streams a scripted turn per

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,40 @@ TEST_F(ConversationListModelTest, deletingRemovesTheRowClearsItsHighlightAndTell
     EXPECT_EQ(listedIDs(), (std::vector<std::string>{"c2"}));
     EXPECT_EQ(*list.errorMessage(), std::optional<std::string>("Couldn't delete the chat: locked"));
     EXPECT_EQ(deleted.size(), 1u);
+}
+
+TEST_F(ConversationListModelTest, aListReadBeforeADeletionAndAnsweredAfterItDoesNotBringTheRowBack) {
+    world.addConversation("c1", "One", std::nullopt, ConversationOrigin::daxel(), nowSeconds - 10);
+    world.addConversation("c2", "Two", std::nullopt, ConversationOrigin::daxel(), nowSeconds - 20);
+    refresh();
+    // The refresh a rename starts has read the rows, c1 still among them, when c1 is deleted.
+    std::promise<void> read, release;
+    world.conversations->holdNextList([&] {
+        read.set_value();
+        release.get_future().wait();
+    });
+    list.rename(TypedID<Conversation>("c2"), "Second");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto readFuture = read.get_future();
+    while (readFuture.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        world.main.drain();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    }
+    bool deleted = false;
+    list.onDeleted = [&](const TypedID<Conversation>&) { deleted = true; };
+    list.remove(TypedID<Conversation>("c1"));
+    while (!deleted) {
+        world.main.drain();
+        std::this_thread::yield();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    }
+    ASSERT_EQ(listedIDs(), (std::vector<std::string>{"c2"}));
+    // The old answer arrives only now.
+    release.set_value();
+    world.main.drainUntilIdle();
+    EXPECT_EQ(listedIDs(), (std::vector<std::string>{"c2"}));
+    EXPECT_EQ((*list.items())[0].conversation.title, "Second");
+    EXPECT_FALSE(*list.isLoading());
 }
 
 }  // namespace

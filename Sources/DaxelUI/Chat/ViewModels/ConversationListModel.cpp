@@ -161,6 +161,9 @@ void ConversationListModel::remove(const TypedID<Conversation>& id, Done done) {
                 std::erase_if(rows, [&](const ConversationSummary& s) { return s.id() == id; });
                 model->items_.set(std::move(rows));
                 if (*model->highlightedID_ == id) model->highlightedID_.set(std::nullopt);
+                // A refresh still on its way may have read the rows before the deletion: its
+                // answer would bring the row back, so a new one replaces it.
+                if (*model->isLoading_) model->refresh();
                 if (model->onDeleted) model->onDeleted(id);
             }
             if (done) done();
