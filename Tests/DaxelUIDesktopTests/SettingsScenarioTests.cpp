@@ -197,6 +197,20 @@ struct SettingsUser {
         desktoptests::eventually([&] { return (found = driver.nameStartingWith(prefix)).has_value(); }, seconds);
         return found;
     }
+    /// A provider's row, above its editor: typing into the editor may have scrolled the pane past
+    /// it, so the pane is turned back up over the editor's heading until the row shows.
+    std::optional<std::string> providerRowStartingWith(const std::string& prefix, const std::string& editorHeading,
+                                                       double seconds = 20) {
+        std::optional<std::string> found;
+        desktoptests::eventually(
+            [&] {
+                if ((found = driver.nameStartingWith(prefix))) return true;
+                driver.scrollUp(editorHeading, 3);
+                return (found = driver.nameStartingWith(prefix)).has_value();
+            },
+            seconds);
+        return found;
+    }
     test::AccessibilityDriver driver;
     test::FakeKeyboard keyboard;
 };
@@ -292,7 +306,7 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
     const auto saved = user->startingWith("Key saved to your ");
     ASSERT_TRUE(saved) << user->driver.dump();
     EXPECT_NE(saved->find("Cloud processing is off, so Anthropic"), std::string::npos) << *saved;
-    EXPECT_TRUE(user->startingWith("api.anthropic.com · Key in ")) << user->driver.dump();
+    EXPECT_TRUE(user->providerRowStartingWith("api.anthropic.com · Key in ", "Anthropic settings")) << user->driver.dump();
     EXPECT_TRUE(user->startingWith("Cloud processing is off, so Anthropic isn't used.")) << user->driver.dump();
     test::saveScreen("settings-scenario-05-anthropic-key-saved");
 
@@ -424,7 +438,7 @@ TEST(SettingsScenarioWithoutSecretService, savingAKeyShowsTheKeychainErrorAndThe
     user.driver.pressReturn();
     const auto error = user.startingWith("Keychain error ");
     EXPECT_TRUE(error) << user.driver.dump() << fileText(log);
-    EXPECT_TRUE(user.startingWith("api.anthropic.com · No key")) << user.driver.dump();
+    EXPECT_TRUE(user.providerRowStartingWith("api.anthropic.com · No key", "Anthropic settings")) << user.driver.dump();
     EXPECT_FALSE(user.driver.nameStartingWith("Key saved"));
     test::saveScreen("settings-scenario-no-secret-service");
     EXPECT_EQ(filesHolding(data, wrongKey), std::vector<std::string>{});

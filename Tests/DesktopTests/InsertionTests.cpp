@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -240,13 +242,19 @@ TEST_F(LinuxDesktopInsertionFailures, AGoneOrHungAppFailsWithItsOwnReasonAndTheT
         const auto field = ax.focusedElement(form.pid());
         ASSERT_TRUE(field);
         ASSERT_EQ(::kill(form.pid(), c.signal), 0);
-        for (int round = 0; round < 2; ++round) {
+        // Right after a kill the peer may still be leaving the bus (on a busy machine for a while):
+        // writes are tried again until it is gone. A stopped app costs a timeout per write: two.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0;; ++round) {
             try {
-                // Right after a kill the peer may still be leaving the bus; the second read sees it gone.
                 ax.setString("late", AXTextAttribute::selectedText, *field);
                 ADD_FAILURE() << "a write into a " << (c.signal == SIGKILL ? "killed" : "stopped") << " app succeeded";
             } catch (const AccessibilityFailure& failure) {
-                if (round == 0 && failure.kind() != c.kind) continue;
+                const bool again = c.signal == SIGKILL ? std::chrono::steady_clock::now() < deadline : round == 0;
+                if (again && failure.kind() != c.kind) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    continue;
+                }
                 EXPECT_EQ(failure.kind(), c.kind) << failure.reason();
                 EXPECT_EQ(failure.reason(), c.reason);
             }
