@@ -264,9 +264,11 @@ TEST(FilesPanelView, aRowClickBrowsesAndPreviewsAndBackStepsBack) {
         ASSERT_EQ(sheet.files->screen(), "preview");
         EXPECT_EQ(sheet.files->backTitle(), c.name);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.files->previewKind() == c.kind; }));
-        auto* shown = sheet.named(c.kind);
-        ASSERT_TRUE(shown);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }));
+        // Looked up again on every try: the last preview's items may still be on their way out.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            auto* shown = sheet.named(c.kind);
+            return shown && shown->isVisible();
+        }));
         EXPECT_EQ(sheet.named("name")->property("text").toString(), c.name);
         EXPECT_TRUE(sheet.save(c.png));
         sheet.click(sheet.named("back"));
