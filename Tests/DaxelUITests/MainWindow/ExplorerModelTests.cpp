@@ -619,8 +619,11 @@ TEST(ExplorerEdits, exclusionsGoIntoTheCaptureSettingsAndWithHistoryDeleteWhatWa
         const auto record = b.source("s1", 10, c.bundleID, "Mail", c.url);
         b.source("s2", 20, c.bundleID, "Mail", c.url);
         b.vm.section.set(ExplorerSection::activity);
+        b.vm.selectSource(record);
         b.run([&](auto done) { b.vm.exclude(record, c.target, c.history, done); });
         const auto label = c.url.value_or(c.bundleID.value_or("none"));
+        // The open capture is let go only when it was deleted with the history.
+        EXPECT_EQ(b.vm.selectedSource()->has_value(), !(c.excluded && c.history)) << label;
         EXPECT_EQ(*b.vm.message(), c.message ? std::optional<std::string>(c.message) : std::nullopt) << label;
         EXPECT_EQ(*b.vm.errorMessage(), c.error ? std::optional<std::string>(c.error) : std::nullopt) << label;
         const auto capture = b.settings->current().capture;

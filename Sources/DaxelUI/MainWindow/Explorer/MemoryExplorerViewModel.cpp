@@ -705,9 +705,19 @@ void MemoryExplorerViewModel::exclude(const SourceRecord& source, ExclusionTarge
                 [key, app](MemoryStore& store) {
                     return app ? store.deleteSourcesFrom(key, std::nullopt) : store.deleteSourcesFrom(std::nullopt, key);
                 },
-                [finish](MemoryExplorerViewModel& self, DeletionReport report) {
+                [finish, done](MemoryExplorerViewModel& self, DeletionReport report) {
                     self.message_.set(describe(report));
-                    finish(self);
+                    const auto& selected = *self.selectedSource_;
+                    if (!selected) return finish(self);
+                    // The open capture may have been among those deleted: it is no longer shown then.
+                    self.call<bool>(
+                        [id = selected->id](MemoryStore& store) { return store.source(id).has_value(); },
+                        [finish, id = selected->id](MemoryExplorerViewModel& self, bool kept) {
+                            if (!kept && *self.selectedSource_ && (*self.selectedSource_)->id == id)
+                                self.selectedSource_.set(std::nullopt);
+                            finish(self);
+                        },
+                        [done](MemoryExplorerViewModel& self, std::exception_ptr error) { self.fail(error, done); });
                 },
                 [done](MemoryExplorerViewModel& self, std::exception_ptr error) { self.fail(error, done); });
         },
