@@ -27,9 +27,9 @@
 #include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
 #include "DaxelDictation/Broadcaster.hpp"
 #include "DaxelDictation/Keys/DictationKeyMonitor.hpp"
-#include "DaxelDictation/Sounds/SystemSounds.hpp"
 #include "DaxelDictation/Speech/SpeechEngine.hpp"
 #include "DaxelPlatform/Desktop/Pasteboard.hpp"
+#include "DaxelPlatform/Sounds/SystemSounds.hpp"
 
 namespace daxel::dictation {
 
@@ -41,7 +41,7 @@ struct DictationBackends {
     /// The engines by kind, fixed for the controller's life.
     std::map<SpeechEngineKind, std::shared_ptr<SpeechEngine>> engines;
     desktop::Pasteboard* pasteboard = nullptr;
-    std::shared_ptr<SystemSounds> sounds;
+    std::shared_ptr<platform::SystemSounds> sounds;
     /// Whether the microphone may be recorded, asking the user when they have not decided.
     /// Absent: always (Linux asks nothing).
     std::function<bool()> requestMicrophone;

@@ -105,7 +105,7 @@ struct Rig {
     std::shared_ptr<desktop::ScriptedKeyEventTap> tap = std::make_shared<desktop::ScriptedKeyEventTap>();
     std::shared_ptr<teglo::ScriptedAudioInput> mic = std::make_shared<teglo::ScriptedAudioInput>();
     std::shared_ptr<ScriptedSpeechRecognition> speech = std::make_shared<ScriptedSpeechRecognition>();
-    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
+    std::shared_ptr<platform::RecordingSounds> sounds = std::make_shared<platform::RecordingSounds>();
     std::unique_ptr<MemorySettings> store;
     std::unique_ptr<DictationController> controller;
     std::unique_ptr<Collector<DictationStatus>> statuses;

@@ -2,9 +2,9 @@
 
 #include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
 #include "DaxelDictation/Parakeet/ParakeetEngine.hpp"
-#include "DaxelDictation/Sounds/CanberraSounds.hpp"
 #include "DaxelDictation/Speech/AppleSpeechEngine.hpp"
 #include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
+#include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
 #include "TegloPlatform/Audio/PulseAudioInput.hpp"
 
 namespace daxel::dictation {
@@ -24,7 +24,7 @@ DictationBackends liveBackends(Scheduler& scheduler, desktop::Pasteboard& pasteb
         std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, std::move(recognition), scheduler);
     b.engines[SpeechEngineKind::parakeet] = ParakeetEngine::make();
     b.pasteboard = &pasteboard;
-    b.sounds = std::make_shared<CanberraSounds>();
+    b.sounds = std::make_shared<platform::CanberraSounds>();
     return b;
 }
 

@@ -30,7 +30,7 @@ struct FieldAssistPlatform {
     HotKeySystem& hotKeys;
     std::shared_ptr<desktop::Desktop> desktop;
     std::shared_ptr<desktop::Pasteboard> pasteboard;
-    dictation::SystemSounds& sounds;
+    platform::SystemSounds& sounds;
     std::shared_ptr<desktop::AccessibilityAnnouncer> announcer;
     std::shared_ptr<FieldAssistPanelHost> panels;
 };

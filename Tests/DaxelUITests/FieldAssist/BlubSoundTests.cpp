@@ -1,7 +1,7 @@
 #include "DaxelUI/FieldAssist/AppKit/BlubSound.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
-#include "DaxelDictation/Sounds/CanberraSounds.hpp"
+#include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace daxel::ui {
 namespace {
 
 using namespace std::chrono_literals;
-using Clip = dictation::RecordingSounds::ClipPlay;
+using Clip = platform::RecordingSounds::ClipPlay;
 
 std::uint32_t readU32(const std::vector<std::uint8_t>& d, std::size_t at) {
     return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
@@ -70,7 +70,7 @@ class BlubSoundLoop : public ::testing::Test {
 protected:
     ManualMainActor mainActor;
     VirtualScheduler scheduler;
-    dictation::RecordingSounds sounds;
+    platform::RecordingSounds sounds;
     std::optional<BlubSound> blub{std::in_place, mainActor, scheduler, sounds};
 
     void advance(MonotonicClock::Duration by) {
@@ -153,8 +153,8 @@ TEST_F(BlubSoundLoop, DestroyingTheSoundEndsTheLoop) {
 }
 
 TEST(CanberraClipVolume, IsDecibelsOfTheLinearVolume) {
-    EXPECT_NEAR(dictation::CanberraSounds::decibels(0.35f), -9.118, 0.001);
-    EXPECT_DOUBLE_EQ(dictation::CanberraSounds::decibels(1.0f), 0.0);
+    EXPECT_NEAR(platform::CanberraSounds::decibels(0.35f), -9.118, 0.001);
+    EXPECT_DOUBLE_EQ(platform::CanberraSounds::decibels(1.0f), 0.0);
 }
 
 }  // namespace

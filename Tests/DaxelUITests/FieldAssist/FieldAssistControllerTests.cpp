@@ -5,10 +5,10 @@
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
-#include "DaxelDictation/Sounds/SystemSounds.hpp"
 #include "DaxelPlatform/Desktop/ScriptedDesktop.hpp"
 #include "DaxelPlatform/Desktop/ScriptedPasteboard.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
+#include "DaxelPlatform/Sounds/SystemSounds.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistFixtures.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistServiceDoubles.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
@@ -102,7 +102,7 @@ protected:
     ScriptedHotKeySystem hotKeys;
     std::shared_ptr<desktop::ScriptedDesktop> desktop = std::make_shared<desktop::ScriptedDesktop>(scheduler, Date(0));
     std::shared_ptr<desktop::ScriptedPasteboard> pasteboard = std::make_shared<desktop::ScriptedPasteboard>();
-    dictation::RecordingSounds sounds;
+    platform::RecordingSounds sounds;
     std::shared_ptr<desktop::RecordingAnnouncer> announcer = std::make_shared<desktop::RecordingAnnouncer>();
     std::shared_ptr<NullPanels> panels = std::make_shared<NullPanels>();
     std::shared_ptr<FieldAssistController> controller;

@@ -5,8 +5,8 @@
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistOverlay.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
-#include "DaxelDictation/Sounds/SystemSounds.hpp"
 #include "DaxelPlatform/Desktop/ScriptedDesktop.hpp"
+#include "DaxelPlatform/Sounds/SystemSounds.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistFixtures.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistServiceDoubles.hpp"
@@ -156,7 +156,7 @@ protected:
     std::shared_ptr<ScriptedPanelHost> host = std::make_shared<ScriptedPanelHost>();
     std::shared_ptr<desktop::ScriptedDesktop> desktop = std::make_shared<desktop::ScriptedDesktop>(scheduler, Date(0));
     std::shared_ptr<desktop::RecordingAnnouncer> announcer = std::make_shared<desktop::RecordingAnnouncer>();
-    dictation::RecordingSounds sounds;
+    platform::RecordingSounds sounds;
     std::shared_ptr<FieldAssistCoordinator> coordinator;
     std::shared_ptr<FieldAssistOverlay> overlay;
     std::vector<bool> shown;

@@ -66,7 +66,7 @@ std::vector<std::uint8_t> synthesise() {
 
 }  // namespace
 
-BlubSound::BlubSound(MainActor& mainActor, Scheduler& scheduler, dictation::SystemSounds& sounds)
+BlubSound::BlubSound(MainActor& mainActor, Scheduler& scheduler, platform::SystemSounds& sounds)
     : mainActor_(mainActor), scheduler_(scheduler), sounds_(sounds) {}
 
 BlubSound::~BlubSound() {

@@ -3,7 +3,7 @@
 // WAV clip in memory, replayed every 0.9 s while a fill or an undo runs.
 
 #include "DaxelCore/Support/Scheduler.hpp"
-#include "DaxelDictation/Sounds/SystemSounds.hpp"
+#include "DaxelPlatform/Sounds/SystemSounds.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
 
 #include <chrono>
@@ -19,7 +19,7 @@ public:
     static constexpr std::chrono::milliseconds interval{900};
     static constexpr float volume = 0.35f;
 
-    BlubSound(MainActor& mainActor, Scheduler& scheduler, dictation::SystemSounds& sounds);
+    BlubSound(MainActor& mainActor, Scheduler& scheduler, platform::SystemSounds& sounds);
     /// Stops the loop and the sound playing.
     ~BlubSound();
     BlubSound(const BlubSound&) = delete;
@@ -44,8 +44,8 @@ private:
 
     MainActor& mainActor_;
     Scheduler& scheduler_;
-    dictation::SystemSounds& sounds_;
-    std::unique_ptr<dictation::SoundPlayback> sound_;
+    platform::SystemSounds& sounds_;
+    std::unique_ptr<platform::SoundPlayback> sound_;
     std::shared_ptr<Loop> loop_;
     TimerHandle wait_;
     // What the loop's posted passes hold weakly; gone with the sound.

@@ -27,7 +27,10 @@ public:
         return QAccessibleObject::interface_cast(type);
     }
     QAccessibleInterface* parent() const override {
-        if (auto* parentItem = view()->parentItem()) return QAccessible::queryAccessibleInterface(parentItem);
+        // The window lists the items of its content item as its own children.
+        auto* parentItem = view()->parentItem();
+        if (parentItem && (!view()->window() || parentItem != view()->window()->contentItem()))
+            return QAccessible::queryAccessibleInterface(parentItem);
         return view()->window() ? QAccessible::queryAccessibleInterface(view()->window()) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }

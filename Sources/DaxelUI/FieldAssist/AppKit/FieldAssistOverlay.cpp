@@ -18,7 +18,7 @@ FieldAssistOverlay::FieldAssistOverlay(MainActor& mainActor, Scheduler& schedule
                                        std::shared_ptr<FieldAssistPanelHost> host,
                                        std::shared_ptr<desktop::Desktop> desktop,
                                        std::shared_ptr<desktop::AccessibilityAnnouncer> announcer,
-                                       dictation::SystemSounds& sounds)
+                                       platform::SystemSounds& sounds)
     : main_(mainActor),
       scheduler_(scheduler),
       coordinator_(std::move(coordinator)),

@@ -117,7 +117,7 @@ public:
 
     FieldAssistOverlay(MainActor& mainActor, Scheduler& scheduler, std::shared_ptr<FieldAssistCoordinator> coordinator,
                        std::shared_ptr<FieldAssistPanelHost> host, std::shared_ptr<desktop::Desktop> desktop,
-                       std::shared_ptr<desktop::AccessibilityAnnouncer> announcer, dictation::SystemSounds& sounds);
+                       std::shared_ptr<desktop::AccessibilityAnnouncer> announcer, platform::SystemSounds& sounds);
     ~FieldAssistOverlay() override;
 
     /// Follows Space changes, activations and screen changes; a second call does nothing.

@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QQuickItem>
 #include <QScreen>
 
@@ -22,6 +23,17 @@
 namespace daxel::ui {
 
 namespace {
+
+/// Qt Quick lists an item on the accessibility bus only when it carries QML's Accessible
+/// attached object. An item made in C++ has none, so `item` gets one of the type `model` (a QML
+/// item that has one) carries; its own accessible interface still answers for it.
+void listOnAccessibilityBus(QQuickItem* item, QQuickItem* model) {
+    for (QObject* child : model->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") != 0) continue;
+        qmlAttachedPropertiesObject(item, qmlAttachedPropertiesFunction(item, child->metaObject()), true);
+        return;
+    }
+}
 
 QScreen* primaryOf(const QList<QScreen*>& list) {
     for (QScreen* s : list)
@@ -89,6 +101,7 @@ void QtFieldAssistPanelHost::makeButtonPanel(FieldAssistOverlayModel& model, std
     } else {
         drawing_->setParentItem(hostView_);
         drawing_->setParent(hostView_);
+        listOnAccessibilityBus(hostView_, drawing_);
     }
     QObject::connect(panel_.get(), &QWindow::widthChanged, hostView_, [this] { fitContent(); });
     QObject::connect(panel_.get(), &QWindow::heightChanged, hostView_, [this] { fitContent(); });

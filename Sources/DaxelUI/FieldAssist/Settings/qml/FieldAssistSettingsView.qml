@@ -39,6 +39,8 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     text: fill.record.summary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: MainWindowStyle.body
                     color: MainWindowStyle.primary
                     wrapMode: Text.Wrap
@@ -59,6 +61,8 @@ Item {
             Text {
                 visible: fill.record.hasUndo && fill.record.undone
                 text: wording.forDisplay("Undone")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: MainWindowStyle.secondary
                 color: MainWindowStyle.secondaryText
             }
@@ -313,8 +317,20 @@ Item {
                     required property var modelData
                     objectName: "hiddenApp:" + modelData.bundleID
                     Layout.fillWidth: true
-                    Text { text: modelData.name; font: MainWindowStyle.body; color: MainWindowStyle.primary }
-                    Text { text: modelData.bundleID; font: MainWindowStyle.secondary; color: MainWindowStyle.secondaryText }
+                    Text {
+                        text: modelData.name
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        font: MainWindowStyle.body
+                        color: MainWindowStyle.primary
+                    }
+                    Text {
+                        text: modelData.bundleID
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        font: MainWindowStyle.secondary
+                        color: MainWindowStyle.secondaryText
+                    }
                     Item { Layout.fillWidth: true }
                     Button {
                         objectName: "showAgain:" + modelData.bundleID
@@ -383,7 +399,13 @@ Item {
                     required property var modelData
                     objectName: "hiddenSite:" + modelData
                     Layout.fillWidth: true
-                    Text { text: modelData; font: MainWindowStyle.body; color: MainWindowStyle.primary }
+                    Text {
+                        text: modelData
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        font: MainWindowStyle.body
+                        color: MainWindowStyle.primary
+                    }
                     Item { Layout.fillWidth: true }
                     Button {
                         objectName: "showAgainSite:" + modelData

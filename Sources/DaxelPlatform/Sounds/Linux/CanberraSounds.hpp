@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "DaxelDictation/Sounds/SystemSounds.hpp"
+#include "DaxelPlatform/Sounds/SystemSounds.hpp"
 
-namespace daxel::dictation {
+namespace daxel::platform {
 
 class CanberraSounds final : public SystemSounds {
 public:
@@ -33,4 +33,4 @@ private:
     std::shared_ptr<Context> context_;
 };
 
-}  // namespace daxel::dictation
+}  // namespace daxel::platform

@@ -1,18 +1,20 @@
-#include "DaxelDictation/Sounds/CanberraSounds.hpp"
+#include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
 
 #include <canberra.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
-namespace daxel::dictation {
+namespace daxel::platform {
 
 namespace {
 
@@ -42,26 +44,65 @@ std::string writeClip(const std::vector<std::uint8_t>& bytes) {
     return path;
 }
 
+/// The clip with its samples scaled by `volume` when it is 16-bit PCM (format 1) WAV, which the
+/// sound server then plays as it is: libcanberra's ALSA backend ignores the volume property.
+/// None for anything else, which is played with that property.
+std::optional<std::vector<std::uint8_t>> scaledClip(const std::vector<std::uint8_t>& bytes, float volume) {
+    const auto word = [&](std::size_t at) { return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8; };
+    const auto dword = [&](std::size_t at) { return word(at) | word(at + 2) << 16; };
+    const auto tagAt = [&](std::size_t at, const char* tag) { return std::equal(tag, tag + 4, bytes.begin() + at); };
+    if (bytes.size() < 12 || !tagAt(0, "RIFF") || !tagAt(8, "WAVE")) return std::nullopt;
+    bool pcm16 = false;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::size_t size = dword(at + 4), body = at + 8;
+        if (size > bytes.size() - body) return std::nullopt;
+        if (tagAt(at, "fmt ")) pcm16 = size >= 16 && word(body) == 1 && word(body + 14) == 16;
+        if (tagAt(at, "data")) {
+            if (!pcm16) return std::nullopt;
+            std::vector<std::uint8_t> scaled = bytes;
+            for (std::size_t i = body; i + 1 < body + size; i += 2) {
+                const auto sample = static_cast<std::int16_t>(word(i));
+                const auto value = static_cast<std::int16_t>(std::lround(double(sample) * double(volume)));
+                scaled[i] = static_cast<std::uint8_t>(std::uint16_t(value) & 0xFF);
+                scaled[i + 1] = static_cast<std::uint8_t>(std::uint16_t(value) >> 8);
+            }
+            return scaled;
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct CanberraSounds::Context {
     std::mutex mutex;
     ca_context* context = nullptr;
     std::uint32_t nextID = 1;
-    // Clips already written, by their bytes.
-    std::vector<std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, std::string>> files;
+    struct File {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::optional<float> scaledBy;  ///< the volume its samples carry; none when they are the clip's
+        std::string path;
+    };
+    // Clips already written, by their bytes and volume.
+    std::vector<File> files;
 
     ~Context() {
         if (context) ca_context_destroy(context);
-        for (const auto& [bytes, path] : files) ::unlink(path.c_str());
+        for (const auto& file : files) ::unlink(file.path.c_str());
     }
 
-    std::string fileFor(const std::shared_ptr<const std::vector<std::uint8_t>>& wav) {
-        for (const auto& [bytes, path] : files)
-            if (bytes == wav || *bytes == *wav) return path;
-        auto path = writeClip(*wav);
-        if (!path.empty()) files.emplace_back(wav, path);
-        return path;
+    /// The file of the clip at `volume` and the volume still to ask of the sound server (1 when
+    /// the samples carry it).
+    std::pair<std::string, float> fileFor(const std::shared_ptr<const std::vector<std::uint8_t>>& wav, float volume) {
+        for (const auto& file : files)
+            if ((file.bytes == wav || *file.bytes == *wav) && (!file.scaledBy || *file.scaledBy == volume))
+                return {file.path, file.scaledBy ? 1.0f : volume};
+        const auto scaled = scaledClip(*wav, volume);
+        auto path = writeClip(scaled ? *scaled : *wav);
+        if (path.empty()) return {};
+        files.push_back({wav, scaled ? std::optional<float>(volume) : std::nullopt, path});
+        return {path, scaled ? 1.0f : volume};
     }
 };
 
@@ -114,15 +155,15 @@ std::unique_ptr<SoundPlayback> CanberraSounds::playClip(std::shared_ptr<const st
     std::lock_guard lock(context_->mutex);
     if (!wav || wav->empty() || !context_->context || !(volume > 0))
         return std::make_unique<CanberraPlayback>(nullptr, 0);
-    const auto path = context_->fileFor(wav);
+    const auto [path, remaining] = context_->fileFor(wav, volume);
     if (path.empty()) return std::make_unique<CanberraPlayback>(nullptr, 0);
     const auto id = context_->nextID++;
     // Locale-independent text: the sound server reads a dot as the decimal separator.
     char db[32] = {};
-    std::to_chars(db, db + sizeof db - 1, decibels(volume), std::chars_format::fixed, 2);
+    std::to_chars(db, db + sizeof db - 1, decibels(remaining), std::chars_format::fixed, 2);
     ca_context_play(context_->context, id, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_CANBERRA_VOLUME, db,
                     CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
     return std::make_unique<CanberraPlayback>(context_, id);
 }
 
-}  // namespace daxel::dictation
+}  // namespace daxel::platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace daxel::dictation {
+namespace daxel::platform {
 
 /// A clip that was started. Dropping the handle lets the clip play on; stop() ends it early
 /// (nothing once it has ended).
@@ -80,4 +80,4 @@ private:
     std::vector<std::string> played_;  // guarded by state_->mutex
 };
 
-}  // namespace daxel::dictation
+}  // namespace daxel::platform
