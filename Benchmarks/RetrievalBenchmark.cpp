@@ -2,7 +2,12 @@
 // of 10,000 and 100,000 captured records, without vectors (the memory server: no embedder) and
 // with one 512-float vector per record (the on-device embedder for the question), and on a store
 // of 1,000,000 records (a year of memory) without vectors, for a keyword question, a time
-// question and a question that names someone.
+// question and a question that names someone. Then the questions of a year of memory on
+// Zipf-worded stores of 10,000 and 100,000 records (1,000,000 with DAXEL_BENCH_FULL=1), whose
+// commonest words occur in nearly every record: a three-word keyword question, two common
+// words, a rare word, a name question and a time question, each as `retrieve()` (no vectors),
+// beside the store search of the question's first full-text text (`searchText`, the engine's
+// limit) and FTS5's ranked statement alone for its all-terms expression.
 //
 // The stores are built once per size in a temporary folder from the synthetic evidence of
 // RetrievalCorpus.hpp (each size's build time is reported; DAXEL_BENCH_STORES keeps them
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +29,8 @@
 #include "DaxelAI/Embeddings/NLEmbeddingProvider.hpp"
 #include "DaxelRetrieval/Engine/HybridRetrievalEngine.hpp"
 #include "DaxelRetrieval/Engine/SQLiteRetrievalStore.hpp"
+#include "DaxelRetrieval/Query/FullTextQueryPlan.hpp"
+#include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace {
@@ -41,26 +49,43 @@ std::shared_ptr<NLEmbeddingProvider> embedder() {
     return shared;
 }
 
-/// Seconds each size's store took to build.
-std::map<int64_t, double> buildSeconds;
+/// Seconds each store took to build, by name.
+std::map<std::string, double> buildSeconds;
 
-/// A store with `count` records and one vector of the embedder's model each; a store of a
-/// million records (a year of memory) holds no vectors, which would take 2 GB.
-std::shared_ptr<SQLiteMemoryStore> store(int64_t count) {
-    static std::map<int64_t, std::shared_ptr<SQLiteMemoryStore>> stores;
-    auto& slot = stores[count];
+/// The store `name` (a file of the benchmark folder), built once by `fill` and kept open.
+std::shared_ptr<SQLiteMemoryStore> cachedStore(const std::string& name,
+                                               const std::function<void(SQLiteMemoryStore&)>& fill) {
+    static std::map<std::string, std::shared_ptr<SQLiteMemoryStore>> stores;
+    auto& slot = stores[name];
     if (slot) return slot;
     const auto open = [&](const fs::path& file) {
         slot = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(file), false,
                                                    std::make_shared<FixedWallClock>(kNow));
     };
-    const fs::path file = benchFolder() / ("retrieval-" + std::to_string(count) + ".sqlite");
-    buildSeconds[count] = bench::builtDatabase(file, "retrieval-" + std::to_string(count), [&](const fs::path& path) {
+    const fs::path file = benchFolder() / (name + ".sqlite");
+    buildSeconds[name] = bench::builtDatabase(file, name, [&](const fs::path& path) {
         open(path);
-        RetrievalCorpus::fill(*slot, count, embedder()->modelID(), count < 1000000);
+        fill(*slot);
     });
     if (!slot) open(file);
     return slot;
+}
+
+std::string storeName(int64_t count) { return "retrieval-" + std::to_string(count); }
+
+/// A store with `count` records and one vector of the embedder's model each; a store of a
+/// million records (a year of memory) holds no vectors, which would take 2 GB.
+std::shared_ptr<SQLiteMemoryStore> store(int64_t count) {
+    return cachedStore(storeName(count), [count](SQLiteMemoryStore& s) {
+        RetrievalCorpus::fill(s, count, embedder()->modelID(), count < 1000000);
+    });
+}
+
+std::string zipfName(int64_t count) { return "retrieval-zipf-" + std::to_string(count); }
+
+/// The Zipf-worded store of `count` records.
+std::shared_ptr<SQLiteMemoryStore> zipfStore(int64_t count) {
+    return cachedStore(zipfName(count), [count](SQLiteMemoryStore& s) { bench::ZipfRetrievalCorpus::fill(s, count); });
 }
 
 using bench::percentile;
@@ -86,7 +111,7 @@ void BM_Retrieve(benchmark::State& state) {
     state.counters["p50_ms"] = percentile(millis, 0.50);
     state.counters["p95_ms"] = percentile(millis, 0.95);
     state.counters["items"] = static_cast<double>(items);
-    state.counters["store_build_s"] = buildSeconds[count];
+    state.counters["store_build_s"] = buildSeconds[storeName(count)];
 }
 BENCHMARK(BM_Retrieve)
     ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1, 2}})
@@ -98,6 +123,63 @@ BENCHMARK(BM_Retrieve)
     ->ArgsProduct({{1000000}, {0}, {0, 1, 2}})
     ->ArgNames({"records", "vectors", "question"})
     ->Iterations(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
+/// 4 a time), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement).
+void BM_ZipfQuestion(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const std::string question = bench::ZipfRetrievalCorpus::questions()[static_cast<size_t>(state.range(1))];
+    const int64_t what = state.range(2);
+    auto memory = zipfStore(count);
+    auto clock = std::make_shared<FixedWallClock>(kNow);
+    auto calendar = std::make_shared<const GregorianCalendar>(TimeZone::utc());
+    HybridRetrievalEngine engine(std::make_shared<SQLiteRetrievalStore>(memory), nullptr, clock, calendar,
+                                 RetrievalTuning::defaultTuning());
+    const RetrievalQuery query{question, SearchFilters::unfiltered(), 10, 2, 50};
+    const int64_t perSignal = std::max<int64_t>(20, RetrievalTuning::defaultTuning().candidatesPerSignal);
+    const FullTextQueryPlan plan(QueryAnalyzer(calendar, 8).analyze(question, kNow).keywords, 10);
+    const std::string text = plan.combined ? *plan.combined : plan.terms.empty() ? "" : plan.terms.front().text;
+    const std::string match = FTSQuery::allTerms(text, true).value_or("\"\"");
+    const auto once = [&]() -> size_t {
+        switch (what) {
+            case 0: return engine.retrieve(query, {}).items.size();
+            case 1: return memory->searchText(TextSearchQuery{text, SearchFilters::unfiltered(), perSignal}).size();
+            default:
+                return memory->read([&](Database& db) {
+                    return db
+                        .fetchAll("SELECT rowid, -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) AS score FROM "
+                                  "source_records_fts WHERE source_records_fts MATCH ? ORDER BY score DESC LIMIT ?",
+                                  {match, perSignal}, [](const Row& row) { return row.int64(0); })
+                        .size();
+                });
+        }
+    };
+    once();  // warm: statements prepared, pages cached
+    std::vector<double> millis;
+    size_t found = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        found = once();
+        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    const char* whats[] = {"retrieve", "searchText", "raw FTS5"};
+    state.SetLabel(std::string(whats[what]) + " \"" + question + "\"");
+    state.counters["p50_ms"] = percentile(millis, 0.50);
+    state.counters["p95_ms"] = percentile(millis, 0.95);
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["store_build_s"] = buildSeconds[zipfName(count)];
+}
+void zipfArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t count : bench::storeSizes())
+        for (int64_t question = 0; question < 5; ++question)
+            for (int64_t what = 0; what < 3; ++what) b->Args({count, question, what});
+}
+BENCHMARK(BM_ZipfQuestion)
+    ->Apply(zipfArguments)
+    ->ArgNames({"records", "question", "what"})
+    ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

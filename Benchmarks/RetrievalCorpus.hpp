@@ -2,7 +2,9 @@
 // The synthetic evidence of the retrieval benchmark, shared with the test that pins its ranked
 // answers: text of made-up words spread over the 60 days before `kNow`, with "atlas",
 // "pricing" and "review" in about one record in twenty, ten and eight, "Priya Raman" in one in
-// a hundred, and one random unit vector of 512 floats per record.
+// a hundred, and one random unit vector of 512 floats per record. Beside it, the Zipf-worded
+// evidence of a year of memory, in which the commonest words occur in nearly every record as
+// real captures repeat application chrome and everyday words.
 
 #include <algorithm>
 #include <cstdint>
@@ -77,6 +79,46 @@ struct RetrievalCorpus {
                                "content_hash, updated_at) VALUES ('source', ?, ?, 512, ?, 'h', ?)",
                                {"src-" + std::to_string(i), model,
                                 DatabaseBlob(VectorMath::encode(randomUnitVector(rng))), kNow});
+            });
+        store.databaseWriter().checkpoint(CheckpointMode::truncate);
+    }
+};
+
+/// Records of 60 words drawn with weights 1, 1/2, 1/3, ... over the made-up words (the first
+/// in nearly every record, the thousandth in about one in 130), "Priya Raman said the launch
+/// moves" in one in a hundred, spread over the 60 days before `RetrievalCorpus::kNow`; no vectors.
+struct ZipfRetrievalCorpus {
+    RetrievalCorpus times;
+    std::mt19937_64 rng{13};
+    std::vector<std::string> vocabulary = syllableWords();
+    std::discrete_distribution<size_t> zipf = [this] {
+        std::vector<double> weights;
+        for (size_t i = 0; i < vocabulary.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
+        return std::discrete_distribution<size_t>(weights.begin(), weights.end());
+    }();
+
+    /// A three-word keyword question, two common words, a rare word, a name question and a
+    /// time question.
+    static std::vector<std::string> questions() {
+        const auto words = syllableWords();
+        return {words[3] + " " + words[60] + " " + words[400], words[0] + " " + words[1], words[3500],
+                "What did Priya Raman say about the launch?", "what did I do last Tuesday"};
+    }
+
+    SourceRecord record(int64_t index, int64_t count) {
+        SourceRecord r = times.record(index, count);  // its times, app and title
+        r.text.clear();
+        for (int w = 0; w < 60; ++w) r.text += vocabulary[zipf(rng)] + (w % 12 == 11 ? ". " : " ");
+        if (rng() % 100 == 0) r.text += "Priya Raman said the launch moves ";
+        return r;
+    }
+
+    static void fill(SQLiteMemoryStore& store, int64_t count) {
+        ZipfRetrievalCorpus corpus;
+        for (int64_t start = 0; start < count; start += 5000)
+            store.write([&](Database& db) {
+                for (int64_t i = start; i < std::min(count, start + 5000); ++i)
+                    SourceRows::insert(corpus.record(i, count), db);
             });
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
     }

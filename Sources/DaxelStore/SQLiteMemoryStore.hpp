@@ -171,6 +171,8 @@ public:
     /// A page of nodes: with a name prefix in name order, otherwise the most recently updated
     /// first.
     std::vector<Node> nodes(const NodeQuery& query);
+    /// How many nodes nodes(query) would return, without reading them.
+    int64_t countNodes(const NodeQuery& query);
     /// Deletes the node with its edges, evidence and vectors.
     void deleteNode(const TypedID<Node>& id);
     /// Folds `node` into `survivor` and returns the survivor as stored.

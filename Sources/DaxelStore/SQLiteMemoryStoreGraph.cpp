@@ -92,19 +92,26 @@ std::vector<Node> SQLiteMemoryStore::findNodes(const std::string& name, const st
     return read([&](Database& db) { return NodeRows::fetchAll(sql, args, db); });
 }
 
-std::vector<Node> SQLiteMemoryStore::nodes(const NodeQuery& query) {
-    if (query.limit < 1) return {};
+namespace {
+
+/// The WHERE clause of a page of nodes and its arguments; nullopt when the query matches no node.
+struct NodeFilter {
+    std::string clause;
+    StatementArguments arguments;
+    bool byName = false;
+};
+
+std::optional<NodeFilter> nodeFilter(const NodeQuery& query) {
+    NodeFilter filter;
     std::vector<std::string> conditions;
-    StatementArguments args;
     if (query.kinds) {
-        if (query.kinds->empty()) return {};
+        if (query.kinds->empty()) return std::nullopt;
         std::vector<std::string> kinds;
         for (NodeKind k : *query.kinds) kinds.emplace_back(enumText(k));
         std::sort(kinds.begin(), kinds.end());
         conditions.push_back("n.kind IN (" + placeholders(kinds.size()) + ")");
-        for (auto& k : kinds) args.emplace_back(std::move(k));
+        for (auto& k : kinds) filter.arguments.emplace_back(std::move(k));
     }
-    bool byName = false;
     if (query.namePrefix) {
         const std::string prefix = NameNormalizer::normalize(*query.namePrefix);
         if (!prefix.empty()) {
@@ -113,18 +120,36 @@ std::vector<Node> SQLiteMemoryStore::nodes(const NodeQuery& query) {
                 "(n.normalized_name LIKE ? ESCAPE '\\'\n"
                 " OR EXISTS (SELECT 1 FROM node_aliases a WHERE a.node_id = n.id AND a.normalized_alias LIKE ? "
                 "ESCAPE '\\'))");
-            args.emplace_back(pattern);
-            args.emplace_back(pattern);
-            byName = true;
+            filter.arguments.emplace_back(pattern);
+            filter.arguments.emplace_back(pattern);
+            filter.byName = true;
         }
     }
-    std::string filter;
-    for (size_t i = 0; i < conditions.size(); ++i) filter += (i ? " AND " : "WHERE ") + conditions[i];
-    const std::string sql = "SELECT " + NodeRows::columns("n") + " FROM nodes n " + filter + " ORDER BY " +
-                            (byName ? "n.normalized_name, n.id" : "n.updated_at DESC, n.id") + " LIMIT ? OFFSET ?";
-    args.emplace_back(query.limit);
-    args.emplace_back(std::max<int64_t>(query.offset, 0));
-    return read([&](Database& db) { return NodeRows::fetchAll(sql, args, db); });
+    for (size_t i = 0; i < conditions.size(); ++i) filter.clause += (i ? " AND " : "WHERE ") + conditions[i];
+    filter.arguments.emplace_back(query.limit);
+    filter.arguments.emplace_back(std::max<int64_t>(query.offset, 0));
+    return filter;
+}
+
+}  // namespace
+
+std::vector<Node> SQLiteMemoryStore::nodes(const NodeQuery& query) {
+    if (query.limit < 1) return {};
+    const auto filter = nodeFilter(query);
+    if (!filter) return {};
+    const std::string sql = "SELECT " + NodeRows::columns("n") + " FROM nodes n " + filter->clause + " ORDER BY " +
+                            (filter->byName ? "n.normalized_name, n.id" : "n.updated_at DESC, n.id") +
+                            " LIMIT ? OFFSET ?";
+    return read([&](Database& db) { return NodeRows::fetchAll(sql, filter->arguments, db); });
+}
+
+int64_t SQLiteMemoryStore::countNodes(const NodeQuery& query) {
+    if (query.limit < 1) return 0;
+    const auto filter = nodeFilter(query);
+    if (!filter) return 0;
+    // The page's order does not change how many rows it holds, so none is sorted or read.
+    const std::string sql = "SELECT COUNT(*) FROM (SELECT 1 FROM nodes n " + filter->clause + " LIMIT ? OFFSET ?)";
+    return read([&](Database& db) { return db.fetchInt64(sql, filter->arguments).value_or(0); });
 }
 
 void SQLiteMemoryStore::deleteNode(const TypedID<Node>& id) {

@@ -52,6 +52,7 @@ std::vector<Node> SharedStoreInterfaces::findNodes(const std::string& name, cons
     return store_->findNodes(name, kind);
 }
 std::vector<Node> SharedStoreInterfaces::nodes(const NodeQuery& query) { return store_->nodes(query); }
+int64_t SharedStoreInterfaces::countNodes(const NodeQuery& query) { return store_->countNodes(query); }
 void SharedStoreInterfaces::deleteNode(const TypedID<Node>& id) { store_->deleteNode(id); }
 Node SharedStoreInterfaces::mergeNode(const TypedID<Node>& node, const TypedID<Node>& survivor) {
     return store_->mergeNode(node, survivor);

@@ -42,6 +42,7 @@ public:
     std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids) override;
     std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) override;
     std::vector<Node> nodes(const NodeQuery& query) override;
+    int64_t countNodes(const NodeQuery& query) override;
     void deleteNode(const TypedID<Node>& id) override;
     Node mergeNode(const TypedID<Node>& node, const TypedID<Node>& survivor) override;
     Node setNodeSummary(const std::string& summary, const std::vector<EvidenceRef>& evidence,

@@ -89,6 +89,10 @@ public:
         intercept("nodes");
         return inner_->nodes(query);
     }
+    int64_t countNodes(const NodeQuery& query) override {
+        intercept("countNodes");
+        return inner_->countNodes(query);
+    }
     void deleteNode(const TypedID<Node>& id) override {
         intercept("deleteNode");
         inner_->deleteNode(id);

@@ -62,6 +62,45 @@ void expectGolden(const std::string& actual, const std::string& name, size_t few
     EXPECT_GT(lines, fewestLines) << "every question finds something";
 }
 
+/// The store's full-text hits for `text`, one line each.
+void printHits(std::ostream& actual, SQLiteMemoryStore& store, const std::string& text, const std::string& filterName,
+               int64_t limit, const SearchFilters& filters) {
+    const auto hits = store.searchText(TextSearchQuery{text, filters, limit});
+    for (size_t i = 0; i < hits.size(); ++i)
+        actual << text << '\t' << filterName << '\t' << limit << '\t' << i << '\t' << enumText(hits[i].target.kind())
+               << ':' << hits[i].target.rawID() << '\t' << hits[i].timestamp.secondsSince2001 << '\t'
+               << hits[i].snippet << '\t' << hits[i].score << '\n';
+}
+
+/// The full-text signal's merged order for `plan`, one line per target with the keywords whose
+/// term searches found it (the rank stands in the score column).
+void printSignal(std::ostream& actual, const std::shared_ptr<SQLiteMemoryStore>& store, const std::string& question,
+                 const FullTextQueryPlan& plan) {
+    const FullTextSearcher searcher{std::make_shared<SQLiteRetrievalStore>(store), 40};
+    const FullTextCandidates found = searcher.search(plan, SearchFilters::unfiltered(), {});
+    for (size_t i = 0; i < found.ordered.size(); ++i) {
+        const SearchTarget& target = found.ordered[i];
+        actual << question << "\tsignal\t" << i << '\t' << enumText(target.kind()) << ':' << target.rawID() << '\t';
+        if (auto it = found.matchedKeywords.find(target); it != found.matchedKeywords.end())
+            for (int64_t k : it->second) actual << k << ' ';
+        actual << "\t" << i << '\n';
+    }
+}
+
+/// The ranked items of one retrieval of `question`, one line each.
+void printRetrieved(std::ostream& actual, const std::shared_ptr<SQLiteMemoryStore>& store,
+                    const std::shared_ptr<EmbeddingProvider>& embedder, const std::string& question) {
+    auto clock = std::make_shared<FixedWallClock>(RetrievalCorpus::kNow);
+    HybridRetrievalEngine engine(std::make_shared<SQLiteRetrievalStore>(store), embedder, clock,
+                                 std::make_shared<const GregorianCalendar>(TimeZone::utc()),
+                                 RetrievalTuning::defaultTuning());
+    const auto result = engine.retrieve(RetrievalQuery{question, SearchFilters::unfiltered(), 10, 2, 50}, {});
+    for (size_t i = 0; i < result.items.size(); ++i)
+        actual << question << '\t' << (embedder != nullptr) << '\t' << i << '\t' << enumText(result.items[i].target.kind())
+               << ':' << result.items[i].target.rawID() << '\t' << result.items[i].snippet << '\t'
+               << result.items[i].score << '\n';
+}
+
 /// The benchmark's three questions, with and without vectors, on a 5,000-record store built
 /// from the benchmark's corpus: the ranked items and their snippets are pinned by a golden
 /// file, so that work taken out of the search path for speed cannot change what is found, how
@@ -82,17 +121,8 @@ TEST(BenchmarkGoldenTest, RankedItemsOfTheBenchmarkQuestionsAreUnchanged) {
     std::ostringstream actual;
     actual.precision(17);
     for (bool withVectors : {false, true})
-        for (const char* question : RetrievalCorpus::kQuestions) {
-            HybridRetrievalEngine engine(std::make_shared<SQLiteRetrievalStore>(store),
-                                         withVectors ? std::shared_ptr<EmbeddingProvider>(embedder) : nullptr, clock,
-                                         std::make_shared<const GregorianCalendar>(TimeZone::utc()),
-                                         RetrievalTuning::defaultTuning());
-            const auto result = engine.retrieve(RetrievalQuery{question, SearchFilters::unfiltered(), 10, 2, 50}, {});
-            for (size_t i = 0; i < result.items.size(); ++i)
-                actual << question << '\t' << withVectors << '\t' << i << '\t' << enumText(result.items[i].target.kind())
-                       << ':' << result.items[i].target.rawID() << '\t' << result.items[i].snippet << '\t'
-                       << result.items[i].score << '\n';
-        }
+        for (const char* question : RetrievalCorpus::kQuestions)
+            printRetrieved(actual, store, withVectors ? std::shared_ptr<EmbeddingProvider>(embedder) : nullptr, question);
     store.reset();
     fs::remove_all(folder);
     expectGolden(actual.str(), "benchmark-questions.golden", 30);
@@ -192,13 +222,7 @@ TEST(BenchmarkGoldenTest, FullTextHitsOfTheBenchmarkTextsAreUnchanged) {
     std::ostringstream actual;
     actual.precision(17);
     const auto print = [&](const std::string& text, const std::string& filterName, int64_t limit,
-                           const SearchFilters& f) {
-        const auto hits = store->searchText(TextSearchQuery{text, f, limit});
-        for (size_t i = 0; i < hits.size(); ++i)
-            actual << text << '\t' << filterName << '\t' << limit << '\t' << i << '\t'
-                   << enumText(hits[i].target.kind()) << ':' << hits[i].target.rawID() << '\t'
-                   << hits[i].timestamp.secondsSince2001 << '\t' << hits[i].snippet << '\t' << hits[i].score << '\n';
-    };
+                           const SearchFilters& f) { printHits(actual, *store, text, filterName, limit, f); };
     for (size_t t = 0; t < texts.size(); ++t) {
         print(texts[t], "all", 10, SearchFilters::unfiltered());
         print(texts[t], "all", 40, SearchFilters::unfiltered());
@@ -208,21 +232,57 @@ TEST(BenchmarkGoldenTest, FullTextHitsOfTheBenchmarkTextsAreUnchanged) {
             for (size_t f = 1; f < filters.size(); ++f) print(texts[t], filters[f].first, 40, filters[f].second);
     }
 
-    const FullTextSearcher searcher{std::make_shared<SQLiteRetrievalStore>(store), 40};
-    for (size_t q = 0; q < plans.size(); ++q) {
-        const FullTextCandidates found = searcher.search(plans[q], SearchFilters::unfiltered(), {});
-        for (size_t i = 0; i < found.ordered.size(); ++i) {
-            const SearchTarget& target = found.ordered[i];
-            actual << RetrievalCorpus::kQuestions[q] << "\tsignal\t" << i << '\t' << enumText(target.kind()) << ':'
-                   << target.rawID() << '\t';
-            if (auto it = found.matchedKeywords.find(target); it != found.matchedKeywords.end())
-                for (int64_t k : it->second) actual << k << ' ';
-            actual << "\t" << i << '\n';
-        }
-    }
+    for (size_t q = 0; q < plans.size(); ++q) printSignal(actual, store, RetrievalCorpus::kQuestions[q], plans[q]);
     store.reset();
     fs::remove_all(folder);
     expectGolden(actual.str(), "benchmark-texts.golden", 1000);
+}
+
+/// The questions of a year of memory on 5,000 Zipf-worded records, in which the commonest words
+/// occur in nearly every record: the ranked items of each (with and without vectors), the
+/// store's hits for every text its full-text plan sends, at the engine's limit and a small one,
+/// and the full-text signal's merged order. Pinned so that a faster question path (fewer
+/// searches, top-k ranking that skips rows) cannot change what is found or how it is ranked.
+TEST(BenchmarkGoldenTest, QuestionsOverZipfWordedRecordsAreUnchanged) {
+    const fs::path folder = freshFolder();
+    auto clock = std::make_shared<FixedWallClock>(RetrievalCorpus::kNow);
+    auto store = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder / "daxel.sqlite"), false, clock);
+    bench::ZipfRetrievalCorpus::fill(*store, 5000);
+    const auto questions = bench::ZipfRetrievalCorpus::questions();
+
+    auto embedder = std::make_shared<testing::FakeEmbedder>();
+    embedder->reportedDimensions = 512;
+    std::mt19937_64 rng(17);
+    for (const auto& question : questions) embedder->vectorFor[question] = RetrievalCorpus::randomUnitVector(rng);
+    std::mt19937_64 vectors(5);
+    store->writeResettingVectors([&](Database& db) {
+        for (int i = 0; i < 5000; ++i)
+            db.execute("INSERT INTO embeddings (target_type, target_id, model_id, dimensions, vector, content_hash, "
+                       "updated_at) VALUES ('source', ?, ?, 512, ?, 'h', ?)",
+                       {"src-" + std::to_string(i), embedder->modelID(),
+                        DatabaseBlob(VectorMath::encode(RetrievalCorpus::randomUnitVector(vectors))),
+                        RetrievalCorpus::kNow});
+    });
+
+    std::ostringstream actual;
+    actual.precision(17);
+    const QueryAnalyzer analyzer(std::make_shared<const GregorianCalendar>(TimeZone::utc()), 8);
+    for (const auto& question : questions) {
+        for (bool withVectors : {false, true})
+            printRetrieved(actual, store, withVectors ? std::shared_ptr<EmbeddingProvider>(embedder) : nullptr,
+                           question);
+        const FullTextQueryPlan plan(analyzer.analyze(question, RetrievalCorpus::kNow).keywords, 10);
+        std::vector<std::string> texts;
+        if (plan.combined) texts.push_back(*plan.combined);
+        for (const auto& term : plan.terms) texts.push_back(term.text);
+        for (const auto& text : texts)
+            for (int64_t limit : {int64_t{5}, int64_t{40}})
+                printHits(actual, *store, text, "all", limit, SearchFilters::unfiltered());
+        printSignal(actual, store, question, plan);
+    }
+    store.reset();
+    fs::remove_all(folder);
+    expectGolden(actual.str(), "zipf-questions.golden", 200);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
@@ -88,6 +89,22 @@ TEST(FullTextSearcher, MergesTermAndCombinedSearches) {
     EXPECT_FALSE(out.matchedKeywords.contains(src("s-combo-only")));
     EXPECT_EQ(out.snippets.at(src("s-both")), "«budget» «review»");  // the combined search's snippet wins
     EXPECT_EQ(out.snippets.at(src("s-b")), "");
+}
+
+TEST(FullTextSearcher, ATextThePlanHoldsTwiceIsSearchedOnceForBothKeywords) {
+    auto index = std::make_shared<ScriptedIndex>();
+    // "notes" has the variant "note", which is also the second keyword's own term.
+    const FullTextQueryPlan plan({{"notes", 1.0, {"note"}}, {"note", 1.0, {}}}, 10);
+    index->hitsFor["note"] = {hit(src("s-note"), 5, "n")};
+    index->hitsFor["notes"] = {hit(src("s-notes"), 4)};
+    const auto out = FullTextSearcher{index, 40}.search(plan, SearchFilters::unfiltered(), {});
+
+    std::multiset<std::string> asked;
+    for (const auto& q : index->textQueries) asked.insert(q.text);
+    EXPECT_EQ(asked, (std::multiset<std::string>{"notes note", "notes", "note"}));
+    EXPECT_EQ(out.matchedKeywords.at(src("s-note")), (std::set<int64_t>{0, 1}));
+    EXPECT_EQ(out.matchedKeywords.at(src("s-notes")), (std::set<int64_t>{0}));
+    EXPECT_EQ(ids(out.ordered), (std::vector<std::string>{"s-note", "s-notes"}));
 }
 
 TEST(FullTextSearcher, EmptyPlansFiltersAndFailures) {

@@ -123,7 +123,7 @@ TEST_F(GraphStoreTest, FindNodesByExactNameOrAlias) {
     for (const auto& c : cases) EXPECT_EQ(idsOf(store->findNodes(c.name, c.kind)), c.expected) << c.name;
 }
 
-TEST_F(GraphStoreTest, PagesNodesByKindPrefixAndTime) {
+TEST_F(GraphStoreTest, PagesAndCountsNodesByKindPrefixAndTime) {
     Node a = makeNode("a", "Anna_Lee", 100);
     Node b = makeNode("b", "Annaxlee", 300);
     Node c = makeNode("c", "Bea", 200);
@@ -134,7 +134,11 @@ TEST_F(GraphStoreTest, PagesNodesByKindPrefixAndTime) {
 
     auto page = [&](std::optional<std::set<NodeKind>> kinds, std::optional<std::string> prefix, int64_t limit,
                     int64_t offset) {
-        return idsOf(store->nodes(NodeQuery{std::move(kinds), std::move(prefix), limit, offset}));
+        const NodeQuery query{std::move(kinds), std::move(prefix), limit, offset};
+        auto ids = idsOf(store->nodes(query));
+        // The count of each page is the number of nodes on it, without reading them.
+        EXPECT_EQ(store->countNodes(query), static_cast<int64_t>(ids.size()));
+        return ids;
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(page(std::nullopt, std::nullopt, 0, 0), V{});
@@ -147,6 +151,9 @@ TEST_F(GraphStoreTest, PagesNodesByKindPrefixAndTime) {
     EXPECT_EQ(page(std::nullopt, "anna", 10, 0), (V{"a", "b", "c"}));
     EXPECT_EQ(page(std::nullopt, "anna", 1, 1), V{"b"});
     EXPECT_EQ(page(std::set<NodeKind>{NodeKind::person}, "an%", 10, 0), V{});
+    EXPECT_EQ(page(std::set<NodeKind>{NodeKind::person}, std::nullopt, 2, 0), (V{"b", "c"}));
+    EXPECT_EQ(page(std::nullopt, std::nullopt, 10, 3), V{"a"});
+    EXPECT_EQ(page(std::nullopt, std::nullopt, 10, 4), V{});
 }
 
 TEST_F(GraphStoreTest, DeletingANodeTakesItsEdgesEvidenceAndIndexRow) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "StoreTestSupport.hpp"
 
 namespace daxel {
@@ -211,6 +213,49 @@ TEST_F(TextSearchTest, IndexRowsWithoutARecordDoNotShortenTheList) {
     });
     EXPECT_EQ(search("orbit", 3), (Hits{"source:s1", "source:s2", "source:s3"}));
     EXPECT_EQ(search("orbit", 1), Hits{"source:s1"});
+
+    // Read first and best, a row without a record raises the score the others must beat above
+    // all of theirs: the search must not leave them unscored.
+    for (int i = 4; i < 40; ++i) source("s" + std::to_string(i), "orbit and many other words " + std::to_string(i));
+    store->write([](Database& db) {
+        db.execute("INSERT INTO source_records_fts (rowid, text, window_title, url, app_name) "
+                   "VALUES (-5, 'orbit orbit orbit orbit', 'orbit', '', '')");
+    });
+    EXPECT_EQ(search("orbit", 1), Hits{"source:s1"});
+    EXPECT_EQ(search("orbit", 3), (Hits{"source:s1", "source:s2", "source:s3"}));
+}
+
+/// The score ceiling the ranked search uses to skip rows never falls below a row's bm25 score,
+/// for single, prefix, several and repeated terms, in every kind's columns and weights.
+TEST_F(TextSearchTest, TheScoreCeilingIsNeverBelowTheScore) {
+    const char* words[] = {"alpha", "beta", "gamma", "delta", "alphabet", "omega", "beta", "alpha"};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 300; ++i) {
+        std::string text, title;
+        const int length = 1 + static_cast<int>(rng() % 60);
+        for (int w = 0; w < length; ++w) text += std::string(words[rng() % 8]) + " ";
+        for (int w = 0; w < static_cast<int>(rng() % 4); ++w) title += std::string(words[rng() % 8]) + " ";
+        source("s" + std::to_string(i), text, 100 + i, title);
+        if (i % 3 == 0) memory("m" + std::to_string(i), text);
+        if (i % 3 == 1) node("n" + std::to_string(i), title.empty() ? "gamma" : title, text);
+    }
+    const char* tables[][2] = {{"source_records_fts", "1.0, 2.0, 0.5, 0.5"}, {"memories_fts", ""},
+                               {"nodes_fts", "0.0, 3.0, 2.0, 1.0"}};
+    for (const char* match : {"\"alpha\"", "\"alpha\"*", "\"beta\" \"gamma\"", "\"omega\" OR \"delta\"",
+                              "\"beta\" \"beta\" \"alph\"*"})
+        for (const auto& [table, weights] : tables) {
+            const std::string args = std::string(table) + (*weights ? std::string(", ") + weights : "");
+            size_t rows = 0;
+            store->read([&](Database& db) {
+                db.forEachRow("SELECT daxel_rank_bound(" + args + "), -bm25(" + args + ") FROM " + table + " WHERE " +
+                                  table + " MATCH ?",
+                              {std::string(match)}, [&](const Row& row) {
+                                  ++rows;
+                                  EXPECT_GE(row.real(0), row.real(1)) << table << " " << match;
+                              });
+            });
+            EXPECT_GT(rows, 0u) << table << " " << match;
+        }
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

@@ -34,29 +34,41 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
                                             std::stop_token token) const {
     if (plan.isEmpty() || filters.targetKinds.empty()) return {};
 
-    // Each child hands back its slot (the keyword index of a term text, none for the combined
-    // text) and its hits; the pairs are merged in the order the children finished.
+    // Each child hands back its slots (the keyword index of a term text, none for the combined
+    // text) and its hits; the pairs are merged in the order the children finished. A text the
+    // plan holds more than once (a variant equal to another keyword's term) is searched once,
+    // for all of its slots.
     using Slot = std::optional<int64_t>;
     std::mutex mutex;
     std::vector<std::pair<Slot, std::vector<TextSearchHit>>> finished;
     {
         TaskGroup group(token);
-        const auto run = [&](Slot slot, const std::string& text, std::stop_token t) {
-            auto hits = runSearch(text, filters, t);
+        struct Text {
+            const std::string* text;
+            std::vector<Slot> slots;
+        };
+        const auto run = [&](const Text& text, std::stop_token t) {
+            auto hits = runSearch(*text.text, filters, t);
             std::lock_guard lock(mutex);
-            finished.emplace_back(slot, std::move(hits));
+            for (std::size_t i = 0; i + 1 < text.slots.size(); ++i) finished.emplace_back(text.slots[i], hits);
+            finished.emplace_back(text.slots.back(), std::move(hits));
         };
         // One text runs on this thread, beside the others, rather than on a thread of its own
         // while this one waits: the combined text, or without one the first term.
-        std::vector<std::pair<Slot, const std::string*>> texts;
-        if (plan.combined) texts.emplace_back(std::nullopt, &*plan.combined);
-        for (const FullTextQueryPlan::Term& term : plan.terms) texts.emplace_back(term.keywordIndex, &term.text);
+        std::vector<Text> texts;
+        const auto add = [&texts](Slot slot, const std::string& text) {
+            for (Text& t : texts)
+                if (*t.text == text) return t.slots.push_back(slot);
+            texts.push_back(Text{&text, {slot}});
+        };
+        if (plan.combined) add(std::nullopt, *plan.combined);
+        for (const FullTextQueryPlan::Term& term : plan.terms) add(term.keywordIndex, term.text);
         for (std::size_t i = 1; i < texts.size(); ++i)
-            group.add([&run, slot = texts[i].first, text = texts[i].second](std::stop_token t) { run(slot, *text, t); });
+            group.add([&run, &text = texts[i]](std::stop_token t) { run(text, t); });
         std::exception_ptr ownError;
         if (!texts.empty()) {
             try {
-                run(texts.front().first, *texts.front().second, group.token());
+                run(texts.front(), group.token());
             } catch (...) {
                 ownError = std::current_exception();
                 if (!group.isCancelled()) {

@@ -8,6 +8,7 @@
 
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelStore/Search/RankBound.hpp"
 
 namespace daxel {
 
@@ -220,6 +221,7 @@ Database::Database(const std::string& path, OpenMode mode, const DatabaseConfigu
         throw SQLiteError(code, message);
     }
     sqlite3_extended_result_codes(db_, 1);
+    RankBound::install(db_);  // the ranked searches' score ceiling; without FTS5 there is nothing to rank
     try {
         sqlite3_busy_timeout(db_, configuration.busyTimeoutMilliseconds);
         busyTimeoutMilliseconds_ = configuration.busyTimeoutMilliseconds;

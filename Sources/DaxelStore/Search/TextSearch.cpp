@@ -2,21 +2,26 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <map>
 #include <optional>
+#include <queue>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
+#include "DaxelStore/Search/RankBound.hpp"
 
 namespace daxel::TextSearch {
 
 const std::array<KindQuery, 3>& kindQueries() {
     static const std::array<KindQuery, 3> queries = {
         KindQuery{SearchTargetKind::source, "s",
-                  "SELECT rowid, -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) FROM source_records_fts\n"
+                  "SELECT rowid, CASE WHEN daxel_rank_bound(source_records_fts, 1.0, 2.0, 0.5, 0.5) >= daxel_rank_cut() THEN -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) END\n"
+                  "FROM source_records_fts\n"
                   "WHERE source_records_fts MATCH ?",
                   "SELECT j.value AS fts_row, s.id AS target_id, s.captured_at AS ts\n"
                   "FROM json_each(?) AS j CROSS JOIN source_records s\n"
@@ -26,7 +31,8 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "FROM source_records_fts WHERE source_records_fts MATCH ? AND rowid BETWEEN ? AND ?",
                   true},
         KindQuery{SearchTargetKind::memory, "m",
-                  "SELECT rowid, -bm25(memories_fts) FROM memories_fts\n"
+                  "SELECT rowid, CASE WHEN daxel_rank_bound(memories_fts) >= daxel_rank_cut() THEN -bm25(memories_fts) END\n"
+                  "FROM memories_fts\n"
                   "WHERE memories_fts MATCH ?",
                   "SELECT j.value AS fts_row, m.id AS target_id, COALESCE(m.occurred_at, m.created_at) AS ts\n"
                   "FROM json_each(?) AS j CROSS JOIN memories m\n"
@@ -36,7 +42,8 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "FROM memories_fts WHERE memories_fts MATCH ? AND rowid BETWEEN ? AND ?",
                   true},
         KindQuery{SearchTargetKind::node, "n",
-                  "SELECT rowid, -bm25(nodes_fts, 0.0, 3.0, 2.0, 1.0) FROM nodes_fts\n"
+                  "SELECT rowid, CASE WHEN daxel_rank_bound(nodes_fts, 0.0, 3.0, 2.0, 1.0) >= daxel_rank_cut() THEN -bm25(nodes_fts, 0.0, 3.0, 2.0, 1.0) END\n"
+                  "FROM nodes_fts\n"
                   "WHERE nodes_fts MATCH ?",
                   "SELECT j.value AS fts_row, n.id AS target_id, n.updated_at AS ts\n"
                   "FROM json_each(?) AS j CROSS JOIN nodes_fts CROSS JOIN nodes n\n"
@@ -124,14 +131,41 @@ struct Found {
 /// from the index alone; records are read in batches from the best score down, only until
 /// `limit` of them have passed the filter conditions and no row left can reach the limit-th
 /// best score (rows tied with it are all read, for the order to settle).
+///
+/// With `pruned` and no filter conditions, a row whose score ceiling is below the limit-th
+/// best score seen so far is not scored: it cannot enter the top. That holds only while every
+/// row of the top has its record, so when one has none (an index row whose record is gone)
+/// the kind is searched again with every row scored.
 std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, const FilterSQL& filter, int64_t limit,
-                              Database& db) {
+                              Database& db, bool pruned = true) {
     struct Scored {
         double score;
         int64_t row;
     };
+    const size_t wanted = static_cast<size_t>(limit);
+    pruned = pruned && filter.andClauses().empty();
     std::vector<Scored> heap;
-    db.forEachRow(k.scoreSQL, {match}, [&](const Row& row) { heap.push_back(Scored{row.real(1), row.int64(0)}); });
+    bool skipped = false;
+    {
+        double cutScore = std::numeric_limits<double>::lowest();
+        std::priority_queue<double, std::vector<double>, std::greater<>> best;  // the `wanted` best so far
+        const RankBound::Cut cut(pruned ? &cutScore : nullptr);
+        db.forEachRow(k.scoreSQL, {match}, [&](const Row& row) {
+            const std::optional<double> score = row.optionalReal(1);
+            if (!score) {
+                skipped = true;
+                return;
+            }
+            heap.push_back(Scored{*score, row.int64(0)});
+            if (!pruned) return;
+            if (best.size() < wanted) best.push(*score);
+            else if (*score > best.top()) {
+                best.pop();
+                best.push(*score);
+            }
+            if (best.size() == wanted) cutScore = best.top();
+        });
+    }
     if (heap.empty()) return {};
     const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
     std::make_heap(heap.begin(), heap.end(), lowerScore);
@@ -141,8 +175,8 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         return *--end;
     };
 
-    const size_t wanted = static_cast<size_t>(limit);
     const std::string statement = k.recordsStatement(filter.andClauses());
+    size_t read = 0;  // index rows whose records were asked for
     std::vector<Found> found;
     std::optional<double> cut;  // the limit-th best score among the records found so far
     size_t batch = wanted;
@@ -162,6 +196,7 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         args.reserve(filter.arguments.size() + 1);
         args.emplace_back(jsonArray(taken, [](const Scored& s) { return s.row; }));
         args.insert(args.end(), filter.arguments.begin(), filter.arguments.end());
+        read += taken.size();
         db.forEachRow(statement, args, [&](const Row& row) {
             Found f{0, row.int64(0), row.text(1), row.value(2), std::nullopt, nullptr};
             f.score = scoreOf.at(f.ftsRow);
@@ -182,6 +217,7 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         }
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
+    if (skipped && found.size() < read) return bestOfKind(k, match, filter, limit, db, false);
 
     std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
         if (a.score != b.score) return a.score > b.score;

@@ -1,0 +1,31 @@
+#pragma once
+// A ceiling on a row's bm25 score that FTS5 can compute without the row's length: the index
+// reads a length row for every row bm25 scores, so a ranked search over a common word spends
+// most of its time there. With each term's weighted count known from the row's matches, bm25
+// is largest at length 0; a row whose ceiling is below the score a search must beat cannot
+// enter its top and is not scored.
+//
+// `daxel_rank_bound(table, weights...)` is that ceiling (with the same column weights as bm25)
+// and `daxel_rank_cut()` the score to beat, set by a `RankBound::Cut` on the calling thread
+// (the lowest finite number without one, so that no row is left out).
+
+#include <sqlite3.h>
+
+namespace daxel::RankBound {
+
+/// Registers both functions on `db`; false when the library has no FTS5.
+bool install(sqlite3* db);
+
+/// While alive, `daxel_rank_cut()` on this thread answers `*score`.
+class Cut {
+public:
+    explicit Cut(const double* score);
+    ~Cut();
+    Cut(const Cut&) = delete;
+    Cut& operator=(const Cut&) = delete;
+
+private:
+    const double* previous_;
+};
+
+}  // namespace daxel::RankBound
