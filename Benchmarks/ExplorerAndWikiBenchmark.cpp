@@ -1,7 +1,11 @@
 // The explorer model's entity and memory reload() with search text over 100,000 memories and
 // 20,000 entities, beside the bare store calls the reload makes; selecting an entity (three
 // loads together) beside the same three calls one after the other; and the Wiki's reload() of
-// "All pages" with its six counts over 20,000 entities.
+// "All pages" with its six counts over 20,000 entities, beside its six counts read as whole
+// pages and counted in the database. The models' store calls run on threads of their own, so
+// each pair is timed by the clock and by the CPU time of the whole process; run it with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that neither side
+// of a pair always runs first.
 #include "BenchmarkSupport.hpp"
 #include "SeededStore.hpp"
 
@@ -12,6 +16,9 @@
 #include "DaxelUI/MainWindow/Wiki/WikiViewModel.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
+#include <thread>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -89,22 +96,40 @@ void BM_ExplorerEntityReloadWithSearch(benchmark::State& state) {
     for (auto _ : state) rig.reload();
     state.counters["rows"] = static_cast<double>(rig.vm.nodes()->size());
 }
-BENCHMARK(BM_ExplorerEntityReloadWithSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerEntityReloadWithSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-void BM_StoreEntitySearchCallsAlone(benchmark::State& state) {
+/// Runs `call` on the caller's thread, or on a thread of its own that is waited for, as each
+/// store call of the models runs.
+template <class F>
+auto onThread(bool ownThread, F call) {
+    if (!ownThread) return call();
+    std::optional<decltype(call())> result;
+    std::thread([&] { result.emplace(call()); }).join();
+    return std::move(*result);
+}
+
+void storeEntitySearchCalls(benchmark::State& state, bool ownThreads) {
     auto& s = explorerStore();
     for (auto _ : state) {
-        auto listed = s.store->nodes(NodeQuery{std::nullopt, std::string("al"), 200, 0});
+        auto listed = onThread(ownThreads,
+                               [&] { return s.store->nodes(NodeQuery{std::nullopt, std::string("al"), 200, 0}); });
         SearchFilters filters;
         filters.targetKinds = {SearchTargetKind::node};
-        auto hits = s.store->searchText(TextSearchQuery{"al", filters, 50});
+        auto hits = onThread(ownThreads, [&] { return s.store->searchText(TextSearchQuery{"al", filters, 50}); });
         std::vector<TypedID<Node>> more;
         for (const auto& h : hits) more.push_back(TypedID<Node>(h.target.rawID()));
-        benchmark::DoNotOptimize(s.store->nodes(more));
+        benchmark::DoNotOptimize(onThread(ownThreads, [&] { return s.store->nodes(more); }));
         benchmark::DoNotOptimize(listed);
     }
 }
-BENCHMARK(BM_StoreEntitySearchCallsAlone)->Unit(benchmark::kMillisecond);
+void BM_StoreEntitySearchCallsAlone(benchmark::State& state) { storeEntitySearchCalls(state, false); }
+BENCHMARK(BM_StoreEntitySearchCallsAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+/// The same calls, each on a thread of its own: what the model's threads cost without the model.
+void BM_StoreEntitySearchCallsOnOwnThreads(benchmark::State& state) { storeEntitySearchCalls(state, true); }
+BENCHMARK(BM_StoreEntitySearchCallsOnOwnThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_ExplorerMemoryReloadWithSearch(benchmark::State& state) {
     ExplorerRig rig;
@@ -113,7 +138,7 @@ void BM_ExplorerMemoryReloadWithSearch(benchmark::State& state) {
     for (auto _ : state) rig.reload();
     state.counters["rows"] = static_cast<double>(rig.vm.memories()->size());
 }
-BENCHMARK(BM_ExplorerMemoryReloadWithSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerMemoryReloadWithSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_StoreMemorySearchCallsAlone(benchmark::State& state) {
     auto& s = explorerStore();
@@ -126,7 +151,7 @@ void BM_StoreMemorySearchCallsAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(s.store->memories(ids));
     }
 }
-BENCHMARK(BM_StoreMemorySearchCallsAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreMemorySearchCallsAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_ExplorerSelectNodeThreeLoadsTogether(benchmark::State& state) {
     ExplorerRig rig;
@@ -135,7 +160,10 @@ void BM_ExplorerSelectNodeThreeLoadsTogether(benchmark::State& state) {
         rig.main.drainUntilIdle();
     }
 }
-BENCHMARK(BM_ExplorerSelectNodeThreeLoadsTogether)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerSelectNodeThreeLoadsTogether)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_StoreSelectNodeCallsInSequence(benchmark::State& state) {
     auto& s = explorerStore();
@@ -151,7 +179,7 @@ void BM_StoreSelectNodeCallsInSequence(benchmark::State& state) {
         benchmark::DoNotOptimize(s.store->edges(id, EdgeDirection::both, std::nullopt));
     }
 }
-BENCHMARK(BM_StoreSelectNodeCallsInSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreSelectNodeCallsInSequence)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_WikiReloadAllWithCounts(benchmark::State& state) {
     auto& s = explorerStore();
@@ -164,7 +192,24 @@ void BM_WikiReloadAllWithCounts(benchmark::State& state) {
     }
     state.counters["all"] = static_cast<double>(vm.counts()->at(WikiTab::all));
 }
-BENCHMARK(BM_WikiReloadAllWithCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WikiReloadAllWithCounts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+/// The six tab counts of the Wiki, each a page of up to 1,000 whole nodes read and counted, or
+/// counted in the database as the model counts them.
+void wikiCounts(benchmark::State& state, bool inTheDatabase) {
+    auto& s = explorerStore();
+    for (auto _ : state)
+        for (WikiTab tab : allCases<WikiTab>()) {
+            if (tab == WikiTab::all) continue;
+            const NodeQuery query{kinds(tab), std::nullopt, WikiViewModel::countLimit, 0};
+            benchmark::DoNotOptimize(inTheDatabase ? s.store->countNodes(query)
+                                                   : static_cast<int64_t>(s.store->nodes(query).size()));
+        }
+}
+void BM_StoreWikiCountsReadAsNodes(benchmark::State& state) { wikiCounts(state, false); }
+BENCHMARK(BM_StoreWikiCountsReadAsNodes)->Unit(benchmark::kMillisecond);
+void BM_StoreWikiCountsCounted(benchmark::State& state) { wikiCounts(state, true); }
+BENCHMARK(BM_StoreWikiCountsCounted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

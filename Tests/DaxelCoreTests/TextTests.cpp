@@ -249,6 +249,15 @@ TEST(Text, CharacterProperties) {
     }
     EXPECT_TRUE(Text::isNonspacingMark(U'\u0301'));
     EXPECT_FALSE(Text::isNonspacingMark(U'\u20DD'));  // enclosing
+    // Diacritic is its own set: the combining cedilla and the spacing circumflex are in it, a
+    // nonspacing mark that is not an accent (the Devanagari vowel sign U+0941) and plain letters
+    // are not.
+    EXPECT_TRUE(Text::isDiacritic(U'\u0327'));
+    EXPECT_TRUE(Text::isDiacritic(U'^'));
+    EXPECT_FALSE(Text::isNonspacingMark(U'^'));
+    EXPECT_FALSE(Text::isDiacritic(U'\u0941'));
+    EXPECT_TRUE(Text::isNonspacingMark(U'\u0941'));
+    EXPECT_FALSE(Text::isDiacritic(U'a'));
     // General categories: marks of every kind, numbers of every kind, upper- and title-case letters.
     EXPECT_TRUE(Text::isMark(U'\u0301'));
     EXPECT_TRUE(Text::isMark(U'\u20DD'));

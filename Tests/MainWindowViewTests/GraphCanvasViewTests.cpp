@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 QApplication& mainWindowViewTestApplication();
@@ -394,6 +395,85 @@ TEST_F(SeededGraphCanvas, aSelectionDimsTheRestAndHighlightsItsEdgesHoverAndFocu
     Drawing::draw(focused, painter, false, ui::GraphCanvasColors::forBackground(lightWindow));
     painter.end();
     savePicture(image, "graph-hover-focus-light.png");
+    model.fitToContent();
+}
+
+/// The pixels in which two pictures of one size differ.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
+}
+
+TEST_F(SeededGraphCanvas, aPanMovesTheImageOfItsFirstFrameUntilSomethingElseChangesOrItEnds) {
+    model.fitToContent();
+    atScale(0.7);
+    GraphCanvasView canvas(model);
+    canvas.setWindowBackground(darkWindow);
+    canvas.refresh();
+    const auto paintNow = [&](GraphCanvasView& painted) {
+        QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
+        image.fill(darkWindow);
+        QPainter painter(&image);
+        painted.paint(&painter);
+        return image;
+    };
+    /// What a canvas that never panned paints at the model's viewport now.
+    const auto stillPicture = [&] {
+        GraphCanvasView still(model);
+        still.setWindowBackground(darkWindow);
+        return paintNow(still);
+    };
+    // Only the relations that cross the view's edge differ from a still frame, by their
+    // antialiasing: a line is clipped to the bounds of what it is drawn on, and the image reaches
+    // past the view.
+    const int edgePixelsLimit = 1200 * 800 / 20;
+
+    // The first move of the pan is drawn into the image, which shows what a still frame shows.
+    canvas.setPanning(true);
+    model.pan(40, -24);
+    canvas.refresh();
+    const QImage first = paintNow(canvas);
+    EXPECT_TRUE(canvas.showsPanImage());
+    EXPECT_LT(differingPixels(first, stillPicture()), edgePixelsLimit);
+    const GraphRenderPlan firstPlan = canvas.plan();
+
+    // Moves within the margin keep the plan and move the image by whole points.
+    model.pan(40, -24);
+    canvas.refresh();
+    EXPECT_EQ(canvas.plan(), firstPlan);
+    const QImage moved = paintNow(canvas);
+    EXPECT_TRUE(canvas.showsPanImage());
+    EXPECT_LT(differingPixels(moved.copy(40, 0, 1160, 776), first.copy(0, 24, 1160, 776)), edgePixelsLimit);
+    savePicture(first, "graph-pan-first-dark.png");
+    savePicture(moved, "graph-pan-moved-dark.png");
+
+    // A selection during the pan is painted from its plan; a move past the margin plans anew.
+    model.select(hub());
+    canvas.refresh();
+    EXPECT_NE(canvas.plan(), firstPlan);
+    EXPECT_FALSE(canvas.showsPanImage());
+    EXPECT_EQ(paintNow(canvas), stillPicture());
+    model.select(std::nullopt);
+    canvas.refresh();
+    model.pan(1, 0);
+    canvas.refresh();
+    paintNow(canvas);
+    ASSERT_TRUE(canvas.showsPanImage());
+    const GraphRenderPlan beforeFarMove = canvas.plan();
+    model.pan(GraphCanvasView::panMargin + 1, 0);
+    canvas.refresh();
+    EXPECT_NE(canvas.plan(), beforeFarMove);
+    EXPECT_FALSE(canvas.showsPanImage());
+
+    // The end of the pan plans at once and paints what a still canvas paints there.
+    model.pan(-30, 12);
+    canvas.refresh();
+    canvas.setPanning(false);
+    EXPECT_EQ(canvas.plan(), GraphRenderPlanner::plan(model.renderInput()));
+    EXPECT_EQ(paintNow(canvas), stillPicture());
     model.fitToContent();
 }
 

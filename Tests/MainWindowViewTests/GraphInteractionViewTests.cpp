@@ -114,9 +114,12 @@ TEST_F(GraphInteraction, twoPointsOfTravelIsAClickAndThreePanByAllThreeAtOnce) {
         double panned;
     } cases[] = {{"alma", 0, "alma", 0}, {"alma", 2, "alma", 0}, {"alma", 3, std::nullopt, 3},
                  {"empty", 2, std::nullopt, 0}, {"bo", 10, std::nullopt, 10}};
+    std::vector<bool> panning;
+    QObject::connect(&view, &GraphInteractionView::panningChanged, [&](bool on) { panning.push_back(on); });
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.on << " " << c.travel);
         model->select(std::nullopt);
+        panning.clear();
         const auto before = model->viewport()->center;
         const QPointF start = std::string(c.on) == "empty" ? empty() : at(c.on);
         click(start, c.travel);
@@ -125,6 +128,7 @@ TEST_F(GraphInteraction, twoPointsOfTravelIsAClickAndThreePanByAllThreeAtOnce) {
         EXPECT_NEAR((before.x - after.x) * model->viewport()->scale, c.panned, 1e-9);
         EXPECT_FALSE(view.isPanning());
         EXPECT_FALSE(view.isDragging());
+        EXPECT_EQ(panning, (c.panned > 0 ? std::vector<bool>{true, false} : std::vector<bool>{}));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "DaxelCore/Support/SplitMixStep.hpp"
+
 namespace daxel {
 
 struct SeededGenerator {
@@ -16,13 +18,7 @@ struct SeededGenerator {
     explicit SeededGenerator(uint64_t seed) noexcept : state(seed) {}
 
     /// One SplitMix64 step.
-    uint64_t next() noexcept {
-        state += 0x9E3779B97F4A7C15ULL;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() noexcept { return splitMix64Next(state); }
 
     /// A value in [0, 1) from the top 53 bits of one output.
     double unit() noexcept { return static_cast<double>(next() >> 11) * 0x1.0p-53; }

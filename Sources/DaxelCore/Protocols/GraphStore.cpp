@@ -12,4 +12,6 @@ Node GraphStore::setNodeSummary(const std::string& summary, const std::vector<Ev
     return upsertNode(*stored);
 }
 
+int64_t GraphStore::countNodes(const NodeQuery& query) { return static_cast<int64_t>(nodes(query).size()); }
+
 }  // namespace daxel

@@ -28,6 +28,9 @@ public:
     /// The nodes that match `name`, only of `kind` when one is given.
     virtual std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind) = 0;
     virtual std::vector<Node> nodes(const NodeQuery& query) = 0;
+    /// How many nodes nodes(query) would return. By default the size of nodes(query); a store
+    /// that can count without reading the nodes does so.
+    virtual int64_t countNodes(const NodeQuery& query);
     virtual void deleteNode(const TypedID<Node>& id) = 0;
     /// Merges `node` into `survivor` and returns the survivor as stored.
     virtual Node mergeNode(const TypedID<Node>& node, const TypedID<Node>& survivor) = 0;

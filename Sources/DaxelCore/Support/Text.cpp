@@ -509,6 +509,7 @@ bool isAlphanumeric(char32_t codePoint) { return isAlphabetic(codePoint) || isNu
 bool isPunctuation(char32_t codePoint) { return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_P_MASK) != 0; }
 bool isSymbol(char32_t codePoint) { return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_S_MASK) != 0; }
 bool isNonspacingMark(char32_t codePoint) { return category(codePoint) == U_NON_SPACING_MARK; }
+bool isDiacritic(char32_t codePoint) { return has(codePoint, UCHAR_DIACRITIC); }
 bool isMark(char32_t codePoint) { return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_M_MASK) != 0; }
 bool isNumber(char32_t codePoint) { return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_N_MASK) != 0; }
 bool isUppercaseLetter(char32_t codePoint) { return category(codePoint) == U_UPPERCASE_LETTER; }

@@ -112,6 +112,9 @@ bool isPunctuation(char32_t codePoint);
 bool isSymbol(char32_t codePoint);
 /// General category nonspacing mark (Mn).
 bool isNonspacingMark(char32_t codePoint);
+/// The Diacritic property: marks and modifier letters that change the letter they go with
+/// (combining accents and cedillas, but also spacing forms such as "^" and "¨").
+bool isDiacritic(char32_t codePoint);
 /// General category mark (Mn, Mc, Me).
 bool isMark(char32_t codePoint);
 /// General category number (Nd, Nl, No).

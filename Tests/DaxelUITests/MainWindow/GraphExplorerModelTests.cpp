@@ -135,8 +135,11 @@ TEST_F(GraphModel, onlyTheNewestLoadIsAppliedAndAStaleFailureLeavesNoTrace) {
         if (index == 1 || index == 3) return second;
         throw std::runtime_error("disk gone");
     });
+    // Each load runs on a thread of its own: waiting for its call fixes which call is which.
     model->reload();
+    provider->waitForCalls(1);
     model->reload();
+    provider->waitForCalls(2);
     provider->release(1);
     main.runUntil([&] { return !model->isLoadPending(); });
     provider->release(0);
@@ -145,7 +148,9 @@ TEST_F(GraphModel, onlyTheNewestLoadIsAppliedAndAStaleFailureLeavesNoTrace) {
 
     // A failure of a load that a newer one replaced changes nothing.
     model->reload();  // call 2 fails, but is replaced
+    provider->waitForCalls(3);
     model->reload();  // call 3 succeeds
+    provider->waitForCalls(4);
     provider->release(3);
     main.runUntil([&] { return !model->isLoadPending(); });
     provider->release(2);

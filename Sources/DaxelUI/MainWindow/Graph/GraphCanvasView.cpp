@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace daxel::ui {
 
@@ -140,10 +141,13 @@ GraphCanvasView::GraphCanvasView(GraphExplorerViewModel& model, QQuickItem* pare
     QAccessible::installFactory(graphCanvasAccessibleFactory);
     QAccessible::queryAccessibleInterface(this);
     listAmongAccessibleItems(this);
-    const auto changed = [this](const auto&) { scheduleRefresh(); };
+    const auto changed = [this](const auto&) {
+        contentChanged_ = true;
+        scheduleRefresh();
+    };
     observations_.push_back(model_.snapshot().observe(changed));
     observations_.push_back(model_.layout().observe(changed));
-    observations_.push_back(model_.viewport().observe(changed));
+    observations_.push_back(model_.viewport().observe([this](const auto&) { scheduleRefresh(); }));
     observations_.push_back(model_.selection().observe(changed));
     observations_.push_back(model_.hovered().observe(changed));
     observations_.push_back(model_.focus().observe(changed));
@@ -161,12 +165,69 @@ GraphCanvasView::~GraphCanvasView() {
 void GraphCanvasView::setIncreasedContrast(bool on) {
     if (on == increasedContrast_) return;
     increasedContrast_ = on;
+    panImage_.reset();
     refresh();
 }
 
 void GraphCanvasView::setWindowBackground(std::optional<QColor> color) {
     colors_ = GraphCanvasColors::forBackground(color);
+    panImage_.reset();
     update();
+}
+
+void GraphCanvasView::setPanning(bool on) {
+    if (on == panning_) return;
+    panning_ = on;
+    panImage_.reset();
+    panImageWanted_ = false;
+    // The plan stood still while the image moved: the frame and the screen-reader children
+    // catch up with the viewport now.
+    if (!on) refresh();
+}
+
+bool GraphCanvasView::panImageFollows() const {
+    if (!panImage_) return false;
+    const GraphViewport& now = *model_.viewport();
+    const GraphViewport& then = panImage_->viewport;
+    if (now.scale != then.scale || now.viewWidth != then.viewWidth || now.viewHeight != then.viewHeight) return false;
+    const QPointF origin = panImageOrigin();
+    return std::abs(origin.x() + panMargin) <= panMargin && std::abs(origin.y() + panMargin) <= panMargin;
+}
+
+QPointF GraphCanvasView::panImageOrigin() const {
+    const GraphViewport& then = panImage_->viewport;
+    const GraphPoint moved = model_.viewport()->toView(then.center);
+    return QPointF(moved.x - then.viewWidth * 0.5 - panMargin, moved.y - then.viewHeight * 0.5 - panMargin);
+}
+
+void GraphCanvasView::drawPanImage(double devicePixelRatio) {
+    // The graph over the view grown by the margin on each side, with the labels of the view's
+    // own plan: the budgeted labels stay those the pan began with.
+    GraphRenderInput input = model_.renderInput();
+    input.viewport = planViewport_;
+    input.viewport.viewWidth += 2 * panMargin;
+    input.viewport.viewHeight += 2 * panMargin;
+    GraphRenderPlan grown = GraphRenderPlanner::plan(input);
+    grown.labels = plan_.labels;
+    for (auto& label : grown.labels) {
+        label.frame.x += panMargin;
+        label.frame.y += panMargin;
+    }
+    grown.edgeLabels = plan_.edgeLabels;
+    for (auto& label : grown.edgeLabels) {
+        label.position.x += panMargin;
+        label.position.y += panMargin;
+    }
+    const QSize size(static_cast<int>(std::ceil(input.viewport.viewWidth * devicePixelRatio)),
+                     static_cast<int>(std::ceil(input.viewport.viewHeight * devicePixelRatio)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        GraphCanvasDrawing::draw(grown, painter, increasedContrast_, colors_);
+    }
+    panImage_ = PanImage{std::move(image), planViewport_};
 }
 
 void GraphCanvasView::scheduleRefresh() {
@@ -182,7 +243,19 @@ void GraphCanvasView::scheduleRefresh() {
 
 void GraphCanvasView::refresh() {
     refreshPending_ = false;
-    plan_ = GraphRenderPlanner::plan(model_.renderInput());
+    // Only the centre moved during a pan: the image moves, or is drawn anew from this plan. Other
+    // changes during a pan are painted straight from their plan, as outside one.
+    const bool onlyMoved = panning_ && !contentChanged_;
+    if (onlyMoved && panImageFollows()) {
+        update();
+        return;
+    }
+    contentChanged_ = false;
+    panImage_.reset();
+    panImageWanted_ = onlyMoved;
+    GraphRenderInput input = model_.renderInput();
+    planViewport_ = input.viewport;
+    plan_ = GraphRenderPlanner::plan(input);
     rebuildAccessibleChildren();
     update();
 }
@@ -277,7 +350,11 @@ void GraphCanvasView::performNodeAction(const TypedID<Node>& id, const QString& 
 }
 
 void GraphCanvasView::paint(QPainter* painter) {
-    GraphCanvasDrawing::draw(plan_, *painter, increasedContrast_, colors_);
+    if (!panning_ || (!panImage_ && !panImageWanted_))
+        return GraphCanvasDrawing::draw(plan_, *painter, increasedContrast_, colors_);
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (!panImage_ || panImage_->image.devicePixelRatio() != ratio) drawPanImage(ratio);
+    painter->drawImage(panImageOrigin(), panImage_->image);
 }
 
 // MARK: - Swatch

@@ -5,12 +5,19 @@
 // with one button per drawn node (at most 150: the selected one first, then the best connected)
 // whose actions select it, open it, show its connections and centre the graph on it. The canvas
 // handles no pointer or key events.
+//
+// While the pointer layer pans, the canvas draws the graph once into an image reaching a margin
+// beyond each side of the view and moves that image with the viewport: the labels are those of
+// the frame the pan began on, the nodes and edges of the margin come into view as they are
+// reached. It plans and paints anew when the pan ends or leaves the margin, and when anything but
+// the viewport's centre changes (layout, selection, hover, focus, zoom, size, appearance).
 
 #include "DaxelCore/GraphLayout/GraphRenderPlan.hpp"
 #include "DaxelUI/Lifecycle/Observed.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphCanvasDrawing.hpp"
 
 #include <QAccessible>
+#include <QImage>
 #include <QQuickPaintedItem>
 
 #include <cstddef>
@@ -58,6 +65,14 @@ public:
     /// event loop).
     void refresh();
     const GraphRenderPlan& plan() const { return plan_; }
+
+    /// Points of graph drawn beyond each side of the view while panning.
+    static constexpr double panMargin = 256;
+    /// Set by the pointer layer while a drag pans; ending a pan plans the frame at once.
+    void setPanning(bool on);
+    bool isPanning() const { return panning_; }
+    /// Whether the pan image is drawn (and moved) instead of the plan.
+    bool showsPanImage() const { return panning_ && panImage_.has_value(); }
     /// The accessibility children in order.
     const std::vector<AccessibleNode>& accessibleNodes() const { return accessibleNodes_; }
     /// The sorted, capped children of a plan for the model's nodes.
@@ -76,6 +91,11 @@ public:
 
 private:
     void scheduleRefresh();
+    /// The current viewport differs from the pan image's only by a move within the margin.
+    bool panImageFollows() const;
+    /// Where the pan image's top left corner lies in the view now.
+    QPointF panImageOrigin() const;
+    void drawPanImage(double devicePixelRatio);
     void rebuildAccessibleChildren();
     void dropAccessibleChildren();
 
@@ -83,10 +103,21 @@ private:
     bool increasedContrast_ = false;
     GraphCanvasColors colors_ = GraphCanvasColors::forBackground(std::nullopt);
     GraphRenderPlan plan_;
+    GraphViewport planViewport_;  ///< the viewport `plan_` was made at
     std::vector<AccessibleNode> accessibleNodes_;
     std::vector<QAccessible::Id> childIDs_;
     std::map<TypedID<Node>, QAccessible::Id> childByNode_;
     bool refreshPending_ = false;
+    /// Something other than the viewport changed since the last plan.
+    bool contentChanged_ = false;
+    bool panning_ = false;
+    /// The last plan came of a move alone during a pan: paint draws it into the pan image.
+    bool panImageWanted_ = false;
+    struct PanImage {
+        QImage image;
+        GraphViewport viewport;  ///< the viewport the image was drawn at, less the margins
+    };
+    std::optional<PanImage> panImage_;
     std::vector<Observation> observations_;
 };
 

@@ -316,10 +316,15 @@ void GraphExplorerAdapter::reload() { model_.reload(); }
 void GraphExplorerAdapter::dismissNotice() { model_.dismissNotice(); }
 
 void GraphExplorerAdapter::attachCanvas(QQuickItem* host) {
-    if (!host || canvas_) return;
+    if (!host || (canvas_ && canvas_->parentItem() == host)) return;
+    // A new screen over this adapter (the section shown again while the last one is on its way
+    // out): the canvas moves to it.
+    delete interaction_;
+    delete canvas_;
     auto* canvas = new GraphCanvasView(model_, host);
     auto* layer = new GraphInteractionView(host);
     layer->setModel(&model_);
+    connect(layer, &GraphInteractionView::panningChanged, canvas, &GraphCanvasView::setPanning);
     canvas_ = canvas;
     interaction_ = layer;
     const auto fit = [this, host, canvas, layer] {
@@ -329,7 +334,8 @@ void GraphExplorerAdapter::attachCanvas(QQuickItem* host) {
     };
     connect(host, &QQuickItem::widthChanged, canvas, fit);
     connect(host, &QQuickItem::heightChanged, canvas, fit);
-    connect(host, &QObject::destroyed, this, [this] {
+    connect(canvas, &QObject::destroyed, this, [this, canvas] {
+        if (canvas_ != canvas) return;
         canvas_ = nullptr;
         interaction_ = nullptr;
     });

@@ -25,20 +25,34 @@ MainWindowEmbeds::GraphBuilder GraphExplorerSection::mainWindowEmbed(std::shared
         std::move(provider), std::make_shared<ForceDirectedLayoutEngine>(yieldInterval),
         std::make_shared<SystemWallClock>(), std::move(lookup), layoutParameters(), maxNodes, mainActor, scheduler);
     GraphExplorerAdapter::registerTypes();
-    return [model](const MainWindowEmbedContext& context, const GraphSectionRequest& request) {
-        return make(model, context, request);
+    // One adapter for every build: a later request while the section stays on screen hands the
+    // screen the object it already shows.
+    auto shown = std::make_shared<std::shared_ptr<GraphExplorerAdapter>>();
+    return [model, shown](const MainWindowEmbedContext& context, const GraphSectionRequest& request) {
+        prepare(*model, context, request);
+        if (!*shown) *shown = adapterOver(model);
+        return EmbeddedView{component, *shown};
     };
 }
 
 EmbeddedView GraphExplorerSection::make(const std::shared_ptr<GraphExplorerViewModel>& model,
                                         const MainWindowEmbedContext& context, const GraphSectionRequest& request) {
-    model->onOpenEntity = [navigate = context.navigate](const TypedID<Node>& id) {
+    prepare(*model, context, request);
+    return EmbeddedView{component, adapterOver(model)};
+}
+
+void GraphExplorerSection::prepare(GraphExplorerViewModel& model, const MainWindowEmbedContext& context,
+                                   const GraphSectionRequest& request) {
+    model.onOpenEntity = [navigate = context.navigate](const TypedID<Node>& id) {
         if (navigate) navigate(NavigationDestination::entity(id));
     };
-    model->apply(request);
+    model.apply(request);
+}
+
+std::shared_ptr<GraphExplorerAdapter> GraphExplorerSection::adapterOver(const std::shared_ptr<GraphExplorerViewModel>& model) {
     auto adapter = std::make_shared<GraphExplorerAdapter>(*model);
     adapter->retain(model);
-    return EmbeddedView{component, adapter};
+    return adapter;
 }
 
 }  // namespace daxel::ui

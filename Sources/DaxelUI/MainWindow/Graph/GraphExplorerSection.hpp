@@ -1,7 +1,7 @@
 #pragma once
 // The main window's Graph section: the factory that makes the section's one long-lived model
 // with its layout settings and returns the shell's builder, and what each build does: the Graph
-// screen over an adapter of that model, with entities opening in the main window and the shell's
+// screen over the builder's one adapter of that model, with entities opening in the main window and the shell's
 // request applied to the model (refocus on a new focus; a first load only while idle).
 //
 // Main actor only.
@@ -21,6 +21,7 @@ struct ForceLayoutParameters;
 
 namespace daxel::ui {
 
+class GraphExplorerAdapter;
 class GraphExplorerViewModel;
 class MainActor;
 
@@ -40,10 +41,15 @@ struct GraphExplorerSection {
     static MainWindowEmbeds::GraphBuilder mainWindowEmbed(std::shared_ptr<GraphSnapshotProvider> provider,
                                                           Lookup lookup, MainActor& mainActor, Scheduler& scheduler);
 
-    /// One section over the model: entities open in the main window through the context's
-    /// navigation, and the request is applied.
+    /// One section over the model, on an adapter of its own: entities open in the main window
+    /// through the context's navigation, and the request is applied.
     static EmbeddedView make(const std::shared_ptr<GraphExplorerViewModel>& model, const MainWindowEmbedContext& context,
                              const GraphSectionRequest& request);
+
+private:
+    static void prepare(GraphExplorerViewModel& model, const MainWindowEmbedContext& context,
+                        const GraphSectionRequest& request);
+    static std::shared_ptr<GraphExplorerAdapter> adapterOver(const std::shared_ptr<GraphExplorerViewModel>& model);
 };
 
 }  // namespace daxel::ui

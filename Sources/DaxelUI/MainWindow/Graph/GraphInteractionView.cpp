@@ -48,9 +48,9 @@ void GraphInteractionView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GraphInteractionView::press(QMouseEvent* event, int clickCount) {
     forceActiveFocus(Qt::MouseFocusReason);
+    endDrag();
     dragOrigin_ = event->position();
     lastDragPoint_ = event->position();
-    isPanning_ = false;
     clickCount_ = clickCount;
     event->accept();
 }
@@ -64,6 +64,7 @@ void GraphInteractionView::mouseMoveEvent(QMouseEvent* event) {
         if (std::hypot(travel.x(), travel.y()) < panThreshold) return;
         isPanning_ = true;
         setCursor(Qt::ClosedHandCursor);
+        Q_EMIT panningChanged(true);
     }
     if (auto* m = model_.get()) m->pan(at.x() - lastDragPoint_->x(), at.y() - lastDragPoint_->y());
     lastDragPoint_ = at;
@@ -92,10 +93,12 @@ void GraphInteractionView::mouseUngrabEvent() {
 }
 
 void GraphInteractionView::endDrag() {
+    const bool panned = isPanning_;
     dragOrigin_.reset();
     lastDragPoint_.reset();
     isPanning_ = false;
     clickCount_ = 1;
+    if (panned) Q_EMIT panningChanged(false);
 }
 
 void GraphInteractionView::rightPress(QMouseEvent* event) {

@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     /// A right click over an entity: show a menu of these items at `at` (item coordinates).
     void contextMenuRequested(const QString& title, const QStringList& items, QPointF at);
+    /// A drag began to pan (past the threshold) or its pan ended.
+    void panningChanged(bool panning);
 
 protected:
     bool event(QEvent* event) override;

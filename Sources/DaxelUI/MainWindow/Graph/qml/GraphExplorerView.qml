@@ -21,10 +21,21 @@ Rectangle {
     /// Ctrl+F: the cursor goes into the toolbar's search field.
     function findEntity() { toolbar.focusSearch() }
 
-    Component.onCompleted: graph.appeared(reduceMotion)
+    // The main window's section loader hands the model over once the screen is made; a view of
+    // its own gives it at once. Either way the screen starts once, when both are there.
+    property bool started: false
+    function start() {
+        if (started || !graph) return
+        started = true
+        graph.attachCanvas(canvasHost)
+        graph.setCanvasBackground(color)
+        graph.appeared(reduceMotion)
+    }
+    Component.onCompleted: start()
+    onGraphChanged: start()
     // Labels and outlines are drawn dark on a light window and light on a dark one.
-    onColorChanged: graph.setCanvasBackground(color)
-    onReduceMotionChanged: graph.setReduceMotion(reduceMotion)
+    onColorChanged: if (graph) graph.setCanvasBackground(color)
+    onReduceMotionChanged: if (graph) graph.setReduceMotion(reduceMotion)
     Keys.onShortcutOverride: event => {
         if (event.key === Qt.Key_F && (event.modifiers & Qt.ControlModifier)) event.accepted = true
     }
@@ -50,14 +61,10 @@ Rectangle {
                 id: canvasHost
                 objectName: "canvasHost"
                 anchors.fill: parent
-                visible: screen.graph.hasNodes
-                Component.onCompleted: {
-                    screen.graph.attachCanvas(canvasHost)
-                    screen.graph.setCanvasBackground(screen.color)
-                }
+                visible: screen.graph ? screen.graph.hasNodes : false
             }
             Connections {
-                target: screen.graph.interaction
+                target: screen.graph ? screen.graph.interaction : null
                 function onContextMenuRequested(title, items, at) {
                     contextMenu.title = title
                     contextMenu.entries = items
