@@ -73,7 +73,7 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     keyRelease_ = std::make_shared<KeyReleaseTracker>(main_, *desktop_.scheduler, std::chrono::seconds(10));
     daxelModel_ = std::make_unique<DaxelViewModel>(services_, status_, keyRelease_, main_, *desktop_.scheduler);
     chatSessions_ = ChatSessionStore::make(services_, main_, desktop_.scheduler);
-    reminders_ = std::make_shared<ReminderEngine>(services_, status_, main_, *desktop_.scheduler);
+    reminders_ = std::make_shared<ReminderEngine>(services_, status_, main_, *desktop_.scheduler, desktop_.sounds);
     daxelModel_->setReminders(reminders_);
     drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
     daxelModel_->setDrops(drops_);

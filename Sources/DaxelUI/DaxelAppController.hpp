@@ -66,7 +66,7 @@ public:
         /// panels Rader Ivadev stays off.
         std::shared_ptr<desktop::Desktop> workspace{};
         std::shared_ptr<desktop::Pasteboard> pasteboard{};
-        std::shared_ptr<dictation::SystemSounds> sounds{};
+        std::shared_ptr<platform::SystemSounds> sounds{};
         std::shared_ptr<desktop::AccessibilityAnnouncer> announcer{};
         std::shared_ptr<FieldAssistPanelHost> fieldAssistPanels{};
         /// Where due reminders show until the panel draws them: the session bus's notification

@@ -11,7 +11,7 @@
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
-#include "DaxelDictation/Sounds/CanberraSounds.hpp"
+#include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
 #include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/AppKit/QtReviewPanelHost.hpp"
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
             scheduler,
             desktop,
             clipboard,
-            std::make_shared<dictation::CanberraSounds>(),
+            std::make_shared<platform::CanberraSounds>(),
             std::make_shared<ui::AtspiAnnouncer>(),
             std::make_shared<ui::QtFieldAssistPanelHost>(main, *scheduler, preferences),
             std::make_shared<platform::FreedesktopNotifications>(),

@@ -2797,3 +2797,74 @@ TEST(ActivitySectionView, anApplicationNamedWithMarkupIsChosenAndShownAsWritten)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !b.popup("appMenuMenu")->property("visible").toBool(); }));
     b.savePicture("activity-app-filter-markup.png");
 }
+
+// MARK: - The Graph section in the main window
+
+#include "DaxelUI/MainWindow/Graph/GraphCanvasView.hpp"
+#include "DaxelUI/MainWindow/Graph/GraphExplorerSection.hpp"
+#include "DaxelUITests/MainWindow/GraphTestSupport.hpp"
+#include "DaxelUITests/Support/PumpedMainActor.hpp"
+
+/// The window's own section loader with the builder the application makes: the screen it loads
+/// keeps a live model through its first load and a later request, its canvas attached and drawn
+/// with the status line, without the panel or a notice.
+TEST(GraphSectionView, theMainWindowsLoaderShowsTheCanvasOfTheFirstLoadAndKeepsItOnALaterRequest) {
+    test::PumpedMainActor graphMain;
+    VirtualScheduler graphScheduler;
+    auto provider = std::make_shared<test::ScriptedGraphProvider>();
+    GraphSnapshot snapshot;
+    snapshot.nodes = {test::graphNode("alma", "Alma Reyes", 2), test::graphNode("alder", "Alder Project", 1, NodeKind::project),
+                      test::graphNode("bo", "Bo Lind", 1)};
+    snapshot.edges = {test::graphEdge("e1", "alma", "alder"), test::graphEdge("e2", "alma", "bo")};
+    provider->answerAlways(snapshot);
+    MainWindowEmbeds embeds = chatEmbeds();
+    embeds.graph = GraphExplorerSection::mainWindowEmbed(provider, {}, graphMain, graphScheduler);
+    BrowseWindowBench b(false, {}, false, std::move(embeds));
+    const auto screenModel = [&]() -> QObject* {
+        auto* screen = b.item("graphExplorer");
+        return screen ? screen->property("model").value<QObject*>() : nullptr;
+    };
+    const auto shown = [&](const char* name) {
+        auto* i = b.item(name);
+        return i && i->isVisible();
+    };
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] {
+            graphMain.drain();
+            b.main.drain();
+            graphScheduler.advance(10ms);
+            return done();
+        }, 20000);
+    };
+
+    b.controller->show(D::graph());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+    ASSERT_TRUE(settleUntil([&] { return screenModel() != nullptr; }));
+    QObject* const adapter = screenModel();
+    ASSERT_TRUE(settleUntil([&] { return provider->calls() >= 1 && shown("canvasHost") && shown("graphStatus"); }))
+        << "calls " << provider->calls();
+    auto* canvas = b.item("canvasHost")->findChild<GraphCanvasView*>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(adapter->property("statusCounts").toString(), "3 entities \u00B7 2 connections");
+    EXPECT_FALSE(shown("loadingState"));
+    EXPECT_FALSE(shown("unavailableState"));
+    EXPECT_FALSE(shown("graphNotice"));
+    EXPECT_FALSE(adapter->property("hasSelection").toBool());
+    b.savePicture("main-window-graph-section.png");
+
+    // A request for an entity while the section stays on screen reaches the same live screen.
+    b.controller->show(D::graph(TypedID<Node>("alma")));
+    ASSERT_TRUE(settleUntil([&] { return provider->calls() >= 2 && shown("canvasHost"); }));
+    EXPECT_EQ(screenModel(), adapter);
+    EXPECT_EQ(b.item("canvasHost")->findChild<GraphCanvasView*>(), canvas);
+    EXPECT_TRUE(shown("graphStatus"));
+
+    // Leaving and coming back shows the loaded graph again on a new screen.
+    b.controller->show(D::wiki());
+    b.main.drainUntilIdle();
+    b.controller->show(D::graph());
+    ASSERT_TRUE(settleUntil([&] { return shown("canvasHost") && shown("graphStatus"); }));
+    EXPECT_NE(b.item("canvasHost")->findChild<GraphCanvasView*>(), nullptr);
+    b.controller->close();
+    graphMain.drainUntilIdle();
+}

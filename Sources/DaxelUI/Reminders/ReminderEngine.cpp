@@ -1,8 +1,8 @@
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 
 #include "DaxelCore/Support/Text.hpp"
-#include "DaxelDictation/Sounds/CanberraSounds.hpp"
 #include "DaxelPlatform/Account/UserAccount.hpp"
+#include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
 #include "DaxelUI/Lifecycle/FollowOnMainActor.hpp"
 #include "DaxelUI/Reminders/ReminderTime.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -23,9 +23,14 @@ bool holdsID(const std::vector<TodoItem>& list, const UUID& id) {
     return std::any_of(list.begin(), list.end(), [&](const TodoItem& t) { return t.id == id; });
 }
 
-void playTink() {
-    static dictation::CanberraSounds sounds;
-    sounds.play("Tink");
+constexpr const char* alertSound = "Tink";
+
+std::function<void()> playingAlert(std::shared_ptr<platform::SystemSounds> sounds) {
+    if (sounds) return [sounds] { sounds->play(alertSound); };
+    return [] {
+        static platform::CanberraSounds desktopSounds;
+        desktopSounds.play(alertSound);
+    };
 }
 
 // What one scan did off the main actor.
@@ -37,9 +42,10 @@ struct ScanOutcome {
 }  // namespace
 
 ReminderEngine::ReminderEngine(const DaxelServices& services, std::shared_ptr<AppStatusModel> status,
-                               MainActor& mainActor, Scheduler& scheduler)
+                               MainActor& mainActor, Scheduler& scheduler,
+                               std::shared_ptr<platform::SystemSounds> sounds)
     : clock(services.clock),
-      playSound(&playTink),
+      playSound(playingAlert(std::move(sounds))),
       store_(services.todos),
       memory_(services.store),
       planner_(services.reminderPlanner),

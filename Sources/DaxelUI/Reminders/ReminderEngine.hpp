@@ -25,6 +25,10 @@
 #include <thread>
 #include <vector>
 
+namespace daxel::platform {
+class SystemSounds;
+}
+
 namespace daxel::ui {
 
 class AppStatusModel;
@@ -44,8 +48,10 @@ public:
     static constexpr int64_t queryLimit = 100;
     static constexpr std::size_t offeredPerScan = 12;
 
+    /// `sounds` are where the default `playSound` plays "Tink": the desktop's own when none are
+    /// given.
     ReminderEngine(const DaxelServices& services, std::shared_ptr<AppStatusModel> status, MainActor& mainActor,
-                   Scheduler& scheduler);
+                   Scheduler& scheduler, std::shared_ptr<platform::SystemSounds> sounds = nullptr);
     /// Stops every task; store calls already started finish on their own.
     ~ReminderEngine();
     ReminderEngine(const ReminderEngine&) = delete;

@@ -52,9 +52,7 @@ struct MarkdownSheet {
     bool load(const std::string& text, int citationCount) {
         markdown.setText(QString::fromStdString(text));
         markdown.setCitationCount(citationCount);
-        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
-        std::filesystem::create_directories(dir);
-        const auto source = dir / "chat-markdown-sheet.qml";
+        const auto source = chatscene::sheetFile("chat-markdown-sheet.qml");
         std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
                                  "Rectangle { width: 420; height: reply.height + 24; color: \"#1c1e24\"\n"
                                  "ChatMarkdownView { id: reply; objectName: \"reply\"; x: 12; y: 12; width: 396; "
@@ -227,9 +225,8 @@ TEST(ChatMarkdownView, aStreamedReplyKeepsTheBlocksBeforeAndRedrawsOnlyTheOneTha
 TEST(ChipFlowView, threeChipsWrapAtOneHundredPoints) {
     daxel::test::QtTestApplication app;
     ChipFlowItem::install();
-    const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
-    std::filesystem::create_directories(dir);
-    const auto source = dir / "chip-flow-sheet.qml";
+    const auto source = chatscene::sheetFile("chip-flow-sheet.qml");
+    const auto dir = source.parent_path();
     std::ofstream(source) << "import QtQuick\nimport Daxel.Chat\n"
                              "Rectangle { width: 240; height: 120; color: \"#1c1e24\"\n"
                              "Rectangle { x: 10; y: 10; width: 100; height: flow.implicitHeight; color: \"#2a2d35\" }\n"

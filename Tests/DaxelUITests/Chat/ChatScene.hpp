@@ -14,6 +14,8 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,17 @@
 #include <vector>
 
 namespace daxel::ui::chatscene {
+
+/// Where a test writes its sheet: tests run side by side, each in a process of its own, and each
+/// writes a sheet of its own content, so the running test's name is part of the file's.
+inline std::filesystem::path sheetFile(const char* file) {
+    const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path name(file);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test) return dir / name;
+    return dir / (name.stem().string() + "-" + test->test_suite_name() + "." + test->name() + name.extension().string());
+}
 
 /// The items of that name under `root`, in drawing order.
 inline std::vector<QQuickItem*> namedItems(QQuickItem* root, const char* name) {
@@ -71,9 +84,7 @@ struct ChatScene {
     /// Loads `body` inside a dark sheet of that size, with `object` as the context property `name`.
     bool show(const char* file, const char* name, QObject* object, const std::string& body, int width, int height) {
         ChatViews::install();
-        const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
-        std::filesystem::create_directories(dir);
-        const auto source = dir / file;
+        const auto source = sheetFile(file);
         std::ofstream(source) << "import QtQuick\nimport Daxel.Panel\nimport Daxel.Chat\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
                                  "Rectangle { id: sheetRoot; width: "
                               << width << "; height: " << height << "; color: \"#1c1e24\"\n" << body << "\n}\n";

@@ -124,6 +124,17 @@ TEST(WikiList, aFailedReloadKeepsTheListACountFailureCountsZeroAndCountsAreCappe
     b.store->fail("nodes", false);
     b.reload();
     EXPECT_EQ(*b.vm.errorMessage(), std::nullopt);
+
+    // Counts that fail count 0 and are no error: the list is there.
+    b.store->fail("countNodes");
+    b.store->resetCalls();
+    b.reload();
+    EXPECT_EQ(b.store->calls("countNodes"), 6);
+    EXPECT_EQ(b.vm.counts()->at(WikiTab::people), 0);
+    EXPECT_EQ(b.vm.counts()->at(WikiTab::all), 0);
+    EXPECT_EQ(b.vm.nodes()->size(), 300u);
+    EXPECT_EQ(*b.vm.errorMessage(), std::nullopt);
+    EXPECT_FALSE(*b.vm.isLoading());
 }
 
 TEST(WikiList, onlyTheLastStartedReloadIsShown) {

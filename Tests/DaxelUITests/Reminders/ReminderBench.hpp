@@ -1,10 +1,11 @@
 #pragma once
 // The reminder engine over a real to-do store in a temporary folder, a real memory database and
-// a planner the test scripts, on virtual time and a main actor the test drains.
+// a planner the test scripts (or one it brings), on virtual time and a main actor the test drains.
 
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelPlatform/Sounds/SystemSounds.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelStore/Settings/JSONTodoStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
@@ -76,10 +77,13 @@ struct ReminderBench {
     std::shared_ptr<ScriptedReminderPlanner> planner = std::make_shared<ScriptedReminderPlanner>();
     std::shared_ptr<ui::AppStatusModel> status;
     std::unique_ptr<ui::ReminderEngine> engine;
-    int sounds = 0;
+    /// What the engine's own `playSound` played.
+    std::shared_ptr<platform::RecordingSounds> systemSounds = std::make_shared<platform::RecordingSounds>();
     int changes = 0;
 
-    explicit ReminderBench(bool withStore = true, bool withPlanner = false, bool idlePipeline = false) {
+    /// With `otherPlanner`, the engine plans with that one instead of the scripted planner.
+    explicit ReminderBench(bool withStore = true, bool withPlanner = false, bool idlePipeline = false,
+                           std::shared_ptr<ReminderPlanning> otherPlanner = nullptr) {
         todos = std::make_shared<JSONTodoStore>(root.path() / "data" / "reminders.json", clock);
         std::filesystem::create_directories(root.path() / "data");
         sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(root.path() / "data" / "daxel.sqlite"),
@@ -89,16 +93,18 @@ struct ReminderBench {
         services.clock = clock;
         services.store = memory;
         if (withStore) services.todos = todos;
-        if (withPlanner) services.reminderPlanner = planner;
+        if (withPlanner) services.reminderPlanner = otherPlanner ? otherPlanner : planner;
         status = std::make_shared<ui::AppStatusModel>(main, services);
         if (!idlePipeline) status->applyPipelineStatus(phase(PipelineStatus::Phase::extracting));
-        engine = std::make_unique<ui::ReminderEngine>(services, status, main, scheduler);
-        engine->playSound = [this] { ++sounds; };
+        engine = std::make_unique<ui::ReminderEngine>(services, status, main, scheduler, systemSounds);
         engine->onChange = [this] { ++changes; };
     }
     ~ReminderBench() { engine.reset(); }
 
     Date now() const { return clock->now(); }
+    std::vector<std::string> sounds() const { return systemSounds->played(); }
+    /// The sounds of `count` alerts.
+    static std::vector<std::string> tinks(std::size_t count) { return std::vector<std::string>(count, "Tink"); }
 
     /// Runs the main actor until `done` holds (the store's lists arrive on a thread of their own).
     bool settle(const std::function<bool()>& done) { return drainUntil(main, done); }

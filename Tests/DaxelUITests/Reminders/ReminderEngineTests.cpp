@@ -47,7 +47,7 @@ TEST(ReminderEngineAlerts, twoDueInOneMinuteAlertOneAfterTheOtherInDueOrder) {
     EXPECT_TRUE(bench.engine->hasTimer());
     bench.advance(60);
     EXPECT_EQ(bench.activeTitle(), "First");
-    EXPECT_EQ(bench.sounds, 1);
+    EXPECT_EQ(bench.sounds(), ReminderBench::tinks(1));
     EXPECT_EQ(bench.changes, 1);
     // The second came due while the first was shown: it waits, and nobody is told.
     EXPECT_EQ(bench.waitingTitles(), std::vector<std::string>{"Second"});
@@ -55,7 +55,7 @@ TEST(ReminderEngineAlerts, twoDueInOneMinuteAlertOneAfterTheOtherInDueOrder) {
     bench.engine->complete(**bench.engine->active);
     EXPECT_EQ(bench.activeTitle(), "Second");
     EXPECT_TRUE(bench.engine->waiting->empty());
-    EXPECT_EQ(bench.sounds, 2);
+    EXPECT_EQ(bench.sounds(), ReminderBench::tinks(2));
     EXPECT_EQ(bench.changes, 3);  // once as the second became active, once after
     bench.sync();
     EXPECT_TRUE(bench.stored(bench.engine->items->back().id)->isDone);
@@ -87,7 +87,7 @@ TEST(ReminderEngineAlerts, dismissingShowsTheNextAndADismissedReminderNeverAlert
     EXPECT_FALSE(bench.engine->hasTimer());
     bench.advance(120);
     EXPECT_EQ(bench.activeTitle(), std::nullopt);
-    EXPECT_EQ(bench.sounds, 3);
+    EXPECT_EQ(bench.sounds(), ReminderBench::tinks(3));
 }
 
 TEST(ReminderEngineAlerts, dismissingTheLastClearsItWithOneChange) {
@@ -159,7 +159,7 @@ TEST(ReminderEngineTimer, aSnoozedReminderAlertsAgainAfterItsSnoozeAndNotOnceDis
     EXPECT_EQ(bench.activeTitle(), std::nullopt);
     bench.advance(1);
     EXPECT_EQ(bench.activeTitle(), "Stretch");
-    EXPECT_EQ(bench.sounds, 2);
+    EXPECT_EQ(bench.sounds(), ReminderBench::tinks(2));
     bench.engine->dismissActive();
     bench.sync();
     EXPECT_FALSE(bench.engine->hasTimer());
@@ -193,7 +193,7 @@ TEST(ReminderEngineTimer, aNewDueTimeAlertsAgainEvenWhenTheOldAlertWasShowingOrD
     EXPECT_EQ(bench.activeTitle(), std::nullopt);
     bench.advance(1);
     EXPECT_EQ(bench.activeTitle(), "Dentist");
-    EXPECT_EQ(bench.sounds, 3);
+    EXPECT_EQ(bench.sounds(), ReminderBench::tinks(3));
 }
 
 TEST(ReminderEngineTimer, aReminderDueWhileAnotherShowsOnlyJoinsTheQueue) {
@@ -207,7 +207,7 @@ TEST(ReminderEngineTimer, aReminderDueWhileAnotherShowsOnlyJoinsTheQueue) {
     bench.advance(90);
     EXPECT_EQ(bench.waitingTitles(), std::vector<std::string>{"Soon"});
     EXPECT_EQ(bench.changes, before);
-    EXPECT_EQ(bench.sounds, 1);
+    EXPECT_EQ(bench.sounds(), ReminderBench::tinks(1));
 }
 
 TEST(ReminderEngineWithoutStore, onlyTheAlertStateChangesAndNothingStarts) {
@@ -230,7 +230,7 @@ TEST(ReminderEngineWithoutStore, onlyTheAlertStateChangesAndNothingStarts) {
     EXPECT_EQ(bench.activeTitle(), "Four");
     bench.engine->completeActive();
     EXPECT_EQ(bench.activeTitle(), std::nullopt);
-    EXPECT_EQ(bench.sounds, 3);
+    EXPECT_EQ(bench.sounds(), ReminderBench::tinks(3));
     bench.main.drainUntilIdle();
     EXPECT_TRUE(bench.todos->list().empty());
 }

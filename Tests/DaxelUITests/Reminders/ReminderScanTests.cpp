@@ -1,9 +1,21 @@
 // Reminders found in memory: when scans run, what they offer the planner, what they add and mark,
-// and how a failure holds them off; over a real memory database and to-do store.
+// and how a failure holds them off; over a real memory database and to-do store. The last test
+// plans with the application's planner, asking a local model server on the loopback interface.
 
 #include "DaxelUITests/Reminders/ReminderBench.hpp"
 
+#include "DaxelAI/Providers/SettingsLLMProviderSource.hpp"
+#include "DaxelAI/Secrets/KeychainSecretStore.hpp"
+#include "DaxelAI/Services/Reminders/LLMReminderPlanner.hpp"
+#include "DaxelAI/Transparency/ConfirmingOutboundDataGate.hpp"
+#include "DaxelAI/Transport/CurlHTTPTransport.hpp"
+#include "DaxelAITests/ProviderTestSupport.hpp"
+#include "DaxelCore/Support/Calendar.hpp"
+#include "DaxelPlatform/Keychain/InMemoryKeychain.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelUI/Lifecycle/ProviderSetup.hpp"
+#include "Support/LoopbackHTTPServer.hpp"
 
 #include <algorithm>
 #include <set>
@@ -11,12 +23,14 @@
 using namespace daxel;
 using namespace daxel::ui;
 using daxel::testing::ReminderBench;
+using daxel::testing::TempFolder;
 using daxel::testing::phase;
 
 namespace {
 
 struct ScanBench : ReminderBench {
-    explicit ScanBench(bool idlePipeline = false) : ReminderBench(true, true, idlePipeline) {}
+    explicit ScanBench(bool idlePipeline = false, std::shared_ptr<ReminderPlanning> otherPlanner = nullptr)
+        : ReminderBench(true, true, idlePipeline, std::move(otherPlanner)) {}
 
     void source(const std::string& id, const std::string& text) {
         SourceRecord r;
@@ -55,6 +69,16 @@ struct ScanBench : ReminderBench {
         sync();
     }
     std::set<std::string> reviewed() { return todos->reviewedMemoryIDs(); }
+    /// A to-do a scan added for a memory whose evidence was captured in Mail.
+    static void expectFromMemory(const TodoItem& item, const std::string& title, const std::string& memoryID,
+                                 const std::string& evidence, std::optional<Date> due) {
+        EXPECT_EQ(item.title, title);
+        EXPECT_EQ(item.origin, TodoOrigin::memory);
+        EXPECT_EQ(item.memoryID, memoryID);
+        EXPECT_EQ(item.evidence, evidence);
+        EXPECT_EQ(item.sourceApp, "Mail");
+        EXPECT_EQ(item.dueAt, due);
+    }
 };
 
 TEST(ReminderScanSchedule, anIdlePipelineScansAtOnceThenTheLoopAfter20SecondsAndEvery600) {
@@ -173,13 +197,8 @@ TEST(ReminderScanCandidates, aPlanForOneOfThreeAddsOneMemoryReminderAndMarksAllT
     bench.engine->start();
     bench.scanNow();
     ASSERT_EQ(bench.engine->items->size(), 1u);
-    const auto item = bench.engine->items->front();
-    EXPECT_EQ(item.title, "Send Noor the deck");
-    EXPECT_EQ(item.origin, TodoOrigin::memory);
-    EXPECT_EQ(item.memoryID, "m-b");
-    EXPECT_EQ(item.evidence, "I'll send it");
-    EXPECT_EQ(item.sourceApp, "Mail");
-    EXPECT_EQ(item.dueAt, Date(ReminderBench::start + 3600));
+    ScanBench::expectFromMemory(bench.engine->items->front(), "Send Noor the deck", "m-b", "I'll send it",
+                                Date(ReminderBench::start + 3600));
     EXPECT_EQ(bench.reviewed(), (std::set<std::string>{"m-a", "m-b", "m-c"}));
     EXPECT_FALSE(bench.engine->isScanning.get());
 }
@@ -194,6 +213,93 @@ TEST(ReminderScanCandidates, withoutAPlannerNothingScans) {
     bench.engine->scan([&] { over = true; });
     ASSERT_TRUE(bench.settle([&] { return over; }));
     EXPECT_EQ(bench.engine->lastScan(), std::nullopt);
+}
+
+/// The application's planner over its provider source, whose active provider is an
+/// OpenAI-compatible server on the loopback interface; what is sent is logged in a database of
+/// its own.
+struct LoopbackPlanner {
+    testsupport::LoopbackHTTPServer server;
+    TempFolder folder;
+    std::shared_ptr<JSONSettingsStore> settings = std::make_shared<JSONSettingsStore>(folder.path() / "settings.json");
+    std::shared_ptr<SQLiteMemoryStore> log =
+        std::make_shared<SQLiteMemoryStore>(StoreLocation::inMemory(), false, std::make_shared<SystemWallClock>());
+    std::shared_ptr<LLMReminderPlanner> planner;
+
+    LoopbackPlanner() {
+        ProviderConfiguration local = ProviderSetup::makeOpenAICompatible(ProviderSetup::OpenAICompatiblePreset::lmStudio);
+        local.baseURL = server.url("/v1");
+        settings->update([&](AppSettings& s) {
+            s.ai.providers = {local};
+            s.ai.activeProviderID = local.id;
+        });
+        auto secrets = std::make_shared<KeychainSecretStore>("vud.corvanelle.daxel", std::make_shared<InMemoryKeychain>());
+        auto source = std::make_shared<SettingsLLMProviderSource>(SettingsLLMProviderSource::Dependencies{
+            settings, secrets, std::make_shared<ConfirmingOutboundDataGate>(settings, nullptr),
+            std::make_shared<SharedStoreInterfaces>(log), std::make_shared<CurlHTTPTransport>(),
+            testsupport::instantRetries(1), std::make_shared<SystemWallClock>(), std::nullopt});
+        planner = std::make_shared<LLMReminderPlanner>(source);
+    }
+
+    /// A chat completion whose message is the "record_reminders" object holding `items`.
+    static testsupport::ScriptedReply answer(JSONValue items) {
+        const std::string content = JSONValue::object({{"reminders", std::move(items)}}).compact();
+        const JSONValue choice = JSONValue::object(
+            {{"message", JSONValue::object({{"role", "assistant"}, {"content", content}})}, {"finish_reason", "stop"}});
+        return testsupport::ScriptedReply::json(
+            200, JSONValue::object({{"model", "local-model"}, {"choices", JSONValue::array({choice})}}).compact());
+    }
+};
+
+TEST(ReminderScanOverLoopback, theReminderTheModelRecordsIsAddedAndARefusedRequestHoldsOff) {
+    LoopbackPlanner loopback;
+    ScanBench bench(false, loopback.planner);
+    bench.source("s-deck", "Noor: can you send me the deck? Me: Sure, I'll send Noor the deck on Friday.");
+    bench.source("s-lunch", "Sam will book the table for lunch.");
+    bench.commitment("m-deck", 100, {"s-deck"});
+    bench.commitment("m-lunch", 200, {"s-lunch"});
+    bench.engine->start();
+
+    // The server refuses the first request: nothing is added, both stay fresh, scans hold off.
+    loopback.server.enqueue(testsupport::ScriptedReply::json(500, R"({"error":{"message":"model is loading"}})"));
+    bench.scanNow();
+    EXPECT_TRUE(bench.todos->list().empty());
+    EXPECT_TRUE(bench.reviewed().empty());
+    EXPECT_EQ(bench.engine->retryAfter(), Date(ReminderBench::start + 900));
+
+    // 900 seconds on, the model records the user's own promise with its day, and not Sam's.
+    const Date friday = bench.now().adding(2 * 86'400);
+    const std::string due = formatDate(friday, "yyyy-MM-dd", TimeZone::current()) + "T17:00";
+    const auto item = [&](const char* memory, const char* owner, const char* action, const char* source,
+                          const char* quote) {
+        return JSONValue::object({{"memory_id", memory},
+                                  {"owner", owner},
+                                  {"action", action},
+                                  {"source_id", source},
+                                  {"quote", quote},
+                                  {"due", due},
+                                  {"due_word", "friday"},
+                                  {"confidence", 0.9}});
+    };
+    loopback.server.enqueue(LoopbackPlanner::answer(JSONValue::array(
+        {item("m-deck", "user", "Send Noor the deck", "s-deck", "I'll send Noor the deck on Friday"),
+         item("m-lunch", "other", "Book the table", "s-lunch", "Sam will book the table")})));
+    bench.advance(900);
+    bench.scanNow();
+    ASSERT_EQ(bench.engine->items->size(), 1u) << loopback.server.waitForRequest(1).body;
+    ScanBench::expectFromMemory(bench.engine->items->front(), "Send Noor the deck", "m-deck",
+                                "I'll send Noor the deck on Friday", LLMReminderPlanner::parseLocal(due, TimeZone::current()));
+    EXPECT_EQ(bench.reviewed(), (std::set<std::string>{"m-deck", "m-lunch"}));
+    EXPECT_EQ(bench.engine->retryAfter(), std::nullopt);
+
+    // One request a scan, to the local server's chat completions with the schema and the captures.
+    const auto request = loopback.server.waitForRequest(1);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/v1/chat/completions");
+    EXPECT_NE(request.body.find("record_reminders"), std::string::npos);
+    EXPECT_NE(request.body.find("I'll send Noor the deck on Friday."), std::string::npos);
+    EXPECT_NE(request.body.find("Sam will book the table for lunch."), std::string::npos);
+    EXPECT_EQ(loopback.server.requestCount(), 2u);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ Item {
             Layout.fillWidth: true
             text: row.fact.text
             textFormat: TextEdit.PlainText
+            Accessible.name: text
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap

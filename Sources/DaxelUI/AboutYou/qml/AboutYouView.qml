@@ -64,6 +64,8 @@ ScrollView {
                             Text {
                                 objectName: "learnedLine"
                                 text: aboutView.model.learnedLine
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 font: MainWindowStyle.secondary
                                 color: MainWindowStyle.secondaryText
                             }

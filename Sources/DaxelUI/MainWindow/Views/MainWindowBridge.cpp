@@ -244,7 +244,9 @@ void MainWindowBridge::rebuildContent() {
     if (entered && shownSection_ == MainWindowSection::dashboard && scene_.hasDashboard())
         scene_.dashboard().disappeared();
     shownSection_ = section;
-    auto embedded = [](const EmbeddedView& view) {
+    std::shared_ptr<QObject> nextEmbed;
+    auto embedded = [&nextEmbed](const EmbeddedView& view) {
+        nextEmbed = view.model;
         return QVariantMap{{"kind", "embed"},
                            {"component", q(view.component)},
                            {"model", QVariant::fromValue(view.model.get())}};
@@ -351,6 +353,8 @@ void MainWindowBridge::rebuildContent() {
     }
     if (next == content_) return;
     content_ = next;
+    // The previous section's object is let go only once its screen has been told of the next.
+    std::swap(shownEmbed_, nextEmbed);
     Q_EMIT contentChanged();
 }
 

@@ -168,6 +168,9 @@ private:
     std::optional<ChatSectionRequest> shownChatRequest_;
     std::optional<GraphSectionRequest> shownGraphRequest_;
     std::optional<MainWindowSection> shownSection_;
+    /// The object of the embedded section on screen: the screen holds only a plain pointer to
+    /// it, so the host shares in owning it while it is shown.
+    std::shared_ptr<QObject> shownEmbed_;
     /// The Settings section's adapter, made anew each time the section comes on screen.
     std::unique_ptr<SettingsSectionAdapter> settingsSection_;
     /// The Privacy & Data section's, likewise.

@@ -147,7 +147,7 @@ void WikiViewModel::refreshCounts(uint64_t serial, std::map<WikiTab, int64_t> co
     const NodeQuery query{kinds(tab), std::nullopt, countLimit, 0};
     auto shared = std::make_shared<std::map<WikiTab, int64_t>>(std::move(counted));
     call<int64_t>(
-        [query](MemoryStore& store) { return static_cast<int64_t>(store.nodes(query).size()); },
+        [query](MemoryStore& store) { return store.countNodes(query); },
         [serial, shared, tab, next, done](WikiViewModel& self, int64_t count) {
             (*shared)[tab] = count;
             self.refreshCounts(serial, std::move(*shared), next + 1, done);

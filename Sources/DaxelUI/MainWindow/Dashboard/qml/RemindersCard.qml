@@ -97,6 +97,7 @@ CardSurface {
                     padding: 0
                     font: MainWindowStyle.body
                     placeholderText: "Add a reminder…"
+                    Accessible.name: placeholderText
                     onAccepted: card.submit()
                 }
                 Text {

@@ -160,7 +160,7 @@ Item {
                 x: 20
                 y: 20
                 spacing: 16
-                MemoryInspector {
+                MemoryDetailPane {
                     Layout.fillWidth: true
                     adapter: section.model
                     memory: section.detail.inspector || ({})

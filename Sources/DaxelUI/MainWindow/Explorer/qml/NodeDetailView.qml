@@ -231,7 +231,7 @@ ScrollView {
             implicitHeight: 1
             color: MainWindowStyle.separator
         }
-        MemoryInspector {
+        MemoryDetailPane {
             visible: pane.detail.inspector !== undefined
             Layout.fillWidth: true
             adapter: pane.adapter

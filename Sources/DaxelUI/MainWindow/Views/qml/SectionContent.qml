@@ -7,13 +7,18 @@ import QtQuick.Layouts
 Item {
     id: content
     readonly property var shown: bridge.content
+    onShownChanged: embedded.show()
+    Component.onCompleted: embedded.show()
 
+    // An embedded screen is made with its model, as a view of its own is: nothing in it runs or
+    // draws before the model is there.
     Loader {
         id: embedded
         anchors.fill: parent
-        active: content.shown.kind === "embed"
-        source: active ? content.shown.component : ""
-        onLoaded: if (item && item.hasOwnProperty("model")) item.model = content.shown.model
+        function show() {
+            setSource("")
+            if (content.shown.kind === "embed") setSource(content.shown.component, {"model": content.shown.model})
+        }
     }
 
     ScrollView {

@@ -80,6 +80,7 @@ ScrollView {
                         font: MainWindowStyle.body
                         color: MainWindowStyle.primary
                         placeholderText: wording.forDisplay("Search all pages…")
+                        Accessible.name: placeholderText
                         text: list.state.query || ""
                         onTextEdited: list.model.setQuery(text)
                     }

@@ -26,6 +26,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: tryIt.page.tryInstruction || ""
             placeholderText: wording.forDisplay("What should the message say? e.g. tell Nora I'll send the deck after lunch")
+            Accessible.name: placeholderText
             font: MainWindowStyle.body
             onTextEdited: tryIt.model.setTryInstruction(text)
             // Return writes whatever the button's state.
@@ -112,6 +113,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: tryIt.result.text || ""
                 textFormat: TextEdit.PlainText
+                Accessible.name: text
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
@@ -132,6 +134,8 @@ ColumnLayout {
                     Text {
                         objectName: "tryMatch"
                         text: tryIt.result.match || ""
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font: MainWindowStyle.secondary
                         color: tryIt.result.good ? MainWindowStyle.secondaryText : MainWindowStyle.error
                     }

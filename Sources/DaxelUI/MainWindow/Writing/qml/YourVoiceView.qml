@@ -45,6 +45,8 @@ Item {
                         objectName: "voiceHeadline"
                         Layout.fillWidth: true
                         text: voice.page.headline || ""
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font: MainWindowStyle.body
                         color: MainWindowStyle.secondaryText
                         wrapMode: Text.Wrap
