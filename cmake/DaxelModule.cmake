@@ -222,7 +222,7 @@ function(daxel_use_fixtures target)
   set(unit "${PROJECT_SOURCE_DIR}/Tests/Support/FixturesDirectory.cpp")
   target_sources(${target} PRIVATE "${unit}")
   set_source_files_properties("${unit}" PROPERTIES
-    COMPILE_DEFINITIONS "DAXEL_FIXTURES_PATH=\"${PROJECT_SOURCE_DIR}/Tests/Fixtures\"")
+    COMPILE_DEFINITIONS "DAXEL_FIXTURES_PATH=\"${PROJECT_SOURCE_DIR}/Tests/Fixtures\";DAXEL_BUILD_FIXTURES_PATH=\"${CMAKE_BINARY_DIR}/fixtures\"")
   target_compile_options(${target} PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/Tests/Support/FixturesDirectory.hpp>")
 endfunction()

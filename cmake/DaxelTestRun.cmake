@@ -1,8 +1,9 @@
 # How ctest shares the machine. `make test` runs ctest with twice as many slots as compile jobs:
 # a test that computes (the tests listed from the GoogleTest programs) takes two slots, a test
 # that mostly waits (a desktop on Xvfb, a sound server, a keyring or another process) takes one,
-# so the waiting tests run beside as many computing ones as there are cores. The waiting tests
-# are the longest, so they start first.
+# so the waiting tests run beside as many computing ones as there are cores (a desktop test that
+# starts the whole application takes three: see the UI's desktop tests). The desktop tests are the
+# longest, so they start first.
 
 # Listing a test program's tests starts it once, before any of its tests run; under the
 # sanitizers on a loaded machine a program that loads libtorch or Qt takes seconds, and one

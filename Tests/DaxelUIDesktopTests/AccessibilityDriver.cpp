@@ -72,12 +72,18 @@ std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::
             if (AtspiComponent* component = atspi_accessible_get_component_iface(at)) {
                 if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
                     out.push_back({roleName, ownedText(atspi_accessible_get_name(at, nullptr)), QRect(r->x, r->y, r->width, r->height),
-                                   std::nullopt});
+                                   std::nullopt, {}});
                     g_free(r);
                     if (withText) {
                         if (AtspiText* text = atspi_accessible_get_text_iface(at)) {
                             out.back().text = ownedText(atspi_text_get_text(text, 0, -1, nullptr));
                             g_object_unref(text);
+                        }
+                        if (AtspiAction* action = atspi_accessible_get_action_iface(at)) {
+                            const gint actions = atspi_action_get_n_actions(action, nullptr);
+                            for (gint i = 0; i < actions; ++i)
+                                out.back().actions.push_back(ownedText(atspi_action_get_action_name(action, i, nullptr)));
+                            g_object_unref(action);
                         }
                     }
                 }
@@ -108,6 +114,12 @@ std::optional<QRect> AccessibilityDriver::find(const std::string& name, const st
 std::optional<std::string> AccessibilityDriver::textOf(const std::string& name, const std::string& role) {
     for (auto& found : showing(role, true))
         if (found.name == name && found.text) return found.text;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> AccessibilityDriver::actionsOf(const std::string& name, const std::string& role) {
+    for (auto& found : showing(role, true))
+        if (found.name == name) return found.actions;
     return std::nullopt;
 }
 
@@ -161,6 +173,21 @@ void AccessibilityDriver::wheel(QPoint at, int notches) {
     std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
 }
 
+void AccessibilityDriver::drag(QPoint from, QPoint to, int steps) {
+    const auto moveTo = [&](QPoint p) {
+        xcb_test_fake_input(x_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(p.x()),
+                            static_cast<int16_t>(p.y()), 0);
+        xcb_flush(x_);
+        std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
+    };
+    moveTo(from);
+    xcb_test_fake_input(x_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+    xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(x_);
+    std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
+}
+
 void AccessibilityDriver::key(unsigned evdevCode, bool shifted) {
     constexpr unsigned shift = 42;
     const auto send = [&](uint8_t type, unsigned code) {
@@ -183,10 +210,13 @@ void AccessibilityDriver::type(const std::string& text) {
         {'-', 12}, {'.', 52}, {'/', 53}, {';', 39}, {' ', 57},
     };
     for (char c : text) {
-        const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
-        const char plain = c == ':' ? ';' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // ':' and '?' are the shifted ';' and '/'.
+        const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '?';
+        const char plain = c == ':'   ? ';'
+                           : c == '?' ? '/'
+                                      : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         auto it = keys.find(plain);
-        if (it != keys.end()) key(it->second, upper || c == ':');
+        if (it != keys.end()) key(it->second, shifted);
     }
 }
 
@@ -195,6 +225,13 @@ void AccessibilityDriver::pressReturn() { key(28, false); }
 void AccessibilityDriver::selectLine() {
     key(107, false);
     key(102, true);
+}
+
+bool AccessibilityDriver::replaceText(const std::string& name, const std::string& role, const std::string& text) {
+    if (!click(name, role)) return false;
+    selectLine();
+    type(text);
+    return textOf(name, role) == text;
 }
 
 std::string AccessibilityDriver::dump() {

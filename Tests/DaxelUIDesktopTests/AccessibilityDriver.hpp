@@ -31,6 +31,8 @@ public:
     std::optional<QRect> find(const std::string& name, const std::string& role = {}, int index = 0);
     /// The text the showing control with this name and role holds (a field's contents).
     std::optional<std::string> textOf(const std::string& name, const std::string& role);
+    /// The names of the actions the showing control with this name and role offers.
+    std::optional<std::vector<std::string>> actionsOf(const std::string& name, const std::string& role);
     /// Whether some showing element's name starts with `prefix`; its name.
     std::optional<std::string> nameStartingWith(const std::string& prefix);
     /// Clicks the middle of the control; false when it is not showing.
@@ -41,6 +43,8 @@ public:
     bool scrollUp(const std::string& name, int steps);
     /// Turns the mouse wheel at a point of the screen, `notches` down (negative: up).
     void wheel(QPoint at, int notches);
+    /// Presses the left button at `from`, moves to `to` in `steps` even motions and releases it.
+    void drag(QPoint from, QPoint to, int steps = 8);
     /// Where the program's largest showing window (its frame) is on screen.
     std::optional<QRect> window();
     /// Types plain ASCII text into whatever has the keyboard focus (US layout).
@@ -48,6 +52,10 @@ public:
     void pressReturn();
     /// Selects the focused field's line (End, then Shift+Home), so what is typed next replaces it.
     void selectLine();
+    /// Clicks the field, selects its line and types `text` over it; true when the field then
+    /// holds just that (a key pressed while the click's focus was still on its way lands
+    /// elsewhere, so callers try again until it does).
+    bool replaceText(const std::string& name, const std::string& role, const std::string& text);
     /// Every showing element as "role: name", one a line, for a failure's message.
     std::string dump();
 
@@ -57,6 +65,7 @@ private:
         std::string name;
         QRect place;
         std::optional<std::string> text;  ///< with `withText`, what its text interface holds
+        std::vector<std::string> actions;  ///< with `withText`, the names of its actions
     };
     std::vector<Found> showing(const std::string& role, bool withText = false);
     void key(unsigned evdevCode, bool shifted);

@@ -23,9 +23,9 @@ add_dependencies(DaxelUIDesktopTests corvan-daxel)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_SEED_MEMORY="$<TARGET_FILE:corvan-daxel-seed-memory>")
 add_dependencies(DaxelUIDesktopTests corvan-daxel-seed-memory)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
-  MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
-  DashboardUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
+  MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox WikiScenarioUnderOpenbox WritingScenarioUnderOpenbox AboutYouScenarioUnderOpenbox GraphScenarioUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
+  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
+  DashboardUnderOpenbox DashboardScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatWindowUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
@@ -41,11 +41,13 @@ foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
     set(monitors 2)
   endif()
   set_tests_properties(DaxelUIDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
-    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=${monitors}")
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=${monitors}")
 endforeach()
+# The Graph scenario waits for 1,500 entities to settle, which takes minutes in a sanitized build.
+set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
 # The graph canvas is read back through AT-SPI, which Qt serves only with its bridge on.
 set_tests_properties(DaxelUIDesktop.GraphCanvasUnderOpenbox PROPERTIES ENVIRONMENT
-  "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=1;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")
+  "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")
 # The Settings scenario drives the application against the loopback model servers, its setup
 # seeded as a user leaves it; keys go to a Secret Service of its own (with-secret-service.sh)
 # or, in its second part, to a session bus that has none.
@@ -59,9 +61,28 @@ add_test(NAME DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
 add_test(NAME DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
     "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=SettingsScenarioWithoutSecretService.*")
+# The Rader Ivadev scenario fills the fixture's entry through the application against the model
+# server, over a memory seeded with the user's address.
+add_test(NAME DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=FieldAssistScenarioWithSecretService.*")
 set_tests_properties(DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
-  DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService PROPERTIES LABELS desktop TIMEOUT 300
-  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;DAXEL_DESKTOP_MONITORS=1")
+  DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
+  DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService PROPERTIES LABELS desktop TIMEOUT 300
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
+# The chat end to end: the application over the loopback chat model, seeded with one capture, asked
+# through its chat window by real keys; a keyring of its own answers that the local provider has
+# no key.
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_FAKE_CHAT_MODEL="$<TARGET_FILE:corvan-daxel-fake-chat-model>"
+  DAXEL_SEED_CHAT="$<TARGET_FILE:corvan-daxel-seed-chat>" DAXEL_SCREENSHOT="$<TARGET_FILE:corvan-daxel-screenshot>")
+add_dependencies(DaxelUIDesktopTests corvan-daxel-fake-chat-model corvan-daxel-seed-chat corvan-daxel-screenshot)
+add_test(NAME Desktop.ChatEndToEnd
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatEndToEnd.*")
+set_tests_properties(Desktop.ChatEndToEnd PROPERTIES LABELS desktop TIMEOUT 300
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
 add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")
 # The desktop's tray for the tray tests: a watcher on the session bus that reads the item back.
 add_executable(fake-sni-watcher "${PROJECT_SOURCE_DIR}/Tests/Fixtures/tray/FakeStatusNotifierWatcher.cpp")
@@ -84,3 +105,16 @@ target_compile_options(xdnd-source PRIVATE ${DAXEL_WARNINGS})
 target_link_libraries(xdnd-source PRIVATE PkgConfig::XCB)
 add_dependencies(DaxelUIDesktopTests xdnd-source)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_XDND_SOURCE="$<TARGET_FILE:xdnd-source>")
+# The scenarios that start the whole application compute rather than wait: a sanitized
+# corvan-daxel spends seconds of processor time loading its QML, beside the desktop, the fixture
+# and the loopback servers. Each takes the slots of a computing test and one more, so that a test
+# run that starts every desktop test at once does not starve them into missing their deadlines.
+set_tests_properties(
+  DaxelUIDesktop.WikiScenarioUnderOpenbox DaxelUIDesktop.WritingScenarioUnderOpenbox
+  DaxelUIDesktop.AboutYouScenarioUnderOpenbox DaxelUIDesktop.GraphScenarioUnderOpenbox
+  DaxelUIDesktop.ExplorerScenarioUnderOpenbox DaxelUIDesktop.DashboardScenarioUnderOpenbox
+  DaxelUIDesktop.PrivacyScenarioUnderOpenbox DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
+  DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
+  DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd
+  DaxelUIDesktop.ReminderNotificationOfTheApplication
+  PROPERTIES PROCESSORS 3)

@@ -48,8 +48,8 @@ public:
 
     /// To a point of the screen, in X's pixels from the root window's corner.
     void moveTo(int x, int y);
-    /// Presses and releases the left button where the pointer is.
-    void click();
+    /// Presses and releases a button (1 left, 3 right) where the pointer is.
+    void click(uint8_t button = 1);
 
 private:
     void sync();

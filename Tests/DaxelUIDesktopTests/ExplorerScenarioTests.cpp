@@ -8,13 +8,12 @@
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 
@@ -22,7 +21,6 @@
 #include <fstream>
 #include <map>
 
-extern char** environ;
 
 using namespace daxel;
 namespace fs = std::filesystem;
@@ -48,77 +46,6 @@ int64_t capturesOfHost(const fs::path& database, const std::string& host) {
     return count;
 }
 
-std::string logText(const fs::path& file) {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-/// The application on `data` in local-provider mode, its output appended to `log`.
-pid_t startExplorerApplication(const fs::path& data, const fs::path& log) {
-    const std::map<std::string, std::string> changes = {{"CORVANELLE_DAXEL_DATA_DIR", data.string()},
-                                                        {"CORVAN_DAXEL_LOCAL_PROVIDER", "1"},
-                                                        {"CORVAN_DAXEL_API_URL", ""},
-                                                        {"ANTHROPIC_API_KEY", ""},
-                                                        {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
-                                                        {"ASAN_OPTIONS", "detect_leaks=0"}};
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!changes.contains(entry.substr(0, entry.find('=')))) environment.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-        if (!value.empty()) environment.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = DAXEL_APPLICATION;
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-/// A user at the keyboard and mouse of the running application.
-struct ExplorerUser {
-    explicit ExplorerUser(pid_t app) : driver(app) {}
-    bool shows(const std::string& name, const std::string& role = {}, double seconds = 20) {
-        return desktoptests::eventually([&] { return driver.find(name, role).has_value(); }, seconds);
-    }
-    /// The full name of the first showing element whose name starts with `prefix`.
-    std::optional<std::string> startingWith(const std::string& prefix, double seconds = 20) {
-        std::optional<std::string> found;
-        desktoptests::eventually([&] { return (found = driver.nameStartingWith(prefix)).has_value(); }, seconds);
-        return found;
-    }
-    bool click(const std::string& name, const std::string& role = {}, double seconds = 20) {
-        return desktoptests::eventually([&] { return driver.click(name, role); }, seconds);
-    }
-    /// Turns the wheel over the detail pane (the window's right half) until the element shows.
-    bool wheelUntil(const std::string& name, const std::string& role) {
-        return desktoptests::eventually(
-            [&] {
-                if (driver.find(name, role)) return true;
-                if (const auto window = driver.window())
-                    driver.wheel(QPoint(window->right() - window->width() / 4, window->center().y()), 2);
-                return false;
-            },
-            20);
-    }
-    /// Clicks the first showing element whose name starts with `prefix`.
-    bool clickStartingWith(const std::string& prefix, const std::string& role = {}) {
-        const auto name = startingWith(prefix);
-        return name && click(*name, role);
-    }
-    test::AccessibilityDriver driver;
-    test::FakeKeyboard keyboard;
-};
-
 namespace key {
 // evdev codes of a PC keyboard.
 inline constexpr uint16_t three = 4, five = 6;
@@ -142,7 +69,7 @@ TEST(ExplorerScenarioUnderOpenbox, memoryIsBrowsedFromEntityToEvidenceAndACaptur
     ASSERT_EQ(capturesOfHost(database, "docs.example.org"), 100);
     ASSERT_EQ(capturesOfHost(database, "chat.example.com"), 100);
 
-    const pid_t app = startExplorerApplication(data, log);
+    const pid_t app = test::startApplication(data, log);
     ASSERT_GT(app, 0);
     struct Stop {
         pid_t pid;
@@ -151,16 +78,16 @@ TEST(ExplorerScenarioUnderOpenbox, memoryIsBrowsedFromEntityToEvidenceAndACaptur
             ::waitpid(pid, nullptr, 0);
         }
     } stop{app};
-    ExplorerUser user(app);
-    ASSERT_TRUE(desktoptests::eventually([&] { return logText(log).find("shown, ") != std::string::npos; }, 60))
-        << logText(log);
+    test::ApplicationUser user(app);
+    ASSERT_TRUE(desktoptests::eventually([&] { return test::fileText(log).find("shown, ") != std::string::npos; }, 60))
+        << test::fileText(log);
 
     // 1. A second start hands over to the first, which opens its main window.
-    const pid_t second = startExplorerApplication(data, work / "app-second.log");
+    const pid_t second = test::startApplication(data, work / "app-second.log");
     int secondStatus = -1;
     ::waitpid(second, &secondStatus, 0);
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
-    ASSERT_TRUE(user.shows("Memory", {}, 60)) << logText(log) << user.driver.dump();
+    ASSERT_TRUE(user.shows("Memory", {}, 60)) << test::fileText(log) << user.driver.dump();
     test::saveScreen("explorer-scenario-1-main-window");
 
     // 2. Ctrl+3 shows Memory with its entities.

@@ -242,7 +242,7 @@ TEST(FieldAssistShortcutUnderOpenbox, AChordAnotherClientHoldsGivesExactlyOneNot
     auto fills = std::make_shared<fieldassist_test::BlockingFillService>();
     services.fieldFill = fills;
     services.clock = std::make_shared<SystemWallClock>();
-    dictation::RecordingSounds sounds;
+    platform::RecordingSounds sounds;
     auto desktop = std::make_shared<desktop::LinuxDesktop>();
     FieldAssistPlatform platform{main,
                                  scheduler,

@@ -140,7 +140,7 @@ protected:
     std::shared_ptr<AXFieldFocusTracker> tracker;
     std::shared_ptr<fieldassist_test::BlockingFillService> fills = std::make_shared<fieldassist_test::BlockingFillService>();
     std::shared_ptr<desktop::RecordingAnnouncer> announcer = std::make_shared<desktop::RecordingAnnouncer>();
-    dictation::RecordingSounds sounds;
+    platform::RecordingSounds sounds;
     std::shared_ptr<FieldAssistCoordinator> coordinator;
     std::shared_ptr<QtFieldAssistPanelHost> host;
     std::shared_ptr<FieldAssistOverlay> overlay;

@@ -61,7 +61,7 @@ TEST(FieldAssistOverlayOnX11, TheButtonPanelStandsLeftOfTheFieldFollowsItAndLeav
                                                                 std::make_shared<SystemWallClock>());
     auto preferences = std::make_shared<AccessibilityPreferences>();
     auto host = std::make_shared<QtFieldAssistPanelHost>(main, scheduler, preferences);
-    dictation::RecordingSounds sounds;
+    platform::RecordingSounds sounds;
     auto overlay = std::make_shared<FieldAssistOverlay>(main, scheduler, coordinator, host, nullptr, nullptr, sounds);
     coordinator->setSurface(overlay);
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);

@@ -308,7 +308,8 @@ void twoFilesDroppedOnThePillAreKeptAndLearned() {
     EXPECT_EQ(*panel.model->panelTab(), PanelTab::files);
     ASSERT_TRUE(test::waitFor([&] { return panel.model->toast()->has_value(); }));
     EXPECT_EQ(**panel.model->toast(), "Saved 2 items to corvan-daxel");
-    ASSERT_TRUE(test::waitFor([&] { return kept->sqlite->sourcesPendingExtraction(100, 10).size() == 2; }));
+    ASSERT_TRUE(test::waitFor([&] { return kept->sqlite->sourcesPendingExtraction(100, 10).size() == 2; },
+                             std::chrono::seconds(60)));
     for (const auto& record : kept->sqlite->sourcesPendingExtraction(100, 10)) {
         EXPECT_EQ(record.kind, SourceKind::importFile);
         EXPECT_EQ(record.app.name, "Dropped file");

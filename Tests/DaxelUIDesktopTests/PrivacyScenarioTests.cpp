@@ -5,13 +5,12 @@
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 
@@ -19,9 +18,8 @@
 #include <fstream>
 #include <regex>
 
-extern char** environ;
-
 using namespace daxel;
+using test::startApplication;
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,36 +41,6 @@ int64_t capturesOf(const fs::path& database, const std::string& bundleID) {
     }
     sqlite3_close(db);
     return count;
-}
-
-/// Starts the application on `data` in local-provider mode; its output goes to `log`.
-pid_t startApplication(const fs::path& data, const fs::path& log) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const char* name : {"CORVANELLE_DAXEL_DATA_DIR=", "CORVAN_DAXEL_LOCAL_PROVIDER=", "CORVAN_DAXEL_API_URL=",
-                                 "ANTHROPIC_API_KEY=", "ASAN_OPTIONS="})
-            replaced = replaced || entry.starts_with(name);
-        if (!replaced) environment.push_back(entry);
-    }
-    environment.push_back("CORVANELLE_DAXEL_DATA_DIR=" + data.string());
-    environment.push_back("CORVAN_DAXEL_LOCAL_PROVIDER=1");
-    environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
-    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = DAXEL_APPLICATION;
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 std::string readAll(const fs::path& file) {

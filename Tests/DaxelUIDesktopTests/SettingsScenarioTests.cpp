@@ -8,26 +8,24 @@
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
 #include <QString>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
-#include <map>
-
-extern char** environ;
 
 using namespace daxel;
+using test::fileText;
+using test::SettingsUser;
+using test::reopen;
+using test::spawnProgram;
+using test::startApplication;
+using test::stopProgram;
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,183 +35,6 @@ const std::string wrongKey = "sk-ant-daxel-wrong-0017";
 const std::string modelID = "daxel-fake-7b";
 // Qt names no password field on the accessibility bus, whatever its Accessible.name says.
 const std::string keyField;
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-/// Starts `argv` with this process's environment, `changes` applied (an empty value removes the
-/// variable), its standard input from `input` (or /dev/null) and its output appended to `log`.
-pid_t spawnProgram(std::vector<std::string> argv, const std::map<std::string, std::string>& changes,
-                   const fs::path& log, int input = -1) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (!changes.contains(name)) environment.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-        if (!value.empty()) environment.push_back(name + "=" + value);
-    std::vector<char*> envp, args;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0)
-        posix_spawn_file_actions_adddup2(&actions, input, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-/// The application on `data` in local-provider mode.
-pid_t startApplication(const fs::path& data, const fs::path& log) {
-    const std::map<std::string, std::string> changes = {{"CORVANELLE_DAXEL_DATA_DIR", data.string()},
-                                                  {"CORVAN_DAXEL_LOCAL_PROVIDER", "1"},
-                                                  {"CORVAN_DAXEL_API_URL", ""},
-                                                  {"ANTHROPIC_API_KEY", ""},
-                                                  {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
-                                                  {"ASAN_OPTIONS", "detect_leaks=0"}};
-    return spawnProgram({DAXEL_APPLICATION}, changes, log);
-}
-
-/// Starts a second instance, which hands over to the first and ends; true when it ended with 0.
-bool reopen(const fs::path& data, const fs::path& log) {
-    const pid_t second = startApplication(data, log);
-    int status = -1;
-    ::waitpid(second, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void stopProgram(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-}
-
-/// The model servers, kept running while their standard input is open.
-struct FakeModels {
-    explicit FakeModels(const fs::path& log) : log(log) {
-        std::array<int, 2> in{};
-        if (::pipe2(in.data(), O_CLOEXEC) != 0) return;  // no other child keeps it open
-        pid = spawnProgram({DAXEL_FAKE_MODELS, rightKey}, {}, log, in[0]);
-        ::close(in[0]);
-        input = in[1];
-        desktoptests::eventually([&] { return fileText(log).find('\n') != std::string::npos; }, 10);
-        const std::string text = fileText(log);
-        address = text.substr(0, text.find('\n'));
-    }
-    ~FakeModels() {
-        if (input >= 0) ::close(input);
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-    }
-    FakeModels(const FakeModels&) = delete;
-    FakeModels& operator=(const FakeModels&) = delete;
-
-    /// The request lines after the address.
-    std::string requests() const {
-        const std::string text = fileText(log);
-        return text.substr(std::min(text.size(), text.find('\n') + 1));
-    }
-
-    fs::path log;
-    pid_t pid = -1;
-    int input = -1;
-    std::string address;  ///< "http://127.0.0.1:PORT"
-};
-
-/// A user at the keyboard and mouse of the application with this process id.
-struct SettingsUser {
-    explicit SettingsUser(pid_t app) : driver(app) {}
-
-    /// Scrolls the pane until the control is wholly inside the window, above the banner's
-    /// place; false when it never shows. The wheel turns at the window's right edge, the pane's
-    /// margin, where no control takes it. A control scrolled out of sight is not on the bus:
-    /// then the wheel goes down a while, then up.
-    /// It is where it is once two readings agree: the pane may still be moving from the wheel.
-    bool reveal(const std::string& name, const std::string& role = {}) {
-        int unseen = 0;
-        std::optional<QRect> before;
-        return desktoptests::eventually(
-            [&] {
-                const auto place = driver.find(name, role);
-                const auto window = driver.window();
-                if (!window) return false;
-                if (!place) {
-                    driver.wheel(QPoint(window->right() - 8, window->center().y()), unseen++ < 8 ? 3 : -3);
-                    return false;
-                }
-                if (place->top() >= window->top() + 140 && place->bottom() <= window->bottom() - 70) {
-                    const bool settled = before == place;
-                    before = place;
-                    return settled;
-                }
-                before.reset();
-                driver.wheel(QPoint(window->right() - 8, window->center().y()),
-                             place->bottom() > window->bottom() - 70 ? 2 : -2);
-                return false;
-            },
-            20);
-    }
-    /// Where the control and the window are, for a failure's message.
-    std::string where(const std::string& name, const std::string& role = {}) {
-        const auto rect = [](const std::optional<QRect>& r) {
-            return r ? std::to_string(r->x()) + "," + std::to_string(r->y()) + " " + std::to_string(r->width()) + "x" +
-                           std::to_string(r->height())
-                     : std::string("nowhere");
-        };
-        return name + " at " + rect(driver.find(name, role)) + ", window at " + rect(driver.window());
-    }
-    bool click(const std::string& name, const std::string& role = {}) { return reveal(name, role) && driver.click(name, role); }
-    /// Replaces what the field holds with `text`, again while it does not read so (a key
-    /// pressed while the click's focus was still on its way lands elsewhere). A password field
-    /// reads as bullets, so only its length is compared.
-    bool fill(const std::string& name, const std::string& role, const std::string& text) {
-        return desktoptests::eventually(
-            [&] {
-                if (!click(name, role)) return false;
-                // End, then Shift+Home selects the whole line (the window's menu holds Ctrl+A).
-                keyboard.tap(107);
-                keyboard.chord({test::evdev::leftShift, 102});
-                driver.type(text);
-                const auto now = driver.textOf(name, role);
-                return now && (role == "password text" ? QString::fromStdString(*now).size() == static_cast<qsizetype>(text.size())
-                                                       : *now == text);
-            },
-            10);
-    }
-    bool shows(const std::string& name, const std::string& role = {}, double seconds = 20) {
-        return desktoptests::eventually([&] { return driver.find(name, role).has_value(); }, seconds);
-    }
-    std::optional<std::string> startingWith(const std::string& prefix, double seconds = 20) {
-        std::optional<std::string> found;
-        desktoptests::eventually([&] { return (found = driver.nameStartingWith(prefix)).has_value(); }, seconds);
-        return found;
-    }
-    /// A provider's row, above its editor: typing into the editor may have scrolled the pane past
-    /// it, so the pane is turned back up over the editor's heading until the row shows.
-    std::optional<std::string> providerRowStartingWith(const std::string& prefix, const std::string& editorHeading,
-                                                       double seconds = 20) {
-        std::optional<std::string> found;
-        desktoptests::eventually(
-            [&] {
-                if ((found = driver.nameStartingWith(prefix))) return true;
-                driver.scrollUp(editorHeading, 3);
-                return (found = driver.nameStartingWith(prefix)).has_value();
-            },
-            seconds);
-        return found;
-    }
-    test::AccessibilityDriver driver;
-    test::FakeKeyboard keyboard;
-};
 
 /// Opens Settings › Models in the main window of a running application.
 ::testing::AssertionResult openModelsPane(SettingsUser& user) {
@@ -226,11 +47,7 @@ struct SettingsUser {
     return ::testing::AssertionSuccess();
 }
 
-void enableAccessibility() {
-    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
-                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
-              0);
-}
+void enableAccessibility() { ASSERT_TRUE(test::enableAccessibility()); }
 
 /// Every file under `folder` that holds `secret`.
 std::vector<std::string> filesHolding(const fs::path& folder, const std::string& secret) {
@@ -251,7 +68,7 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
     fs::create_directories(data);
     ASSERT_EQ(std::system((std::string(DAXEL_SEED_SETTINGS) + " '" + data.string() + "'").c_str()), 0);
     const auto stored = [&] { return JSONSettingsStore(data / "settings.json").current(); };
-    FakeModels models(work / "fake-models.log");
+    test::FakeModels models(work / "fake-models.log", {rightKey});
     ASSERT_TRUE(models.address.starts_with("http://")) << fileText(models.log);
 
     pid_t app = startApplication(data, log);
@@ -346,8 +163,11 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
         return id && id->rawValue == anthropicID();
     };
     EXPECT_TRUE(activeIsAnthropic());
+    // The provider list may have scrolled away while the editor below it was in use.
+    ASSERT_TRUE(user->reveal("Make Active", "push button")) << user->driver.dump();
     ASSERT_TRUE(user->click("Make Active", "push button")) << user->driver.dump();
     ASSERT_TRUE(desktoptests::eventually([&] { return !activeIsAnthropic(); }, 20)) << fileText(data / "settings.json");
+    ASSERT_TRUE(user->reveal("Make Active", "push button")) << user->driver.dump();
     ASSERT_TRUE(user->click("Make Active", "push button")) << user->driver.dump();
     ASSERT_TRUE(desktoptests::eventually(activeIsAnthropic, 20))
         << fileText(data / "settings.json");

@@ -84,6 +84,11 @@ struct XConnection {
         xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         sync();
     }
+    /// Presses or releases the left button where the pointer is (a drag between the two).
+    void button(bool down) {
+        xcb_test_fake_input(c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
     /// Waits until the server has handled everything sent.
     void sync() {
         xcb_flush(c);

@@ -5,11 +5,14 @@
 // kind, layer and status with evidence and a chain of three replacements; 500 captures over
 // several applications (one without a bundle identifier) and web hosts. Preset "graph-1500": a
 // large entity graph for the Graph section. Preset "voice": the writing voice (VoiceSeeds.hpp).
+// Preset "about-you": 45 fresh memories about the user for the About You section to learn from.
+// Preset "email": the user's e-mail address in one capture and its memory, for a field fill.
 
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "Fixtures/app/VoiceSeeds.hpp"
 
 #include <array>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -253,8 +256,66 @@ inline void seedGraph1500(SQLiteMemoryStore& store) {
     }
 }
 
-/// Writes the named preset; false for a name it does not know.
-inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset) {
+/// Preset "about-you": 45 active memories about the user, of the kinds About You learns from,
+/// the newest a minute before `now` and one every ten minutes before it, so a learning run takes
+/// two passes (40, then 5).
+inline void seedAboutYou(SQLiteMemoryStore& store, Date now) {
+    static constexpr std::array<MemoryKind, 5> kinds{MemoryKind::fact, MemoryKind::preference, MemoryKind::event,
+                                                    MemoryKind::decision, MemoryKind::observation};
+    static constexpr std::array<const char*, 9> places{"Rotterdam", "Ghent", "Utrecht", "Leiden", "Delft",
+                                                       "Antwerp",   "Bruges", "Haarlem", "Breda"};
+    static constexpr std::array<const char*, 5> patterns{
+        "The user rides a bike to the office in %s.", "The user prefers the quiet trains to %s.",
+        "The user gave a talk about tide tables in %s.", "The user decided to rent a studio in %s.",
+        "The user usually lunches by the canal in %s."};
+    for (int i = 0; i < 45; ++i) {
+        char statement[128];
+        std::snprintf(statement, sizeof statement, patterns[static_cast<std::size_t>(i % 5)],
+                      places[static_cast<std::size_t>(i / 5)]);
+        char id[32];
+        std::snprintf(id, sizeof id, "mem-about-%02d", i + 1);
+        Memory m;
+        m.id = TypedID<Memory>(id);
+        m.kind = kinds[static_cast<std::size_t>(i % 5)];
+        m.layer = MemoryLayer::extracted;
+        m.status = MemoryStatus::active;
+        m.statement = statement;
+        m.confidence = Confidence(0.8);
+        m.createdAt = m.updatedAt = now.adding(-60.0 - 600.0 * i);
+        m.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", m.createdAt, {}};
+        store.insertMemory(m);
+    }
+}
+
+/// One capture of a mail signature stating the user's address, and the memory read from it.
+inline void seedEmail(SQLiteMemoryStore& store) {
+    const Date captured = seededNow().adding(-3600);
+    SourceRecord r;
+    r.id = TypedID<SourceRecord>("src-signature");
+    r.kind = SourceKind::windowText;
+    r.capturedAt = r.lastSeenAt = captured;
+    r.seenCount = 1;
+    r.app = AppIdentity{std::string("org.mozilla.thunderbird"), "Thunderbird", std::nullopt};
+    r.windowTitle = "Signature";
+    r.text = "Ada Lovelace, Analyst at the Engine Works. Email: ada.lovelace@example.org";
+    r.contentHash = "seed-hash-signature";
+    r.extractionState = ExtractionState::done;
+    store.insertSource(r);
+    Memory m;
+    m.id = TypedID<Memory>("mem-email");
+    m.kind = MemoryKind::fact;
+    m.layer = MemoryLayer::extracted;
+    m.status = MemoryStatus::active;
+    m.statement = "Ada Lovelace's email address is ada.lovelace@example.org";
+    m.confidence = Confidence(0.9);
+    m.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", captured, {EvidenceRef{r.id, "ada.lovelace@example.org"}}};
+    m.createdAt = m.updatedAt = captured;
+    store.insertMemory(m);
+}
+
+/// Writes the named preset; false for a name it does not know. The "about-you" memories are
+/// fresh as of `now`; the other presets lead up to `seededNow()`.
+inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset, Date now = seededNow()) {
     if (preset == "browse") {
         seedBrowse(store);
         return true;
@@ -263,8 +324,16 @@ inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset) {
         seedGraph1500(store);
         return true;
     }
+    if (preset == "email") {
+        seedEmail(store);
+        return true;
+    }
     if (preset == "voice") {
         seedVoice(store, seededNow());
+        return true;
+    }
+    if (preset == "about-you") {
+        seedAboutYou(store, now);
         return true;
     }
     return false;

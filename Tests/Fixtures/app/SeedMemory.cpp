@@ -3,7 +3,9 @@
 //   corvan-daxel-seed-memory DATA-DIR PRESET
 // Presets: "browse" (entities, memories and captures of every kind, for the browsing sections),
 // "graph-1500" (1,500 entities and about 4,000 relations, for the Graph section), "voice" (1,200
-// messages the user wrote and the style profiles of three audiences, for the Writing section).
+// messages the user wrote and the style profiles of three audiences, for the Writing section),
+// "about-you" (45 memories about the user from the last hours, for the About You section),
+// "email" (the user's e-mail address in a capture and its memory, for Rader Ivadev's fill).
 
 #include "Fixtures/app/MemorySeeds.hpp"
 
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(argv[1]);
         daxel::SQLiteMemoryStore store(daxel::StoreLocation::file(std::filesystem::path(argv[1]) / "daxel.sqlite"),
                                        false, std::make_shared<daxel::FixedWallClock>(daxel::seeds::seededNow()));
-        if (!daxel::seeds::seedMemory(store, argv[2])) {
+        if (!daxel::seeds::seedMemory(store, argv[2], daxel::SystemWallClock().now())) {
             std::fprintf(stderr, "corvan-daxel-seed-memory: no preset named %s\n", argv[2]);
             return 2;
         }

@@ -1,0 +1,206 @@
+// The chat end to end: the application itself on a full desktop, its memory seeded with one
+// capture of Notes and its model the loopback chat model (corvan-daxel-fake-chat-model), which
+// streams its answer at a model's pace. A second start brings the main window; Ctrl+Shift+O opens
+// the chat window and the question is typed and sent with real keys. The model is asked with the
+// capture's text, the transcript reads the answer without its citation marker, the status element
+// speaks it with its one source, the database holds the reply complete with that source, and a
+// closed and reopened window shows the same chat.
+#include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
+#include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
+#include "DaxelUIDesktopTests/XConnection.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace daxel;
+using namespace daxel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string question = "What was the harbour bridge budget?";
+const std::string answer = "The harbour bridge budget was approved at 4.2 million.";
+const std::string sourceText = "Quarterly notes: the harbour bridge budget was approved at 4.2 million.";
+constexpr uint16_t keyO = 24;
+// What the model's plain completion (the chat's title) says.
+const std::string title = "Harbour bridge budget";
+
+/// The lines of an accessibility dump that hold the citation marker "[1]".
+std::vector<std::string> withMarker(const std::string& dump) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < dump.size()) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        const std::string line = dump.substr(start, end - start);
+        if (line.find("[1]") != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// The first row of a query on the database, its columns as text; empty while it cannot be read.
+std::vector<std::string> firstRow(const fs::path& database, const std::string& query) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> row;
+    const std::string uri = "file:" + database.string() + "?mode=ro";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const auto* text = sqlite3_column_text(statement, i);
+                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return row;
+}
+
+/// Asks the window manager to close the managed window with this title, as its close button does.
+bool closeWindowNamed(test::XConnection& x, const std::string& title) {
+    for (const uint32_t window : x.property(x.root, x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> name(
+            xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), 0, 256),
+                                   nullptr),
+            &std::free);
+        if (!name) continue;
+        const std::string text(static_cast<const char*>(xcb_get_property_value(name.get())),
+                               static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+        if (text != title) continue;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = x.atom("WM_PROTOCOLS");
+        event.data.data32[0] = x.atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(x.c);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ChatEndToEnd, aQuestionInTheChatWindowIsAnsweredFromTheCaptureAndTheReopenedWindowShowsTheSameChat) {
+    ASSERT_TRUE(enableAccessibility());
+    const fs::path work = fs::path(test::outputDir()) / "chat-end-to-end";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path data = work / "data", log = work / "app.log";
+
+    ServerProgram model({DAXEL_FAKE_CHAT_MODEL}, work / "fake-chat-model.log");
+    ASSERT_TRUE(model.address.starts_with("http://")) << fileText(model.log);
+    const std::string seed = std::string(DAXEL_SEED_CHAT) + " '" + data.string() + "' '" + model.address + "/v1'";
+    ASSERT_EQ(std::system(seed.c_str()), 0);
+
+    const pid_t app = startApplication(data, log);
+    ASSERT_GT(app, 0);
+    bool stopped = false;
+    struct Stop {
+        pid_t pid;
+        bool& stopped;
+        ~Stop() {
+            if (!stopped) stopProgram(pid);
+        }
+    } stopAtEnd{app, stopped};
+    ASSERT_TRUE(desktoptests::eventually([&] { return fileText(log).find("shown, ") != std::string::npos; }, 60))
+        << fileText(log);
+
+    // A second start brings the main window, whose Ctrl+Shift+O opens the chat window; the key
+    // is pressed again until it does (the main window may not have the keyboard yet).
+    ASSERT_TRUE(reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
+    test::AccessibilityDriver user(app);
+    test::FakeKeyboard keyboard;
+    const auto openChatWindow = [&] {
+        return desktoptests::eventually(
+            [&] {
+                if (user.find("Message Daxel")) return true;
+                keyboard.chord({test::evdev::leftCtrl, test::evdev::leftShift, keyO});
+                keyboard.sync();
+                return desktoptests::eventually([&] { return user.find("Message Daxel").has_value(); }, 2);
+            },
+            40);
+    };
+    ASSERT_TRUE(openChatWindow()) << user.dump() << fileText(log);
+
+    // The shown window gives its composer the keyboard: the question is typed and Return sends
+    // it. Keys pressed before the focus arrived land nowhere; then the composer is still empty and
+    // the question is typed again.
+    std::optional<std::string> typed;
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            typed = user.textOf("Message Daxel", "text");
+            if (typed == question) return true;
+            if (typed && !typed->empty()) return false;
+            user.type(question);
+            return desktoptests::eventually([&] { return (typed = user.textOf("Message Daxel", "text")) == question; }, 2);
+        },
+        10))
+        << "the composer reads \"" << typed.value_or("nothing") << "\"\n" << user.dump();
+    user.pressReturn();
+
+    // Within 20 s the model was asked with the capture's text, and the transcript shows both
+    // sides and the step, and the answer without its citation marker.
+    const std::string said = "Daxel said: " + answer;
+    std::string names;
+    const bool answered = desktoptests::eventually(
+        [&] {
+            names = user.dump();
+            return names.find(said) != std::string::npos && names.find("You said: " + question) != std::string::npos;
+        },
+        20);
+    ASSERT_TRUE(answered) << names << fileText(model.log) << fileText(log);
+    const std::string requests = model.requests();
+    EXPECT_NE(requests.find(question), std::string::npos) << requests;
+    EXPECT_NE(requests.find(sourceText), std::string::npos) << requests;
+    EXPECT_NE(names.find("Steps: "), std::string::npos) << names;
+    // Only the history's row of this chat may hold the marker: its detail is the start of the
+    // stored last message, as stored.
+    for (const std::string& line : withMarker(names))
+        EXPECT_TRUE(line.starts_with("push button: " + title + ", ")) << line;
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.find(said + ", 1 source", "status bar").has_value(); }, 10))
+        << user.dump();
+
+    // The reply is stored complete, citing the capture once.
+    const fs::path database = data / "daxel.sqlite";
+    const std::string reply =
+        "SELECT m.status, json_array_length(m.citations_json), (SELECT count(*) FROM chat_message_sources s WHERE "
+        "s.message_id = m.id AND s.source_id = 'src-quarterly-notes') FROM chat_messages m WHERE m.role = "
+        "'assistant' AND m.plain_text LIKE '%4.2 million%' ORDER BY m.seq DESC";
+    std::vector<std::string> row;
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] {
+            row = firstRow(database, reply);
+            return row == std::vector<std::string>{"complete", "1", "1"};
+        },
+        10))
+        << (row.empty() ? "no reply stored" : row[0] + " " + row[1] + " " + row[2]);
+    const std::string picture = test::outputDir() + "/ChatWindowAnswer.png";
+    EXPECT_EQ(std::system((std::string(DAXEL_SCREENSHOT) + " '" + picture + "'").c_str()), 0);
+
+    // Closed by the window manager and opened again, the window shows the same chat.
+    test::XConnection x;
+    ASSERT_TRUE(closeWindowNamed(x, "Daxel Chat"));
+    EXPECT_TRUE(desktoptests::eventually([&] { return !user.find("Message Daxel"); }, 10)) << user.dump();
+    ASSERT_TRUE(reopen(data, work / "app-third.log")) << fileText(work / "app-third.log");
+    ASSERT_TRUE(openChatWindow()) << user.dump();
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.dump().find(said) != std::string::npos; }, 10)) << user.dump();
+    EXPECT_NE(user.dump().find("You said: " + question), std::string::npos);
+
+    stopped = true;
+    EXPECT_EQ(stopProgram(app), 0) << fileText(log);
+}

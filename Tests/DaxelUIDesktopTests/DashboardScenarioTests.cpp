@@ -1,0 +1,126 @@
+// The application itself on a full desktop with python-dbusmock's notification daemon on the
+// session bus, its setup seeded as a user leaves it and one overdue reminder in reminders.json:
+// the reminder is shown as a notification, its Done action marks it done in the file, and a
+// sentence typed into the Dashboard's reminders card with Return is stored at the time it names,
+// its words kept. Each step in the window leaves a screenshot.
+#include "DaxelCore/Support/Calendar.hpp"
+#include "DaxelStore/Settings/DocumentCoding.hpp"
+#include "DaxelStore/Settings/JSONTodoStore.hpp"
+#include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
+#include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
+#include "DaxelUIDesktopTests/MockNotificationDaemon.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+using namespace daxel;
+using test::fileText;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string overdueTitle = "Call Noor about the venue";
+const std::string sentence = "call Noor tomorrow 5pm";
+
+/// The to-dos of the data folder's reminders.json; none while it cannot be read (it may be
+/// between two writes).
+std::optional<std::vector<TodoItem>> storedReminders(const fs::path& data) {
+    try {
+        return DocumentCoding::decode<JSONTodoStore::Document>(fileText(data / "reminders.json")).items;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<TodoItem> storedReminder(const fs::path& data, const std::string& title) {
+    if (const auto items = storedReminders(data))
+        for (const auto& item : *items)
+            if (item.title == title) return item;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(DashboardScenarioUnderOpenbox, anOverdueReminderIsNotifiedAndASentenceTypedInTheCardIsStoredAtItsTime) {
+    ASSERT_TRUE(test::enableAccessibility());
+    const fs::path work = test::seededWorkFolder("dashboard-scenario");
+    ASSERT_FALSE(work.empty());
+    const fs::path data = work / "data", log = work / "app.log";
+    std::ofstream(data / "reminders.json")
+        << R"({"items":[{"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","title":")" << overdueTitle
+        << R"(","isDone":false,"createdAt":"2024-01-01T00:00:00Z","dueAt":"2024-01-02T09:00:00Z","origin":"manual"}],)"
+        << R"("reviewed":[]})";
+
+    test::MockNotificationDaemon daemon;
+    ASSERT_TRUE(desktoptests::eventually(
+        [] { return test::MockNotificationDaemon::mockCall("GetCalls").find("Error") == std::string::npos; }, 30))
+        << "the notification daemon never took its name";
+
+    const pid_t app = test::startApplication(data, log);
+    ASSERT_GT(app, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() { test::stopProgram(pid); }
+    } stopAtEnd{app};
+
+    // 1. The overdue reminder comes up at once as a notification with its three actions.
+    std::string calls;
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            calls = test::MockNotificationDaemon::mockCall("GetCalls");
+            return calls.find(overdueTitle) != std::string::npos;
+        },
+        60))
+        << calls << fileText(log);
+    EXPECT_NE(calls.find("'Reminder \u00B7 "), std::string::npos) << calls;
+    EXPECT_NE(calls.find("'done', 'Done', 'snooze', 'In 10 minutes', 'dismiss', 'Dismiss'"), std::string::npos)
+        << calls;
+    // The mock daemon draws nothing: its recorded call stands for the picture.
+    std::ofstream(work / "notification-calls.txt") << calls;
+
+    // 2. Its Done action (the daemon's first notification) marks it done in reminders.json.
+    const auto emitted = test::MockNotificationDaemon::mockCall(
+        "EmitSignal", "org.freedesktop.Notifications ActionInvoked us \"[<uint32 1>, <'done'>]\"");
+    EXPECT_EQ(emitted.find("Error"), std::string::npos) << emitted;
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] {
+            const auto item = storedReminder(data, overdueTitle);
+            return item && item->isDone;
+        },
+        20))
+        << fileText(data / "reminders.json");
+
+    // 3. A second start opens the main window on the Dashboard.
+    ASSERT_TRUE(desktoptests::eventually([&] { return fileText(log).find("shown, ") != std::string::npos; }, 60))
+        << fileText(log);
+    ASSERT_TRUE(test::reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
+    test::AccessibilityDriver driver(app);
+    ASSERT_TRUE(desktoptests::eventually([&] { return driver.click("Dashboard"); }, 60)) << driver.dump();
+    ASSERT_TRUE(desktoptests::eventually([&] { return driver.find("Add a reminder…", "text").has_value(); }, 30))
+        << driver.dump();
+    test::saveScreen("dashboard-scenario-1-dashboard");
+
+    // 4. The sentence, typed into the card and sent with Return, is stored for tomorrow at 17:00.
+    ASSERT_TRUE(desktoptests::eventually([&] { return driver.replaceText("Add a reminder…", "text", sentence); }, 20))
+        << driver.dump();
+    test::saveScreen("dashboard-scenario-2-typed");
+    const Date typedAt = Date::systemNow();
+    driver.pressReturn();
+    std::optional<TodoItem> added;
+    ASSERT_TRUE(desktoptests::eventually([&] { return (added = storedReminder(data, sentence)).has_value(); }, 20))
+        << fileText(data / "reminders.json") << fileText(log);
+    const auto calendar = GregorianCalendar::current();
+    const auto tomorrow = calendar.calendarDay(*calendar.addingDays(1, typedAt));
+    ASSERT_TRUE(tomorrow.has_value());
+    EXPECT_EQ(added->dueAt, calendar.date(tomorrow->year, tomorrow->month, tomorrow->day, 17, 0));
+    EXPECT_FALSE(added->isDone);
+    EXPECT_EQ(added->origin, TodoOrigin::manual);
+    EXPECT_TRUE(desktoptests::eventually([&] { return driver.textOf("Add a reminder…", "text") == std::string(); }, 20))
+        << "the field was not emptied";
+    test::saveScreen("dashboard-scenario-3-stored");
+}
