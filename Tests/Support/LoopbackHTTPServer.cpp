@@ -81,6 +81,22 @@ bool sendAll(int fd, std::string_view bytes) {
     return true;
 }
 
+/// A chunked reply whose chunks go out one by one, `chunkPause` apart, as a model streams.
+void sendPaced(int fd, const ScriptedReply& reply) {
+    HeaderList headers = reply.headers;
+    headers.emplace_back("Transfer-Encoding", "chunked");
+    bool open = sendAll(fd, headBytes(reply.status, reply.reason, std::move(headers)));
+    bool first = true;
+    for (const auto& chunk : reply.chunks) {
+        if (!open) return;
+        if (chunk.empty()) continue;
+        if (!first) std::this_thread::sleep_for(reply.chunkPause);
+        first = false;
+        open = sendAll(fd, chunkBytes(chunk));
+    }
+    if (open) sendAll(fd, "0\r\n\r\n");
+}
+
 /// Reads one request from the connection; none when the client closes or sends nonsense.
 class RequestReader {
 public:
@@ -471,6 +487,9 @@ void LoopbackHTTPServer::serve(int fd) {
         if (auto* scripted = std::get_if<ScriptedReply>(&reply)) {
             if (scripted->raw) {
                 sendAll(fd, *scripted->raw);
+            } else if (!scripted->hangUp && scripted->framing == ScriptedReply::Framing::chunked &&
+                       scripted->chunkPause.count() > 0) {
+                sendPaced(fd, *scripted);
             } else if (!scripted->hangUp) {
                 HeaderList headers = scripted->headers;
                 std::string body;

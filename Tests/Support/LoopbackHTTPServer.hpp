@@ -74,6 +74,8 @@ struct ScriptedReply {
     HeaderList headers;
     std::string body;                 ///< for contentLength and untilClose
     std::vector<std::string> chunks;  ///< for chunked
+    /// For chunked: how long to wait before each chunk after the first (a model's pace).
+    std::chrono::milliseconds chunkPause{0};
     Framing framing = Framing::contentLength;
     std::optional<std::string> raw;   ///< when set, exactly these bytes are written and nothing else
     bool hangUp = false;              ///< close the connection without writing anything

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "TegloPlatform/ModelRuntime/ModelBackend.hpp"
 #include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
 
 namespace teglo::testing {
@@ -26,6 +27,22 @@ void writeScriptedBundle(const std::filesystem::path& bundle, const std::string&
     const auto weights = bundle / std::string(ModelBundle::weightsFileName);
     std::filesystem::create_directories(weights.parent_path());
     std::ofstream(weights, std::ios::binary) << "scripted weights of " << scriptedName << "\n";
+}
+
+namespace {
+class FunctionBackend : public ModelBackend {
+public:
+    explicit FunctionBackend(std::function<MLArrayMap(const MLArrayMap&)> run) : run_(std::move(run)) {}
+    MLArrayMap predict(const MLArrayMap& inputs) const override { return run_(inputs); }
+
+private:
+    std::function<MLArrayMap(const MLArrayMap&)> run_;
+};
+}  // namespace
+
+std::unique_ptr<MLModel> functionModel(const MLModelDescription& description,
+                                       std::function<MLArrayMap(const MLArrayMap&)> predict) {
+    return std::make_unique<MLModel>(description, MLModelConfiguration{}, std::make_unique<FunctionBackend>(std::move(predict)));
 }
 
 std::shared_ptr<MLMultiArray> makeArray(std::vector<int64_t> shape, MLMultiArrayDataType type,

@@ -3,10 +3,13 @@
 // name them, and a whole synthetic Parakeet v3 model set.
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TegloPlatform/ModelRuntime/MLModel.hpp"
 #include "TegloPlatform/ModelRuntime/ScriptedModels.hpp"
 
 namespace teglo::testing {
@@ -31,6 +34,11 @@ MLFeatureDescription feature(std::string name, MLMultiArrayDataType type, std::v
 /// `scriptedName` with `description`, with a small "weights/weight.bin" beside the manifest.
 void writeScriptedBundle(const std::filesystem::path& bundle, const std::string& scriptedName,
                          const MLModelDescription& description);
+
+/// A model made in memory, without a bundle, that answers with `predict` (called with exactly
+/// the described inputs, already checked).
+std::unique_ptr<MLModel> functionModel(const MLModelDescription& description,
+                                       std::function<MLArrayMap(const MLArrayMap&)> predict);
 
 /// A new contiguous array holding `values` (the rest zero).
 std::shared_ptr<MLMultiArray> makeArray(std::vector<int64_t> shape, MLMultiArrayDataType type,

@@ -540,5 +540,148 @@ TEST_F(ModelFolder, TheSyntheticParakeetSetLoadsAndAnswersWithTheDecodersFeature
     EXPECT_NE(text.find("\"8191\":\"\u2581w8191\""), std::string::npos);
 }
 
+// MARK: - Model states
+
+// A running sum kept as state: "total" grows by "x" at every prediction and is handed out as "sum".
+MLModelDescription accumulatorDescription() {
+    return {{feature("x", DT::float32, {2})}, {feature("sum", DT::float32, {2})}, {feature("total", DT::float32, {2})}};
+}
+
+MLArrayMap accumulate(const MLArrayMap& in) {
+    auto total = MLMultiArray::make({2}, DT::float32);
+    for (int64_t i = 0; i < 2; ++i) (*total)[i] = (*in.at("total"))[i] + (*in.at("x"))[i];
+    auto sum = MLMultiArray::make({2}, DT::float32);
+    total->transfer(*sum);
+    return {{"sum", sum}, {"total", total}};
+}
+
+TEST_F(ModelFolder, AStatefulModelKeepsOneStreamsTensorsInItsStateBetweenPredictions) {
+    testing::ScriptedModelRegistration registration("tests/accumulator", {accumulatorDescription(), accumulate, nullptr});
+    testing::writeScriptedBundle(root_ / "Acc.mlmodelc", registration.name(), accumulatorDescription());
+    const auto model = MLModel::load(root_ / "Acc.mlmodelc");
+    EXPECT_EQ(model->modelDescription().states, accumulatorDescription().states);
+    auto one = model->makeState();
+    auto two = model->makeState();
+    EXPECT_EQ(elements(*one->tensor("total")), (std::vector<double>{0, 0}));
+    const MLDictionaryFeatureProvider x(MLArrayMap{{"x", makeArray({2}, DT::float32, {1, 2})}});
+    model->prediction(x, *one);
+    const auto out = model->prediction(x, *one);
+    EXPECT_EQ(elements(*out->multiArray("sum")), (std::vector<double>{2, 4}));
+    EXPECT_EQ(elements(*one->tensor("total")), (std::vector<double>{2, 4}));
+    EXPECT_EQ(elements(*two->tensor("total")), (std::vector<double>{0, 0}));
+    EXPECT_EQ(one->tensor("missing"), nullptr);
+
+    // Without a state, or with another model's, the prediction is refused.
+    EXPECT_THROW(model->prediction(x), MLModelError);
+    const auto other = MLModel::load(root_ / "Acc.mlmodelc");
+    EXPECT_THROW(model->prediction(x, *other->makeState()), MLModelError);
+    // A failing prediction leaves the state as it was.
+    EXPECT_THROW(model->prediction(MLDictionaryFeatureProvider(MLArrayMap{}), *one), MLModelError);
+    EXPECT_EQ(elements(*one->tensor("total")), (std::vector<double>{2, 4}));
+}
+
+TEST_F(ModelFolder, ABehaviourThatGivesNoNewStateFailsAndAManifestStateMustBeFixedAndNamedApart) {
+    testing::ScriptedModelRegistration registration(
+        "tests/forgetful", {accumulatorDescription(), [](const MLArrayMap& in) { return MLArrayMap{{"sum", in.at("x")}}; }, nullptr});
+    testing::writeScriptedBundle(root_ / "Forgetful.mlmodelc", registration.name(), accumulatorDescription());
+    const auto model = MLModel::load(root_ / "Forgetful.mlmodelc");
+    auto state = model->makeState();
+    EXPECT_THROW(model->prediction(MLDictionaryFeatureProvider(MLArrayMap{{"x", makeArray({2}, DT::float32, {1, 2})}}), *state), MLModelError);
+    EXPECT_EQ(elements(*state->tensor("total")), (std::vector<double>{0, 0}));
+
+    for (const auto& states : {std::vector<MLFeatureDescription>{feature("total", DT::float32, {-1})},
+                               std::vector<MLFeatureDescription>{feature("x", DT::float32, {2})}}) {
+        ModelBundle::Manifest manifest{std::string(ModelBundle::scriptedBackend), "tests/forgetful",
+                                       {accumulatorDescription().inputs, accumulatorDescription().outputs, states}};
+        ModelBundle::write(root_ / "Bad.mlmodelc", manifest);
+        EXPECT_THROW(ModelBundle::read(root_ / "Bad.mlmodelc"), MLModelError);
+    }
+    // A manifest without states reads as before, and one with states round-trips.
+    ModelBundle::Manifest plain{std::string(ModelBundle::scriptedBackend), "tests/step", stepDescription()};
+    EXPECT_EQ(ModelBundle::encode(plain).find("states"), std::string::npos);
+    ModelBundle::Manifest stateful{std::string(ModelBundle::scriptedBackend), "tests/forgetful", accumulatorDescription()};
+    ModelBundle::write(root_ / "Good.mlmodelc", stateful);
+    EXPECT_EQ(ModelBundle::read(root_ / "Good.mlmodelc"), stateful);
+}
+
+// MARK: - Multifunction bundles and state buffers
+
+// Two functions of one bundle over one cache: "prefill" stores "x" in the cache and gives the
+// position 4; "generate" gives twice the cache plus "position" and keeps the cache.
+MLModelDescription prefillDescription() {
+    return {{feature("x", DT::float32, {4})}, {feature("new_position", DT::float32, {1})}, {feature("k_cache0", DT::float16, {4})}};
+}
+MLModelDescription generateDescription() {
+    return {{feature("position", DT::float32, {1})}, {feature("out", DT::float32, {4})}, {feature("k_cache0", DT::float16, {4})}};
+}
+
+MLArrayMap prefill(const MLArrayMap& in) {
+    auto cache = MLMultiArray::make({4}, DT::float16);
+    for (int64_t i = 0; i < 4; ++i) (*cache)[i] = (*in.at("x"))[i];
+    return {{"new_position", makeArray({1}, DT::float32, {4})}, {"k_cache0", cache}};
+}
+MLArrayMap generate(const MLArrayMap& in) {
+    auto out = MLMultiArray::make({4}, DT::float32);
+    for (int64_t i = 0; i < 4; ++i) (*out)[i] = (*in.at("k_cache0"))[i] * 2 + (*in.at("position"))[0];
+    return {{"out", out}, {"k_cache0", in.at("k_cache0")}};
+}
+
+TEST_F(ModelFolder, TheFunctionsOfOneBundleLoadByNameAndRunAgainstOneState) {
+    testing::ScriptedModelRegistration prefiller("tests/prefill", {prefillDescription(), prefill, nullptr});
+    testing::ScriptedModelRegistration generator("tests/generate", {generateDescription(), generate, nullptr});
+    const ModelBundle::Manifest manifest{std::string(ModelBundle::scriptedBackend), generator.name(), generateDescription(),
+                                         {{"prefill", prefiller.name(), prefillDescription()},
+                                          {"generate", generator.name(), generateDescription()}}};
+    const auto bundle = root_ / "State.mlmodelc";
+    ModelBundle::write(bundle, manifest);
+    EXPECT_EQ(ModelBundle::read(bundle), manifest);
+
+    MLModelConfiguration config;
+    config.functionName = "prefill";
+    const auto prefillModel = MLModel::load(bundle, config);
+    config.functionName = "generate";
+    const auto generateModel = MLModel::load(bundle, config);
+    EXPECT_EQ(prefillModel->modelDescription(), prefillDescription());
+    EXPECT_EQ(generateModel->configuration().functionName, "generate");
+    EXPECT_EQ(MLModel::load(bundle)->modelDescription(), generateDescription()) << "no name: the default function";
+
+    auto state = generateModel->makeState();
+    prefillModel->prediction(MLDictionaryFeatureProvider(MLArrayMap{{"x", makeArray({4}, DT::float32, {1, 2, 3, 4})}}), *state);
+    const MLDictionaryFeatureProvider position(MLArrayMap{{"position", makeArray({1}, DT::float32, {0.5})}});
+    EXPECT_EQ(elements(*generateModel->prediction(position, *state)->multiArray("out")), (std::vector<double>{2.5, 4.5, 6.5, 8.5}));
+
+    // A buffer opened by name is the state itself: what is written there is what the next call reads.
+    state->withMultiArray("k_cache0", [](MLMultiArray& buffer) {
+        EXPECT_EQ(buffer.dataType(), DT::float16);
+        EXPECT_EQ(buffer.count(), 4);
+        EXPECT_TRUE(buffer.isContiguous());
+        EXPECT_EQ(elements(buffer), (std::vector<double>{1, 2, 3, 4}));
+        auto* halves = static_cast<uint16_t*>(buffer.dataPointer());
+        for (int i = 0; i < 4; ++i) halves[i] = 0x3C00;  // 1.0
+    });
+    EXPECT_EQ(elements(*generateModel->prediction(position, *state)->multiArray("out")), (std::vector<double>{2.5, 2.5, 2.5, 2.5}));
+    EXPECT_THROW(state->withMultiArray("v_cache0", [](MLMultiArray&) {}), MLModelError);
+
+    // Another bundle's state is refused, and so is that of another load of the same function,
+    // and a function the bundle does not declare.
+    fs::copy(bundle, root_ / "Other.mlmodelc", fs::copy_options::recursive);
+    const auto other = MLModel::load(root_ / "Other.mlmodelc", config);
+    EXPECT_THROW(other->prediction(position, *state), MLModelError);
+    EXPECT_THROW(MLModel::load(bundle, config)->prediction(position, *state), MLModelError);
+    config.functionName = "decode";
+    try {
+        MLModel::load(bundle, config);
+        ADD_FAILURE() << "no error";
+    } catch (const MLModelError& error) {
+        EXPECT_EQ(error.message(), "Model bundle State.mlmodelc has no function 'decode'");
+    }
+    auto twice = manifest;
+    twice.functions.push_back(twice.functions.front());
+    ModelBundle::write(root_ / "Twice.mlmodelc", twice);
+    EXPECT_THROW(ModelBundle::read(root_ / "Twice.mlmodelc"), MLModelError);
+    EXPECT_EQ(ModelBundle::encode(ModelBundle::Manifest{"scripted", "tests/step", stepDescription()}).find("functions"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace teglo

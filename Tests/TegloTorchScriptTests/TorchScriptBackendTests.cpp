@@ -132,6 +132,65 @@ TEST_F(TorchScriptBundles, AnOutputThatIsAnInputIsHandedBackInItsOwnMemory) {
     EXPECT_EQ(testing::elements(*y), (std::vector<double>{1, 2, 3, 4}));
 }
 
+TEST_F(TorchScriptBundles, AStatefulModuleTakesItsStateAfterTheInputsAndKeepsItBetweenPredictions) {
+    // The module adds x to its running total and hands the total out as "sum".
+    const TinyNetwork accumulator{
+        "accumulator",
+        {{testing::feature("x", DT::float32, {2})}, {testing::feature("sum", DT::float32, {2})}, {testing::feature("total", DT::float32, {2})}},
+        "\ndef forward(self, x: Tensor, total: Tensor):\n    t = total + x\n    return {\"sum\": t, \"total\": t}\n",
+        {},
+        nullptr,
+        nullptr};
+    auto model = MLModel::load(writeTorchBundle(accumulator));
+    auto one = model->makeState();
+    auto two = model->makeState();
+    const MLDictionaryFeatureProvider x(MLArrayMap{{"x", testing::makeArray({2}, DT::float32, {1, 2})}});
+    model->prediction(x, *one);
+    const auto out = model->prediction(x, *one);
+    EXPECT_EQ(testing::elements(*out->multiArray("sum")), (std::vector<double>{2, 4}));
+    EXPECT_EQ(testing::elements(*one->tensor("total")), (std::vector<double>{2, 4}));
+    EXPECT_EQ(testing::elements(*two->tensor("total")), (std::vector<double>{0, 0}));
+    EXPECT_THROW(model->prediction(x), MLModelError);
+}
+
+TEST_F(TorchScriptBundles, TheFunctionsOfAModuleRunAgainstOneStateWhoseBuffersOpenByName) {
+    // "prefill" writes x into the cache; "generate" gives twice the cache plus the position.
+    const auto cache = testing::feature("k_cache0", DT::float16, {4});
+    const MLModelDescription prefill{{testing::feature("x", DT::float32, {4})}, {testing::feature("new_position", DT::float32, {1})}, {cache}};
+    const MLModelDescription generate{{testing::feature("position", DT::float32, {1})}, {testing::feature("out", DT::float32, {4})}, {cache}};
+    const auto bundle = root_ / "pocket_state.mlmodelc";
+    ModelBundle::write(bundle, {"torchscript", "state", generate, {{"prefill", "state", prefill}, {"generate", "state", generate}}});
+    TorchScript::writeModule(bundle / "model.pt",
+                             "\ndef prefill(self, x: Tensor, k_cache0: Tensor):\n"
+                             "    return {\"new_position\": torch.ones(1) * 4, \"k_cache0\": x.to(k_cache0.dtype)}\n"
+                             "\ndef generate(self, position: Tensor, k_cache0: Tensor):\n"
+                             "    return {\"out\": k_cache0.float() * 2 + position, \"k_cache0\": k_cache0}\n",
+                             {});
+    MLModelConfiguration config;
+    config.functionName = "prefill";
+    const auto prefillModel = MLModel::load(bundle, config);
+    config.functionName = "generate";
+    const auto generateModel = MLModel::load(bundle, config);
+    auto state = generateModel->makeState();
+    prefillModel->prediction(MLDictionaryFeatureProvider(MLArrayMap{{"x", testing::makeArray({4}, DT::float32, {1, 2, 3, 4})}}), *state);
+    state->withMultiArray("k_cache0", [](MLMultiArray& buffer) {
+        EXPECT_EQ(buffer.dataType(), DT::float16);
+        EXPECT_EQ(buffer.count(), 4);
+        EXPECT_EQ(testing::elements(buffer), (std::vector<double>{1, 2, 3, 4}));
+        buffer[3] = 10;
+    });
+    const MLDictionaryFeatureProvider position(MLArrayMap{{"position", testing::makeArray({1}, DT::float32, {1})}});
+    EXPECT_EQ(testing::elements(*generateModel->prediction(position, *state)->multiArray("out")), (std::vector<double>{3, 5, 7, 21}));
+
+    // The default function of this bundle is not a method of the module.
+    try {
+        MLModel::load(bundle);
+        ADD_FAILURE() << "no error";
+    } catch (const MLModelError& error) {
+        EXPECT_EQ(error.message(), "Model bundle pocket_state.mlmodelc cannot be loaded: model.pt has no forward method");
+    }
+}
+
 TEST_F(TorchScriptBundles, BrokenTorchScriptBundlesFailToLoadOrPredictWithAClearError) {
     const auto network = testing::linearProjection(4, 2);
     const auto good = writeTorchBundle(network);

@@ -478,16 +478,15 @@ namespace {
 struct VariantEntry {
     Variant variant;
     const char* name;
-    int chunkLen, chunkRightContext, fifoLen, spkcacheUpdatePeriod, chunkTotal;
 };
 constexpr std::array<VariantEntry, 7> variantTable{{
-    {Variant::fastV2, "Sortformer_v2", 6, 7, 40, 31, 14},
-    {Variant::fastV2_1, "Sortformer_v2.1", 6, 7, 40, 31, 14},
-    {Variant::balancedV2, "SortformerNvidiaLow_v2", 6, 7, 188, 144, 14},
-    {Variant::balancedV2_1, "SortformerNvidiaLow_v2.1", 6, 7, 188, 144, 14},
-    {Variant::highContextV2, "SortformerNvidiaHigh_v2", 340, 40, 40, 340, 381},
-    {Variant::highContextV2_1, "SortformerNvidiaHigh_v2.1", 340, 40, 40, 340, 381},
-    {Variant::efficientV2_1, "SortformerEfficient_v2.1", 25, 7, 40, 31, 33},
+    {Variant::fastV2, "Sortformer_v2"},
+    {Variant::fastV2_1, "Sortformer_v2.1"},
+    {Variant::balancedV2, "SortformerNvidiaLow_v2"},
+    {Variant::balancedV2_1, "SortformerNvidiaLow_v2.1"},
+    {Variant::highContextV2, "SortformerNvidiaHigh_v2"},
+    {Variant::highContextV2_1, "SortformerNvidiaHigh_v2.1"},
+    {Variant::efficientV2_1, "SortformerEfficient_v2.1"},
 }};
 const VariantEntry& variantEntry(Variant variant) { return variantTable[static_cast<size_t>(variant)]; }
 }  // namespace
@@ -506,21 +505,9 @@ std::string name(Variant variant) { return variantEntry(variant).name; }
 std::string fileName(Variant variant, ModelPrecision precision) {
     return subdirectory(precision) + "/" + name(variant) + ".mlmodelc";
 }
-SortformerConfig defaultConfiguration(Variant variant) {
-    const auto& e = variantEntry(variant);
-    SortformerConfig config;
-    config.modelVariant = variant;
-    config.chunkLen = e.chunkLen;
-    config.chunkRightContext = e.chunkRightContext;
-    config.fifoLen = e.fifoLen;
-    config.spkcacheUpdatePeriod = e.spkcacheUpdatePeriod;
-    return config;
-}
+SortformerConfig defaultConfiguration(Variant variant) { return SortformerConfig::preset(variant); }
 bool isCompatible(Variant variant, const SortformerConfig& config) {
-    const auto& e = variantEntry(variant);
-    const int64_t frames = static_cast<int64_t>(config.chunkLen) + config.chunkLeftContext + config.chunkRightContext;
-    return frames * config.subsamplingFactor == 8 * int64_t{e.chunkTotal} && config.fifoLen == e.fifoLen &&
-           config.spkcacheLen == 188;
+    return SortformerConfig::preset(variant).isCompatible(config);
 }
 std::string bundle(Variant variant, ModelPrecision precision) { return fileName(variant, precision); }
 std::optional<std::string> bundle(const SortformerConfig& config) {

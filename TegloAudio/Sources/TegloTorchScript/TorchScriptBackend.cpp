@@ -68,8 +68,11 @@ bool sharesMemory(const at::Tensor& tensor, const MLArrayMap& inputs) {
 
 class TorchScriptModel : public ModelBackend {
 public:
-    TorchScriptModel(torch::jit::Module module, ModelBundle::Manifest manifest, std::string bundleName)
-        : module_(std::move(module)), manifest_(std::move(manifest)), bundleName_(std::move(bundleName)) {}
+    TorchScriptModel(torch::jit::Module module, std::string method, ModelBundle::Manifest manifest, std::string bundleName)
+        : module_(std::move(module)),
+          method_(std::move(method)),
+          manifest_(std::move(manifest)),
+          bundleName_(std::move(bundleName)) {}
 
     MLArrayMap predict(const MLArrayMap& inputs) const override {
         try {
@@ -77,8 +80,10 @@ public:
             std::vector<c10::IValue> arguments;
             arguments.reserve(manifest_.description.inputs.size());
             for (const auto& feature : manifest_.description.inputs) arguments.emplace_back(tensorOver(*inputs.at(feature.name)));
-            // A module's methods may run from many threads at once; forward keeps no state of ours.
-            c10::IValue result = const_cast<torch::jit::Module&>(module_).forward(std::move(arguments));
+            // A stateful module takes its state tensors after the inputs.
+            for (const auto& feature : manifest_.description.states) arguments.emplace_back(tensorOver(*inputs.at(feature.name)));
+            // A module's methods may run from many threads at once; they keep no state of ours.
+            c10::IValue result = const_cast<torch::jit::Module&>(module_).get_method(method_)(std::move(arguments));
             return outputs(result, inputs);
         } catch (const MLModelError&) {
             throw;
@@ -89,7 +94,9 @@ public:
 
 private:
     MLArrayMap outputs(const c10::IValue& result, const MLArrayMap& inputs) const {
-        const auto& described = manifest_.description.outputs;
+        // The outputs, then the new values of the states under their names.
+        std::vector<MLFeatureDescription> described = manifest_.description.outputs;
+        described.insert(described.end(), manifest_.description.states.begin(), manifest_.description.states.end());
         std::vector<std::pair<std::string, at::Tensor>> tensors;
         auto take = [&](const std::string& name, const c10::IValue& value) {
             if (!value.isTensor())
@@ -119,7 +126,9 @@ private:
         }
         MLArrayMap out;
         for (auto& [name, tensor] : tensors) {
-            const auto type = manifest_.description.output(name)->multiArrayConstraint.dataType;
+            const auto* feature = manifest_.description.output(name);
+            if (!feature) feature = manifest_.description.state(name);
+            const auto type = feature->multiArrayConstraint.dataType;
             at::Tensor t = tensor.to(scalarType(type));
             if (t.dim() == 0) t = t.reshape({1});
             // An output over an input's memory must not keep pointing there.
@@ -134,6 +143,8 @@ private:
     }
 
     torch::jit::Module module_;
+    /// "forward", or the method of the function the bundle was loaded for.
+    std::string method_;
     ModelBundle::Manifest manifest_;
     std::string bundleName_;
 };
@@ -149,7 +160,7 @@ void capThreads() {
 }
 
 std::unique_ptr<ModelBackend> load(const std::filesystem::path& bundle, const ModelBundle::Manifest& manifest,
-                                   const MLModelConfiguration&) {
+                                   const MLModelConfiguration& configuration) {
     const std::string bundleName = bundle.filename().string();
     const auto file = bundle / std::string(ModelBundle::torchScriptFileName);
     std::error_code ec;
@@ -164,15 +175,19 @@ std::unique_ptr<ModelBackend> load(const std::filesystem::path& bundle, const Mo
                                                                          "TorchScript module (" + reason(e) + ")");
     }
     module.eval();
-    auto forward = module.find_method("forward");
+    // A function of a multifunction bundle is the module's method of the same name.
+    const std::string method = configuration.functionName.value_or("forward");
+    auto forward = module.find_method(method);
     if (!forward)
-        throw MLModelError(Code::generic, "Model bundle " + bundleName + " cannot be loaded: model.pt has no forward method");
+        throw MLModelError(Code::generic, "Model bundle " + bundleName + " cannot be loaded: model.pt has no " + method +
+                                              " method");
     const size_t takes = forward->function().getSchema().arguments().size() - 1;  // less self
-    if (takes != manifest.description.inputs.size())
-        throw MLModelError(Code::generic, "Model bundle " + bundleName + " cannot be loaded: forward takes " +
+    const size_t declared = manifest.description.inputs.size() + manifest.description.states.size();
+    if (takes != declared)
+        throw MLModelError(Code::generic, "Model bundle " + bundleName + " cannot be loaded: " + method + " takes " +
                                               std::to_string(takes) + " inputs, the manifest declares " +
-                                              std::to_string(manifest.description.inputs.size()));
-    return std::make_unique<TorchScriptModel>(std::move(module), manifest, bundleName);
+                                              std::to_string(declared));
+    return std::make_unique<TorchScriptModel>(std::move(module), method, manifest, bundleName);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,25 @@
 #include <unistd.h>
 
 namespace teglo::testing {
+
+/// The header of a mono 16-bit PCM WAV file of `sampleCount` samples at `rate`; the samples follow.
+inline void writePcm16WavHeader(std::ostream& out, int64_t sampleCount, int64_t rate) {
+    const auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<uint32_t>(sampleCount * 2);
+    out.write("RIFF", 4);
+    put32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(static_cast<uint32_t>(rate));
+    put32(static_cast<uint32_t>(rate * 2));
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(bytes);
+}
 
 class TestAudioFolder {
 public:

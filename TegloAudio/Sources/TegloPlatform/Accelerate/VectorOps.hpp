@@ -1,6 +1,7 @@
 #pragma once
 // Vector and matrix routines on float arrays, in the shapes the feature code uses: element-wise
-// multiply, square and add, scalar multiply-add, and a row-major matrix times a vector.
+// multiply, square and add, scalar multiply-add, a row-major matrix times a vector or a matrix,
+// a transpose, the largest element and the root mean square.
 
 #include <cstddef>
 
@@ -16,5 +17,14 @@ void add(const float* a, const float* b, float* c, size_t n);
 void scalarMultiplyAdd(const float* a, float s, const float* c, float* d, size_t n);
 /// y = M x for a row-major M of `rows` × `columns`.
 void matrixVector(const float* m, size_t rows, size_t columns, const float* x, float* y);
+/// C = A B for row-major A of `rows` × `inner`, B of `inner` × `columns` and C of `rows` × `columns`.
+void matrixMultiply(const float* a, const float* b, float* c, size_t rows, size_t inner, size_t columns);
+/// b = aᵀ for a row-major a of `rows` × `columns` (b is `columns` × `rows`); the two must not overlap.
+void transpose(const float* a, float* b, size_t rows, size_t columns);
+/// The largest of a[0..n) and the lowest index holding it; for n = 0 the value is -∞ and the
+/// index 0. A NaN is never the largest.
+void maxvi(const float* a, size_t n, float& value, size_t& index);
+/// The root of the mean square of a[0..n); 0 for n = 0.
+float rmsqv(const float* a, size_t n);
 
 }  // namespace teglo::vector

@@ -110,6 +110,13 @@ std::filesystem::path MLModel::compileModel(const std::filesystem::path& source)
 
 std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& bundle, const MLModelConfiguration& configuration) {
     auto manifest = ModelBundle::read(bundle);
+    if (configuration.functionName) {
+        auto function = manifest.function(*configuration.functionName);
+        if (!function)
+            throw MLModelError(Code::generic, "Model bundle " + bundle.filename().string() + " has no function '" +
+                                                  *configuration.functionName + "'");
+        manifest = std::move(*function);
+    }
     ModelBackendLoader loader;
     if (manifest.backend == ModelBundle::scriptedBackend) {
         loader = loadScripted;
@@ -122,7 +129,12 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& bundle, cons
         throw MLModelError(Code::generic, "Model bundle " + bundle.filename().string() + " needs the '" + manifest.backend +
                                               "' backend, which this program does not have");
     auto backend = loader(bundle, manifest, configuration);
-    return std::make_shared<MLModel>(std::move(manifest.description), configuration, std::move(backend));
+    auto model = std::make_shared<MLModel>(std::move(manifest.description), configuration, std::move(backend));
+    // The functions of one bundle share their states: each load of it names the same scope.
+    std::error_code ignored;
+    const auto canonical = std::filesystem::weakly_canonical(bundle, ignored);
+    model->stateScope_ = (canonical.empty() ? bundle : canonical).string();
+    return model;
 }
 
 MLModel::MLModel(MLModelDescription description, MLModelConfiguration configuration, std::unique_ptr<ModelBackend> backend)
@@ -130,8 +142,28 @@ MLModel::MLModel(MLModelDescription description, MLModelConfiguration configurat
 
 MLModel::~MLModel() = default;
 
+std::shared_ptr<MLState> MLModel::makeState() const {
+    return std::shared_ptr<MLState>(new MLState(this, stateScope_, configuration_.functionName, description_.states));
+}
+
 std::shared_ptr<MLFeatureProvider> MLModel::prediction(const MLFeatureProvider& input, const MLPredictionOptions& options,
                                                        const std::stop_token& stop) const {
+    if (!description_.states.empty())
+        throw MLModelError(Code::featureType, "The model keeps state between predictions: predict with a state made by the model");
+    return predict(input, nullptr, options, stop);
+}
+
+std::shared_ptr<MLFeatureProvider> MLModel::prediction(const MLFeatureProvider& input, MLState& state, const MLPredictionOptions& options,
+                                                       const std::stop_token& stop) const {
+    // Another function of the same bundle shares the state; another load of the same function does not.
+    const bool sibling = !stateScope_.empty() && state.scope_ == stateScope_ &&
+                         state.function_ != configuration_.functionName && state.states_ == description_.states;
+    if (state.owner_ != this && !sibling) throw MLModelError(Code::featureType, "The state was made by another model");
+    return predict(input, &state, options, stop);
+}
+
+std::shared_ptr<MLFeatureProvider> MLModel::predict(const MLFeatureProvider& input, MLState* state, const MLPredictionOptions& options,
+                                                    const std::stop_token& stop) const {
     daxel::checkCancellation(stop);
 
     MLArrayMap inputs;
@@ -146,6 +178,8 @@ std::shared_ptr<MLFeatureProvider> MLModel::prediction(const MLFeatureProvider& 
                                                       ", the model takes " + typeAndShape(want.dataType, want.shape));
         inputs.emplace(feature.name, std::move(array));
     }
+    if (state)
+        for (const auto& [name, tensor] : state->tensors_) inputs.emplace(name, tensor);
     for (const auto& [name, backing] : options.outputBackings) {
         const auto* feature = description_.output(name);
         if (!feature)
@@ -180,7 +214,32 @@ std::shared_ptr<MLFeatureProvider> MLModel::prediction(const MLFeatureProvider& 
                                                       describeShape(array.shape()));
         outputs.emplace(feature.name, it->second);
     }
+    MLArrayMap newStates;
+    if (state) {
+        for (const auto& feature : description_.states) {
+            auto it = produced.find(feature.name);
+            if (it == produced.end() || !it->second)
+                throw MLModelError(Code::generic, "The model did not give the new value of its state " + feature.name);
+            if (!feature.multiArrayConstraint.accepts(*it->second))
+                throw MLModelError(Code::generic, "The model gave its state " + feature.name + " as " +
+                                                      typeAndShape(it->second->dataType(), it->second->shape()) + ", it declares " +
+                                                      typeAndShape(feature.multiArrayConstraint.dataType, feature.multiArrayConstraint.shape));
+            newStates.emplace(feature.name, it->second);
+        }
+    }
     daxel::checkCancellation(stop);
+
+    // The state takes its new values first: an output may be the state's own tensor.
+    for (auto& [name, value] : newStates) {
+        auto& kept = state->tensors_.at(name);
+        if (value.get() == kept.get()) continue;
+        if (value->overlaps(*kept)) {
+            auto copy = MLMultiArray::make(value->shape(), value->dataType());
+            value->transfer(*copy);
+            value = std::move(copy);
+        }
+        value->transfer(*kept);
+    }
 
     // An output that shares memory with some backing (it may be an input the backing aliases)
     // is set aside before the first backing is written.

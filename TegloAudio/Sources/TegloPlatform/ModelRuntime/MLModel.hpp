@@ -13,6 +13,7 @@
 #include "TegloPlatform/ModelRuntime/MLModelConfiguration.hpp"
 #include "TegloPlatform/ModelRuntime/MLModelDescription.hpp"
 #include "TegloPlatform/ModelRuntime/MLPredictionOptions.hpp"
+#include "TegloPlatform/ModelRuntime/MLState.hpp"
 
 namespace teglo {
 
@@ -24,6 +25,8 @@ public:
     /// io for a missing folder or manifest, generic for a foreign or damaged manifest, an
     /// unknown backend or scripted behaviour, or a backend file that does not load; and
     /// whatever a scripted behaviour's load hook throws.
+    /// With a function name in the configuration the bundle's function of that name is loaded
+    /// (MLModelError generic when it declares none such); without, its default function.
     static std::shared_ptr<MLModel> load(const std::filesystem::path& bundle,
                                          const MLModelConfiguration& configuration = {});
 
@@ -50,8 +53,21 @@ public:
     /// is written) and the result hands back those objects. A failed prediction writes no
     /// backing. Throws MLModelError, or daxel::CancellationError when `stop` is requested
     /// before the outputs are written.
+    /// A stateful model (one that declares states) refuses this form with MLModelError
+    /// (featureType): it needs the state of the stream.
     std::shared_ptr<MLFeatureProvider> prediction(const MLFeatureProvider& input, const MLPredictionOptions& options = {},
                                                   const std::stop_token& stop = {}) const;
+    /// The same on a stateful model: the state's tensors go in after the inputs and, when the
+    /// prediction succeeds, hold the values the model gave for them. A state made by another
+    /// model is refused with MLModelError (featureType), unless that model is another function
+    /// of the same bundle declaring the same states: the functions of one bundle run against
+    /// one state.
+    std::shared_ptr<MLFeatureProvider> prediction(const MLFeatureProvider& input, MLState& state,
+                                                  const MLPredictionOptions& options = {}, const std::stop_token& stop = {}) const;
+
+    /// A new state for one stream, every declared state tensor zero (none for a model without
+    /// states).
+    std::shared_ptr<MLState> makeState() const;
 
     /// One prediction per input provider, in order: the result holds one output provider per
     /// input. The first failing input ends the batch with its error.
@@ -60,9 +76,14 @@ public:
                                                                 const std::stop_token& stop = {}) const;
 
 private:
+    std::shared_ptr<MLFeatureProvider> predict(const MLFeatureProvider& input, MLState* state, const MLPredictionOptions& options,
+                                               const std::stop_token& stop) const;
+
     MLModelDescription description_;
     MLModelConfiguration configuration_;
     std::unique_ptr<ModelBackend> backend_;
+    /// The bundle a loaded model came from; empty for a model made directly.
+    std::string stateScope_;
 };
 
 }  // namespace teglo

@@ -1,10 +1,12 @@
 #pragma once
-// How a model is to be loaded: which processors it may use and whether low-precision
-// accumulation is allowed. Every setting is kept and reported; on this platform every model
-// runs on the CPU whatever the units say.
+// How a model is to be loaded: which processors it may use, whether low-precision
+// accumulation is allowed, and which function of a bundle that declares several to load. Every
+// setting is kept and reported; on this platform every model runs on the CPU whatever the units
+// say.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,8 @@ const std::vector<MLComputeUnits>& allComputeUnits();
 struct MLModelConfiguration {
     MLComputeUnits computeUnits = MLComputeUnits::all;
     bool allowLowPrecisionAccumulationOnGPU = false;
+    /// The function of a multifunction bundle to load; none loads the bundle's default one.
+    std::optional<std::string> functionName{};
     bool operator==(const MLModelConfiguration&) const = default;
 };
 

@@ -31,6 +31,7 @@ ByName MLModelDescription::inputDescriptionsByName() const { return byName(input
 ByName MLModelDescription::outputDescriptionsByName() const { return byName(outputs); }
 const MLFeatureDescription* MLModelDescription::input(std::string_view name) const noexcept { return find(inputs, name); }
 const MLFeatureDescription* MLModelDescription::output(std::string_view name) const noexcept { return find(outputs, name); }
+const MLFeatureDescription* MLModelDescription::state(std::string_view name) const noexcept { return find(states, name); }
 
 namespace {
 constexpr std::array<std::pair<MLComputeUnits, std::string_view>, 4> kUnits{{

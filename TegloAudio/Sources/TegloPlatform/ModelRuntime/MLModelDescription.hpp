@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,15 +48,32 @@ struct MLFeatureDescription {
 };
 
 struct MLModelDescription {
+    MLModelDescription() = default;
+    MLModelDescription(std::vector<MLFeatureDescription> inputs, std::vector<MLFeatureDescription> outputs,
+                       std::vector<MLFeatureDescription> states = {},
+                       std::optional<std::map<std::string, std::string, std::less<>>> creatorDefinedMetadata = std::nullopt)
+        : inputs(std::move(inputs)),
+          outputs(std::move(outputs)),
+          states(std::move(states)),
+          creatorDefinedMetadata(std::move(creatorDefinedMetadata)) {}
+
     /// Inputs and outputs in the model's declared order (the order a network takes them in).
     std::vector<MLFeatureDescription> inputs;
     std::vector<MLFeatureDescription> outputs;
+    /// Tensors the model keeps between predictions in an MLState (made by MLModel::makeState):
+    /// a network takes each after its inputs, in this order, and gives its new value under the
+    /// same name beside its outputs.
+    std::vector<MLFeatureDescription> states;
+    /// The model creator's own text entries (a model's geometry, its settings); none when the
+    /// model carries none.
+    std::optional<std::map<std::string, std::string, std::less<>>> creatorDefinedMetadata;
     bool operator==(const MLModelDescription&) const = default;
 
     std::map<std::string, MLFeatureDescription, std::less<>> inputDescriptionsByName() const;
     std::map<std::string, MLFeatureDescription, std::less<>> outputDescriptionsByName() const;
     const MLFeatureDescription* input(std::string_view name) const noexcept;
     const MLFeatureDescription* output(std::string_view name) const noexcept;
+    const MLFeatureDescription* state(std::string_view name) const noexcept;
 };
 
 }  // namespace teglo

@@ -1,6 +1,7 @@
 #include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -23,6 +24,17 @@ struct FeatureEntry {
 };
 DAXEL_CODABLE(FeatureEntry, name, dataType, shape, enumeratedShapes, sizeRanges)
 
+struct FunctionEntry {
+    std::string name;
+    std::string model;
+    std::vector<FeatureEntry> inputs;
+    std::vector<FeatureEntry> outputs;
+    std::optional<std::vector<FeatureEntry>> states;
+    std::optional<std::map<std::string, std::string, std::less<>>> metadata;
+    bool operator==(const FunctionEntry&) const = default;
+};
+DAXEL_CODABLE(FunctionEntry, name, model, inputs, outputs, states, metadata)
+
 struct ManifestEntry {
     std::string format;
     int64_t version = 0;
@@ -30,9 +42,14 @@ struct ManifestEntry {
     std::string model;
     std::vector<FeatureEntry> inputs;
     std::vector<FeatureEntry> outputs;
+    /// Absent for a model without state.
+    std::optional<std::vector<FeatureEntry>> states;
+    std::optional<std::map<std::string, std::string, std::less<>>> metadata;
+    /// Absent for a bundle of one function.
+    std::optional<std::vector<FunctionEntry>> functions;
     bool operator==(const ManifestEntry&) const = default;
 };
-DAXEL_CODABLE(ManifestEntry, format, version, backend, model, inputs, outputs)
+DAXEL_CODABLE(ManifestEntry, format, version, backend, model, inputs, outputs, states, metadata, functions)
 
 MLModelError damaged(const std::filesystem::path& bundle, const std::string& why) {
     return MLModelError(MLModelError::Code::generic,
@@ -76,7 +93,36 @@ std::vector<FeatureEntry> entries(const std::vector<MLFeatureDescription>& featu
     return out;
 }
 
+MLModelDescription description(const std::vector<FeatureEntry>& inputs, const std::vector<FeatureEntry>& outputs,
+                               const std::optional<std::vector<FeatureEntry>>& states,
+                               std::optional<std::map<std::string, std::string, std::less<>>> metadata,
+                               const std::filesystem::path& bundle) {
+    MLModelDescription d;
+    d.inputs = features(inputs, bundle);
+    d.outputs = features(outputs, bundle);
+    d.states = features(states.value_or(std::vector<FeatureEntry>{}), bundle);
+    for (const auto& state : d.states) {
+        for (int64_t size : state.multiArrayConstraint.shape)
+            if (size < 1) throw damaged(bundle, "state '" + state.name + "' has no fixed shape");
+        if (d.input(state.name) || d.output(state.name))
+            throw damaged(bundle, "state '" + state.name + "' has the name of an input or output");
+    }
+    d.creatorDefinedMetadata = std::move(metadata);
+    return d;
+}
+
+std::optional<std::vector<FeatureEntry>> stateEntries(const MLModelDescription& d) {
+    if (d.states.empty()) return std::nullopt;
+    return entries(d.states);
+}
+
 }  // namespace
+
+std::optional<Manifest> Manifest::function(std::string_view name) const {
+    for (const auto& f : functions)
+        if (f.name == name) return Manifest{backend, f.model, f.description};
+    return std::nullopt;
+}
 
 Manifest read(const std::filesystem::path& bundle) {
     std::error_code ec;
@@ -101,14 +147,25 @@ Manifest read(const std::filesystem::path& bundle) {
     Manifest m;
     m.backend = entry.backend;
     m.model = entry.model;
-    m.description.inputs = features(entry.inputs, bundle);
-    m.description.outputs = features(entry.outputs, bundle);
+    m.description = description(entry.inputs, entry.outputs, entry.states, std::move(entry.metadata), bundle);
+    for (auto& f : entry.functions.value_or(std::vector<FunctionEntry>{})) {
+        if (f.name.empty()) throw damaged(bundle, "a function has no name");
+        if (m.function(f.name)) throw damaged(bundle, "function '" + f.name + "' is declared twice");
+        m.functions.push_back({f.name, f.model, description(f.inputs, f.outputs, f.states, std::move(f.metadata), bundle)});
+    }
     return m;
 }
 
 std::string encode(const Manifest& manifest) {
     ManifestEntry entry{std::string(formatTag), formatVersion, manifest.backend, manifest.model,
-                        entries(manifest.description.inputs), entries(manifest.description.outputs)};
+                        entries(manifest.description.inputs), entries(manifest.description.outputs),
+                        stateEntries(manifest.description), manifest.description.creatorDefinedMetadata, std::nullopt};
+    if (!manifest.functions.empty()) {
+        entry.functions.emplace();
+        for (const auto& f : manifest.functions)
+            entry.functions->push_back({f.name, f.model, entries(f.description.inputs), entries(f.description.outputs),
+                                        stateEntries(f.description), f.description.creatorDefinedMetadata});
+    }
     return daxel::encodeToString(entry, {}, {true, true, false}) + "\n";
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // A compiled-model folder "<Name>.mlmodelc": the runtime's own manifest in "coremldata.bin"
-// (format tag, backend, model name, inputs and outputs) beside the backend's files.
+// (format tag, backend, model name, inputs and outputs) beside the backend's files. A
+// multifunction bundle also lists further functions, each with its own model name and
+// description; the top-level model and description are its default function.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TegloPlatform/ModelRuntime/MLModelDescription.hpp"
 
@@ -20,12 +24,28 @@ inline constexpr std::string_view torchScriptBackend = "torchscript";
 inline constexpr std::string_view torchScriptFileName = "model.pt";
 inline constexpr std::string_view weightsFileName = "weights/weight.bin";
 
+/// One named function of a multifunction bundle. Functions that run against one state declare
+/// the same states.
+struct Function {
+    std::string name;
+    /// The function's model name (the scripted behaviour it runs).
+    std::string model;
+    MLModelDescription description;
+    bool operator==(const Function&) const = default;
+};
+
 struct Manifest {
     std::string backend;
     /// The model's name: for the scripted backend, the registered behaviour to run.
     std::string model;
     MLModelDescription description;
+    /// Further functions by name; empty for a bundle of one function.
+    std::vector<Function> functions{};
     bool operator==(const Manifest&) const = default;
+
+    /// The manifest of the function `name` alone (its model and description, no functions);
+    /// none when the bundle declares no such function.
+    std::optional<Manifest> function(std::string_view name) const;
 };
 
 /// Reads the manifest of the bundle at `bundle`. Throws MLModelError: io when the folder or
