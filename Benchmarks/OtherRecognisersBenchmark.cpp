@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TegloAudio/ASR/Cohere/CohereMelSpectrogram.hpp"
+#include "TegloAudio/ASR/Cohere/CohereMelFrontEnd.hpp"
 #include "TegloAudio/ASR/Paraformer/ParaformerManager.hpp"
 #include "TegloAudio/ASR/Shared/LogitsArgmax.hpp"
 #include "TegloAudio/Shared/AudioMelFeatures.hpp"
@@ -35,7 +35,7 @@ std::vector<float> thirtyFiveSeconds() {
 }
 
 void CohereMelOf35Seconds(benchmark::State& state) {
-    const teglo::CohereMelSpectrogram mel(teglo::CohereMelSpectrogram::Config{});
+    const teglo::CohereMelFrontEnd mel(teglo::CohereMelFrontEnd::Config{});
     const auto audio = thirtyFiveSeconds();
     for (auto _ : state) {
         auto out = mel.compute(audio);

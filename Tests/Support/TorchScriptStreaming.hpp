@@ -246,13 +246,16 @@ def forward(self, token: Tensor, token_length: Tensor, h_in: Tensor, c_in: Tenso
     return {"decoder_out": torch.cat([top, torch.zeros([1, 8, 1])], 2), "h_out": h, "c_out": 0.9 * c_in + h}
 )";
 
-    static constexpr const char* nemotronJointSource = R"(
+    /// The joints' start: the prediction output's small seeded scores, the blank as target.
+    static inline const std::string jointHead = R"(
 def forward(self, encoder: Tensor, decoder: Tensor):
     e = encoder.view(-1)
     d = decoder.view(-1)
     logits = torch.matmul(self.proj.narrow(1, 1, 7), d.narrow(0, 1, 7)) * 0.1
     target = 1024
-    if bool(e[0] > 0.5) and bool(e[1] != d[0]):
+)";
+
+    static inline const std::string nemotronJointSource = jointHead + R"(    if bool(e[0] > 0.5) and bool(e[1] != d[0]):
         target = int(e[1])
     logits[target] = logits[target] + 5.0
     return {"logits": logits.view(1, 1, 1025)}
@@ -270,6 +273,73 @@ def forward(self, token: Tensor, token_length: Tensor, h_in: Tensor, c_in: Tenso
         target = int(e[1])
     logits[target] = logits[target] + 5.0
     return {"logits": logits.view(1, 1, 1025), "h_out": h, "c_out": 0.9 * c_in + h}
+)";
+
+    // MARK: - Multilingual
+
+    /// Writes a multilingual variant folder of 560 ms chunks: "metadata.json" (prompts auto 0,
+    /// en 1, fr 2; tags 1001 "<en>", 1002 "<fr>"; blank 1024), "tokenizer.json", "encoder",
+    /// "decoder" and "joint" bundles. The encoder is the voiced-run encoder above with a prompt:
+    /// feature 3 of every frame holds the tag of the prompt's language (French for prompt 2,
+    /// English otherwise), which the joint emits before the first word of a stream.
+    static void writeMultilingualFolder(const std::filesystem::path& folder) {
+        using DT = MLMultiArrayDataType;
+        std::filesystem::create_directories(folder);
+        const int chunkMel = 56, total = chunkMel + 9, frames = chunkMel / 8;
+        {
+            std::ofstream metadata(folder / "metadata.json", std::ios::binary);
+            metadata << "{\"chunk_mel_frames\": " << chunkMel << ", \"total_mel_frames\": " << total
+                     << R"(, "mel_features": 128, "encoder_dim": 4, "decoder_hidden": 8, "decoder_layers": 2,
+ "cache_channel_shape": [1, 2, 3, 4], "cache_time_shape": [1, 2, 4, 2], "vocab_size": 1024, "num_prompts": 3,
+ "default_prompt_id": 0, "prompt_dictionary": {"auto": 0, "en": 1, "fr": 2}, "lang_tag_token_ids": [1001, 1002]})";
+        }
+        const auto layout = values({3}, {9, float(frames), float(quietMs / 80)});
+        network(folder / "encoder.mlmodelc",
+                {{feature("mel", DT::float32, {1, 128, total}), feature("mel_length", DT::int32, {1}),
+                  feature("cache_channel", DT::float32, {1, 2, 3, 4}), feature("cache_time", DT::float32, {1, 2, 4, 2}),
+                  feature("cache_len", DT::int32, {1}), feature("prompt_id", DT::int32, {1})},
+                 {feature("encoded", DT::float32, {1, 4, frames}), feature("cache_channel_out", DT::float32, {1, 2, 3, 4}),
+                  feature("cache_time_out", DT::float32, {1, 2, 4, 2}), feature("cache_len_out", DT::int32, {1})}},
+                multilingualEncoderSource, {{"layout", layout}, {"threshold", values({1}, {voicedLevel})}});
+        network(folder / "decoder.mlmodelc",
+                {{feature("token", DT::int32, {1, 1}), feature("token_length", DT::int32, {1}), feature("h_in", DT::float32, {2, 1, 8}),
+                  feature("c_in", DT::float32, {2, 1, 8})},
+                 {feature("decoder_out", DT::float32, {1, 8, 2}), feature("h_out", DT::float32, {2, 1, 8}),
+                  feature("c_out", DT::float32, {2, 1, 8})}},
+                nemotronDecoderSource, {{"mix", seeded({8, 8}, 21, 0.2f)}});
+        network(folder / "joint.mlmodelc",
+                {{feature("encoder", DT::float32, {1, 4, 1}), feature("decoder", DT::float32, {1, 8, 1})},
+                 {feature("logits", DT::float32, {1, 1, 1025})}},
+                multilingualJointSource, {{"proj", seeded({1025, 8}, 22, 0.01f)}});
+        std::ofstream out(folder / "tokenizer.json", std::ios::binary);
+        out << "{";
+        for (int id = 1; id <= 1000; ++id) out << "\"" << id << "\": \"\u2581w" << id << "\", ";
+        out << "\"1001\": \"<en>\", \"1002\": \"<fr>\", \"1024\": \"<blank>\"}\n";
+    }
+
+    static inline const std::string multilingualEncoderSource = std::string(runsSource) + R"(
+def forward(self, mel: Tensor, mel_length: Tensor, cache_channel: Tensor, cache_time: Tensor, cache_len: Tensor, prompt_id: Tensor):
+    pre = int(self.layout[0])
+    frames = int(self.layout[1])
+    levels = mel[0].mean(0).narrow(0, pre, 8 * frames).view(frames, 8).mean(1)
+    state = cache_time.clone()
+    count = cache_len.clone() - 1
+    encoded = self.runs(levels, state.view(-1), count, float(self.layout[2]))
+    tag = 1002.0 if int(prompt_id.view(-1)[0]) == 2 else 1001.0
+    for t in range(frames):
+        encoded[0, 3, t] = tag
+    return {"encoded": encoded, "cache_channel_out": cache_channel + 1.0, "cache_time_out": state, "cache_len_out": count + 1}
+)";
+
+    /// The run's word on its first frame, after the language tag when the stream has emitted
+    /// nothing yet (the decoder hands back the blank).
+    static inline const std::string multilingualJointSource = jointHead + R"(    if bool(e[0] > 0.5):
+        if bool(d[0] == 1024.0):
+            target = int(e[3])
+        elif bool(e[1] != d[0]):
+            target = int(e[1])
+    logits[target] = logits[target] + 5.0
+    return {"logits": logits.view(1, 1, 1025)}
 )";
 };
 

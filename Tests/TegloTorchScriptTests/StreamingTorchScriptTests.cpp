@@ -221,6 +221,36 @@ TEST(StreamingAsrDemo, StreamsAWavFileAndPrintsPartialAndFinalTextAndTheFigures)
 }
 
 
+TEST(StreamingAsrDemo, MultilingualPrintsTheSegmentWithItsLanguageAndTheFigures) {
+    testing::TestAudioFolder folder;
+    folder.speech();
+    folder.run("sox speech.wav -r 16000 padded.wav pad 0 2");
+    const std::string wav = folder.file("padded.wav");
+    const std::string models = (folder.path() / "multilingual").string();
+    TorchScriptStreaming::writeMultilingualFolder(models);
+    const std::string out = runDemo("--multilingual '" + models + "' --wav '" + wav + "' --bench", folder.path() / "errors.txt");
+    const std::string errors = fileText(folder.path() / "errors.txt");
+    EXPECT_NE(errors.find("multilingual recogniser (560ms) loaded from"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("partial: w1"), std::string::npos) << errors;
+    EXPECT_NE(out.find("segment [en]: w1 w2 w3"), std::string::npos) << out;
+    for (const char* figure : {"bench: features ", "bench: wall ", "bench: real-time factor ", "bench: blank spans "})
+        EXPECT_NE(out.find(figure), std::string::npos) << out;
+
+    // The French prompt makes the encoder announce French.
+    const std::string french = runDemo("--multilingual '" + models + "' --language fr --wav '" + wav + "'", folder.path() / "errors.txt");
+    EXPECT_NE(french.find("segment [fr]: w1 w2 w3"), std::string::npos) << french;
+    // A vocabulary is read and biases the logits; the joint's margins keep the words.
+    std::ofstream(folder.file("terms.txt")) << "w12\nw7\n";
+    const std::string biased =
+        runDemo("--multilingual '" + models + "' --vocabulary '" + folder.file("terms.txt") + "' --wav '" + wav + "'", folder.path() / "errors.txt");
+    EXPECT_NE(biased.find("segment [en]: w1 w2 w3"), std::string::npos) << biased << fileText(folder.path() / "errors.txt");
+
+    for (const std::string bad : {"--multilingual x", "--multilingual x --wav y --variant nemotron-560ms", "--variant nemotron-560ms --models x --wav y --language fr"}) {
+        const std::string command = std::string(STREAMING_ASR_DEMO) + " " + bad + " >/dev/null 2>&1";
+        EXPECT_NE(std::system(command.c_str()), 0) << bad;
+    }
+}
+
 TEST(StreamingAsrDemo, SlidingWindowPrintsTentativeAndFinalTextAndTheFigures) {
     testing::TestAudioFolder folder;
     testing::TorchScriptParakeetV3::writeFolder(folder.path() / "parakeet");

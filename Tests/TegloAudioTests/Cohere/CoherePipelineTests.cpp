@@ -15,8 +15,8 @@ using testing::feature;
 
 constexpr int64_t cohereTestVocabulary = 120;
 
-std::shared_ptr<const CohereMelSpectrogram> modelFrontEnd() {
-    return std::make_shared<CohereMelSpectrogram>(CohereMelSpectrogram::Config{16000, 400, 160, 128, 0, 8000, 0.97f, 2, 5.96e-08f, 1e-5f});
+std::shared_ptr<const CohereMelFrontEnd> modelFrontEnd() {
+    return std::make_shared<CohereMelFrontEnd>(CohereMelFrontEnd::Config{16000, 400, 160, 128, 0, 8000, 0.97f, 2, 5.96e-08f, 1e-5f});
 }
 
 // A scripted cache-external decoder: it speaks the end id during the prompt (to be ignored),

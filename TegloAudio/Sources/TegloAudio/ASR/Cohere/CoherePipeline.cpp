@@ -283,7 +283,7 @@ CoherePipeline::WindowTokens CoherePipeline::transcribeWindow(std::span<const fl
                                                               int64_t noRepeatNgram) const {
     if (maxNewTokens < 0) throw CohereAsrError(CohereAsrError::Kind::invalidInput, "maxNewTokens must not be negative, not " + std::to_string(maxNewTokens));
     const auto mel = melExtractor_->compute(audio);
-    auto [padded, featureLength] = CohereMelSpectrogram::padOrTruncate(mel.mel, mel.validFrames, cohereFixedFrames);
+    auto [padded, featureLength] = CohereMelFrontEnd::padOrTruncate(mel.mel, mel.validFrames, cohereFixedFrames);
     if (featureLength < 1) throw CohereAsrError(CohereAsrError::Kind::invalidInput, "Audio too short to extract mel features");
     if (static_cast<int64_t>(padded.size()) < CohereAsrConfig::numMelBins)
         throw CohereAsrError(CohereAsrError::Kind::invalidInput, "The mel front end gives " + std::to_string(padded.size()) + " bins, the encoder takes 128");

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "TegloAudio/ASR/Cohere/CohereAsrConfig.hpp"
-#include "TegloAudio/ASR/Cohere/CohereMelSpectrogram.hpp"
+#include "TegloAudio/ASR/Cohere/CohereMelFrontEnd.hpp"
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 
 namespace teglo {
@@ -56,7 +56,7 @@ public:
         double totalSeconds = 0;
     };
 
-    explicit CoherePipeline(std::shared_ptr<const CohereMelSpectrogram> mel) : melExtractor_(std::move(mel)) {}
+    explicit CoherePipeline(std::shared_ptr<const CohereMelFrontEnd> mel) : melExtractor_(std::move(mel)) {}
 
     /// "cohere_encoder.mlmodelc", the variant's decoder and "vocab.json" from their folders.
     static LoadedModels loadModels(const std::filesystem::path& encoderDir, const std::filesystem::path& decoderDir,
@@ -95,7 +95,7 @@ private:
                                                     CohereAsrConfig::Language language, int64_t maxNewTokens, float repetitionPenalty,
                                                     int64_t noRepeatNgram, MLModel& decoder, bool useStaticSelfMask);
 
-    std::shared_ptr<const CohereMelSpectrogram> melExtractor_;
+    std::shared_ptr<const CohereMelFrontEnd> melExtractor_;
 };
 
 }  // namespace teglo

@@ -80,8 +80,10 @@ Tokenizer::Tokenizer(const std::filesystem::path& vocabPath) {
         vocab_.emplace(key, *piece);
     }
     for (const auto& [key, piece] : vocab_)
-        if (const auto id = decimalTokenId(key)) idToToken_[*id] = piece;
+        if (const auto id = parseTokenId(key)) idToToken_[*id] = piece;
 }
+
+std::optional<int64_t> Tokenizer::parseTokenId(const std::string& key) { return decimalTokenId(key); }
 
 std::optional<std::string> Tokenizer::piece(int64_t id) const {
     const auto found = idToToken_.find(id);

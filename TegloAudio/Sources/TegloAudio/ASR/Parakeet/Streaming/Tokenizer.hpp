@@ -40,6 +40,9 @@ public:
     /// (line breaks stay).
     std::string decode(const std::vector<int64_t>& ids) const;
 
+    /// A vocabulary key as a token id: an optional sign, then decimal digits only, within 64 bits.
+    static std::optional<int64_t> parseTokenId(const std::string& key);
+
 private:
     std::map<std::string, std::string> vocab_;
     std::unordered_map<int64_t, std::string> idToToken_;

@@ -38,34 +38,51 @@ std::string subdirectory(NemotronChunkSize size) { return "nemotron_coreml_" + s
 
 }  // namespace NemotronChunkSizes
 
+namespace NemotronMetadata {
+
+daxel::JSONValue readObject(const fs::path& metadataFile, const std::string& invalidFormatMessage) {
+    std::ifstream in(metadataFile, std::ios::binary);
+    if (!in) throw fs::filesystem_error("Cannot read metadata", metadataFile, std::make_error_code(std::errc::no_such_file_or_directory));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    daxel::JSONValue json = daxel::JSONValue::parse(bytes.str());
+    if (!json.isObject()) throw ASRError::processingFailed(invalidFormatMessage);
+    return json;
+}
+
+std::optional<int64_t> integer(const daxel::JSONValue& object, std::string_view key) {
+    const daxel::JSONValue* value = object.find(key);
+    if (!value || !value->isNumber()) return std::nullopt;
+    return value->int64Value();
+}
+
+std::optional<std::vector<int64_t>> integers(const daxel::JSONValue& object, std::string_view key) {
+    const daxel::JSONValue* value = object.find(key);
+    if (!value || !value->arrayValue()) return std::nullopt;
+    std::vector<int64_t> list;
+    for (const auto& element : *value->arrayValue()) {
+        if (!element.isNumber() || !element.int64Value()) return std::nullopt;
+        list.push_back(*element.int64Value());
+    }
+    return list;
+}
+
+}  // namespace NemotronMetadata
+
 namespace {
 
 int64_t metadataInteger(const daxel::JSONValue& object, std::string_view key, int64_t fallback) {
-    const daxel::JSONValue* value = object.find(key);
-    if (!value || !value->isNumber()) return fallback;
-    return value->int64Value().value_or(fallback);
+    return NemotronMetadata::integer(object, key).value_or(fallback);
 }
 
 std::vector<int64_t> metadataShape(const daxel::JSONValue& object, std::string_view key, std::vector<int64_t> fallback) {
-    const daxel::JSONValue* value = object.find(key);
-    if (!value || !value->arrayValue()) return fallback;
-    std::vector<int64_t> shape;
-    for (const auto& element : *value->arrayValue()) {
-        if (!element.isNumber() || !element.int64Value()) return fallback;
-        shape.push_back(*element.int64Value());
-    }
-    return shape;
+    return NemotronMetadata::integers(object, key).value_or(std::move(fallback));
 }
 
 }  // namespace
 
 NemotronStreamingConfig NemotronStreamingConfig::load(const fs::path& metadataFile) {
-    std::ifstream in(metadataFile, std::ios::binary);
-    if (!in) throw fs::filesystem_error("Cannot read metadata", metadataFile, std::make_error_code(std::errc::no_such_file_or_directory));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const daxel::JSONValue json = daxel::JSONValue::parse(bytes.str());
-    if (!json.isObject()) throw ASRError::processingFailed("Invalid metadata.json format");
+    const daxel::JSONValue json = NemotronMetadata::readObject(metadataFile, "Invalid metadata.json format");
     NemotronStreamingConfig config;
     config.sampleRate = metadataInteger(json, "sample_rate", 16000);
     config.melFeatures = metadataInteger(json, "mel_features", 128);

@@ -9,13 +9,30 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/Shared/AudioMelFeatures.hpp"
 #include "TegloPlatform/ModelRuntime/MLMultiArray.hpp"
 
+namespace daxel {
+class JSONValue;
+}
+
 namespace teglo {
+
+/// Reading a Nemotron folder's "metadata.json", shared by the English and the multilingual
+/// configurations.
+namespace NemotronMetadata {
+/// The file's top-level object: read and parse errors pass through; any other top level is
+/// ASRError.processingFailed with `invalidFormatMessage`.
+daxel::JSONValue readObject(const std::filesystem::path& metadataFile, const std::string& invalidFormatMessage);
+/// The key's value when it is a number with an exact integer value.
+std::optional<int64_t> integer(const daxel::JSONValue& object, std::string_view key);
+/// The key's value when it is an array whose every element is such a number.
+std::optional<std::vector<int64_t>> integers(const daxel::JSONValue& object, std::string_view key);
+}  // namespace NemotronMetadata
 
 enum class NemotronChunkSize : int64_t { ms2240 = 2240, ms1120 = 1120, ms560 = 560 };
 

@@ -13,7 +13,7 @@
 
 namespace teglo {
 
-class CohereMelSpectrogram {
+class CohereMelFrontEnd {
 public:
     struct Config {
         int64_t sampleRate = 16000;
@@ -36,7 +36,7 @@ public:
 
     /// std::invalid_argument for a hop below 1, a window below 2 samples, or a transform length
     /// the FFT cannot take.
-    explicit CohereMelSpectrogram(Config config);
+    explicit CohereMelFrontEnd(Config config);
 
     const Config& config() const { return config_; }
     int64_t nFFT() const { return nFFT_; }

@@ -1,4 +1,4 @@
-#include "TegloAudio/ASR/Cohere/CohereMelSpectrogram.hpp"
+#include "TegloAudio/ASR/Cohere/CohereMelFrontEnd.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,17 +15,17 @@ constexpr float cohereLinearStep = 66.666664f;
 
 }  // namespace
 
-float CohereMelSpectrogram::hertzToMel(float hertz) {
+float CohereMelFrontEnd::hertzToMel(float hertz) {
     if (hertz >= 1000.0f) return 15.0f + std::log(hertz / 1000.0f) / cohereLogStep;
     return hertz / cohereLinearStep;
 }
 
-float CohereMelSpectrogram::melToHertz(float mel) {
+float CohereMelFrontEnd::melToHertz(float mel) {
     if (mel >= 15.0f) return 1000.0f * std::exp((mel - 15.0f) * cohereLogStep);
     return cohereLinearStep * mel;
 }
 
-std::vector<std::vector<float>> CohereMelSpectrogram::slaneyMelFilter(int64_t sampleRate, int64_t nFFT, int64_t nMels, float fMin, float fMax) {
+std::vector<std::vector<float>> CohereMelFrontEnd::slaneyMelFilter(int64_t sampleRate, int64_t nFFT, int64_t nMels, float fMin, float fMax) {
     const int64_t bins = nFFT / 2 + 1;
     std::vector<float> frequencies(static_cast<size_t>(bins));
     for (int64_t k = 0; k < bins; ++k)
@@ -52,7 +52,7 @@ std::vector<std::vector<float>> CohereMelSpectrogram::slaneyMelFilter(int64_t sa
     return filters;
 }
 
-CohereMelSpectrogram::CohereMelSpectrogram(Config config) : config_(config) {
+CohereMelFrontEnd::CohereMelFrontEnd(Config config) : config_(config) {
     if (config_.hopLength < 1) throw std::invalid_argument("Cohere mel front end needs a positive hop length, not " + std::to_string(config_.hopLength));
     if (config_.winLength < 2) throw std::invalid_argument("Cohere mel front end needs a window of at least 2 samples, not " + std::to_string(config_.winLength));
     nFFT_ = 1;
@@ -72,7 +72,7 @@ CohereMelSpectrogram::CohereMelSpectrogram(Config config) : config_(config) {
     if (!fftSetup_) throw std::invalid_argument("FFT setup failed for n=" + std::to_string(nFFT_));
 }
 
-CohereMelSpectrogram::Output CohereMelSpectrogram::compute(std::span<const float> audio) const {
+CohereMelFrontEnd::Output CohereMelFrontEnd::compute(std::span<const float> audio) const {
     const auto n = static_cast<int64_t>(audio.size());
     const int64_t half = nFFT_ / 2;
     std::vector<float> padded(static_cast<size_t>(n + 2 * half), 0.0f);
@@ -134,7 +134,7 @@ CohereMelSpectrogram::Output CohereMelSpectrogram::compute(std::span<const float
     return output;
 }
 
-std::pair<std::vector<std::vector<float>>, int64_t> CohereMelSpectrogram::padOrTruncate(std::vector<std::vector<float>> mel, int64_t validFrames,
+std::pair<std::vector<std::vector<float>>, int64_t> CohereMelFrontEnd::padOrTruncate(std::vector<std::vector<float>> mel, int64_t validFrames,
                                                                                        int64_t fixedFrames) {
     if (mel.empty()) return {std::move(mel), 0};
     const int64_t featureLength = std::min(fixedFrames, validFrames);

@@ -6,7 +6,7 @@
 
 #include "../Support/TestAudio.hpp"
 #include "TegloAudio/ASR/Cohere/CohereAsrConfig.hpp"
-#include "TegloAudio/ASR/Cohere/CohereMelSpectrogram.hpp"
+#include "TegloAudio/ASR/Cohere/CohereMelFrontEnd.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
 
 namespace teglo {
@@ -14,10 +14,10 @@ namespace {
 
 using Language = CohereAsrConfig::Language;
 
-CohereMelSpectrogram::Config modelConfig() { return {16000, 400, 160, 128, 0.0f, 8000.0f, 0.97f, 2.0f, 5.960464477539063e-08f, 1e-5f}; }
+CohereMelFrontEnd::Config modelConfig() { return {16000, 400, 160, 128, 0.0f, 8000.0f, 0.97f, 2.0f, 5.960464477539063e-08f, 1e-5f}; }
 
 // The same front end in double precision with a plain DFT, written from its definition.
-std::vector<std::vector<double>> referenceLogMel(const std::vector<float>& x, const CohereMelSpectrogram::Config& c) {
+std::vector<std::vector<double>> referenceLogMel(const std::vector<float>& x, const CohereMelFrontEnd::Config& c) {
     const int nFFT = 512;
     const int bins = nFFT / 2 + 1;
     const auto n = static_cast<int64_t>(x.size());
@@ -92,18 +92,18 @@ TEST(CohereAsrConfig, LanguagesAndTheirPrompt) {
     EXPECT_EQ(CohereAsrConfig::promptSequence(Language::korean)[4], 110);
 }
 
-TEST(CohereMelSpectrogram, MelScaleAndFilterBank) {
-    EXPECT_FLOAT_EQ(CohereMelSpectrogram::hertzToMel(1000), 15.0f);
-    EXPECT_FLOAT_EQ(CohereMelSpectrogram::melToHertz(15), 1000.0f);
-    EXPECT_NEAR(CohereMelSpectrogram::hertzToMel(500), 7.5f, 1e-5);
-    EXPECT_NEAR(CohereMelSpectrogram::hertzToMel(6400), 42.0f, 1e-4);
+TEST(CohereMelFrontEnd, MelScaleAndFilterBank) {
+    EXPECT_FLOAT_EQ(CohereMelFrontEnd::hertzToMel(1000), 15.0f);
+    EXPECT_FLOAT_EQ(CohereMelFrontEnd::melToHertz(15), 1000.0f);
+    EXPECT_NEAR(CohereMelFrontEnd::hertzToMel(500), 7.5f, 1e-5);
+    EXPECT_NEAR(CohereMelFrontEnd::hertzToMel(6400), 42.0f, 1e-4);
     // Filters narrower than the bin spacing (31.25 Hz) that fall between two bins weigh nothing.
-    const auto narrow = CohereMelSpectrogram::slaneyMelFilter(16000, 512, 4, 1010.0f, 1030.0f);
+    const auto narrow = CohereMelFrontEnd::slaneyMelFilter(16000, 512, 4, 1010.0f, 1030.0f);
     for (const auto& row : narrow)
         for (float w : row) EXPECT_EQ(w, 0.0f);
     // Each triangle of the model's bank is area-normalised: its weights sum to 2 / bin spacing over
     // the width of the triangle in bins, that is about 1 / 31.25 × 2 / 2 for every filter.
-    const auto bank = CohereMelSpectrogram::slaneyMelFilter(16000, 512, 128, 0, 8000);
+    const auto bank = CohereMelFrontEnd::slaneyMelFilter(16000, 512, 128, 0, 8000);
     ASSERT_EQ(bank.size(), 128u);
     EXPECT_EQ(bank[0].size(), 257u);
     double sum = 0;
@@ -111,7 +111,7 @@ TEST(CohereMelSpectrogram, MelScaleAndFilterBank) {
     EXPECT_NEAR(sum, 1.0 / 31.25, 0.1 / 31.25);
 }
 
-TEST(CohereMelSpectrogram, RefusesConfigurationsWithoutAHopOrAWindow) {
+TEST(CohereMelFrontEnd, RefusesConfigurationsWithoutAHopOrAWindow) {
     struct Case {
         const char* name;
         int64_t winLength, hopLength;
@@ -120,17 +120,17 @@ TEST(CohereMelSpectrogram, RefusesConfigurationsWithoutAHopOrAWindow) {
         auto config = modelConfig();
         config.winLength = c.winLength;
         config.hopLength = c.hopLength;
-        EXPECT_THROW(CohereMelSpectrogram{config}, std::invalid_argument) << c.name;
+        EXPECT_THROW(CohereMelFrontEnd{config}, std::invalid_argument) << c.name;
     }
-    const CohereMelSpectrogram model(modelConfig());
+    const CohereMelFrontEnd model(modelConfig());
     EXPECT_EQ(model.nFFT(), 512);
     auto exact = modelConfig();
     exact.winLength = 512;
-    EXPECT_EQ(CohereMelSpectrogram(exact).nFFT(), 512);
+    EXPECT_EQ(CohereMelFrontEnd(exact).nFFT(), 512);
 }
 
-TEST(CohereMelSpectrogram, FrameCountsValidFramesAndNormalisation) {
-    const CohereMelSpectrogram front(modelConfig());
+TEST(CohereMelFrontEnd, FrameCountsValidFramesAndNormalisation) {
+    const CohereMelFrontEnd front(modelConfig());
     struct Case {
         const char* name;
         std::vector<float> audio;
@@ -167,11 +167,11 @@ TEST(CohereMelSpectrogram, FrameCountsValidFramesAndNormalisation) {
         for (float v : row) EXPECT_EQ(v, 0.0f);
 }
 
-TEST(CohereMelSpectrogram, PreEmphasisIsOffForZeroOrOneSample) {
+TEST(CohereMelFrontEnd, PreEmphasisIsOffForZeroOrOneSample) {
     auto off = modelConfig();
     off.preemph = 0;
-    const CohereMelSpectrogram withPre(modelConfig());
-    const CohereMelSpectrogram without(off);
+    const CohereMelFrontEnd withPre(modelConfig());
+    const CohereMelFrontEnd without(off);
     const std::vector<float> one{0.5f};
     EXPECT_EQ(withPre.compute(one).mel, without.compute(one).mel);
     std::vector<float> ramp(800);
@@ -179,14 +179,14 @@ TEST(CohereMelSpectrogram, PreEmphasisIsOffForZeroOrOneSample) {
     EXPECT_NE(withPre.compute(ramp).mel, without.compute(ramp).mel);
 }
 
-TEST(CohereMelSpectrogram, PadOrTruncateToTheEncoderWidth) {
+TEST(CohereMelFrontEnd, PadOrTruncateToTheEncoderWidth) {
     struct Case {
         size_t columns;
         int64_t valid, featureLength;
     };
     for (const auto& c : std::vector<Case>{{2001, 2000, 2000}, {4001, 4000, 3500}, {3500, 3500, 3500}}) {
         std::vector<std::vector<float>> mel(3, std::vector<float>(c.columns, 1.0f));
-        const auto [rows, length] = CohereMelSpectrogram::padOrTruncate(mel, c.valid, 3500);
+        const auto [rows, length] = CohereMelFrontEnd::padOrTruncate(mel, c.valid, 3500);
         EXPECT_EQ(length, c.featureLength);
         ASSERT_EQ(rows.size(), 3u);
         for (const auto& row : rows) {
@@ -197,16 +197,16 @@ TEST(CohereMelSpectrogram, PadOrTruncateToTheEncoderWidth) {
             }
         }
     }
-    EXPECT_EQ(CohereMelSpectrogram::padOrTruncate({}, 10, 3500).second, 0);
+    EXPECT_EQ(CohereMelFrontEnd::padOrTruncate({}, 10, 3500).second, 0);
 }
 
-TEST(CohereMelSpectrogram, MatchesADoublePrecisionDftOnRecordedSpeech) {
+TEST(CohereMelFrontEnd, MatchesADoublePrecisionDftOnRecordedSpeech) {
     testing::TestAudioFolder folder;
     auto samples = AudioConverter().resampleAudioFile(folder.speech());
     ASSERT_GT(samples.size(), 16000u);
     samples.resize(8000);
     const auto config = modelConfig();
-    const auto out = CohereMelSpectrogram(config).compute(samples);
+    const auto out = CohereMelFrontEnd(config).compute(samples);
     const auto expected = referenceLogMel(samples, config);
     ASSERT_EQ(out.validFrames, 50);
     double worst = 0;
