@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <regex>
 
 #include "../Streaming/ScriptedStreamingModels.hpp"
 #include "../Support/LogCapture.hpp"
+#include "../Support/ModelHubFixture.hpp"
+#include "OfflineDiarizerBundles.hpp"
 #include "../Support/ScopedEnvironment.hpp"
 #include "../Support/TestAudio.hpp"
 #include "TegloAudio/Diarizer/Offline/Core/OfflineDiarizerManager.hpp"
@@ -169,25 +172,132 @@ TEST(OfflineDiarizerManager, FailuresEndBothWorkers) {
     EXPECT_THROW(manager.prepare(long_, {}, stop.get_token()), daxel::CancellationError);
 }
 
+// The repository with zero-answering bundles and a psi file published on the fake hub.
+struct PreparationFixture {
+    explicit PreparationFixture(const std::set<std::string>& failingBundles = {}, const std::string& psi = "") {
+        testing::writeOfflineDiarizerBundles(bundles, f.hubRepository(Repo::diarizer), failingBundles);
+        f.publish(Repo::diarizer, "plda-parameters.json",
+                  psi.empty() ? testing::offlinePsiJSON(testing::offlinePsiBase64(std::vector<float>(128, 0.5f))) : psi);
+    }
+    void prepare(OfflineDiarizerManager& manager, const std::optional<std::filesystem::path>& directory, bool force = false) {
+        f.run([&] { manager.prepareModels(directory, std::nullopt, force, f.options()); });
+    }
+    /// The one logged line containing `text`, or "" when there is not exactly one.
+    std::string line(const std::string& text) const {
+        const auto lines = f.logged(text);
+        return lines.size() == 1 ? lines[0] : "";
+    }
+    testing::ModelHubFixture f;
+    testing::ScriptedModelSet bundles;
+};
+
+TEST(OfflineDiarizerManager, PreparationLoadsOncePrewarmsAndAForcedReloadDeletesTheCachedFolder) {
+    PreparationFixture p;
+    p.f.hub.env.set("XDG_DATA_HOME", (p.f.local.path() / "data").c_str());
+    const auto base = OfflineDiarizerModels::defaultModelsDirectory().lexically_normal();
+    OfflineDiarizerManager manager;
+    p.prepare(manager, std::nullopt);
+    ASSERT_TRUE(manager.models());
+    EXPECT_NE(p.line("Offline diarizer models loaded from " + base.string()), "");
+    EXPECT_TRUE(std::regex_search(p.line("Segmentation model prewarmed in "), std::regex(R"(prewarmed in \d+\.\d{3}s$)")))
+        << p.line("Segmentation model prewarmed in ");
+    EXPECT_TRUE(std::regex_search(p.line("Embedding stack prewarmed in "), std::regex(R"(prewarmed in \d+\.\d{3}s$)")))
+        << p.line("Embedding");
+    const auto first = manager.models()->segmentationModel;
+    const auto downloads = p.f.fileTargets().size();
+    ASSERT_GT(downloads, 0u);
+
+    // Installed models are kept: nothing is loaded or fetched.
+    p.prepare(manager, std::nullopt);
+    EXPECT_NE(p.line("Offline diarizer models already prepared; skipping load"), "");
+    EXPECT_EQ(manager.models()->segmentationModel, first);
+    EXPECT_EQ(p.f.fileTargets().size(), downloads);
+
+    // A forced reload deletes the repository folder below the models directory and fetches again.
+    const auto stale = base / "speaker-diarization" / "stale.txt";
+    testing::writeOfflineText(stale, "left from an older download");
+    p.prepare(manager, std::nullopt, true);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_NE(manager.models()->segmentationModel, first);
+    EXPECT_GT(p.f.fileTargets().size(), downloads);
+    EXPECT_EQ(p.f.logged("Offline diarizer models loaded from ").size(), 2u);
+    EXPECT_TRUE(p.f.logged("Initial offline diarizer model load failed").empty());
+}
+
+TEST(OfflineDiarizerManager, AFailedLoadPurgesTheCachedRepositoryAndLoadsOnceMore) {
+    PreparationFixture p;
+    const auto models = p.f.models();
+    OfflineDiarizerManager downloaded;
+    p.prepare(downloaded, models);
+    // The cached psi file is damaged: the models load, reading psi fails.
+    const auto psi = models / "speaker-diarization" / "plda-parameters.json";
+    ASSERT_TRUE(std::filesystem::exists(psi));
+    testing::writeOfflineText(psi, "{not json");
+
+    OfflineDiarizerManager manager;
+    p.prepare(manager, models);
+    ASSERT_TRUE(manager.models());
+    EXPECT_EQ(manager.models()->pldaPsi, std::vector<double>(128, 0.5));
+    EXPECT_NE(p.line("Initial offline diarizer model load failed: "), "");
+    EXPECT_NE(p.line("Attempting fallback download and compilation"), "");
+    const std::string completed = p.line("Fallback download + compile completed in ");
+    EXPECT_TRUE(std::regex_search(completed, std::regex(R"(completed in \d+\.\d\ds at )")) && completed.ends_with("s at " + models.string()))
+        << completed;
+    EXPECT_TRUE(p.f.logged("Fallback offline diarizer model load failed").empty());
+}
+
+TEST(OfflineDiarizerManager, WhenBothLoadsFailTheSecondErrorIsThrownAndEarlierModelsStay) {
+    PreparationFixture p({}, "{not json");
+    testing::TestAudioFolder folder;
+    ScriptedOfflinePipeline pipeline(folder.path());
+    OfflineDiarizerManager manager;
+    manager.initialize(pipeline.models);
+    EXPECT_THROW(p.prepare(manager, p.f.models(), true), daxel::CodingError);
+    ASSERT_TRUE(manager.models());
+    EXPECT_EQ(manager.models()->segmentationModel, pipeline.models.segmentationModel);
+    EXPECT_NE(p.line("Initial offline diarizer model load failed: "), "");
+    EXPECT_NE(p.line("Fallback offline diarizer model load failed: "), "");
+    EXPECT_TRUE(p.f.logged("Fallback download + compile completed").empty());
+}
+
+TEST(OfflineDiarizerManager, PrewarmFailuresAreLoggedAndNeverFailThePreparation) {
+    namespace names = ModelNames::OfflineDiarizer;
+    auto unrepresentable = OfflineDiarizerConfig::defaultConfig();
+    unrepresentable.segmentation.windowDurationSeconds = 1e300;
+    struct PrewarmRow {
+        const char* name;
+        std::set<std::string> failing;
+        OfflineDiarizerConfig config;
+        const char* segmentation;  // the start of each step's line
+        const char* embedding;
+    };
+    const std::vector<PrewarmRow> rows{
+        {"segmentation fails", {names::segmentationFile}, OfflineDiarizerConfig::defaultConfig(),
+         "Segmentation prewarm skipped: Segmentation.mlmodelc failed", "Embedding stack prewarmed in "},
+        {"embedding fails", {names::embeddingFile}, OfflineDiarizerConfig::defaultConfig(), "Segmentation model prewarmed in ",
+         "Embedding prewarm skipped: Embedding.mlmodelc failed"},
+        {"no window of samples", {}, unrepresentable, "Segmentation prewarm skipped: ", "Embedding prewarm skipped: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PreparationFixture p(row.failing);
+        OfflineDiarizerManager manager(row.config);
+        EXPECT_NO_THROW(p.prepare(manager, p.f.models()));
+        EXPECT_TRUE(manager.models());
+        EXPECT_NE(p.line(row.segmentation), "");
+        EXPECT_NE(p.line(row.embedding), "");
+        EXPECT_NE(p.line("Offline diarizer models loaded from "), "");
+    }
+}
+
 // A mono 16-bit PCM WAV file at the pipeline's rate.
 void writeManagerWav(const std::filesystem::path& path, const std::vector<float>& samples) {
     std::ofstream out(path, std::ios::binary);
-    const auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    put32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(kManagerRate);
-    put32(kManagerRate * 2);
-    put16(2);
-    put16(16);
-    out.write("data", 4);
-    put32(bytes);
-    for (const float v : samples) put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
+    testing::writePcm16WavHeader(out, static_cast<int64_t>(samples.size()), kManagerRate);
+    for (const float v : samples) {
+        const auto sample = static_cast<int16_t>(std::lround(v * 32767.0f));
+        out.write(reinterpret_cast<const char*>(&sample), 2);
+    }
 }
 
 TEST(OfflineDiarizerManager, FileRunsDeleteTheirTemporarySamples) {

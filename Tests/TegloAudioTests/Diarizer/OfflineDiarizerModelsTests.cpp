@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <fstream>
-
-#include "../Streaming/ScriptedStreamingModels.hpp"
 #include "../Support/ModelHubFixture.hpp"
 #include "DaxelCore/Support/Coding.hpp"
+#include "OfflineDiarizerBundles.hpp"
 #include "TegloAudio/Diarizer/Offline/Core/OfflineDiarizerModels.hpp"
 #include "TegloAudio/Diarizer/Offline/Core/OfflineDiarizerTypes.hpp"
 #include "TegloAudio/ModelNames.hpp"
@@ -17,43 +14,10 @@ namespace fs = std::filesystem;
 using DT = MLMultiArrayDataType;
 using testing::feature;
 
-std::string offlinePsiBase64(const std::vector<float>& values, size_t extraBytes = 0) {
-    std::vector<uint8_t> bytes;
-    for (const float v : values) {
-        const auto bits = std::bit_cast<uint32_t>(v);
-        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(bits >> (8 * b)));
-    }
-    for (size_t i = 0; i < extraBytes; ++i) bytes.push_back(0x7f);
-    return daxel::base64Encode(bytes);
-}
-
-std::string offlinePsiJSON(const std::string& base64) {
-    return R"({"version": 2, "tensors": {"psi": {"dtype": "float32", "data_base64": ")" + base64 + R"("}, "mu": {}}})";
-}
-
-void writeOfflineText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Four bundles that answer with zeros; loading them is all these tests need.
-void writeOfflineDiarizerBundles(testing::ScriptedModelSet& models, const fs::path& folder) {
-    const auto zeros = [](const char* name, std::vector<int64_t> shape) {
-        return [name, shape](const MLArrayMap&) { return MLArrayMap{{name, MLMultiArray::make(shape, DT::float32)}}; };
-    };
-    namespace names = ModelNames::OfflineDiarizer;
-    models.write(folder, names::segmentationFile,
-                 {{feature("audio", DT::float32, {1, 1, 160000})}, {feature("segments", DT::float32, {1, 589, 7})}},
-                 zeros("segments", {1, 589, 7}));
-    models.write(folder, names::fbankFile, {{feature("audio", DT::float32, {1, 160000})}, {feature("fbank_features", DT::float32, {1, 1, 80, 998})}},
-                 zeros("fbank_features", {1, 1, 80, 998}));
-    models.write(folder, names::embeddingFile,
-                 {{feature("fbank_features", DT::float32, {1, 1, 80, 998}), feature("weights", DT::float32, {1, 589})},
-                  {feature("embedding", DT::float32, {1, 256})}},
-                 zeros("embedding", {1, 256}));
-    models.write(folder, names::pldaRhoFile, {{feature("embeddings", DT::float32, {1, 256})}, {feature("rho", DT::float32, {1, 128})}},
-                 zeros("rho", {1, 128}));
-}
+using testing::offlinePsiBase64;
+using testing::offlinePsiJSON;
+using testing::writeOfflineDiarizerBundles;
+using testing::writeOfflineText;
 
 TEST(OfflineDiarizerModels, LoadsTheMainModelsWithTheCallersUnitsAndTheFilterBankOnTheCPU) {
     struct UnitsRow {

@@ -1,5 +1,6 @@
 #include "TegloAudio/Diarizer/Offline/Core/OfflineDiarizerManager.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -16,7 +17,13 @@
 #include "TegloAudio/Diarizer/Offline/Extraction/OfflineEmbeddingExtractor.hpp"
 #include "TegloAudio/Diarizer/Offline/Segmentation/OfflineSegmentationProcessor.hpp"
 #include "TegloAudio/Diarizer/Offline/Utils/ConstrainedClusterAssignment.hpp"
+#include "TegloAudio/Diarizer/Offline/Utils/ProfilingLog.hpp"
 #include "TegloAudio/Diarizer/Offline/Utils/SpeakerCountConstraints.hpp"
+#include "TegloAudio/ModelNames.hpp"
+#include "TegloAudio/ASR/Parakeet/AsrTypes.hpp"
+#include "TegloAudio/Shared/ANEMemoryUtils.hpp"
+#include "TegloAudio/Shared/MLModelConfigurationUtils.hpp"
+#include "TegloPlatform/Files/FileManager.hpp"
 
 namespace teglo {
 
@@ -52,10 +59,84 @@ void OfflineDiarizerManager::prepareModels(const std::optional<std::filesystem::
                                            const std::optional<MLModelConfiguration>& configuration, bool forceRedownload,
                                            const ModelHub::CallOptions& options) {
     if (models_ && !forceRedownload) {
-        logger_.info("Offline diarizer models already prepared; skipping load");
+        logger_.debug("Offline diarizer models already prepared; skipping load");
         return;
     }
-    initialize(OfflineDiarizerModels::load(directory, configuration, {}, options));
+    const auto base = directory.value_or(OfflineDiarizerModels::defaultModelsDirectory()).lexically_normal();
+    if (forceRedownload) {
+        try {
+            purgeDiarizerRepo(base);
+        } catch (...) {
+            logger_.warning("Failed to purge diarizer cache during forced reload: " + describeError(std::current_exception()));
+        }
+    }
+    const auto install = [&](OfflineDiarizerModels loaded) {
+        initialize(loaded);
+        prewarmModelsIfNeeded(loaded);
+        return loaded.compilationDuration;
+    };
+    try {
+        install(OfflineDiarizerModels::load(base, configuration, {}, options));
+        logger_.info("Offline diarizer models loaded from " + base.string());
+        return;
+    } catch (...) {
+        logger_.error("Initial offline diarizer model load failed: " + describeError(std::current_exception()));
+    }
+    logger_.info("Attempting fallback download and compilation");
+    try {
+        purgeDiarizerRepo(base);
+    } catch (...) {
+        logger_.warning("Failed to remove cached diarizer repo before fallback: " + describeError(std::current_exception()));
+    }
+    try {
+        const double seconds = install(OfflineDiarizerModels::load(base, configuration, {}, options));
+        logger_.info("Fallback download + compile completed in " + formattedNumber("%.2f", seconds) + "s at " + base.string());
+    } catch (...) {
+        logger_.error("Fallback offline diarizer model load failed: " + describeError(std::current_exception()));
+        throw;
+    }
+}
+
+void OfflineDiarizerManager::purgeDiarizerRepo(const std::filesystem::path& baseDirectory) {
+    const auto repository = baseDirectory / folderName(Repo::diarizer);
+    if (FileManager::attributesIfPresent(repository)) FileManager::removeItem(repository);
+}
+
+void OfflineDiarizerManager::prewarmModelsIfNeeded(const OfflineDiarizerModels& models) const {
+    const auto timed = [&](const char* done, const char* skipped, const std::function<void()>& step) {
+        const auto start = ManagerClock::now();
+        try {
+            step();
+            logger_.debug(done + formattedNumber("%.3f", managerSecondsSince(start)) + "s");
+        } catch (...) {
+            logger_.debug(skipped + describeError(std::current_exception()));
+        }
+    };
+    timed("Segmentation model prewarmed in ", "Segmentation prewarm skipped: ", [&] { prewarmSegmentationModel(*models.segmentationModel); });
+    timed("Embedding stack prewarmed in ", "Embedding prewarm skipped: ", [&] { prewarmEmbeddingStack(models); });
+}
+
+void OfflineDiarizerManager::prewarmSegmentationModel(const MLModel& segmentationModel) const {
+    // samplesPerWindow refuses a window that is no representable sample count.
+    const int64_t window = config_.samplesPerWindow();
+    const auto silence = MLMultiArray::make({1, 1, window}, MLMultiArrayDataType::float32);
+    std::fill_n(static_cast<float*>(silence->dataPointer()), static_cast<size_t>(window), 0.0f);
+    const ZeroCopyDiarizerFeatureProvider features(ZeroCopyFeatureProvider::Features{{"audio", MLFeatureValue(silence)}});
+    compatPrediction(segmentationModel, features, MLPredictionOptions{}, {});
+}
+
+void OfflineDiarizerManager::prewarmEmbeddingStack(const OfflineDiarizerModels& models) const {
+    const OfflineEmbeddingExtractor extractor(models.fbankModel, models.embeddingModel, PLDATransform(models.pldaRhoModel, models.pldaPsi),
+                                              config_);
+    SegmentationOutput oneWindow;
+    oneWindow.logProbs = {{{0.0f}}};
+    oneWindow.speakerWeights = {{{1.0f}}};
+    oneWindow.numChunks = 1;
+    oneWindow.numFrames = 1;
+    oneWindow.numSpeakers = 1;
+    oneWindow.chunkOffsets = {0.0};
+    oneWindow.frameDuration = std::max(config_.segmentation.windowDurationSeconds, 0.001);
+    extractor.extractEmbeddings(std::vector<float>(static_cast<size_t>(config_.samplesPerWindow()), 0.0f), oneWindow);
 }
 
 DiarizationResult OfflineDiarizerManager::process(const std::vector<float>& audio, const ProgressCallback& progress,

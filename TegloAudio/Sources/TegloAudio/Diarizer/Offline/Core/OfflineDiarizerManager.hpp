@@ -44,8 +44,11 @@ public:
 
     /// Installs the models in place of any earlier ones.
     void initialize(OfflineDiarizerModels models);
-    /// Loads the models from `directory` (the toolkit's models directory when absent) and
-    /// installs them; nothing is loaded when models are installed and no fresh download is asked.
+    /// Loads the models from `directory` (the toolkit's models directory when absent), installs
+    /// them and runs each network once on silence. Nothing is loaded when models are installed
+    /// and no fresh download is asked; a forced reload first deletes the cached repository
+    /// folder. A failed load deletes that folder and loads once more; the second failure is
+    /// thrown and the models installed before stay.
     void prepareModels(const std::optional<std::filesystem::path>& directory = std::nullopt,
                        const std::optional<MLModelConfiguration>& configuration = std::nullopt, bool forceRedownload = false,
                        const ModelHub::CallOptions& options = {});
@@ -65,6 +68,13 @@ public:
     DiarizationResult cluster(const PreparedDiarization& prepared) const;
 
 private:
+    /// Deletes the repository folder below `baseDirectory`; a missing folder is no error.
+    static void purgeDiarizerRepo(const std::filesystem::path& baseDirectory);
+    /// Never fails: each step's failure is logged at debug level.
+    void prewarmModelsIfNeeded(const OfflineDiarizerModels& models) const;
+    void prewarmSegmentationModel(const MLModel& segmentationModel) const;
+    void prewarmEmbeddingStack(const OfflineDiarizerModels& models) const;
+
     AppLogger logger_{"OfflineDiarizer"};
     OfflineDiarizerConfig config_;
     std::optional<OfflineDiarizerModels> models_;

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "Support/TorchScriptSortformer.hpp"
+#include "TegloAudio/Diarizer/Sortformer/SortformerDiarizer.hpp"
+#include "TegloAudioTests/Diarizer/SortformerRecording.hpp"
+#include "TegloAudioTests/Support/TestAudio.hpp"
+
+namespace teglo {
+namespace {
+
+std::vector<DiarizerSegment> finalizedOf(const DiarizerTimeline& timeline) {
+    std::vector<DiarizerSegment> all;
+    for (const auto& [slot, speaker] : timeline.speakers())
+        for (const auto& s : speaker->finalizedSegments()) all.push_back(s);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The two-speaker recording through the streaming diarizer on the TorchScript backend: quiet
+// bursts land in slot 0 and loud ones in slot 1, and streaming in pieces gives the whole
+// recording's finalized segments slot for slot.
+TEST(SortformerTorchScript, StreamingMatchesTheWholeRecording) {
+    testing::TestAudioFolder folder;
+    const auto bundle = folder.path() / "Sortformer.mlpackage";
+    testing::writeTorchScriptSortformer(bundle, testing::calibratedOptions());
+    const auto audio = testing::twoSpeakerRecording();
+
+    SortformerDiarizer whole;
+    whole.initialize(bundle);
+    const auto expected = finalizedOf(*whole.processComplete(audio, std::nullopt, std::nullopt, true));
+    ASSERT_GE(expected.size(), 3u);
+    EXPECT_EQ(expected.front().speakerIndex, 0);
+    EXPECT_NEAR(static_cast<double>(expected.front().startFrame), 12.0, 2.0);
+    const auto loud = std::find_if(expected.begin(), expected.end(), [](const DiarizerSegment& s) { return s.speakerIndex == 1; });
+    ASSERT_NE(loud, expected.end());
+    EXPECT_NEAR(static_cast<double>(loud->startFrame), 62.0, 2.0);
+
+    for (size_t piece : {size_t{1600}, size_t{16000}}) {
+        SortformerDiarizer streamed;
+        streamed.initialize(bundle);
+        for (size_t i = 0; i < audio.size(); i += piece)
+            streamed.process(std::span(audio).subspan(i, std::min(piece, audio.size() - i)), std::nullopt);
+        streamed.finalizeSession();
+        EXPECT_EQ(finalizedOf(*streamed.timeline()), expected) << "pieces of " << piece;
+    }
+}
+
+}  // namespace
+}  // namespace teglo
