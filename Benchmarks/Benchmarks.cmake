@@ -15,6 +15,9 @@ target_include_directories(GraphLayoutBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/T
 # The canvas benchmarks draw that graph through the UI tests' scripted provider and engine.
 daxel_benchmark(GraphCanvasBenchmark DaxelUI)
 target_include_directories(GraphCanvasBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The Graph screen's first frame over that graph, its panel open, beside the empty screen.
+daxel_benchmark(GraphScreenBenchmark DaxelUI)
+target_include_directories(GraphScreenBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 daxel_benchmark(PrivacyBenchmark DaxelCore)
 daxel_benchmark(StoreBenchmark DaxelStore)
 daxel_benchmark(ExportImportBenchmark DaxelStore)
@@ -203,6 +206,11 @@ target_include_directories(SlidingWindowBenchmark PRIVATE "${PROJECT_SOURCE_DIR}
 daxel_benchmark(PanelHoverBenchmark DaxelUI)
 target_include_directories(PanelHoverBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_link_libraries(PanelHoverBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
+# A drag on the Graph section's canvas on an X display (xvfb-run when none is set), over the
+# layout benchmarks' seeded graph, beside the canvas with nothing to draw.
+daxel_benchmark(GraphDragBenchmark DaxelUI)
+target_include_directories(GraphDragBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+target_link_libraries(GraphDragBenchmark PRIVATE PkgConfig::BENCH_XCB_TEST)
 # The chat's views on the offscreen platform, over the chat tests' world.
 daxel_benchmark(ChatViewsBenchmark DaxelUI DaxelStore)
 target_include_directories(ChatViewsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
@@ -215,15 +223,26 @@ target_compile_definitions(TextNormGrammarBenchmark PRIVATE
   DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm"
   TEXTNORM_GRAMMAR_DIR="${PROJECT_BINARY_DIR}/text-processing/grammars")
 # The English synthesis front end over 1 MB beside a word-lookup floor and espeak-ng, the phoneme
-# chunker, and one word through the synthetic grapheme-to-phoneme pair on libtorch.
+# chunker, and one word through the synthetic grapheme-to-phoneme pair on libtorch; the Spanish
+# and Mandarin front ends, the Mandarin one with the segmentation tables the build makes.
 daxel_benchmark(SynthesisFrontEndBenchmark TegloAudio TegloTorchScript)
 target_sources(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(SynthesisFrontEndBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
-target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
+target_compile_definitions(SynthesisFrontEndBenchmark PRIVATE SYNTHESIS_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts"
+  MANDARIN_BUILD_FIXTURES="${DAXEL_MANDARIN_FIXTURES}")
+add_dependencies(SynthesisFrontEndBenchmark mandarin-fixtures)
 # The offline diarizer's clustering on one hour of embeddings, with the PLDA network on TorchScript.
 daxel_benchmark(OfflineClusteringBenchmark TegloAudio TegloTorchScript)
+# The whole-file diarizer over one hour with the tests' TorchScript stand-in networks.
+daxel_benchmark(OfflineDiarizerBenchmark TegloAudio TegloTorchScript)
+target_sources(OfflineDiarizerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(OfflineDiarizerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The Kokoro engine's warm model check, v3 asset re-check, voice packs and phoneme encoding.
 daxel_benchmark(KokoroAssetsBenchmark TegloAudio)
+# The Kokoro engine on the synthetic TorchScript set, its native harmonic source and the
+# synthesis post-processing filters.
+daxel_benchmark(KokoroBenchmark TegloAudio TegloTorchScript)
+target_compile_definitions(KokoroBenchmark PRIVATE KOKORO_BENCH_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
 # The streaming diarizer runs TorchScript stand-in networks written by the test support.
 daxel_benchmark(DiarizationBenchmark TegloAudio TegloTorchScript)
 target_sources(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
@@ -234,3 +253,43 @@ daxel_benchmark(AboutYouBenchmark DaxelUI DaxelStore)
 # The chat window's first frame and a history search, offscreen, over the chat tests' world.
 daxel_benchmark(ChatSurfacesBenchmark DaxelUI DaxelStore)
 target_include_directories(ChatSurfacesBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The multilingual recogniser's set-up on the toolkit tests' scripted variant.
+daxel_benchmark(MultilingualStreamingSetupBenchmark TegloAudio)
+target_sources(MultilingualStreamingSetupBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(MultilingualStreamingSetupBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The Sortformer diarizer over the test support's synthetic scripted model, and its timeline.
+daxel_benchmark(SortformerBenchmark TegloAudio)
+target_sources(SortformerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(SortformerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The streaming latent engine's SentencePiece encoding beside a byte scan, chunking of 10 KB, and
+# a built-in voice read beside a raw read of its file.
+daxel_benchmark(PocketTtsTextBenchmark TegloAudio)
+target_include_directories(PocketTtsTextBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The PocketTTS model store's load of a synthetic English pack beside the summed loads of its
+# bundles, and a second load served from the store.
+daxel_benchmark(PocketTtsStoreBenchmark TegloAudio)
+target_sources(PocketTtsStoreBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/PocketTtsPacks.cpp")
+target_include_directories(PocketTtsStoreBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# A 24-layer PocketTTS cache copied per chunk beside a memcpy of the same bytes.
+daxel_benchmark(PocketTtsCacheBenchmark TegloAudio)
+# The multilingual recogniser's step copies and decode loops on the same scripted variant.
+daxel_benchmark(MultilingualDecodingBenchmark TegloAudio)
+target_sources(MultilingualDecodingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(MultilingualDecodingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The multilingual recogniser's chunk pipeline over ten minutes of audio, its loudness gate and
+# one blank-span rescue, on the same scripted variant.
+daxel_benchmark(MultilingualPipelineBenchmark TegloAudio)
+target_sources(MultilingualPipelineBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(MultilingualPipelineBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Chatterbox: the sampler, analyzer, noise, state seeding and table load beside their floors,
+# and a whole synthesis over the test support's synthetic model set beside its models' own time.
+daxel_benchmark(ChatterboxBenchmark TegloAudio)
+target_sources(ChatterboxBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/SyntheticChatterbox.cpp")
+target_include_directories(ChatterboxBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+
+# The LS-EEND and Nemotron3 diarizers' own per-chunk costs over the test support's stand-ins.
+daxel_benchmark(EndToEndDiarizersBenchmark TegloAudio)
+target_sources(EndToEndDiarizersBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(EndToEndDiarizersBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

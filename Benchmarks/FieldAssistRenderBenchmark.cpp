@@ -65,7 +65,7 @@ void BM_RenderMovedEvent(benchmark::State& state) {
             main, scheduler, focus, fills, std::make_shared<JSONSettingsStore>(folder / "settings.json"),
             std::make_shared<SystemWallClock>());
         auto host = std::make_shared<QtFieldAssistPanelHost>(main, scheduler, std::make_shared<AccessibilityPreferences>());
-        dictation::RecordingSounds sounds;
+        platform::RecordingSounds sounds;
         auto overlay = std::make_shared<FieldAssistOverlay>(main, scheduler, coordinator, host, nullptr, nullptr, sounds);
         coordinator->setSurface(overlay);
         const auto field = textField("email", ScreenRect{300, 200, 240, 30});

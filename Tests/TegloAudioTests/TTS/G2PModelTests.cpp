@@ -14,6 +14,7 @@
 #include "TegloAudio/TTS/G2P/G2PModel.hpp"
 #include "TegloAudioTests/Support/LogCapture.hpp"
 #include "TegloAudioTests/Support/ScopedEnvironment.hpp"
+#include "TegloAudioTests/Support/ScriptedModelPair.hpp"
 #include "TegloAudioTests/Support/TemporaryFolder.hpp"
 
 namespace teglo {
@@ -35,38 +36,19 @@ protected:
     void writeVocabulary(const std::string& json = SyntheticG2P::vocabularyJSON) {
         home.write(".cache/tegloaudio/Models/kokoro/g2p_vocab.json", json);
     }
-    /// Registers the behaviours under names of this test and writes both bundles.
-    void writeModels(ScriptedModel encoder, ScriptedModel decoder) {
-        const std::string prefix = ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                   std::to_string(registrations.size());
-        const auto encoderDescription = encoder.description;
-        const auto decoderDescription = decoder.description;
-        registrations.push_back(std::make_unique<testing::ScriptedModelRegistration>(prefix + "Encoder", std::move(encoder)));
-        registrations.push_back(std::make_unique<testing::ScriptedModelRegistration>(prefix + "Decoder", std::move(decoder)));
-        std::filesystem::remove_all(kokoro / "G2PEncoder.mlmodelc");
-        std::filesystem::remove_all(kokoro / "G2PDecoder.mlmodelc");
-        testing::writeScriptedBundle(kokoro / "G2PEncoder.mlmodelc", prefix + "Encoder", encoderDescription);
-        testing::writeScriptedBundle(kokoro / "G2PDecoder.mlmodelc", prefix + "Decoder", decoderDescription);
-    }
+    void writeModels(ScriptedModel encoder, ScriptedModel decoder) { pair.write(std::move(encoder), std::move(decoder)); }
     void writeAll(ScriptedModel decoder = SyntheticG2P::tableDecoder()) {
         writeVocabulary();
         writeModels(SyntheticG2P::encoder(), std::move(decoder));
     }
 
-    static std::string failure(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no failure)";
-    }
+    static std::string failure(const std::function<void()>& call) { return testing::failureOf(call); }
 
     testing::TemporaryFolder home{"g2p-home"};
     testing::ScopedEnvironment environment;
     testing::LogCapture logs;
     std::filesystem::path kokoro;
-    std::vector<std::unique_ptr<testing::ScriptedModelRegistration>> registrations;
+    testing::ScriptedModelPair pair{kokoro, "G2PEncoder.mlmodelc", "G2PDecoder.mlmodelc"};
 };
 
 TEST_F(G2PModelTest, SpellsWordsThroughTheTableDecoder) {

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
+
+#include <sys/stat.h>
 
 #include "../Support/ModelHubFixture.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
@@ -176,6 +179,17 @@ TEST(ZivuvoDuzV3RulesTest, EnglishVoicesConvertRowByRow) {
     EXPECT_FALSE(AV3::isValidVoiceFile(bytes.substr(4)));
 }
 
+/// The inode of every file under `root`, by path relative to it.
+std::map<std::string, ino_t> fileIdentitiesH88(const fs::path& root) {
+    std::map<std::string, ino_t> identities;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) == 0) identities[fs::relative(entry.path(), root).string()] = status.st_ino;
+    }
+    return identities;
+}
+
 /// A fixture hub with the v3 trees of three languages, their base packages, vocabulary and
 /// default voices, and pins computed from them.
 class ZivuvoDuzV3EnsureTest : public ::testing::Test {
@@ -284,8 +298,16 @@ TEST_F(ZivuvoDuzV3EnsureTest, BuildsCompleteRootsAndASecondRunDownloadsNothing) 
         EXPECT_TRUE(fs::exists(folder / "manifest.json"));
         EXPECT_TRUE(fs::exists(folder / "base-index-v3.json"));
         const auto before = f.fileTargets().size();
+        const auto filesBefore = fileIdentitiesH88(folder);
         ensure(row.variant);
         EXPECT_EQ(f.fileTargets().size(), before) << "a complete root downloads nothing";
+        // An atomic write replaces the file: only the manifest and the base index are new files.
+        const auto filesAfter = fileIdentitiesH88(folder);
+        ASSERT_EQ(filesAfter.size(), filesBefore.size());
+        for (const auto& [path, identity] : filesAfter) {
+            const bool rewritten = path == "manifest.json" || path == "base-index-v3.json";
+            EXPECT_EQ(filesBefore.at(path) != identity, rewritten) << path;
+        }
     }
     // English takes the pinned vocabulary over the manifest's.
     EXPECT_EQ(testing::contentOf(root(V::english) / "vocab.json").size(), 1416u);

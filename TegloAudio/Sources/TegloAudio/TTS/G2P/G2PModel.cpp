@@ -8,6 +8,7 @@
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/ModelNames.hpp"
+#include "TegloAudio/TTS/G2P/G2PDecoding.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
 #include "TegloPlatform/Files/FileManager.hpp"
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
@@ -16,6 +17,7 @@
 namespace teglo {
 
 using daxel::JSONValue;
+using G2PDecoding::int32Row;
 
 namespace {
 
@@ -41,31 +43,11 @@ std::optional<int64_t> parsedId(std::string_view text) {
     return value;
 }
 
-std::shared_ptr<MLMultiArray> int32Row(const std::vector<int32_t>& values) {
-    auto array = MLMultiArray::make({1, static_cast<int64_t>(values.size())}, MLMultiArrayDataType::int32);
-    for (std::size_t i = 0; i < values.size(); ++i) (*array)[static_cast<int64_t>(i)] = values[i];
-    return array;
-}
-
-/// The index of the greatest score of the last position; the lowest index wins a tie and a NaN
-/// is never chosen. Throws decoderPredictionFailed when the scores cannot be read for `n`.
+/// The chosen id at position n − 1; decoderPredictionFailed when the logits cannot be read for n.
 int64_t chosenIndex(const MLMultiArray& logits, int64_t n) {
-    const auto& shape = logits.shape();
-    if (shape.size() < 3 || shape[0] != 1 || shape[1] < n) throw G2PModel::G2PModelError::decoderPredictionFailed();
-    int64_t positionStride = 1;
-    for (std::size_t d = 2; d < shape.size(); ++d) positionStride *= shape[d];
-    const int64_t vocabulary = shape.back();
-    const int64_t base = (n - 1) * positionStride;
-    int64_t best = 0;
-    double bestScore = -std::numeric_limits<double>::infinity();
-    for (int64_t j = 0; j < vocabulary; ++j) {
-        const double score = logits[base + j];
-        if (score > bestScore) {
-            bestScore = score;
-            best = j;
-        }
-    }
-    return best;
+    const auto chosen = G2PDecoding::argmaxAtPosition(logits, n);
+    if (!chosen) throw G2PModel::G2PModelError::decoderPredictionFailed();
+    return *chosen;
 }
 
 }  // namespace

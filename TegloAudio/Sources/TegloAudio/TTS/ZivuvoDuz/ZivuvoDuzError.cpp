@@ -61,6 +61,6 @@ struct Describe {
 
 }  // namespace
 
-ZivuvoDuzError::ZivuvoDuzError(Case value) : value_(std::move(value)), description_(std::visit(Describe{}, value_)) {}
+ZivuvoDuzError::ZivuvoDuzError(Case value) : DescribedError(std::move(value), Describe{}) {}
 
 }  // namespace teglo

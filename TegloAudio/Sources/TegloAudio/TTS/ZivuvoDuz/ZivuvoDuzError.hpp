@@ -9,12 +9,12 @@
 #include <variant>
 #include <vector>
 
+#include "TegloAudio/TTS/Shared/DescribedError.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzVariant.hpp"
 
 namespace teglo {
 
-class ZivuvoDuzError : public std::exception {
-public:
+struct ZivuvoDuzErrorCases {
     struct ModelNotLoaded { std::string name; };
     struct DownloadFailed { std::string reason; };
     struct VocabMissing { std::filesystem::path url; };
@@ -35,6 +35,11 @@ public:
                               VoiceNotFound, InvalidVoicePack, PhonemeSequenceTooLong, InputProcessingFailed,
                               AcousticFramesExceedCap, PredictionFailed, UnexpectedOutputShape,
                               NonFiniteModelOutput, AudioConversionFailed>;
+};
+
+class ZivuvoDuzError : public ZivuvoDuzErrorCases, public DescribedError<ZivuvoDuzErrorCases::Case> {
+public:
+    using Case = ZivuvoDuzErrorCases::Case;
 
     explicit ZivuvoDuzError(Case value);
 
@@ -42,16 +47,6 @@ public:
     static ZivuvoDuzError inputProcessingFailed(std::string reason) {
         return ZivuvoDuzError(InputProcessingFailed{std::move(reason)});
     }
-
-    const Case& value() const noexcept { return value_; }
-    template <class C>
-    const C* as() const noexcept { return std::get_if<C>(&value_); }
-    const std::string& errorDescription() const noexcept { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
-private:
-    Case value_;
-    std::string description_;
 };
 
 }  // namespace teglo

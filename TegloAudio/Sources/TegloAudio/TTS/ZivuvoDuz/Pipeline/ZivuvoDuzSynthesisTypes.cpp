@@ -22,6 +22,11 @@ std::optional<std::optional<int>>& scriptedVersion() {
     return version;
 }
 
+int& scriptedMinorVersion() {
+    static int minor = 0;
+    return minor;
+}
+
 ZivuvoDuzComputeUnits splitUnits(U main, U noiseAndTail) {
     return {main, main, main, main, noiseAndTail, main, noiseAndTail};
 }
@@ -55,14 +60,23 @@ std::optional<int> operatingSystemMajorVersion() {
     return std::nullopt;  // Linux has no such platform version
 }
 
-ScopedOperatingSystemMajorVersion::ScopedOperatingSystemMajorVersion(std::optional<int> version) {
+std::optional<int> operatingSystemMinorVersion() {
+    std::lock_guard lock(scriptedVersionMutex());
+    if (scriptedVersion() && *scriptedVersion()) return scriptedMinorVersion();
+    return std::nullopt;
+}
+
+ScopedOperatingSystemMajorVersion::ScopedOperatingSystemMajorVersion(std::optional<int> version, int minor) {
     std::lock_guard lock(scriptedVersionMutex());
     previous_ = scriptedVersion();
+    previousMinor_ = scriptedMinorVersion();
     scriptedVersion() = version;
+    scriptedMinorVersion() = minor;
 }
 
 ScopedOperatingSystemMajorVersion::~ScopedOperatingSystemMajorVersion() {
     std::lock_guard lock(scriptedVersionMutex());
+    scriptedMinorVersion() = previousMinor_;
     if (previous_) scriptedVersion() = *previous_;
     else scriptedVersion().reset();
 }

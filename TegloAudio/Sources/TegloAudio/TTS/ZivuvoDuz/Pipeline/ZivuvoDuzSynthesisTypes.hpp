@@ -32,16 +32,19 @@ std::string_view bundleName(ZivuvoDuzStage stage);
 /// The running system's major version, where the platform has one; none on Linux. Tests swap
 /// the answer with `ScopedOperatingSystemMajorVersion`.
 std::optional<int> operatingSystemMajorVersion();
+/// The minor version beside the major one, where the platform has one; none on Linux.
+std::optional<int> operatingSystemMinorVersion();
 
 class ScopedOperatingSystemMajorVersion {
 public:
-    explicit ScopedOperatingSystemMajorVersion(std::optional<int> version);
+    explicit ScopedOperatingSystemMajorVersion(std::optional<int> version, int minor = 0);
     ~ScopedOperatingSystemMajorVersion();
     ScopedOperatingSystemMajorVersion(const ScopedOperatingSystemMajorVersion&) = delete;
     ScopedOperatingSystemMajorVersion& operator=(const ScopedOperatingSystemMajorVersion&) = delete;
 
 private:
     std::optional<std::optional<int>> previous_;
+    int previousMinor_ = 0;
 };
 
 struct ZivuvoDuzComputeUnits {
