@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../Support/MecabDictionaryFixture.hpp"
 #include "../Support/ModelHubFixture.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
@@ -139,23 +140,39 @@ TEST_F(ZivuvoDuzLanguageAssetsTest, G2pwIsUsedOnlyWithItsBundle) {
 }
 
 TEST_F(ZivuvoDuzLanguageAssetsTest, JapaneseFilesAreCheckedOnEveryCallAndRejectedOnesFetchedAgain) {
-    for (const char* name : {"sys.dic", "unk.dic", "char.bin", "matrix.bin", "ja_words.txt"})
-        publish(std::string("ANE-ja/assets/") + name, std::string("hub ") + name);
+    // The hub's files are well formed; of the cached ones, the system lexicon is a different well
+    // formed one (kept), the word list is empty and the categories are not in their layout
+    // (both fetched again), and the rest are missing.
+    const std::map<std::string, std::string> hub = {{"sys.dic", testing::lexiconBytes(2, 2)},
+                                                    {"unk.dic", testing::lexiconBytes(1, 1)},
+                                                    {"char.bin", testing::charBytesWith({"DEFAULT"}, {})},
+                                                    {"matrix.bin", testing::matrixWith(2, 2, [](int, int) { return 0; })},
+                                                    {"ja_words.txt", "hub ja_words.txt"}};
+    for (const auto& [name, bytes] : hub) publish("ANE-ja/assets/" + name, bytes);
     const auto g2p = japanese() / "g2p";
-    write(g2p / "sys.dic", "local sys");
+    const std::string localSystem = testing::lexiconBytes(3, 3);
+    write(g2p / "sys.dic", localSystem);
     write(g2p / "ja_words.txt", "");
     write(g2p / "char.bin", "anything at all");
     EXPECT_EQ(f.run([&] { return D::ensureJapaneseG2P(japanese()); }), g2p);
-    EXPECT_EQ(testing::contentOf(g2p / "sys.dic"), "local sys");
-    EXPECT_EQ(testing::contentOf(g2p / "char.bin"), "anything at all");
+    EXPECT_EQ(testing::contentOf(g2p / "sys.dic"), localSystem);
+    EXPECT_EQ(testing::contentOf(g2p / "char.bin"), hub.at("char.bin"));
     EXPECT_EQ(testing::contentOf(g2p / "ja_words.txt"), "hub ja_words.txt");
-    EXPECT_EQ(testing::contentOf(g2p / "unk.dic"), "hub unk.dic");
+    EXPECT_EQ(testing::contentOf(g2p / "unk.dic"), hub.at("unk.dic"));
     EXPECT_EQ(requestsFor("sys.dic"), 0u);
     EXPECT_EQ(requestsFor("unk.dic"), 1u);
+    EXPECT_EQ(requestsFor("char.bin"), 1u);
     EXPECT_EQ(f.logged("Cached Japanese G2P asset 'ja_words.txt' rejected (ZivuvoDuz model 'Japanese G2P asset ja_words.txt "
                        "is empty' not loaded. Call initialize() first.); re-downloading")
                   .size(),
               1u);
+    EXPECT_EQ(f.logged("Cached Japanese G2P asset 'char.bin' rejected (ZivuvoDuz model 'MeCab char.bin is 15 bytes with ")
+                  .size(),
+              1u);
+    // A second call finds every file well formed and fetches nothing.
+    f.run([&] { return D::ensureJapaneseG2P(japanese()); });
+    EXPECT_EQ(requestsFor("char.bin"), 1u);
+    EXPECT_EQ(requestsFor("ja_words.txt"), 1u);
 
     // An installed check runs on every call; its rejection fetches the file again.
     D::setJapaneseAssetValidator([](const std::string& name, const fs::path& file) {

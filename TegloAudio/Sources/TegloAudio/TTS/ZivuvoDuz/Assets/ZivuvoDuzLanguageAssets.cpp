@@ -6,6 +6,7 @@
 #include "TegloAudio/Shared/AssetDownloader.hpp"
 #include "TegloAudio/Shared/Download/HFClient.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
+#include "TegloAudio/TTS/ZivuvoDuz/G2P/Japanese/JapaneseMecabDictionary.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzConstants.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzError.hpp"
 #include "TegloPlatform/Files/FileManager.hpp"
@@ -52,11 +53,6 @@ std::mutex& validatorMutex() {
 JapaneseAssetValidator& installedValidator() {
     static JapaneseAssetValidator validator;
     return validator;
-}
-
-void requireNonEmpty(const std::string& name, const fs::path& file) {
-    const MappedFile mapped(file);
-    if (mapped.bytes().empty()) throw ZivuvoDuzError::modelNotLoaded("Japanese G2P asset " + name + " is empty");
 }
 
 std::string plainDescription(const std::exception_ptr& error) {
@@ -184,8 +180,10 @@ void validateJapaneseAsset(const std::string& name, const fs::path& file) {
         std::lock_guard lock(validatorMutex());
         validator = installedValidator();
     }
+    // Without a check of the caller's, the dictionary reader's own: a lexicon, the character
+    // categories and the cost matrix are read by their layout, any other file must not be empty.
     if (validator) validator(name, file);
-    else requireNonEmpty(name, file);
+    else JapaneseMecabDictionary::validateAsset(name, file);
 }
 
 fs::path ensureJapaneseG2P(const fs::path& repoDirectory) {
