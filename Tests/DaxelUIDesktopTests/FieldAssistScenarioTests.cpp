@@ -19,6 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace daxel;
 using test::fileText;
@@ -128,9 +131,12 @@ TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTh
     const QRect button = buttonPanel(x, app);
     EXPECT_EQ(button.size(), QSize(22, 22));
     const std::string buttonName = "Daxel: fill Email";
-    EXPECT_EQ(user.driver.find(buttonName, "push button"), button) << user.driver.dump();
-    const auto actions = user.driver.actionsOf(buttonName, "push button");
-    ASSERT_TRUE(actions) << user.driver.dump();
+    // The panel maps before its control reaches the accessibility bus.
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.driver.find(buttonName, "push button") == button; }, 20))
+        << user.driver.dump();
+    std::optional<std::vector<std::string>> actions;
+    ASSERT_TRUE(desktoptests::eventually([&] { return (actions = user.driver.actionsOf(buttonName, "push button")).has_value(); }, 20))
+        << user.driver.dump();
     EXPECT_NE(std::find(actions->begin(), actions->end(), "Options"), actions->end())
         << ::testing::PrintToString(*actions);
     test::waitFor([] { return false; }, std::chrono::milliseconds(600));  // the button's appear ends for the picture
@@ -202,7 +208,9 @@ TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTh
     ASSERT_TRUE(test::reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
     ASSERT_TRUE(user.click("Refresh", "push button")) << user.driver.dump();
     ASSERT_TRUE(user.reveal("Filled Email")) << user.driver.dump();
-    EXPECT_TRUE(user.driver.find("Filled Email", {}, 1)) << user.driver.dump();
-    EXPECT_TRUE(user.driver.find("Undo", "push button")) << user.driver.dump();
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.driver.find("Filled Email", {}, 1).has_value(); }, 20))
+        << user.driver.dump();
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.driver.find("Undo", "push button").has_value(); }, 20))
+        << user.driver.dump();
     test::saveScreen("field-assist-scenario-05-recent-fills");
 }
