@@ -19,3 +19,6 @@ foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationE
   set_tests_properties(DictationDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 endforeach()
+# The application itself loads its recogniser twice over (once fetched again): it gets room on
+# the machine and the time a loaded one needs.
+set_tests_properties(DictationDesktop.DictationApplication PROPERTIES TIMEOUT 600 PROCESSORS 3)

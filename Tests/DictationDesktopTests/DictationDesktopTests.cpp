@@ -424,11 +424,14 @@ ApplicationRun dictateWithTheApplication(const fs::path& root, daxel::testsuppor
     EXPECT_EQ(spawned, 0);
     if (spawned != 0) return run;
 
-    // The program has launched once its database is there; until it listens for its key a
-    // press does nothing, so it is pressed again until a text arrives.
+    // The program has launched once its database is there; until it listens for its key and its
+    // recogniser has loaded (fetched again first, when damaged) a press does nothing, so it is
+    // pressed again until a text arrives. Under the sanitizers on a loaded machine the load alone
+    // can take a minute or two.
     EXPECT_TRUE(desktoptests::eventually([&] { return fs::exists(data / "daxel.sqlite"); }, 120));
     const fs::path level = levelFile("level", 0.3, 1.0, 0.3);
-    for (int attempt = 0; attempt < 8 && run.typed.empty(); ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    while (run.typed.empty() && std::chrono::steady_clock::now() < giveUp) {
         holdRightAltWhilePlaying(level);
         desktoptests::eventually([&] {
             const std::string answer = form.send("state email");  // "ok CARET TEXT"
