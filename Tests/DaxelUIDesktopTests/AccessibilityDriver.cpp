@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace daxel::test {
 
@@ -65,6 +67,7 @@ std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::
         AtspiStateSet* states = atspi_accessible_get_state_set(at);
         const bool shown = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING) &&
                            atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
+        const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
         if (states) g_object_unref(states);
         if (!shown && depth > 1) return;
         const std::string roleName = ownedText(atspi_accessible_get_role_name(at, nullptr));
@@ -72,7 +75,7 @@ std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::
             if (AtspiComponent* component = atspi_accessible_get_component_iface(at)) {
                 if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
                     out.push_back({roleName, ownedText(atspi_accessible_get_name(at, nullptr)), QRect(r->x, r->y, r->width, r->height),
-                                   std::nullopt, {}});
+                                   std::nullopt, {}, focused});
                     g_free(r);
                     if (withText) {
                         if (AtspiText* text = atspi_accessible_get_text_iface(at)) {
@@ -115,6 +118,12 @@ std::optional<std::string> AccessibilityDriver::textOf(const std::string& name, 
     for (auto& found : showing(role, true))
         if (found.name == name && found.text) return found.text;
     return std::nullopt;
+}
+
+bool AccessibilityDriver::hasFocus(const std::string& name, const std::string& role) {
+    for (auto& found : showing(role))
+        if (found.name == name) return found.focused;
+    return false;
 }
 
 std::optional<std::vector<std::string>> AccessibilityDriver::actionsOf(const std::string& name, const std::string& role) {
@@ -228,10 +237,19 @@ void AccessibilityDriver::selectLine() {
 }
 
 bool AccessibilityDriver::replaceText(const std::string& name, const std::string& role, const std::string& text) {
-    if (!click(name, role)) return false;
+    if (!click(name, role) || !focusArrives(name, role)) return false;
     selectLine();
     type(text);
     return textOf(name, role) == text;
+}
+
+bool AccessibilityDriver::focusArrives(const std::string& name, const std::string& role) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!hasFocus(name, role)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 std::string AccessibilityDriver::dump() {

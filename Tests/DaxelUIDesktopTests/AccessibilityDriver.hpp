@@ -31,6 +31,12 @@ public:
     std::optional<QRect> find(const std::string& name, const std::string& role = {}, int index = 0);
     /// The text the showing control with this name and role holds (a field's contents).
     std::optional<std::string> textOf(const std::string& name, const std::string& role);
+    /// Whether the showing control with this name and role has the keyboard focus.
+    bool hasFocus(const std::string& name, const std::string& role);
+    /// Waits a few seconds for the control to take the keyboard focus (a click's focus is on its
+    /// way for a while: keys pressed meanwhile land in the control that had it); false when it
+    /// never does.
+    bool focusArrives(const std::string& name, const std::string& role);
     /// The names of the actions the showing control with this name and role offers.
     std::optional<std::vector<std::string>> actionsOf(const std::string& name, const std::string& role);
     /// Whether some showing element's name starts with `prefix`; its name.
@@ -66,6 +72,7 @@ private:
         QRect place;
         std::optional<std::string> text;  ///< with `withText`, what its text interface holds
         std::vector<std::string> actions;  ///< with `withText`, the names of its actions
+        bool focused = false;
     };
     std::vector<Found> showing(const std::string& role, bool withText = false);
     void key(unsigned evdevCode, bool shifted);

@@ -244,7 +244,8 @@ std::string SettingsUser::where(const std::string& name, const std::string& role
 bool SettingsUser::fill(const std::string& name, const std::string& role, const std::string& text) {
     return desktoptests::eventually(
         [&] {
-            if (!click(name, role)) return false;
+            // Keys typed before the field has the focus would replace the field focused before.
+            if (!click(name, role) || !driver.focusArrives(name, role)) return false;
             // End, then Shift+Home selects the whole line (the window's menu holds Ctrl+A).
             keyboard.tap(107);
             keyboard.chord({evdev::leftShift, 102});

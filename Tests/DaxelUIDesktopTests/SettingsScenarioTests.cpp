@@ -97,6 +97,8 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
     ASSERT_TRUE(user->fill("Endpoint", "text", models.address + "/v1")) << user->driver.dump();
     for (const char* use : {"Extraction", "Summaries", "Recall", "Writing"})
         ASSERT_TRUE(user->fill(use, "text", modelID)) << use << "\n" << user->driver.dump();
+    const auto endpointBeforeSave = user->driver.textOf("Endpoint", "text");
+    test::saveScreen("settings-scenario-02b-lm-studio-filled");
     ASSERT_TRUE(user->click("Save Changes", "push button")) << user->driver.dump();
     ASSERT_TRUE(desktoptests::eventually(
         [&] {
@@ -105,7 +107,8 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
                    s.ai.providers[0].models.recall == modelID && s.ai.providers[0].models.writing == modelID;
         },
         20))
-        << fileText(data / "settings.json");
+        << "the endpoint read before saving: " << endpointBeforeSave.value_or("<none>") << "\n"
+        << fileText(data / "settings.json") << user->driver.dump() << fileText(log);
     test::saveScreen("settings-scenario-03-lm-studio-saved");
 
     ASSERT_TRUE(user->click("Test Connection", "push button")) << user->where("Test Connection", "push button");
