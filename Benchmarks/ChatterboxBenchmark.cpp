@@ -1,12 +1,15 @@
 // Chatterbox's host-side work beside its floors: one sampling step on 8194 logits beside a bare
-// softmax, one analyzer step, the vocoder's 4.32 million Gaussians beside a plain SplitMix64
-// loop, seeding 30 layers of decode state beside converting the same values to half precision,
-// the table load beside a raw read of the file, and a whole synthesis over the synthetic model
-// set beside the time its models spend predicting (host cost per second of audio).
+// softmax (and that softmax beside one on std::exp), one analyzer step, the vocoder's 4.32
+// million Gaussians beside a plain SplitMix64 loop, seeding 30 layers of decode state beside
+// converting the same values to half precision, the table load beside a raw read of the file,
+// and a whole synthesis over the synthetic model set beside the time its models spend
+// predicting (host cost per second of audio).
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "BenchmarkSupport.hpp"
@@ -66,6 +69,22 @@ void BM_BareSoftmax(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(TokenSampler::softmax(logits));
 }
 BENCHMARK(BM_BareSoftmax);
+
+// The same softmax with std::exp and a single-precision running sum, to set the vector loop
+// against.
+void BM_SoftmaxWithStdExp(benchmark::State& state) {
+    const auto logits = randomLogits();
+    std::vector<float> p(logits.size());
+    for (auto _ : state) {
+        float m = -std::numeric_limits<float>::infinity();
+        for (float v : logits) m = v > m ? v : m;
+        float sum = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) sum += p[i] = std::exp(logits[i] - m);
+        for (float& v : p) v /= sum;
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+BENCHMARK(BM_SoftmaxWithStdExp);
 
 void BM_AnalyzerStep(benchmark::State& state) {
     // A 100-token text after 34 conditioning rows; the analyzer restarts every 700 steps.
