@@ -37,6 +37,15 @@ std::vector<float> randomLogits() {
     return logits;
 }
 
+// The sampler edits its row in place, so each step starts from a fresh copy, made outside the
+// timing: two rows of 8194 floats allocated one after the other lie a multiple of 4 KiB and 16
+// bytes apart, which makes the copy itself cost a third of a step on some processors.
+void refresh(benchmark::State& state, std::vector<float>& working, const std::vector<float>& logits) {
+    state.PauseTiming();
+    working = logits;
+    state.ResumeTiming();
+}
+
 void BM_SampleStep(benchmark::State& state) {
     const auto logits = randomLogits();
     std::vector<int32_t> generated{C::startSpeechToken};
@@ -44,7 +53,7 @@ void BM_SampleStep(benchmark::State& state) {
     SplitMix64 rng(1);
     std::vector<float> working;
     for (auto _ : state) {
-        working = logits;
+        refresh(state, working, logits);
         benchmark::DoNotOptimize(ChatterboxSynthesizer::sample(working, generated, C::temperature, C::repetitionPenalty,
                                                                C::minP, C::topP, rng));
     }
@@ -57,7 +66,7 @@ void BM_SampleStepWithTopP(benchmark::State& state) {
     SplitMix64 rng(1);
     std::vector<float> working;
     for (auto _ : state) {
-        working = logits;
+        refresh(state, working, logits);
         benchmark::DoNotOptimize(ChatterboxSynthesizer::sample(working, generated, C::temperature, C::repetitionPenalty,
                                                                C::minP, 0.9f, rng));
     }

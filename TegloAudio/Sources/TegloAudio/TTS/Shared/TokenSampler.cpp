@@ -34,6 +34,18 @@ bool anyInBlock(const float* p, Test test) {
 constexpr auto nonZero = [](Lanes x) { return x != Lanes{}; };
 constexpr auto positive = [](Lanes x) { return x > Lanes{}; };
 
+/// Calls `visit(k)` for the ids k of a row of `n` in increasing order, passing over each whole
+/// block in which `test` holds for no value; stops at the first call that returns true.
+template <typename Test, typename Visit>
+void visitBlocks(const float* p, std::size_t n, Test test, Visit visit) {
+    for (std::size_t i = 0; i < n; i += block) {
+        const std::size_t end = std::min(i + block, n);
+        if (end - i == block && !anyInBlock(p + i, test)) continue;
+        for (std::size_t k = i; k < end; ++k)
+            if (visit(k)) return;
+    }
+}
+
 }  // namespace
 
 void applyRepetitionPenalty(std::span<float> logits, std::span<const int32_t> generated, float penalty) {
@@ -86,20 +98,16 @@ void applyMinP(std::span<float> probabilities, float minP) {
     float* p = probabilities.data();
     const std::size_t n = probabilities.size();
     float kept = 0;
-    for (std::size_t i = 0; i < n; i += block) {
-        const std::size_t end = std::min(i + block, n);
-        if (end - i == block && !anyInBlock(p + i, nonZero)) continue;
-        for (std::size_t k = i; k < end; ++k)
-            if (p[k] != 0) kept += p[k];
-    }
+    visitBlocks(p, n, nonZero, [&](std::size_t k) {
+        if (p[k] != 0) kept += p[k];
+        return false;
+    });
     // Most entries are dropped: a zero divided by a finite, non-zero mass stays zero.
     if (std::isfinite(kept) && kept != 0) {
-        for (std::size_t i = 0; i < n; i += block) {
-            const std::size_t end = std::min(i + block, n);
-            if (end - i == block && !anyInBlock(p + i, nonZero)) continue;
-            for (std::size_t k = i; k < end; ++k)
-                if (p[k] != 0) p[k] /= kept;
-        }
+        visitBlocks(p, n, nonZero, [&](std::size_t k) {
+            if (p[k] != 0) p[k] /= kept;
+            return false;
+        });
     } else {
         for (float& v : probabilities) v /= kept;
     }
@@ -139,14 +147,19 @@ void applyTopP(std::span<float> probabilities, float topP) {
     // first, until the mass reaches topP.
     thread_local std::vector<int32_t> heap;
     heap.clear();
-    for (std::size_t i = 0; i < probabilities.size(); ++i) {
-        const float v = probabilities[i];
-        if (v > 0) {
-            heap.push_back(static_cast<int32_t>(i));
-        } else if (v != 0) {
-            applyTopPOverTheFullOrder(probabilities, topP);
-            return;
-        }
+    const float* p = probabilities.data();
+    const std::size_t n = probabilities.size();
+    bool unordered = false;
+    visitBlocks(p, n, nonZero, [&](std::size_t k) {
+        if (p[k] > 0)
+            heap.push_back(static_cast<int32_t>(k));
+        else if (p[k] != 0)
+            unordered = true;
+        return unordered;
+    });
+    if (unordered) {
+        applyTopPOverTheFullOrder(probabilities, topP);
+        return;
     }
     const auto later = [&](int32_t a, int32_t b) {
         const float pa = probabilities[static_cast<std::size_t>(a)], pb = probabilities[static_cast<std::size_t>(b)];
@@ -183,16 +196,13 @@ int32_t draw(std::span<const float> probabilities, SplitMix64& rng) {
     int32_t lastPositive = -1;
     const float* p = probabilities.data();
     const std::size_t n = probabilities.size();
-    for (std::size_t i = 0; i < n; i += block) {
-        const std::size_t end = std::min(i + block, n);
-        if (end - i == block && !anyInBlock(p + i, positive)) continue;
-        for (std::size_t k = i; k < end; ++k) {
-            if (!(p[k] > 0)) continue;
-            lastPositive = static_cast<int32_t>(k);
-            u -= p[k];
-            if (u <= 0) return lastPositive;
-        }
-    }
+    // The walk ends on the chosen id, or runs out after the last positive one.
+    visitBlocks(p, n, positive, [&](std::size_t k) {
+        if (!(p[k] > 0)) return false;
+        lastPositive = static_cast<int32_t>(k);
+        u -= p[k];
+        return u <= 0;
+    });
     return lastPositive < 0 ? 0 : lastPositive;
 }
 
