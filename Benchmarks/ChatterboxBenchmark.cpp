@@ -1,12 +1,15 @@
 // Chatterbox's host-side work beside its floors: one sampling step on 8194 logits beside a bare
-// softmax, one analyzer step, the vocoder's 4.32 million Gaussians beside a plain SplitMix64
-// loop, seeding 30 layers of decode state beside converting the same values to half precision,
-// the table load beside a raw read of the file, and a whole synthesis over the synthetic model
-// set beside the time its models spend predicting (host cost per second of audio).
+// softmax (and that softmax beside one on std::exp), one analyzer step, the vocoder's 4.32
+// million Gaussians beside a plain SplitMix64 loop, seeding 30 layers of decode state beside
+// converting the same values to half precision, the table load beside a raw read of the file,
+// and a whole synthesis over the synthetic model set beside the time its models spend
+// predicting (host cost per second of audio).
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "BenchmarkSupport.hpp"
@@ -34,6 +37,15 @@ std::vector<float> randomLogits() {
     return logits;
 }
 
+// The sampler edits its row in place, so each step starts from a fresh copy, made outside the
+// timing: two rows of 8194 floats allocated one after the other lie a multiple of 4 KiB and 16
+// bytes apart, which makes the copy itself cost a third of a step on some processors.
+void refresh(benchmark::State& state, std::vector<float>& working, const std::vector<float>& logits) {
+    state.PauseTiming();
+    working = logits;
+    state.ResumeTiming();
+}
+
 void BM_SampleStep(benchmark::State& state) {
     const auto logits = randomLogits();
     std::vector<int32_t> generated{C::startSpeechToken};
@@ -41,7 +53,7 @@ void BM_SampleStep(benchmark::State& state) {
     SplitMix64 rng(1);
     std::vector<float> working;
     for (auto _ : state) {
-        working = logits;
+        refresh(state, working, logits);
         benchmark::DoNotOptimize(ChatterboxSynthesizer::sample(working, generated, C::temperature, C::repetitionPenalty,
                                                                C::minP, C::topP, rng));
     }
@@ -54,7 +66,7 @@ void BM_SampleStepWithTopP(benchmark::State& state) {
     SplitMix64 rng(1);
     std::vector<float> working;
     for (auto _ : state) {
-        working = logits;
+        refresh(state, working, logits);
         benchmark::DoNotOptimize(ChatterboxSynthesizer::sample(working, generated, C::temperature, C::repetitionPenalty,
                                                                C::minP, 0.9f, rng));
     }
@@ -66,6 +78,22 @@ void BM_BareSoftmax(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(TokenSampler::softmax(logits));
 }
 BENCHMARK(BM_BareSoftmax);
+
+// The same softmax with std::exp and a single-precision running sum, to set the vector loop
+// against.
+void BM_SoftmaxWithStdExp(benchmark::State& state) {
+    const auto logits = randomLogits();
+    std::vector<float> p(logits.size());
+    for (auto _ : state) {
+        float m = -std::numeric_limits<float>::infinity();
+        for (float v : logits) m = v > m ? v : m;
+        float sum = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) sum += p[i] = std::exp(logits[i] - m);
+        for (float& v : p) v /= sum;
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+BENCHMARK(BM_SoftmaxWithStdExp);
 
 void BM_AnalyzerStep(benchmark::State& state) {
     // A 100-token text after 34 conditioning rows; the analyzer restarts every 700 steps.

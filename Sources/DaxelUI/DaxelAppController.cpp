@@ -150,10 +150,6 @@ void DaxelAppController::start(std::function<void()> done) {
         if (!self) return;
         self->daxelModel_->startObserving();
         self->reminders_->start();
-        if (!self->desktop_.notifications)
-            self->desktop_.notifications = std::make_shared<platform::FreedesktopNotifications>();
-        self->reminderNotifications_ =
-            std::make_unique<ReminderNotifications>(self->reminders_, self->desktop_.notifications, self->main_);
         self->drops_->start();
         if (self->chatSessions_) self->chatSessions_->start();
         self->daxelModel_->observeDictation(self->services_.dictation);

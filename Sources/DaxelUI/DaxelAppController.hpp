@@ -25,7 +25,6 @@
 #include "DaxelUI/Chat/AppKit/ChatWindowController.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
-#include "DaxelUI/StandIns/ReminderNotifications.hpp"
 #include "DaxelUI/ViewModels/DaxelViewModel/DaxelViewModel.hpp"
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
@@ -69,9 +68,6 @@ public:
         std::shared_ptr<platform::SystemSounds> sounds{};
         std::shared_ptr<desktop::AccessibilityAnnouncer> announcer{};
         std::shared_ptr<FieldAssistPanelHost> fieldAssistPanels{};
-        /// Where due reminders show until the panel draws them: the session bus's notification
-        /// server when none is given.
-        std::shared_ptr<platform::DesktopNotifications> notifications{};
         /// Reduce Motion, Reduce Transparency and Increase Contrast for the panel; all off when
         /// none is given.
         std::shared_ptr<AccessibilityPreferences> accessibility{};
@@ -192,7 +188,6 @@ private:
     std::shared_ptr<ReminderEngine> reminders_;
     std::shared_ptr<DropEngine> drops_;
     std::shared_ptr<AboutYouEngine> aboutYou_;
-    std::unique_ptr<ReminderNotifications> reminderNotifications_;
     std::shared_ptr<FieldAssistController> fieldAssist_;
     bool backlogAnnounced_ = false;
     Observation shortcutWatch_;

@@ -127,11 +127,11 @@ int main(int argc, char** argv) {
 
     ui::QtMainActor main;
     ui::QtTrayHost desktopTray;
-    // Without a session bus there is no tray and no notification service to reach, and the
-    // accessibility bus cannot be found: the application runs without them.
+    // Without a session bus there is no tray to reach and the accessibility bus cannot be found:
+    // the application runs without them.
     const bool sessionBus = desktop::linux_desktop::SessionServices::sessionBusReachable();
     if (!sessionBus)
-        app::AppLog::info("No session bus: the tray, notifications and the accessibility bus are off.");
+        app::AppLog::info("No session bus: the tray and the accessibility bus are off.");
     LaunchTray tray(sessionBus ? &desktopTray : nullptr, launched);
     FirstWindowLog firstWindow(launched);
     app.installEventFilter(&firstWindow);
@@ -181,7 +181,6 @@ int main(int argc, char** argv) {
             std::make_shared<platform::CanberraSounds>(),
             std::make_shared<ui::AtspiAnnouncer>(),
             std::make_shared<ui::QtFieldAssistPanelHost>(main, *scheduler, preferences),
-            std::make_shared<platform::FreedesktopNotifications>(),
             preferences};
         return ui::DaxelAppController::make(main, shell, built.services,
                                             std::make_shared<ui::SystemAccessibilityPermission>(*desktop),

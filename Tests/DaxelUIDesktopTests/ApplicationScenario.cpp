@@ -49,6 +49,13 @@ fs::path scenarioDataFolder(const std::string& scenario, const std::string& pres
     return data;
 }
 
+void seedOverdueReminder(const fs::path& data, const std::string& title) {
+    std::ofstream(data / "reminders.json")
+        << R"({"items":[{"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","title":")" << title
+        << R"(","isDone":false,"createdAt":"2024-01-01T00:00:00Z","dueAt":"2024-01-02T09:00:00Z","origin":"manual"}],)"
+        << R"("reviewed":[]})";
+}
+
 pid_t spawnProgram(std::vector<std::string> argv, const std::map<std::string, std::string>& changes,
                    const fs::path& log, int input) {
     std::vector<std::string> environment;

@@ -37,6 +37,10 @@ std::filesystem::path seededWorkFolder(const std::string& name);
 /// on the test's desktop is captured meanwhile. Empty when a seed program failed.
 std::filesystem::path scenarioDataFolder(const std::string& scenario, const std::string& preset);
 
+/// Writes the data folder's reminders.json with one open reminder of this title, due on
+/// 2 January 2024 at 09:00 UTC: overdue, so the application alerts it at start.
+void seedOverdueReminder(const std::filesystem::path& data, const std::string& title);
+
 /// Starts `argv` with this process's environment, `changes` applied (an empty value removes the
 /// variable), its standard input from `input` (or /dev/null) and its output appended to `log`;
 /// -1 when it could not start.

@@ -1,15 +1,14 @@
-// The application itself on a full desktop with python-dbusmock's notification daemon on the
-// session bus, its setup seeded as a user leaves it and one overdue reminder in reminders.json:
-// the reminder is shown as a notification, its Done action marks it done in the file, and a
-// sentence typed into the Dashboard's reminders card with Return is stored at the time it names,
-// its words kept. Each step in the window leaves a screenshot.
+// The application itself on a full desktop, its setup seeded as a user leaves it and one overdue
+// reminder in reminders.json: the reminder is alerted in the panel's reminder pill, its Done
+// button marks it done in the file, and a sentence typed into the Dashboard's reminders card
+// with Return is stored at the time it names, its words kept. Each step in the window leaves a
+// screenshot.
 #include "DaxelCore/Support/Calendar.hpp"
 #include "DaxelStore/Settings/DocumentCoding.hpp"
 #include "DaxelStore/Settings/JSONTodoStore.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
-#include "DaxelUIDesktopTests/MockNotificationDaemon.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -46,20 +45,12 @@ std::optional<TodoItem> storedReminder(const fs::path& data, const std::string& 
 
 }  // namespace
 
-TEST(DashboardScenarioUnderOpenbox, anOverdueReminderIsNotifiedAndASentenceTypedInTheCardIsStoredAtItsTime) {
+TEST(DashboardScenarioUnderOpenbox, anOverdueReminderIsAlertedInThePanelAndASentenceTypedInTheCardIsStoredAtItsTime) {
     ASSERT_TRUE(test::enableAccessibility());
     const fs::path work = test::seededWorkFolder("dashboard-scenario");
     ASSERT_FALSE(work.empty());
     const fs::path data = work / "data", log = work / "app.log";
-    std::ofstream(data / "reminders.json")
-        << R"({"items":[{"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","title":")" << overdueTitle
-        << R"(","isDone":false,"createdAt":"2024-01-01T00:00:00Z","dueAt":"2024-01-02T09:00:00Z","origin":"manual"}],)"
-        << R"("reviewed":[]})";
-
-    test::MockNotificationDaemon daemon;
-    ASSERT_TRUE(desktoptests::eventually(
-        [] { return test::MockNotificationDaemon::mockCall("GetCalls").find("Error") == std::string::npos; }, 30))
-        << "the notification daemon never took its name";
+    test::seedOverdueReminder(data, overdueTitle);
 
     const pid_t app = test::startApplication(data, log);
     ASSERT_GT(app, 0);
@@ -67,26 +58,17 @@ TEST(DashboardScenarioUnderOpenbox, anOverdueReminderIsNotifiedAndASentenceTyped
         pid_t pid;
         ~Stop() { test::stopProgram(pid); }
     } stopAtEnd{app};
+    test::AccessibilityDriver driver(app);
 
-    // 1. The overdue reminder comes up at once as a notification with its three actions.
-    std::string calls;
+    // 1. The overdue reminder comes up at once in the panel's reminder pill.
     ASSERT_TRUE(desktoptests::eventually(
-        [&] {
-            calls = test::MockNotificationDaemon::mockCall("GetCalls");
-            return calls.find(overdueTitle) != std::string::npos;
-        },
-        60))
-        << calls << fileText(log);
-    EXPECT_NE(calls.find("'Reminder \u00B7 "), std::string::npos) << calls;
-    EXPECT_NE(calls.find("'done', 'Done', 'snooze', 'In 10 minutes', 'dismiss', 'Dismiss'"), std::string::npos)
-        << calls;
-    // The mock daemon draws nothing: its recorded call stands for the picture.
-    std::ofstream(work / "notification-calls.txt") << calls;
+        [&] { return driver.find(overdueTitle).has_value() && driver.find("Snooze", "push button").has_value(); },
+        120))
+        << driver.dump() << fileText(log);
+    test::saveScreen("dashboard-scenario-0-reminder");
 
-    // 2. Its Done action (the daemon's first notification) marks it done in reminders.json.
-    const auto emitted = test::MockNotificationDaemon::mockCall(
-        "EmitSignal", "org.freedesktop.Notifications ActionInvoked us \"[<uint32 1>, <'done'>]\"");
-    EXPECT_EQ(emitted.find("Error"), std::string::npos) << emitted;
+    // 2. The pill's Done marks it done in reminders.json, and the pill lets it go.
+    ASSERT_TRUE(driver.click("Done", "push button")) << driver.dump();
     EXPECT_TRUE(desktoptests::eventually(
         [&] {
             const auto item = storedReminder(data, overdueTitle);
@@ -94,12 +76,13 @@ TEST(DashboardScenarioUnderOpenbox, anOverdueReminderIsNotifiedAndASentenceTyped
         },
         20))
         << fileText(data / "reminders.json");
+    EXPECT_TRUE(desktoptests::eventually([&] { return !driver.find("Snooze", "push button").has_value(); }, 20))
+        << driver.dump();
 
     // 3. A second start opens the main window on the Dashboard.
     ASSERT_TRUE(desktoptests::eventually([&] { return fileText(log).find("shown, ") != std::string::npos; }, 60))
         << fileText(log);
     ASSERT_TRUE(test::reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
-    test::AccessibilityDriver driver(app);
     ASSERT_TRUE(desktoptests::eventually([&] { return driver.click("Dashboard"); }, 60)) << driver.dump();
     ASSERT_TRUE(desktoptests::eventually([&] { return driver.find("Add a reminder…", "text").has_value(); }, 30))
         << driver.dump();

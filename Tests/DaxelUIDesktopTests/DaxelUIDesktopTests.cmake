@@ -24,8 +24,8 @@ target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_SEED_MEMORY="$<TARG
 add_dependencies(DaxelUIDesktopTests corvan-daxel-seed-memory)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox WikiScenarioUnderOpenbox WritingScenarioUnderOpenbox AboutYouScenarioUnderOpenbox GraphScenarioUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 ReminderNotificationsOnBus DashboardHoverOnX11
-  DashboardUnderOpenbox DashboardScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
+  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
+  DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatWindowUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
@@ -91,14 +91,6 @@ target_compile_options(fake-sni-watcher PRIVATE ${DAXEL_WARNINGS})
 target_link_libraries(fake-sni-watcher PRIVATE Qt6::DBus)
 add_dependencies(DaxelUIDesktopTests fake-sni-watcher)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_FAKE_SNI_WATCHER="$<TARGET_FILE:fake-sni-watcher>")
-# The application itself with one overdue reminder, on the full desktop with python-dbusmock's
-# notification daemon: its Notify call carries the reminder.
-# (The program's target is defined later; the generator expression finds it.)
-add_test(NAME DaxelUIDesktop.ReminderNotificationOfTheApplication
-  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
-    "${CMAKE_CURRENT_LIST_DIR}/reminder-notification-test.sh" "$<TARGET_FILE:corvan-daxel>"
-    "${PROJECT_BINARY_DIR}/test-output/reminder-notification")
-set_tests_properties(DaxelUIDesktop.ReminderNotificationOfTheApplication PROPERTIES LABELS desktop TIMEOUT 300)
 # A drag source of another process over XDND, for the panel's drop tests.
 add_executable(xdnd-source "${PROJECT_SOURCE_DIR}/Tests/Fixtures/xdnd/XdndSource.cpp")
 target_compile_options(xdnd-source PRIVATE ${DAXEL_WARNINGS})
@@ -116,5 +108,5 @@ set_tests_properties(
   DaxelUIDesktop.PrivacyScenarioUnderOpenbox DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd
-  DaxelUIDesktop.ReminderNotificationOfTheApplication
+  DaxelUIDesktop.ReminderPillScenarioUnderOpenbox
   PROPERTIES PROCESSORS 3)

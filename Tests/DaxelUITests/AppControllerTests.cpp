@@ -135,8 +135,7 @@ struct ControllerFixture : ::testing::Test {
                                             pasteboard,
                                             {},
                                             announcer,
-                                            {},
-                                            std::make_shared<platform::ScriptedNotifications>()};
+                                            {}};
         controller = DaxelAppController::make(main, desktop, services, permission, {}, nullptr);
         toastWatch = controller->daxelModel().toast().observe([this](const std::optional<std::string>& t) {
             if (t) toasts.push_back(*t);
@@ -369,8 +368,7 @@ TEST(AppControllerBacklog, theWaitingSendToastShowsOncePerReview) {
     auto presenter = std::make_shared<OutboundPreviewWindowPresenter>(main, std::make_unique<NoPanels>());
     auto scheduler = std::make_shared<VirtualScheduler>();
     DaxelAppController::Desktop desktop{tray,          hotKeys, {}, [] { return true; }, {}, [] {}, [] {}, std::nullopt,
-                                        std::make_shared<InMemoryUserDefaults>(), scheduler, {}, {}, {}, {}, {},
-                                        std::make_shared<platform::ScriptedNotifications>()};
+                                        std::make_shared<InMemoryUserDefaults>(), scheduler, {}, {}, {}, {}, {}};
     auto controller = DaxelAppController::make(main, desktop, fakes.container(), std::make_shared<CountingPermission>(),
                                                {}, presenter);
     std::vector<std::string> toasts;

@@ -19,8 +19,7 @@
 #      over to nobody nor ends quietly: it logs the lock it could not open and shows the alert
 #      naming the folder (a screenshot is kept);
 #   7. without an account service: with a session bus that answers nothing it still starts, logs
-#      that the tray, notifications and the accessibility bus are off and when its window was
-#      shown, and SIGTERM ends it with 0.
+#      that the tray and the accessibility bus are off and when its window was shown, and SIGTERM ends it with 0.
 # Every start logs when its first window was shown.
 #   app-end-to-end.sh CORVAN-DAXEL FIXTURE SEED-SETTINGS SCREENSHOT OUTPUT-DIR [FAKE-ACCOUNT]
 set -euo pipefail
@@ -140,7 +139,7 @@ DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus-here" "$app" >"$work/app-no-bus
 nobus_pid=$!
 eventually 600 grep -Eq 'Window ".*" shown, [0-9]+ ms after launch\.' "$work/app-no-bus.log" ||
   fail "without a session bus the program did not show its window"
-grep -q "No session bus: the tray, notifications and the accessibility bus are off." "$work/app-no-bus.log" ||
+grep -q "No session bus: the tray and the accessibility bus are off." "$work/app-no-bus.log" ||
   fail "without a session bus the program did not say what is off"
 kill -TERM "$nobus_pid"
 status=0

@@ -21,7 +21,7 @@ public:
     explicit SessionServices(Callbacks callbacks);
     ~SessionServices();
 
-    /// A session bus answers (the tray, notifications and the accessibility bus need one).
+    /// A session bus answers (the tray and the accessibility bus need one).
     static bool sessionBusReachable();
 
     /// The accessibility bus answers and its status reports assistive technologies enabled.

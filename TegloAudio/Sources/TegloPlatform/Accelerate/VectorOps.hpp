@@ -1,7 +1,8 @@
 #pragma once
 // Vector and matrix routines on float arrays, in the shapes the feature code uses: element-wise
-// multiply, square and add, scalar multiply-add, a row-major matrix times a vector or a matrix,
-// a transpose, the largest element and the root mean square.
+// multiply, square and add, scalar multiply-add and division, a row-major matrix times a vector
+// or a matrix, a transpose, the exponential, the largest element, the sum and the root mean
+// square.
 
 #include <cstddef>
 
@@ -21,6 +22,16 @@ void matrixVector(const float* m, size_t rows, size_t columns, const float* x, f
 void matrixMultiply(const float* a, const float* b, float* c, size_t rows, size_t inner, size_t columns);
 /// b = aᵀ for a row-major a of `rows` × `columns` (b is `columns` × `rows`); the two must not overlap.
 void transpose(const float* a, float* b, size_t rows, size_t columns);
+/// b[i] = e^a[i] in single precision, within one unit in the last place of std::exp over every
+/// float (infinities, NaN, overflow to ∞ and the subnormal results included); a and b may be the
+/// same array, and the loop runs in vector registers.
+void exp(const float* a, float* b, size_t n);
+/// b[i] = a[i] / s, divided (not multiplied by 1 / s); a and b may be the same array.
+void divide(const float* a, float s, float* b, size_t n);
+/// The largest of a[0..n); -∞ for n = 0. A NaN is never the largest.
+float maxv(const float* a, size_t n);
+/// The sum of a[0..n), accumulated in double precision; 0 for n = 0.
+double sum(const float* a, size_t n);
 /// The largest of a[0..n) and the lowest index holding it; for n = 0 the value is -∞ and the
 /// index 0. A NaN is never the largest.
 void maxvi(const float* a, size_t n, float& value, size_t& index);

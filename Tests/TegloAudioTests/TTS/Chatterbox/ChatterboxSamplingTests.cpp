@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxError.hpp"
+#include "TegloAudio/TTS/Chatterbox/Pipeline/ChatterboxSynthesizer.hpp"
 #include "TegloAudio/TTS/Shared/SplitMix64.hpp"
 #include "TegloAudio/TTS/Shared/TokenSampler.hpp"
 
@@ -108,6 +116,146 @@ TEST(TokenSampler, DrawWalksPositiveProbabilitiesAndFallsBackToTheLastPositive) 
         SplitMix64 rng(0);
         EXPECT_EQ(TokenSampler::draw(c.p, rng), c.expected);
         EXPECT_EQ(rng.state, SplitMix64(0).state + 0x9E3779B97F4A7C15ULL) << "one draw per call";
+    }
+}
+
+// The sampler's steps written the plain way, with std::exp and a full stable sort, to hold the
+// vectorised exponential and the partial ordering to.
+namespace plain {
+
+std::vector<float> softmax(const std::vector<float>& logits) {
+    float m = -std::numeric_limits<float>::infinity();
+    for (float v : logits)
+        if (v > m) m = v;
+    std::vector<float> p(logits.size());
+    double sum = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) sum += p[i] = std::exp(logits[i] - m);
+    for (float& v : p) v /= static_cast<float>(sum);
+    return p;
+}
+
+void minP(std::vector<float>& p, float minP) {
+    float pmax = 0;
+    for (float v : p) pmax = std::max(pmax, v);
+    float kept = 0;
+    for (float& v : p) kept += v = v < minP * pmax ? 0.0f : v;
+    for (float& v : p) v /= kept;
+}
+
+void topP(std::vector<float>& p, float topP) {
+    std::vector<int32_t> order(p.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return p[a] > p[b]; });
+    float mass = 0;
+    std::size_t at = 0;
+    while (at < order.size() && (mass += p[order[at]]) < topP) ++at;
+    for (std::size_t k = at + 1; k < order.size(); ++k) p[order[k]] = 0;
+    for (float& v : p) v /= mass;
+}
+
+int32_t draw(const std::vector<float>& p, SplitMix64& rng) {
+    float u = rng.nextUnitFloat();
+    int32_t last = 0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (p[i] > 0) {
+            last = static_cast<int32_t>(i);
+            if ((u -= p[i]) <= 0) break;
+        }
+    return last;
+}
+
+int32_t sample(std::vector<float> logits, const std::vector<int32_t>& generated, float temperature, float penalty,
+               float minPValue, float topPValue, SplitMix64& rng) {
+    for (int32_t id : std::set<int32_t>(generated.begin(), generated.end()))
+        logits[id] = logits[id] < 0 ? logits[id] * penalty : logits[id] / penalty;
+    for (float& v : logits) v *= 1.0f / temperature;
+    auto p = softmax(logits);
+    if (minPValue > 0) minP(p, minPValue);
+    if (topPValue < 1) topP(p, topPValue);
+    return draw(p, rng);
+}
+
+}  // namespace plain
+
+std::vector<float> normalRow(std::size_t n, float sigma, uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> normal(0.0f, sigma);
+    std::vector<float> row(n);
+    for (float& v : row) v = normal(generator);
+    return row;
+}
+
+int64_t floatsApart(float a, float b) {
+    return std::llabs(int64_t{std::bit_cast<int32_t>(a)} - int64_t{std::bit_cast<int32_t>(b)});
+}
+
+TEST(TokenSampler, SoftmaxStaysWithinFloatRoundingOfStdExp) {
+    struct Case { std::size_t n; float sigma; };
+    // Narrow and wide rows (σ 30 reaches subnormal and zero probabilities, σ 3000 is a row at
+    // the floored temperature), with lengths around the vector width.
+    const std::vector<Case> cases{{8194, 3.0f}, {8194, 30.0f}, {8194, 3000.0f}, {1, 1.0f}, {7, 2.0f}, {9, 2.0f}, {17, 40.0f}};
+    uint32_t seed = 1;
+    for (const auto& c : cases) {
+        auto logits = normalRow(c.n, c.sigma, seed++);
+        if (c.n > 100) logits[c.n / 3] = -std::numeric_limits<float>::infinity();
+        const auto expected = plain::softmax(logits);
+        const auto got = TokenSampler::softmax(logits);
+        int64_t worst = 0;
+        for (std::size_t i = 0; i < c.n; ++i) worst = std::max(worst, floatsApart(got[i], expected[i]));
+        EXPECT_LE(worst, 2) << c.n << " logits of sigma " << c.sigma;
+        // In place, into the logits' own storage, the same values.
+        TokenSampler::softmax(logits, logits);
+        EXPECT_EQ(logits, got);
+    }
+}
+
+TEST(TokenSampler, MinPAndTopPMatchTheFullStableOrderExactly) {
+    // Rows of probabilities on a coarse grid, so that many are equal, after a min-p that zeroes
+    // most of them or none; nuclei from a single id to every positive one.
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 generator(seed);
+        std::uniform_int_distribution<int> level(0, 40);
+        std::vector<float> raw(seed % 2 ? 8194 : 37);
+        for (float& v : raw) v = static_cast<float>(level(generator)) * (seed % 3 ? 1.0f : 0.01f);
+        float total = 0;
+        for (float v : raw) total += v;
+        for (float& v : raw) v /= total;
+        for (float minP : {0.0f, 0.05f, 0.6f}) {
+            auto expected = raw, got = raw;
+            if (minP > 0) {
+                plain::minP(expected, minP);
+                TokenSampler::applyMinP(got, minP);
+                ASSERT_EQ(got, expected) << "min-p " << minP << ", seed " << seed;
+            }
+            for (float topP : {0.0f, 0.3f, 0.9f, 0.9999f, 0.99999994f}) {
+                auto nucleus = expected, fast = got;
+                plain::topP(nucleus, topP);
+                TokenSampler::applyTopP(fast, topP);
+                ASSERT_EQ(fast, nucleus) << "top-p " << topP << " after min-p " << minP << ", seed " << seed;
+            }
+        }
+    }
+    // A row with a negative entry keeps its place in the full order.
+    std::vector<float> odd{0.3f, -0.1f, 0.5f, 0.0f, 0.3f}, expected = odd;
+    plain::topP(expected, 0.95f);
+    TokenSampler::applyTopP(odd, 0.95f);
+    EXPECT_EQ(odd, expected);
+}
+
+TEST(TokenSampler, SamplingDrawsTheSameIdsAsThePlainSteps) {
+    // Decode-like steps: a fresh row each step, the sampled ids fed back for the penalty.
+    struct Case { float temperature, minP, topP; };
+    const std::vector<Case> cases{{0.8f, 0.05f, 1.0f}, {0.8f, 0.05f, 0.9f}, {1.3f, 0.0f, 0.95f}, {0.5f, 0.02f, 0.5f}};
+    for (const auto& c : cases) {
+        SplitMix64 rng(17), plainRng(17);
+        std::vector<int32_t> generated{ChatterboxConstants::startSpeechToken}, plainGenerated = generated;
+        for (uint32_t step = 0; step < 40; ++step) {
+            auto logits = normalRow(8194, 3.0f, 100 + step);
+            const int32_t expected = plain::sample(logits, plainGenerated, c.temperature, 2.0f, c.minP, c.topP, plainRng);
+            const int32_t got = ChatterboxSynthesizer::sample(logits, generated, c.temperature, 2.0f, c.minP, c.topP, rng);
+            ASSERT_EQ(got, expected) << "step " << step << " at temperature " << c.temperature << ", top-p " << c.topP;
+            generated.push_back(got), plainGenerated.push_back(expected);
+        }
     }
 }
 

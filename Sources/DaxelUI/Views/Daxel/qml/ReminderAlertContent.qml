@@ -5,7 +5,8 @@ import Daxel.Panel
 import "qrc:/DaxelUI/Shared/qml"
 
 // A due reminder below the housing band: its heading and the count waiting behind it, its title,
-// and Done, Snooze and Dismiss. Without an alerted reminder only the band shows.
+// and Done, Snooze and Dismiss, each named on the accessibility bus. Without an alerted reminder
+// only the band shows.
 Item {
     id: root
     required property var pill
@@ -64,6 +65,8 @@ Item {
             }
             Text {
                 objectName: "heading"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: root.reminder.heading
                 font.family: DaxelTheme.captionFont.family
                 font.pointSize: DaxelTheme.captionFont.pointSize
@@ -75,6 +78,8 @@ Item {
             }
             Text {
                 objectName: "more"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: root.reminder.waitingCount > 0
                 text: "+" + root.reminder.waitingCount + wording.forDisplay(" more")
                 font: DaxelTheme.captionFont
@@ -83,6 +88,8 @@ Item {
         }
         Text {
             objectName: "title"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: root.reminder.title
             font: DaxelTheme.bodyFont
             color: DaxelTheme.primaryText

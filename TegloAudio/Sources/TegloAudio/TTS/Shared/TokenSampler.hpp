@@ -1,7 +1,9 @@
 #pragma once
 // The steps from a row of logits to one sampled token id, each usable on its own so engines can
 // run them in their own order: repetition penalty, temperature, softmax, min-p and top-p
-// filters, and the draw. Probabilities are single precision throughout.
+// filters, and the draw. Probabilities are single precision throughout. The steps on spans
+// allocate nothing once a thread has worked on a row of that size (the penalty's marks and the
+// top-p ordering are kept per thread), top-p on a row with negative or NaN values aside.
 
 #include <cstdint>
 #include <span>
@@ -18,12 +20,16 @@ void applyRepetitionPenalty(std::span<float> logits, std::span<const int32_t> ge
 void applyTemperature(std::span<float> logits, float temperature);
 /// exp(logit − max) normalised to sum 1 (NaN never becomes the maximum).
 std::vector<float> softmax(std::span<const float> logits);
+/// The same into `probabilities`, which holds as many values as `logits` and may be the same
+/// storage; nothing is allocated.
+void softmax(std::span<const float> logits, std::span<float> probabilities);
 /// When `minP` > 0: probabilities below `minP` × the largest become 0, the rest are renormalised.
 void applyMinP(std::span<float> probabilities, float minP);
 /// Ids by probability, highest first, equal probabilities in increasing id order.
 std::vector<int32_t> stableDescendingOrder(std::span<const float> probabilities);
 /// When `topP` < 1: keeps the most likely ids until their mass reaches `topP`, zeroes the rest
-/// and divides by the kept mass.
+/// and divides by the kept mass. Only the positive probabilities are ordered, and only as far as
+/// the kept ones; the result is that of walking `stableDescendingOrder`.
 void applyTopP(std::span<float> probabilities, float topP);
 /// One unit draw (rounded to single precision) walked over the positive probabilities in id
 /// order; the last positive id when the walk runs out, 0 when there is none. Always advances the

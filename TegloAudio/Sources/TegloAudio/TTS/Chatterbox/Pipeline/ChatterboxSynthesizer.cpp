@@ -58,7 +58,10 @@ int32_t ChatterboxSynthesizer::sample(std::vector<float>& logits, const std::vec
                                       float repetitionPenalty, float minP, float topP, SplitMix64& rng) {
     TokenSampler::applyRepetitionPenalty(logits, generated, repetitionPenalty);
     TokenSampler::applyTemperature(logits, temperature);
-    auto probabilities = TokenSampler::softmax(logits);
+    // The probabilities live in a buffer kept per thread: a decode step allocates nothing here.
+    thread_local std::vector<float> probabilities;
+    probabilities.resize(logits.size());
+    TokenSampler::softmax(logits, probabilities);
     TokenSampler::applyMinP(probabilities, minP);
     TokenSampler::applyTopP(probabilities, topP);
     return TokenSampler::draw(probabilities, rng);
