@@ -197,7 +197,9 @@ struct HubRepository {
         std::vector<std::thread> writers;
         for (int n = 0; n < repositoryFiles; ++n)
             writers.emplace_back([this, live = hub.server().enqueueLive()] {
-                const std::string target = live->waitForRequest().target;
+                // The files are asked for one after another: the last waits for every transfer
+                // before it, which on a loaded machine takes longer than the default wait.
+                const std::string target = live->waitForRequest(std::chrono::minutes(2)).target;
                 size_t i = 0;
                 while (i + 1 < records.size() && target.find(records[i].path) == std::string::npos) ++i;
                 const std::string block = patternBlock(static_cast<char>('A' + i));
