@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../Support/LogCapture.hpp"
+#include "../Support/ModelHubFixture.hpp"
 #include "../Support/TemporaryFolder.hpp"
 #include "../Support/TestAudio.hpp"
 #include "OfflineSortformerRecording.hpp"
@@ -111,6 +112,33 @@ TEST(OfflineSortformerModels, CompiledFoldersLoadAsTheyAreAndOutputsAreChecked) 
             EXPECT_STREQ(e.what(), "Inference failed: Missing speaker_preds");
         }
     }
+}
+
+TEST(OfflineSortformerModels, FetchesThePrecisionsBundleFromTheHubOnce) {
+    testing::ModelHubFixture f;
+    const std::string name = "v3/fp16/SortformerOffline_v2.1.mlmodelc";
+    EXPECT_EQ(ModelNames::Sortformer::offlineBundle(ModelNames::Sortformer::ModelPrecision::fp16), name);
+    EXPECT_EQ(ModelNames::Sortformer::offlineBundle(ModelNames::Sortformer::ModelPrecision::palettized),
+              "v3/palettized/SortformerOffline_v2.1.mlmodelc");
+    SyntheticOfflineSortformer model("synthetic-offline-hub", f.hubRepository(Repo::sortformer) / name);
+
+    const auto load = [&] {
+        return f.run([&] {
+            return OfflineSortformerModels::loadFromHuggingFace({}, f.models(), MLComputeUnits::cpuOnly, f.recorder());
+        });
+    };
+    const auto models = load();
+    EXPECT_EQ(models.runOffline(std::vector<float>(8 * 128, -1.0f), 8).size(), 384u * 4);
+    EXPECT_TRUE(std::filesystem::exists(f.folderOf(Repo::sortformer) / name));
+    EXPECT_EQ(f.logged("Downloading offline Sortformer model: " + name + "...").size(), 1u);
+    EXPECT_EQ(f.logged("Offline Sortformer model loaded from HuggingFace in ").size(), 1u);
+    EXPECT_FALSE(f.progress().empty());
+
+    // Cached now: loads with the hub's copy gone.
+    std::filesystem::remove_all(f.hubRepository(Repo::sortformer));
+    OfflineSortformerDiarizer diarizer;
+    diarizer.initialize(load());
+    EXPECT_TRUE(diarizer.isAvailable());
 }
 
 TEST(OfflineSortformerDiarizer, DefaultsAndUninitialisedUse) {

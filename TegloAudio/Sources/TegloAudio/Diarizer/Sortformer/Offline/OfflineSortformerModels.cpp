@@ -91,8 +91,10 @@ OfflineSortformerModels OfflineSortformerModels::loadFromHuggingFace(const Offli
     const auto base = cacheDirectory ? *cacheDirectory : MLModelConfigurationUtils::defaultModelsDirectory();
     const auto name = ModelNames::Sortformer::offlineBundle(config.precision);
     offlineModelsLogger().info("Downloading offline Sortformer model: " + name + "...");
-    auto models = ModelHub::loadModels(Repo::sortformer, {name}, base, computeUnits, std::nullopt,
-                                       DownloadConfig::default_, progressHandler);
+    // The bundle is named as the variant too: without one the repository's required set is every
+    // streaming model, which this diarizer does not need.
+    auto models = ModelHub::loadModels(Repo::sortformer, {name}, base, computeUnits, name, DownloadConfig::default_,
+                                       progressHandler);
     const auto it = models.find(name);
     if (it == models.end() || !it->second)
         throw SortformerError::modelLoadFailed("Failed to load offline Sortformer model from HuggingFace");
