@@ -293,3 +293,7 @@ target_include_directories(ChatterboxBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Te
 daxel_benchmark(EndToEndDiarizersBenchmark TegloAudio)
 target_sources(EndToEndDiarizersBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(EndToEndDiarizersBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The offline Sortformer diarizer over an hour, through the test support's synthetic scripted model.
+daxel_benchmark(OfflineSortformerBenchmark TegloAudio)
+target_sources(OfflineSortformerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(OfflineSortformerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Support/TorchScriptSortformer.hpp"
+#include "TegloAudio/Diarizer/Sortformer/Offline/OfflineSortformerDiarizer.hpp"
 #include "TegloAudio/Diarizer/Sortformer/SortformerDiarizer.hpp"
+#include "TegloAudioTests/Diarizer/OfflineSortformerRecording.hpp"
 #include "TegloAudioTests/Diarizer/SortformerRecording.hpp"
 #include "TegloAudioTests/Support/TestAudio.hpp"
 
@@ -42,6 +44,29 @@ TEST(SortformerTorchScript, StreamingMatchesTheWholeRecording) {
             streamed.process(std::span(audio).subspan(i, std::min(piece, audio.size() - i)), std::nullopt);
         streamed.finalizeSession();
         EXPECT_EQ(finalizedOf(*streamed.timeline()), expected) << "pieces of " << piece;
+    }
+}
+
+// The minute of turns through the offline diarizer on the TorchScript backend: three windows,
+// stitched, give every turn in its slot.
+TEST(SortformerTorchScript, OfflineDiarizerFindsTheTurns) {
+    testing::TestAudioFolder folder;
+    const auto bundle = folder.path() / "Offline.mlpackage";
+    testing::writeTorchScriptOfflineSortformer(bundle, testing::calibratedOfflineOptions());
+    OfflineSortformerDiarizer diarizer;
+    diarizer.initialize(bundle, MLComputeUnits::cpuOnly);
+    const auto timeline = diarizer.processComplete(testing::offlineTwoSpeakerRecording());
+    EXPECT_EQ(timeline->numFinalizedFrames(), 751);
+
+    auto segments = finalizedOf(*timeline);
+    // A burst's edge mixes noise and silence in one frame, which may go to the other slot.
+    std::erase_if(segments, [](const DiarizerSegment& s) { return s.endFrame - s.startFrame < 3; });
+    const auto& turns = testing::offlineTurns();
+    ASSERT_EQ(segments.size(), turns.size());
+    for (size_t i = 0; i < turns.size(); ++i) {
+        EXPECT_EQ(segments[i].speakerIndex, turns[i].slot) << i;
+        EXPECT_NEAR(static_cast<double>(segments[i].startFrame), turns[i].start / 0.08, 2.0) << i;
+        EXPECT_NEAR(static_cast<double>(segments[i].endFrame), turns[i].end / 0.08, 2.0) << i;
     }
 }
 

@@ -39,6 +39,14 @@ Nemotron3StateUpdater::Nemotron3StateUpdater(Nemotron3Config config, std::vector
 std::pair<std::vector<float>, std::vector<float>> Nemotron3StateUpdater::compressSpkcache(std::span<const float> embs,
                                                                                           std::span<const float> preds,
                                                                                           int64_t frameCount) const {
+    return compressRows(embs, frameCount, {}, preds, frameCount);
+}
+
+std::pair<std::vector<float>, std::vector<float>> Nemotron3StateUpdater::compressRows(std::span<const float> cacheEmbs,
+                                                                                      int64_t cacheRows,
+                                                                                      std::span<const float> newEmbs,
+                                                                                      std::span<const float> preds,
+                                                                                      int64_t frameCount) const {
     // A non-positive boost leaves the newest frames as they are.
     auto compression = compression_;
     if (compression.scoresBoostLatest <= 0) compression.scoresBoostLatest = 0;
@@ -48,7 +56,7 @@ std::pair<std::vector<float>, std::vector<float>> Nemotron3StateUpdater::compres
     outPreds.reserve(chosen.size() * S);
     for (const auto& frame : chosen) {
         if (frame) {
-            const auto e = rows(embs, *frame, 1, D);
+            const auto e = *frame < cacheRows ? rows(cacheEmbs, *frame, 1, D) : rows(newEmbs, *frame - cacheRows, 1, D);
             const auto p = rows(preds, *frame, 1, S);
             outEmbs.insert(outEmbs.end(), e.begin(), e.end());
             outPreds.insert(outPreds.end(), p.begin(), p.end());
@@ -109,8 +117,6 @@ Nemotron3ChunkResult Nemotron3StateUpdater::update(Nemotron3StreamingState& stat
         state.spkcacheLength = c + m;
         return result;
     }
-    std::vector<float> embs(state.spkcache.begin(), state.spkcache.begin() + c * D);
-    embs.insert(embs.end(), fifoEmbs.begin(), fifoEmbs.begin() + m * D);
     std::vector<float> preds;
     if (state.spkcacheCompressed) {
         preds.assign(state.spkcachePreds.begin(), state.spkcachePreds.begin() + c * S);
@@ -119,7 +125,10 @@ Nemotron3ChunkResult Nemotron3StateUpdater::update(Nemotron3StreamingState& stat
         preds.assign(cachePreds.begin(), cachePreds.end());
     }
     preds.insert(preds.end(), fifoPreds.begin(), fifoPreds.begin() + m * S);
-    auto [newEmbs, newPreds] = compressSpkcache(embs, preds, c + m);
+    // The cache's rows and the popped FIFO rows are read where they are, not joined first.
+    auto [newEmbs, newPreds] = compressRows(std::span<const float>(state.spkcache).first(static_cast<size_t>(c * D)), c,
+                                            std::span<const float>(fifoEmbs).first(static_cast<size_t>(m * D)), preds,
+                                            c + m);
     state.spkcache = std::move(newEmbs);
     state.spkcachePreds = std::move(newPreds);
     state.spkcacheLength = config_.spkcacheLen;

@@ -37,6 +37,12 @@ public:
                                                                        int64_t frameCount) const;
 
 private:
+    /// compressSpkcache over frames whose first `cacheRows` embeddings are rows of `cacheEmbs` and
+    /// the rest rows of `newEmbs`.
+    std::pair<std::vector<float>, std::vector<float>> compressRows(std::span<const float> cacheEmbs, int64_t cacheRows,
+                                                                   std::span<const float> newEmbs,
+                                                                   std::span<const float> preds, int64_t frameCount) const;
+
     Nemotron3Config config_;
     std::vector<float> silenceEmbedding_;
     SpeakerCacheCompression compression_;

@@ -39,16 +39,6 @@ void fillInput(MLMultiArray& array, std::span<const float> source) {
     for (int64_t i = 0; i < array.count(); ++i) array[i] = i < count ? source[static_cast<size_t>(i)] : 0.0f;
 }
 
-std::vector<float> floatScalars(const MLMultiArray& array) {
-    std::vector<float> out(static_cast<size_t>(array.count()));
-    if (array.dataType() == DT::float32 && array.isContiguous()) {
-        std::memcpy(out.data(), array.dataPointer(), out.size() * sizeof(float));
-        return out;
-    }
-    for (int64_t i = 0; i < array.count(); ++i) out[static_cast<size_t>(i)] = static_cast<float>(array[i]);
-    return out;
-}
-
 std::shared_ptr<MLMultiArray> typedOutput(const MLFeatureProvider& provider, const char* name, DT type) {
     auto array = provider.multiArray(name);
     return array && array->dataType() == type ? array : nullptr;
@@ -123,7 +113,7 @@ SortformerModels::MainModelOutput SortformerModels::runMainModel(std::span<const
     auto preds = typedOutput(*outputs, "speaker_preds_out", DT::float32);
     if (!preds) preds = typedOutput(*outputs, "speaker_preds", DT::float32);
     if (!preds) throw SortformerError::inferenceFailed("Missing speaker_preds or speaker_preds_out");
-    result.predictions = floatScalars(*preds);
+    result.predictions = sortformerScalars(*preds);
 
     auto lengths = typedOutput(*outputs, "chunk_pre_encoder_lengths_out", DT::int32);
     if (!lengths || lengths->count() == 0) lengths = typedOutput(*outputs, "chunk_pre_encoder_lengths", DT::int32);
@@ -136,7 +126,7 @@ SortformerModels::MainModelOutput SortformerModels::runMainModel(std::span<const
     // Half-precision embeddings are widened; the runtime always offers them.
     if (!embeddings) embeddings = typedOutput(*outputs, "chunk_pre_encoder_embs_out", DT::float16);
     if (!embeddings) throw SortformerError::inferenceFailed("Missing chunk_pre_encoder_embs_out");
-    result.chunkEmbeddings = floatScalars(*embeddings);
+    result.chunkEmbeddings = sortformerScalars(*embeddings);
     return result;
 }
 

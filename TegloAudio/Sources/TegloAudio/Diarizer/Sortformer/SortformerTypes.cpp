@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "TegloAudio/Shared/AudioMelFeatures.hpp"
+#include "TegloPlatform/ModelRuntime/MLMultiArray.hpp"
 
 namespace teglo {
 
@@ -25,17 +27,31 @@ void SortformerStreamingState::cleanup() {
     fifoPreds.reset();
 }
 
+std::vector<float> sortformerScalars(const MLMultiArray& array) {
+    std::vector<float> out(static_cast<size_t>(array.count()));
+    if (array.dataType() == MLMultiArrayDataType::float32 && array.isContiguous()) {
+        std::memcpy(out.data(), array.dataPointer(), out.size() * sizeof(float));
+        return out;
+    }
+    for (int64_t i = 0; i < array.count(); ++i) out[static_cast<size_t>(i)] = static_cast<float>(array[i]);
+    return out;
+}
+
 std::string formatSeconds(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
+std::unique_ptr<AudioMelSpectrogram> makeSortformerMelSpectrogram(int64_t sampleRate, int64_t melFeatures,
+                                                                  int64_t melStride, int64_t melWindow) {
+    return std::make_unique<AudioMelSpectrogram>(static_cast<int>(sampleRate), static_cast<int>(melFeatures), 512,
+                                                 static_cast<int>(melStride), static_cast<int>(melWindow), 0.97f, 1,
+                                                 5.9604645e-8f, AudioMelSpectrogram::LogFloorMode::additive, false);
+}
+
 std::unique_ptr<AudioMelSpectrogram> makeSortformerMelSpectrogram(const SortformerConfig& config) {
-    return std::make_unique<AudioMelSpectrogram>(static_cast<int>(config.sampleRate), static_cast<int>(config.melFeatures),
-                                                 512, static_cast<int>(config.melStride),
-                                                 static_cast<int>(config.melWindow), 0.97f, 1, 5.9604645e-8f,
-                                                 AudioMelSpectrogram::LogFloorMode::additive, false);
+    return makeSortformerMelSpectrogram(config.sampleRate, config.melFeatures, config.melStride, config.melWindow);
 }
 
 SortformerFeatureLoader::SortformerFeatureLoader(const SortformerConfig& config, std::span<const float> audio)

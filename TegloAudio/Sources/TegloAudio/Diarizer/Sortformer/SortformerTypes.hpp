@@ -111,11 +111,16 @@ private:
     std::string description_;
 };
 
-/// The log-mel front end of every Sortformer path: 16 kHz, FFT 512, hop 160, a 400-sample
-/// symmetric Hann window, 128 bands, pre-emphasis 0.97, ln(power + 2^-24), no frame rounding.
 class AudioMelSpectrogram;
+class MLMultiArray;
 /// `value` written with a printf format ("%.2f") for the Sortformer log lines.
 std::string formatSeconds(const char* format, double value);
+/// The log-mel front end of every Sortformer path: 16 kHz, FFT 512, hop 160, a 400-sample
+/// symmetric Hann window, 128 bands, pre-emphasis 0.97, ln(power + 2^-24), no frame rounding.
 std::unique_ptr<AudioMelSpectrogram> makeSortformerMelSpectrogram(const SortformerConfig& config);
+std::unique_ptr<AudioMelSpectrogram> makeSortformerMelSpectrogram(int64_t sampleRate, int64_t melFeatures,
+                                                                  int64_t melStride, int64_t melWindow);
+/// Every scalar of a model output in linear order, widened to float.
+std::vector<float> sortformerScalars(const MLMultiArray& array);
 
 }  // namespace teglo
