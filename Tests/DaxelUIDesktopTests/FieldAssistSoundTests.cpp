@@ -66,6 +66,18 @@ std::vector<double> onsets(const std::vector<int16_t>& samples) {
 }  // namespace
 
 TEST(FieldAssistSoundUnderOpenbox, theBlubIsHeardEvery900MillisecondsWhileTheLoopRunsAndNotAfter) {
+    ui::QtMainActor main;
+    SystemScheduler scheduler;
+    platform::CanberraSounds sounds;
+    // A first play connects to the sound server and reads the clip in: on a loaded machine that
+    // takes long enough to swallow the loop's first plays, so one loop runs before the recording.
+    {
+        ui::BlubSound warmUp(main, scheduler, sounds);
+        warmUp.start();
+        test::waitFor([] { return false; }, 300ms);
+        warmUp.stop();
+        test::waitFor([] { return false; }, 1000ms);
+    }
     const auto file = std::filesystem::path(test::outputDir()) / "field-assist-working-sound.wav";
     std::filesystem::remove(file);
     QProcess recorder;
@@ -76,9 +88,6 @@ TEST(FieldAssistSoundUnderOpenbox, theBlubIsHeardEvery900MillisecondsWhileTheLoo
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 4096; }))
         << recorder.readAllStandardError().toStdString();
 
-    ui::QtMainActor main;
-    SystemScheduler scheduler;
-    platform::CanberraSounds sounds;
     {
         ui::BlubSound blub(main, scheduler, sounds);
         blub.start();
