@@ -299,9 +299,10 @@ private:
         const int w = static_cast<int>(weight_ * 255 + 0.5);
         auto b = static_cast<std::int64_t>(std::llround((b0 + (first + 1.5 - a0) * slope - 0.5) * 65536));
         const auto step = static_cast<std::int64_t>(std::llround(slope * 65536));
-        for (int i = first + 1; i < last; ++i, b += step) {
+        std::uint8_t* column = cellAt(first + 1, 0, alongStep, acrossStep);
+        for (int i = first + 1; i < last; ++i, b += step, column += alongStep) {
             const int near = static_cast<int>(((b >> 8) & 255) * w + 128) >> 8;
-            std::uint8_t* cell = cellAt(i, static_cast<int>(b >> 16), alongStep, acrossStep);
+            std::uint8_t* cell = column + static_cast<std::ptrdiff_t>(b >> 16) * acrossStep;
             blend(cell[0], w - near);
             blend(cell[acrossStep], near);
         }
@@ -376,6 +377,9 @@ void strokeAsOneShape(QPainter& painter, const QPainterPath& path, QPen pen) {
 /// one winding path, and the groups alone: no pixel is shared between groups, so the pixels are
 /// those of one fill of the whole path, but the raster engine scans each small group instead of
 /// one path spread over the whole view, many times faster.
+/// The side in device pixels of the tiles whose groups of shapes are filled together.
+constexpr int fillTileSide = 64;
+
 void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor& color) {
     struct Shape {
         int first = 0;  ///< of its elements in `path`
@@ -417,9 +421,14 @@ void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor&
             if (shapes[o].pixels.intersects(pixels)) group[root(o)] = root(s);
         open.push_back(s);
     }
-    std::map<std::size_t, std::vector<std::size_t>> members;
-    for (std::size_t i = 0; i < shapes.size(); ++i) members[root(i)].push_back(i);
-    for (const auto& [key, indices] : members) {
+    // Groups share no pixel, so any of them can be filled together: those whose first shape lies
+    // in one tile of the device are, in one small path.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> tiles;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const QPoint centre = shapes[root(i)].pixels.center();
+        tiles[{centre.y() / fillTileSide, centre.x() / fillTileSide}].push_back(i);
+    }
+    for (const auto& [tile, indices] : tiles) {
         QPainterPath shape;
         shape.setFillRule(Qt::WindingFill);
         for (const std::size_t s : indices) {
