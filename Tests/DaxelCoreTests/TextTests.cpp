@@ -90,6 +90,7 @@ TEST(Text, CountsAndSlicesGraphemes) {
         {"", 0},
         {"abc", 3},
         {"\r\n", 1},
+        {"a\r\nb\n\r\tc\r", 8},
         {kDecomposedE, 1},
         {kFlag, 1},
         {kFamily, 1},

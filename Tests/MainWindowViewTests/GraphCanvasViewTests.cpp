@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 QApplication& mainWindowViewTestApplication();
 
@@ -59,6 +60,15 @@ void savePicture(const QImage& image, const std::string& name) {
     const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(image.save(QString::fromStdString((dir / name).string()), "PNG"));
+}
+
+/// The pixels in which two pictures of one size differ.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
 }
 
 // MARK: - Drawing
@@ -202,6 +212,121 @@ TEST_F(GraphDrawing, labelsSitOnTheirPillsAndBackdropsAndTurnSecondaryWhenDimmin
     commands = Drawing::commands(plan, false);
     EXPECT_EQ(texts(commands).back().ink.role, GraphInk::Role::secondary);
     EXPECT_EQ(texts(commands)[1].ink.role, GraphInk::Role::primary) << "an emphasised label stays primary";
+}
+
+/// A transparent picture of `size`, antialiased, drawn into through `transform`.
+QImage paintedPicture(QSize size, const QTransform& transform, const std::function<void(QPainter&)>& draw) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setTransform(transform);
+    draw(painter);
+    return image;
+}
+
+int totalAlpha(const QImage& image) {
+    int sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+TEST_F(GraphDrawing, aFillOfManyShapesHasThePixelsOfOneFillOfTheWholePath) {
+    // Overlapping discs, two squares a pixel apart, one sharing the discs' pixels through its
+    // corner, and lone shapes far off: overlaps are inked once, whatever the grouping.
+    QPainterPath path;
+    Palette::addShape(path, Palette::Shape::circle, QPointF(12, 12), 6);
+    Palette::addShape(path, Palette::Shape::circle, QPointF(19, 12), 6);
+    Palette::addShape(path, Palette::Shape::roundedSquare, QPointF(28.5, 20), 4);
+    Palette::addShape(path, Palette::Shape::roundedSquare, QPointF(40, 30), 4);
+    Palette::addShape(path, Palette::Shape::roundedSquare, QPointF(48.2, 30), 4);
+    Palette::addShape(path, Palette::Shape::diamond, QPointF(90, 60), 5);
+    Palette::addShape(path, Palette::Shape::circle, QPointF(10, 70), 2.5);
+    const auto colors = ui::GraphCanvasColors::forBackground(std::nullopt);
+    for (const double opacity : {0.5, 1.0})
+        for (const QTransform& transform : {QTransform(), QTransform::fromTranslate(3.3, 1.7).scale(1.5, 1.5)}) {
+            SCOPED_TRACE(::testing::Message() << "opacity " << opacity << " scale " << transform.m11());
+            GraphDrawCommand fill;
+            fill.op = GraphDrawCommand::Op::fillPath;
+            fill.path = path;
+            fill.ink = GraphInk{GraphInk::Role::kind, NodeKind::person, opacity};
+            const QImage drawn = paintedPicture(QSize(160, 120), transform, [&](QPainter& p) { Drawing::paint({fill}, p, colors); });
+            const QImage reference = paintedPicture(QSize(160, 120), transform, [&](QPainter& p) {
+                QPainterPath whole = path;
+                whole.setFillRule(Qt::WindingFill);
+                p.fillPath(whole, colors.resolve(fill.ink));
+            });
+            EXPECT_EQ(differingPixels(drawn, reference), 0);
+            EXPECT_GT(totalAlpha(drawn), 0);
+        }
+}
+
+TEST_F(GraphDrawing, thinEdgeLinesInkCrossingsOnceAndFollowTheTransform) {
+    struct Case {
+        const char* name;
+        QTransform transform;
+        double width;
+        double devicePixelRatio;
+    };
+    // Each case puts, in device pixels, a 1-pixel horizontal line along row 10 from x 2 to 60, a
+    // vertical one down column 30, and a line from far left to far right along row 20.
+    const std::vector<Case> cases = {
+        {"identity, width 1", QTransform(), 1, 1},
+        {"scaled twice, width 0.5", QTransform::fromScale(2, 2), 0.5, 1},
+        {"device pixel ratio 2, width 0.5", QTransform(), 0.5, 2},
+    };
+    const auto colors = ui::GraphCanvasColors::forBackground(std::nullopt);
+    const GraphInk ink{GraphInk::Role::primary, NodeKind::person, 0.6};
+    const int alpha = qAlpha(qPremultiply(colors.resolve(ink).rgba()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double s = c.transform.m11() * c.devicePixelRatio;
+        GraphDrawCommand stroke;
+        stroke.op = GraphDrawCommand::Op::strokePath;
+        stroke.ink = ink;
+        stroke.lineWidth = c.width;
+        stroke.asOneShape = true;
+        stroke.path.moveTo(2 / s, 10.5 / s);
+        stroke.path.lineTo(60 / s, 10.5 / s);
+        stroke.path.moveTo(30.5 / s, 0);
+        stroke.path.lineTo(30.5 / s, 40 / s);
+        stroke.path.moveTo(-10000, 20.5 / s);
+        stroke.path.lineTo(10000, 20.5 / s);
+        QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(c.devicePixelRatio);
+        {
+            QPainter painter(&image);
+            painter.setTransform(c.transform);
+            Drawing::paint({stroke}, painter, colors);
+        }
+        EXPECT_NEAR(qAlpha(image.pixel(20, 10)), alpha, 2);
+        EXPECT_NEAR(qAlpha(image.pixel(30, 10)), alpha, 2) << "the crossing is inked once";
+        EXPECT_NEAR(qAlpha(image.pixel(30, 30)), alpha, 2);
+        EXPECT_EQ(qAlpha(image.pixel(20, 12)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(62, 10)), 0) << "the line ends at 60";
+        EXPECT_NEAR(qAlpha(image.pixel(0, 20)), alpha, 2) << "a line from far off is drawn where it crosses";
+        EXPECT_NEAR(qAlpha(image.pixel(63, 20)), alpha, 2);
+    }
+
+    // Slanted lines that never cross carry about the ink of the raster engine's own stroke.
+    GraphDrawCommand slanted;
+    slanted.op = GraphDrawCommand::Op::strokePath;
+    slanted.ink = ink;
+    slanted.lineWidth = 0.8;
+    slanted.asOneShape = true;
+    slanted.path.moveTo(3.2, 4.7);
+    slanted.path.lineTo(150.6, 61.3);
+    slanted.path.moveTo(10.1, 100.4);
+    slanted.path.lineTo(40.9, 8.8);
+    const QImage drawn = paintedPicture(QSize(160, 120), QTransform(), [&](QPainter& p) { Drawing::paint({slanted}, p, colors); });
+    const QImage reference = paintedPicture(QSize(160, 120), QTransform(), [&](QPainter& p) {
+        QPen pen(colors.resolve(ink), 0.8);
+        pen.setCapStyle(Qt::RoundCap);
+        p.strokePath(slanted.path, pen);
+    });
+    EXPECT_NEAR(totalAlpha(drawn), totalAlpha(reference), 0.1 * totalAlpha(reference));
 }
 
 TEST_F(GraphDrawing, thePaletteHasOneColourAndShapePerKindAndTheSwatchScalesIt) {
@@ -396,15 +521,6 @@ TEST_F(SeededGraphCanvas, aSelectionDimsTheRestAndHighlightsItsEdgesHoverAndFocu
     painter.end();
     savePicture(image, "graph-hover-focus-light.png");
     model.fitToContent();
-}
-
-/// The pixels in which two pictures of one size differ.
-int differingPixels(const QImage& a, const QImage& b) {
-    int count = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
-    return count;
 }
 
 TEST_F(SeededGraphCanvas, aPanMovesTheImageOfItsFirstFrameUntilSomethingElseChangesOrItEnds) {

@@ -262,6 +262,13 @@ std::u32string codePoints(std::string_view text) {
 // MARK: - Characters
 
 std::size_t graphemeCount(std::string_view text) {
+    // ASCII text breaks between every two characters but a carriage return and its line feed.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::size_t ascii = text.size();
+        for (std::size_t i = 1; i < text.size(); ++i)
+            if (text[i - 1] == '\r' && text[i] == '\n') --ascii;
+        return ascii;
+    }
     std::size_t count = 0;
     forEachSegment(BreakKind::character, text, [&](std::size_t, std::size_t, int32_t) {
         ++count;

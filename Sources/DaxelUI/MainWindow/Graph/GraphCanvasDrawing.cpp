@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <map>
 
@@ -200,18 +202,163 @@ std::vector<GraphDrawCommand> commands(const GraphRenderPlan& plan, bool increas
 
 namespace {
 
-/// Strokes the path in the pen's colour made opaque into a layer the size of the device, then
-/// lays the layer on at the colour's opacity: crossings are inked once, and the raster engine
-/// draws thin opaque lines far faster than translucent ones.
+/// Thin lines (at most one device pixel wide) ink a coverage layer the way the raster engine's
+/// cosmetic stroker does: each step along the major axis shares the line's weight between the two
+/// pixels nearest it, the ends weighted by how much of their pixel they cover. A crossing adds its
+/// coverage as opaque ink laid over opaque ink would, so it is inked once.
+class ThinLineLayer {
+public:
+    ThinLineLayer(QRect bounds, double weight)
+        : bounds_(bounds), stride_(bounds.width() + 2 * pad), weight_(std::clamp(weight, 0.0, 1.0)),
+          coverage_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(bounds.height() + 2 * pad), 0) {}
+
+    void addLine(QPointF from, QPointF to) {
+        from -= QPointF(bounds_.topLeft());
+        to -= QPointF(bounds_.topLeft());
+        if (!clip(from, to)) return;
+        const double dx = to.x() - from.x();
+        const double dy = to.y() - from.y();
+        if (std::abs(dx) >= std::abs(dy)) addMajor(from.x(), from.y(), to.x(), to.y(), 1, stride_);
+        else addMajor(from.y(), from.x(), to.y(), to.x(), stride_, 1);
+    }
+
+    /// The layer in `color` at `opacity`, premultiplied, covering `bounds`.
+    QImage image(const QColor& color, double opacity) const {
+        std::array<QRgb, 256> shades{};
+        for (int c = 0; c < 256; ++c) {
+            QColor shade = color;
+            shade.setAlphaF(static_cast<float>(c / 255.0 * opacity));
+            shades[static_cast<std::size_t>(c)] = qPremultiply(shade.rgba());
+        }
+        QImage out(bounds_.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < bounds_.height(); ++y) {
+            const std::uint8_t* source = &coverage_[index(0, y)];
+            auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < bounds_.width(); ++x) row[x] = shades[source[x]];
+        }
+        return out;
+    }
+
+private:
+    /// Cells kept around the layer, so that steps near its edges need no checks.
+    static constexpr int pad = 3;
+
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y + pad) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(x + pad);
+    }
+
+    /// Keeps the part of the line within a pixel of the layer (false when none is left).
+    bool clip(QPointF& from, QPointF& to) const {
+        const double right = bounds_.width() + 1.0, bottom = bounds_.height() + 1.0;
+        const double dx = to.x() - from.x(), dy = to.y() - from.y();
+        if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(dx) || !std::isfinite(dy)) return false;
+        double t0 = 0, t1 = 1;
+        const auto edge = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            const double t = q / p;
+            if (p < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (!edge(-dx, from.x() + 1) || !edge(dx, right - from.x()) || !edge(-dy, from.y() + 1) || !edge(dy, bottom - from.y()))
+            return false;
+        const QPointF start = from;
+        from = start + QPointF(dx, dy) * t0;
+        to = start + QPointF(dx, dy) * t1;
+        return true;
+    }
+
+    /// Steps along the major coordinate `a`, the minor `b` following the line; a step of `a`
+    /// moves `alongStep` cells, one of `b` `acrossStep`. Pixel i spans [i, i + 1).
+    void addMajor(double a0, double b0, double a1, double b1, int alongStep, int acrossStep) {
+        if (a0 > a1) {
+            std::swap(a0, a1);
+            std::swap(b0, b1);
+        }
+        if (!(a1 > a0)) return;
+        const double slope = (b1 - b0) / (a1 - a0);
+        const int first = static_cast<int>(std::floor(a0));
+        const int last = static_cast<int>(std::floor(a1));
+        // The end pixels, weighted by the part of them the line covers.
+        const auto end = [&](int i) {
+            const double lo = std::max(a0, static_cast<double>(i));
+            const double hi = std::min(a1, static_cast<double>(i + 1));
+            if (!(hi > lo)) return;
+            const double b = b0 + ((lo + hi) * 0.5 - a0) * slope - 0.5;
+            const double j = std::floor(b);
+            const int w = static_cast<int>(weight_ * (hi - lo) * 255 + 0.5);
+            const int near = static_cast<int>((b - j) * w + 0.5);
+            std::uint8_t* cell = cellAt(i, static_cast<int>(j), alongStep, acrossStep);
+            blend(cell[0], w - near);
+            blend(cell[acrossStep], near);
+        };
+        end(first);
+        if (last == first) return;
+        end(last);
+        // The pixels between, in 16.16 fixed point.
+        const int w = static_cast<int>(weight_ * 255 + 0.5);
+        auto b = static_cast<std::int64_t>(std::llround((b0 + (first + 1.5 - a0) * slope - 0.5) * 65536));
+        const auto step = static_cast<std::int64_t>(std::llround(slope * 65536));
+        std::uint8_t* column = cellAt(first + 1, 0, alongStep, acrossStep);
+        for (int i = first + 1; i < last; ++i, b += step, column += alongStep) {
+            const int near = static_cast<int>(((b >> 8) & 255) * w + 128) >> 8;
+            std::uint8_t* cell = column + static_cast<std::ptrdiff_t>(b >> 16) * acrossStep;
+            blend(cell[0], w - near);
+            blend(cell[acrossStep], near);
+        }
+    }
+
+    std::uint8_t* cellAt(int along, int across, int alongStep, int acrossStep) {
+        return coverage_.data() + static_cast<std::ptrdiff_t>(pad) * (stride_ + 1) +
+               static_cast<std::ptrdiff_t>(along) * alongStep + static_cast<std::ptrdiff_t>(across) * acrossStep;
+    }
+
+    /// Opaque ink of coverage `c` laid over the cell's.
+    static void blend(std::uint8_t& a, int c) {
+        a = static_cast<std::uint8_t>(a + ((255 - a) * c + 127) / 255);
+    }
+
+    QRect bounds_;
+    int stride_;
+    double weight_;
+    std::vector<std::uint8_t> coverage_;
+};
+
+/// Strokes the path in the pen's colour as one shape: crossings are inked once. Lines up to a
+/// device pixel wide, under a transform that only scales and moves, go through the thin line
+/// layer (the raster engine strokes thousands of translucent lines many times slower); others are
+/// stroked opaque into a layer the size of the device that is laid on at the colour's opacity.
 void strokeAsOneShape(QPainter& painter, const QPainterPath& path, QPen pen) {
     QPaintDevice* device = painter.device();
     const double opacity = pen.color().alphaF();
     if (!device || device->width() <= 0 || device->height() <= 0 || !(opacity > 0)) return;
+    const QTransform toDevice = painter.deviceTransform();
+    const double scale = std::max(std::abs(toDevice.m11()), std::abs(toDevice.m22()));
+    QColor opaque = pen.color();
+    opaque.setAlphaF(1);
+    if (toDevice.type() <= QTransform::TxScale && pen.widthF() * scale <= 1) {
+        const QRect deviceRect(0, 0, device->width(), device->height());
+        QRect bounds = toDevice.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1) & deviceRect;
+        if (bounds.isEmpty()) return;
+        ThinLineLayer layer(bounds, pen.widthF() == 0 ? 1.0 : pen.widthF() * scale);
+        const int count = path.elementCount();
+        for (int i = 0; i + 1 < count; ++i) {
+            const QPainterPath::Element to = path.elementAt(i + 1);
+            if (to.type != QPainterPath::LineToElement) continue;
+            layer.addLine(toDevice.map(QPointF(path.elementAt(i))), toDevice.map(QPointF(to)));
+        }
+        QImage image = layer.image(opaque, opacity);
+        const double ratio = device->devicePixelRatioF();
+        image.setDevicePixelRatio(ratio);
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPointF(bounds.left() / ratio, bounds.top() / ratio), image);
+        painter.restore();
+        return;
+    }
     QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(device->devicePixelRatioF());
     layer.fill(Qt::transparent);
-    QColor opaque = pen.color();
-    opaque.setAlphaF(1);
     pen.setColor(opaque);
     {
         QPainter layerPainter(&layer);
@@ -226,37 +373,82 @@ void strokeAsOneShape(QPainter& painter, const QPainterPath& path, QPen pen) {
     painter.restore();
 }
 
-/// Fills an opaque path one closed shape at a time. Opaque shapes cover each other, so the pixels
-/// are those of one fill of the whole path, but the raster engine scans each small shape alone
-/// instead of one path spread over the whole view, several times faster.
+/// Fills a path of many small closed shapes. Shapes whose pixels touch are filled together, as
+/// one winding path, and the groups alone: no pixel is shared between groups, so the pixels are
+/// those of one fill of the whole path, but the raster engine scans each small group instead of
+/// one path spread over the whole view, many times faster.
+/// The side in device pixels of the tiles whose groups of shapes are filled together.
+constexpr int fillTileSide = 64;
+
 void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor& color) {
-    QPainterPath shape;
-    shape.setFillRule(Qt::WindingFill);
-    const auto flush = [&] {
-        if (shape.isEmpty()) return;
-        painter.fillPath(shape, color);
-        shape.clear();
-        shape.setFillRule(Qt::WindingFill);
+    struct Shape {
+        int first = 0;  ///< of its elements in `path`
+        int end = 0;
+        QRect pixels;
     };
+    std::vector<Shape> shapes;
     const int count = path.elementCount();
     for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        switch (e.type) {
-            case QPainterPath::MoveToElement:
-                flush();
-                shape.moveTo(e);
-                break;
-            case QPainterPath::LineToElement: shape.lineTo(e); break;
-            case QPainterPath::CurveToElement:
-                if (i + 2 < count) {
-                    shape.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
-                    i += 2;
-                }
-                break;
-            case QPainterPath::CurveToDataElement: break;
-        }
+        if (path.elementAt(i).type == QPainterPath::MoveToElement || shapes.empty()) shapes.push_back(Shape{i, i, {}});
+        shapes.back().end = i + 1;
     }
-    flush();
+    const QTransform toDevice = painter.deviceTransform();
+    for (auto& shape : shapes) {
+        QPointF low = toDevice.map(QPointF(path.elementAt(shape.first)));
+        QPointF high = low;
+        for (int i = shape.first + 1; i < shape.end; ++i) {
+            const QPointF p = toDevice.map(QPointF(path.elementAt(i)));
+            low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+            high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+        }
+        shape.pixels = QRectF(low, high).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    // Shapes whose pixel bounds overlap join one group (sweeping from the left).
+    std::vector<std::size_t> order(shapes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return shapes[a].pixels.left() < shapes[b].pixels.left(); });
+    std::vector<std::size_t> group(shapes.size());
+    for (std::size_t i = 0; i < group.size(); ++i) group[i] = i;
+    const auto root = [&](std::size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    std::vector<std::size_t> open;
+    for (const std::size_t s : order) {
+        const QRect& pixels = shapes[s].pixels;
+        std::erase_if(open, [&](std::size_t o) { return shapes[o].pixels.right() < pixels.left(); });
+        for (const std::size_t o : open)
+            if (shapes[o].pixels.intersects(pixels)) group[root(o)] = root(s);
+        open.push_back(s);
+    }
+    // Groups share no pixel, so any of them can be filled together: those whose first shape lies
+    // in one tile of the device are, in one small path.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> tiles;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const QPoint centre = shapes[root(i)].pixels.center();
+        tiles[{centre.y() / fillTileSide, centre.x() / fillTileSide}].push_back(i);
+    }
+    for (const auto& [tile, indices] : tiles) {
+        QPainterPath shape;
+        shape.setFillRule(Qt::WindingFill);
+        for (const std::size_t s : indices) {
+            for (int i = shapes[s].first; i < shapes[s].end; ++i) {
+                const QPainterPath::Element e = path.elementAt(i);
+                switch (e.type) {
+                    case QPainterPath::MoveToElement: shape.moveTo(e); break;
+                    case QPainterPath::LineToElement: shape.lineTo(e); break;
+                    case QPainterPath::CurveToElement:
+                        if (i + 2 < shapes[s].end) {
+                            shape.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                            i += 2;
+                        }
+                        break;
+                    case QPainterPath::CurveToDataElement: break;
+                }
+            }
+        }
+        painter.fillPath(shape, color);
+    }
 }
 
 }  // namespace
@@ -276,16 +468,7 @@ void paint(const std::vector<GraphDrawCommand>& commands, QPainter& painter, con
                 else painter.strokePath(c.path, pen);
                 break;
             }
-            case GraphDrawCommand::Op::fillPath: {
-                if (color.alpha() == 255 && painter.opacity() >= 1) {
-                    fillShapeByShape(painter, c.path, color);
-                    break;
-                }
-                QPainterPath path = c.path;
-                path.setFillRule(Qt::WindingFill);
-                painter.fillPath(path, color);
-                break;
-            }
+            case GraphDrawCommand::Op::fillPath: fillShapeByShape(painter, c.path, color); break;
             case GraphDrawCommand::Op::fillRoundedRect: {
                 QPainterPath path;
                 path.addRoundedRect(c.rect, c.cornerRadius, c.cornerRadius);

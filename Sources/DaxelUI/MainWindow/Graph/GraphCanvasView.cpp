@@ -262,15 +262,21 @@ void GraphCanvasView::refresh() {
 
 std::vector<GraphCanvasView::AccessibleNode> GraphCanvasView::accessibleNodes(
     const GraphRenderPlan& plan, const std::map<TypedID<Node>, GraphNodeSummary>& nodes) {
-    std::vector<AccessibleNode> pairs;
+    // Sorted by reference; only the kept ones are copied.
+    struct Pair {
+        const GraphRenderPlan::NodeMark* mark;
+        const GraphNodeSummary* summary;
+    };
+    std::vector<Pair> pairs;
+    pairs.reserve(plan.nodes.size());
     for (const auto& mark : plan.nodes)
-        if (auto it = nodes.find(mark.id); it != nodes.end()) pairs.push_back(AccessibleNode{mark, it->second});
+        if (auto it = nodes.find(mark.id); it != nodes.end()) pairs.push_back(Pair{&mark, &it->second});
     // The selected mark first, then the higher degree, then the name, ties in plan order. The
     // cheap part of that order is applied to all pairs; names are compared only within the runs
     // of equal selection and degree that reach into the kept ones.
-    const auto ranksBefore = [](const AccessibleNode& a, const AccessibleNode& b) {
-        if (a.mark.isSelected != b.mark.isSelected) return a.mark.isSelected;
-        return a.summary.degree > b.summary.degree;
+    const auto ranksBefore = [](const Pair& a, const Pair& b) {
+        if (a.mark->isSelected != b.mark->isSelected) return a.mark->isSelected;
+        return a.summary->degree > b.summary->degree;
     };
     std::stable_sort(pairs.begin(), pairs.end(), ranksBefore);
     const std::size_t kept = std::min(pairs.size(), accessibleNodeLimit);
@@ -278,13 +284,15 @@ std::vector<GraphCanvasView::AccessibleNode> GraphCanvasView::accessibleNodes(
         std::size_t end = start + 1;
         while (end < pairs.size() && !ranksBefore(pairs[start], pairs[end])) ++end;
         std::stable_sort(pairs.begin() + static_cast<std::ptrdiff_t>(start), pairs.begin() + static_cast<std::ptrdiff_t>(end),
-                         [](const AccessibleNode& a, const AccessibleNode& b) {
-                             return Text::localizedStandardCompare(a.summary.name, b.summary.name) < 0;
+                         [](const Pair& a, const Pair& b) {
+                             return Text::localizedStandardCompare(a.summary->name, b.summary->name) < 0;
                          });
         start = end;
     }
-    pairs.resize(kept);
-    return pairs;
+    std::vector<AccessibleNode> out;
+    out.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) out.push_back(AccessibleNode{*pairs[i].mark, *pairs[i].summary});
+    return out;
 }
 
 void GraphCanvasView::rebuildAccessibleChildren() {
