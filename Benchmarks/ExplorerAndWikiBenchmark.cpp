@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -98,35 +99,53 @@ void BM_ExplorerEntityReloadWithSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ExplorerEntityReloadWithSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-/// Runs `call` on the caller's thread, or on a thread of its own that is waited for, as each
-/// store call of the models runs.
+enum class CallThread { caller, fresh, kept };
+
+/// Runs `call` on the caller's thread, on a new thread, or on a worker kept between calls as
+/// the main actor keeps one, waiting for it as each store call of the models is waited for.
 template <class F>
-auto onThread(bool ownThread, F call) {
-    if (!ownThread) return call();
+auto onThread(CallThread where, TaskGroup& kept, F call) {
+    if (where == CallThread::caller) return call();
     std::optional<decltype(call())> result;
-    std::thread([&] { result.emplace(call()); }).join();
+    if (where == CallThread::fresh) {
+        std::thread([&] { result.emplace(call()); }).join();
+    } else {
+        kept.add([&](std::stop_token) { result.emplace(call()); });
+        kept.wait();
+    }
     return std::move(*result);
 }
 
-void storeEntitySearchCalls(benchmark::State& state, bool ownThreads) {
+void storeEntitySearchCalls(benchmark::State& state, CallThread where) {
     auto& s = explorerStore();
+    TaskGroup kept(std::numeric_limits<std::size_t>::max(), MainActor::idleThreadTime);
     for (auto _ : state) {
-        auto listed = onThread(ownThreads,
-                               [&] { return s.store->nodes(NodeQuery{std::nullopt, std::string("al"), 200, 0}); });
+        auto listed =
+            onThread(where, kept, [&] { return s.store->nodes(NodeQuery{std::nullopt, std::string("al"), 200, 0}); });
         SearchFilters filters;
         filters.targetKinds = {SearchTargetKind::node};
-        auto hits = onThread(ownThreads, [&] { return s.store->searchText(TextSearchQuery{"al", filters, 50}); });
+        auto hits = onThread(where, kept, [&] { return s.store->searchText(TextSearchQuery{"al", filters, 50}); });
         std::vector<TypedID<Node>> more;
         for (const auto& h : hits) more.push_back(TypedID<Node>(h.target.rawID()));
-        benchmark::DoNotOptimize(onThread(ownThreads, [&] { return s.store->nodes(more); }));
+        benchmark::DoNotOptimize(onThread(where, kept, [&] { return s.store->nodes(more); }));
         benchmark::DoNotOptimize(listed);
     }
 }
-void BM_StoreEntitySearchCallsAlone(benchmark::State& state) { storeEntitySearchCalls(state, false); }
+void BM_StoreEntitySearchCallsAlone(benchmark::State& state) { storeEntitySearchCalls(state, CallThread::caller); }
 BENCHMARK(BM_StoreEntitySearchCallsAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-/// The same calls, each on a thread of its own: what the model's threads cost without the model.
-void BM_StoreEntitySearchCallsOnOwnThreads(benchmark::State& state) { storeEntitySearchCalls(state, true); }
+/// The same calls, each on a new thread: what the model's threads cost without the model.
+void BM_StoreEntitySearchCallsOnOwnThreads(benchmark::State& state) {
+    storeEntitySearchCalls(state, CallThread::fresh);
+}
 BENCHMARK(BM_StoreEntitySearchCallsOnOwnThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+/// The same calls on one worker kept between them.
+void BM_StoreEntitySearchCallsOnAKeptThread(benchmark::State& state) {
+    storeEntitySearchCalls(state, CallThread::kept);
+}
+BENCHMARK(BM_StoreEntitySearchCallsOnAKeptThread)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
