@@ -17,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <limits>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -101,24 +103,47 @@ BENCHMARK(BM_ExplorerEntityReloadWithSearch)->Unit(benchmark::kMillisecond)->Mea
 
 enum class CallThread { caller, fresh, kept };
 
-/// Runs `call` on the caller's thread, on a new thread, or on a worker kept between calls as
-/// the main actor keeps one, waiting for it as each store call of the models is waited for.
+/// One thread kept for every call handed to it, each waited for.
+class KeptThread {
+public:
+    void run(std::function<void()> work) {
+        std::unique_lock lock(mutex_);
+        work_ = std::move(work);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !work_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::function<void()> work_;
+    std::jthread thread_{[this](std::stop_token token) {
+        std::unique_lock lock(mutex_);
+        while (changed_.wait(lock, token, [&] { return static_cast<bool>(work_); })) {
+            work_();
+            work_ = nullptr;
+            changed_.notify_all();
+        }
+    }};
+};
+
+/// Runs `call` on the caller's thread, on a new thread, or on a thread kept between calls,
+/// waiting for it as each store call of the models is waited for.
 template <class F>
-auto onThread(CallThread where, TaskGroup& kept, F call) {
+auto onThread(CallThread where, KeptThread& kept, F call) {
     if (where == CallThread::caller) return call();
     std::optional<decltype(call())> result;
     if (where == CallThread::fresh) {
         std::thread([&] { result.emplace(call()); }).join();
     } else {
-        kept.add([&](std::stop_token) { result.emplace(call()); });
-        kept.wait();
+        kept.run([&] { result.emplace(call()); });
     }
     return std::move(*result);
 }
 
 void storeEntitySearchCalls(benchmark::State& state, CallThread where) {
     auto& s = explorerStore();
-    TaskGroup kept(std::numeric_limits<std::size_t>::max(), MainActor::idleThreadTime);
+    KeptThread kept;
     for (auto _ : state) {
         auto listed =
             onThread(where, kept, [&] { return s.store->nodes(NodeQuery{std::nullopt, std::string("al"), 200, 0}); });
