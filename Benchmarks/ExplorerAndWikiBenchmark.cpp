@@ -17,6 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -98,35 +101,76 @@ void BM_ExplorerEntityReloadWithSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ExplorerEntityReloadWithSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-/// Runs `call` on the caller's thread, or on a thread of its own that is waited for, as each
-/// store call of the models runs.
+enum class CallThread { caller, fresh, kept };
+
+/// One thread kept for every call handed to it, each waited for.
+class KeptThread {
+public:
+    void run(std::function<void()> work) {
+        std::unique_lock lock(mutex_);
+        work_ = std::move(work);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !work_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::function<void()> work_;
+    std::jthread thread_{[this](std::stop_token token) {
+        std::unique_lock lock(mutex_);
+        while (changed_.wait(lock, token, [&] { return static_cast<bool>(work_); })) {
+            work_();
+            work_ = nullptr;
+            changed_.notify_all();
+        }
+    }};
+};
+
+/// Runs `call` on the caller's thread, on a new thread, or on a thread kept between calls,
+/// waiting for it as each store call of the models is waited for.
 template <class F>
-auto onThread(bool ownThread, F call) {
-    if (!ownThread) return call();
+auto onThread(CallThread where, KeptThread& kept, F call) {
+    if (where == CallThread::caller) return call();
     std::optional<decltype(call())> result;
-    std::thread([&] { result.emplace(call()); }).join();
+    if (where == CallThread::fresh) {
+        std::thread([&] { result.emplace(call()); }).join();
+    } else {
+        kept.run([&] { result.emplace(call()); });
+    }
     return std::move(*result);
 }
 
-void storeEntitySearchCalls(benchmark::State& state, bool ownThreads) {
+void storeEntitySearchCalls(benchmark::State& state, CallThread where) {
     auto& s = explorerStore();
+    KeptThread kept;
     for (auto _ : state) {
-        auto listed = onThread(ownThreads,
-                               [&] { return s.store->nodes(NodeQuery{std::nullopt, std::string("al"), 200, 0}); });
+        auto listed =
+            onThread(where, kept, [&] { return s.store->nodes(NodeQuery{std::nullopt, std::string("al"), 200, 0}); });
         SearchFilters filters;
         filters.targetKinds = {SearchTargetKind::node};
-        auto hits = onThread(ownThreads, [&] { return s.store->searchText(TextSearchQuery{"al", filters, 50}); });
+        auto hits = onThread(where, kept, [&] { return s.store->searchText(TextSearchQuery{"al", filters, 50}); });
         std::vector<TypedID<Node>> more;
         for (const auto& h : hits) more.push_back(TypedID<Node>(h.target.rawID()));
-        benchmark::DoNotOptimize(onThread(ownThreads, [&] { return s.store->nodes(more); }));
+        benchmark::DoNotOptimize(onThread(where, kept, [&] { return s.store->nodes(more); }));
         benchmark::DoNotOptimize(listed);
     }
 }
-void BM_StoreEntitySearchCallsAlone(benchmark::State& state) { storeEntitySearchCalls(state, false); }
+void BM_StoreEntitySearchCallsAlone(benchmark::State& state) { storeEntitySearchCalls(state, CallThread::caller); }
 BENCHMARK(BM_StoreEntitySearchCallsAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-/// The same calls, each on a thread of its own: what the model's threads cost without the model.
-void BM_StoreEntitySearchCallsOnOwnThreads(benchmark::State& state) { storeEntitySearchCalls(state, true); }
+/// The same calls, each on a new thread: what the model's threads cost without the model.
+void BM_StoreEntitySearchCallsOnOwnThreads(benchmark::State& state) {
+    storeEntitySearchCalls(state, CallThread::fresh);
+}
 BENCHMARK(BM_StoreEntitySearchCallsOnOwnThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+/// The same calls on one worker kept between them.
+void BM_StoreEntitySearchCallsOnAKeptThread(benchmark::State& state) {
+    storeEntitySearchCalls(state, CallThread::kept);
+}
+BENCHMARK(BM_StoreEntitySearchCallsOnAKeptThread)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
