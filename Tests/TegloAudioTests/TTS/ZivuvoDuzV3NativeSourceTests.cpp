@@ -94,10 +94,11 @@ TEST(ZivuvoDuzV3NativeSourceTest, SpectrumMatchesADirectTransform) {
     const Source source(dftParametersX5());
     std::vector<float> wave(600);
     for (std::size_t k = 0; k < wave.size(); ++k) wave[k] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 1800 * k / 24000.0 + 0.4));
-    const auto spec = source.spectrum(wave);
+    // Eleven magnitude rows, then eleven phase rows, each of e frames.
+    const auto magnitudesAndPhases = source.spectrum(wave);
     const int64_t e = Source::spectrumFrames(600);
     ASSERT_EQ(e, 121);
-    ASSERT_EQ(spec.size(), static_cast<std::size_t>(22 * e));
+    ASSERT_EQ(magnitudesAndPhases.size(), static_cast<std::size_t>(22 * e));
     const auto padded = [&](int64_t i) { return wave[static_cast<std::size_t>(std::clamp<int64_t>(i - 10, 0, 599))]; };
     for (int64_t t = 0; t < e; t += 7)
         for (int k = 0; k <= 10; ++k) {
@@ -107,9 +108,9 @@ TEST(ZivuvoDuzV3NativeSourceTest, SpectrumMatchesADirectTransform) {
                 im -= padded(j + 5 * t) * std::sin(2 * M_PI * k * j / 20);
             }
             if (k == 0 || k == 10) im = 0;
-            EXPECT_NEAR(spec[static_cast<std::size_t>(k * e + t)], std::hypot(re, im), 1e-4) << k << " " << t;
+            EXPECT_NEAR(magnitudesAndPhases[static_cast<std::size_t>(k * e + t)], std::hypot(re, im), 1e-4) << k << " " << t;
             if (std::hypot(re, im) > 1e-3) {
-                EXPECT_NEAR(std::cos(spec[static_cast<std::size_t>((11 + k) * e + t)]), std::cos(std::atan2(im, re)), 1e-3);
+                EXPECT_NEAR(std::cos(magnitudesAndPhases[static_cast<std::size_t>((11 + k) * e + t)]), std::cos(std::atan2(im, re)), 1e-3);
             }
         }
     // Bins 0 and 10 carry no imaginary part: phase 0 or pi by the sign of re.
