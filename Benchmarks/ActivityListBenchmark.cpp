@@ -4,6 +4,7 @@
 // in a window whose engine drew the section before. The captures are written once through the
 // store's own inserts.
 #include "BenchmarkSupport.hpp"
+#include "OffscreenQuick.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
@@ -62,24 +63,8 @@ CaptureStore& captures() {
     return store;
 }
 
-QGuiApplication& application() {
-    static int argc = 1;
-    static char name[] = "ActivityListBenchmark";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("QT_QUICK_BACKEND", "software", 0);
-    // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
-    static auto& app = *new QGuiApplication(argc, argv);
-    return app;
-}
-
-/// Waits for the view's next frame to be drawn.
-void waitForFrame(QQuickView& view) {
-    bool swapped = false;
-    auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    while (!swapped) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-}
+QGuiApplication& application() { return bench::offscreenApplication<QGuiApplication>("ActivityListBenchmark"); }
+using bench::waitForFrame;
 
 struct ActivityBench {
     ManualMainActor main;

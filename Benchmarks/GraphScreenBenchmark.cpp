@@ -4,6 +4,7 @@
 // entities yet": the toolbar and an empty state, the floor). From the making of the screen's
 // items to the end of the frame that shows them.
 #include "BenchmarkSupport.hpp"
+#include "OffscreenQuick.hpp"
 
 #include "GraphScreenModel.hpp"
 
@@ -26,24 +27,8 @@ using namespace daxel::ui;
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "GraphScreenBenchmark";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("QT_QUICK_BACKEND", "software", 0);
-    // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
-    static auto& app = *new QApplication(argc, argv);
-    return app;
-}
-
-/// Waits for the view's next frame to be drawn.
-void waitForFrame(QQuickView& view) {
-    bool swapped = false;
-    auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    while (!swapped) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-}
+QApplication& application() { return bench::offscreenApplication<QApplication>("GraphScreenBenchmark"); }
+using bench::waitForFrame;
 
 /// Each iteration makes the screen's items anew in a shown window whose engine made them once
 /// before (the section's types are loaded, as when the user comes back to Graph) and waits for

@@ -5,6 +5,7 @@
 // first frame on the offscreen platform with the software renderer. The store is built once per
 // run; its build time is reported with the search.
 #include "BenchmarkSupport.hpp"
+#include "OffscreenQuick.hpp"
 #include "RetrievalCorpus.hpp"
 
 #include "DaxelCore/Support/Text.hpp"
@@ -259,13 +260,7 @@ BENCHMARK_CAPTURE(BM_StoreCallTextSearchAndMemories, commonPrefix, "ka")->Unit(b
 
 /// From creating the window to its first frame on screen.
 void BM_WindowFirstFrame(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "MainWindowBenchmark";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("QT_QUICK_BACKEND", "software", 0);
-    // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
-    static auto& app = *new QApplication(argc, argv);
+    bench::offscreenApplication<QApplication>("MainWindowBenchmark");
     ManualMainActor main;
     VirtualScheduler scheduler;
     const auto services = servicesOver(searchStore());

@@ -2,6 +2,8 @@
 // The main window over the settings tests' bench on the offscreen platform with the software
 // renderer, for the benchmarks of the settings and privacy panes: one application object for the
 // program, and the wait for the frame a change leads to.
+#include "OffscreenQuick.hpp"
+
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 #include "DaxelUITests/MainWindow/MainWindowViewSupport.hpp"
@@ -12,16 +14,7 @@
 
 namespace daxel::ui {
 
-inline QApplication& application() {
-    static int argc = 1;
-    static char name[] = "PaneBenchmark";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("QT_QUICK_BACKEND", "software", 0);
-    // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
-    static auto& app = *new QApplication(argc, argv);
-    return app;
-}
+inline QApplication& application() { return bench::offscreenApplication<QApplication>("PaneBenchmark"); }
 
 struct PaneWindow {
     test::SettingsBench env;

@@ -5,6 +5,7 @@
 // expands to the open panel beside an empty window of that size. Frames are drawn offscreen by
 // the software renderer.
 #include "BenchmarkSupport.hpp"
+#include "OffscreenQuick.hpp"
 
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -38,16 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "PanelBenchmark";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("QT_QUICK_BACKEND", "software", 0);
-    // Never destroyed: torn down among the exit handlers, after Qt's own, it crashes.
-    static auto& app = *new QApplication(argc, argv);
-    return app;
-}
+QApplication& application() { return bench::offscreenApplication<QApplication>("PanelBenchmark"); }
 
 /// A view of the given QML (with the panel's imports) and context objects, shown.
 std::unique_ptr<QQuickView> viewOf(const std::string& name, const std::string& body,
