@@ -110,3 +110,7 @@ set_tests_properties(
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox
   PROPERTIES PROCESSORS 3)
+# The Rader Ivadev scenario runs alone: every accessibility request of the application waits
+# 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
+# reading of the focused field finds none, which ends the fill as the field's blur would.
+set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService PROPERTIES RUN_SERIAL TRUE)

@@ -208,8 +208,20 @@ TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTh
     ASSERT_TRUE(test::reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
     ASSERT_TRUE(user.click("Refresh", "push button")) << user.driver.dump();
     ASSERT_TRUE(user.reveal("Filled Email")) << user.driver.dump();
-    EXPECT_TRUE(desktoptests::eventually([&] { return user.driver.find("Filled Email", {}, 1).has_value(); }, 20))
-        << user.driver.dump();
+    // The list is read when the section opens and on Refresh: the second fill's record may come
+    // after that reading.
+    auto refreshedAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] {
+            if (user.driver.find("Filled Email", {}, 1)) return true;
+            if (std::chrono::steady_clock::now() - refreshedAt > std::chrono::seconds(3)) {
+                user.driver.click("Refresh", "push button");
+                refreshedAt = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        30))
+        << user.driver.dump() << fileText(log);
     EXPECT_TRUE(desktoptests::eventually([&] { return user.driver.find("Undo", "push button").has_value(); }, 20))
         << user.driver.dump();
     test::saveScreen("field-assist-scenario-05-recent-fills");

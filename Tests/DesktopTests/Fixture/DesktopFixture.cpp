@@ -25,6 +25,9 @@
 //   event paste WIDGET TEXT
 //   event click WIDGET        (a primary-button press on a named widget; "window" where it
 //                             reaches the window itself, also after a widget's line)
+//
+// Ctrl+Z in an entry takes back its last change, as the editors users have do (a GTK 3 entry
+// keeps no undo history of its own).
 
 #include <gtk/gtk.h>
 
@@ -33,6 +36,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,10 @@ struct Fixture {
     std::string title;
     bool announced = false;
     std::string pasteMode = "normal";
+    /// Per entry: its texts before each change, the latest last, and its text now.
+    std::map<GtkWidget*, std::vector<std::string>> undoHistory;
+    std::map<GtkWidget*, std::string> entryText;
+    bool undoing = false;
 };
 
 Fixture fixture;
@@ -149,6 +157,27 @@ void onPasteClipboard(GtkWidget* widget, gpointer) {
     g_signal_stop_emission_by_name(widget, "paste-clipboard");
 }
 
+void onEntryChanged(GtkEditable* editable, gpointer) {
+    GtkWidget* entry = GTK_WIDGET(editable);
+    const std::string now = gtk_entry_get_text(GTK_ENTRY(entry));
+    std::string& before = fixture.entryText[entry];
+    if (now == before) return;
+    if (!fixture.undoing) fixture.undoHistory[entry].push_back(before);
+    before = now;
+}
+
+/// Puts the entry's text before its last change back, if it has changed.
+void undoInEntry(GtkWidget* entry) {
+    auto& history = fixture.undoHistory[entry];
+    if (history.empty()) return;
+    const std::string previous = history.back();
+    history.pop_back();
+    fixture.undoing = true;
+    gtk_entry_set_text(GTK_ENTRY(entry), previous.c_str());
+    fixture.undoing = false;
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+}
+
 gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(fixture.window));
     const guint key = gdk_keyval_to_lower(event->keyval);
@@ -169,6 +198,11 @@ gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
             onPaste(focus);
         }
         return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
+    }
+    const bool undoChord = (event->state & GDK_CONTROL_MASK) && !(event->state & GDK_SHIFT_MASK) && key == GDK_KEY_z;
+    if (undoChord && focus && GTK_IS_ENTRY(focus)) {
+        undoInEntry(focus);
+        return TRUE;
     }
     return FALSE;
 }
@@ -357,6 +391,10 @@ void onActivate(GtkApplication* app, gpointer) {
 
     for (GtkWidget* field : {name, email, password, notes})
         g_signal_connect(field, "paste-clipboard", G_CALLBACK(onPasteClipboard), nullptr);
+    for (GtkWidget* entry : {name, email, password}) {
+        fixture.entryText[entry] = gtk_entry_get_text(GTK_ENTRY(entry));
+        g_signal_connect(entry, "changed", G_CALLBACK(onEntryChanged), nullptr);
+    }
 
     GtkWidget* send = gtk_button_new_with_label("Send");
     fixture.widgets["send"] = send;
