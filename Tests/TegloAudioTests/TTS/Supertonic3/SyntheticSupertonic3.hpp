@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ public:
 
     /// What the duration predictor answers, shared by every call.
     std::vector<double> durations{2.0};
+    /// The vocoder's sample count when set, else frames × 3072.
+    std::optional<int64_t> wavLength;
     /// Called on every load with the bundle's file name.
     std::function<void(const std::string&)> onLoad;
     /// Called at the start of every stage with its model's name (to fail or interleave).
@@ -180,7 +183,7 @@ private:
             std::lock_guard lock(mutex);
             vocoderLatentShapes.push_back(latent.shape());
             vocoderLatent = elements(latent);
-            auto wav = MLMultiArray::make({1, latent.shape()[2] * 3072}, T::float32);
+            auto wav = MLMultiArray::make({1, wavLength.value_or(latent.shape()[2] * 3072)}, T::float32);
             for (int64_t i = 0; i < wav->count(); ++i) static_cast<float*>(wav->dataPointer())[i] = 0.5f;
             return {{"wav", wav}};
         }
