@@ -16,16 +16,7 @@ namespace fs = std::filesystem;
 using Q = Supertonic3Quantization;
 using VE = Supertonic3VectorEstimator;
 
-std::string failureOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const Supertonic3Error& error) {
-        return error.errorDescription();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "ok";
-}
+const auto failureOf = testing::supertonic3Failure;
 
 const std::string notInitialized = "Supertonic3 manager has not been initialized. Call initialize() first.";
 

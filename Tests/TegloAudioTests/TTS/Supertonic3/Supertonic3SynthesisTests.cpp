@@ -18,16 +18,7 @@ namespace fs = std::filesystem;
 using Q = Supertonic3Quantization;
 using VE = Supertonic3VectorEstimator;
 
-std::string failureOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const Supertonic3Error& error) {
-        return error.errorDescription();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "ok";
-}
+const auto failureOf = testing::supertonic3Failure;
 
 /// A source that hands out the scripted values in turn, then 0.5 for ever.
 Supertonic3LatentSampler::RandomSource scripted(std::vector<float> values) {

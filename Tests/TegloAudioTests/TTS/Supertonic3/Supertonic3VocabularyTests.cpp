@@ -97,12 +97,7 @@ TEST(Supertonic3TypesTest, ConfigDecodesOnlyWhenAllFourValuesArePresent) {
 }
 
 std::string loadFailure(const fs::path& file) {
-    try {
-        Supertonic3VoiceStyle::load(file);
-    } catch (const Supertonic3Error& error) {
-        return error.errorDescription();
-    }
-    return "ok";
+    return testing::supertonic3Failure([&] { Supertonic3VoiceStyle::load(file); });
 }
 
 TEST(Supertonic3VoiceStyleTest, LoadsAndFlattensRowMajor) {

@@ -18,10 +18,24 @@
 
 #include "Support/ModelBundles.hpp"
 #include "TegloAudio/ModelNames.hpp"
+#include "TegloAudio/TTS/Supertonic3/Supertonic3Error.hpp"
 #include "TegloAudioTests/Support/ModelFolder.hpp"
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 
 namespace teglo::testing {
+
+/// The description of the Supertonic3Error that `body` throws, "other: " and the text of any
+/// other exception, or "ok".
+inline std::string supertonic3Failure(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const Supertonic3Error& error) {
+        return error.errorDescription();
+    } catch (const std::exception& error) {
+        return std::string("other: ") + error.what();
+    }
+    return "ok";
+}
 
 /// One voice-style component: data of planes × rows × cols values (value i / 1000 at flat
 /// index i), with `dims` written as given.
