@@ -7,6 +7,7 @@
 // shapes it saw; the vocoder records its latent and answers frames × 3072 samples of 0.5.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -143,6 +144,11 @@ public:
         std::lock_guard lock(mutex);
         return textIdRows;
     }
+    /// Seconds spent inside the models' predictions so far.
+    double forwardSeconds() {
+        std::lock_guard lock(mutex);
+        return forward;
+    }
     void clearCalls() {
         std::lock_guard lock(mutex);
         stepCalls.clear();
@@ -165,7 +171,15 @@ private:
     }
 
     void add(const std::string& name, MLModelDescription description) {
-        ScriptedModel model{description, [this, name](const MLArrayMap& inputs) { return behave(name, inputs); },
+        ScriptedModel model{description,
+                            [this, name](const MLArrayMap& inputs) {
+                                const auto start = std::chrono::steady_clock::now();
+                                auto outputs = behave(name, inputs);
+                                const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+                                std::lock_guard lock(mutex);
+                                forward += spent.count();
+                                return outputs;
+                            },
                             [this, name](const std::filesystem::path& bundle, const MLModelConfiguration& configuration) {
                                 const std::string key = bundle.filename().string();
                                 {
@@ -222,6 +236,7 @@ private:
     std::vector<std::vector<int64_t>> vocoderLatentShapes;
     std::vector<double> vocoderLatent;
     std::vector<std::vector<int32_t>> textIdRows;
+    double forward = 0;
 };
 
 }  // namespace teglo::testing

@@ -1,0 +1,97 @@
+// Supertonic-3's host-side work: a whole synthesis at 8 denoising steps over the test support's
+// scripted models (which do almost nothing), dynamic and bucketed, beside the time the models
+// spend predicting (host cost per second of audio); and chunking and encoding of text per
+// kilobyte beside a plain scan of the same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "BenchmarkSupport.hpp"
+#include "TegloAudio/TTS/Supertonic3/Pipeline/Preprocess/Supertonic3TextChunker.hpp"
+#include "TegloAudio/TTS/Supertonic3/Pipeline/Preprocess/Supertonic3UnicodeProcessor.hpp"
+#include "TegloAudio/TTS/Supertonic3/Supertonic3Manager.hpp"
+#include "TegloAudioTests/TTS/Supertonic3/SyntheticSupertonic3.hpp"
+
+namespace {
+
+using namespace teglo;
+
+// Two paragraphs of ordinary prose, 1,024 bytes when repeated to length.
+std::string prose(std::size_t bytes) {
+    const std::string paragraph =
+        "The meeting moved to Thursday, after lunch. Dr. Smith will bring the notes, the slides and the budget; "
+        "everyone else should read the summary first.\n\n";
+    std::string text;
+    while (text.size() < bytes) text += paragraph;
+    text.resize(bytes);
+    return text;
+}
+
+void synthesizeHostCost(benchmark::State& state, const Supertonic3VectorEstimator& option) {
+    testing::SyntheticSupertonic3 set;
+    const auto root = daxel::bench::temporaryFolder("supertonic3-bench-");
+    set.writeRepository(root / "supertonic-3", {"M1"});
+    Supertonic3Manager manager(root, MLComputeUnits::cpuOnly, option);
+    manager.initialize();
+    const auto style = Supertonic3VoiceStyle::load(root / "supertonic-3/voice_styles/M1.json");
+    // Two chunks of 1.9 s each with the scripted durations.
+    const std::string text = "The meeting moved to Thursday, after lunch.\n\nDr. Smith will bring the notes.";
+    double audio = 0, total = 0;
+    const double forwardBefore = set.forwardSeconds();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = manager.synthesize(text, "en", style, 8);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        audio += static_cast<double>(result.samples.size()) / 44100.0;
+    }
+    const double forward = set.forwardSeconds() - forwardBefore;
+    state.counters["audio_s"] = audio / static_cast<double>(state.iterations());
+    state.counters["forward_s"] = forward / static_cast<double>(state.iterations());
+    state.counters["host_s_per_audio_s"] = (total - forward) / audio;
+}
+
+void BM_SynthesizeHostCostDynamic(benchmark::State& state) {
+    synthesizeHostCost(state, Supertonic3VectorEstimator::dynamic(Supertonic3Quantization::int8));
+}
+BENCHMARK(BM_SynthesizeHostCostDynamic)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SynthesizeHostCostBucketed(benchmark::State& state) {
+    synthesizeHostCost(state, Supertonic3VectorEstimator::aneBucketed(Supertonic3Quantization::int4));
+}
+BENCHMARK(BM_SynthesizeHostCostBucketed)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ChunkAndEncodePerKB(benchmark::State& state) {
+    const std::string text = prose(1024);
+    Supertonic3UnicodeProcessor processor;
+    for (int v = 0; v <= 'z'; ++v) processor.indexer.push_back(1000 + v);
+    for (auto _ : state) {
+        for (const auto& chunk : Supertonic3TextChunker::chunk(text, 70))
+            benchmark::DoNotOptimize(processor.encode({chunk}, {"en"}));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
+}
+BENCHMARK(BM_ChunkAndEncodePerKB)->Unit(benchmark::kMicrosecond);
+
+void BM_ChunkOnlyPerKB(benchmark::State& state) {
+    const std::string text = prose(1024);
+    for (auto _ : state) benchmark::DoNotOptimize(Supertonic3TextChunker::chunk(text, 70));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
+}
+BENCHMARK(BM_ChunkOnlyPerKB)->Unit(benchmark::kMicrosecond);
+
+// The floor: one pass over the bytes counting the spaces.
+void BM_PlainByteScanPerKB(benchmark::State& state) {
+    const std::string text = prose(1024);
+    for (auto _ : state) {
+        std::size_t spaces = 0;
+        for (char c : text) spaces += c == ' ';
+        benchmark::DoNotOptimize(spaces);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
+}
+BENCHMARK(BM_PlainByteScanPerKB)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
