@@ -89,10 +89,10 @@ TEST_F(Supertonic3ManagerTest, SilenceBetweenChunksAndTheArgumentsItRefuses) {
     const auto style = voice();
     const std::string text = "One.\n\nTwo.\n\nThree.";
     struct Case { float silence; std::size_t gap; };
-    for (const auto& c : {Case{0.05f, 2205}, Case{0.0f, 0}, Case{-0.5f, 0}, Case{0.1f, 4410}}) {
+    for (const auto& c : {Case{0.05f, 2205}, Case{0.0f, 0}, Case{-0.5f, 0}, Case{0.1f, 4410}, Case{-1e30f, 0}}) {
         const auto result = manager->synthesize(text, "en", style, 1, 1.05f, c.silence);
         EXPECT_EQ(result.samples.size(), 3 * 84000u + 2 * c.gap) << c.silence;
-        EXPECT_FLOAT_EQ(result.duration, 3 * 1.904762f + 2 * c.silence) << c.silence;
+        EXPECT_FLOAT_EQ(result.duration, 3 * 1.904762f + c.silence + c.silence) << c.silence;
     }
 
     models.clearCalls();

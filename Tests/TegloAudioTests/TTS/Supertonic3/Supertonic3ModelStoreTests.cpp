@@ -153,6 +153,9 @@ TEST_F(Supertonic3StoreTest, ConfigurationComesFromTtsJsonWhenItDecodes) {
         {"not json", Supertonic3Config::defaults(), true},
         {R"({"ae":{"sample_rate":16000,"base_chunk_size":512},"ttl":{"chunk_compress_factor":6}})",
          Supertonic3Config::defaults(), true},
+        // A frame of no samples would divide by zero.
+        {R"({"ae":{"sample_rate":16000,"base_chunk_size":0},"ttl":{"chunk_compress_factor":6,"latent_dim":24}})",
+         Supertonic3Config::defaults(), true},
     };
     ensure("dyn-int8");
     int warnings = 0;
@@ -165,7 +168,8 @@ TEST_F(Supertonic3StoreTest, ConfigurationComesFromTtsJsonWhenItDecodes) {
         warnings += c.warns;
         EXPECT_EQ(fixture.logged("Failed to decode tts.json (").size(), static_cast<std::size_t>(warnings)) << *c.ttsJson;
     }
-    EXPECT_EQ(fixture.logged("); using compile-time defaults").size(), 2u);
+    EXPECT_EQ(fixture.logged("Failed to decode tts.json (every value must be at least 1); using compile-time defaults").size(), 1u);
+    EXPECT_EQ(fixture.logged("); using compile-time defaults").size(), 3u);
 }
 
 TEST_F(Supertonic3StoreTest, AccessorsBeforeLoadingAfterAFailureAndAfterUnloading) {

@@ -85,8 +85,8 @@ Supertonic3Manager::Synthesis Supertonic3Manager::synthesize(const std::string& 
         throw Supertonic3Error::inferenceFailed("synthesize", "silenceDuration asks for more than " +
                                                                   std::to_string(Supertonic3Synthesizer::largestSampleCount) +
                                                                   " samples");
-    const auto silenceLength = static_cast<int64_t>(silenceSamples);
-    const std::vector<float> silence(silenceLength > 0 ? static_cast<std::size_t>(silenceLength) : 0, 0.0f);
+    // A negative silence joins the chunks directly, however large it is.
+    const std::vector<float> silence(silenceSamples > 0 ? static_cast<std::size_t>(silenceSamples) : 0, 0.0f);
 
     auto first = synthesizer->infer(chunks.front(), language, style, totalSteps, speed);
     Synthesis out{std::move(first.samples), first.duration};

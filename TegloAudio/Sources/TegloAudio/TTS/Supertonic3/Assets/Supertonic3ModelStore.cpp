@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 #include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/Shared/Download/RetryPolicy.hpp"
@@ -65,7 +66,13 @@ void Supertonic3ModelStore::loadIfNeeded() {
     const fs::path configFile = repoDir / Names::configFile;
     if (FileManager::fileExists(configFile)) {
         try {
-            config_ = daxel::decodeFromString<Supertonic3Config>(FileManager::contents(configFile));
+            const auto read = daxel::decodeFromString<Supertonic3Config>(FileManager::contents(configFile));
+            // Frame sizes and rates divide and multiply the audio: a value below 1 would make
+            // no frames at all, so such a file counts as unreadable.
+            if (read.ae.sampleRate < 1 || read.ae.baseChunkSize < 1 || read.ttl.chunkCompressFactor < 1 ||
+                read.ttl.latentDim < 1)
+                throw std::invalid_argument("every value must be at least 1");
+            config_ = read;
         } catch (...) {
             logger_.warning("Failed to decode tts.json (" + localizedDescription(std::current_exception()) +
                             "); using compile-time defaults");
