@@ -44,6 +44,8 @@ TEST(Supertonic3LatentSamplerTest, FramesMaskAndZeroedTailsPerItem) {
     const auto empty = Supertonic3LatentSampler::sampleNoisyLatent({}, 44100, 512, 6, 24);
     EXPECT_EQ(empty.dims, (Supertonic3LatentSampler::Dims{0, 144, 0}));
     EXPECT_TRUE(empty.noisyLatent.empty());
+    const auto negative = Supertonic3LatentSampler::sampleNoisyLatent({-1.0f}, 44100, 512, 6, 24);
+    EXPECT_EQ(negative.dims, (Supertonic3LatentSampler::Dims{1, 144, 0}));
 }
 
 TEST(Supertonic3LatentSamplerTest, BoxMullerDrawsU1ThenU2InSinglePrecision) {

@@ -17,7 +17,8 @@ float systemRandom() {
 
 int64_t frameCount(float duration, int64_t sampleRate, int64_t frameSize) {
     const auto samples = static_cast<int64_t>(duration * static_cast<float>(sampleRate));
-    return samples == 0 ? 0 : (samples + frameSize - 1) / frameSize;
+    // A negative duration has no frames (rather than a negative count).
+    return samples <= 0 ? 0 : (samples + frameSize - 1) / frameSize;
 }
 
 std::vector<float> mask(const std::vector<int64_t>& lengths, int64_t maxLen) {

@@ -29,7 +29,8 @@ struct NoisyLatent {
     Dims dims;
 };
 
-/// Frames of `duration` seconds: ceil(samples / frame size), samples truncated in 32-bit float.
+/// Frames of `duration` seconds: ceil(samples / frame size), samples truncated in 32-bit float;
+/// none for a negative duration. The duration must be finite and its samples within 64 bits.
 int64_t frameCount(float duration, int64_t sampleRate, int64_t frameSize);
 
 NoisyLatent sampleNoisyLatent(const std::vector<float>& durations, int64_t sampleRate, int64_t baseChunkSize,
