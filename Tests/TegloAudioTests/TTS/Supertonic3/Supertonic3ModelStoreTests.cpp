@@ -69,6 +69,17 @@ TEST_F(Supertonic3StoreTest, EnsureModelsDownloadsOnlyWhatAVariantLacks) {
     EXPECT_FALSE(fs::exists(home.path() / ".cache")) << "an explicit folder leaves the default root alone";
 }
 
+TEST_F(Supertonic3StoreTest, WithoutAFolderTheSynthesisCacheRootIsUsed) {
+    const auto folder = fixture.run(
+        [&] { return Supertonic3ResourceDownloader::ensureModels(std::nullopt, "dyn-int4", {}, fixture.options()); });
+    EXPECT_EQ(folder, home.path() / ".cache/tegloaudio/Models/supertonic-3");
+    EXPECT_TRUE(fs::exists(folder / "VectorEstimatorVariants/VectorEstimator_int4.mlmodelc"));
+    const auto voice = fixture.run([&] {
+        return Supertonic3ResourceDownloader::downloadVoiceStyle(Supertonic3Voice::f1, std::nullopt, {}, fixture.options());
+    });
+    EXPECT_EQ(voice, folder / "voice_styles/F1.json");
+}
+
 TEST_F(Supertonic3StoreTest, DownloadFailuresAreWrapped) {
     fs::remove_all(fixture.hubRepository(Repo::supertonic3));
     const auto failure = failureOf([&] { ensure("dyn-int4"); });
