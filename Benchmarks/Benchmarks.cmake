@@ -297,3 +297,9 @@ target_include_directories(EndToEndDiarizersBenchmark PRIVATE "${PROJECT_SOURCE_
 daxel_benchmark(OfflineSortformerBenchmark TegloAudio)
 target_sources(OfflineSortformerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(OfflineSortformerBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Supertonic-3: a whole synthesis at 8 steps over the scripted models, dynamic and bucketed,
+# beside the models' own time, and one chunk over the tiny TorchScript networks beside their
+# predictions alone; chunking and encoding per kilobyte beside a byte scan.
+daxel_benchmark(Supertonic3Benchmark TegloAudio TegloTorchScript)
+target_sources(Supertonic3Benchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(Supertonic3Benchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")

@@ -1,18 +1,20 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox]
-//     kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
-//                 [--version legacy|v3] [--models DIR] [--phonemes]
-//     chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
-//                 [--repetition-penalty P] [--min-p P] [--top-p P]
+//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|supertonic3]
+//     kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
+//                  [--version legacy|v3] [--models DIR] [--phonemes]
+//     chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
+//                  [--repetition-penalty P] [--min-p P] [--top-p P]
+//     supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
-// signal at the synthetic F0, not speech. Chatterbox loads its set from the synthesis cache,
-// downloading what is missing.
+// signal at the synthetic F0, not speech. Chatterbox and Supertonic-3 load their sets from the
+// synthesis cache, downloading what is missing.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +34,8 @@
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
+#include "TegloAudio/TTS/Supertonic3/Assets/Supertonic3ResourceDownloader.hpp"
+#include "TegloAudio/TTS/Supertonic3/Supertonic3Manager.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzVocab.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/V3/ZivuvoDuzV3Assets.hpp"
@@ -46,7 +50,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox"};
+    static const std::vector<std::string> engines{"kokoro", "chatterbox", "supertonic3"};
     return engines;
 }
 
@@ -58,10 +62,11 @@ std::string engineList() {
 
 int usage() {
     std::cerr << "usage: tts-demo (--text TEXT | --file F) --out out.wav [--engine " << engineList() << "]\n"
-                 "  kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]\n"
-                 "              [--version legacy|v3] [--models DIR] [--phonemes]\n"
-                 "  chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
-                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n";
+                 "  kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]\n"
+                 "               [--version legacy|v3] [--models DIR] [--phonemes]\n"
+                 "  chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
+                 "               [--repetition-penalty P] [--min-p P] [--top-p P]\n"
+                 "  supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]\n";
     return 2;
 }
 
@@ -83,6 +88,7 @@ struct Arguments {
     float repetitionPenalty = ChatterboxConstants::repetitionPenalty;
     float minP = ChatterboxConstants::minP;
     float topP = ChatterboxConstants::topP;
+    int64_t steps = Supertonic3Constants::defaultTotalSteps;
     /// Every option given, to refuse those of the other engine.
     std::set<std::string> given;
 };
@@ -90,6 +96,21 @@ struct Arguments {
 const std::set<std::string> kokoroOptions{"--variant", "--voice", "--speed", "--version", "--models", "--phonemes"};
 const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-weight", "--temperature",
                                               "--repetition-penalty", "--min-p", "--top-p"};
+const std::set<std::string> supertonic3Options{"--voice", "--language", "--steps", "--speed"};
+
+/// The options only some engines take, and those the named engine takes.
+const std::set<std::string>& engineOptions(const std::string& engine) {
+    static const std::set<std::string> all = [] {
+        std::set<std::string> out = kokoroOptions;
+        out.insert(chatterboxOptions.begin(), chatterboxOptions.end());
+        out.insert(supertonic3Options.begin(), supertonic3Options.end());
+        return out;
+    }();
+    if (engine == "kokoro") return kokoroOptions;
+    if (engine == "chatterbox") return chatterboxOptions;
+    if (engine == "supertonic3") return supertonic3Options;
+    return all;
+}
 
 /// A number option's value, or none when it is not wholly a finite number.
 std::optional<float> floatValue(const std::string& text) {
@@ -198,6 +219,33 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
     return 0;
 }
 
+int speakWithSupertonic3(const Arguments& a, const std::string& text) {
+    try {
+        const auto voice = supertonic3VoiceFromName(a.voice.value_or(std::string(rawValue(defaultSupertonic3Voice))));
+        if (!voice) {
+            std::cerr << "tts-demo: Supertonic-3 has no voice '" << *a.voice << "' (F1 to F5, M1 to M5)\n";
+            return 2;
+        }
+        const float speed = a.given.count("--speed") ? a.speed : Supertonic3Constants::defaultSpeed;
+        Supertonic3Manager manager;
+        manager.initialize();
+        const auto style = Supertonic3ResourceDownloader::loadVoiceStyle(*voice, std::nullopt);
+        const auto start = std::chrono::steady_clock::now();
+        const auto audio = manager.synthesize(text, a.language, style, a.steps, speed);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double rate = static_cast<double>(Supertonic3Constants::sampleRate);
+        std::printf("voice: %s, language: %s, steps: %lld, speed %.2f\n", std::string(rawValue(*voice)).c_str(),
+                    a.language.c_str(), static_cast<long long>(a.steps), speed);
+        std::printf("duration: %.2f s at %.0f Hz (%zu samples), synthesis %.1f ms\n",
+                    static_cast<double>(audio.samples.size()) / rate, rate, audio.samples.size(), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(audio.samples, rate, false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +271,11 @@ int main(int argc, char** argv) {
         else if (arg == "--models") a.models = fs::path(*v);
         else if (arg == "--speed") a.speed = std::strtof(v->c_str(), nullptr);
         else if (arg == "--language") a.language = *v;
+        else if (arg == "--steps") {
+            char* end = nullptr;
+            a.steps = std::strtoll(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0') return usage();
+        }
         else if (arg == "--seed") {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
@@ -248,12 +301,12 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (a.engine != "kokoro" && a.engine != "chatterbox") {
+    if (std::find(builtEngines().begin(), builtEngines().end(), a.engine) == builtEngines().end()) {
         std::cerr << "Unknown engine '" << a.engine << "'; built engines: " << engineList() << "\n";
         return 2;
     }
-    for (const auto& option : a.engine == "kokoro" ? chatterboxOptions : kokoroOptions) {
-        if (a.given.count(option)) {
+    for (const auto& option : engineOptions("")) {
+        if (a.given.count(option) && !engineOptions(a.engine).count(option)) {
             std::cerr << option << " does not apply to the " << a.engine << " engine\n";
             return 2;
         }
@@ -275,6 +328,7 @@ int main(int argc, char** argv) {
 
     TorchScript::install();
     if (a.engine == "chatterbox") return speakWithChatterbox(a, text);
+    if (a.engine == "supertonic3") return speakWithSupertonic3(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

@@ -8,6 +8,7 @@
 #include "../TegloAudioTests/Support/ScopedEnvironment.hpp"
 #include "../TegloAudioTests/Support/TemporaryFolder.hpp"
 #include "Support/TorchScriptChatterbox.hpp"
+#include "Support/TorchScriptSupertonic3.hpp"
 
 namespace teglo {
 namespace {
@@ -69,7 +70,7 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3"), std::string::npos) << printed;
 }
 
 // Full size: each run holds the synthetic decode network's 252 MB of caches (about 1 GB at its peak).
@@ -114,6 +115,50 @@ TEST(TtsDemoTest, ChatterboxFullSizeSpeaksTheSyntheticSetWithItsSeedAndSettings)
         const auto [status, printed] = runTtsDemoX5(arguments + out);
         EXPECT_NE(status, 0) << arguments;
         EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
+}  // namespace
+}  // namespace teglo
+
+namespace teglo {
+namespace {
+
+TEST(TtsDemoTest, Supertonic3SpeaksTheSyntheticSetWithItsVoiceStepsAndSpeed) {
+    TorchScript::install();
+    testing::TemporaryFolder home("tts-demo-supertonic3");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    environment.set("REGISTRY_URL", "http://127.0.0.1:9");
+    testing::TorchScriptSupertonic3::writeRepository(home.path / ".cache/tegloaudio/Models/supertonic-3");
+    const auto file = home.path / "s.wav";
+    const auto [status, printed] = runTtsDemoX5("--engine supertonic3 --text \"Hello world\" --voice m1 --language en "
+                                                "--steps 4 --speed 1 --out '" + file.string() + "'");
+    ASSERT_EQ(status, 0) << printed;
+    EXPECT_NE(printed.find("voice: M1, language: en, steps: 4, speed 1.00"), std::string::npos) << printed;
+    const auto wav = readWavX5(file);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.sampleRate, 44100u);
+    EXPECT_EQ(wav.bits, 16);
+    // «<en>Hello world.</en>» is 2.1 s on the synthetic predictor; every sample is the full 1.0.
+    EXPECT_NEAR(static_cast<double>(wav.samples.size()), 2.1 * 44100, 1);
+    ASSERT_FALSE(wav.samples.empty());
+    EXPECT_EQ(wav.samples[1000], 32767);
+
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine supertonic3 --voice x9 --text hi", "Supertonic-3 has no voice 'x9'"},
+        {"--engine supertonic3 --seed 3 --text hi", "--seed does not apply to the supertonic3 engine"},
+        {"--engine supertonic3 --variant french --text hi", "--variant does not apply to the supertonic3 engine"},
+        {"--engine kokoro --steps 3 --text hi", "--steps does not apply to the kokoro engine"},
+        {"--engine supertonic3 --steps many --text hi", "usage: tts-demo"},
+        {"--engine supertonic3 --language xx --text hi", "Supertonic3 unsupported language 'xx'"},
+        {"--engine supertonic3 --steps -1 --text hi", "totalSteps must not be negative (got -1)"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const auto [refusedStatus, text] = runTtsDemoX5(arguments + out);
+        EXPECT_NE(refusedStatus, 0) << arguments;
+        EXPECT_NE(text.find(message), std::string::npos) << arguments << "\n" << text;
     }
 }
 
