@@ -19,10 +19,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+/// The flap "ɾ" as "T" and the glottal stop "ʔ" as "t"; every other byte as it is.
+std::string withStopsAsLetters(std::string_view phonemes) {
+    std::string out;
+    out.reserve(phonemes.size());
+    for (std::size_t at = 0; at < phonemes.size();) {
+        const std::size_t start = at;
+        const char32_t scalar = daxel::Text::decodeCodePoint(phonemes, at);
+        if (scalar == 0x027E) out += 'T';
+        else if (scalar == 0x0294) out += 't';
+        else out.append(phonemes.substr(start, at - start));
+    }
+    return out;
 }
 
 std::vector<std::string> chunksOf(const std::string& phonemes) {
@@ -110,7 +118,7 @@ std::string KestrinManager::frontEndPhonemes(const std::string& text) {
     const std::string normalized = EnglishTextNormalizer::normalizeForFrontend(text);
     const std::string phonemes =
         phonemizer.phonemize(normalized, [](const std::string& word) { return G2PModel::shared().phonemize(word); });
-    return replacingAll(replacingAll(phonemes, "\u027E", "T"), "\u0294", "t");
+    return withStopsAsLetters(phonemes);
 }
 
 std::vector<float> KestrinManager::synthesize(const std::string& text, float speed, uint64_t noiseSeed,
