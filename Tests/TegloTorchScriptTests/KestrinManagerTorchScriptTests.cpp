@@ -79,6 +79,30 @@ TEST_F(KestrinOnTorchScript, BothVariantsDownloadAndSpeakTextAndPhonemesAlike) {
     EXPECT_EQ(logged("Downloading Kestrin fp32 CoreML models from HuggingFace\u2026"), 1u);
 }
 
+TEST_F(KestrinOnTorchScript, EachTokensFeaturesAreHeldOverItsFramesWhateverTheShapeOfD) {
+    // Audio of the features alone: each token's id held over its frames' samples.
+    SyntheticKestrin::Options options;
+    options.noiseGain = 0;
+    options.featureGain = 1;
+    options.durationOfToken = {{0, 1}};
+    std::vector<float> expected;
+    for (bool batched : {true, false}) {
+        options.batchedProsody = batched;
+        const fs::path root = home.path() / (batched ? "batched" : "flat");
+        SyntheticKestrin::writeRepository(root / folderName(Repo::kestrinInt8), options);
+        KestrinManager manager(KestrinVariant::int8, root, MLComputeUnits::cpuOnly);
+        initialize(manager);
+        const auto audio = manager.synthesizeFromPhonemes("tˈuː", 1.0f, 9);
+        if (expected.empty()) {
+            ZivuvoDuzVocab vocabulary = ZivuvoDuzVocab::load(root / folderName(Repo::kestrinInt8) / "vocab.json");
+            const auto ids = vocabulary.encode("tˈuː");
+            for (std::size_t k = 0; k < ids.size(); ++k)
+                expected.insert(expected.end(), ids[k] == 0 ? 600 : 1200, static_cast<float>(ids[k]));
+        }
+        EXPECT_EQ(audio, expected) << (batched ? "[1, 224, N]" : "[224, N]");
+    }
+}
+
 TEST_F(KestrinOnTorchScript, EachSentenceIsItsOwnChunkWithTheNextSeed) {
     KestrinManager manager(KestrinVariant::int8, std::nullopt, MLComputeUnits::cpuAndNeuralEngine);
     initialize(manager);
