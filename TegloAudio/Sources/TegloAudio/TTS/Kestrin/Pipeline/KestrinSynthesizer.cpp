@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloAudio/TTS/Kestrin/KestrinConstants.hpp"
