@@ -243,6 +243,11 @@ daxel_benchmark(KokoroAssetsBenchmark TegloAudio)
 # synthesis post-processing filters.
 daxel_benchmark(KokoroBenchmark TegloAudio TegloTorchScript)
 target_compile_definitions(KokoroBenchmark PRIVATE KOKORO_BENCH_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/tts")
+# The Kestrin engine's own cost per second of audio on scripted and synthetic TorchScript models,
+# and one chunk's frame expansion and noise beside a plain copy and a bare SplitMix64 loop.
+daxel_benchmark(KestrinBenchmark TegloAudio TegloTorchScript)
+target_sources(KestrinBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(KestrinBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The streaming diarizer runs TorchScript stand-in networks written by the test support.
 daxel_benchmark(DiarizationBenchmark TegloAudio TegloTorchScript)
 target_sources(DiarizationBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")

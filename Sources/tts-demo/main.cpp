@@ -1,16 +1,19 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|supertonic3]
+//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|supertonic3|kestrin]
 //     kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                  [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
 //                  [--repetition-penalty P] [--min-p P] [--top-p P]
 //     supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]
+//     kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
 // signal at the synthetic F0, not speech. Chatterbox and Supertonic-3 load their sets from the
-// synthesis cache, downloading what is missing.
+// synthesis cache, downloading what is missing. Kestrin speaks with its cached variant and the
+// shared G2P model, downloading what else is missing; without the variant in the cache it too
+// speaks with synthetic networks (a noise test signal) under a temporary home folder, offline.
 
 #include <unistd.h>
 
@@ -32,6 +35,7 @@
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
+#include "TegloAudio/TTS/Kestrin/KestrinManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
 #include "TegloAudio/TTS/Supertonic3/Assets/Supertonic3ResourceDownloader.hpp"
@@ -41,6 +45,8 @@
 #include "TegloAudio/TTS/ZivuvoDuz/V3/ZivuvoDuzV3Assets.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzConstants.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzManager.hpp"
+#include "Support/TorchScriptG2P.hpp"
+#include "TegloTorchScript/SyntheticKestrin.hpp"
 #include "TegloTorchScript/SyntheticKokoro.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
@@ -50,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox", "supertonic3"};
+    static const std::vector<std::string> engines{"kokoro", "chatterbox", "supertonic3", "kestrin"};
     return engines;
 }
 
@@ -66,7 +72,8 @@ int usage() {
                  "               [--version legacy|v3] [--models DIR] [--phonemes]\n"
                  "  chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
                  "               [--repetition-penalty P] [--min-p P] [--top-p P]\n"
-                 "  supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]\n";
+                 "  supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]\n"
+                 "  kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]\n";
     return 2;
 }
 
@@ -76,6 +83,9 @@ struct Arguments {
     std::optional<fs::path> out;
     std::string engine = "kokoro";
     ZivuvoDuzVariant variant = ZivuvoDuzVariant::english;
+    /// The variant as given, read once the engine is known.
+    std::optional<std::string> variantName;
+    KestrinVariant kestrinVariant = KestrinVariant::int8;
     std::optional<std::string> voice;
     float speed = ZivuvoDuzConstants::defaultSpeed;
     ZivuvoDuzVersion version = ZivuvoDuzVersion::legacy;
@@ -97,18 +107,20 @@ const std::set<std::string> kokoroOptions{"--variant", "--voice", "--speed", "--
 const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-weight", "--temperature",
                                               "--repetition-penalty", "--min-p", "--top-p"};
 const std::set<std::string> supertonic3Options{"--voice", "--language", "--steps", "--speed"};
+const std::set<std::string> kestrinOptions{"--variant", "--seed", "--speed", "--phonemes"};
 
 /// The options only some engines take, and those the named engine takes.
 const std::set<std::string>& engineOptions(const std::string& engine) {
     static const std::set<std::string> all = [] {
         std::set<std::string> out = kokoroOptions;
-        out.insert(chatterboxOptions.begin(), chatterboxOptions.end());
-        out.insert(supertonic3Options.begin(), supertonic3Options.end());
+        for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions})
+            out.insert(more->begin(), more->end());
         return out;
     }();
     if (engine == "kokoro") return kokoroOptions;
     if (engine == "chatterbox") return chatterboxOptions;
     if (engine == "supertonic3") return supertonic3Options;
+    if (engine == "kestrin") return kestrinOptions;
     return all;
 }
 
@@ -246,6 +258,62 @@ int speakWithSupertonic3(const Arguments& a, const std::string& text) {
     return 0;
 }
 
+/// The variant's three files are in the synthesis cache.
+bool kestrinWeightsPresent(KestrinVariant variant) {
+    std::error_code ec;
+    const fs::path folder = TtsCacheDirectory::ensure() / "Models" / folderName(repo(variant));
+    for (const auto& name : ModelNames::Kestrin::requiredModels())
+        if (!fs::exists(folder / name, ec)) return false;
+    return true;
+}
+
+/// The synthetic pair of the variant, the shared G2P pair and the lexicon fixture under a new
+/// home folder, with the model hub unreachable; returns the folder.
+fs::path prepareSyntheticKestrinHome(KestrinVariant variant) {
+    char pattern[] = "/tmp/tts-demo-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("Cannot make a temporary home folder");
+    const fs::path home = pattern;
+    ::setenv("HOME", home.c_str(), 1);
+    const fs::path models = TtsCacheDirectory::ensure() / "Models";
+    SyntheticKestrin::writeRepository(models / folderName(repo(variant)));
+    testing::TorchScriptG2P::writeFolder(models / "kokoro", testing::TorchScriptG2P::spellingTable());
+    fs::copy_file(fs::path(TTS_DEMO_FIXTURES) / "us_lexicon_cache.json", models / "kokoro/us_lexicon_cache.json",
+                  fs::copy_options::overwrite_existing);
+    ModelHub::setOfflineMode(true);
+    ::setenv("REGISTRY_URL", "http://127.0.0.1:9", 1);
+    return home;
+}
+
+int speakWithKestrin(const Arguments& a, const std::string& text) {
+    std::optional<fs::path> syntheticHome;
+    int status = 0;
+    try {
+        if (!kestrinWeightsPresent(a.kestrinVariant)) {
+            std::cout << "No Kestrin weights found: speaking with synthetic networks; the audio is a test signal, not speech.\n";
+            syntheticHome = prepareSyntheticKestrinHome(a.kestrinVariant);
+        }
+        KestrinManager manager(a.kestrinVariant, std::nullopt, MLComputeUnits::cpuAndNeuralEngine);
+        manager.initialize();
+        const std::string phonemes = a.phonemes ? text : manager.phonemes(text);
+        const auto start = std::chrono::steady_clock::now();
+        const auto samples = a.phonemes ? manager.synthesizeFromPhonemes(text, a.speed, a.seed)
+                                        : manager.synthesize(text, a.speed, a.seed);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cout << "phonemes: " << phonemes << "\n";
+        std::printf("variant: %s, seed: %llu, speed %.2f\n", std::string(rawValue(a.kestrinVariant)).c_str(),
+                    static_cast<unsigned long long>(a.seed), a.speed);
+        std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
+                    static_cast<double>(samples.size()) / static_cast<double>(KestrinManager::sampleRate),
+                    static_cast<long long>(KestrinManager::sampleRate), samples.size(), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(samples, static_cast<double>(KestrinManager::sampleRate), false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        status = 1;
+    }
+    if (syntheticHome) fs::remove_all(*syntheticHome);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,11 +357,8 @@ int main(int argc, char** argv) {
             else if (arg == "--min-p") a.minP = *number;
             else a.topP = *number;
         }
-        else if (arg == "--variant") {
-            const auto variant = variantFromRawValue(*v);
-            if (!variant) return usage();
-            a.variant = *variant;
-        } else if (arg == "--version") {
+        else if (arg == "--variant") a.variantName = *v;
+        else if (arg == "--version") {
             const auto version = versionFromRawValue(*v);
             if (!version) return usage();
             a.version = *version;
@@ -309,6 +374,17 @@ int main(int argc, char** argv) {
         if (a.given.count(option) && !engineOptions(a.engine).count(option)) {
             std::cerr << option << " does not apply to the " << a.engine << " engine\n";
             return 2;
+        }
+    }
+    if (a.variantName) {
+        if (a.engine == "kestrin") {
+            const auto variant = kestrinVariantFromRawValue(*a.variantName);
+            if (!variant) return usage();
+            a.kestrinVariant = *variant;
+        } else {
+            const auto variant = variantFromRawValue(*a.variantName);
+            if (!variant) return usage();
+            a.variant = *variant;
         }
     }
     if (!a.out || (!a.text && !a.file)) return usage();
@@ -329,6 +405,7 @@ int main(int argc, char** argv) {
     TorchScript::install();
     if (a.engine == "chatterbox") return speakWithChatterbox(a, text);
     if (a.engine == "supertonic3") return speakWithSupertonic3(a, text);
+    if (a.engine == "kestrin") return speakWithKestrin(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

@@ -70,7 +70,7 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin"), std::string::npos) << printed;
 }
 
 // Full size: each run holds the synthetic decode network's 252 MB of caches (about 1 GB at its peak).
@@ -110,6 +110,44 @@ TEST(TtsDemoTest, ChatterboxFullSizeSpeaksTheSyntheticSetWithItsSeedAndSettings)
         {"--engine chatterbox --models /tmp --text hi", "--models does not apply to the chatterbox engine"},
         {"--engine kokoro --seed 3 --text hi", "--seed does not apply to the kokoro engine"},
         {"--engine chatterbox --top-p high --text hi", "usage: tts-demo"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const auto [status, printed] = runTtsDemoX5(arguments + out);
+        EXPECT_NE(status, 0) << arguments;
+        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
+TEST(TtsDemoTest, KestrinSpeaksTextAndPhonemesOfEitherVariantWithItsSeed) {
+    testing::TemporaryFolder home("tts-demo-kestrin");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    const auto speak = [&](const std::string& name, const std::string& extra) {
+        const auto file = home.path / name;
+        const auto [status, printed] = runTtsDemoX5("--engine kestrin --out '" + file.string() + "' " + extra);
+        EXPECT_EQ(status, 0) << extra << "\n" << printed;
+        EXPECT_NE(printed.find("synthetic networks"), std::string::npos) << extra;
+        return std::make_pair(readWavX5(file), printed);
+    };
+    // "hello there." is 14 ids of two frames each in one chunk.
+    const auto [text, printed] = speak("text.wav", "--text \"Hello there.\" --seed 5");
+    EXPECT_NE(printed.find("phonemes: həlˈoʊ ðˈɛɹ."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("variant: int8, seed: 5"), std::string::npos) << printed;
+    EXPECT_EQ(text.channels, 1);
+    EXPECT_EQ(text.sampleRate, 24000u);
+    EXPECT_EQ(text.samples.size(), 14u * 2 * 600);
+    EXPECT_EQ(speak("phonemes.wav", "--phonemes --text \"həlˈoʊ ðˈɛɹ.\" --seed 5 --variant fp32")
+                  .first.samples,
+              text.samples);
+    EXPECT_NE(speak("other.wav", "--text \"Hello there.\" --seed 6").first.samples, text.samples);
+    EXPECT_EQ(speak("fast.wav", "--text \"Hello there.\" --speed 2").first.samples.size(), 14u * 600);
+
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine kestrin --voice af_heart --text hi", "--voice does not apply to the kestrin engine"},
+        {"--engine kestrin --language en --text hi", "--language does not apply to the kestrin engine"},
+        {"--engine kestrin --variant english --text hi", "usage: tts-demo"},
+        {"--engine kokoro --variant int8 --text hi", "usage: tts-demo"},
     };
     for (const auto& [arguments, message] : refused) {
         const auto [status, printed] = runTtsDemoX5(arguments + out);

@@ -43,8 +43,8 @@ void writeFile(const fs::path& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("Cannot write " + path.string());
 }
 
-/// A model folder for the TorchScript backend. Packages also hold the platform entries the
-/// asset checks ask for; compiled folders the platform's program and weights.
+}  // namespace
+
 void writeModel(const fs::path& folder, const std::string& name, std::vector<MLFeatureDescription> inputs,
                 std::vector<MLFeatureDescription> outputs, const std::string& source, const Parameters& parameters) {
     fs::remove_all(folder);
@@ -64,6 +64,8 @@ void writeModel(const fs::path& folder, const std::string& name, std::vector<MLF
         writeFile(folder / "weights/weight.bin", std::string(64, '\0'));
     }
 }
+
+namespace {
 
 // MARK: - Stage sources
 

@@ -11,7 +11,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include "TegloPlatform/ModelRuntime/MLModelDescription.hpp"
+#include "TegloPlatform/ModelRuntime/MLMultiArray.hpp"
 
 namespace teglo::SyntheticKokoro {
 
@@ -43,6 +48,15 @@ struct Options {
     std::vector<int64_t> albertBuckets{32, 64};
     std::vector<int64_t> decoderBuckets{120, 200};
 };
+
+/// A model folder for the TorchScript backend, replacing what was there: the manifest naming
+/// `name` with the inputs and outputs, the module compiled from `source` with the parameters,
+/// and beside them what the platform's own files would be (for a ".mlpackage" the entries the
+/// asset checks ask for, for a compiled folder the program and weights). Throws
+/// std::runtime_error naming the model when the source is rejected.
+void writeModel(const std::filesystem::path& folder, const std::string& name, std::vector<MLFeatureDescription> inputs,
+                std::vector<MLFeatureDescription> outputs, const std::string& source,
+                const std::vector<std::pair<std::string, std::shared_ptr<MLMultiArray>>>& parameters);
 
 /// Phoneme characters to token ids 1...; the file is padded to the 1416 bytes of the English
 /// vocabulary.
