@@ -1,16 +1,24 @@
 #pragma once
 // A synthetic PocketTTS language pack for tests and benchmarks: scripted model bundles with the
-// feature names and shapes the model store and key discovery read, and a "constants_bin" folder
-// (begin-of-sequence latent, a two-row text table, a tiny tokenizer). The models answer zeros.
+// feature names and shapes the pipeline passes and reads, and a "constants_bin" folder
+// (begin-of-sequence latent, begin-before-voice vector, a two-row text table, a tiny tokenizer).
 //
-// Conditioner "cond_prefill"[_ane]: "text_embeddings" float32 [1, -1, 1024] -> per layer i a
-// cache "new_cache_<2i+1>" [2, 1, 512, 16, 64] and a position "var_<2i+2>" [1]. Flow model
-// "flowlm_step"[v2|_ane]: "sequence" [1, 1, 32] -> the same, "transformer_out" [1, 1, 1024] and
-// "eos_logit" [1, 1, 1]. Flow decoder: "transformer_out" [1, 1024], "latent_init" [1, 32] ->
-// "latent_final" [1, 32]. Mimi decoder: "latent" [1, 32] and the state "upsample_partial"
-// [1, 512, 16] -> "audio" [1, 1, 1920] and "upsample_partial". State model "pocket_state": the
-// functions "prefill" and "generate" over the float16 buffers "k_cache<i>", "v_cache<i>"
-// [1, 512, 16, 64]. Mimi encoders: "audio" [1, 1, -1] -> "latents" [1, -1, 512].
+// Conditioner "cond_prefill"[_ane]: "conditioning" float32 [1, 256, 1024], "valid_len" [1] and
+// per layer i the caches and "position"+i [1]; the gpu form keeps one cache per layer ("cache"+i
+// [2, 1, 512, 16, 64] -> "new_cache_<2i+1>", counter "var_<2i+2>"), the ane form keys and values
+// apart ("k_cache"+i, "v_cache"+i [1, 512, 16, 64] -> "new_k_cache"+i, "new_v_cache"+i,
+// "new_position"+i). The counters advance by "valid_len"; the caches come back unchanged. Flow
+// model "flowlm_step"[v2|_ane]: "sequence" [1, 1, 32] (and "bos_emb" [32] in the gpu form) and the
+// caches -> the caches advanced by 1, "transformer_out" [1, 1, 1024] of zeros and an end-of-speech
+// logit of 0 ("eos_logit", or "is_eos" in the ane form): speech ends at every chunk's first step.
+// Flow decoder: "transformer_out" [1, 1024], "latent_init" [1, 32] -> "latent_final", the noise
+// moved by the first transformer value. Mimi decoder: "latent" [1, 32] and the state
+// "upsample_partial" [1, 512, 16] -> "audio" [1, 1, 1920] (half the latent, repeated, plus a trace
+// of the state) and the state advanced. State model "pocket_state": "prefill" writes each row's
+// first value into "k_cache0" at its position and answers "new_position"; "generate" answers the
+// noise moved by the value before the position and "is_eos" 0; float16 buffers "k_cache<i>",
+// "v_cache<i>" [1, 512, 16, 64]. Mimi encoder: "audio" [1, 1, 240000] -> "conditioning"
+// [1, 125, 1024], row f the mean of frame f's samples plus d / 1024 at value d.
 
 #include <filesystem>
 #include <memory>
@@ -33,8 +41,8 @@ public:
     /// A Mimi encoder bundle at `bundle`.
     static void writeEncoder(const std::filesystem::path& bundle);
 
-    static MLModelDescription conditioner(int layers);
-    static MLModelDescription flowLM(int layers);
+    static MLModelDescription conditioner(int layers, bool split = false);
+    static MLModelDescription flowLM(int layers, bool split = false);
     static MLModelDescription mimiDecoder();
 
 private:
