@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "Support/SafetensorsFiles.hpp"
 #include "Support/SentencePieceModels.hpp"
 #include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
 
@@ -185,12 +186,6 @@ ScriptedModel stateGenerateModel(int layers) {
 
 std::string name(const char* base, int layers) { return std::string("pocket/") + base + "-" + std::to_string(layers); }
 
-template <class T>
-std::string bytesOf(const std::vector<T>& values) {
-    std::string out(values.size() * sizeof(T), '\0');
-    std::memcpy(out.data(), values.data(), out.size());
-    return out;
-}
 
 }  // namespace
 
@@ -248,6 +243,19 @@ void SyntheticPocketPack::writeConstants(const fs::path& languageRoot) {
     std::ofstream(dir / "text_embed_table.bin", std::ios::binary) << bytesOf(std::vector<float>(2048, 0.5f));
     std::ofstream(dir / "tokenizer.model", std::ios::binary)
         << sentencePieceModel({{"\u2581", -1.0f}, {"a", -1.0f}}, false);
+}
+
+void SyntheticPocketPack::writeVoice(const fs::path& languageRoot, const std::string& voice, int layers, int64_t positions,
+                                     float value) {
+    std::vector<SafetensorsEntry> entries;
+    for (int n = 0; n < layers; ++n) {
+        const std::string prefix = "transformer.layers." + std::to_string(n) + ".self_attn/";
+        std::vector<float> cache(static_cast<std::size_t>(2 * positions * 1024), value);
+        entries.push_back({prefix + "cache", "F32", {2, 1, positions, 16, 64}, bytesOf(cache)});
+        entries.push_back({prefix + "offset", "I64", {1}, bytesOf(std::vector<int64_t>{positions})});
+    }
+    fs::create_directories(languageRoot / "constants_bin");
+    std::ofstream(languageRoot / "constants_bin" / (voice + ".safetensors"), std::ios::binary) << safetensorsFile(entries);
 }
 
 void SyntheticPocketPack::writeEncoder(const fs::path& bundle) { writeScriptedBundle(bundle, "pocket/mimi-encoder", encoder()); }

@@ -38,6 +38,10 @@ public:
     /// gpu flow model as "flowlm_stepv2" when `int8`) and the constants into `languageRoot`.
     void write(const std::filesystem::path& languageRoot, int layers, const std::string& placement, bool int8 = false) const;
     static void writeConstants(const std::filesystem::path& languageRoot);
+    /// A built-in voice "constants_bin/<name>.safetensors": per layer `positions` stored
+    /// positions of `value` and the offset `positions`.
+    static void writeVoice(const std::filesystem::path& languageRoot, const std::string& name, int layers, int64_t positions,
+                           float value = 0.25f);
     /// A Mimi encoder bundle at `bundle`.
     static void writeEncoder(const std::filesystem::path& bundle);
 

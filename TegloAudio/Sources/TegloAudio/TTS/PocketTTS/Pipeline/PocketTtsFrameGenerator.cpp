@@ -33,10 +33,14 @@ void generateChunkFrames(const FrameLoop& loop, KVCacheState& state, int64_t est
         sequence = createSequenceFromLatent(latent);
     }
     if (stop.stop_requested()) return;
+    failWhenCacheRanOut(p, capacity, maxFrames, eosStep, tail);
+}
+
+void failWhenCacheRanOut(int64_t position, int64_t capacity, int64_t maxFrames, std::optional<int64_t> eosStep, int64_t tail) {
     if (maxFrames == capacity && (!eosStep || capacity < *eosStep + tail))
         throw PocketTTSError::processingFailed(
             "PocketTTS generation exhausted the KV cache before completing the text: conditioning ended at position " +
-            std::to_string(p) + ", capacity " + std::to_string(capacityLimit));
+            std::to_string(position) + ", capacity " + std::to_string(PocketTtsConstants::kvCacheMaxLen));
 }
 
 void StreamingGenerator::generate(const std::function<void(AudioFrame)>& deliver, std::stop_token stop) {

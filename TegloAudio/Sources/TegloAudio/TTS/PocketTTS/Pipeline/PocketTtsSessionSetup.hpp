@@ -30,9 +30,18 @@ decltype(auto) withModelStore(PocketTtsModelStore& store, F&& operation) {
     return std::forward<F>(operation)();
 }
 
-/// A started key-value-cache session for `voiceData` on the bound store's models; a random
-/// seed when none is given.
+/// A started session for `voiceData` on the bound store's models: of the key-value-cache flavour,
+/// or of the model-state flavour for a store placed for it; a random seed when none is given.
 std::shared_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceData, float temperature,
                                               std::optional<uint64_t> seed, PocketTtsLanguage language);
+
+/// A started model-state session on the bound store's state models, with the chunk budget
+/// `maxTokensPerChunk` reduced to the room the voice leaves.
+std::shared_ptr<PocketTtsSession> makeStateSession(const PocketTtsVoiceData& voiceData, float temperature,
+                                                   std::optional<uint64_t> seed, PocketTtsLanguage language,
+                                                   int64_t maxTokensPerChunk);
+
+/// The given seed, else 64 bits from the system's random source.
+uint64_t seedOrRandom(std::optional<uint64_t> seed);
 
 }  // namespace teglo::PocketTtsSynthesizer

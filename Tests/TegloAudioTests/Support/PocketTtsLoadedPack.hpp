@@ -1,0 +1,34 @@
+#pragma once
+// A synthetic PocketTTS pack cached for one language and placement, with the built-in voice
+// "alba" (four stored positions), and a store that has loaded it.
+
+#include <filesystem>
+#include <memory>
+
+#include "Support/PocketTtsPacks.hpp"
+#include "TegloAudio/TTS/PocketTTS/Assets/PocketTtsResourceDownloader.hpp"
+#include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.hpp"
+#include "TegloAudioTests/Support/ModelHubFixture.hpp"
+
+namespace teglo::testing {
+
+struct PocketTtsLoadedPack {
+    explicit PocketTtsLoadedPack(PocketTtsModelPlacement placement, PocketTtsLanguage language = PocketTtsLanguage::english,
+                                 bool withBosBeforeVoice = true)
+        : root(PocketTtsResourceDownloader::languageRoot(PocketTtsResourceDownloader::repositoryRoot(hub.models()), language)) {
+        const int layers = transformerLayers(language);
+        pack.write(root, layers, std::string(rawValue(placement)));
+        SyntheticPocketPack::writeVoice(root, "alba", layers, 4);
+        if (!withBosBeforeVoice) std::filesystem::remove(root / "constants_bin/bos_before_voice.bin");
+        store = std::make_unique<PocketTtsModelStore>(language, hub.models(), PocketTtsPrecision::fp16, placement,
+                                                      PocketTtsComputeUnits{}, hub.options());
+        hub.run([&] { store->loadIfNeeded(); });
+    }
+
+    ModelHubFixture hub;
+    SyntheticPocketPack pack;
+    std::filesystem::path root;
+    std::unique_ptr<PocketTtsModelStore> store;
+};
+
+}  // namespace teglo::testing
