@@ -1,6 +1,7 @@
 #pragma once
 // A synthetic PocketTTS pack cached for one language and placement, with the built-in voice
-// "alba" (four stored positions), and a store that has loaded it.
+// "alba" (four stored positions), the shared and the pack's own Mimi encoder, and a store that
+// has loaded it.
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,8 @@ struct PocketTtsLoadedPack {
         const int layers = transformerLayers(language);
         pack.write(root, layers, std::string(rawValue(placement)));
         SyntheticPocketPack::writeVoice(root, "alba", layers, 4);
+        SyntheticPocketPack::writeEncoder(root / "mimi_encoderv3.mlmodelc");
+        SyntheticPocketPack::writeEncoder(PocketTtsResourceDownloader::repositoryRoot(hub.models()) / "mimi_encoderv2.mlmodelc");
         if (!withBosBeforeVoice) std::filesystem::remove(root / "constants_bin/bos_before_voice.bin");
         store = std::make_unique<PocketTtsModelStore>(language, hub.models(), PocketTtsPrecision::fp16, placement,
                                                       PocketTtsComputeUnits{}, hub.options());

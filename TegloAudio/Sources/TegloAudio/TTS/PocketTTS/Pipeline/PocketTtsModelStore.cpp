@@ -352,6 +352,37 @@ std::optional<std::vector<float>> PocketTtsModelStore::loadFloatBin(const fs::pa
     return values;
 }
 
+namespace {
+
+/// The encoder and, for a shared encoder, the projection; the projection is looked up before any
+/// audio is read.
+template <class Source>
+PocketTtsVoiceData cloneWith(PocketTtsModelStore& store, const std::shared_ptr<MLModel>& encoder, const Source& source) {
+    if (!encoder) throw PocketTTSError::modelNotFound("Mimi encoder not loaded. Call loadMimiEncoderIfNeeded() first.");
+    const auto projection = store.mimiEncoderIsPackLocal() ? std::nullopt : store.loadSpeakerProjection();
+    return PocketTtsVoiceCloner::cloneVoice(source, *encoder, projection);
+}
+
+}  // namespace
+
+PocketTtsVoiceData PocketTtsModelStore::cloneVoice(const fs::path& audioFile) {
+    Model encoder;
+    {
+        std::lock_guard lock(mutex_);
+        encoder = mimiEncoderModel_;
+    }
+    return cloneWith(*this, encoder, audioFile);
+}
+
+PocketTtsVoiceData PocketTtsModelStore::cloneVoice(std::span<const float> samples) {
+    Model encoder;
+    {
+        std::lock_guard lock(mutex_);
+        encoder = mimiEncoderModel_;
+    }
+    return cloneWith(*this, encoder, samples);
+}
+
 std::optional<PocketTtsVoiceCloner::SpeakerProjection> PocketTtsModelStore::loadSpeakerProjection() {
     std::optional<fs::path> root;
     {
