@@ -1,18 +1,20 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox]
+//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|pocket-tts]
 //     kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                 [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
 //                 [--repetition-penalty P] [--min-p P] [--top-p P]
+//     pocket-tts: [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
 // signal at the synthetic F0, not speech. Chatterbox loads its set from the synthesis cache,
-// downloading what is missing.
+// downloading what is missing; so does PocketTTS, its language pack and voice.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
+#include "TegloAudio/TTS/PocketTTS/PocketTtsManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
@@ -46,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox"};
+    static const std::vector<std::string> engines{"kokoro", "chatterbox", "pocket-tts"};
     return engines;
 }
 
@@ -61,7 +64,8 @@ int usage() {
                  "  kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]\n"
                  "              [--version legacy|v3] [--models DIR] [--phonemes]\n"
                  "  chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
-                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n";
+                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n"
+                 "  pocket-tts: [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]\n";
     return 2;
 }
 
@@ -76,8 +80,8 @@ struct Arguments {
     ZivuvoDuzVersion version = ZivuvoDuzVersion::legacy;
     std::optional<fs::path> models;
     bool phonemes = false;
-    std::string language{ChatterboxConstants::defaultLanguage};
-    uint64_t seed = 0;
+    std::optional<std::string> language;
+    std::optional<uint64_t> seed;
     float cfgWeight = ChatterboxConstants::cfgWeight;
     float temperature = ChatterboxConstants::temperature;
     float repetitionPenalty = ChatterboxConstants::repetitionPenalty;
@@ -90,6 +94,11 @@ struct Arguments {
 const std::set<std::string> kokoroOptions{"--variant", "--voice", "--speed", "--version", "--models", "--phonemes"};
 const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-weight", "--temperature",
                                               "--repetition-penalty", "--min-p", "--top-p"};
+const std::set<std::string> pocketTtsOptions{"--voice", "--language", "--seed", "--temperature"};
+
+const std::set<std::string>& optionsOf(const std::string& engine) {
+    return engine == "kokoro" ? kokoroOptions : engine == "chatterbox" ? chatterboxOptions : pocketTtsOptions;
+}
 
 /// A number option's value, or none when it is not wholly a finite number.
 std::optional<float> floatValue(const std::string& text) {
@@ -179,18 +188,49 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
     try {
         ChatterboxManager manager;
         manager.initialize();
+        const std::string language = a.language.value_or(std::string(ChatterboxConstants::defaultLanguage));
+        const uint64_t seed = a.seed.value_or(0);
         const auto start = std::chrono::steady_clock::now();
-        const auto audio = manager.synthesize(text, a.language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP,
-                                              a.topP, a.seed);
+        const auto audio = manager.synthesize(text, language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP,
+                                              a.topP, seed);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("language: %s, seed: %llu, cfg weight %.2f, temperature %.2f, repetition penalty %.2f, min-p %.2f, "
                     "top-p %.2f\n",
-                    a.language.c_str(), static_cast<unsigned long long>(a.seed), a.cfgWeight, a.temperature,
+                    language.c_str(), static_cast<unsigned long long>(seed), a.cfgWeight, a.temperature,
                     a.repetitionPenalty, a.minP, a.topP);
         std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
                     static_cast<double>(audio.samples.size()) / static_cast<double>(audio.sampleRate),
                     static_cast<long long>(audio.sampleRate), audio.samples.size(), seconds * 1000);
         writeWav(*a.out, AudioWAV::data(audio.samples, static_cast<double>(audio.sampleRate), false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int speakWithPocketTts(const Arguments& a, const std::string& text) {
+    const auto language = a.language ? pocketTtsLanguageFromRawValue(*a.language) : PocketTtsLanguage::english;
+    if (!language) {
+        std::cerr << "PocketTTS language '" << *a.language << "' is not supported\n";
+        return 2;
+    }
+    try {
+        const std::string voice = a.voice.value_or(std::string(PocketTtsConstants::defaultVoice));
+        PocketTtsManager manager(voice, *language);
+        manager.initialize();
+        const float temperature = a.given.count("--temperature") ? a.temperature : PocketTtsConstants::temperature;
+        // The manager draws a fresh seed for every call; the synthesizer takes the one asked for.
+        const auto result = PocketTtsSynthesizer::withModelStore(manager.modelStore(), [&] {
+            return PocketTtsSynthesizer::synthesize(text, voice, temperature, a.seed, true,
+                                                    PocketTtsConstants::maxTokensPerChunk, *language);
+        });
+        std::printf("language: %s, voice: %s, seed: %s, temperature %.2f\n", std::string(rawValue(*language)).c_str(),
+                    voice.c_str(), a.seed ? std::to_string(*a.seed).c_str() : "random", temperature);
+        std::printf("duration: %.2f s at 24000 Hz (%zu samples, %lld frames)\n",
+                    static_cast<double>(result.samples.size()) / 24000, result.samples.size(),
+                    static_cast<long long>(result.frameCount));
+        writeWav(*a.out, result.audio);
     } catch (const std::exception& error) {
         std::cerr << "tts-demo: " << error.what() << "\n";
         return 1;
@@ -248,12 +288,14 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (a.engine != "kokoro" && a.engine != "chatterbox") {
+    if (std::find(builtEngines().begin(), builtEngines().end(), a.engine) == builtEngines().end()) {
         std::cerr << "Unknown engine '" << a.engine << "'; built engines: " << engineList() << "\n";
         return 2;
     }
-    for (const auto& option : a.engine == "kokoro" ? chatterboxOptions : kokoroOptions) {
-        if (a.given.count(option)) {
+    std::set<std::string> engineOptions = kokoroOptions;
+    engineOptions.insert(chatterboxOptions.begin(), chatterboxOptions.end());
+    for (const auto& option : engineOptions) {
+        if (a.given.count(option) && !optionsOf(a.engine).count(option)) {
             std::cerr << option << " does not apply to the " << a.engine << " engine\n";
             return 2;
         }
@@ -275,6 +317,7 @@ int main(int argc, char** argv) {
 
     TorchScript::install();
     if (a.engine == "chatterbox") return speakWithChatterbox(a, text);
+    if (a.engine == "pocket-tts") return speakWithPocketTts(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

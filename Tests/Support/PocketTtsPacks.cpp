@@ -168,16 +168,22 @@ ScriptedModel statePrefillModel(int layers) {
             nullptr};
 }
 
-ScriptedModel stateGenerateModel(int layers) {
+/// 0 (the end of speech) from `eosFromPosition` on, else -10.
+std::shared_ptr<MLMultiArray> eosLogit(double position, int64_t eosFromPosition, std::vector<int64_t> shape) {
+    auto logit = MLMultiArray::make(std::move(shape), DT::float32);
+    (*logit)[0] = position >= static_cast<double>(eosFromPosition) ? 0.0 : -10.0;
+    return logit;
+}
+
+ScriptedModel stateGenerateModel(int layers, int64_t eosFromPosition) {
     const auto d = stateGenerate(layers);
     return {d,
-            [d](const MLArrayMap& in) {
+            [d, eosFromPosition](const MLArrayMap& in) {
                 const auto position = static_cast<int64_t>((*in.at("position"))[0]);
                 const double shift = position > 0 ? (*in.at("k_cache0"))[(position - 1) * 1024] : 0.0;
                 auto latent = MLMultiArray::make({1, 32}, DT::float32);
                 for (int64_t i = 0; i < 32; ++i) (*latent)[i] = (*in.at("latent_init"))[i] + shift;
-                auto eos = MLMultiArray::make({1}, DT::float32);
-                MLArrayMap out{{"latent_final", latent}, {"is_eos", eos}};
+                MLArrayMap out{{"latent_final", latent}, {"is_eos", eosLogit(static_cast<double>(position), eosFromPosition, {1})}};
                 keepStates(d, in, out);
                 return out;
             },
@@ -209,7 +215,7 @@ MLModelDescription SyntheticPocketPack::mimiDecoder() {
             {feature("audio", DT::float32, {1, 1, 1920}), feature("upsample_partial", DT::float32, {1, 512, 16})}};
 }
 
-SyntheticPocketPack::SyntheticPocketPack() {
+SyntheticPocketPack::SyntheticPocketPack(int64_t eosFromPosition) {
     auto add = [this](std::string n, ScriptedModel model) {
         registrations_.push_back(std::make_unique<ScriptedModelRegistration>(std::move(n), std::move(model)));
     };
@@ -219,16 +225,16 @@ SyntheticPocketPack::SyntheticPocketPack() {
             add(name("cond", layers) + form, {conditioner(layers, split), [layers, split](const MLArrayMap& in) {
                                                   return advanceLayers(in, layers, split, (*in.at("valid_len"))[0]);
                                               }, nullptr});
-            add(name("flowlm", layers) + form, {flowLM(layers, split), [layers, split](const MLArrayMap& in) {
-                                                    auto out = advanceLayers(in, layers, split, 1);
-                                                    out["transformer_out"] = MLMultiArray::make({1, 1, 1024}, DT::float32);
-                                                    // Zero is above the threshold: the end of speech at every step.
-                                                    out[split ? "is_eos" : "eos_logit"] = MLMultiArray::make({1, 1, 1}, DT::float32);
-                                                    return out;
-                                                }, nullptr});
+            add(name("flowlm", layers) + form,
+                {flowLM(layers, split), [layers, split, eosFromPosition](const MLArrayMap& in) {
+                     auto out = advanceLayers(in, layers, split, 1);
+                     out["transformer_out"] = MLMultiArray::make({1, 1, 1024}, DT::float32);
+                     out[split ? "is_eos" : "eos_logit"] = eosLogit((*in.at("position0"))[0], eosFromPosition, {1, 1, 1});
+                     return out;
+                 }, nullptr});
         }
         add(name("prefill", layers), statePrefillModel(layers));
-        add(name("generate", layers), stateGenerateModel(layers));
+        add(name("generate", layers), stateGenerateModel(layers, eosFromPosition));
     }
     add("pocket/flow-decoder", flowDecoderModel());
     add("pocket/mimi-decoder", mimiDecoderModel());

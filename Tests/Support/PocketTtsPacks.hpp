@@ -10,13 +10,14 @@
 // "new_position"+i). The counters advance by "valid_len"; the caches come back unchanged. Flow
 // model "flowlm_step"[v2|_ane]: "sequence" [1, 1, 32] (and "bos_emb" [32] in the gpu form) and the
 // caches -> the caches advanced by 1, "transformer_out" [1, 1, 1024] of zeros and an end-of-speech
-// logit of 0 ("eos_logit", or "is_eos" in the ane form): speech ends at every chunk's first step.
+// logit ("eos_logit", or "is_eos" in the ane form) of 0 from the position chosen (by default 0:
+// speech ends at every chunk's first step), else -10.
 // Flow decoder: "transformer_out" [1, 1024], "latent_init" [1, 32] -> "latent_final", the noise
 // moved by the first transformer value. Mimi decoder: "latent" [1, 32] and the state
 // "upsample_partial" [1, 512, 16] -> "audio" [1, 1, 1920] (half the latent, repeated, plus a trace
 // of the state) and the state advanced. State model "pocket_state": "prefill" writes each row's
 // first value into "k_cache0" at its position and answers "new_position"; "generate" answers the
-// noise moved by the value before the position and "is_eos" 0; float16 buffers "k_cache<i>",
+// noise moved by the value before the position and "is_eos" as the flow model; float16 buffers "k_cache<i>",
 // "v_cache<i>" [1, 512, 16, 64]. Mimi encoder: "audio" [1, 1, 240000] -> "conditioning"
 // [1, 125, 1024], row f the mean of frame f's samples plus d / 1024 at value d.
 
@@ -31,8 +32,9 @@ namespace teglo::testing {
 
 class SyntheticPocketPack {
 public:
-    /// Registers the behaviours for 6- and 24-layer packs for the life of this object.
-    SyntheticPocketPack();
+    /// Registers the behaviours for 6- and 24-layer packs for the life of this object; the flow
+    /// models signal the end of speech from cache position `eosFromPosition` on.
+    explicit SyntheticPocketPack(int64_t eosFromPosition = 0);
 
     /// Writes the models of `placement` ("gpu", "ane" or "ane-state") for `layers` layers (the
     /// gpu flow model as "flowlm_stepv2" when `int8`) and the constants into `languageRoot`.

@@ -47,6 +47,16 @@ std::pair<int, std::string> runTtsDemoX5(const std::string& arguments) {
     return {::pclose(pipe), out};
 }
 
+/// Each command line fails and prints its message.
+template <std::size_t N>
+void expectRefusedX5(const std::pair<const char*, const char*> (&refused)[N], const std::string& out) {
+    for (const auto& [arguments, message] : refused) {
+        const auto [status, printed] = runTtsDemoX5(arguments + out);
+        EXPECT_NE(status, 0) << arguments;
+        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
 TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     testing::TemporaryFolder home("tts-demo-home");
     testing::ScopedEnvironment environment;
@@ -69,7 +79,22 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, pocket-tts"), std::string::npos) << printed;
+}
+
+TEST(TtsDemoTest, PocketTtsTakesItsOwnOptionsOnly) {
+    testing::TemporaryFolder home("tts-demo-pocket");
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine pocket-tts --language klingon --text hi", "PocketTTS language 'klingon' is not supported"},
+        {"--engine pocket-tts --language English --text hi", "PocketTTS language 'English' is not supported"},
+        {"--engine pocket-tts --phonemes --text hi", "--phonemes does not apply to the pocket-tts engine"},
+        {"--engine pocket-tts --top-p 1 --text hi", "--top-p does not apply to the pocket-tts engine"},
+        {"--engine pocket-tts --variant spanish --text hi", "--variant does not apply to the pocket-tts engine"},
+        {"--engine pocket-tts --seed -1 --text hi", "usage: tts-demo"},
+    };
+    expectRefusedX5(refused, out);
+    EXPECT_FALSE(std::filesystem::exists(home.path / "refused.wav"));
 }
 
 // Full size: each run holds the synthetic decode network's 252 MB of caches (about 1 GB at its peak).
@@ -110,11 +135,7 @@ TEST(TtsDemoTest, ChatterboxFullSizeSpeaksTheSyntheticSetWithItsSeedAndSettings)
         {"--engine kokoro --seed 3 --text hi", "--seed does not apply to the kokoro engine"},
         {"--engine chatterbox --top-p high --text hi", "usage: tts-demo"},
     };
-    for (const auto& [arguments, message] : refused) {
-        const auto [status, printed] = runTtsDemoX5(arguments + out);
-        EXPECT_NE(status, 0) << arguments;
-        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
-    }
+    expectRefusedX5(refused, out);
 }
 
 }  // namespace
