@@ -144,6 +144,30 @@ TEST(PocketTtsManager, CloningToAFileSavesTheVoiceItReturns) {
     EXPECT_EQ(m.manager.cloneVoice(folder.path / "in.wav"), voice);
 }
 
+TEST(PocketTtsManager, TheStoreClonesWithItsEncoderAndTheProjectionOfTheSharedOne) {
+    ManagedPack m;
+    auto& store = m.manager.modelStore();
+    const auto samples = recording();
+    EXPECT_EQ(testing::pocketTtsFailure<PocketTTSError::ModelNotFound>([&] { store.cloneVoice(std::span<const float>(samples)); }),
+              "Mimi encoder not loaded. Call loadMimiEncoderIfNeeded() first.");
+
+    // English clones through the shared encoder: once the pack's folder is known and both
+    // matrices are there (here zeros), the prompt goes through them.
+    const auto write = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << std::string(32768 * 4, '\0');
+    };
+    write(PocketTtsResourceDownloader::repositoryRoot(m.pack.hub.models()) / "encoder_recover_pinv.bin");
+    write(m.pack.root / "constants_bin/speaker_proj_weight.bin");
+    const auto plain = m.manager.cloneVoice(std::span<const float>(samples));
+    EXPECT_FALSE(std::all_of(plain.audioPrompt.begin(), plain.audioPrompt.end(), [](float v) { return v == 0.0f; }))
+        << "before initialisation the store knows no pack folder: no projection";
+    m.pack.hub.run([&] { m.manager.initialize(); });
+    const auto projected = m.manager.cloneVoice(std::span<const float>(samples));
+    EXPECT_EQ(projected.promptLength, plain.promptLength);
+    EXPECT_TRUE(std::all_of(projected.audioPrompt.begin(), projected.audioPrompt.end(), [](float v) { return v == 0.0f; }));
+}
+
 }  // namespace pocketmanager
 }  // namespace
 }  // namespace teglo
