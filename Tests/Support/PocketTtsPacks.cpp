@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 using DT = MLMultiArrayDataType;
 
 namespace {
+namespace pockets {
 
 const std::vector<int64_t> cacheShape{2, 1, 512, 16, 64};
 const std::vector<int64_t> splitShape{1, 512, 16, 64};
@@ -193,6 +194,8 @@ ScriptedModel stateGenerateModel(int layers, int64_t eosFromPosition) {
 std::string name(const char* base, int layers) { return std::string("pocket/") + base + "-" + std::to_string(layers); }
 
 
+}  // namespace pockets
+using namespace pockets;
 }  // namespace
 
 MLModelDescription SyntheticPocketPack::conditioner(int layers, bool split) {
@@ -209,6 +212,11 @@ MLModelDescription SyntheticPocketPack::flowLM(int layers, bool split) {
     d.outputs.push_back(feature(split ? "is_eos" : "eos_logit", DT::float32, {1, 1, 1}));
     return d;
 }
+
+MLModelDescription SyntheticPocketPack::flowDecoder() { return pockets::flowDecoder(); }
+MLModelDescription SyntheticPocketPack::encoder() { return pockets::encoder(); }
+MLModelDescription SyntheticPocketPack::statePrefill(int layers) { return pockets::statePrefill(layers); }
+MLModelDescription SyntheticPocketPack::stateGenerate(int layers) { return pockets::stateGenerate(layers); }
 
 MLModelDescription SyntheticPocketPack::mimiDecoder() {
     return {{feature("latent", DT::float32, {1, 32}), feature("upsample_partial", DT::float32, {1, 512, 16})},

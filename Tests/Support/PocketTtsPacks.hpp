@@ -50,6 +50,10 @@ public:
     static MLModelDescription conditioner(int layers, bool split = false);
     static MLModelDescription flowLM(int layers, bool split = false);
     static MLModelDescription mimiDecoder();
+    static MLModelDescription flowDecoder();
+    static MLModelDescription encoder();
+    static MLModelDescription statePrefill(int layers);
+    static MLModelDescription stateGenerate(int layers);
 
 private:
     std::vector<std::unique_ptr<ScriptedModelRegistration>> registrations_;
