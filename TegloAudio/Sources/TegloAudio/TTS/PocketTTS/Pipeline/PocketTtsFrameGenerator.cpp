@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsConditioning.hpp"
+#include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsContext.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsEmbeddings.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTTSError.hpp"
 
@@ -70,14 +71,15 @@ daxel::AsyncStream<AudioFrame> makeStream(std::shared_ptr<StreamingGenerator> ge
     std::stop_source stop;
     made.continuation.onTermination([stop](daxel::StreamTermination) mutable { stop.request_stop(); });
     // The task owns the generator and ends by itself once the stream is finished.
-    std::thread([generator = std::move(generator), continuation = made.continuation, token = stop.get_token()] {
+    std::thread(Context::inheritingBinding([generator = std::move(generator), continuation = made.continuation,
+                                            token = stop.get_token()] {
         try {
             generator->generate([&](AudioFrame frame) { continuation.yield(std::move(frame)); }, token);
             continuation.finish();
         } catch (...) {
             continuation.finish(std::current_exception());
         }
-    }).detach();
+    })).detach();
     return std::move(made.stream);
 }
 

@@ -5,12 +5,14 @@
 
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsConditioning.hpp"
+#include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsContext.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsEmbeddings.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTTSError.hpp"
 
 namespace teglo {
 
 namespace S = PocketTtsSynthesizer;
+namespace Context = PocketTtsSynthesizer::Context;
 
 namespace {
 
@@ -79,12 +81,12 @@ void PocketTtsSession::start() {
         started_ = running_ = true;
     }
     // The thread keeps the session for as long as the loop runs.
-    std::thread([self = shared_from_this()] {
+    std::thread(Context::inheritingBinding([self = shared_from_this()] {
         self->generateLoop();
         std::lock_guard lock(self->mutex_);
         self->running_ = false;
         self->ended_.notify_all();
-    }).detach();
+    })).detach();
     // However the output ends (finished, failed, or the consumer gone), the generation stops
     // and the input closes, so later texts are dropped.
     frameContinuation_.onTermination([weak = weak_from_this()](daxel::StreamTermination) {
