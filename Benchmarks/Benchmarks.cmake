@@ -278,6 +278,12 @@ target_sources(PocketTtsStoreBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Supp
 target_include_directories(PocketTtsStoreBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # A 24-layer PocketTTS cache copied per chunk beside a memcpy of the same bytes.
 daxel_benchmark(PocketTtsCacheBenchmark TegloAudio)
+# PocketTTS one-shot and session synthesis per frame and their time to first audio beside the
+# model calls they make, on a synthetic pack; a 24-layer voice snapshot restore beside a memcpy.
+daxel_benchmark(PocketTtsSynthesisBenchmark TegloAudio)
+target_sources(PocketTtsSynthesisBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/PocketTtsPacks.cpp")
+target_include_directories(PocketTtsSynthesisBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # The multilingual recogniser's step copies and decode loops on the same scripted variant.
 daxel_benchmark(MultilingualDecodingBenchmark TegloAudio)
 target_sources(MultilingualDecodingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")

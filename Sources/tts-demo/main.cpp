@@ -1,17 +1,18 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|supertonic3|kestrin]
+//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts]
 //     kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                  [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
 //                  [--repetition-penalty P] [--min-p P] [--top-p P]
 //     supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]
 //     kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]
+//     pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
-// signal at the synthetic F0, not speech. Chatterbox and Supertonic-3 load their sets from the
-// synthesis cache, downloading what is missing. Kestrin speaks with its cached variant and the
+// signal at the synthetic F0, not speech. Chatterbox, Supertonic-3 and PocketTTS (with its
+// language pack and voice) load their sets from the synthesis cache, downloading what is missing. Kestrin speaks with its cached variant and the
 // shared G2P model, downloading what else is missing; without the variant in the cache it too
 // speaks with synthetic networks (a noise test signal) under a temporary home folder, offline.
 
@@ -36,6 +37,7 @@
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
 #include "TegloAudio/TTS/Kestrin/KestrinManager.hpp"
+#include "TegloAudio/TTS/PocketTTS/PocketTtsManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
 #include "TegloAudio/TTS/Supertonic3/Assets/Supertonic3ResourceDownloader.hpp"
@@ -56,7 +58,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox", "supertonic3", "kestrin"};
+    static const std::vector<std::string> engines{"kokoro", "chatterbox", "supertonic3", "kestrin", "pocket-tts"};
     return engines;
 }
 
@@ -73,7 +75,8 @@ int usage() {
                  "  chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
                  "               [--repetition-penalty P] [--min-p P] [--top-p P]\n"
                  "  supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]\n"
-                 "  kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]\n";
+                 "  kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]\n"
+                 "  pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]\n";
     return 2;
 }
 
@@ -91,8 +94,8 @@ struct Arguments {
     ZivuvoDuzVersion version = ZivuvoDuzVersion::legacy;
     std::optional<fs::path> models;
     bool phonemes = false;
-    std::string language{ChatterboxConstants::defaultLanguage};
-    uint64_t seed = 0;
+    std::optional<std::string> language;
+    std::optional<uint64_t> seed;
     float cfgWeight = ChatterboxConstants::cfgWeight;
     float temperature = ChatterboxConstants::temperature;
     float repetitionPenalty = ChatterboxConstants::repetitionPenalty;
@@ -108,12 +111,13 @@ const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-we
                                               "--repetition-penalty", "--min-p", "--top-p"};
 const std::set<std::string> supertonic3Options{"--voice", "--language", "--steps", "--speed"};
 const std::set<std::string> kestrinOptions{"--variant", "--seed", "--speed", "--phonemes"};
+const std::set<std::string> pocketTtsOptions{"--voice", "--language", "--seed", "--temperature"};
 
 /// The options only some engines take, and those the named engine takes.
 const std::set<std::string>& engineOptions(const std::string& engine) {
     static const std::set<std::string> all = [] {
         std::set<std::string> out = kokoroOptions;
-        for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions})
+        for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions, &pocketTtsOptions})
             out.insert(more->begin(), more->end());
         return out;
     }();
@@ -121,6 +125,7 @@ const std::set<std::string>& engineOptions(const std::string& engine) {
     if (engine == "chatterbox") return chatterboxOptions;
     if (engine == "supertonic3") return supertonic3Options;
     if (engine == "kestrin") return kestrinOptions;
+    if (engine == "pocket-tts") return pocketTtsOptions;
     return all;
 }
 
@@ -212,13 +217,15 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
     try {
         ChatterboxManager manager;
         manager.initialize();
+        const std::string language = a.language.value_or(std::string(ChatterboxConstants::defaultLanguage));
+        const uint64_t seed = a.seed.value_or(0);
         const auto start = std::chrono::steady_clock::now();
-        const auto audio = manager.synthesize(text, a.language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP,
-                                              a.topP, a.seed);
+        const auto audio = manager.synthesize(text, language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP,
+                                              a.topP, seed);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("language: %s, seed: %llu, cfg weight %.2f, temperature %.2f, repetition penalty %.2f, min-p %.2f, "
                     "top-p %.2f\n",
-                    a.language.c_str(), static_cast<unsigned long long>(a.seed), a.cfgWeight, a.temperature,
+                    language.c_str(), static_cast<unsigned long long>(seed), a.cfgWeight, a.temperature,
                     a.repetitionPenalty, a.minP, a.topP);
         std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
                     static_cast<double>(audio.samples.size()) / static_cast<double>(audio.sampleRate),
@@ -243,14 +250,44 @@ int speakWithSupertonic3(const Arguments& a, const std::string& text) {
         manager.initialize();
         const auto style = Supertonic3ResourceDownloader::loadVoiceStyle(*voice, std::nullopt);
         const auto start = std::chrono::steady_clock::now();
-        const auto audio = manager.synthesize(text, a.language, style, a.steps, speed);
+        const std::string language = a.language.value_or("en");
+        const auto audio = manager.synthesize(text, language, style, a.steps, speed);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double rate = static_cast<double>(Supertonic3Constants::sampleRate);
         std::printf("voice: %s, language: %s, steps: %lld, speed %.2f\n", std::string(rawValue(*voice)).c_str(),
-                    a.language.c_str(), static_cast<long long>(a.steps), speed);
+                    language.c_str(), static_cast<long long>(a.steps), speed);
         std::printf("duration: %.2f s at %.0f Hz (%zu samples), synthesis %.1f ms\n",
                     static_cast<double>(audio.samples.size()) / rate, rate, audio.samples.size(), seconds * 1000);
         writeWav(*a.out, AudioWAV::data(audio.samples, rate, false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int speakWithPocketTts(const Arguments& a, const std::string& text) {
+    const auto language = a.language ? pocketTtsLanguageFromRawValue(*a.language) : PocketTtsLanguage::english;
+    if (!language) {
+        std::cerr << "PocketTTS language '" << *a.language << "' is not supported\n";
+        return 2;
+    }
+    try {
+        const std::string voice = a.voice.value_or(std::string(PocketTtsConstants::defaultVoice));
+        PocketTtsManager manager(voice, *language);
+        manager.initialize();
+        const float temperature = a.given.count("--temperature") ? a.temperature : PocketTtsConstants::temperature;
+        // The manager draws a fresh seed for every call; the synthesizer takes the one asked for.
+        const auto result = PocketTtsSynthesizer::withModelStore(manager.modelStore(), [&] {
+            return PocketTtsSynthesizer::synthesize(text, voice, temperature, a.seed, true,
+                                                    PocketTtsConstants::maxTokensPerChunk, *language);
+        });
+        std::printf("language: %s, voice: %s, seed: %s, temperature %.2f\n", std::string(rawValue(*language)).c_str(),
+                    voice.c_str(), a.seed ? std::to_string(*a.seed).c_str() : "random", temperature);
+        std::printf("duration: %.2f s at 24000 Hz (%zu samples, %lld frames)\n",
+                    static_cast<double>(result.samples.size()) / 24000, result.samples.size(),
+                    static_cast<long long>(result.frameCount));
+        writeWav(*a.out, result.audio);
     } catch (const std::exception& error) {
         std::cerr << "tts-demo: " << error.what() << "\n";
         return 1;
@@ -296,12 +333,13 @@ int speakWithKestrin(const Arguments& a, const std::string& text) {
         manager.initialize();
         const std::string phonemes = a.phonemes ? text : manager.phonemes(text);
         const auto start = std::chrono::steady_clock::now();
-        const auto samples = a.phonemes ? manager.synthesizeFromPhonemes(text, a.speed, a.seed)
-                                        : manager.synthesize(text, a.speed, a.seed);
+        const uint64_t seed = a.seed.value_or(0);
+        const auto samples = a.phonemes ? manager.synthesizeFromPhonemes(text, a.speed, seed)
+                                        : manager.synthesize(text, a.speed, seed);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::cout << "phonemes: " << phonemes << "\n";
         std::printf("variant: %s, seed: %llu, speed %.2f\n", std::string(rawValue(a.kestrinVariant)).c_str(),
-                    static_cast<unsigned long long>(a.seed), a.speed);
+                    static_cast<unsigned long long>(seed), a.speed);
         std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
                     static_cast<double>(samples.size()) / static_cast<double>(KestrinManager::sampleRate),
                     static_cast<long long>(KestrinManager::sampleRate), samples.size(), seconds * 1000);
@@ -406,6 +444,7 @@ int main(int argc, char** argv) {
     if (a.engine == "chatterbox") return speakWithChatterbox(a, text);
     if (a.engine == "supertonic3") return speakWithSupertonic3(a, text);
     if (a.engine == "kestrin") return speakWithKestrin(a, text);
+    if (a.engine == "pocket-tts") return speakWithPocketTts(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

@@ -48,6 +48,16 @@ std::pair<int, std::string> runTtsDemoX5(const std::string& arguments) {
     return {::pclose(pipe), out};
 }
 
+/// Each command line fails and prints its message.
+template <std::size_t N>
+void expectRefusedX5(const std::pair<const char*, const char*> (&refused)[N], const std::string& out) {
+    for (const auto& [arguments, message] : refused) {
+        const auto [status, printed] = runTtsDemoX5(arguments + out);
+        EXPECT_NE(status, 0) << arguments;
+        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
 TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     testing::TemporaryFolder home("tts-demo-home");
     testing::ScopedEnvironment environment;
@@ -70,7 +80,22 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts"), std::string::npos) << printed;
+}
+
+TEST(TtsDemoTest, PocketTtsTakesItsOwnOptionsOnly) {
+    testing::TemporaryFolder home("tts-demo-pocket");
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine pocket-tts --language klingon --text hi", "PocketTTS language 'klingon' is not supported"},
+        {"--engine pocket-tts --language English --text hi", "PocketTTS language 'English' is not supported"},
+        {"--engine pocket-tts --phonemes --text hi", "--phonemes does not apply to the pocket-tts engine"},
+        {"--engine pocket-tts --top-p 1 --text hi", "--top-p does not apply to the pocket-tts engine"},
+        {"--engine pocket-tts --variant spanish --text hi", "--variant does not apply to the pocket-tts engine"},
+        {"--engine pocket-tts --seed -1 --text hi", "usage: tts-demo"},
+    };
+    expectRefusedX5(refused, out);
+    EXPECT_FALSE(std::filesystem::exists(home.path / "refused.wav"));
 }
 
 // Full size: each run holds the synthetic decode network's 252 MB of caches (about 1 GB at its peak).
@@ -111,11 +136,7 @@ TEST(TtsDemoTest, ChatterboxFullSizeSpeaksTheSyntheticSetWithItsSeedAndSettings)
         {"--engine kokoro --seed 3 --text hi", "--seed does not apply to the kokoro engine"},
         {"--engine chatterbox --top-p high --text hi", "usage: tts-demo"},
     };
-    for (const auto& [arguments, message] : refused) {
-        const auto [status, printed] = runTtsDemoX5(arguments + out);
-        EXPECT_NE(status, 0) << arguments;
-        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
-    }
+    expectRefusedX5(refused, out);
 }
 
 TEST(TtsDemoTest, KestrinSpeaksTextAndPhonemesOfEitherVariantWithItsSeed) {
@@ -149,11 +170,7 @@ TEST(TtsDemoTest, KestrinSpeaksTextAndPhonemesOfEitherVariantWithItsSeed) {
         {"--engine kestrin --variant english --text hi", "usage: tts-demo"},
         {"--engine kokoro --variant int8 --text hi", "usage: tts-demo"},
     };
-    for (const auto& [arguments, message] : refused) {
-        const auto [status, printed] = runTtsDemoX5(arguments + out);
-        EXPECT_NE(status, 0) << arguments;
-        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
-    }
+    expectRefusedX5(refused, out);
 }
 
 }  // namespace
@@ -193,11 +210,7 @@ TEST(TtsDemoTest, Supertonic3SpeaksTheSyntheticSetWithItsVoiceStepsAndSpeed) {
         {"--engine supertonic3 --language xx --text hi", "Supertonic3 unsupported language 'xx'"},
         {"--engine supertonic3 --steps -1 --text hi", "totalSteps must not be negative (got -1)"},
     };
-    for (const auto& [arguments, message] : refused) {
-        const auto [refusedStatus, text] = runTtsDemoX5(arguments + out);
-        EXPECT_NE(refusedStatus, 0) << arguments;
-        EXPECT_NE(text.find(message), std::string::npos) << arguments << "\n" << text;
-    }
+    expectRefusedX5(refused, out);
 }
 
 }  // namespace

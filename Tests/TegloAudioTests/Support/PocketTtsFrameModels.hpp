@@ -9,6 +9,7 @@
 
 #include "Support/ModelBundles.hpp"
 #include "Support/SentencePieceModels.hpp"
+#include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsContext.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsEmbeddings.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsFrameGenerator.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsSession.hpp"
@@ -61,6 +62,7 @@ struct PocketTtsFrameModels {
                                       [this](const MLArrayMap& in) {
                                           auto audio = MLMultiArray::make({1, 1, 1920}, DT::float32);
                                           (*audio)[0] = static_cast<double>(++mimiCalls);
+                                          storeSeen = S::Context::modelStore();
                                           (*audio)[1] = (*in.at("latent"))[0];
                                           return MLArrayMap{{"audio", audio}};
                                       });
@@ -103,6 +105,8 @@ struct PocketTtsFrameModels {
 
     std::shared_ptr<MLModel> cond, flow, decoder, mimi;
     std::atomic<int64_t> steps{0}, chunkStart{0}, mimiCalls{0};
+    /// The model store bound on the thread of the latest Mimi call.
+    std::atomic<PocketTtsModelStore*> storeSeen{nullptr};
     /// The step of every chunk from which the end of speech is answered; -1 for none.
     std::atomic<int64_t> eosAt;
 };

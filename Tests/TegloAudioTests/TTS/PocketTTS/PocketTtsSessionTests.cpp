@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TegloAudioTests/Support/PocketTtsFailures.hpp"
+#include "TegloAudioTests/Support/ModelHubFixture.hpp"
 #include "TegloAudioTests/Support/PocketTtsFrameModels.hpp"
+#include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsModelStore.hpp"
 
 namespace teglo {
 namespace {
@@ -151,6 +153,31 @@ TEST(PocketTtsSession, FinishOnAnEmptyQueueEndsAtOnceAndAConsumerLeavingStopsThe
     session->enqueue("a.");
     EXPECT_FALSE(session->frames().next().has_value());
     EXPECT_EQ(models.steps.load(), steps) << "the input closed with the output";
+}
+
+TEST(PocketTtsSession, TheThreadsACallStartsWorkWithTheStoreBoundForIt) {
+    // A session and a stream started inside the binding keep it on their own threads, also after
+    // the call has returned; started outside, they have none.
+    testing::ModelHubFixture hub;
+    PocketTtsModelStore store(PocketTtsLanguage::english, hub.models(), PocketTtsPrecision::fp16, PocketTtsModelPlacement::gpu);
+    PocketTtsFrameModels models(2);
+    auto session = S::withModelStore(store, [&] { return models.session(); });
+    session->enqueue("a a.");
+    session->finish();
+    drain(*session);
+    EXPECT_EQ(models.storeSeen.load(), &store);
+
+    auto stream = S::withModelStore(store, [&] { return S::makeStream(models.generator({{"a a.", false}})); });
+    models.storeSeen = nullptr;
+    while (stream.next()) {
+    }
+    EXPECT_EQ(models.storeSeen.load(), &store);
+
+    auto unbound = models.session();
+    unbound->enqueue("a a.");
+    unbound->finish();
+    drain(*unbound);
+    EXPECT_EQ(models.storeSeen.load(), nullptr);
 }
 
 }  // namespace session

@@ -13,7 +13,7 @@ namespace teglo {
 namespace {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::ParaformerZh;
+namespace ParaformerNames = ModelNames::ParaformerZh;
 
 const AppLogger& paraformerModelsLogger() {
     static const AppLogger logger("ParaformerModels");
@@ -36,8 +36,8 @@ int64_t ParaformerConfig::pickEncoderBucket(int64_t frames) {
 
 std::set<std::string> ParaformerModels::requiredFiles(ParaformerPrecision precision) {
     const bool int8 = precision == ParaformerPrecision::int8;
-    return {Names::preprocessorFile, int8 ? Names::encoderInt8File : Names::encoderFile, Names::cifAlphasFile,
-            int8 ? Names::decoderInt8File : Names::decoderFile, Names::vocabularyFile};
+    return {ParaformerNames::preprocessorFile, int8 ? ParaformerNames::encoderInt8File : ParaformerNames::encoderFile, ParaformerNames::cifAlphasFile,
+            int8 ? ParaformerNames::decoderInt8File : ParaformerNames::decoderFile, ParaformerNames::vocabularyFile};
 }
 
 fs::path ParaformerModels::download(ParaformerPrecision precision, bool force, const DownloadProgressHandler& progressHandler,
@@ -66,11 +66,11 @@ ParaformerModels ParaformerModels::load(const fs::path& folder, ParaformerPrecis
     const auto neural = MLModelConfigurationUtils::defaultConfiguration(MLComputeUnits::cpuAndNeuralEngine);
     const bool int8 = precision == ParaformerPrecision::int8;
     ParaformerModels models;
-    models.preprocessor = paraformerBundle(Names::preprocessor, folder, cpu);
-    models.encoder = paraformerBundle(int8 ? Names::encoderInt8 : Names::encoder, folder, neural);
-    models.cifAlphas = paraformerBundle(Names::cifAlphas, folder, neural);
-    models.decoder = paraformerBundle(int8 ? Names::decoderInt8 : Names::decoder, folder, neural);
-    models.vocabulary = readIdVocabularyFile(folder / Names::vocabularyFile);
+    models.preprocessor = paraformerBundle(ParaformerNames::preprocessor, folder, cpu);
+    models.encoder = paraformerBundle(int8 ? ParaformerNames::encoderInt8 : ParaformerNames::encoder, folder, neural);
+    models.cifAlphas = paraformerBundle(ParaformerNames::cifAlphas, folder, neural);
+    models.decoder = paraformerBundle(int8 ? ParaformerNames::decoderInt8 : ParaformerNames::decoder, folder, neural);
+    models.vocabulary = readIdVocabularyFile(folder / ParaformerNames::vocabularyFile);
     paraformerModelsLogger().info("Loaded Paraformer (encoder/decoder: " + std::string(daxel::enumText(precision)) + ", vocab: " +
                                   std::to_string(models.vocabulary.size()) + ")");
     return models;

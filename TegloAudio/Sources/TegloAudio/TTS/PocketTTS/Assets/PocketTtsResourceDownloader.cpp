@@ -17,7 +17,7 @@
 namespace teglo::PocketTtsResourceDownloader {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::PocketTTS;
+namespace PocketTtsNames = ModelNames::PocketTTS;
 
 namespace {
 
@@ -53,8 +53,8 @@ void run(const Backfill& file, std::stop_token token) {
 std::string describe(const std::exception_ptr& error) { return localizedDescription(error); }
 
 void ensureBosBeforeVoice(PocketTtsLanguage lang, const fs::path& root, std::stop_token token) {
-    run({root / Names::constantsBinDir / bosBeforeVoiceFile,
-         packPath(lang) + "/" + Names::constantsBinDir + "/" + bosBeforeVoiceFile,
+    run({root / PocketTtsNames::constantsBinDir / bosBeforeVoiceFile,
+         packPath(lang) + "/" + PocketTtsNames::constantsBinDir + "/" + bosBeforeVoiceFile,
          std::string(bosBeforeVoiceFile) + " (" + language(lang) + ")",
          "Backfilling bos_before_voice.bin for cached " + language(lang) + " pack...",
          [](std::size_t n) { return "Wrote bos_before_voice.bin (" + std::to_string(n) + " bytes)"; }},
@@ -63,9 +63,9 @@ void ensureBosBeforeVoice(PocketTtsLanguage lang, const fs::path& root, std::sto
 
 void ensureSpeakerProjWeight(PocketTtsLanguage lang, const fs::path& root, std::stop_token token) {
     try {
-        run({root / Names::constantsBinDir / Names::speakerProjWeightFile,
-             packPath(lang) + "/" + Names::constantsBinDir + "/" + Names::speakerProjWeightFile,
-             std::string(Names::speakerProjWeightFile) + " (" + language(lang) + ")", std::nullopt,
+        run({root / PocketTtsNames::constantsBinDir / PocketTtsNames::speakerProjWeightFile,
+             packPath(lang) + "/" + PocketTtsNames::constantsBinDir + "/" + PocketTtsNames::speakerProjWeightFile,
+             std::string(PocketTtsNames::speakerProjWeightFile) + " (" + language(lang) + ")", std::nullopt,
              [lang](std::size_t n) {
                  return "Backfilled speaker_proj_weight.bin for " + language(lang) + " (" + std::to_string(n) + " bytes)";
              }},
@@ -78,7 +78,7 @@ void ensureSpeakerProjWeight(PocketTtsLanguage lang, const fs::path& root, std::
 
 void tryEnsureEncoderRecoverPinv(const fs::path& repoDir, std::stop_token token) {
     try {
-        run({repoDir / Names::encoderRecoverPinvFile, Names::encoderRecoverPinvFile, Names::encoderRecoverPinvFile,
+        run({repoDir / PocketTtsNames::encoderRecoverPinvFile, PocketTtsNames::encoderRecoverPinvFile, PocketTtsNames::encoderRecoverPinvFile,
              "Fetching encoder_recover_pinv.bin (voice-clone reprojection)...",
              [](std::size_t n) { return "Wrote encoder_recover_pinv.bin (" + std::to_string(n) + " bytes)"; }},
             token);
@@ -91,7 +91,7 @@ void tryEnsureEncoderRecoverPinv(const fs::path& repoDir, std::stop_token token)
 
 /// Deletes the gpu flow model of the other precision; never throws.
 void removeUnusedFlowlmVariant(const fs::path& root, PocketTtsPrecision keeping) {
-    const std::string unused = keeping == PocketTtsPrecision::int8 ? Names::flowlmStepFileName : Names::flowlmStepV2File;
+    const std::string unused = keeping == PocketTtsPrecision::int8 ? PocketTtsNames::flowlmStepFileName : PocketTtsNames::flowlmStepV2File;
     const fs::path folder = root / unused;
     if (!FileManager::fileExists(folder)) return;
     try {
@@ -159,7 +159,7 @@ fs::path ensureModels(PocketTtsLanguage lang, const std::optional<fs::path>& dir
                       const HubCallOptions& options) {
     const fs::path repoRoot = repositoryRoot(baseFolder(directory));
     const fs::path root = languageRoot(repoRoot, lang);
-    const ModelNameSet required = Names::requiredModels(precision, placement);
+    const ModelNameSet required = PocketTtsNames::requiredModels(precision, placement);
     bool complete = true;
     for (const auto& name : required) {
         if (!FileManager::fileExists(root / name)) {
@@ -192,26 +192,26 @@ fs::path ensureModels(PocketTtsLanguage lang, const std::optional<fs::path>& dir
         Repo::pocketTts, packPath(lang), repoRoot, DownloadConfig::default_, progressHandler,
         [&required](const std::string& path) { return shouldSkipAsset(path, required); }, options);
     removeUnusedFlowlmVariant(root, precision);
-    if (placement == PocketTtsModelPlacement::aneState && !FileManager::fileExists(root / Names::pocketStateFile))
+    if (placement == PocketTtsModelPlacement::aneState && !FileManager::fileExists(root / PocketTtsNames::pocketStateFile))
         throw PocketTTSError::modelNotFound(
             "pocket_state.mlmodelc is required for the `.aneState` placement but is not published upstream. Install the "
             "Trial 23 multifunction artifact (the PocketTTS model-conversion repository's bench_pipeline_mlstate.py, "
             "pocket_flowlm_mf_state.mlmodelc) at " +
-            (root / Names::pocketStateFile).string() + ".");
+            (root / PocketTtsNames::pocketStateFile).string() + ".");
     if (hasTwentyFourLayers(lang)) tryEnsureEncoderRecoverPinv(repoRoot, options.token);
     return root;
 }
 
 fs::path ensureMimiEncoder(const std::optional<fs::path>& directory, const HubCallOptions& options) {
     const fs::path repoRoot = repositoryRoot(baseFolder(directory));
-    const fs::path encoder = repoRoot / Names::mimiEncoderFile;
+    const fs::path encoder = repoRoot / PocketTtsNames::mimiEncoderFile;
     if (FileManager::fileExists(encoder)) {
         logger().info("Mimi encoder found in cache");
         return encoder;
     }
     FileManager::createDirectory(repoRoot, true);
     logger().info("Downloading Mimi encoder for voice cloning...");
-    ModelHub::download(Repo::pocketTts, Names::mimiEncoderFile, repoRoot, DownloadConfig::default_, {}, {}, options);
+    ModelHub::download(Repo::pocketTts, PocketTtsNames::mimiEncoderFile, repoRoot, DownloadConfig::default_, {}, {}, options);
     if (FileManager::fileExists(encoder)) return encoder;
     throw PocketTTSError::downloadFailed("Failed to download Mimi encoder model");
 }
@@ -220,7 +220,7 @@ std::optional<fs::path> ensurePackMimiEncoder(PocketTtsLanguage lang, const std:
                                               const HubCallOptions& options) {
     try {
         const fs::path repoRoot = repositoryRoot(baseFolder(directory));
-        const std::string relative = packPath(lang) + "/" + Names::mimiEncoderV3File;
+        const std::string relative = packPath(lang) + "/" + PocketTtsNames::mimiEncoderV3File;
         const fs::path encoder = repoRoot / relative;
         if (!isIncomplete(repoRoot, relative)) return encoder;
         FileManager::createDirectory(repoRoot, true);
@@ -251,10 +251,10 @@ PocketTtsVoiceData ensureVoice(const std::string& voice, PocketTtsLanguage lang,
     const std::string safe = PocketTtsConstantsLoader::sanitizedVoiceName(voice);
     if (safe.empty()) throw PocketTTSError::processingFailed("Invalid voice name: " + voice);
     const std::string fileName = safe + ".safetensors";
-    const fs::path file = root / Names::constantsBinDir / fileName;
+    const fs::path file = root / PocketTtsNames::constantsBinDir / fileName;
     if (FileManager::fileExists(file)) return PocketTtsConstantsLoader::loadVoice(voice, root);
 
-    const std::string address = singleFileAddress(packPath(lang) + "/" + Names::constantsBinDir + "/" + fileName);
+    const std::string address = singleFileAddress(packPath(lang) + "/" + PocketTtsNames::constantsBinDir + "/" + fileName);
     logger().info("Downloading voice '" + safe + "' for " + language(lang) + " from HuggingFace (" + fileName + ")...");
     const std::string body =
         AssetDownloader::fetchData(address, safe + " voice prompt (" + language(lang) + ")", HFClient::session(), logger());

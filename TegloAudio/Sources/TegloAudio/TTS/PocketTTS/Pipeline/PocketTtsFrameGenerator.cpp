@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsConditioning.hpp"
+#include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsContext.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsEmbeddings.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTTSError.hpp"
 
@@ -33,10 +34,14 @@ void generateChunkFrames(const FrameLoop& loop, KVCacheState& state, int64_t est
         sequence = createSequenceFromLatent(latent);
     }
     if (stop.stop_requested()) return;
+    failWhenCacheRanOut(p, capacity, maxFrames, eosStep, tail);
+}
+
+void failWhenCacheRanOut(int64_t position, int64_t capacity, int64_t maxFrames, std::optional<int64_t> eosStep, int64_t tail) {
     if (maxFrames == capacity && (!eosStep || capacity < *eosStep + tail))
         throw PocketTTSError::processingFailed(
             "PocketTTS generation exhausted the KV cache before completing the text: conditioning ended at position " +
-            std::to_string(p) + ", capacity " + std::to_string(capacityLimit));
+            std::to_string(position) + ", capacity " + std::to_string(PocketTtsConstants::kvCacheMaxLen));
 }
 
 void StreamingGenerator::generate(const std::function<void(AudioFrame)>& deliver, std::stop_token stop) {
@@ -66,14 +71,15 @@ daxel::AsyncStream<AudioFrame> makeStream(std::shared_ptr<StreamingGenerator> ge
     std::stop_source stop;
     made.continuation.onTermination([stop](daxel::StreamTermination) mutable { stop.request_stop(); });
     // The task owns the generator and ends by itself once the stream is finished.
-    std::thread([generator = std::move(generator), continuation = made.continuation, token = stop.get_token()] {
+    std::thread(Context::inheritingBinding([generator = std::move(generator), continuation = made.continuation,
+                                            token = stop.get_token()] {
         try {
             generator->generate([&](AudioFrame frame) { continuation.yield(std::move(frame)); }, token);
             continuation.finish();
         } catch (...) {
             continuation.finish(std::current_exception());
         }
-    }).detach();
+    })).detach();
     return std::move(made.stream);
 }
 

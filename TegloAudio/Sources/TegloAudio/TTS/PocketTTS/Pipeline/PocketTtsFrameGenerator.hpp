@@ -53,6 +53,10 @@ void generateChunkFrames(const FrameLoop& loop, KVCacheState& state, int64_t est
                          const std::string& eosLog, const std::function<void(int64_t, std::vector<float>)>& deliver,
                          std::stop_token stop);
 
+/// The exhaustion error when the cache, not the estimate, bounded a chunk conditioned up to
+/// `position` and its end-of-speech tail did not fit.
+void failWhenCacheRanOut(int64_t position, int64_t capacity, int64_t maxFrames, std::optional<int64_t> eosStep, int64_t tail);
+
 /// Made complete by the synthesis driver from the constants; serves one stream.
 struct StreamingGenerator {
     PocketTtsConstantsBundle constants;

@@ -13,7 +13,7 @@
 namespace teglo {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::PocketTTS;
+namespace PocketTtsNames = ModelNames::PocketTTS;
 namespace Downloader = PocketTtsResourceDownloader;
 
 namespace {
@@ -36,11 +36,11 @@ MLModelConfiguration configuration(MLComputeUnits units, std::optional<std::stri
 }
 
 std::string conditionerFile(PocketTtsModelPlacement placement) {
-    return placement == PocketTtsModelPlacement::ane ? Names::condPrefillAneFile : Names::condPrefillFile;
+    return placement == PocketTtsModelPlacement::ane ? PocketTtsNames::condPrefillAneFile : PocketTtsNames::condPrefillFile;
 }
 
 std::string flowLMFile(PocketTtsModelPlacement placement, PocketTtsPrecision precision) {
-    return placement == PocketTtsModelPlacement::ane ? std::string(Names::flowlmStepAneFile) : Names::flowlmStepFile(precision);
+    return placement == PocketTtsModelPlacement::ane ? std::string(PocketTtsNames::flowlmStepAneFile) : PocketTtsNames::flowlmStepFile(precision);
 }
 
 }  // namespace
@@ -127,8 +127,8 @@ void PocketTtsModelStore::loadChain(const fs::path& root) {
         };
         chain.conditioner = loadLogged(conditionerFile(placement_), units.conditioner);
         chain.flowLM = loadLogged(flowLMFile(placement_, precision_), units.flowLM);
-        chain.flowDecoder = loadLogged(Names::flowDecoderFusedFile, units.flowDecoder);
-        chain.mimiDecoder = loadLogged(Names::mimiDecoderFile, units.mimiDecoder);
+        chain.flowDecoder = loadLogged(PocketTtsNames::flowDecoderFusedFile, units.flowDecoder);
+        chain.mimiDecoder = loadLogged(PocketTtsNames::mimiDecoderFile, units.mimiDecoder);
         std::lock_guard lock(mutex_);
         condStepModel_ = chain.conditioner;
         condPrefillModel_ = chain.conditioner;
@@ -147,12 +147,12 @@ void PocketTtsModelStore::loadChain(const fs::path& root) {
     if (!haveLayerKeys) {
         if (placement_ == PocketTtsModelPlacement::gpu) {
             auto cond = PocketTtsLayerKeys::discover(chain.conditioner->modelDescription(), Kind::conditioner, layers,
-                                                     Names::condPrefill);
+                                                     PocketTtsNames::condPrefill);
             {
                 std::lock_guard lock(mutex_);
                 condLayerKeys_ = cond;
             }
-            auto flow = PocketTtsLayerKeys::discover(chain.flowLM->modelDescription(), Kind::flowLM, layers, Names::flowlmStep);
+            auto flow = PocketTtsLayerKeys::discover(chain.flowLM->modelDescription(), Kind::flowLM, layers, PocketTtsNames::flowlmStep);
             std::lock_guard lock(mutex_);
             flowlmLayerKeys_ = std::move(flow);
             condPrefillLayerKeys_ = std::move(cond);
@@ -187,18 +187,18 @@ void PocketTtsModelStore::loadStatePipeline(const fs::path& languageRoot) {
         mimi = mimiDecoderModel_;
     }
     if (!state) {
-        auto prefill = loadModel(languageRoot, Names::pocketStateFile, configuration(units, Names::StateFunction::prefill));
-        auto generate = loadModel(languageRoot, Names::pocketStateFile, configuration(units, Names::StateFunction::generate));
+        auto prefill = loadModel(languageRoot, PocketTtsNames::pocketStateFile, configuration(units, PocketTtsNames::StateFunction::prefill));
+        auto generate = loadModel(languageRoot, PocketTtsNames::pocketStateFile, configuration(units, PocketTtsNames::StateFunction::generate));
         state = PocketTtsStateModels{prefill, generate};
         {
             std::lock_guard lock(mutex_);
             stateModelsStore_ = state;
         }
-        logger_.info(std::string("Loaded ") + Names::pocketStateFile + " (functions: prefill, generate; computeUnits=" +
+        logger_.info(std::string("Loaded ") + PocketTtsNames::pocketStateFile + " (functions: prefill, generate; computeUnits=" +
                      pocketTtsLabel(generate->configuration().computeUnits) + ")");
     }
     if (!mimi) {
-        mimi = loadModel(languageRoot, Names::mimiDecoderFile,
+        mimi = loadModel(languageRoot, PocketTtsNames::mimiDecoderFile,
                          configuration(computeUnits_.mimiDecoder.value_or(MLComputeUnits::cpuOnly)));
         std::lock_guard lock(mutex_);
         mimiDecoderModel_ = mimi;
@@ -213,7 +213,7 @@ void PocketTtsModelStore::loadStatePipeline(const fs::path& languageRoot) {
         std::lock_guard lock(mutex_);
         mimiDecoderKeysCache_ = std::move(keys);
     }
-    logger_.info(std::string("Loaded ") + Names::mimiDecoderFile + " (computeUnits=" +
+    logger_.info(std::string("Loaded ") + PocketTtsNames::mimiDecoderFile + " (computeUnits=" +
                  pocketTtsLabel(mimi->configuration().computeUnits) + ")");
     logger_.info("PocketTTS state-pipeline models loaded in " + seconds(start) + "s");
 }
@@ -331,8 +331,8 @@ bool PocketTtsModelStore::isMimiEncoderAvailable() const {
         root = languageRootDirectory_;
     }
     if (!root) return false;
-    if (FileManager::fileExists(*root / Names::mimiEncoderV3File)) return true;
-    return FileManager::fileExists(root->parent_path().parent_path() / Names::mimiEncoderFile);
+    if (FileManager::fileExists(*root / PocketTtsNames::mimiEncoderV3File)) return true;
+    return FileManager::fileExists(root->parent_path().parent_path() / PocketTtsNames::mimiEncoderFile);
 }
 
 std::optional<std::vector<float>> PocketTtsModelStore::loadFloatBin(const fs::path& file, std::size_t expectedCount) const {
@@ -352,6 +352,37 @@ std::optional<std::vector<float>> PocketTtsModelStore::loadFloatBin(const fs::pa
     return values;
 }
 
+namespace {
+
+/// The encoder and, for a shared encoder, the projection; the projection is looked up before any
+/// audio is read.
+template <class Source>
+PocketTtsVoiceData cloneWith(PocketTtsModelStore& store, const std::shared_ptr<MLModel>& encoder, const Source& source) {
+    if (!encoder) throw PocketTTSError::modelNotFound("Mimi encoder not loaded. Call loadMimiEncoderIfNeeded() first.");
+    const auto projection = store.mimiEncoderIsPackLocal() ? std::nullopt : store.loadSpeakerProjection();
+    return PocketTtsVoiceCloner::cloneVoice(source, *encoder, projection);
+}
+
+}  // namespace
+
+PocketTtsVoiceData PocketTtsModelStore::cloneVoice(const fs::path& audioFile) {
+    Model encoder;
+    {
+        std::lock_guard lock(mutex_);
+        encoder = mimiEncoderModel_;
+    }
+    return cloneWith(*this, encoder, audioFile);
+}
+
+PocketTtsVoiceData PocketTtsModelStore::cloneVoice(std::span<const float> samples) {
+    Model encoder;
+    {
+        std::lock_guard lock(mutex_);
+        encoder = mimiEncoderModel_;
+    }
+    return cloneWith(*this, encoder, samples);
+}
+
 std::optional<PocketTtsVoiceCloner::SpeakerProjection> PocketTtsModelStore::loadSpeakerProjection() {
     std::optional<fs::path> root;
     {
@@ -360,9 +391,9 @@ std::optional<PocketTtsVoiceCloner::SpeakerProjection> PocketTtsModelStore::load
         root = languageRootDirectory_;
     }
     if (!root) return std::nullopt;
-    auto pinv = loadFloatBin(root->parent_path().parent_path() / Names::encoderRecoverPinvFile, projectionFloats);
+    auto pinv = loadFloatBin(root->parent_path().parent_path() / PocketTtsNames::encoderRecoverPinvFile, projectionFloats);
     std::optional<std::vector<float>> target;
-    if (pinv) target = loadFloatBin(*root / Names::constantsBinDir / Names::speakerProjWeightFile, projectionFloats);
+    if (pinv) target = loadFloatBin(*root / PocketTtsNames::constantsBinDir / PocketTtsNames::speakerProjWeightFile, projectionFloats);
     if (pinv && target) {
         PocketTtsVoiceCloner::SpeakerProjection projection{std::move(*pinv), std::move(*target)};
         std::lock_guard lock(mutex_);

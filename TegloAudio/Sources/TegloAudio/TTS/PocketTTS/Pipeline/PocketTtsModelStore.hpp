@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "DaxelCore/Support/FifoMutex.hpp"
@@ -84,6 +85,11 @@ public:
     std::optional<PocketTtsVoiceCloner::SpeakerProjection> loadSpeakerProjection();
     /// True when the loaded encoder is the pack's own (no projection is used with it).
     bool mimiEncoderIsPackLocal() const;
+    /// A voice cloned from a recording with the loaded encoder, through the speaker projection
+    /// unless the encoder is the pack's own; modelNotFound "Mimi encoder not loaded. Call
+    /// loadMimiEncoderIfNeeded() first." without an encoder. Not kept among the voices.
+    PocketTtsVoiceData cloneVoice(const std::filesystem::path& audioFile);
+    PocketTtsVoiceData cloneVoice(std::span<const float> samples);
 
     const AppLogger& logger() const { return logger_; }
 

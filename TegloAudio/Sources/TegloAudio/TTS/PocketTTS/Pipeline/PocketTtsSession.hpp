@@ -3,6 +3,9 @@
 // into one stream of frames. Every chunk starts from a copy of a cache conditioned once on the
 // voice; the noise generator and the Mimi state run on across chunks and utterances, so the audio
 // is continuous. One generation thread per session; the input and output are unbounded.
+//
+// The model-state flavour runs the flow language model as a state engine instead: the voice is
+// conditioned on the first chunk into a half-precision snapshot, and every chunk restores it.
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +17,7 @@
 
 #include "DaxelCore/Support/AsyncStream.hpp"
 #include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsFrameGenerator.hpp"
+#include "TegloAudio/TTS/PocketTTS/Pipeline/PocketTtsStateEngine.hpp"
 
 namespace teglo {
 
@@ -29,6 +33,12 @@ public:
                      std::shared_ptr<MLModel> flowModel, std::shared_ptr<MLModel> mimiModel,
                      std::optional<PocketTtsLayerKeys> condLayerKeys, std::optional<PocketTtsLayerKeys> condPrefillLayerKeys,
                      std::optional<PocketTtsLayerKeys> flowlmLayerKeys, PocketTtsMimiKeys mimiKeys,
+                     std::shared_ptr<MLMultiArray> bosEmb, float temperature, uint64_t seed, PocketTtsLanguage language,
+                     int64_t maxTokensPerChunk);
+    /// The model-state session: the engine and the voice snapshot are made on the first chunk.
+    /// Fails with the error of the chunk budget when the voice leaves no room for a chunk.
+    PocketTtsSession(PocketTtsStateModels stateModels, PocketTtsVoiceData voiceData, PocketTtsSynthesizer::MimiState mimiState,
+                     PocketTtsConstantsBundle constants, std::shared_ptr<MLModel> mimiModel, PocketTtsMimiKeys mimiKeys,
                      std::shared_ptr<MLMultiArray> bosEmb, float temperature, uint64_t seed, PocketTtsLanguage language,
                      int64_t maxTokensPerChunk);
     PocketTtsSession(const PocketTtsSession&) = delete;
@@ -54,6 +64,10 @@ private:
     void generateChunk(const std::string& text, bool isMidSentence, int64_t chunkIndex, int64_t chunkCount,
                        int64_t utteranceIndex);
     void requestStop();
+    void generateChunkStateful(const std::string& text, bool isMidSentence, int64_t chunkIndex, int64_t chunkCount,
+                               int64_t utteranceIndex);
+    PocketTtsStateEngine& stateEngine();
+    const PocketTtsStateEngine::Fp16Snapshot& stateVoiceFp16Snapshot(PocketTtsStateEngine& engine);
 
     /// Both ends of the output and of the input queue, made together.
     struct Streams {
@@ -80,6 +94,10 @@ private:
     int64_t voiceCachePosition_ = 0;
     PocketTtsSynthesizer::MimiState mimiState_;
     PocketTtsSynthesizer::SeededRNG rng_;
+    std::optional<PocketTtsStateModels> stateModels_;
+    std::optional<PocketTtsVoiceData> stateVoiceData_;
+    std::unique_ptr<PocketTtsStateEngine> stateEngineRef_;
+    std::optional<PocketTtsStateEngine::Fp16Snapshot> stateVoiceSnapshotRef_;
 
     std::stop_source stop_;
     std::mutex mutex_;

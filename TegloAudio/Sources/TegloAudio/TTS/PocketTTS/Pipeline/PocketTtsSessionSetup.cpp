@@ -21,9 +21,36 @@ PocketTtsModelStore& Context::requireModelStore() {
 
 void Context::bindModelStore(PocketTtsModelStore* store) { boundStore = store; }
 
+uint64_t seedOrRandom(std::optional<uint64_t> seed) {
+    if (seed) return *seed;
+    std::random_device source;
+    return (static_cast<uint64_t>(source()) << 32) ^ source();
+}
+
+std::shared_ptr<PocketTtsSession> makeStateSession(const PocketTtsVoiceData& voiceData, float temperature,
+                                                   std::optional<uint64_t> seed, PocketTtsLanguage language,
+                                                   int64_t maxTokensPerChunk) {
+    auto& store = Context::requireModelStore();
+    // The runtime here always supports model states and multifunction models.
+    const auto constants = store.constants();
+    const auto stateModels = store.stateModels();
+    const auto mimiModel = store.mimiDecoder();
+    const auto mimiKeys = store.mimiDecoderKeys();
+    const auto root = store.repoDir();
+    auto mimiState = loadMimiInitialState(root, mimiKeys);
+    auto bosEmb = createBosEmbedding(constants.bosEmbedding);
+    auto session = std::make_shared<PocketTtsSession>(stateModels, voiceData, std::move(mimiState), constants, mimiModel,
+                                                      mimiKeys, std::move(bosEmb), temperature, seedOrRandom(seed), language,
+                                                      maxTokensPerChunk);
+    session->start();
+    return session;
+}
+
 std::shared_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceData, float temperature,
                                               std::optional<uint64_t> seed, PocketTtsLanguage language) {
     auto& store = Context::requireModelStore();
+    if (store.placement() == PocketTtsModelPlacement::aneState)
+        return makeStateSession(voiceData, temperature, seed, language, PocketTtsConstants::maxTokensPerChunk);
     // Read in the store's order, failing at the first required item that is missing.
     const auto constants = store.constants();
     const auto condModel = store.condStep();
@@ -41,13 +68,7 @@ std::shared_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceDat
 
     auto mimiState = loadMimiInitialState(root, mimiKeys);
     auto bosEmb = createBosEmbedding(constants.bosEmbedding);
-    uint64_t chosenSeed = 0;
-    if (seed) {
-        chosenSeed = *seed;
-    } else {
-        std::random_device source;
-        chosenSeed = (static_cast<uint64_t>(source()) << 32) ^ source();
-    }
+    const uint64_t chosenSeed = seedOrRandom(seed);
 
     auto voice = prefillKVCache(voiceData, {}, constants.bosBeforeVoice, *condModel, condKeys, *prefillModel, prefillKeys,
                                 useCondPrefill);

@@ -14,15 +14,15 @@
 namespace teglo {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::StyleTTS2;
+namespace StyleTTS2Names = ModelNames::StyleTTS2;
 
 namespace {
 
 const char* bucketFile(int64_t bucket, bool sampler) {
     switch (bucket) {
-        case 64: return sampler ? Names::fusedDiffusionSamplerT64File : Names::bertT64File;
-        case 128: return sampler ? Names::fusedDiffusionSamplerT128File : Names::bertT128File;
-        default: return sampler ? Names::fusedDiffusionSamplerT256File : Names::bertT256File;
+        case 64: return sampler ? StyleTTS2Names::fusedDiffusionSamplerT64File : StyleTTS2Names::bertT64File;
+        case 128: return sampler ? StyleTTS2Names::fusedDiffusionSamplerT128File : StyleTTS2Names::bertT128File;
+        default: return sampler ? StyleTTS2Names::fusedDiffusionSamplerT256File : StyleTTS2Names::bertT256File;
     }
 }
 
@@ -34,14 +34,14 @@ StyleTTS2ModelStore::StyleTTS2ModelStore(std::optional<fs::path> directory, MLCo
 
 const char* StyleTTS2ModelStore::fileName(Stage stage) {
     switch (stage) {
-        case Stage::textEncoder: return Names::textEncoderFile;
-        case Stage::bert: return Names::bertFile;
-        case Stage::refEncoder: return Names::refEncoderFile;
-        case Stage::fusedDiffusionSampler: return Names::fusedDiffusionSamplerFile;
-        case Stage::durationPredictor: return Names::durationPredictorFile;
-        case Stage::fusedF0nHarSource: return Names::fusedF0nHarSourceFile;
-        case Stage::decoderPre: return Names::decoderPreFile;
-        case Stage::decoderUpsample: return Names::decoderUpsampleFile;
+        case Stage::textEncoder: return StyleTTS2Names::textEncoderFile;
+        case Stage::bert: return StyleTTS2Names::bertFile;
+        case Stage::refEncoder: return StyleTTS2Names::refEncoderFile;
+        case Stage::fusedDiffusionSampler: return StyleTTS2Names::fusedDiffusionSamplerFile;
+        case Stage::durationPredictor: return StyleTTS2Names::durationPredictorFile;
+        case Stage::fusedF0nHarSource: return StyleTTS2Names::fusedF0nHarSourceFile;
+        case Stage::decoderPre: return StyleTTS2Names::decoderPreFile;
+        case Stage::decoderUpsample: return StyleTTS2Names::decoderUpsampleFile;
     }
     return "";
 }

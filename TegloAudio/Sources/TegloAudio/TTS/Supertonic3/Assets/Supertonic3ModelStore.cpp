@@ -15,7 +15,7 @@
 namespace teglo {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::Supertonic3;
+namespace Supertonic3Names = ModelNames::Supertonic3;
 
 Supertonic3ModelStore::Supertonic3ModelStore(std::optional<fs::path> directory, MLComputeUnits computeUnits,
                                              Supertonic3VectorEstimator vectorEstimator, HubCallOptions options)
@@ -63,7 +63,7 @@ void Supertonic3ModelStore::loadIfNeeded() {
     lock.lock();
     repoDirectory_ = repoDir;
 
-    const fs::path configFile = repoDir / Names::configFile;
+    const fs::path configFile = repoDir / Supertonic3Names::configFile;
     if (FileManager::fileExists(configFile)) {
         try {
             const auto read = daxel::decodeFromString<Supertonic3Config>(FileManager::contents(configFile));
@@ -81,15 +81,15 @@ void Supertonic3ModelStore::loadIfNeeded() {
 
     logger_.info("Loading Supertonic-3 CoreML models from " + repoDir.string() + "\u2026");
     const auto start = std::chrono::steady_clock::now();
-    textEncoderModel_ = loadModel(repoDir, Names::textEncoderFile, computeUnits_);
-    durationPredictorModel_ = loadModel(repoDir, Names::durationPredictorFile, computeUnits_);
-    vocoderModel_ = loadModel(repoDir, Names::vocoderFile, computeUnits_);
+    textEncoderModel_ = loadModel(repoDir, Supertonic3Names::textEncoderFile, computeUnits_);
+    durationPredictorModel_ = loadModel(repoDir, Supertonic3Names::durationPredictorFile, computeUnits_);
+    vocoderModel_ = loadModel(repoDir, Supertonic3Names::vocoderFile, computeUnits_);
     const MLComputeUnits veUnits = vectorEstimatorUnits(veOption_, computeUnits_);
     if (const auto* dynamic = std::get_if<Supertonic3VectorEstimator::Dynamic>(&veOption_.value))
         vectorEstimatorModel_ = loadModel(
-            repoDir, Names::vectorEstimatorFile(std::string(rawValue(dynamic->quantization)), std::nullopt), veUnits);
+            repoDir, Supertonic3Names::vectorEstimatorFile(std::string(rawValue(dynamic->quantization)), std::nullopt), veUnits);
     else if (std::holds_alternative<Supertonic3VectorEstimator::Fp16Dynamic>(veOption_.value))
-        vectorEstimatorModel_ = loadModel(repoDir, Names::vectorEstimatorFileName, veUnits);
+        vectorEstimatorModel_ = loadModel(repoDir, Supertonic3Names::vectorEstimatorFileName, veUnits);
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     char seconds[32];
@@ -122,7 +122,7 @@ Supertonic3ModelStore::VectorEstimatorChoice Supertonic3ModelStore::vectorEstima
         if (!vectorEstimatorModel_) throw Supertonic3Error::notInitialized();
         return {vectorEstimatorModel_, latentLength};
     }
-    const auto& buckets = Names::aneBuckets();
+    const auto& buckets = Supertonic3Names::aneBuckets();
     int64_t bucket = 0;
     for (int b : buckets)
         if (b >= latentLength) {
@@ -138,7 +138,7 @@ Supertonic3ModelStore::VectorEstimatorChoice Supertonic3ModelStore::vectorEstima
     if (const auto found = bucketModels_.find(bucket); found != bucketModels_.end()) return {found->second, bucket};
     if (!repoDirectory_) throw Supertonic3Error::notInitialized();
     auto model = loadModel(*repoDirectory_,
-                           Names::vectorEstimatorFile(std::string(rawValue(bucketed->quantization)), static_cast<int>(bucket)),
+                           Supertonic3Names::vectorEstimatorFile(std::string(rawValue(bucketed->quantization)), static_cast<int>(bucket)),
                            vectorEstimatorUnits(veOption_, computeUnits_));
     bucketModels_.emplace(bucket, model);
     return {model, bucket};
@@ -150,7 +150,7 @@ fs::path Supertonic3ModelStore::repoDir() const {
     return *repoDirectory_;
 }
 
-fs::path Supertonic3ModelStore::unicodeIndexerURL() const { return repoDir() / Names::unicodeIndexerFile; }
+fs::path Supertonic3ModelStore::unicodeIndexerURL() const { return repoDir() / Supertonic3Names::unicodeIndexerFile; }
 
 void Supertonic3ModelStore::unload() {
     std::lock_guard lock(mutex_);
