@@ -1,24 +1,28 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox]
+//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|styletts2|morvane]
 //     kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                 [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
 //                 [--repetition-penalty P] [--min-p P] [--top-p P]
+//     styletts2:  --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]
+//     morvane:    [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
-// signal at the synthetic F0, not speech. Chatterbox loads its set from the synthesis cache,
-// downloading what is missing.
+// signal at the synthetic F0, not speech. Chatterbox, StyleTTS2 and Morvane load their sets from
+// the synthesis cache (or --models), downloading what is missing.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -30,8 +34,10 @@
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
+#include "TegloAudio/TTS/Morvane/MorvaneManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
+#include "TegloAudio/TTS/StyleTTS2/StyleTTS2Manager.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzVocab.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/V3/ZivuvoDuzV3Assets.hpp"
@@ -46,7 +52,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox"};
+    static const std::vector<std::string> engines{"kokoro", "chatterbox", "styletts2", "morvane"};
     return engines;
 }
 
@@ -61,7 +67,9 @@ int usage() {
                  "  kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]\n"
                  "              [--version legacy|v3] [--models DIR] [--phonemes]\n"
                  "  chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
-                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n";
+                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n"
+                 "  styletts2:  --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]\n"
+                 "  morvane:    [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]\n";
     return 2;
 }
 
@@ -70,7 +78,13 @@ struct Arguments {
     std::optional<fs::path> file;
     std::optional<fs::path> out;
     std::string engine = "kokoro";
+    /// The engine's variant as given; read once the engine is known.
+    std::optional<std::string> variantName;
     ZivuvoDuzVariant variant = ZivuvoDuzVariant::english;
+    MorvaneVariant morvaneVariant = MorvaneVariant::micro;
+    std::optional<fs::path> reference;
+    float alpha = StyleTTS2Constants::defaultAlpha;
+    float beta = StyleTTS2Constants::defaultBeta;
     std::optional<std::string> voice;
     float speed = ZivuvoDuzConstants::defaultSpeed;
     ZivuvoDuzVersion version = ZivuvoDuzVersion::legacy;
@@ -90,6 +104,17 @@ struct Arguments {
 const std::set<std::string> kokoroOptions{"--variant", "--voice", "--speed", "--version", "--models", "--phonemes"};
 const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-weight", "--temperature",
                                               "--repetition-penalty", "--min-p", "--top-p"};
+const std::set<std::string> styleTTS2Options{"--reference", "--alpha", "--beta", "--seed", "--models", "--phonemes"};
+const std::set<std::string> morvaneOptions{"--variant", "--seed", "--models", "--phonemes"};
+const std::set<std::string> commonOptions{"--text", "--file", "--out", "--engine"};
+
+/// The options an engine takes besides the common ones.
+const std::set<std::string>& optionsOf(const std::string& engine) {
+    if (engine == "chatterbox") return chatterboxOptions;
+    if (engine == "styletts2") return styleTTS2Options;
+    if (engine == "morvane") return morvaneOptions;
+    return kokoroOptions;
+}
 
 /// A number option's value, or none when it is not wholly a finite number.
 std::optional<float> floatValue(const std::string& text) {
@@ -198,6 +223,44 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
     return 0;
 }
 
+/// Times `speak`, prints the settings line and the duration at 24 kHz and writes the WAV file;
+/// an error is printed and gives 1.
+int speakAt24k(const Arguments& a, const std::function<std::vector<float>()>& speak, const std::string& settings) {
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        const auto samples = speak();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s, seed: %llu\n", settings.c_str(), static_cast<unsigned long long>(a.seed));
+        std::printf("duration: %.2f s at 24000 Hz (%zu samples), synthesis %.1f ms\n",
+                    static_cast<double>(samples.size()) / 24000.0, samples.size(), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(samples, 24000.0, false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int speakWithStyleTTS2(const Arguments& a, const std::string& text) {
+    char settings[512];
+    std::snprintf(settings, sizeof settings, "reference: %s, alpha %.2f, beta %.2f", a.reference->string().c_str(), a.alpha,
+                  a.beta);
+    return speakAt24k(a, [&] {
+        StyleTTS2Manager manager(a.models);
+        manager.initialize();
+        return a.phonemes ? manager.synthesizeIPA(text, *a.reference, a.alpha, a.beta, a.seed)
+                          : manager.synthesize(text, *a.reference, a.alpha, a.beta, a.seed);
+    }, settings);
+}
+
+int speakWithMorvane(const Arguments& a, const std::string& text) {
+    return speakAt24k(a, [&] {
+        MorvaneManager manager(a.morvaneVariant, a.models);
+        manager.initialize();
+        return a.phonemes ? manager.synthesizeIPA(text, a.seed) : manager.synthesize(text, a.seed);
+    }, "variant: " + std::string(rawValue(a.morvaneVariant)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,6 +290,12 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
             if (v->empty() || *end != '\0' || v->front() == '-') return usage();
+        } else if (arg == "--reference") {
+            a.reference = fs::path(*v);
+        } else if (arg == "--alpha" || arg == "--beta") {
+            const auto number = floatValue(*v);
+            if (!number) return usage();
+            (arg == "--alpha" ? a.alpha : a.beta) = *number;
         } else if (chatterboxOptions.count(arg)) {
             const auto number = floatValue(*v);
             if (!number) return usage();
@@ -237,9 +306,7 @@ int main(int argc, char** argv) {
             else a.topP = *number;
         }
         else if (arg == "--variant") {
-            const auto variant = variantFromRawValue(*v);
-            if (!variant) return usage();
-            a.variant = *variant;
+            a.variantName = *v;
         } else if (arg == "--version") {
             const auto version = versionFromRawValue(*v);
             if (!version) return usage();
@@ -248,17 +315,32 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (a.engine != "kokoro" && a.engine != "chatterbox") {
+    if (std::find(builtEngines().begin(), builtEngines().end(), a.engine) == builtEngines().end()) {
         std::cerr << "Unknown engine '" << a.engine << "'; built engines: " << engineList() << "\n";
         return 2;
     }
-    for (const auto& option : a.engine == "kokoro" ? chatterboxOptions : kokoroOptions) {
-        if (a.given.count(option)) {
+    for (const auto& option : a.given) {
+        if (!commonOptions.count(option) && !optionsOf(a.engine).count(option)) {
             std::cerr << option << " does not apply to the " << a.engine << " engine\n";
             return 2;
         }
     }
+    if (a.variantName) {
+        if (a.engine == "morvane") {
+            const auto variant = morvaneVariantFromRawValue(*a.variantName);
+            if (!variant) return usage();
+            a.morvaneVariant = *variant;
+        } else {
+            const auto variant = variantFromRawValue(*a.variantName);
+            if (!variant) return usage();
+            a.variant = *variant;
+        }
+    }
     if (!a.out || (!a.text && !a.file)) return usage();
+    if (a.engine == "styletts2" && !a.reference) {
+        std::cerr << "--reference is needed by the styletts2 engine\n";
+        return 2;
+    }
     std::string text;
     if (a.text) {
         text = *a.text;
@@ -275,6 +357,8 @@ int main(int argc, char** argv) {
 
     TorchScript::install();
     if (a.engine == "chatterbox") return speakWithChatterbox(a, text);
+    if (a.engine == "styletts2") return speakWithStyleTTS2(a, text);
+    if (a.engine == "morvane") return speakWithMorvane(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);
