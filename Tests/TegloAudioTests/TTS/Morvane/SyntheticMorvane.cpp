@@ -1,5 +1,6 @@
 #include "TegloAudioTests/TTS/Morvane/SyntheticMorvane.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include "TegloAudio/ModelNames.hpp"
@@ -9,21 +10,42 @@ namespace teglo::testing {
 
 using T = MLMultiArrayDataType;
 
+namespace synthetic_morvane {
+
+/// Adds the seconds of its own life to a total.
+class Timed {
+public:
+    explicit Timed(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~Timed() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+private:
+    double& total_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace synthetic_morvane
+
+using synthetic_morvane::Timed;
+
 SyntheticMorvane::SyntheticMorvane(MorvaneVariant variant) {
     auto c = controls;
     const int64_t channels = MorvaneConstants::interChannels(variant);
     const std::string prefix = "SyntheticMorvane." + std::string(rawValue(variant)) + ".";
     auto keep = [c](const std::string& stage, const MLArrayMap& in) {
         std::lock_guard lock(c->mutex);
+        ++c->runs[stage];
+        if (!c->keepInputs) return;
         auto& slot = c->lastInputs[stage];
         slot.clear();
         for (const auto& [name, array] : in) slot[name] = elements(*array);
-        ++c->runs[stage];
     };
 
     encoderBody_ = [c, keep, channels](const MLArrayMap& in) {
         keep("encoder", in);
         std::lock_guard lock(c->mutex);
+        const Timed timed(c->forwardSeconds);
         const auto& tokens = *in.at("tokens");
         auto make = [&](const std::string& name, int64_t rows, auto value) {
             const int64_t count = c->shortOutput == name ? 10 : rows * 512;
@@ -54,6 +76,7 @@ SyntheticMorvane::SyntheticMorvane(MorvaneVariant variant) {
             name, ScriptedModel{synthesizer, [c, keep, bucket](const MLArrayMap& in) {
                                     keep("synthesizer", in);
                                     std::lock_guard lock(c->mutex);
+                                    const Timed timed(c->forwardSeconds);
                                     const auto& z = *in.at("z_p");
                                     auto audio = MLMultiArray::make({1, bucket * 256}, T::float32);
                                     for (int64_t j = 0; j < bucket * 256; ++j)

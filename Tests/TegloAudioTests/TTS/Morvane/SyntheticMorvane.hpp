@@ -47,6 +47,10 @@ public:
         std::string missingOutput;
         std::optional<float> audioValue;
         std::map<std::string, std::map<std::string, std::vector<double>>> lastInputs;
+        /// Off: inputs are not kept (a benchmark's set).
+        bool keepInputs = true;
+        /// Seconds spent inside the models' own bodies, summed.
+        double forwardSeconds = 0;
         std::map<std::string, int> runs;
     };
 

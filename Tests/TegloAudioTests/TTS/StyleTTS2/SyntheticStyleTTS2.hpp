@@ -10,6 +10,7 @@
 // The last inputs of every stage are kept by stage name.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,6 +43,10 @@ public:
         std::atomic<int64_t> samples{-1};
         /// When set, BERT's "d_en" has this many columns instead of T.
         std::atomic<int64_t> dEnColumns{-1};
+        /// Off: inputs are not kept (a benchmark's set).
+        std::atomic<bool> keepInputs{true};
+        /// Seconds spent inside the stages' own bodies, summed.
+        std::atomic<double> forwardSeconds{0};
         std::mutex mutex;
         std::map<std::string, std::map<std::string, std::vector<double>>> lastInputs;
     };
