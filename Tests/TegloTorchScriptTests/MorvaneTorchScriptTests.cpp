@@ -5,8 +5,7 @@
 #include "../TegloAudioTests/Support/LogCapture.hpp"
 #include "../TegloAudioTests/Support/ScopedEnvironment.hpp"
 #include "../TegloAudioTests/Support/TemporaryFolder.hpp"
-#include "Support/FixturesDirectory.hpp"
-#include "Support/TorchScriptG2P.hpp"
+#include "Support/TorchScriptEnglishFrontEnd.hpp"
 #include "Support/TorchScriptMorvane.hpp"
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Morvane/MorvaneError.hpp"
@@ -17,13 +16,6 @@ namespace teglo {
 namespace morvane_torchscript_tests {
 
 namespace fs = std::filesystem;
-
-/// Upward zero crossings per second at 24 kHz.
-double crossingRate(const std::vector<float>& samples) {
-    int crossings = 0;
-    for (size_t i = 1; i < samples.size(); ++i) crossings += samples[i - 1] < 0 && samples[i] >= 0;
-    return crossings / (static_cast<double>(samples.size()) / 24000);
-}
 
 /// Both variants' networks, the G2P pair and the lexicon fixture in the default cache of a home
 /// folder of the test's own, with the hub out of reach.
@@ -38,8 +30,7 @@ protected:
         const fs::path models = home.path / ".cache/tegloaudio/Models";
         for (const auto variant : allMorvaneVariants())
             testing::TorchScriptMorvane::writeFolder(models / "morvane-v2-coreml" / std::string(rawValue(variant)), variant);
-        testing::TorchScriptG2P::writeFolder(models / "kokoro", testing::TorchScriptG2P::spellingTable());
-        fs::copy_file(fs::path(DAXEL_FIXTURES_DIR) / "tts/us_lexicon_cache.json", models / "kokoro/us_lexicon_cache.json");
+        testing::writeEnglishFrontEnd(models);
     }
     ~MorvaneOnTorchScript() override { ModelHub::setOfflineMode(false); }
 
@@ -57,7 +48,7 @@ TEST_F(MorvaneOnTorchScript, BothVariantsSpeakTextAndIPAFromTheCache) {
         // Two frames a token: 11 interspersed ids of five symbols give 22 frames of 256 samples.
         const auto ipa = manager->synthesizeIPA("h\u0259lo\u028A", 7);
         ASSERT_EQ(ipa.size(), 22u * 256);
-        EXPECT_NEAR(crossingRate(ipa), 200, 10);
+        EXPECT_NEAR(testing::crossingRateAt24k(ipa), 200, 10);
         EXPECT_EQ(ipa.front(), 0.0f);
         EXPECT_EQ(ipa.back(), 0.0f);
         EXPECT_EQ(manager->synthesizeIPA("h\u0259lo\u028A", 7), ipa) << "the same seed repeats exactly";
