@@ -119,6 +119,15 @@ TEST_F(MorvaneManagerTest, AFrontEndThatCannotComeUpLeavesIPAWorking) {
     EXPECT_EQ(manager.synthesize("cat", 2), manager.synthesizeIPA("k\u00E6t", 2));
 }
 
+TEST_F(MorvaneManagerTest, AModelFolderOfTheCallersOwnLeavesTheG2PFilesWhereTheG2PModelReads) {
+    MorvaneManager custom(MorvaneVariant::micro, fixture.models(), MLComputeUnits::all, 0.667f, 1.0f, fixture.options());
+    fixture.run([&] { custom.initialize(); return 0; });
+    EXPECT_EQ(fixture.logged("English frontend load failed").size(), 0u);
+    EXPECT_TRUE(fs::exists(fixture.models() / "morvane-v2-coreml/micro/encoder.mlmodelc"));
+    EXPECT_TRUE(fs::exists(home.path() / ".cache/tegloaudio/Models/kokoro/G2PEncoder.mlmodelc"));
+    EXPECT_FALSE(fs::exists(fixture.models() / "kokoro"));
+}
+
 TEST_F(MorvaneManagerTest, AFailedModelLoadLeavesTheManagerUninitialized) {
     fs::remove_all(fixture.hubRepository(Repo::morvaneMicro));
     const auto message = failure([&] { initialize(); });

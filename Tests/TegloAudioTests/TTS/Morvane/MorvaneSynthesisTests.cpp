@@ -70,7 +70,7 @@ TEST(MorvaneNoise, SeededAndPaired) {
 
 TEST(MorvaneSynthesizerPure, DurationsAndTheEdgeFade) {
     struct Case { float expLogw; float speed; int64_t frames; };
-    const Case cases[] = {{2.9f, 1.0f, 3}, {2.9f, 2.0f, 2}, {2.5f, 1.0f, 3}, {0.1f, 1.0f, 1}, {2.9f, -1.0f, 0}};
+    const Case cases[] = {{2.9f, 1.0f, 3}, {3.0f, 2.0f, 2}, {2.9f, 2.0f, 2}, {2.5f, 1.0f, 3}, {0.1f, 1.0f, 1}, {2.9f, -1.0f, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(MorvaneSynthesizer::durations({std::log(c.expLogw)}, 1, c.speed), std::vector<int64_t>{c.frames})
             << c.expLogw << " at " << c.speed;

@@ -165,6 +165,17 @@ TEST_F(StyleTTS2ManagerTest, AnUnreadableLexiconLeavesTheG2PModelToSpeak) {
     EXPECT_EQ(encodedTokens(), Cleaner::encode("k\u00E6t d\u0254\u0261", true));
 }
 
+TEST_F(StyleTTS2ManagerTest, AModelFolderOfTheCallersOwnLeavesTheG2PFilesWhereTheG2PModelReads) {
+    StyleTTS2Manager custom(fixture.models(), MLComputeUnits::all, fixture.options());
+    fixture.run([&] { custom.initialize(); return 0; });
+    EXPECT_TRUE(custom.isAvailable());
+    EXPECT_TRUE(fs::exists(fixture.models() / "styletts2" / ModelNames::StyleTTS2::textEncoderFile));
+    for (const auto& name : ModelNames::G2P::requiredModels())
+        EXPECT_TRUE(fs::exists(home.path() / ".cache/tegloaudio/Models/kokoro" / name)) << name;
+    EXPECT_FALSE(fs::exists(fixture.models() / "kokoro"));
+    EXPECT_EQ(custom.synthesize("cat", reference), custom.synthesizeIPA("k\u00E6t", reference));
+}
+
 TEST_F(StyleTTS2ManagerTest, DownloadAndCreateGivesAReadyManagerOrTheFailure) {
     auto ready = fixture.run([&] { return StyleTTS2Manager::downloadAndCreate(std::nullopt, MLComputeUnits::cpuOnly, fixture.options()); });
     EXPECT_TRUE(ready->isAvailable());

@@ -57,7 +57,8 @@ void MorvaneManager::initialize() {
     // From here on IPA input can be spoken; the English front end is a bonus.
     std::shared_ptr<const StyleTTS2Phonemizer> phonemizer;
     try {
-        StyleTTS2ResourceDownloader::ensureG2PAssets(directory_, {}, options_);
+        // Into the default root, the only one the shared G2P model reads.
+        StyleTTS2ResourceDownloader::ensureG2PAssets(std::nullopt, {}, options_);
         const fs::path lexiconFolder = StyleTTS2ResourceDownloader::ensureLexiconCache();
         G2PModel::shared().loadIfNeeded();
         std::set<std::string> allowed;

@@ -56,7 +56,9 @@ void StyleTTS2Manager::initialize() {
         std::lock_guard lock(mutex_);
         store_ = store;
     }
-    StyleTTS2ResourceDownloader::ensureG2PAssets(directory_, {}, options_);
+    // The shared G2P model reads only the default root, so its files go there whatever root the
+    // engine's models use.
+    StyleTTS2ResourceDownloader::ensureG2PAssets(std::nullopt, {}, options_);
     const fs::path lexiconFolder = StyleTTS2ResourceDownloader::ensureLexiconCache();
     G2PModel::shared().loadIfNeeded();
 
