@@ -119,6 +119,19 @@ TEST_F(MorvaneManagerTest, AFrontEndThatCannotComeUpLeavesIPAWorking) {
     EXPECT_EQ(manager.synthesize("cat", 2), manager.synthesizeIPA("k\u00E6t", 2));
 }
 
+TEST_F(MorvaneManagerTest, ACleanupDuringASynthesisStopsItAtTheNextChunk) {
+    initialize();
+    int encoderRuns = 0;
+    models.controls->duringRun = [&](const std::string& stage) {
+        if (stage == "encoder" && ++encoderRuns == 1) manager.cleanup();
+    };
+    const std::string ipa = std::string(200, 'a') + ". " + std::string(100, 'b');
+    EXPECT_EQ(failure([&] { manager.synthesizeIPA(ipa); }), notInitializedText);
+    EXPECT_EQ(encoderRuns, 1) << "the first chunk finished, the second never reached the encoder";
+    models.controls->duringRun = nullptr;
+    EXPECT_FALSE(manager.isAvailable());
+}
+
 TEST_F(MorvaneManagerTest, AModelFolderOfTheCallersOwnLeavesTheG2PFilesWhereTheG2PModelReads) {
     MorvaneManager custom(MorvaneVariant::micro, fixture.models(), MLComputeUnits::all, 0.667f, 1.0f, fixture.options());
     fixture.run([&] { custom.initialize(); return 0; });

@@ -34,6 +34,12 @@ SyntheticMorvane::SyntheticMorvane(MorvaneVariant variant) {
     const int64_t channels = MorvaneConstants::interChannels(variant);
     const std::string prefix = "SyntheticMorvane." + std::string(rawValue(variant)) + ".";
     auto keep = [c](const std::string& stage, const MLArrayMap& in) {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(c->mutex);
+            hook = c->duringRun;
+        }
+        if (hook) hook(stage);
         std::lock_guard lock(c->mutex);
         ++c->runs[stage];
         if (!c->keepInputs) return;

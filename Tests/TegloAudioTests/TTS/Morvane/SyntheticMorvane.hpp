@@ -49,6 +49,8 @@ public:
         std::map<std::string, std::map<std::string, std::vector<double>>> lastInputs;
         /// Off: inputs are not kept (a benchmark's set).
         bool keepInputs = true;
+        /// Called with "encoder" or "synthesizer" before each run, when set.
+        std::function<void(const std::string& stage)> duringRun;
         /// Seconds spent inside the models' own bodies, summed.
         double forwardSeconds = 0;
         std::map<std::string, int> runs;

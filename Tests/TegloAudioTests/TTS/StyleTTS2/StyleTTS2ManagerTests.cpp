@@ -165,6 +165,19 @@ TEST_F(StyleTTS2ManagerTest, AnUnreadableLexiconLeavesTheG2PModelToSpeak) {
     EXPECT_EQ(encodedTokens(), Cleaner::encode("k\u00E6t d\u0254\u0261", true));
 }
 
+TEST_F(StyleTTS2ManagerTest, ACleanupDuringASynthesisStopsItAtTheNextModel) {
+    initialize();
+    std::vector<std::string> stages;
+    models.controls->duringRun = [&](const std::string& stage) {
+        stages.push_back(stage);
+        if (stage == "text_encoder") manager.cleanup();
+    };
+    EXPECT_EQ(failure([&] { manager.synthesizeIPA("h\u0259", reference); }), notInitializedText);
+    models.controls->duringRun = nullptr;
+    EXPECT_EQ(stages, std::vector<std::string>{"text_encoder"});
+    EXPECT_FALSE(manager.isAvailable());
+}
+
 TEST_F(StyleTTS2ManagerTest, AModelFolderOfTheCallersOwnLeavesTheG2PFilesWhereTheG2PModelReads) {
     StyleTTS2Manager custom(fixture.models(), MLComputeUnits::all, fixture.options());
     fixture.run([&] { custom.initialize(); return 0; });

@@ -33,6 +33,12 @@ SyntheticStyleTTS2::SyntheticStyleTTS2() {
         registrations_.push_back(std::make_unique<ScriptedModelRegistration>(
             scripted, ScriptedModel{description, [c, keep, stage, body](const MLArrayMap& in) {
                                         keep(stage, in);
+                                        std::function<void(const std::string&)> hook;
+                                        {
+                                            std::lock_guard lock(c->mutex);
+                                            hook = c->duringRun;
+                                        }
+                                        if (hook) hook(stage);
                                         const auto start = std::chrono::steady_clock::now();
                                         auto out = body(in);
                                         c->forwardSeconds = c->forwardSeconds +

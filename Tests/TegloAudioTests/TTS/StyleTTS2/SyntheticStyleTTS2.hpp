@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,8 @@ public:
         std::atomic<double> forwardSeconds{0};
         std::mutex mutex;
         std::map<std::string, std::map<std::string, std::vector<double>>> lastInputs;
+        /// Called with the stage's name before each run, when set (under `mutex`).
+        std::function<void(const std::string& stage)> duringRun;
     };
 
     SyntheticStyleTTS2();
