@@ -299,6 +299,13 @@ daxel_benchmark(ChatterboxBenchmark TegloAudio)
 target_sources(ChatterboxBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/SyntheticChatterbox.cpp")
 target_include_directories(ChatterboxBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# StyleTTS2 and Morvane: a chunk of each over the tests' scripted sets beside their models' own
+# time, the reference mel beside one transform a frame, the alignment and the phonemizer.
+daxel_benchmark(StyleTTS2MorvaneBenchmark TegloAudio)
+target_sources(StyleTTS2MorvaneBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/TegloAudioTests/TTS/StyleTTS2/SyntheticStyleTTS2.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/TegloAudioTests/TTS/Morvane/SyntheticMorvane.cpp")
+target_include_directories(StyleTTS2MorvaneBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 
 # The LS-EEND and Nemotron3 diarizers' own per-chunk costs over the test support's stand-ins.
 daxel_benchmark(EndToEndDiarizersBenchmark TegloAudio)

@@ -1,6 +1,7 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts]
+//   tts-demo (--text "..." | --file F) --out out.wav
+//            [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts|styletts2|morvane]
 //     kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                  [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
@@ -8,13 +9,16 @@
 //     supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]
 //     kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]
 //     pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]
+//     styletts2:   --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]
+//     morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
-// signal at the synthetic F0, not speech. Chatterbox, Supertonic-3 and PocketTTS (with its
-// language pack and voice) load their sets from the synthesis cache, downloading what is missing. Kestrin speaks with its cached variant and the
-// shared G2P model, downloading what else is missing; without the variant in the cache it too
-// speaks with synthetic networks (a noise test signal) under a temporary home folder, offline.
+// signal at the synthetic F0, not speech. Chatterbox, Supertonic-3, PocketTTS (with its language
+// pack and voice), StyleTTS2 and Morvane load their sets from the synthesis cache (StyleTTS2 and
+// Morvane or --models), downloading what is missing. Kestrin speaks with its cached variant and
+// the shared G2P model, downloading what else is missing; without the variant in the cache it
+// too speaks with synthetic networks (a noise test signal) under a temporary home folder, offline.
 
 #include <unistd.h>
 
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -37,9 +42,11 @@
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
 #include "TegloAudio/TTS/Kestrin/KestrinManager.hpp"
+#include "TegloAudio/TTS/Morvane/MorvaneManager.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTtsManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
+#include "TegloAudio/TTS/StyleTTS2/StyleTTS2Manager.hpp"
 #include "TegloAudio/TTS/Supertonic3/Assets/Supertonic3ResourceDownloader.hpp"
 #include "TegloAudio/TTS/Supertonic3/Supertonic3Manager.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
@@ -58,7 +65,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox", "supertonic3", "kestrin", "pocket-tts"};
+    static const std::vector<std::string> engines{"kokoro",     "chatterbox", "supertonic3", "kestrin",
+                                                  "pocket-tts", "styletts2",  "morvane"};
     return engines;
 }
 
@@ -76,7 +84,9 @@ int usage() {
                  "               [--repetition-penalty P] [--min-p P] [--top-p P]\n"
                  "  supertonic3: [--voice F1..M5] [--language CODE] [--steps N] [--speed S]\n"
                  "  kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]\n"
-                 "  pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]\n";
+                 "  pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]\n"
+                 "  styletts2:   --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]\n"
+                 "  morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]\n";
     return 2;
 }
 
@@ -85,10 +95,14 @@ struct Arguments {
     std::optional<fs::path> file;
     std::optional<fs::path> out;
     std::string engine = "kokoro";
-    ZivuvoDuzVariant variant = ZivuvoDuzVariant::english;
-    /// The variant as given, read once the engine is known.
+    /// The engine's variant as given; read once the engine is known.
     std::optional<std::string> variantName;
+    ZivuvoDuzVariant variant = ZivuvoDuzVariant::english;
     KestrinVariant kestrinVariant = KestrinVariant::int8;
+    MorvaneVariant morvaneVariant = MorvaneVariant::micro;
+    std::optional<fs::path> reference;
+    float alpha = StyleTTS2Constants::defaultAlpha;
+    float beta = StyleTTS2Constants::defaultBeta;
     std::optional<std::string> voice;
     float speed = ZivuvoDuzConstants::defaultSpeed;
     ZivuvoDuzVersion version = ZivuvoDuzVersion::legacy;
@@ -112,12 +126,15 @@ const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-we
 const std::set<std::string> supertonic3Options{"--voice", "--language", "--steps", "--speed"};
 const std::set<std::string> kestrinOptions{"--variant", "--seed", "--speed", "--phonemes"};
 const std::set<std::string> pocketTtsOptions{"--voice", "--language", "--seed", "--temperature"};
+const std::set<std::string> styleTTS2Options{"--reference", "--alpha", "--beta", "--seed", "--models", "--phonemes"};
+const std::set<std::string> morvaneOptions{"--variant", "--seed", "--models", "--phonemes"};
 
 /// The options only some engines take, and those the named engine takes.
 const std::set<std::string>& engineOptions(const std::string& engine) {
     static const std::set<std::string> all = [] {
         std::set<std::string> out = kokoroOptions;
-        for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions, &pocketTtsOptions})
+        for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions, &pocketTtsOptions,
+                                 &styleTTS2Options, &morvaneOptions})
             out.insert(more->begin(), more->end());
         return out;
     }();
@@ -126,6 +143,8 @@ const std::set<std::string>& engineOptions(const std::string& engine) {
     if (engine == "supertonic3") return supertonic3Options;
     if (engine == "kestrin") return kestrinOptions;
     if (engine == "pocket-tts") return pocketTtsOptions;
+    if (engine == "styletts2") return styleTTS2Options;
+    if (engine == "morvane") return morvaneOptions;
     return all;
 }
 
@@ -266,6 +285,24 @@ int speakWithSupertonic3(const Arguments& a, const std::string& text) {
     return 0;
 }
 
+/// Times `speak`, prints the settings line and the duration at 24 kHz and writes the WAV file;
+/// an error is printed and gives 1.
+int speakAt24k(const Arguments& a, const std::function<std::vector<float>()>& speak, const std::string& settings) {
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        const auto samples = speak();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s, seed: %llu\n", settings.c_str(), static_cast<unsigned long long>(a.seed.value_or(0)));
+        std::printf("duration: %.2f s at 24000 Hz (%zu samples), synthesis %.1f ms\n",
+                    static_cast<double>(samples.size()) / 24000.0, samples.size(), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(samples, 24000.0, false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int speakWithPocketTts(const Arguments& a, const std::string& text) {
     const auto language = a.language ? pocketTtsLanguageFromRawValue(*a.language) : PocketTtsLanguage::english;
     if (!language) {
@@ -352,6 +389,26 @@ int speakWithKestrin(const Arguments& a, const std::string& text) {
     return status;
 }
 
+int speakWithStyleTTS2(const Arguments& a, const std::string& text) {
+    char settings[512];
+    std::snprintf(settings, sizeof settings, "reference: %s, alpha %.2f, beta %.2f", a.reference->string().c_str(), a.alpha,
+                  a.beta);
+    return speakAt24k(a, [&] {
+        StyleTTS2Manager manager(a.models);
+        manager.initialize();
+        return a.phonemes ? manager.synthesizeIPA(text, *a.reference, a.alpha, a.beta, a.seed.value_or(0))
+                          : manager.synthesize(text, *a.reference, a.alpha, a.beta, a.seed.value_or(0));
+    }, settings);
+}
+
+int speakWithMorvane(const Arguments& a, const std::string& text) {
+    return speakAt24k(a, [&] {
+        MorvaneManager manager(a.morvaneVariant, a.models);
+        manager.initialize();
+        return a.phonemes ? manager.synthesizeIPA(text, a.seed.value_or(0)) : manager.synthesize(text, a.seed.value_or(0));
+    }, "variant: " + std::string(rawValue(a.morvaneVariant)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -386,6 +443,12 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
             if (v->empty() || *end != '\0' || v->front() == '-') return usage();
+        } else if (arg == "--reference") {
+            a.reference = fs::path(*v);
+        } else if (arg == "--alpha" || arg == "--beta") {
+            const auto number = floatValue(*v);
+            if (!number) return usage();
+            (arg == "--alpha" ? a.alpha : a.beta) = *number;
         } else if (chatterboxOptions.count(arg)) {
             const auto number = floatValue(*v);
             if (!number) return usage();
@@ -419,6 +482,10 @@ int main(int argc, char** argv) {
             const auto variant = kestrinVariantFromRawValue(*a.variantName);
             if (!variant) return usage();
             a.kestrinVariant = *variant;
+        } else if (a.engine == "morvane") {
+            const auto variant = morvaneVariantFromRawValue(*a.variantName);
+            if (!variant) return usage();
+            a.morvaneVariant = *variant;
         } else {
             const auto variant = variantFromRawValue(*a.variantName);
             if (!variant) return usage();
@@ -426,6 +493,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!a.out || (!a.text && !a.file)) return usage();
+    if (a.engine == "styletts2" && !a.reference) {
+        std::cerr << "--reference is needed by the styletts2 engine\n";
+        return 2;
+    }
     std::string text;
     if (a.text) {
         text = *a.text;
@@ -445,6 +516,8 @@ int main(int argc, char** argv) {
     if (a.engine == "supertonic3") return speakWithSupertonic3(a, text);
     if (a.engine == "kestrin") return speakWithKestrin(a, text);
     if (a.engine == "pocket-tts") return speakWithPocketTts(a, text);
+    if (a.engine == "styletts2") return speakWithStyleTTS2(a, text);
+    if (a.engine == "morvane") return speakWithMorvane(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

@@ -48,14 +48,18 @@ std::pair<int, std::string> runTtsDemoX5(const std::string& arguments) {
     return {::pclose(pipe), out};
 }
 
-/// Each command line fails and prints its message.
-template <std::size_t N>
-void expectRefusedX5(const std::pair<const char*, const char*> (&refused)[N], const std::string& out) {
+/// Each run of the arguments (with `out`) fails and prints its message.
+void expectRefusedX5(const std::vector<std::pair<std::string, std::string>>& refused, const std::string& out) {
     for (const auto& [arguments, message] : refused) {
         const auto [status, printed] = runTtsDemoX5(arguments + out);
         EXPECT_NE(status, 0) << arguments;
         EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
     }
+}
+
+template <std::size_t N>
+void expectRefusedX5(const std::pair<const char*, const char*> (&refused)[N], const std::string& out) {
+    expectRefusedX5(std::vector<std::pair<std::string, std::string>>(std::begin(refused), std::end(refused)), out);
 }
 
 TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
@@ -80,7 +84,7 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane"), std::string::npos) << printed;
 }
 
 TEST(TtsDemoTest, PocketTtsTakesItsOwnOptionsOnly) {
@@ -129,7 +133,7 @@ TEST(TtsDemoTest, ChatterboxFullSizeSpeaksTheSyntheticSetWithItsSeedAndSettings)
     EXPECT_NE(speak("c.wav", "--seed 8").samples, first.samples);
 
     const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
-    const std::pair<const char*, const char*> refused[] = {
+    const std::vector<std::pair<std::string, std::string>> refused = {
         {"--engine chatterbox --language zh --text hi", "Chatterbox language 'zh' is not supported"},
         {"--engine chatterbox --phonemes --text hi", "--phonemes does not apply to the chatterbox engine"},
         {"--engine chatterbox --models /tmp --text hi", "--models does not apply to the chatterbox engine"},
@@ -211,6 +215,29 @@ TEST(TtsDemoTest, Supertonic3SpeaksTheSyntheticSetWithItsVoiceStepsAndSpeed) {
         {"--engine supertonic3 --steps -1 --text hi", "totalSteps must not be negative (got -1)"},
     };
     expectRefusedX5(refused, out);
+}
+
+TEST(TtsDemoTest, StyleTTS2AndMorvaneTakeTheirOwnOptionsAndReportAFailedDownload) {
+    testing::TemporaryFolder home("tts-demo-style");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    environment.set("REGISTRY_URL", "http://127.0.0.1:9");
+    const std::string out = " --out '" + (home.path / "out.wav").string() + "'";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"--engine styletts2 --text hi", "--reference is needed by the styletts2 engine"},
+        {"--engine styletts2 --reference v.wav --variant micro --text hi", "--variant does not apply to the styletts2 engine"},
+        {"--engine styletts2 --reference v.wav --alpha much --text hi", "usage: tts-demo"},
+        {"--engine morvane --reference v.wav --text hi", "--reference does not apply to the morvane engine"},
+        {"--engine morvane --beta 0.5 --text hi", "--beta does not apply to the morvane engine"},
+        {"--engine morvane --variant Micro --text hi", "usage: tts-demo"},
+        {"--engine kokoro --alpha 0.5 --text hi", "--alpha does not apply to the kokoro engine"},
+        {"--engine chatterbox --variant nano --text hi", "--variant does not apply to the chatterbox engine"},
+        // No weights in the cache and no hub to fetch them from.
+        {"--engine styletts2 --reference v.wav --alpha 0.2 --beta 0.9 --seed 4 --text hi", "tts-demo: StyleTTS2 download failed: "},
+        {"--engine morvane --variant nano --seed 4 --phonemes --text hə", "tts-demo: Morvane model download failed: "},
+    };
+    expectRefusedX5(refused, out);
+    EXPECT_FALSE(std::filesystem::exists(home.path / "out.wav"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ std::shared_ptr<MLMultiArray> filled(std::vector<int64_t> shape, const std::func
 SyntheticStyleTTS2::SyntheticStyleTTS2() {
     auto c = controls;
     auto keep = [c](const std::string& stage, const MLArrayMap& in) {
+        if (!c->keepInputs) return;
         std::lock_guard lock(c->mutex);
         auto& slot = c->lastInputs[stage];
         slot.clear();
@@ -30,9 +31,19 @@ SyntheticStyleTTS2::SyntheticStyleTTS2() {
         const std::string scripted = "SyntheticStyleTTS2." + file;
         MLModelDescription description(std::move(inputs), std::move(outputs));
         registrations_.push_back(std::make_unique<ScriptedModelRegistration>(
-            scripted, ScriptedModel{description, [keep, stage, body](const MLArrayMap& in) {
+            scripted, ScriptedModel{description, [c, keep, stage, body](const MLArrayMap& in) {
                                         keep(stage, in);
-                                        return body(in);
+                                        std::function<void(const std::string&)> hook;
+                                        {
+                                            std::lock_guard lock(c->mutex);
+                                            hook = c->duringRun;
+                                        }
+                                        if (hook) hook(stage);
+                                        const auto start = std::chrono::steady_clock::now();
+                                        auto out = body(in);
+                                        c->forwardSeconds = c->forwardSeconds +
+                                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                                        return out;
                                     }, {}}));
         stands_.push_back({file, scripted, description});
     };

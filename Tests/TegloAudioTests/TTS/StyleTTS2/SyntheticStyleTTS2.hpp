@@ -10,7 +10,9 @@
 // The last inputs of every stage are kept by stage name.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,8 +44,14 @@ public:
         std::atomic<int64_t> samples{-1};
         /// When set, BERT's "d_en" has this many columns instead of T.
         std::atomic<int64_t> dEnColumns{-1};
+        /// Off: inputs are not kept (a benchmark's set).
+        std::atomic<bool> keepInputs{true};
+        /// Seconds spent inside the stages' own bodies, summed.
+        std::atomic<double> forwardSeconds{0};
         std::mutex mutex;
         std::map<std::string, std::map<std::string, std::vector<double>>> lastInputs;
+        /// Called with the stage's name before each run, when set (under `mutex`).
+        std::function<void(const std::string& stage)> duringRun;
     };
 
     SyntheticStyleTTS2();
