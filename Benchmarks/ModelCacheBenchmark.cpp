@@ -263,7 +263,7 @@ void fileDownloaderAlone(benchmark::State& state, bool checkContent) {
             o.partialFileURL = out / (fs::path(record.path).filename().string() + ".partial");
             o.scheduler = &scheduler;
             if (checkContent)
-                o.checkContent = [&record](const fs::path& file) {
+                o.checkContent = [&record](const fs::path& file, const std::optional<std::string>&) {
                     if (!ModelCache::hasMatchingContent(record, file)) throw teglo::DownloadError::invalidArtifact(record.path, "content digest mismatch");
                 };
             teglo::FileDownloader::download(request, record.path, record.size, o);

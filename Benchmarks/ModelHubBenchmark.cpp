@@ -1,11 +1,14 @@
 // The model hub client against the loopback fake hub: one 1 GiB file through the resumable file
 // downloader beside raw libcurl writing the same transfer to a file (the floor), four files at
-// once, and a listing of 10,000 files in pages of 100.
+// once, and a listing of 10,000 files in pages of 100. The same 1 GiB with its SHA-256 checked
+// against the listed identifier, the digest taken while the bytes arrive and, for comparison,
+// by reading the finished file, beside the curl command writing the transfer to a file.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "Support/FakeModelHub.hpp"
 #include "TegloAudio/Shared/Download/FileDownloader.hpp"
 #include "TegloAudio/Shared/Download/HFTreeLister.hpp"
+#include "TegloAudio/Shared/Download/ModelCache.hpp"
+#include "TegloPlatform/Crypto/IncrementalDigest.hpp"
 
 namespace {
 
@@ -87,6 +92,63 @@ void FileDownloaderToPartialFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size * files);
 }
 
+void CurlCommandToFile(benchmark::State& state) {
+    const int64_t size = state.range(0);
+    FakeModelHub hub(daxel::bench::temporaryFolder("hub-bench-"));
+    const fs::path out = daxel::bench::temporaryFolder("hub-bench-") / "curl.bin";
+    const std::string command = "curl --silent --show-error --noproxy '*' -o '" + out.string() + "' '" +
+                                hub.server().url("/o/r/resolve/main/curl.bin") + "'";
+    for (auto _ : state) {
+        auto writer = serve(hub.server().enqueueLive(), size);
+        if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
+        writer.join();
+        fs::remove(out);
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+/// The listed entry of `size` bytes of what `serve` sends, with the SHA-256 of those bytes.
+teglo::RemoteFile servedEntry(int64_t size) {
+    static const std::string block(chunk, 'w');
+    teglo::IncrementalDigest digest(teglo::IncrementalDigest::Algorithm::sha256);
+    for (int64_t fed = 0; fed < size; fed += chunk) digest.update(std::string_view(block).substr(0, static_cast<size_t>(std::min(chunk, size - fed))));
+    return teglo::RemoteFile{"weights.bin", size, teglo::RemoteFile::LFSSHA256{digest.finalizeHex()}};
+}
+
+/// Arguments: bytes; 1 to digest while the bytes arrive, 0 to read the finished file.
+void FileDownloaderWithDigest(benchmark::State& state) {
+    const int64_t size = state.range(0);
+    const bool whileArriving = state.range(1) != 0;
+    const teglo::RemoteFile entry = servedEntry(size);
+    FakeModelHub hub(daxel::bench::temporaryFolder("hub-bench-"));
+    daxel::VirtualScheduler scheduler;
+    for (auto _ : state) {
+        auto writer = serve(hub.server().enqueueLive(), size);
+        teglo::URLRequest request;
+        request.url = hub.server().url("/o/r/resolve/main/weights.bin");
+        teglo::FileDownloader::Options options;
+        options.partialFileURL = daxel::bench::temporaryFolder("hub-bench-") / "weights.bin.partial";
+        options.scheduler = &scheduler;
+        options.configuration = teglo::URLSessionConfiguration{};
+        if (whileArriving) {
+            options.startDigest = [&entry](int64_t total) { return teglo::ModelCache::startContentDigest(entry, total); };
+            options.checkContent = [&entry](const fs::path&, const std::optional<std::string>& digest) {
+                if (!digest || !teglo::ModelCache::contentIDMatches(entry, *digest))
+                    throw teglo::DownloadError::invalidArtifact(entry.path, "content digest mismatch");
+            };
+        }
+        try {
+            const fs::path done = teglo::FileDownloader::download(request, entry.path, size, options);
+            if (!whileArriving && !teglo::ModelCache::hasMatchingContent(entry, done)) state.SkipWithError("content digest mismatch");
+            fs::remove(done);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+        writer.join();
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
 void ListTenThousandFiles(benchmark::State& state) {
     const fs::path root = daxel::bench::temporaryFolder("hub-bench-list-");
     fs::create_directories(root / "o/r");
@@ -108,5 +170,7 @@ void ListTenThousandFiles(benchmark::State& state) {
 
 BENCHMARK(RawLibcurlToFile)->Arg(int64_t{1} << 30)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(FileDownloaderToPartialFile)->Args({int64_t{1} << 30, 1})->Args({int64_t{1} << 28, 4})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(CurlCommandToFile)->Arg(int64_t{1} << 30)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(FileDownloaderWithDigest)->ArgNames({"bytes", "while_arriving"})->Args({int64_t{1} << 30, 1})->Args({int64_t{1} << 30, 0})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(ListTenThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK_MAIN();

@@ -166,6 +166,15 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         const auto owed = read([](Database& db) { return FTSPurge::owed(db); });
         int64_t pages = kPurgeFirstSlicePages;
         int64_t pagesSinceCheckpoint = 0;
+        // The checkpoint beside the writer copies the bulk of the log while captures go on; the
+        // few frames committed meanwhile are then copied on the writer's turn, so that the whole
+        // log is in the file and the next commit starts it from its beginning again. The log of
+        // a long purge then stays as long as the pages between two checkpoints, and emptying it
+        // at the end (a truncation that holds the writer) is short.
+        const auto restartLog = [&] {
+            writer_->checkpointBesideWriter();
+            writer_->writeWithoutTransaction([](Database& db) { db.checkpointWithoutWaiting(CheckpointMode::passive); });
+        };
         const auto slice = [&](FTSPurge::Index index, bool start) {
             const auto began = std::chrono::steady_clock::now();
             const bool more = write([&](Database& db) { return FTSPurge::mergeSlice(index, pages, start, db); });
@@ -178,7 +187,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             while (more) {
                 if (mustStop()) return false;
                 if (pagesSinceCheckpoint >= kPurgePagesPerCheckpoint) {
-                    writer_->checkpointBesideWriter();
+                    restartLog();
                     pagesSinceCheckpoint = 0;
                 }
                 more = slice(index, false);

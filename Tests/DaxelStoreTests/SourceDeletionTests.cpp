@@ -10,6 +10,8 @@
 #include <future>
 #include <thread>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -663,6 +665,53 @@ TEST_F(SourceDeletionTest, APurgeCutShortGoesOnFromWhereItStopped) {
     EXPECT_EQ(indexState(file, "glorvintak").holding, V{});
     EXPECT_EQ(fileAndLog(file).find("glorvintak"), std::string::npos);
     EXPECT_EQ(searchFinds("marker1234"), 1u);
+}
+
+// Inserts during a purge leave the merge to the purge's slices (FTS5 would otherwise go on with
+// the purge's merge of the whole index inside a capture's commit): each index merges by itself
+// after inserts again once its own merge is done, also when a run was cut short in between.
+TEST_F(SourceDeletionTest, CapturesDuringAPurgeLeaveTheMergeToItsSlices) {
+    auto scheduler = std::make_shared<VirtualScheduler>();  // no background purge
+    const auto file = tmp / "merging.sqlite";
+    auto purging = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    std::mt19937 rng(5);
+    purging->write([&](Database& db) {
+        for (int i = 0; i < 2500; ++i) {
+            SourceRecord r;
+            r.id = TypedID<SourceRecord>("r" + std::to_string(i));
+            r.capturedAt = r.lastSeenAt = Date(200);
+            for (int w = 0; w < 80; ++w) r.text += "t" + std::to_string(rng() % 30000) + " ";
+            r.contentHash = "hash-" + r.id.rawValue;
+            SourceRows::insert(r, db);
+        }
+    });
+    addTo(*purging, "gone", "The vorquallin capture goes.");
+    purging->deleteSources({TypedID<SourceRecord>("gone")});
+
+    // The merging each index does after an insert, as its stored setting (no row: FTS5's own).
+    const auto automerge = [&] {
+        Database db(file.string(), Database::OpenMode::readOnly, DatabaseConfiguration{});
+        std::vector<std::optional<int64_t>> out;
+        for (const char* index : {"source_records_fts", "memories_fts", "nodes_fts", "chat_messages_fts"})
+            out.push_back(db.fetchInt64(std::string("SELECT v FROM ") + index + "_config WHERE k = 'automerge'"));
+        return out;
+    };
+    using Settings = std::vector<std::optional<int64_t>>;
+    const Settings untouched{std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(automerge(), untouched);
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    ASSERT_FALSE(purging->checkpointAfterDeletion(stopped.get_token()));
+    EXPECT_EQ(automerge(), (Settings{0, std::nullopt, std::nullopt, std::nullopt}));
+    // Captures meanwhile are stored and found; the next run goes on and gives the setting back.
+    addTo(*purging, "meanwhile", "The zentharop capture arrives during the purge.");
+    EXPECT_EQ(purging->searchText(TextSearchQuery{"zentharop", SearchFilters::unfiltered(), 10}).size(), 1u);
+    EXPECT_EQ(automerge()[0], std::optional<int64_t>(0));
+    ASSERT_TRUE(purging->checkpointAfterDeletion());
+    EXPECT_EQ(automerge(), (Settings{4, 4, 4, 4}));
+    EXPECT_EQ(indexState(file, "vorquallin").holding, V{});
+    EXPECT_EQ(purging->searchText(TextSearchQuery{"zentharop", SearchFilters::unfiltered(), 10}).size(), 1u);
 }
 
 // Deleting a memory while a source deletion's purge is owed does not run that purge on the

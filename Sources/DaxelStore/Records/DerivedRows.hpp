@@ -80,6 +80,7 @@ void settle(const std::vector<Index>& indexes, Database& db);
 /// One slice of an incremental purge of one index: FTS5's merge writing about `pages` pages.
 /// `start` begins a merge of every segment into one (dropping the entries of deleted rows, as
 /// optimize does); later slices continue it. False once the slice found nothing left to merge.
+/// From the start until that last slice, inserts into the index leave the merge to the slices.
 bool mergeSlice(Index index, int64_t pages, bool start, Database& db);
 
 }  // namespace FTSPurge

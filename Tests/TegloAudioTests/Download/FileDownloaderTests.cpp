@@ -11,6 +11,7 @@
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/Download/FileDownloader.hpp"
+#include "TegloPlatform/Crypto/IncrementalDigest.hpp"
 
 namespace teglo {
 namespace {
@@ -253,6 +254,59 @@ TEST_F(FileDownloaderTest, AStalledTransferIsCutAndResumed) {
     EXPECT_EQ(done.get(), partial);
     EXPECT_EQ(contentOf(partial), content);
     EXPECT_EQ(fixture.hub.server().waitForRequest(1).header("Range"), "bytes=1000000-");
+}
+
+// The digest handed to the content check covers every byte of the finished file, whichever way
+// they came: in one transfer of several blocks, partly from the disk on a resume, or anew when
+// the server sends the whole changed file. No digest comes without a transfer, or when none was
+// started.
+TEST_F(FileDownloaderTest, TheDigestCoversTheWholeFileHoweverItArrived) {
+    const std::string large = pattern(9'500'000);
+    const std::string old = pattern(1000, 'a');
+    const std::string now = pattern(1000, 'A');
+    struct Case {
+        const char* name;
+        std::string served;
+        std::string onDisk;  // the partial file before the download
+        std::string validator;
+        bool digested;
+    };
+    const Case cases[] = {
+        {"a fresh transfer of several blocks", large, "", "", true},
+        {"a resume", now, now.substr(0, 600), FakeModelHub::etagOf(now), true},
+        {"a changed file sent whole", now, old.substr(0, 600), FakeModelHub::etagOf(old), true},
+        {"a file already complete on disk", now, now, FakeModelHub::etagOf(now), false},
+        {"no digest started", now, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(partial);
+        fs::remove(sidecar);
+        fixture.write("weights.bin", c.served);
+        if (!c.onDisk.empty()) writeFile(partial, c.onDisk);
+        if (!c.validator.empty()) writeFile(sidecar, c.validator);
+        auto o = options();
+        std::vector<int64_t> sizes;
+        if (std::string_view(c.name) != "no digest started")
+            o.startDigest = [&](int64_t size) {
+                sizes.push_back(size);
+                return std::make_unique<IncrementalDigest>(IncrementalDigest::Algorithm::sha256);
+            };
+        std::optional<std::optional<std::string>> checked;
+        o.checkContent = [&](const fs::path& file, const std::optional<std::string>& digest) {
+            EXPECT_EQ(contentOf(file), c.served);
+            checked = digest;
+        };
+        download("weights.bin", static_cast<int64_t>(c.served.size()), o);
+        EXPECT_EQ(contentOf(partial), c.served);
+        ASSERT_TRUE(checked.has_value());
+        if (c.digested) {
+            EXPECT_EQ(*checked, IncrementalDigest::hex(IncrementalDigest::Algorithm::sha256, c.served));
+            EXPECT_EQ(sizes, std::vector<int64_t>{static_cast<int64_t>(c.served.size())});
+        } else {
+            EXPECT_EQ(*checked, std::nullopt);
+        }
+    }
 }
 
 TEST_F(FileDownloaderTest, CancellingEndsTheTransferAndKeepsThePartialFile) {

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -67,9 +71,93 @@ void rejectHTMLContentType(const HTTPURLResponse& response, const std::string& p
     }
 }
 
+/// Empties the open file. A file that is already empty is left alone: on ext4 a truncation to
+/// length 0 marks the file as replaced, and closing it then writes the whole new content out
+/// to the disk at once, which for a model file of gigabytes costs more than the transfer.
+bool emptyFile(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size == 0) return true;
+    return ::ftruncate(fd, 0) == 0;
+}
+
 daxel::MonotonicClock::Duration seconds(double s) {
     return std::chrono::duration_cast<daxel::MonotonicClock::Duration>(std::chrono::duration<double>(s));
 }
+
+/// A digest fed on a thread of its own: the bytes are copied into blocks that the thread
+/// digests while the transfer receives the next ones, so that hashing a large file costs no
+/// time after its last byte beyond the last block. At most a few blocks wait; a transfer that
+/// gets ahead of the digest waits for it.
+class DigestPipe {
+public:
+    explicit DigestPipe(std::unique_ptr<IncrementalDigest> digest) : digest_(std::move(digest)), worker_([this] { run(); }) {}
+
+    ~DigestPipe() { close(); }
+
+    void feed(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const size_t take = std::min(bytes.size(), kBlockSize - filling_.size());
+            filling_.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (filling_.size() == kBlockSize) hand(std::move(filling_));
+        }
+    }
+
+    /// The digest of every byte fed, once the thread has taken them all in.
+    std::string finish() {
+        if (!filling_.empty()) hand(std::move(filling_));
+        close();
+        return digest_->finalizeHex();
+    }
+
+private:
+    static constexpr size_t kBlockSize = size_t{4} << 20;
+    static constexpr size_t kWaitingBlocks = 4;
+
+    /// Lets the thread take in what waits, and end.
+    void close() {
+        if (!worker_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    void hand(std::string block) {
+        filling_ = std::string();
+        filling_.reserve(kBlockSize);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_.size() < kWaitingBlocks; });
+        waiting_.push_back(std::move(block));
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    void run() {
+        while (true) {
+            std::string block;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+                if (waiting_.empty()) return;
+                block = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            changed_.notify_all();
+            digest_->update(block);
+        }
+    }
+
+    std::unique_ptr<IncrementalDigest> digest_;
+    std::string filling_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> waiting_;
+    bool closed_ = false;
+    std::thread worker_;
+};
 
 /// One transfer: receives the response, the body chunks and the completion, writes the body to
 /// the partial file, tracks progress and runs the stall watchdog.
@@ -77,10 +165,11 @@ class StreamingDownloadDelegate : public std::enable_shared_from_this<StreamingD
 public:
     StreamingDownloadDelegate(fs::path destination, int64_t resumeOffset, std::string path, int64_t minStallBytes,
                               double stallWindow, ByteProgressHandler onProgress,
-                              std::function<void(const HTTPURLResponse&)> onResponse, daxel::Scheduler& scheduler)
+                              std::function<void(const HTTPURLResponse&)> onResponse, daxel::Scheduler& scheduler,
+                              std::function<std::unique_ptr<IncrementalDigest>(int64_t)> startDigest)
         : destination_(std::move(destination)), resumeOffset_(resumeOffset), path_(std::move(path)),
           minStallBytes_(minStallBytes), stallWindow_(stallWindow), onProgress_(std::move(onProgress)),
-          onResponse_(std::move(onResponse)), scheduler_(scheduler) {}
+          onResponse_(std::move(onResponse)), scheduler_(scheduler), startDigest_(std::move(startDigest)) {}
 
     ~StreamingDownloadDelegate() {
         if (fd_ >= 0) ::close(fd_);
@@ -113,6 +202,10 @@ public:
         task->resume();
         return future;
     }
+
+    /// The digest of the whole file, taken while it arrived; none when none was taken. Read
+    /// after the transfer completed.
+    const std::optional<std::string>& digest() const { return digestHex_; }
 
     /// The calling task was cancelled.
     void cancelFromCaller() {
@@ -177,7 +270,7 @@ private:
         const int fd = ::open(destination_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         std::exception_ptr failure;
         if (fd < 0) failure = std::make_exception_ptr(fileError("cannot open", destination_));
-        else if (partial ? ::lseek(fd, 0, SEEK_END) < 0 : ::ftruncate(fd, 0) != 0)
+        else if (partial ? ::lseek(fd, 0, SEEK_END) < 0 : !emptyFile(fd))
             failure = std::make_exception_ptr(fileError("cannot position", destination_));
         if (failure) {
             if (fd >= 0) ::close(fd);
@@ -207,12 +300,16 @@ private:
             const int64_t length = response.expectedContentLength();
             if (length >= 0) expected = length > INT64_MAX - base ? -1 : base + length;
         }
+        auto digest = startDigest_ ? startDigest_(expected) : nullptr;
+        if (digest && base > 0 && !digestPrefix(*digest, base)) digest.reset();
         std::lock_guard lock(mutex_);
         fd_ = fd;
         bytesWritten_ = base;
         expectedTotal_ = expected;
+        if (digest) digest_ = std::make_unique<DigestPipe>(std::move(digest));
         return true;
     }
+
 
     void didReceiveData(std::string_view chunk) {
         bool wrote = false;
@@ -229,6 +326,7 @@ private:
                     done += static_cast<size_t>(n);
                 }
                 if (done == chunk.size()) {
+                    if (digest_) digest_->feed(chunk);
                     bytesWritten_ += static_cast<int64_t>(chunk.size());
                     wrote = true;
                     written = bytesWritten_;
@@ -250,6 +348,7 @@ private:
         std::exception_ptr writeError;
         bool stalled = false;
         daxel::TimerHandle watchdog;
+        std::unique_ptr<DigestPipe> digest;
         {
             std::lock_guard lock(mutex_);
             watchdog = std::move(watchdog_);
@@ -260,8 +359,11 @@ private:
             fd_ = -1;
             writeError = writeError_;
             stalled = stalled_;
+            digest = std::move(digest_);
         }
         watchdog.cancel();
+        if (digest && !stalled && !writeError && !error && response) digestHex_ = digest->finish();
+        digest.reset();
         if (stalled) continuation_.set_exception(std::make_exception_ptr(DownloadError::stalled(path_, stallWindow_)));
         else if (writeError) continuation_.set_exception(writeError);
         else if (error) continuation_.set_exception(error);
@@ -277,6 +379,7 @@ private:
     const ByteProgressHandler onProgress_;
     const std::function<void(const HTTPURLResponse&)> onResponse_;
     daxel::Scheduler& scheduler_;
+    const std::function<std::unique_ptr<IncrementalDigest>(int64_t)> startDigest_;
 
     std::mutex mutex_;
     std::promise<HTTPURLResponse> continuation_;
@@ -290,6 +393,25 @@ private:
     int64_t bytesAtWindowStart_ = 0;
     bool stalled_ = false;
     bool cancelled_ = false;
+    std::unique_ptr<DigestPipe> digest_;
+    std::optional<std::string> digestHex_;
+
+    /// Feeds the first `count` bytes of the partial file, those a resume keeps; false when they
+    /// cannot all be read.
+    bool digestPrefix(IncrementalDigest& digest, int64_t count) const {
+        const int fd = ::open(destination_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        std::string block(size_t{1} << 20, '\0');
+        while (count > 0) {
+            const ssize_t n = ::read(fd, block.data(), static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(block.size()))));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            digest.update(block.data(), static_cast<size_t>(n));
+            count -= n;
+        }
+        ::close(fd);
+        return count == 0;
+    }
 };
 
 [[noreturn]] void throwRateLimited(const HTTPURLResponse& response, const std::string& what) {
@@ -374,7 +496,7 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
             } else {
                 try {
                     validateDownloadedArtifact(partial, nullptr, path, expectedSize);
-                    if (options.checkContent) options.checkContent(partial);
+                    if (options.checkContent) options.checkContent(partial, std::nullopt);
                     removeIgnoringFailure(sidecar);
                     return partial;
                 } catch (const DownloadError&) {
@@ -389,7 +511,8 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
             else removeIgnoringFailure(sidecar);
         };
         auto delegate = std::make_shared<StreamingDownloadDelegate>(partial, resumeOffset, path, options.config.minStallBytes,
-                                                                    options.config.stallWindow, options.onProgress, onResponse, scheduler);
+                                                                    options.config.stallWindow, options.onProgress, onResponse, scheduler,
+                                                                    options.startDigest);
         URLSession session(configuration);
         HTTPURLResponse response;
         {
@@ -416,16 +539,17 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
         }
         if (status < 200 || status > 299) throw DownloadError::downloadFailed(path, httpError(status));
         const bool replaced = status != 206 && attemptRequest.value("If-Range") && options.onFileReplaced;
+        const std::optional<std::string>& digest = delegate->digest();
         try {
             if (!replaced) {
                 validateDownloadedArtifact(partial, &response, path, expectedSize);
-                if (options.checkContent) options.checkContent(partial);
+                if (options.checkContent) options.checkContent(partial, digest);
             } else {
                 validateDownloadedArtifact(partial, &response, path, 0);
                 const int64_t replacedSize = options.onFileReplaced();
                 try {
                     validateDownloadedArtifact(partial, nullptr, path, replacedSize);
-                    if (options.checkContent) options.checkContent(partial);
+                    if (options.checkContent) options.checkContent(partial, digest);
                 } catch (const DownloadError&) {
                     // Checked against what the hub lists now: fetching it again changes nothing.
                     throw RetryPolicy::Final(std::current_exception());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -16,6 +17,7 @@
 #include "TegloAudio/Shared/AppLogger.hpp"
 #include "TegloAudio/Shared/Download/DownloadTypes.hpp"
 #include "TegloAudio/Shared/Download/ProgressReporter.hpp"
+#include "TegloPlatform/Crypto/IncrementalDigest.hpp"
 #include "TegloPlatform/Net/HTTPSession.hpp"
 
 namespace teglo {
@@ -36,9 +38,16 @@ public:
         std::optional<URLSessionConfiguration> configuration;  ///< absent: the hub session's
         daxel::Scheduler* scheduler = nullptr;                  ///< absent: watchdogQueue()
         std::stop_token token;
-        /// Called on the complete file before it is handed back; throwing DownloadError
-        /// (invalidArtifact) clears the partial file and counts as a failed attempt.
-        std::function<void(const std::filesystem::path&)> checkContent;
+        /// Starts the digest of a file whose full size is `size` (-1 when the response does not
+        /// say); none: the file is not digested while it arrives. The digest is fed every byte
+        /// of the file from offset 0 (on a resume, the bytes already on disk first) on a thread
+        /// of its own while the transfer goes on.
+        std::function<std::unique_ptr<IncrementalDigest>(int64_t size)> startDigest;
+        /// Called on the complete file before it is handed back, with the hex digest of its
+        /// bytes taken while they arrived (none when none was: a file found complete on disk, or
+        /// `startDigest` answered none); throwing DownloadError (invalidArtifact) clears the
+        /// partial file and counts as a failed attempt.
+        std::function<void(const std::filesystem::path&, const std::optional<std::string>& digest)> checkContent;
         /// Called when a resume is answered with the whole file (a success other than 206 to a
         /// request guarded by If-Range: the file changed since it was listed). Returns the size
         /// the new file is to have (0 or less: not known); `checkContent` is to check it against

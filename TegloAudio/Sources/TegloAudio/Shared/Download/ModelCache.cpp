@@ -333,20 +333,30 @@ bool ModelCache::hasMatchingContent(const RemoteFile& record, const fs::path& lo
     if (!attributes || attributes->type != FileManager::FileType::regular) return false;
     const int64_t size = attributes->size;
     if (record.size >= 0 && record.size != size) return false;
-    if (!hasWellFormedContentID(record)) return false;
-    const bool isBlob = std::holds_alternative<RemoteFile::GitBlobSHA1>(*record.contentID);
-    const std::string id = lowercasedContentID(*record.contentID);
-    IncrementalDigest digest(isBlob ? IncrementalDigest::Algorithm::sha1 : IncrementalDigest::Algorithm::sha256);
-    if (isBlob) {
-        const std::string header = "blob " + std::to_string(size);
-        digest.update(header.c_str(), header.size() + 1);  // with its NUL
-    }
+    const auto digest = startContentDigest(record, size);
+    if (!digest) return false;
     try {
-        return hashFile(location, digest) == id;
+        return contentIDMatches(record, hashFile(location, *digest));
     } catch (const PlatformError& e) {
         if (isMissingFile(e)) return false;
         throw;
     }
+}
+
+std::unique_ptr<IncrementalDigest> ModelCache::startContentDigest(const RemoteFile& record, int64_t size) {
+    if (!hasWellFormedContentID(record)) return nullptr;
+    const bool isBlob = std::holds_alternative<RemoteFile::GitBlobSHA1>(*record.contentID);
+    if (isBlob && size < 0) return nullptr;
+    auto digest = std::make_unique<IncrementalDigest>(isBlob ? IncrementalDigest::Algorithm::sha1 : IncrementalDigest::Algorithm::sha256);
+    if (isBlob) {
+        const std::string header = "blob " + std::to_string(size);
+        digest->update(header.c_str(), header.size() + 1);  // with its NUL
+    }
+    return digest;
+}
+
+bool ModelCache::contentIDMatches(const RemoteFile& record, const std::string& hex) {
+    return record.contentID && lowercasedContentID(*record.contentID) == hex;
 }
 
 bool ModelCache::hasWellFormedContentID(const RemoteFile& record) {

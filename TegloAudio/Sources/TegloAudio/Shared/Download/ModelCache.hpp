@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,6 +74,13 @@ public:
     static bool hasMatchingContent(const RemoteFile& record, const std::filesystem::path& location);
     /// True when the record's identifier has the length of its kind and only hex digits.
     static bool hasWellFormedContentID(const RemoteFile& record);
+    /// The digest the record's content identifier names, ready for the bytes of a file of `size`
+    /// bytes (a git blob's digest begins with its size); none when the identifier is not well
+    /// formed, or names a git blob and the size is not known (below 0).
+    static std::unique_ptr<IncrementalDigest> startContentDigest(const RemoteFile& record, int64_t size);
+    /// True when `hex`, the digest of a file's bytes started by `startContentDigest`, is the
+    /// record's content identifier.
+    static bool contentIDMatches(const RemoteFile& record, const std::string& hex);
 
     /// The path relative to the folder of a sub-path `subPath`: without "subPath/" when it
     /// begins with it.

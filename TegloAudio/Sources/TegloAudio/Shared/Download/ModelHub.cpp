@@ -104,8 +104,21 @@ void transferFile(const RemoteFile& record, const fs::path& destination, const s
     auto expected = std::make_shared<RemoteFile>(record);
     // Bytes joined from two versions of a file (a resume the server did not guard) have the
     // right size but not the listed content: the digest catches them before they are cached.
-    transfer.checkContent = [expected](const fs::path& file) {
-        if (ModelCache::hasWellFormedContentID(*expected) && !ModelCache::hasMatchingContent(*expected, file))
+    // It is taken while the bytes arrive, for the entry and size known then; a file checked
+    // against another entry or size (listed again, or a size the response did not give) is
+    // read once more.
+    auto digested = std::make_shared<std::optional<std::pair<RemoteFile, int64_t>>>();
+    transfer.startDigest = [expected, digested](int64_t size) {
+        auto digest = ModelCache::startContentDigest(*expected, size);
+        *digested = digest ? std::optional(std::pair(*expected, size)) : std::nullopt;
+        return digest;
+    };
+    transfer.checkContent = [expected, digested](const fs::path& file, const std::optional<std::string>& digest) {
+        if (!ModelCache::hasWellFormedContentID(*expected)) return;
+        const bool lfs = std::holds_alternative<RemoteFile::LFSSHA256>(*expected->contentID);
+        const bool streamed = digest && *digested && (*digested)->first.contentID == expected->contentID &&
+                              (lfs || (*digested)->second == FileDownloader::fileSize(file));
+        if (streamed ? !ModelCache::contentIDMatches(*expected, *digest) : !ModelCache::hasMatchingContent(*expected, file))
             throw DownloadError::invalidArtifact(expected->path, "content digest mismatch");
     };
     // A resume answered with the whole file: the file changed since it was listed, so its entry
