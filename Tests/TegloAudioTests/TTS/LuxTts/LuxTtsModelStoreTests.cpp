@@ -9,6 +9,7 @@
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "Support/ModelBundles.hpp"
 #include "TegloAudio/ModelNames.hpp"
+#include "LuxTtsTestSupport.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsError.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsModelStore.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsSynthesizer.hpp"
@@ -18,16 +19,7 @@ namespace luxtts_model_store_tests {
 
 namespace fs = std::filesystem;
 
-std::string failureOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const LuxTtsError& error) {
-        return error.errorDescription();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "ok";
-}
+using testing::luxFailureOf;
 
 // Scripted stand-ins with the models' input and output names; each load is counted per bundle.
 class LuxTtsStoreFixture : public ::testing::Test {
@@ -148,7 +140,7 @@ TEST_F(LuxTtsStoreFixture, AFullCacheIsUsedAndAMissingConfigStartsADownload) {
 
 TEST_F(LuxTtsStoreFixture, VocodersLoadOncePerRequestedBucket) {
     LuxTtsModelStore store(fixture.models(), "gpu");
-    EXPECT_EQ(failureOf([&] { store.vocoder(282); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.vocoder(282); }), "LuxTTS is not initialized. Call initialize() first.");
     load(store);
     const auto first = store.vocoder(282);
     EXPECT_EQ(store.vocoder(282), first);
@@ -161,8 +153,8 @@ TEST_F(LuxTtsStoreFixture, VocodersLoadOncePerRequestedBucket) {
     EXPECT_EQ(loads["Vocoder555"], 2) << "kept under the requested number, so 555 loads its own";
 
     store.unload();
-    EXPECT_EQ(failureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
-    EXPECT_EQ(failureOf([&] { store.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
     store.vocoder(282);
     EXPECT_EQ(loads["Vocoder282"], 2) << "the folder stays known after unloading";
 }
@@ -173,26 +165,26 @@ TEST_F(LuxTtsStoreFixture, FailuresNameTheFile) {
     testing::writeFile(repoDir() / "vocoder/Vocoder555.mlmodelc", "x");  // present, but not a model folder
     LuxTtsModelStore store(fixture.models(), "gpu");
     load(store);
-    const auto failure = failureOf([&] { store.vocoder(555); });
+    const auto failure = luxFailureOf([&] { store.vocoder(555); });
     EXPECT_EQ(failure.rfind("LuxTTS model vocoder/Vocoder555.mlmodelc failed to load: ", 0), 0u) << failure;
 
     fs::remove_all(repoDir() / "vocoder/Vocoder555.mlmodelc");
     fs::remove_all(repoDir() / "gpu");
     fs::remove_all(fixture.hubRepository(Repo::luxtts));
     LuxTtsModelStore missing(fixture.models(), "gpu");
-    const auto downloadFailure = failureOf([&] { load(missing); });
+    const auto downloadFailure = luxFailureOf([&] { load(missing); });
     EXPECT_EQ(downloadFailure.rfind("LuxTTS model download failed: ", 0), 0u) << downloadFailure;
-    EXPECT_EQ(failureOf([&] { missing.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { missing.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
 }
 
 TEST_F(LuxTtsStoreFixture, AFailureAfterTheEncoderKeepsIt) {
     writeRepository(repoDir(), "gpu");
     testing::writeFile(repoDir() / "tokens.txt", "a\t1\n");
     LuxTtsModelStore store(fixture.models(), "gpu");
-    EXPECT_EQ(failureOf([&] { load(store); }), "LuxTTS tokenizer failure: tokens.txt has no pad token '_'");
+    EXPECT_EQ(luxFailureOf([&] { load(store); }), "LuxTTS tokenizer failure: tokens.txt has no pad token '_'");
     EXPECT_NO_THROW(store.textEncoder());
     EXPECT_NO_THROW(load(store));
-    EXPECT_EQ(failureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
 }
 
 }  // namespace luxtts_model_store_tests
@@ -276,7 +268,7 @@ TEST_F(LuxTtsPassTest, FailuresBeforeAnyModelRuns) {
     load(*store);
     loaded = true;
     const auto run = [&](std::vector<int64_t> prompt, std::vector<int64_t> text, std::vector<float> audio, float speed) {
-        return failureOf([&] { LuxTtsSynthesizer(store).synthesize(prompt, text, audio, speed, 1); });
+        return luxFailureOf([&] { LuxTtsSynthesizer(store).synthesize(prompt, text, audio, speed, 1); });
     };
     const std::vector<float> second = tone(24000, 0.2f);
     EXPECT_EQ(run({}, {1}, second, 1), "LuxTTS tokenizer failure: prompt produced no tokens");
@@ -299,7 +291,7 @@ TEST_F(LuxTtsPassTest, FailuresBeforeAnyModelRuns) {
     EXPECT_EQ(loads["FmDecoder"], 1) << "only the load, no prediction";
 
     const auto unloaded = std::make_shared<LuxTtsModelStore>(fixture.models(), "gpu");
-    EXPECT_EQ(failureOf([&] { LuxTtsSynthesizer(unloaded).synthesize({1}, {1, 1}, second, 1, 1); }),
+    EXPECT_EQ(luxFailureOf([&] { LuxTtsSynthesizer(unloaded).synthesize({1}, {1, 1}, second, 1, 1); }),
               "LuxTTS is not initialized. Call initialize() first.");
 }
 
@@ -308,11 +300,11 @@ TEST(LuxTtsCopyRows, RefusesALayoutItCannotRead) {
     std::vector<float> rows(6);
     LuxTtsSynthesizer::copyRows(*wide, rows.data(), 2, 3, "TextEncoder");
     EXPECT_EQ(rows, (std::vector<float>{0, 1, 2, 4, 5, 6}));
-    EXPECT_EQ(failureOf([&] { LuxTtsSynthesizer::copyRows(*wide, rows.data(), 4, 3, "TextEncoder"); }),
+    EXPECT_EQ(luxFailureOf([&] { LuxTtsSynthesizer::copyRows(*wide, rows.data(), 4, 3, "TextEncoder"); }),
               "LuxTTS inference failed at TextEncoder: unexpected output layout: shape [1, 3, 4] strides [12, 4, 1] "
               "dtype 65568 for 4\u00D73 read");
     const auto halves = testing::makeArray({1, 3, 4}, MLMultiArrayDataType::float16);
-    EXPECT_EQ(failureOf([&] { LuxTtsSynthesizer::copyRows(*halves, rows.data(), 1, 3, "Vocoder282"); }),
+    EXPECT_EQ(luxFailureOf([&] { LuxTtsSynthesizer::copyRows(*halves, rows.data(), 1, 3, "Vocoder282"); }),
               "LuxTTS inference failed at Vocoder282: unexpected output layout: shape [1, 3, 4] strides [12, 4, 1] "
               "dtype 65552 for 1\u00D73 read");
 }
