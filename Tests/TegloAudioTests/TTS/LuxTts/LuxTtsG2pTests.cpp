@@ -36,7 +36,7 @@ const char* const defaultAux = R"({
     "a lot": {"mid": "ɐ lˈɑːt"},
     "a lot of": {"mid": "ɐ lˈɑːɾəv"},
     "thank you": {"final": "θˈæŋk jˌuː"},
-    "no way": {"start": "nˈoʊ wˈeɪ", "flags": ["$atend"]},
+    "no way": {"start": "nˌoʊ wˈeɪ", "flags": ["$atend"]},
     "so long": {"start": "sˈoʊ lˈɔŋ"},
     "well then": {"mid": "wˈɛl ðɛn", "midcap": "wˈɛl ðˈɛn", "vowel": "wˈɛl ðɛnn"},
     "odd flags": {"mid": "ˈɑːd", "flags": "$atend"},
@@ -100,7 +100,13 @@ const char* const defaultLexicon =
     "apple\tˈæpəl\n"
     "dog\tdˈɔɡ\n"
     "so\tsoʊ\tsˈoʊ\t\t\t\tsˈoʊ!\n"
-    "long\tlˈɔŋ\n";
+    "long\tlˈɔŋ\n"
+    "lot\tlˈɑːt\n"
+    "of\tʌv\n"
+    "way\twˈeɪ\n"
+    "course\tkˈoːɹs\tkˈoːɹs.\n"
+    "nasa\tnˈæsə\n"
+    "um\təm\n";
 
 class LuxTtsG2pTest : public ::testing::Test {
 protected:
@@ -195,6 +201,125 @@ TEST_F(LuxTtsG2pTest, FailuresWhileReading) {
         EXPECT_EQ(message.substr(0, c.expected.size()), c.expected) << message;
     }
     EXPECT_EQ(luxFailureOf([&] { LuxTtsG2p(folder.path() / "missing.zz", folder.path() / "aux.json"); }).rfind("other: ", 0), 0u);
+}
+
+TEST_F(LuxTtsG2pTest, WordsOutsideTheLexicon) {
+    const auto g2p = make();
+    struct Case { std::string word, expected; };
+    const Case cases[] = {
+        {"cats'", "kˈæts"},
+        {"cat's", "kˈæts"},
+        {"Cat\u2019s", "kˈæts"},
+        {"dogs", "dˈɔɡz"},
+        {"dishs", "dˈɪʃɪz"},
+        {"boxes", "bˌiːˌoʊˌɛksˌiːˈɛs"},        // no "boxe" row and one camel part: spelled
+        {"QXZ", "kjˌuːˌɛkszˈiː"},
+        {"eBook", "ˈiː bˈʊk"},
+        {"XMLParser", "ˌɛksˌˈ pˈɑːɹsɚ"},         // "m" and "l" have no names: their marks stand alone
+        {"DeLuca", "deɪ lˈuːkə"},
+        {"\u0663\u0664", ""},                    // digits the normaliser leaves are spelled to nothing
+        {"zz", "zˌiːzˈiː"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(g2p.oovPron(c.word), c.expected) << c.word;
+
+    struct Parts { std::string word; std::vector<std::string> parts; };
+    const Parts parts[] = {
+        {"eBook", {"e", "Book"}}, {"XMLParser", {"XML", "Parser"}}, {"ABC", {"ABC"}}, {"DeLuca", {"De", "Luca"}},
+        {"iPhone's", {"i", "Phone's"}}, {"abc", {"abc"}}, {"A1b", {"A", "1b"}},
+    };
+    for (const auto& p : parts) EXPECT_EQ(g2p.camelParts(p.word), p.parts) << p.word;
+
+    struct Stress { std::string name, mark, expected; };
+    const Stress marks[] = {{"ˈeɪ", "ˌ", "ˌeɪ"}, {"bˈiː", "ˌ", "bˌiː"}, {"ts", "ˈ", "ˈts"}, {"", "ˈ", "ˈ"}};
+    for (const auto& m : marks) EXPECT_EQ(LuxTtsG2p::letterNameWithStress(m.name, m.mark), m.expected) << m.name;
+
+    struct Suffix { std::string pronunciation, expected; };
+    const Suffix suffixes[] = {{"dˈɪʃ", "dˈɪʃɪz"}, {"kˈæt", "kˈæts"}, {"ɡˈoʊ", "ɡˈoʊz"}, {"bˈɪɡ", "bˈɪɡz"},
+                               {"bˈʌz", "bˈʌzɪz"}, {"", ""}};
+    for (const auto& x : suffixes) EXPECT_EQ(LuxTtsG2p::suffixS(x.pronunciation), x.expected) << x.pronunciation;
+}
+
+TEST_F(LuxTtsG2pTest, TextsToPhonemes) {
+    const auto g2p = make();
+    struct Case { std::string text, expected; };
+    const Case cases[] = {
+        // Glued marks, clause marks and their output.
+        {"example.com", "ɛɡzˈæmpəl dˈɑːt kˈɑːm"},
+        {"wow!great", "wˈaʊ ˈɛkskləmˌeɪʃən ɡɹˈeɪt"},
+        {"a,b", "ɐ bˈiː"},
+        {"a, b", "ˈeɪ, bˈiː"},
+        {"why?not", "wˈaɪnˈɑːt"},
+        {"why? not", "wˈaɪ?nˈɑːt"},
+        {"Wait\u2026 what", "wˈeɪtwˈʌt"},
+        {"Yes \u2014 no", "jˈɛs; nˈoʊ"},
+        {"Yes \u2013 no: yes", "jˈɛs; nˈoʊ: jˈɛs"},
+        {"Yes. No.", "jˈɛs.nˈoʊ."},
+        {"", ""},
+        {"- / & ( ) \"", ""},
+        // Compounds.
+        {"well-known fact", "wˈɛlnˈoʊn fˈækt"},
+        {"well -known", "wˈɛl nˈoʊn"},
+        {"x-ray-like", "ˈɛksɹˈeɪlˈaɪk"},
+        {"cat-dog", "kˈætdˈɔɡ"},
+        // Quotes and brackets break the clause's flow but say nothing.
+        {"then (go) now", "ðˈɛn. ɡˈoʊ nˈaʊ"},
+        {"(then) go", "ðˈɛn. ɡˈoʊ"},
+        {"then go", "ðˈɛn! ɡˈoʊ"},
+        {"go then go", "ɡˈoʊ ðɛn ɡˈoʊ"},
+        // Phrases: longest first, never across a quote, and only where their forms apply.
+        {"a lot of dog", "ɐ lˈɑːɾəv dˈɔɡ"},
+        {"a lot dog", "ɐ lˈɑːt dˈɔɡ"},
+        {"a \"lot\" of dog", "ɐ lˈɑːt ʌv dˈɔɡ"},
+        {"thank you", "θˈæŋk jˌuː"},
+        {"thank you dog", "θˈæŋk juː dˈɔɡ"},
+        {"so long dog", "sˈoʊ lˈɔŋ dˈɔɡ"},
+        {"dog so long", "dˈɔɡ soʊ lˈɔŋ"},
+        {"no way", "nˌoʊ wˈeɪ"},
+        {"no way dog", "nˈoʊ wˈeɪ dˈɔɡ"},
+        {"dog of course", "dˈɔɡ ʌv kˈoːɹs."},
+        {"of course dog", "əv kˈoːɹs dˈɔɡ"},
+        {"of  course dog", "əv kˈoːɹs dˈɔɡ"},
+        {"go Well then dog", "ɡˈoʊ wˈɛl ðˈɛn dˈɔɡ"},
+        {"go well then apple", "ɡˈoʊ wˈɛl ðɛnn ˈæpəl"},
+        {"go well then dog", "ɡˈoʊ wˈɛl ðɛn dˈɔɡ"},
+        // Homographs after their triggers.
+        {"to record", "tə ɹɪkˈoːɹd"},
+        {"the record", "ðə ɹˈɛkɚd"},
+        {"record", "ɹˈɛkɚd"},
+        {"to not record", "tə nˈɑːt ɹɪkˈoːɹd"},
+        {"to the record", "tə ðə ɹˈɛkɚd"},
+        {"had dog lead", "ˌˌeɪˈ dˈɔɡ lˈɛd"},   // "had" itself is spelled: "h" and "d" have no names
+        {"had dog dog lead", "ˌˌeɪˈ dˈɔɡ dˈɔɡ lˈiːd"},
+        // Pauses before pause words after two words, never last.
+        {"dog then and dog", "dˈɔɡ ðˈɛn. ænd dˈɔɡ"},
+        {"then and dog", "ðˈɛn! ænd dˈɔɡ"},
+        {"dog then and", "dˈɔɡ ðɛn ˈænd"},
+        {"dog \"then and dog", "dˈɔɡ ðɛn ænd dˈɔɡ"},
+        {"dog dog then or dog", "dˈɔɡ dˈɔɡ ðˈɛn. ˌoʊˈ dˈɔɡ"},
+        // Capitals.
+        {"SOS", "ˌɛsˌoʊˈɛs"},
+        {"NASA", "nˈæsə"},
+        {"US", "ˌˈɛs"},
+        {"DON'T", "dˈoʊnʔ"},
+        {"Don't go", "dˈoʊnt ɡˈoʊ"},
+        {"A", "ˈeɪ"},
+        // Unstressed forms and their linking.
+        {"for at the", "fəːɹ ət ðə"},
+        {"at um", "əɾ əm"},
+        {"for um", "fəːɹ əm"},
+        {"at \"um", "æt əm"},
+        {"um at", "əm ˈæt"},
+        {"at apple", "æɾ ˈæpəl"},
+        {"her run", "hɜɹɹ ɹˈʌn"},
+        {"her apple", "hɜːɹ ˈæpəl"},
+        {"the apple", "ðɪ ˈæpəl"},
+        {"at at um", "əɾ əɾ əm"},
+        {"at cat-um um", "æt kˈætəm əm"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(g2p.phonemizeNormalized(c.text), c.expected) << c.text;
+    EXPECT_EQ(g2p.phonemize("A lot of 2 dogs."), "ɐ lˈɑːɾəv ˌˌˈoʊ dˈɔɡz.") << "normalised first";
+    EXPECT_EQ(g2p.phonemize("Don\u2019t go"), "dˈoʊnt ɡˈoʊ");
+    EXPECT_NE(g2p.phonemizeNormalized("Don\u2019t go"), "dˈoʊnt ɡˈoʊ") << "a typographic apostrophe ends a word token";
 }
 
 TEST(LuxTtsResourceBundle, AMissingBundleMeansMissingResources) {
