@@ -1,15 +1,18 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox]
+//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|luxtts]
 //     kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                 [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
 //                 [--repetition-penalty P] [--min-p P] [--top-p P]
+//     luxtts:     --prompt WAV --prompt-text TEXT [--speed S] [--seed N]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
 // signal at the synthetic F0, not speech. Chatterbox loads its set from the synthesis cache,
-// downloading what is missing.
+// downloading what is missing. LuxTTS clones the voice of the prompt recording, whose transcript
+// --prompt-text gives, with the models of the variant TEGLOAUDIO_LUXTTS_VARIANT names (else "gpu"),
+// downloading what the cache lacks.
 
 #include <unistd.h>
 
@@ -30,6 +33,9 @@
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
+#include "TegloAudio/ModelNames.hpp"
+#include "TegloAudio/TTS/LuxTts/LuxTtsManager.hpp"
+#include "TegloAudio/TTS/LuxTts/G2p/LuxTtsG2p.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
@@ -46,7 +52,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox"};
+    static const std::vector<std::string> engines{"kokoro", "chatterbox", "luxtts"};
     return engines;
 }
 
@@ -61,7 +67,8 @@ int usage() {
                  "  kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]\n"
                  "              [--version legacy|v3] [--models DIR] [--phonemes]\n"
                  "  chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
-                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n";
+                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n"
+                 "  luxtts:     --prompt WAV --prompt-text TEXT [--speed S] [--seed N]\n";
     return 2;
 }
 
@@ -83,6 +90,8 @@ struct Arguments {
     float repetitionPenalty = ChatterboxConstants::repetitionPenalty;
     float minP = ChatterboxConstants::minP;
     float topP = ChatterboxConstants::topP;
+    std::optional<fs::path> prompt;
+    std::optional<std::string> promptText;
     /// Every option given, to refuse those of the other engine.
     std::set<std::string> given;
 };
@@ -90,6 +99,17 @@ struct Arguments {
 const std::set<std::string> kokoroOptions{"--variant", "--voice", "--speed", "--version", "--models", "--phonemes"};
 const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-weight", "--temperature",
                                               "--repetition-penalty", "--min-p", "--top-p"};
+const std::set<std::string> luxTtsOptions{"--prompt", "--prompt-text", "--speed", "--seed"};
+
+/// The options of the other engines that this one does not take.
+std::set<std::string> foreignOptions(const std::string& engine) {
+    const std::set<std::string>& own = engine == "kokoro" ? kokoroOptions : engine == "chatterbox" ? chatterboxOptions : luxTtsOptions;
+    std::set<std::string> foreign;
+    for (const auto* options : {&kokoroOptions, &chatterboxOptions, &luxTtsOptions})
+        for (const auto& option : *options)
+            if (!own.count(option)) foreign.insert(option);
+    return foreign;
+}
 
 /// A number option's value, or none when it is not wholly a finite number.
 std::optional<float> floatValue(const std::string& text) {
@@ -197,6 +217,35 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
     }
     return 0;
 }
+int speakWithLuxTts(const Arguments& a, const std::string& text) {
+    if (!a.prompt || !a.promptText) {
+        std::cerr << "tts-demo: the luxtts engine needs --prompt and --prompt-text\n";
+        return 2;
+    }
+    try {
+        const std::string variant = ModelNames::LuxTts::defaultVariant();
+        LuxTtsManager manager(std::nullopt, variant);
+        manager.initialize();
+        const uint64_t seed = a.given.count("--seed") ? a.seed : LuxTtsConstants::defaultSeed;
+        std::cout << "phonemes: " << manager.englishG2p()->phonemize(text) << "\n";
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = manager.synthesize(text, *a.prompt, *a.promptText, a.speed, seed);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("variant: %s, speed %.2f, seed %llu\n", variant.c_str(), static_cast<double>(a.speed),
+                    static_cast<unsigned long long>(seed));
+        std::printf("duration: %.2f s at %lld Hz (%zu samples), %lld prompt frames, %lld generated frames, "
+                    "%lld re-draws, %lld spurious pauses left, synthesis %.1f ms\n",
+                    static_cast<double>(result.samples.size()) / static_cast<double>(result.sampleRate),
+                    static_cast<long long>(result.sampleRate), result.samples.size(),
+                    static_cast<long long>(result.promptFrames), static_cast<long long>(result.generatedFrames),
+                    static_cast<long long>(result.redraws), static_cast<long long>(result.residualPauses), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(result.samples, static_cast<double>(result.sampleRate), false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -223,6 +272,8 @@ int main(int argc, char** argv) {
         else if (arg == "--models") a.models = fs::path(*v);
         else if (arg == "--speed") a.speed = std::strtof(v->c_str(), nullptr);
         else if (arg == "--language") a.language = *v;
+        else if (arg == "--prompt") a.prompt = fs::path(*v);
+        else if (arg == "--prompt-text") a.promptText = *v;
         else if (arg == "--seed") {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
@@ -248,11 +299,11 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (a.engine != "kokoro" && a.engine != "chatterbox") {
+    if (a.engine != "kokoro" && a.engine != "chatterbox" && a.engine != "luxtts") {
         std::cerr << "Unknown engine '" << a.engine << "'; built engines: " << engineList() << "\n";
         return 2;
     }
-    for (const auto& option : a.engine == "kokoro" ? chatterboxOptions : kokoroOptions) {
+    for (const auto& option : foreignOptions(a.engine)) {
         if (a.given.count(option)) {
             std::cerr << option << " does not apply to the " << a.engine << " engine\n";
             return 2;
@@ -275,6 +326,7 @@ int main(int argc, char** argv) {
 
     TorchScript::install();
     if (a.engine == "chatterbox") return speakWithChatterbox(a, text);
+    if (a.engine == "luxtts") return speakWithLuxTts(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

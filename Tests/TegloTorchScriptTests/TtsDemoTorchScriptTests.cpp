@@ -117,5 +117,23 @@ TEST(TtsDemoTest, ChatterboxFullSizeSpeaksTheSyntheticSetWithItsSeedAndSettings)
     }
 }
 
+TEST(TtsDemoTest, LuxTtsNeedsAPromptAndTakesOnlyItsOptions) {
+    testing::TemporaryFolder home("tts-demo-luxtts");
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine luxtts --text hi", "the luxtts engine needs --prompt and --prompt-text"},
+        {"--engine luxtts --text hi --prompt p.wav", "the luxtts engine needs --prompt and --prompt-text"},
+        {"--engine luxtts --voice af --text hi", "--voice does not apply to the luxtts engine"},
+        {"--engine luxtts --language en --text hi", "--language does not apply to the luxtts engine"},
+        {"--engine kokoro --prompt p.wav --text hi", "--prompt does not apply to the kokoro engine"},
+        {"--engine chatterbox --prompt-text hi --text hi", "--prompt-text does not apply to the chatterbox engine"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const auto [status, printed] = runTtsDemoX5(arguments + out);
+        EXPECT_NE(status, 0) << arguments;
+        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
 }  // namespace
 }  // namespace teglo
