@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Support/ModelBundles.hpp"
+#include "Support/RawDeflate.hpp"
 #include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
 #include "TegloAudio/TTS/LuxTts/G2p/LuxTtsG2p.hpp"
@@ -80,25 +81,14 @@ public:
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
-    double forwardSeconds = 0;
+    teglo::testing::TimedScriptedModels timed{"luxtts-bench-" + std::to_string(::getpid())};
 
 private:
     void add(const fs::path& bundle, const std::string& model, teglo::MLModelDescription description,
              std::function<teglo::MLArrayMap(const teglo::MLArrayMap&)> forward) {
-        const std::string name = "luxtts-bench-" + std::to_string(::getpid()) + "/" + model;
-        registrations_.push_back(std::make_unique<teglo::testing::ScriptedModelRegistration>(
-            name, teglo::ScriptedModel{description,
-                                       [this, forward](const teglo::MLArrayMap& in) {
-                                           const auto start = Clock::now();
-                                           auto out = forward(in);
-                                           forwardSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-                                           return out;
-                                       },
-                                       nullptr}));
-        teglo::testing::writeScriptedBundle(bundle, name, description);
+        timed.add(bundle, model, std::move(description), std::move(forward));
     }
     fs::path folder_;
-    std::vector<std::unique_ptr<teglo::testing::ScriptedModelRegistration>> registrations_;
 };
 
 void speakAndCount(benchmark::State& state, std::size_t targetTokens, std::size_t promptSamples, std::size_t promptTokens) {
@@ -108,7 +98,7 @@ void speakAndCount(benchmark::State& state, std::size_t targetTokens, std::size_
     const auto prompt = models.prompt(promptSamples);
     const std::vector<int64_t> target(targetTokens, 1), promptIds(promptTokens, 1);
     double totalSeconds = 0, audioSeconds = 0;
-    models.forwardSeconds = 0;
+    models.timed.forwardSeconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const auto result = manager.synthesizeTokenIds(target, prompt, promptIds, 1.0f, 42, 0);
@@ -116,8 +106,8 @@ void speakAndCount(benchmark::State& state, std::size_t targetTokens, std::size_
         audioSeconds += static_cast<double>(result.samples.size()) / static_cast<double>(result.sampleRate);
         benchmark::DoNotOptimize(result.samples.data());
     }
-    state.counters["floor_ms_per_audio_s"] = 1000 * models.forwardSeconds / audioSeconds;
-    state.counters["host_ms_per_audio_s"] = 1000 * (totalSeconds - models.forwardSeconds) / audioSeconds;
+    state.counters["floor_ms_per_audio_s"] = 1000 * models.timed.forwardSeconds / audioSeconds;
+    state.counters["host_ms_per_audio_s"] = 1000 * (totalSeconds - models.timed.forwardSeconds) / audioSeconds;
     state.counters["audio_s"] = audioSeconds / static_cast<double>(state.iterations());
 }
 
@@ -168,19 +158,6 @@ void LuxTtsG2pPerKilobyte(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-std::string rawDeflate(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 struct LargeLexicon {
     LargeLexicon() : folder(fs::temp_directory_path() / ("luxtts-lexicon-bench-" + std::to_string(::getpid()))) {
@@ -191,7 +168,7 @@ struct LargeLexicon {
             text += word + "\tw\u02C8\u025Bd" + std::to_string(i % 97) + (i % 5 == 0 ? "\tw\u02C8\u025Bd.\t\u0259d" : "") + "\n";
         }
         bytes = text.size();
-        compressed = rawDeflate(text);
+        compressed = teglo::testing::rawDeflate(text);
         std::ofstream(folder / "lexicon.zz", std::ios::binary) << compressed;
         std::ofstream(folder / "aux.json") << R"({"phrases": {}, "homographs": {}, "flag_sets": {}, "letters": {"a": "ˈeɪ"}})";
     }

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include "../../Support/ModelFolder.hpp"
 #include "../../Support/TestAudio.hpp"
+#include "Support/RawDeflate.hpp"
 #include "TegloAudio/Shared/ResourceBundle.hpp"
 #include "TegloAudio/TTS/LuxTts/G2p/LuxTtsG2p.hpp"
 #include "LuxTtsTestSupport.hpp"
@@ -14,21 +13,9 @@ namespace luxtts_g2p_tests {
 
 namespace fs = std::filesystem;
 
-std::string rawDeflate(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 using testing::luxFailureOf;
+using testing::rawDeflate;
 
 const char* const defaultAux = R"({
   "phrases": {
