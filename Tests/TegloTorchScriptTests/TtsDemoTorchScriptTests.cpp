@@ -8,6 +8,8 @@
 #include "../TegloAudioTests/Support/ScopedEnvironment.hpp"
 #include "../TegloAudioTests/Support/TemporaryFolder.hpp"
 #include "Support/TorchScriptChatterbox.hpp"
+#include "Support/TorchScriptLuxTts.hpp"
+#include "TegloAudio/Shared/AudioConverter.hpp"
 
 namespace teglo {
 namespace {
@@ -115,6 +117,32 @@ TEST(TtsDemoTest, ChatterboxFullSizeSpeaksTheSyntheticSetWithItsSeedAndSettings)
         EXPECT_NE(status, 0) << arguments;
         EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
     }
+}
+
+TEST(TtsDemoTest, LuxTtsSpeaksTheSyntheticSetInThePromptsVoice) {
+    testing::TemporaryFolder home("tts-demo-luxtts-set");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    environment.set("REGISTRY_URL", "http://127.0.0.1:9");
+    environment.set("TEGLOAUDIO_LUXTTS_VARIANT", nullptr);
+    testing::TorchScriptLuxTts::writeRepository(home.path / ".cache/tegloaudio/Models/luxtts", "gpu");
+    std::vector<float> tone(24000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.3f * static_cast<float>(i));
+    const auto bytes = AudioWAV::data(tone, 24000, false);
+    std::ofstream(home.path / "prompt.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto out = home.path / "lux.wav";
+    const auto [status, printed] =
+        runTtsDemoX5("--engine luxtts --text \"Hello, world.\" --prompt '" + (home.path / "prompt.wav").string() +
+                     "' --prompt-text \"Hello world.\" --seed 3 --speed 1 --out '" + out.string() + "'");
+    EXPECT_EQ(status, 0) << printed;
+    EXPECT_NE(printed.find("phonemes: h\u0259l\u02C8o\u028A, w\u02C8\u025C\u02D0ld."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("variant: gpu, speed 1.00, seed 3"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" at 48000 Hz ("), std::string::npos) << printed;
+    const auto wav = readWavX5(out);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.sampleRate, 48000u);
+    EXPECT_GT(wav.samples.size(), 0u);
 }
 
 TEST(TtsDemoTest, LuxTtsNeedsAPromptAndTakesOnlyItsOptions) {

@@ -122,6 +122,18 @@ TEST_F(LuxTtsManagerTest, ShortInputIsOnePassAndLongInputThreeSpans) {
         EXPECT_EQ(firstNoise[k], LuxTtsSolver::gaussianNoise(1, 1000 + 64 * k)[0]) << "span " << k;
 }
 
+TEST_F(LuxTtsManagerTest, SpansAreTrimmedToTheirSpeechBeforeTheyAreJoined) {
+    initialize();
+    // Every pass: 200 ms of silence, the tone, 300 ms of silence (4256 ms in all).
+    vocoderAudio = [](int64_t bucket) { return toneWithGaps(static_cast<std::size_t>(bucket) * 512, {{0, 200}, {3956, 1000}}); };
+    const auto result = speak(ids(300), 51072, 50);
+    // Speech runs over windows 20 to 396 of 480 samples; a 1440-sample margin stays on each cut side.
+    const std::size_t first = 396 * 480 + 1440, middle = first - (20 * 480 - 1440), last = 399 * 512 - (20 * 480 - 1440);
+    EXPECT_EQ(result.samples.size(), first + middle + last - 2 * 1440);
+    EXPECT_EQ(result.samples.front(), 0.0f) << "the first span keeps its lead-in";
+    EXPECT_EQ(result.samples.back(), 0.0f) << "the last span keeps its tail";
+}
+
 TEST_F(LuxTtsManagerTest, SpuriousPausesAreDrawnAgain) {
     initialize();
     struct Case {
