@@ -1,7 +1,9 @@
 // LuxTTS's host cost beside its floor. One pass (a 1 s prompt of 20 tokens, 30 target tokens)
 // and a three-span continuation (300 target tokens on a prompt of 50 tokens and 200 frames) run
 // on zero-cost scripted models; the counters give, per second of audio, the summed time inside the
-// encoder, the four decoder steps and the vocoder (the floor) and the rest (the toolkit). The
+// encoder, the four decoder steps and the vocoder (the floor) and the rest (the toolkit). The one
+// pass runs again on the small synthetic TorchScript networks, beside the bare predictions of the
+// same six forwards through the model runtime. The
 // prompt mel of 1 s of 24 kHz audio stands beside one 1024-point DFT per frame, speech detection
 // runs on 1 s of 48 kHz audio, the G2P phonemises a kilobyte of English, and a lexicon of 140 000
 // rows loads beside its bare decompression.
@@ -28,7 +30,9 @@
 #include "TegloAudio/TTS/LuxTts/LuxTtsContinuation.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsManager.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsMelExtractor.hpp"
+#include "Support/TorchScriptLuxTts.hpp"
 #include "TegloPlatform/Accelerate/DFT.hpp"
+#include "TegloPlatform/ModelRuntime/MLFeatureProvider.hpp"
 
 namespace {
 
@@ -113,6 +117,60 @@ void speakAndCount(benchmark::State& state, std::size_t targetTokens, std::size_
 
 void LuxTtsOnePass(benchmark::State& state) { speakAndCount(state, 30, 24000, 20); }
 void LuxTtsThreeSpanContinuation(benchmark::State& state) { speakAndCount(state, 300, 51072, 50); }
+
+/// The synthetic TorchScript set in a cache folder, with a 1 s prompt.
+struct TorchScriptSet {
+    TorchScriptSet() : folder(fs::temp_directory_path() / ("luxtts-torch-bench-" + std::to_string(::getpid()))) {
+        teglo::TorchScript::install();
+        teglo::testing::TorchScriptLuxTts::writeRepository(folder / "luxtts", "gpu");
+        const auto bytes = teglo::AudioWAV::data(tone(24000, 0.3f, 0.3f), 24000, false);
+        std::ofstream(folder / "prompt.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~TorchScriptSet() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+};
+
+void LuxTtsOnePassOnTorchScript(benchmark::State& state) {
+    const TorchScriptSet set;
+    teglo::LuxTtsManager manager(set.folder, "gpu");
+    manager.initialize();
+    const std::vector<int64_t> target(30, 9), promptIds(20, 9);
+    double audioSeconds = 0;
+    for (auto _ : state) {
+        const auto result = manager.synthesizeTokenIds(target, set.folder / "prompt.wav", promptIds, 1.0f, 42, 0);
+        audioSeconds += static_cast<double>(result.samples.size()) / static_cast<double>(result.sampleRate);
+        benchmark::DoNotOptimize(result.samples.data());
+    }
+    state.counters["audio_s"] = audioSeconds / static_cast<double>(state.iterations());
+}
+
+/// The encoder, four decoder steps and the 282-frame vocoder of that pass, predicted bare.
+void TorchScriptForwardsOfOnePass(benchmark::State& state) {
+    const TorchScriptSet set;
+    teglo::LuxTtsModelStore store(set.folder, "gpu");
+    store.loadIfNeeded();
+    const auto array = [](std::vector<int64_t> shape, DT type) { return teglo::MLMultiArray::make(std::move(shape), type); };
+    const teglo::MLArrayMap encoderInputs{{"tokens", array({1, 256}, DT::int32)}, {"padding_mask", array({1, 256}, DT::float32)}};
+    const teglo::MLArrayMap decoderInputs{
+        {"t", array({1}, DT::float32)},        {"x", array({1, 1024, 100}, DT::float32)},
+        {"text_condition", array({1, 1024, 100}, DT::float32)}, {"speech_condition", array({1, 1024, 100}, DT::float32)},
+        {"guidance_scale", array({1}, DT::float32)}, {"padding_mask", array({1, 1024}, DT::float32)}};
+    const teglo::MLArrayMap vocoderInputs{{"mel", array({1, 100, 282}, DT::float32)}};
+    const auto encoder = store.textEncoder();
+    const auto decoder = store.fmDecoder();
+    const auto vocoder = store.vocoder(282);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder->prediction(teglo::MLDictionaryFeatureProvider(encoderInputs)));
+        for (int step = 0; step < 4; ++step)
+            benchmark::DoNotOptimize(decoder->prediction(teglo::MLDictionaryFeatureProvider(decoderInputs)));
+        benchmark::DoNotOptimize(vocoder->prediction(teglo::MLDictionaryFeatureProvider(vocoderInputs)));
+    }
+    state.counters["audio_s"] = 140.0 * 512 / 48000;
+}
 
 void LuxTtsPromptMelOfOneSecond(benchmark::State& state) {
     teglo::LuxTtsMelExtractor extractor;
@@ -212,6 +270,8 @@ void BareDecompressionOfTheSameLexicon(benchmark::State& state) {
 
 BENCHMARK(LuxTtsOnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuxTtsThreeSpanContinuation)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuxTtsOnePassOnTorchScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(TorchScriptForwardsOfOnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuxTtsPromptMelOfOneSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneDftPerFrameOfOneSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LuxTtsSpeechRunsOfOneSecond)->Unit(benchmark::kMicrosecond);
