@@ -40,6 +40,13 @@ daxel_benchmark(OtherRecognisersBenchmark TegloAudio)
 daxel_benchmark(CanaryDecodingBenchmark TegloAudio)
 target_sources(CanaryDecodingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(CanaryDecodingBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# LuxTTS: one pass and a three-span continuation on scripted models beside their forward time
+# and on small TorchScript networks beside their bare forwards, the prompt mel beside its DFTs,
+# speech detection, the G2P and a full-size lexicon load.
+daxel_benchmark(LuxTtsBenchmark TegloAudio TegloTorchScript)
+target_sources(LuxTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(LuxTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+target_link_libraries(LuxTtsBenchmark PRIVATE PkgConfig::ZLIB_PC)
 daxel_benchmark(ModelRuntimeBenchmark TegloTorchScript)
 # Beside the runtime it calls the same TorchScript modules through libtorch itself, and it
 # builds its bundles with the test support's networks.

@@ -60,24 +60,13 @@ public:
             });
         std::ofstream(folder / "vocab.json") << "{\"3\": \"<|endoftext|>\", \"100\": \"\xE2\x96\x81word\"}";
     }
-    double forwardSeconds = 0;
+    teglo::testing::TimedScriptedModels timed{"canary-bench-" + std::to_string(::getpid())};
 
 private:
     void add(const fs::path& folder, const std::string& bundle, teglo::MLModelDescription description,
              std::function<teglo::MLArrayMap(const teglo::MLArrayMap&)> forward) {
-        const std::string name = "canary-bench-" + std::to_string(::getpid()) + "/" + bundle;
-        registrations_.push_back(std::make_unique<teglo::testing::ScriptedModelRegistration>(
-            name, teglo::ScriptedModel{description,
-                                       [this, forward](const teglo::MLArrayMap& in) {
-                                           const auto start = Clock::now();
-                                           auto out = forward(in);
-                                           forwardSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-                                           return out;
-                                       },
-                                       nullptr}));
-        teglo::testing::writeScriptedBundle(folder / (bundle + ".mlmodelc"), name, description);
+        timed.add(folder / (bundle + ".mlmodelc"), bundle, std::move(description), std::move(forward));
     }
-    std::vector<std::unique_ptr<teglo::testing::ScriptedModelRegistration>> registrations_;
 };
 
 void CanaryGreedyLoopOneWindow(benchmark::State& state) {
@@ -97,8 +86,8 @@ void CanaryGreedyLoopOneWindow(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["forward_ms"] = 1000 * models.forwardSeconds / iterations;
-    state.counters["toolkit_ms"] = 1000 * (totalSeconds - models.forwardSeconds) / iterations;
+    state.counters["forward_ms"] = 1000 * models.timed.forwardSeconds / iterations;
+    state.counters["toolkit_ms"] = 1000 * (totalSeconds - models.timed.forwardSeconds) / iterations;
     state.counters["words"] = static_cast<double>(words);
     std::error_code ignored;
     fs::remove_all(folder, ignored);

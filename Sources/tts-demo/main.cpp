@@ -1,7 +1,7 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
 //   tts-demo (--text "..." | --file F) --out out.wav
-//            [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts|styletts2|morvane]
+//            [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts|styletts2|morvane|luxtts]
 //     kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                  [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
@@ -11,6 +11,7 @@
 //     pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]
 //     styletts2:   --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]
 //     morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]
+//     luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
@@ -19,6 +20,9 @@
 // Morvane or --models), downloading what is missing. Kestrin speaks with its cached variant and
 // the shared G2P model, downloading what else is missing; without the variant in the cache it
 // too speaks with synthetic networks (a noise test signal) under a temporary home folder, offline.
+// LuxTTS clones the voice of the prompt recording, whose transcript --prompt-text gives, with the
+// models of the variant TEGLOAUDIO_LUXTTS_VARIANT names (else "gpu"), downloading what the cache
+// lacks.
 
 #include <unistd.h>
 
@@ -41,7 +45,10 @@
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
+#include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/TTS/Kestrin/KestrinManager.hpp"
+#include "TegloAudio/TTS/LuxTts/G2p/LuxTtsG2p.hpp"
+#include "TegloAudio/TTS/LuxTts/LuxTtsManager.hpp"
 #include "TegloAudio/TTS/Morvane/MorvaneManager.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTtsManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
@@ -66,7 +73,7 @@ namespace {
 
 const std::vector<std::string>& builtEngines() {
     static const std::vector<std::string> engines{"kokoro",     "chatterbox", "supertonic3", "kestrin",
-                                                  "pocket-tts", "styletts2",  "morvane"};
+                                                  "pocket-tts", "styletts2",  "morvane",     "luxtts"};
     return engines;
 }
 
@@ -86,7 +93,8 @@ int usage() {
                  "  kestrin:     [--variant int8|fp32] [--seed N] [--speed S] [--phonemes]\n"
                  "  pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]\n"
                  "  styletts2:   --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]\n"
-                 "  morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]\n";
+                 "  morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]\n"
+                 "  luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]\n";
     return 2;
 }
 
@@ -116,6 +124,8 @@ struct Arguments {
     float minP = ChatterboxConstants::minP;
     float topP = ChatterboxConstants::topP;
     int64_t steps = Supertonic3Constants::defaultTotalSteps;
+    std::optional<fs::path> prompt;
+    std::optional<std::string> promptText;
     /// Every option given, to refuse those of the other engine.
     std::set<std::string> given;
 };
@@ -128,13 +138,14 @@ const std::set<std::string> kestrinOptions{"--variant", "--seed", "--speed", "--
 const std::set<std::string> pocketTtsOptions{"--voice", "--language", "--seed", "--temperature"};
 const std::set<std::string> styleTTS2Options{"--reference", "--alpha", "--beta", "--seed", "--models", "--phonemes"};
 const std::set<std::string> morvaneOptions{"--variant", "--seed", "--models", "--phonemes"};
+const std::set<std::string> luxTtsOptions{"--prompt", "--prompt-text", "--speed", "--seed"};
 
 /// The options only some engines take, and those the named engine takes.
 const std::set<std::string>& engineOptions(const std::string& engine) {
     static const std::set<std::string> all = [] {
         std::set<std::string> out = kokoroOptions;
         for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions, &pocketTtsOptions,
-                                 &styleTTS2Options, &morvaneOptions})
+                                 &styleTTS2Options, &morvaneOptions, &luxTtsOptions})
             out.insert(more->begin(), more->end());
         return out;
     }();
@@ -145,6 +156,7 @@ const std::set<std::string>& engineOptions(const std::string& engine) {
     if (engine == "pocket-tts") return pocketTtsOptions;
     if (engine == "styletts2") return styleTTS2Options;
     if (engine == "morvane") return morvaneOptions;
+    if (engine == "luxtts") return luxTtsOptions;
     return all;
 }
 
@@ -250,6 +262,35 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
                     static_cast<double>(audio.samples.size()) / static_cast<double>(audio.sampleRate),
                     static_cast<long long>(audio.sampleRate), audio.samples.size(), seconds * 1000);
         writeWav(*a.out, AudioWAV::data(audio.samples, static_cast<double>(audio.sampleRate), false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+int speakWithLuxTts(const Arguments& a, const std::string& text) {
+    if (!a.prompt || !a.promptText) {
+        std::cerr << "tts-demo: the luxtts engine needs --prompt and --prompt-text\n";
+        return 2;
+    }
+    try {
+        const std::string variant = ModelNames::LuxTts::defaultVariant();
+        LuxTtsManager manager(std::nullopt, variant);
+        manager.initialize();
+        const uint64_t seed = a.seed.value_or(LuxTtsConstants::defaultSeed);
+        std::cout << "phonemes: " << manager.englishG2p()->phonemize(text) << "\n";
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = manager.synthesize(text, *a.prompt, *a.promptText, a.speed, seed);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("variant: %s, speed %.2f, seed %llu\n", variant.c_str(), static_cast<double>(a.speed),
+                    static_cast<unsigned long long>(seed));
+        std::printf("duration: %.2f s at %lld Hz (%zu samples), %lld prompt frames, %lld generated frames, "
+                    "%lld re-draws, %lld spurious pauses left, synthesis %.1f ms\n",
+                    static_cast<double>(result.samples.size()) / static_cast<double>(result.sampleRate),
+                    static_cast<long long>(result.sampleRate), result.samples.size(),
+                    static_cast<long long>(result.promptFrames), static_cast<long long>(result.generatedFrames),
+                    static_cast<long long>(result.redraws), static_cast<long long>(result.residualPauses), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(result.samples, static_cast<double>(result.sampleRate), false));
     } catch (const std::exception& error) {
         std::cerr << "tts-demo: " << error.what() << "\n";
         return 1;
@@ -439,6 +480,8 @@ int main(int argc, char** argv) {
             a.steps = std::strtoll(v->c_str(), &end, 10);
             if (v->empty() || *end != '\0') return usage();
         }
+        else if (arg == "--prompt") a.prompt = fs::path(*v);
+        else if (arg == "--prompt-text") a.promptText = *v;
         else if (arg == "--seed") {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
@@ -518,6 +561,7 @@ int main(int argc, char** argv) {
     if (a.engine == "pocket-tts") return speakWithPocketTts(a, text);
     if (a.engine == "styletts2") return speakWithStyleTTS2(a, text);
     if (a.engine == "morvane") return speakWithMorvane(a, text);
+    if (a.engine == "luxtts") return speakWithLuxTts(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

@@ -1,5 +1,6 @@
 #include "Support/ModelBundles.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -170,6 +171,21 @@ void SyntheticParakeetV3::writeFolder(const std::filesystem::path& folder) const
         vocabulary << (id ? "," : "") << "\"" << id << "\":\"" << (piece ? std::string(piece) : "\u2581w" + std::to_string(id)) << "\"";
     }
     vocabulary << "}\n";
+}
+
+void TimedScriptedModels::add(const std::filesystem::path& bundle, const std::string& model,
+                              MLModelDescription description, std::function<MLArrayMap(const MLArrayMap&)> forward) {
+    const std::string name = prefix_ + "/" + model;
+    registrations_.push_back(std::make_unique<ScriptedModelRegistration>(
+        name, ScriptedModel{description,
+                            [this, forward = std::move(forward)](const MLArrayMap& in) {
+                                const auto start = std::chrono::steady_clock::now();
+                                auto out = forward(in);
+                                forwardSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                                return out;
+                            },
+                            nullptr}));
+    writeScriptedBundle(bundle, name, description);
 }
 
 }  // namespace teglo::testing

@@ -84,4 +84,20 @@ private:
     std::vector<std::unique_ptr<ScriptedModelRegistration>> registrations_;
 };
 
+/// Scripted models whose forward functions are timed together: `forwardSeconds` sums the time
+/// spent inside them, for benchmarks that set it beside the time of the whole call.
+class TimedScriptedModels {
+public:
+    /// `prefix` makes the registered names unique to this set.
+    explicit TimedScriptedModels(std::string prefix) : prefix_(std::move(prefix)) {}
+    /// Registers `forward` as `model` and writes a bundle at `bundle` that names it.
+    void add(const std::filesystem::path& bundle, const std::string& model, MLModelDescription description,
+             std::function<MLArrayMap(const MLArrayMap&)> forward);
+    double forwardSeconds = 0;
+
+private:
+    std::string prefix_;
+    std::vector<std::unique_ptr<ScriptedModelRegistration>> registrations_;
+};
+
 }  // namespace teglo::testing

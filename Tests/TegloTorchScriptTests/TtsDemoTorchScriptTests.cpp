@@ -9,6 +9,8 @@
 #include "../TegloAudioTests/Support/TemporaryFolder.hpp"
 #include "Support/TorchScriptChatterbox.hpp"
 #include "Support/TorchScriptSupertonic3.hpp"
+#include "Support/TorchScriptLuxTts.hpp"
+#include "TegloAudio/Shared/AudioConverter.hpp"
 
 namespace teglo {
 namespace {
@@ -84,7 +86,7 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane, luxtts"), std::string::npos) << printed;
 }
 
 TEST(TtsDemoTest, PocketTtsTakesItsOwnOptionsOnly) {
@@ -238,6 +240,50 @@ TEST(TtsDemoTest, StyleTTS2AndMorvaneTakeTheirOwnOptionsAndReportAFailedDownload
     };
     expectRefusedX5(refused, out);
     EXPECT_FALSE(std::filesystem::exists(home.path / "out.wav"));
+}
+
+TEST(TtsDemoTest, LuxTtsSpeaksTheSyntheticSetInThePromptsVoice) {
+    testing::TemporaryFolder home("tts-demo-luxtts-set");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    environment.set("REGISTRY_URL", "http://127.0.0.1:9");
+    environment.set("TEGLOAUDIO_LUXTTS_VARIANT", nullptr);
+    testing::TorchScriptLuxTts::writeRepository(home.path / ".cache/tegloaudio/Models/luxtts", "gpu");
+    std::vector<float> tone(24000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.3f * static_cast<float>(i));
+    const auto bytes = AudioWAV::data(tone, 24000, false);
+    std::ofstream(home.path / "prompt.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto out = home.path / "lux.wav";
+    const auto [status, printed] =
+        runTtsDemoX5("--engine luxtts --text \"Hello, world.\" --prompt '" + (home.path / "prompt.wav").string() +
+                     "' --prompt-text \"Hello world.\" --seed 3 --speed 1 --out '" + out.string() + "'");
+    EXPECT_EQ(status, 0) << printed;
+    EXPECT_NE(printed.find("phonemes: h\u0259l\u02C8o\u028A, w\u02C8\u025C\u02D0ld."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("variant: gpu, speed 1.00, seed 3"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" at 48000 Hz ("), std::string::npos) << printed;
+    const auto wav = readWavX5(out);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.sampleRate, 48000u);
+    EXPECT_GT(wav.samples.size(), 0u);
+}
+
+TEST(TtsDemoTest, LuxTtsNeedsAPromptAndTakesOnlyItsOptions) {
+    testing::TemporaryFolder home("tts-demo-luxtts");
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine luxtts --text hi", "the luxtts engine needs --prompt and --prompt-text"},
+        {"--engine luxtts --text hi --prompt p.wav", "the luxtts engine needs --prompt and --prompt-text"},
+        {"--engine luxtts --voice af --text hi", "--voice does not apply to the luxtts engine"},
+        {"--engine luxtts --language en --text hi", "--language does not apply to the luxtts engine"},
+        {"--engine kokoro --prompt p.wav --text hi", "--prompt does not apply to the kokoro engine"},
+        {"--engine chatterbox --prompt-text hi --text hi", "--prompt-text does not apply to the chatterbox engine"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const auto [status, printed] = runTtsDemoX5(arguments + out);
+        EXPECT_NE(status, 0) << arguments;
+        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "Support/ModelBundles.hpp"
 #include "TegloAudio/ModelNames.hpp"
+#include "LuxTtsTestSupport.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsError.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsModelStore.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsSynthesizer.hpp"
@@ -18,92 +19,9 @@ namespace luxtts_model_store_tests {
 
 namespace fs = std::filesystem;
 
-std::string failureOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const LuxTtsError& error) {
-        return error.errorDescription();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "ok";
-}
+using testing::luxFailureOf;
 
-// Scripted stand-ins with the models' input and output names; each load is counted per bundle.
-class LuxTtsStoreFixture : public ::testing::Test {
-protected:
-    LuxTtsStoreFixture() {
-        using T = MLMultiArrayDataType;
-        using testing::feature;
-        add("TextEncoder", {{feature("tokens", T::int32, {1, 256}), feature("padding_mask", T::float32, {1, 256})},
-                            {feature("token_embeds", T::float32, {1, 256, 100})}});
-        add("FmDecoder", {{feature("t", T::float32, {1}), feature("x", T::float32, {1, 1024, 100}),
-                           feature("text_condition", T::float32, {1, 1024, 100}),
-                           feature("speech_condition", T::float32, {1, 1024, 100}),
-                           feature("guidance_scale", T::float32, {1}), feature("padding_mask", T::float32, {1, 1024})},
-                          {feature("v", T::float32, {1, 1024, 100})}});
-        for (const char* bucket : {"282", "555"})
-            add(std::string("Vocoder") + bucket,
-                {{feature("mel", T::float32, {1, 100, std::stoll(bucket)})}, {feature("audio", T::float32, {1, -1})}});
-        fixture.hub.env.set("HOME", home.path().c_str());
-        for (const char* variant : {"gpu", "ane"}) writeRepository(fixture.hubRepository(Repo::luxtts), variant);
-    }
-
-    void add(const std::string& name, MLModelDescription description) {
-        ScriptedModel model{description, [this, name](const MLArrayMap& inputs) { return behave(name, inputs); },
-                            [this, name](const fs::path&, const MLModelConfiguration& configuration) {
-                                ++loads[name];
-                                units[name] = configuration.computeUnits;
-                            }};
-        registrations.push_back(std::make_unique<testing::ScriptedModelRegistration>("LuxTtsTest." + name, model));
-    }
-
-    void writeRepository(const fs::path& folder, const std::string& variant) const {
-        const auto bundle = [&](const std::string& file, const std::string& name) {
-            testing::writeScriptedBundle(folder / file, "LuxTtsTest." + name,
-                                         ScriptedModels::find("LuxTtsTest." + name)->description);
-        };
-        bundle(ModelNames::LuxTts::textEncoderFile(variant), "TextEncoder");
-        bundle(ModelNames::LuxTts::fmDecoderFile(variant), "FmDecoder");
-        bundle(ModelNames::LuxTts::vocoder282File, "Vocoder282");
-        bundle(ModelNames::LuxTts::vocoder555File, "Vocoder555");
-        testing::writeFile(folder / "tokens.txt", "_\t0\na\t1\n");
-        testing::writeFile(folder / "config.json", "{}");
-    }
-
-    fs::path repoDir() const { return fixture.models() / "luxtts"; }
-
-    // The encoder gives each slot's token id as its embedding, the decoder a zero velocity (so
-    // the noise passes unchanged) and each vocoder a tone of amplitude 0.5 over its whole bucket.
-    MLArrayMap behave(const std::string& name, const MLArrayMap& inputs) {
-        if (name == "TextEncoder") {
-            auto out = testing::makeArray({1, 256, 100}, MLMultiArrayDataType::float32);
-            const auto* ids = static_cast<const int32_t*>(inputs.at("tokens")->dataPointer());
-            for (int i = 0; i < 256; ++i)
-                for (int k = 0; k < 100; ++k) static_cast<float*>(out->dataPointer())[i * 100 + k] = static_cast<float>(ids[i]);
-            return {{"token_embeds", out}};
-        }
-        if (name == "FmDecoder") {
-            lastTextCondition = testing::elements(*inputs.at("text_condition"));
-            return {{"v", testing::makeArray({1, 1024, 100}, MLMultiArrayDataType::float32)}};
-        }
-        const int64_t bucket = inputs.at("mel")->shape()[2];
-        auto audio = testing::makeArray({1, bucket * 512}, MLMultiArrayDataType::float32);
-        for (int64_t i = 0; i < bucket * 512; ++i)
-            static_cast<float*>(audio->dataPointer())[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
-        return {{"audio", audio}};
-    }
-    std::vector<double> lastTextCondition;
-    void load(LuxTtsModelStore& store) {
-        fixture.run([&] { store.loadIfNeeded({}, fixture.options()); });
-    }
-
-    testing::ModelHubFixture fixture;
-    testing::TestAudioFolder home;
-    std::vector<std::unique_ptr<testing::ScriptedModelRegistration>> registrations;
-    std::map<std::string, std::atomic<int>> loads;
-    std::map<std::string, MLComputeUnits> units;
-};
+using testing::LuxTtsStoreFixture;
 
 TEST_F(LuxTtsStoreFixture, BothVariantsDownloadAndLoadWithTheirComputeUnits) {
     struct Case { std::string variant; std::optional<MLComputeUnits> override_; MLComputeUnits models, vocoders; };
@@ -148,7 +66,7 @@ TEST_F(LuxTtsStoreFixture, AFullCacheIsUsedAndAMissingConfigStartsADownload) {
 
 TEST_F(LuxTtsStoreFixture, VocodersLoadOncePerRequestedBucket) {
     LuxTtsModelStore store(fixture.models(), "gpu");
-    EXPECT_EQ(failureOf([&] { store.vocoder(282); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.vocoder(282); }), "LuxTTS is not initialized. Call initialize() first.");
     load(store);
     const auto first = store.vocoder(282);
     EXPECT_EQ(store.vocoder(282), first);
@@ -161,8 +79,8 @@ TEST_F(LuxTtsStoreFixture, VocodersLoadOncePerRequestedBucket) {
     EXPECT_EQ(loads["Vocoder555"], 2) << "kept under the requested number, so 555 loads its own";
 
     store.unload();
-    EXPECT_EQ(failureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
-    EXPECT_EQ(failureOf([&] { store.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
     store.vocoder(282);
     EXPECT_EQ(loads["Vocoder282"], 2) << "the folder stays known after unloading";
 }
@@ -173,26 +91,26 @@ TEST_F(LuxTtsStoreFixture, FailuresNameTheFile) {
     testing::writeFile(repoDir() / "vocoder/Vocoder555.mlmodelc", "x");  // present, but not a model folder
     LuxTtsModelStore store(fixture.models(), "gpu");
     load(store);
-    const auto failure = failureOf([&] { store.vocoder(555); });
+    const auto failure = luxFailureOf([&] { store.vocoder(555); });
     EXPECT_EQ(failure.rfind("LuxTTS model vocoder/Vocoder555.mlmodelc failed to load: ", 0), 0u) << failure;
 
     fs::remove_all(repoDir() / "vocoder/Vocoder555.mlmodelc");
     fs::remove_all(repoDir() / "gpu");
     fs::remove_all(fixture.hubRepository(Repo::luxtts));
     LuxTtsModelStore missing(fixture.models(), "gpu");
-    const auto downloadFailure = failureOf([&] { load(missing); });
+    const auto downloadFailure = luxFailureOf([&] { load(missing); });
     EXPECT_EQ(downloadFailure.rfind("LuxTTS model download failed: ", 0), 0u) << downloadFailure;
-    EXPECT_EQ(failureOf([&] { missing.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { missing.textEncoder(); }), "LuxTTS is not initialized. Call initialize() first.");
 }
 
 TEST_F(LuxTtsStoreFixture, AFailureAfterTheEncoderKeepsIt) {
     writeRepository(repoDir(), "gpu");
     testing::writeFile(repoDir() / "tokens.txt", "a\t1\n");
     LuxTtsModelStore store(fixture.models(), "gpu");
-    EXPECT_EQ(failureOf([&] { load(store); }), "LuxTTS tokenizer failure: tokens.txt has no pad token '_'");
+    EXPECT_EQ(luxFailureOf([&] { load(store); }), "LuxTTS tokenizer failure: tokens.txt has no pad token '_'");
     EXPECT_NO_THROW(store.textEncoder());
     EXPECT_NO_THROW(load(store));
-    EXPECT_EQ(failureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
+    EXPECT_EQ(luxFailureOf([&] { store.tokenizer(); }), "LuxTTS is not initialized. Call initialize() first.");
 }
 
 }  // namespace luxtts_model_store_tests
@@ -276,7 +194,7 @@ TEST_F(LuxTtsPassTest, FailuresBeforeAnyModelRuns) {
     load(*store);
     loaded = true;
     const auto run = [&](std::vector<int64_t> prompt, std::vector<int64_t> text, std::vector<float> audio, float speed) {
-        return failureOf([&] { LuxTtsSynthesizer(store).synthesize(prompt, text, audio, speed, 1); });
+        return luxFailureOf([&] { LuxTtsSynthesizer(store).synthesize(prompt, text, audio, speed, 1); });
     };
     const std::vector<float> second = tone(24000, 0.2f);
     EXPECT_EQ(run({}, {1}, second, 1), "LuxTTS tokenizer failure: prompt produced no tokens");
@@ -299,7 +217,7 @@ TEST_F(LuxTtsPassTest, FailuresBeforeAnyModelRuns) {
     EXPECT_EQ(loads["FmDecoder"], 1) << "only the load, no prediction";
 
     const auto unloaded = std::make_shared<LuxTtsModelStore>(fixture.models(), "gpu");
-    EXPECT_EQ(failureOf([&] { LuxTtsSynthesizer(unloaded).synthesize({1}, {1, 1}, second, 1, 1); }),
+    EXPECT_EQ(luxFailureOf([&] { LuxTtsSynthesizer(unloaded).synthesize({1}, {1, 1}, second, 1, 1); }),
               "LuxTTS is not initialized. Call initialize() first.");
 }
 
@@ -308,11 +226,11 @@ TEST(LuxTtsCopyRows, RefusesALayoutItCannotRead) {
     std::vector<float> rows(6);
     LuxTtsSynthesizer::copyRows(*wide, rows.data(), 2, 3, "TextEncoder");
     EXPECT_EQ(rows, (std::vector<float>{0, 1, 2, 4, 5, 6}));
-    EXPECT_EQ(failureOf([&] { LuxTtsSynthesizer::copyRows(*wide, rows.data(), 4, 3, "TextEncoder"); }),
+    EXPECT_EQ(luxFailureOf([&] { LuxTtsSynthesizer::copyRows(*wide, rows.data(), 4, 3, "TextEncoder"); }),
               "LuxTTS inference failed at TextEncoder: unexpected output layout: shape [1, 3, 4] strides [12, 4, 1] "
               "dtype 65568 for 4\u00D73 read");
     const auto halves = testing::makeArray({1, 3, 4}, MLMultiArrayDataType::float16);
-    EXPECT_EQ(failureOf([&] { LuxTtsSynthesizer::copyRows(*halves, rows.data(), 1, 3, "Vocoder282"); }),
+    EXPECT_EQ(luxFailureOf([&] { LuxTtsSynthesizer::copyRows(*halves, rows.data(), 1, 3, "Vocoder282"); }),
               "LuxTTS inference failed at Vocoder282: unexpected output layout: shape [1, 3, 4] strides [12, 4, 1] "
               "dtype 65552 for 1\u00D73 read");
 }
