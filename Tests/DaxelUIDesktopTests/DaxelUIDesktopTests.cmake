@@ -114,3 +114,6 @@ set_tests_properties(
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
 # reading of the focused field finds none, which ends the fill as the field's blur would.
 set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService PROPERTIES RUN_SERIAL TRUE)
+# So does the working sound's cadence, heard through the sound server: beside every desktop test
+# starting at once, one play came late by more than the test allows.
+set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
