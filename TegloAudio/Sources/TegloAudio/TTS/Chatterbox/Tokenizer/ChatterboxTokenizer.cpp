@@ -7,6 +7,7 @@
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxError.hpp"
+#include "TegloAudio/TTS/Shared/ByteLevelBpe.hpp"
 #include "TegloPlatform/Files/FileManager.hpp"
 
 namespace teglo {
@@ -49,18 +50,8 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
             return daxel::Text::graphemeCount(a.content) > daxel::Text::graphemeCount(b.content);
         });
     }
-    if (const auto* merges = model->find("merges"); merges && merges->isArray()) {
-        int64_t rank = 0;
-        for (const auto& entry : *merges->arrayValue()) {
-            if (const auto* text = entry.stringValue()) {
-                mergeRank_[*text] = rank;
-            } else if (const auto* pair = entry.arrayValue();
-                       pair && pair->size() == 2 && (*pair)[0].isString() && (*pair)[1].isString()) {
-                mergeRank_[*(*pair)[0].stringValue() + " " + *(*pair)[1].stringValue()] = rank;
-            }
-            ++rank;
-        }
-    }
+    if (const auto* merges = model->find("merges"))
+        for (auto& [key, rank] : ByteLevelBpe::jsonMerges(*merges)) mergeRank_[std::move(key)] = rank;
     if (auto it = vocab_.find("[UNK]"); it != vocab_.end()) unkId_ = it->second;
 }
 
