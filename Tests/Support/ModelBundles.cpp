@@ -1,5 +1,6 @@
 #include "Support/ModelBundles.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -170,6 +171,16 @@ void SyntheticParakeetV3::writeFolder(const std::filesystem::path& folder) const
         vocabulary << (id ? "," : "") << "\"" << id << "\":\"" << (piece ? std::string(piece) : "\u2581w" + std::to_string(id)) << "\"";
     }
     vocabulary << "}\n";
+}
+
+std::function<MLArrayMap(const MLArrayMap&)> timedPrediction(std::function<MLArrayMap(const MLArrayMap&)> predict,
+                                                             std::shared_ptr<std::atomic<int64_t>> nanoseconds) {
+    return [predict = std::move(predict), nanoseconds = std::move(nanoseconds)](const MLArrayMap& in) {
+        const auto start = std::chrono::steady_clock::now();
+        auto out = predict(in);
+        *nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        return out;
+    };
 }
 
 }  // namespace teglo::testing

@@ -46,14 +46,6 @@ float* floats(MLMultiArray& array) { return static_cast<float*>(array.dataPointe
 
 }  // namespace
 
-ChatterboxIsolation::ChatterboxIsolation(daxel::FifoMutex* mutex) : mutex_(mutex) {
-    if (mutex_) mutex_->lock();
-}
-
-ChatterboxIsolation::~ChatterboxIsolation() {
-    if (mutex_) mutex_->unlock();
-}
-
 int32_t ChatterboxSynthesizer::sample(std::vector<float>& logits, const std::vector<int32_t>& generated, float temperature,
                                       float repetitionPenalty, float minP, float topP, SplitMix64& rng) {
     TokenSampler::applyRepetitionPenalty(logits, generated, repetitionPenalty);
