@@ -116,4 +116,23 @@ inline bool onXDisplay(int argc, char** argv) {
     return false;
 }
 
+/// Runs `synthesize` (giving a result with `samples` at 24 kHz) once per iteration and reports
+/// the audio seconds, the models' own seconds (`forwardSeconds`, a running total) per call, and
+/// the host's seconds per second of audio: the time outside the models.
+template <class State, class Synthesize, class ForwardSeconds>
+void reportHostCostPerAudioSecond(State& state, Synthesize synthesize, ForwardSeconds forwardSeconds) {
+    double audio = 0, total = 0;
+    const double forwardBefore = forwardSeconds();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = synthesize();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        audio += static_cast<double>(result.samples.size()) / 24000.0;
+    }
+    const double forward = forwardSeconds() - forwardBefore;
+    state.counters["audio_s"] = audio / static_cast<double>(state.iterations());
+    state.counters["forward_s"] = forward / static_cast<double>(state.iterations());
+    state.counters["host_s_per_audio_s"] = (total - forward) / audio;
+}
+
 }  // namespace daxel::bench

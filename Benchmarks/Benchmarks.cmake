@@ -288,6 +288,12 @@ daxel_benchmark(ChatterboxBenchmark TegloAudio)
 target_sources(ChatterboxBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/Support/SyntheticChatterbox.cpp")
 target_include_directories(ChatterboxBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# NeuTTS-2E: the top-k draw beside a bare softmax of the same row, the tokenizer's encode per
+# kilobyte, and a whole synthesis over the synthetic model set beside its models' own time.
+daxel_benchmark(NeuTtsBenchmark TegloAudio)
+target_sources(NeuTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/SyntheticNeuTts.cpp")
+target_include_directories(NeuTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 
 # The LS-EEND and Nemotron3 diarizers' own per-chunk costs over the test support's stand-ins.
 daxel_benchmark(EndToEndDiarizersBenchmark TegloAudio)

@@ -206,19 +206,12 @@ void BM_SynthesizeHostCost(benchmark::State& state) {
     const ChatterboxSynthesizer synthesizer(models);
     // A 60-letter text: 61 speech tokens, 2.4 s of audio.
     const std::string text = "the quick brown fox jumps over the lazy dog and runs far away";
-    double audio = 0, total = 0;
-    const double forwardBefore = set.forwardSeconds();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = synthesizer.synthesize(text, "en", C::cfgWeight, C::temperature, C::repetitionPenalty, C::minP,
-                                                   C::topP, 11);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        audio += static_cast<double>(result.samples.size()) / 24000.0;
-    }
-    const double forward = set.forwardSeconds() - forwardBefore;
-    state.counters["audio_s"] = audio / static_cast<double>(state.iterations());
-    state.counters["forward_s"] = forward / static_cast<double>(state.iterations());
-    state.counters["host_s_per_audio_s"] = (total - forward) / audio;
+    daxel::bench::reportHostCostPerAudioSecond(
+        state,
+        [&] {
+            return synthesizer.synthesize(text, "en", C::cfgWeight, C::temperature, C::repetitionPenalty, C::minP, C::topP, 11);
+        },
+        [&] { return set.forwardSeconds(); });
 }
 BENCHMARK(BM_SynthesizeHostCost)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,15 +1,16 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
-//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox]
+//   tts-demo (--text "..." | --file F) --out out.wav [--engine kokoro|chatterbox|neutts]
 //     kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                 [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
 //                 [--repetition-penalty P] [--min-p P] [--top-p P]
+//     neutts:     [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
-// signal at the synthetic F0, not speech. Chatterbox loads its set from the synthesis cache,
-// downloading what is missing.
+// signal at the synthetic F0, not speech. Chatterbox and NeuTTS load their sets from the synthesis
+// cache, downloading what is missing.
 
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -30,6 +32,7 @@
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
+#include "TegloAudio/TTS/NeuTts/NeuTtsManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
@@ -46,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string>& builtEngines() {
-    static const std::vector<std::string> engines{"kokoro", "chatterbox"};
+    static const std::vector<std::string> engines{"kokoro", "chatterbox", "neutts"};
     return engines;
 }
 
@@ -61,7 +64,8 @@ int usage() {
                  "  kokoro:     [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]\n"
                  "              [--version legacy|v3] [--models DIR] [--phonemes]\n"
                  "  chatterbox: [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
-                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n";
+                 "              [--repetition-penalty P] [--min-p P] [--top-p P]\n"
+                 "  neutts:     [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]\n";
     return 2;
 }
 
@@ -83,13 +87,22 @@ struct Arguments {
     float repetitionPenalty = ChatterboxConstants::repetitionPenalty;
     float minP = ChatterboxConstants::minP;
     float topP = ChatterboxConstants::topP;
+    std::string emotion{NeuTtsConstants::defaultEmotion};
+    int64_t topK = NeuTtsConstants::topK;
     /// Every option given, to refuse those of the other engine.
     std::set<std::string> given;
 };
 
-const std::set<std::string> kokoroOptions{"--variant", "--voice", "--speed", "--version", "--models", "--phonemes"};
-const std::set<std::string> chatterboxOptions{"--language", "--seed",  "--cfg-weight", "--temperature",
-                                              "--repetition-penalty", "--min-p", "--top-p"};
+const std::set<std::string> chatterboxNumbers{"--cfg-weight", "--temperature", "--repetition-penalty", "--min-p", "--top-p"};
+/// The options each engine takes; one of another engine's is refused.
+const std::map<std::string, std::set<std::string>>& engineOptions() {
+    static const std::map<std::string, std::set<std::string>> options{
+        {"kokoro", {"--variant", "--voice", "--speed", "--version", "--models", "--phonemes"}},
+        {"chatterbox", {"--language", "--seed", "--cfg-weight", "--temperature", "--repetition-penalty", "--min-p", "--top-p"}},
+        {"neutts", {"--voice", "--emotion", "--seed", "--temperature", "--top-k"}},
+    };
+    return options;
+}
 
 /// A number option's value, or none when it is not wholly a finite number.
 std::optional<float> floatValue(const std::string& text) {
@@ -175,18 +188,16 @@ void writeWav(const fs::path& file, const std::vector<uint8_t>& wav) {
     std::cout << "wrote " << file.string() << "\n";
 }
 
-int speakWithChatterbox(const Arguments& a, const std::string& text) {
+/// Loads the engine, speaks with it (timed), prints its settings and the duration, and writes
+/// the WAV file. `Speak` gives the manager's audio (samples and rate).
+template <class Load, class Speak>
+int speakToWav(const Arguments& a, Load load, Speak speak, const std::string& settings) {
     try {
-        ChatterboxManager manager;
-        manager.initialize();
+        load();
         const auto start = std::chrono::steady_clock::now();
-        const auto audio = manager.synthesize(text, a.language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP,
-                                              a.topP, a.seed);
+        const auto audio = speak();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("language: %s, seed: %llu, cfg weight %.2f, temperature %.2f, repetition penalty %.2f, min-p %.2f, "
-                    "top-p %.2f\n",
-                    a.language.c_str(), static_cast<unsigned long long>(a.seed), a.cfgWeight, a.temperature,
-                    a.repetitionPenalty, a.minP, a.topP);
+        std::printf("%s\n", settings.c_str());
         std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
                     static_cast<double>(audio.samples.size()) / static_cast<double>(audio.sampleRate),
                     static_cast<long long>(audio.sampleRate), audio.samples.size(), seconds * 1000);
@@ -196,6 +207,33 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
         return 1;
     }
     return 0;
+}
+
+std::string formatted(const char* format, auto... values) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+int speakWithChatterbox(const Arguments& a, const std::string& text) {
+    ChatterboxManager manager;
+    return speakToWav(
+        a, [&] { manager.initialize(); },
+        [&] { return manager.synthesize(text, a.language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP, a.topP, a.seed); },
+        formatted("language: %s, seed: %llu, cfg weight %.2f, temperature %.2f, repetition penalty %.2f, min-p %.2f, top-p %.2f",
+                  a.language.c_str(), static_cast<unsigned long long>(a.seed), a.cfgWeight, a.temperature,
+                  a.repetitionPenalty, a.minP, a.topP));
+}
+
+int speakWithNeuTts(const Arguments& a, const std::string& text) {
+    NeuTtsManager manager;
+    const std::string voice = a.voice.value_or(std::string(NeuTtsConstants::defaultSpeaker));
+    const float temperature = a.given.count("--temperature") ? a.temperature : NeuTtsConstants::temperature;
+    return speakToWav(
+        a, [&] { manager.initialize(); },
+        [&] { return manager.synthesize(text, voice, a.emotion, temperature, a.topK, a.seed); },
+        formatted("voice: %s, emotion: %s, seed: %llu, temperature %.2f, top-k %lld", voice.c_str(), a.emotion.c_str(),
+                  static_cast<unsigned long long>(a.seed), temperature, static_cast<long long>(a.topK)));
 }
 
 }  // namespace
@@ -227,7 +265,13 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
             if (v->empty() || *end != '\0' || v->front() == '-') return usage();
-        } else if (chatterboxOptions.count(arg)) {
+        } else if (arg == "--emotion") {
+            a.emotion = *v;
+        } else if (arg == "--top-k") {
+            char* end = nullptr;
+            a.topK = std::strtoll(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0') return usage();
+        } else if (chatterboxNumbers.count(arg)) {
             const auto number = floatValue(*v);
             if (!number) return usage();
             if (arg == "--cfg-weight") a.cfgWeight = *number;
@@ -248,16 +292,17 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (a.engine != "kokoro" && a.engine != "chatterbox") {
+    const auto own = engineOptions().find(a.engine);
+    if (own == engineOptions().end()) {
         std::cerr << "Unknown engine '" << a.engine << "'; built engines: " << engineList() << "\n";
         return 2;
     }
-    for (const auto& option : a.engine == "kokoro" ? chatterboxOptions : kokoroOptions) {
-        if (a.given.count(option)) {
-            std::cerr << option << " does not apply to the " << a.engine << " engine\n";
-            return 2;
-        }
-    }
+    for (const auto& [engine, options] : engineOptions())
+        for (const auto& option : options)
+            if (a.given.count(option) && !own->second.count(option)) {
+                std::cerr << option << " does not apply to the " << a.engine << " engine\n";
+                return 2;
+            }
     if (!a.out || (!a.text && !a.file)) return usage();
     std::string text;
     if (a.text) {
@@ -275,6 +320,7 @@ int main(int argc, char** argv) {
 
     TorchScript::install();
     if (a.engine == "chatterbox") return speakWithChatterbox(a, text);
+    if (a.engine == "neutts") return speakWithNeuTts(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);
