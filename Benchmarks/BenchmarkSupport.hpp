@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,15 @@ inline bool onXDisplay(int argc, char** argv) {
     ::execvp("xvfb-run", args.data());
     std::perror("xvfb-run");
     return false;
+}
+
+/// A row of `n` logits drawn from a normal distribution of deviation 3, the same every run.
+inline std::vector<float> normalLogits(std::size_t n) {
+    std::mt19937 generator(5);
+    std::normal_distribution<float> normal(0.0f, 3.0f);
+    std::vector<float> logits(n);
+    for (float& v : logits) v = normal(generator);
+    return logits;
 }
 
 /// Runs `synthesize` (giving a result with `samples` at 24 kHz) once per iteration and reports

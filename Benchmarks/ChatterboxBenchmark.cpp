@@ -29,13 +29,7 @@ namespace {
 using namespace teglo;
 namespace C = ChatterboxConstants;
 
-std::vector<float> randomLogits() {
-    std::mt19937 generator(5);
-    std::normal_distribution<float> normal(0.0f, 3.0f);
-    std::vector<float> logits(8194);
-    for (float& v : logits) v = normal(generator);
-    return logits;
-}
+std::vector<float> randomLogits() { return daxel::bench::normalLogits(8194); }
 
 // The sampler edits its row in place, so each step starts from a fresh copy, made outside the
 // timing: two rows of 8194 floats allocated one after the other lie a multiple of 4 KiB and 16

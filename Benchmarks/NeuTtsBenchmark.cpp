@@ -19,13 +19,7 @@ namespace {
 using namespace teglo;
 using testing::SyntheticNeuTts;
 
-std::vector<float> randomLogits() {
-    std::mt19937 generator(5);
-    std::normal_distribution<float> normal(0.0f, 3.0f);
-    std::vector<float> logits(static_cast<std::size_t>(SyntheticNeuTts::vocabulary));
-    for (float& v : logits) v = normal(generator);
-    return logits;
-}
+std::vector<float> randomLogits() { return daxel::bench::normalLogits(static_cast<std::size_t>(SyntheticNeuTts::vocabulary)); }
 
 void BM_SampleTopK50(benchmark::State& state) {
     const auto logits = randomLogits();
