@@ -1,8 +1,10 @@
 // Chatterbox Nano's host-side work beside its floors: one sampling step on 6563 logits with the
 // reference settings (temperature 0.8, top-k 1000, top-p 0.95, penalty 1.2 over 200 tokens) and
 // with either filter off
-// beside a bare softmax of the same row, and the tokenizer's byte-level BPE encode of one
-// kilobyte of English text.
+// beside a bare softmax of the same row, the tokenizer's byte-level BPE encode of one kilobyte of
+// English text, and the vocoder stage at both capacities (its Gaussian noise, 4.32 or 8.64
+// million values, over a vocoder that costs nothing) beside a plain SplitMix64 loop of as many
+// draws.
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +12,13 @@
 #include <random>
 
 #include "BenchmarkSupport.hpp"
+#include "Support/ModelBundles.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "TegloAudio/TTS/Chatterbox/Pipeline/ChatterboxFlowStages.hpp"
 #include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoConstants.hpp"
 #include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoSampling.hpp"
 #include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoTokenizer.hpp"
+#include "TegloAudio/TTS/Shared/SpeechTokenModelContracts.hpp"
 #include "TegloAudio/TTS/Shared/TokenSampler.hpp"
 
 namespace {
@@ -97,6 +102,39 @@ void BM_EncodePerKB(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_EncodePerKB)->Unit(benchmark::kMicrosecond);
+
+ChatterboxNanoOutputCapacity capacityOf(const benchmark::State& state) {
+    return state.range(0) ? ChatterboxNanoOutputCapacity::extended : ChatterboxNanoOutputCapacity::standard;
+}
+
+void BM_VocoderStage(benchmark::State& state) {
+    const auto capacity = capacityOf(state);
+    const int64_t m = melFrameBucket(capacity);
+    const auto vocoder = testing::functionModel(SpeechTokenModelContracts::nanoVocoder(m, MLMultiArrayDataType::float32),
+                                                [](const MLArrayMap&) {
+                                                    return MLArrayMap{{"audio", MLMultiArray::make({1, 960}, MLMultiArrayDataType::float32)}};
+                                                });
+    ChatterboxTables::Voice voice;
+    voice.promptTokens = {1, 2};
+    const auto mel = MLMultiArray::make({1, 80, m}, MLMultiArrayDataType::float32);
+    SplitMix64 rng(2);
+    PredictionIsolation isolation(nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChatterboxFlowStages::runVocoder(*vocoder, voice, *mel, 200, {flowTokenBucket(capacity), m}, rng,
+                                                                  isolation));
+}
+BENCHMARK(BM_VocoderStage)->ArgName("extended")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSplitMix64(benchmark::State& state) {
+    const int64_t draws = 2 * C::hiftHarmonics * vocoderSampleWindow(capacityOf(state));
+    SplitMix64 rng(2);
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (int64_t i = 0; i < draws; ++i) sum += rng.next();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PlainSplitMix64)->ArgName("extended")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

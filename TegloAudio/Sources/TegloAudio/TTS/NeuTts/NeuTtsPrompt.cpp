@@ -16,11 +16,6 @@ std::string joinedNames(const std::array<std::string_view, N>& names) {
     return out;
 }
 
-void replaceAllOccurrences(std::string& text, std::string_view find, std::string_view replacement) {
-    for (std::size_t at = 0; (at = text.find(find, at)) != std::string::npos; at += replacement.size())
-        text.replace(at, find.size(), replacement);
-}
-
 struct DescribePromptError {
     std::string operator()(const PromptError::UnknownSpeaker& c) const {
         return "Unknown speaker '" + c.name + "'. Available: " + joinedNames(NeuTtsConstants::speakers);
@@ -42,12 +37,22 @@ struct DescribePromptError {
 PromptError::PromptError(Case value) : DescribedError(std::move(value), DescribePromptError{}) {}
 
 std::string normalize(std::string_view text) {
-    std::string out(text);
-    replaceAllOccurrences(out, "\u2018", "'");
-    replaceAllOccurrences(out, "\u2019", "'");
-    replaceAllOccurrences(out, "\u201C", "\"");
-    replaceAllOccurrences(out, "\u201D", "\"");
-    return daxel::Text::normalized(out, daxel::Text::NormalizationForm::nfkc);
+    // Curly quotes (three UTF-8 bytes each) become straight ones.
+    std::string straight;
+    straight.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("\u2018") || rest.starts_with("\u2019")) {
+            straight += '\'';
+            at += 3;
+        } else if (rest.starts_with("\u201C") || rest.starts_with("\u201D")) {
+            straight += '"';
+            at += 3;
+        } else {
+            straight += text[at++];
+        }
+    }
+    return daxel::Text::normalized(straight, daxel::Text::NormalizationForm::nfkc);
 }
 
 int64_t special(const NeuTtsBpeTokenizer& tokenizer, std::string_view content) {
@@ -68,7 +73,9 @@ std::vector<int32_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_v
     if (emotion == "neutral") {
         textIds = tokenizer.encode(transcript + " " + spoken);
     } else {
-        textIds.push_back(special(tokenizer, "<|" + daxel::Text::uppercased(emotion) + "|>"));
+        std::string token = "<|";
+        token.append(daxel::Text::uppercased(emotion)).append("|>");
+        textIds.push_back(special(tokenizer, token));
         for (const auto* part : {&transcript, &spoken}) {
             const auto ids = tokenizer.encode(*part);
             textIds.insert(textIds.end(), ids.begin(), ids.end());
