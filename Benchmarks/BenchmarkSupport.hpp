@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,34 @@ inline bool onXDisplay(int argc, char** argv) {
     ::execvp("xvfb-run", args.data());
     std::perror("xvfb-run");
     return false;
+}
+
+/// A row of `n` logits drawn from a normal distribution of deviation 3, the same every run.
+inline std::vector<float> normalLogits(std::size_t n) {
+    std::mt19937 generator(5);
+    std::normal_distribution<float> normal(0.0f, 3.0f);
+    std::vector<float> logits(n);
+    for (float& v : logits) v = normal(generator);
+    return logits;
+}
+
+/// Runs `synthesize` (giving a result with `samples` at 24 kHz) once per iteration and reports
+/// the audio seconds, the models' own seconds (`forwardSeconds`, a running total) per call, and
+/// the host's seconds per second of audio: the time outside the models.
+template <class State, class Synthesize, class ForwardSeconds>
+void reportHostCostPerAudioSecond(State& state, Synthesize synthesize, ForwardSeconds forwardSeconds) {
+    double audio = 0, total = 0;
+    const double forwardBefore = forwardSeconds();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = synthesize();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        audio += static_cast<double>(result.samples.size()) / 24000.0;
+    }
+    const double forward = forwardSeconds() - forwardBefore;
+    state.counters["audio_s"] = audio / static_cast<double>(state.iterations());
+    state.counters["forward_s"] = forward / static_cast<double>(state.iterations());
+    state.counters["host_s_per_audio_s"] = (total - forward) / audio;
 }
 
 }  // namespace daxel::bench

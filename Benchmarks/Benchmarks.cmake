@@ -313,6 +313,17 @@ target_sources(StyleTTS2MorvaneBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Su
   "${PROJECT_SOURCE_DIR}/Tests/TegloAudioTests/TTS/StyleTTS2/SyntheticStyleTTS2.cpp"
   "${PROJECT_SOURCE_DIR}/Tests/TegloAudioTests/TTS/Morvane/SyntheticMorvane.cpp")
 target_include_directories(StyleTTS2MorvaneBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# NeuTTS-2E: the top-k draw beside a bare softmax of the same row, the tokenizer's encode per
+# kilobyte, and a whole synthesis over the synthetic model set beside its models' own time.
+daxel_benchmark(NeuTtsBenchmark TegloAudio)
+target_sources(NeuTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/SyntheticNeuTts.cpp")
+target_include_directories(NeuTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# Chatterbox Nano: one sampling step with top-k 1000 beside a bare softmax, the tokenizer's
+# encode per kilobyte, and the vocoder stage's noise at both capacities beside plain SplitMix64.
+daxel_benchmark(ChatterboxNanoBenchmark TegloAudio)
+target_sources(ChatterboxNanoBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_include_directories(ChatterboxNanoBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 
 # The LS-EEND and Nemotron3 diarizers' own per-chunk costs over the test support's stand-ins.
 daxel_benchmark(EndToEndDiarizersBenchmark TegloAudio)

@@ -29,13 +29,7 @@ namespace {
 using namespace teglo;
 namespace C = ChatterboxConstants;
 
-std::vector<float> randomLogits() {
-    std::mt19937 generator(5);
-    std::normal_distribution<float> normal(0.0f, 3.0f);
-    std::vector<float> logits(8194);
-    for (float& v : logits) v = normal(generator);
-    return logits;
-}
+std::vector<float> randomLogits() { return daxel::bench::normalLogits(8194); }
 
 // The sampler edits its row in place, so each step starts from a fresh copy, made outside the
 // timing: two rows of 8194 floats allocated one after the other lie a multiple of 4 KiB and 16
@@ -206,19 +200,12 @@ void BM_SynthesizeHostCost(benchmark::State& state) {
     const ChatterboxSynthesizer synthesizer(models);
     // A 60-letter text: 61 speech tokens, 2.4 s of audio.
     const std::string text = "the quick brown fox jumps over the lazy dog and runs far away";
-    double audio = 0, total = 0;
-    const double forwardBefore = set.forwardSeconds();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = synthesizer.synthesize(text, "en", C::cfgWeight, C::temperature, C::repetitionPenalty, C::minP,
-                                                   C::topP, 11);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        audio += static_cast<double>(result.samples.size()) / 24000.0;
-    }
-    const double forward = set.forwardSeconds() - forwardBefore;
-    state.counters["audio_s"] = audio / static_cast<double>(state.iterations());
-    state.counters["forward_s"] = forward / static_cast<double>(state.iterations());
-    state.counters["host_s_per_audio_s"] = (total - forward) / audio;
+    daxel::bench::reportHostCostPerAudioSecond(
+        state,
+        [&] {
+            return synthesizer.synthesize(text, "en", C::cfgWeight, C::temperature, C::repetitionPenalty, C::minP, C::topP, 11);
+        },
+        [&] { return set.forwardSeconds(); });
 }
 BENCHMARK(BM_SynthesizeHostCost)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,7 +1,7 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
 //   tts-demo (--text "..." | --file F) --out out.wav
-//            [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts|styletts2|morvane|luxtts]
+//            [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts|styletts2|morvane|luxtts|neutts]
 //     kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                  [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
@@ -12,6 +12,7 @@
 //     styletts2:   --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]
 //     morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]
 //     luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]
+//     neutts:      [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
@@ -22,7 +23,7 @@
 // too speaks with synthetic networks (a noise test signal) under a temporary home folder, offline.
 // LuxTTS clones the voice of the prompt recording, whose transcript --prompt-text gives, with the
 // models of the variant TEGLOAUDIO_LUXTTS_VARIANT names (else "gpu"), downloading what the cache
-// lacks.
+// lacks. NeuTTS loads its set from the synthesis cache, downloading what is missing.
 
 #include <unistd.h>
 
@@ -50,6 +51,7 @@
 #include "TegloAudio/TTS/LuxTts/G2p/LuxTtsG2p.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsManager.hpp"
 #include "TegloAudio/TTS/Morvane/MorvaneManager.hpp"
+#include "TegloAudio/TTS/NeuTts/NeuTtsManager.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTtsManager.hpp"
 #include "TegloAudio/TTS/Shared/PhonemeChunker.hpp"
 #include "TegloAudio/TTS/Shared/TtsTypes.hpp"
@@ -73,7 +75,8 @@ namespace {
 
 const std::vector<std::string>& builtEngines() {
     static const std::vector<std::string> engines{"kokoro",     "chatterbox", "supertonic3", "kestrin",
-                                                  "pocket-tts", "styletts2",  "morvane",     "luxtts"};
+                                                  "pocket-tts", "styletts2",  "morvane",     "luxtts",
+                                                  "neutts"};
     return engines;
 }
 
@@ -94,7 +97,8 @@ int usage() {
                  "  pocket-tts:  [--voice V] [--language english|french_24l|german|...] [--seed N] [--temperature T]\n"
                  "  styletts2:   --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]\n"
                  "  morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]\n"
-                 "  luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]\n";
+                 "  luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]\n"
+                 "  neutts:      [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]\n";
     return 2;
 }
 
@@ -126,6 +130,8 @@ struct Arguments {
     int64_t steps = Supertonic3Constants::defaultTotalSteps;
     std::optional<fs::path> prompt;
     std::optional<std::string> promptText;
+    std::string emotion{NeuTtsConstants::defaultEmotion};
+    int64_t topK = NeuTtsConstants::topK;
     /// Every option given, to refuse those of the other engine.
     std::set<std::string> given;
 };
@@ -139,13 +145,14 @@ const std::set<std::string> pocketTtsOptions{"--voice", "--language", "--seed", 
 const std::set<std::string> styleTTS2Options{"--reference", "--alpha", "--beta", "--seed", "--models", "--phonemes"};
 const std::set<std::string> morvaneOptions{"--variant", "--seed", "--models", "--phonemes"};
 const std::set<std::string> luxTtsOptions{"--prompt", "--prompt-text", "--speed", "--seed"};
+const std::set<std::string> neuTtsOptions{"--voice", "--emotion", "--seed", "--temperature", "--top-k"};
 
 /// The options only some engines take, and those the named engine takes.
 const std::set<std::string>& engineOptions(const std::string& engine) {
     static const std::set<std::string> all = [] {
         std::set<std::string> out = kokoroOptions;
         for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions, &pocketTtsOptions,
-                                 &styleTTS2Options, &morvaneOptions, &luxTtsOptions})
+                                 &styleTTS2Options, &morvaneOptions, &luxTtsOptions, &neuTtsOptions})
             out.insert(more->begin(), more->end());
         return out;
     }();
@@ -157,6 +164,7 @@ const std::set<std::string>& engineOptions(const std::string& engine) {
     if (engine == "styletts2") return styleTTS2Options;
     if (engine == "morvane") return morvaneOptions;
     if (engine == "luxtts") return luxTtsOptions;
+    if (engine == "neutts") return neuTtsOptions;
     return all;
 }
 
@@ -450,6 +458,30 @@ int speakWithMorvane(const Arguments& a, const std::string& text) {
     }, "variant: " + std::string(rawValue(a.morvaneVariant)));
 }
 
+int speakWithNeuTts(const Arguments& a, const std::string& text) {
+    try {
+        const std::string voice = a.voice.value_or(std::string(NeuTtsConstants::defaultSpeaker));
+        const float temperature = a.given.count("--temperature") ? a.temperature : NeuTtsConstants::temperature;
+        const uint64_t seed = a.seed.value_or(0);
+        NeuTtsManager manager;
+        manager.initialize();
+        const auto start = std::chrono::steady_clock::now();
+        const auto audio = manager.synthesize(text, voice, a.emotion, temperature, a.topK, seed);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("voice: %s, emotion: %s, seed: %llu, temperature %.2f, top-k %lld\n", voice.c_str(),
+                    a.emotion.c_str(), static_cast<unsigned long long>(seed), temperature, static_cast<long long>(a.topK));
+        const double rate = static_cast<double>(audio.sampleRate);
+        std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
+                    static_cast<double>(audio.samples.size()) / rate, static_cast<long long>(audio.sampleRate),
+                    audio.samples.size(), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(audio.samples, rate, false));
+    } catch (const std::exception& error) {
+        std::cerr << "tts-demo: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -486,6 +518,12 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
             if (v->empty() || *end != '\0' || v->front() == '-') return usage();
+        } else if (arg == "--emotion") {
+            a.emotion = *v;
+        } else if (arg == "--top-k") {
+            char* end = nullptr;
+            a.topK = std::strtoll(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0') return usage();
         } else if (arg == "--reference") {
             a.reference = fs::path(*v);
         } else if (arg == "--alpha" || arg == "--beta") {
@@ -562,6 +600,7 @@ int main(int argc, char** argv) {
     if (a.engine == "styletts2") return speakWithStyleTTS2(a, text);
     if (a.engine == "morvane") return speakWithMorvane(a, text);
     if (a.engine == "luxtts") return speakWithLuxTts(a, text);
+    if (a.engine == "neutts") return speakWithNeuTts(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

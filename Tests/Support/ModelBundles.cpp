@@ -188,4 +188,14 @@ void TimedScriptedModels::add(const std::filesystem::path& bundle, const std::st
     writeScriptedBundle(bundle, name, description);
 }
 
+std::function<MLArrayMap(const MLArrayMap&)> timedPrediction(std::function<MLArrayMap(const MLArrayMap&)> predict,
+                                                             std::shared_ptr<std::atomic<int64_t>> nanoseconds) {
+    return [predict = std::move(predict), nanoseconds = std::move(nanoseconds)](const MLArrayMap& in) {
+        const auto start = std::chrono::steady_clock::now();
+        auto out = predict(in);
+        *nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        return out;
+    };
+}
+
 }  // namespace teglo::testing

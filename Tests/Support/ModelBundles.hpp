@@ -2,6 +2,7 @@
 // Model bundles for tests: scripted behaviours registered for the life of a test, bundles that
 // name them, and a whole synthetic Parakeet v3 model set.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -39,6 +40,11 @@ void writeScriptedBundle(const std::filesystem::path& bundle, const std::string&
 /// the described inputs, already checked).
 std::unique_ptr<MLModel> functionModel(const MLModelDescription& description,
                                        std::function<MLArrayMap(const MLArrayMap&)> predict);
+
+/// `predict` adding the time of each of its calls to `nanoseconds` (the summed forward time of
+/// a synthetic set, the floor under what the engine costs).
+std::function<MLArrayMap(const MLArrayMap&)> timedPrediction(std::function<MLArrayMap(const MLArrayMap&)> predict,
+                                                             std::shared_ptr<std::atomic<int64_t>> nanoseconds);
 
 /// A new contiguous array holding `values` (the rest zero).
 std::shared_ptr<MLMultiArray> makeArray(std::vector<int64_t> shape, MLMultiArrayDataType type,

@@ -124,14 +124,8 @@ SyntheticChatterbox::SyntheticChatterbox(Options options) : options_(std::move(o
     };
 
     // Every prediction's own time is summed, the floor under a synthesis.
-    for (ScriptedModel* model : {&prefill, &decode, &flow, &vocoder}) {
-        model->predict = [inner = model->predict, counters](const MLArrayMap& in) {
-            const auto start = std::chrono::steady_clock::now();
-            auto out = inner(in);
-            counters->forwardNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-            return out;
-        };
-    }
+    const std::shared_ptr<std::atomic<int64_t>> nanoseconds(counters, &counters->forwardNanos);
+    for (ScriptedModel* model : {&prefill, &decode, &flow, &vocoder}) model->predict = timedPrediction(model->predict, nanoseconds);
     for (auto& [file, model] : std::vector<std::pair<std::string, ScriptedModel>>{
              {ModelNames::Chatterbox::prefillFile, prefill},
              {ModelNames::Chatterbox::decodeFile, decode},

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "Support/SyntheticChatterbox.hpp"
+#include "Support/TorchScriptBundles.hpp"
 #include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/TTS/Shared/SpeechTokenModelContracts.hpp"
-#include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
-#include "TegloTorchScript/TorchScriptBackend.hpp"
 
 namespace teglo::testing {
 
@@ -21,10 +20,7 @@ struct TorchScriptChatterbox {
     static void writeRepository(const std::filesystem::path& repoDir) {
         namespace Contracts = SpeechTokenModelContracts;
         const auto write = [&](const char* file, const MLModelDescription& description, const std::string& source) {
-            const auto bundle = repoDir / file;
-            std::filesystem::remove_all(bundle);
-            ModelBundle::write(bundle, {std::string(ModelBundle::torchScriptBackend), file, description});
-            TorchScript::writeModule(bundle / std::string(ModelBundle::torchScriptFileName), source, {});
+            writeTorchScriptBundle(repoDir, file, description, source);
         };
         write(ModelNames::Chatterbox::prefillFile, Contracts::chatterboxPrefill(), prefillSource);
         write(ModelNames::Chatterbox::decodeFile, Contracts::chatterboxDecode(), decodeSource());
@@ -51,13 +47,8 @@ def forward(self, inputs_embeds: Tensor, input_len: Tensor):
 )";
 
     static std::string decodeSource() {
-        std::string arguments, states;
-        for (int i = 0; i < 30; ++i) {
-            arguments += ", kv_k_" + std::to_string(i) + ": Tensor, kv_v_" + std::to_string(i) + ": Tensor";
-            states += "    out[\"kv_k_" + std::to_string(i) + "\"] = kv_k_" + std::to_string(i) + "\n";
-            states += "    out[\"kv_v_" + std::to_string(i) + "\"] = kv_v_" + std::to_string(i) + "\n";
-        }
-        return "\ndef forward(self, inputs_embeds: Tensor, cur_len: Tensor" + arguments + R"():
+        const auto state = cacheStateSource(30);
+        return "\ndef forward(self, inputs_embeds: Tensor, cur_len: Tensor" + state.arguments + R"():
     header = kv_k_0.view(-1)
     l = int(header[0])
     c = int(header[1])
@@ -75,7 +66,7 @@ def forward(self, inputs_embeds: Tensor, input_len: Tensor):
     else:
         align[:, 0, c + max(t - 3, 0)] = 0.001
     out = {"logits": logits, "align_attn": align}
-)" + states + "    return out\n";
+)" + state.handBack + "    return out\n";
     }
 
     static constexpr const char* flowSource = R"(

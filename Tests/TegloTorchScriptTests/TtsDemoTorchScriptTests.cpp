@@ -11,6 +11,7 @@
 #include "Support/TorchScriptSupertonic3.hpp"
 #include "Support/TorchScriptLuxTts.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
+#include "Support/TorchScriptNeuTts.hpp"
 
 namespace teglo {
 namespace {
@@ -86,7 +87,7 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane, luxtts"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane, luxtts, neutts"), std::string::npos) << printed;
 }
 
 TEST(TtsDemoTest, PocketTtsTakesItsOwnOptionsOnly) {
@@ -278,6 +279,45 @@ TEST(TtsDemoTest, LuxTtsNeedsAPromptAndTakesOnlyItsOptions) {
         {"--engine luxtts --language en --text hi", "--language does not apply to the luxtts engine"},
         {"--engine kokoro --prompt p.wav --text hi", "--prompt does not apply to the kokoro engine"},
         {"--engine chatterbox --prompt-text hi --text hi", "--prompt-text does not apply to the chatterbox engine"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const auto [status, printed] = runTtsDemoX5(arguments + out);
+        EXPECT_NE(status, 0) << arguments;
+        EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
+TEST(TtsDemoTest, NeuTtsFullSizeSpeaksTheSyntheticSetWithItsVoiceEmotionAndSeed) {
+    TorchScript::install();
+    testing::TemporaryFolder home("tts-demo-neutts");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    environment.set("REGISTRY_URL", "http://127.0.0.1:9");
+    testing::TorchScriptNeuTts::writeRepository(home.path / ".cache/tegloaudio/Models/neutts-2e");
+    const auto speak = [&](const std::string& name, const std::string& extra) {
+        const auto file = home.path / name;
+        const auto [status, printed] = runTtsDemoX5("--engine neutts --text world --out '" + file.string() + "' " + extra);
+        EXPECT_EQ(status, 0) << extra << "\n" << printed;
+        EXPECT_NE(printed.find("duration: 1.20 s at 24000 Hz (28800 samples)"), std::string::npos) << printed;
+        return readWavX5(file);
+    };
+    const auto first = speak("a.wav", "");
+    EXPECT_EQ(first.sampleRate, 24000u);
+    ASSERT_EQ(first.samples.size(), 60u * 480);
+    EXPECT_EQ(first.samples[0], static_cast<int16_t>(9.0 / 64 * 32767));
+    // A voice and an emotion change the prompt: Paul's happy one is 14 long.
+    EXPECT_EQ(speak("b.wav", "--voice paul --emotion happy --seed 3 --temperature 1 --top-k 50").samples[0], static_cast<int16_t>(14.0 / 64 * 32767));
+
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine neutts --voice Emily --text hi", "Unknown speaker 'Emily'. Available: emily, paul, sophie, steven"},
+        {"--engine neutts --emotion calm --text hi", "Unknown emotion 'calm'"},
+        {"--engine neutts --top-k 0 --text hi", "Top-k must be at least 1, got 0"},
+        {"--engine neutts --language en --text hi", "--language does not apply to the neutts engine"},
+        {"--engine neutts --speed 2 --text hi", "--speed does not apply to the neutts engine"},
+        {"--engine chatterbox --emotion sad --text hi", "--emotion does not apply to the chatterbox engine"},
+        {"--engine kokoro --top-k 3 --text hi", "--top-k does not apply to the kokoro engine"},
+        {"--engine neutts --top-k many --text hi", "usage: tts-demo"},
     };
     for (const auto& [arguments, message] : refused) {
         const auto [status, printed] = runTtsDemoX5(arguments + out);

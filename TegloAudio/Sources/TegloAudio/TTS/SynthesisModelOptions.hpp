@@ -2,6 +2,8 @@
 // The options of the synthesis engines that choose among their model files: the precision and
 // placement of the streaming latent engine, and the output capacity of Chatterbox Nano.
 
+#include <cstdint>
+
 #include "DaxelCore/Support/Coding.hpp"
 
 namespace teglo {
@@ -21,5 +23,22 @@ inline std::optional<PocketTtsModelPlacement> pocketTtsPlacementFromRawValue(std
 
 enum class ChatterboxNanoOutputCapacity { standard, extended };
 DAXEL_ENUM(ChatterboxNanoOutputCapacity, (standard, "standard"), (extended, "extended"))
+
+/// The flow's token window: 500 standard, 1000 extended.
+constexpr int64_t flowTokenBucket(ChatterboxNanoOutputCapacity c) {
+    return c == ChatterboxNanoOutputCapacity::extended ? 1000 : 500;
+}
+/// The flow's and vocoder's mel frame window: 1000 standard, 2000 extended.
+constexpr int64_t melFrameBucket(ChatterboxNanoOutputCapacity c) {
+    return c == ChatterboxNanoOutputCapacity::extended ? 2000 : 1000;
+}
+/// The vocoder's sample window: the mel window × 480 samples a frame.
+constexpr int64_t vocoderSampleWindow(ChatterboxNanoOutputCapacity c) { return melFrameBucket(c) * 480; }
+/// The most speech tokens one request may generate so that the voice's prompt tokens, the
+/// generated ones and the three silence tokens fit the flow window; never negative.
+constexpr int64_t generationBudget(ChatterboxNanoOutputCapacity c, int64_t promptTokens) {
+    const int64_t budget = flowTokenBucket(c) - promptTokens - 3;
+    return budget > 0 ? budget : 0;
+}
 
 }  // namespace teglo

@@ -88,6 +88,21 @@ std::vector<float> floatBuffer(const MLMultiArray& array) {
     return out;
 }
 
+std::vector<float> checkedFloatBuffer(const MLMultiArray& array, const char* stage, const char* name, int64_t needed) {
+    auto values = floatBuffer(array);
+    if (static_cast<int64_t>(values.size()) < needed)
+        throw ChatterboxError::processingFailed(std::string(stage) + " output " + name + " holds " +
+                                                std::to_string(values.size()) + " values, fewer than " +
+                                                std::to_string(needed));
+    return values;
+}
+
+std::shared_ptr<MLMultiArray> int32Scalar(int64_t value) {
+    auto array = MLMultiArray::make({1}, MLMultiArrayDataType::int32);
+    static_cast<int32_t*>(array->dataPointer())[0] = static_cast<int32_t>(value);
+    return array;
+}
+
 void seedState(MLState& state, const MLMultiArray& kvK, const MLMultiArray& kvV, int64_t layerCount,
                int64_t layerElements) {
     const int64_t needed = layerCount * layerElements;

@@ -4,6 +4,7 @@
 // model state.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "TegloPlatform/ModelRuntime/MLMultiArray.hpp"
@@ -15,6 +16,13 @@ namespace teglo::ChatterboxMLSupport {
 /// float32 arrays whose innermost stride is 1 are read; anything else is
 /// `ChatterboxError::processingFailed`.
 std::vector<float> floatBuffer(const MLMultiArray& array);
+
+/// `floatBuffer`, refusing an output of fewer than `needed` values with `processingFailed`
+/// naming the stage and the output.
+std::vector<float> checkedFloatBuffer(const MLMultiArray& array, const char* stage, const char* name, int64_t needed);
+
+/// A new int32 array [1] holding `value`.
+std::shared_ptr<MLMultiArray> int32Scalar(int64_t value);
 
 /// Writes layer i of `kvK` and `kvV` (values i × layerElements ..< (i + 1) × layerElements)
 /// into the state buffers "kv_k_<i>" and "kv_v_<i>" as half precision. A buffer the state does

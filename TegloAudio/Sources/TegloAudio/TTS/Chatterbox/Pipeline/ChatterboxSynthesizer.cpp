@@ -9,6 +9,7 @@
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxError.hpp"
 #include "TegloAudio/TTS/Chatterbox/Pipeline/ChatterboxAlignmentAnalyzer.hpp"
+#include "TegloAudio/TTS/Chatterbox/Pipeline/ChatterboxFlowStages.hpp"
 #include "TegloAudio/TTS/Chatterbox/Pipeline/ChatterboxMLSupport.hpp"
 #include "TegloAudio/TTS/Shared/TokenSampler.hpp"
 
@@ -22,22 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-std::shared_ptr<MLMultiArray> int32Scalar(int64_t value) {
-    auto array = MLMultiArray::make({1}, DT::int32);
-    static_cast<int32_t*>(array->dataPointer())[0] = static_cast<int32_t>(value);
-    return array;
-}
-
-/// The output's values, refusing fewer than the contract's `needed`.
-std::vector<float> checkedFloats(const MLMultiArray& array, const char* stage, const char* name, int64_t needed) {
-    auto values = ChatterboxMLSupport::floatBuffer(array);
-    if (static_cast<int64_t>(values.size()) < needed)
-        throw ChatterboxError::processingFailed(std::string(stage) + " output " + name + " holds " +
-                                                std::to_string(values.size()) + " values, fewer than " +
-                                                std::to_string(needed));
-    return values;
-}
-
 void addRows(float* destination, const float* a, const float* b, int64_t width) {
     for (int64_t i = 0; i < width; ++i) destination[i] = a[i] + b[i];
 }
@@ -45,14 +30,6 @@ void addRows(float* destination, const float* a, const float* b, int64_t width) 
 float* floats(MLMultiArray& array) { return static_cast<float*>(array.dataPointer()); }
 
 }  // namespace
-
-ChatterboxIsolation::ChatterboxIsolation(daxel::FifoMutex* mutex) : mutex_(mutex) {
-    if (mutex_) mutex_->lock();
-}
-
-ChatterboxIsolation::~ChatterboxIsolation() {
-    if (mutex_) mutex_->unlock();
-}
 
 int32_t ChatterboxSynthesizer::sample(std::vector<float>& logits, const std::vector<int32_t>& generated, float temperature,
                                       float repetitionPenalty, float minP, float topP, SplitMix64& rng) {
@@ -136,7 +113,7 @@ ChatterboxSynthesizer::Generation ChatterboxSynthesizer::generate(const std::vec
     const int64_t l = c + t + 2;
     Generation generation;
 
-    MLDictionaryFeatureProvider prefillInputs(MLArrayMap{{"inputs_embeds", buildPrefillEmbeds(textIds)}, {"input_len", int32Scalar(l)}});
+    MLDictionaryFeatureProvider prefillInputs(MLArrayMap{{"inputs_embeds", buildPrefillEmbeds(textIds)}, {"input_len", ChatterboxMLSupport::int32Scalar(l)}});
     auto start = Clock::now();
     const auto prefillOut = isolation.predicting([&] { return models.prefill->prediction(prefillInputs); });
     const auto logitsArray = prefillOut->multiArray("logits");
@@ -144,8 +121,8 @@ ChatterboxSynthesizer::Generation ChatterboxSynthesizer::generate(const std::vec
     const auto kvK = prefillOut->multiArray("kv_k");
     const auto kvV = prefillOut->multiArray("kv_v");
     if (!logitsArray || !alignArray || !kvK || !kvV) throw ChatterboxError::processingFailed("prefill outputs missing");
-    auto logits = checkedFloats(*logitsArray, "prefill", "logits", 2 * C::outputVocabSize);
-    auto align = checkedFloats(*alignArray, "prefill", "align_attn", 3 * 2 * 1024);
+    auto logits = ChatterboxMLSupport::checkedFloatBuffer(*logitsArray, "prefill", "logits", 2 * C::outputVocabSize);
+    auto align = ChatterboxMLSupport::checkedFloatBuffer(*alignArray, "prefill", "align_attn", 3 * 2 * 1024);
     generation.prefillSeconds = secondsSince(start);
 
     const auto state = models.decode->makeState();
@@ -167,7 +144,7 @@ ChatterboxSynthesizer::Generation ChatterboxSynthesizer::generate(const std::vec
 
     int32_t token = next(prefillAlignRows(align, l));
     auto embeds = MLMultiArray::make({2, 1, C::hiddenSize}, DT::float32);
-    auto curLen = int32Scalar(0);
+    auto curLen = ChatterboxMLSupport::int32Scalar(0);
     const MLDictionaryFeatureProvider decodeInputs(MLArrayMap{{"inputs_embeds", embeds}, {"cur_len", curLen}});
     for (int64_t s = 0;; ++s) {
         if (token == C::stopSpeechToken) break;
@@ -179,8 +156,8 @@ ChatterboxSynthesizer::Generation ChatterboxSynthesizer::generate(const std::vec
         const auto stepAlign = out->multiArray("align_attn");
         if (!stepLogits || !stepAlign) throw ChatterboxError::processingFailed("decode outputs missing");
         if (s + 1 == budget) break;
-        logits = checkedFloats(*stepLogits, "decode", "logits", 2 * C::outputVocabSize);
-        align = checkedFloats(*stepAlign, "decode", "align_attn", 3 * 1024);
+        logits = ChatterboxMLSupport::checkedFloatBuffer(*stepLogits, "decode", "logits", 2 * C::outputVocabSize);
+        align = ChatterboxMLSupport::checkedFloatBuffer(*stepAlign, "decode", "align_attn", 3 * 1024);
         token = next({decodeAlignRow(align, l + s + 1)});
     }
     generation.decodeSeconds = secondsSince(start);
@@ -190,65 +167,14 @@ ChatterboxSynthesizer::Generation ChatterboxSynthesizer::generate(const std::vec
 
 std::shared_ptr<MLMultiArray> ChatterboxSynthesizer::runFlow(const std::vector<int32_t>& speechTokens, SplitMix64& rng,
                                                              ChatterboxIsolation& isolation) const {
-    const auto& voice = *models.voice;
-    const auto p = static_cast<int64_t>(voice.promptTokens.size());
-    const int64_t n = p + static_cast<int64_t>(speechTokens.size());
-    auto tokens = MLMultiArray::make({1, C::flowTokenBucket}, DT::int32);
-    auto* ids = static_cast<int32_t*>(tokens->dataPointer());
-    std::copy(voice.promptTokens.begin(), voice.promptTokens.end(), ids);
-    std::copy(speechTokens.begin(), speechTokens.end(), ids + p);
-    auto promptFeat = MLMultiArray::make({1, C::melFrameBucket, 80}, DT::float32);
-    std::copy(voice.promptFeat.values.begin(), voice.promptFeat.values.end(), floats(*promptFeat));
-    auto embedding = MLMultiArray::make({1, 192}, DT::float32);
-    std::copy(voice.embedding.begin(), voice.embedding.end(), floats(*embedding));
-    auto z = MLMultiArray::make({1, 80, C::melFrameBucket}, DT::float32);
-    float* noise = floats(*z);
-    for (int64_t channel = 0; channel < 80; ++channel)
-        for (int64_t frame = 0; frame < 2 * n; ++frame)
-            noise[channel * C::melFrameBucket + frame] = static_cast<float>(rng.nextGaussian());
-    const MLDictionaryFeatureProvider inputs(MLArrayMap{{"tokens", tokens},
-                                                        {"token_len", int32Scalar(n)},
-                                                        {"prompt_len", int32Scalar(p)},
-                                                        {"prompt_feat", promptFeat},
-                                                        {"embedding", embedding},
-                                                        {"z", z}});
-    const auto out = isolation.predicting([&] { return models.flow->prediction(inputs); });
-    auto mel = out->multiArray("mel");
-    if (!mel) throw ChatterboxError::processingFailed("flow output missing");
-    return mel;
+    return ChatterboxFlowStages::runFlow(*models.flow, *models.voice, speechTokens, {C::flowTokenBucket, C::melFrameBucket}, rng,
+                                         isolation);
 }
 
 std::vector<float> ChatterboxSynthesizer::runVocoder(const MLMultiArray& mel, int64_t melFrames, SplitMix64& rng,
                                                      ChatterboxIsolation& isolation) const {
-    const int64_t promptFrames = 2 * static_cast<int64_t>(models.voice->promptTokens.size());
-    const auto flowMel = checkedFloats(mel, "flow", "mel", 80 * C::melFrameBucket);
-    auto vocoderMel = MLMultiArray::make({1, 80, C::melFrameBucket}, DT::float32);
-    float* frames = floats(*vocoderMel);
-    for (int64_t channel = 0; channel < 80; ++channel)
-        std::copy_n(flowMel.data() + channel * C::melFrameBucket + promptFrames, melFrames,
-                    frames + channel * C::melFrameBucket);
-    constexpr float pi = 3.1415925f;
-    auto phases = MLMultiArray::make({1, C::hiftHarmonics, 1}, DT::float32);
-    for (int64_t h = 1; h < C::hiftHarmonics; ++h) {
-        const float u = rng.nextUnitFloat();
-        floats(*phases)[h] = (u + u) * pi - pi;
-    }
-    const int64_t noiseLength = C::melFrameBucket * C::samplesPerMelFrame;
-    auto noise = MLMultiArray::make({1, C::hiftHarmonics, noiseLength}, DT::float32);
-    float* values = floats(*noise);
-    for (int64_t i = 0; i < C::hiftHarmonics * noiseLength; ++i) values[i] = static_cast<float>(rng.nextGaussian());
-    const MLDictionaryFeatureProvider inputs(MLArrayMap{{"mel", vocoderMel}, {"phase_vec", phases}, {"noise", noise}});
-    const auto out = isolation.predicting([&] { return models.vocoder->prediction(inputs); });
-    const auto audio = out->multiArray("audio");
-    if (!audio) throw ChatterboxError::processingFailed("vocoder output missing");
-    auto samples = ChatterboxMLSupport::floatBuffer(*audio);
-    const auto limit = static_cast<std::size_t>(melFrames * C::samplesPerMelFrame);
-    if (samples.size() > limit) samples.resize(limit);
-    const std::size_t frame = static_cast<std::size_t>(C::samplesPerMelFrame);
-    std::fill_n(samples.begin(), std::min(samples.size(), frame), 0.0f);
-    for (std::size_t i = 0; i < frame && frame + i < samples.size(); ++i)
-        samples[frame + i] *= (std::cos(static_cast<float>(i) * pi / -479.0f + pi) + 1.0f) * 0.5f;
-    return samples;
+    return ChatterboxFlowStages::runVocoder(*models.vocoder, *models.voice, mel, melFrames,
+                                            {C::flowTokenBucket, C::melFrameBucket}, rng, isolation);
 }
 
 ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view text, std::string_view language,

@@ -13,35 +13,13 @@
 
 #include "DaxelCore/Support/FifoMutex.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxModels.hpp"
+#include "TegloAudio/TTS/Shared/PredictionIsolation.hpp"
 #include "TegloAudio/TTS/Shared/SplitMix64.hpp"
 #include "TegloPlatform/ModelRuntime/MLFeatureProvider.hpp"
 
 namespace teglo {
 
-/// Holds the given lock (when there is one) for its lifetime, except while `predicting` runs.
-class ChatterboxIsolation {
-public:
-    explicit ChatterboxIsolation(daxel::FifoMutex* mutex);
-    ~ChatterboxIsolation();
-    ChatterboxIsolation(const ChatterboxIsolation&) = delete;
-    ChatterboxIsolation& operator=(const ChatterboxIsolation&) = delete;
-
-    template <class Body>
-    auto predicting(Body&& body) {
-        struct Relock {
-            daxel::FifoMutex* mutex;
-            ~Relock() {
-                if (mutex) mutex->lock();
-            }
-        };
-        if (mutex_) mutex_->unlock();
-        Relock relock{mutex_};
-        return body();
-    }
-
-private:
-    daxel::FifoMutex* mutex_;
-};
+using ChatterboxIsolation = PredictionIsolation;
 
 class ChatterboxSynthesizer {
 public:

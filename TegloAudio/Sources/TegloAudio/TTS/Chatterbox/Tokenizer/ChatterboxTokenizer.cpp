@@ -7,6 +7,8 @@
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxError.hpp"
+#include "TegloAudio/TTS/Shared/ByteLevelBpe.hpp"
+#include "TegloAudio/TTS/Shared/SpeechTokenPunctuation.hpp"
 #include "TegloPlatform/Files/FileManager.hpp"
 
 namespace teglo {
@@ -49,18 +51,8 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
             return daxel::Text::graphemeCount(a.content) > daxel::Text::graphemeCount(b.content);
         });
     }
-    if (const auto* merges = model->find("merges"); merges && merges->isArray()) {
-        int64_t rank = 0;
-        for (const auto& entry : *merges->arrayValue()) {
-            if (const auto* text = entry.stringValue()) {
-                mergeRank_[*text] = rank;
-            } else if (const auto* pair = entry.arrayValue();
-                       pair && pair->size() == 2 && (*pair)[0].isString() && (*pair)[1].isString()) {
-                mergeRank_[*(*pair)[0].stringValue() + " " + *(*pair)[1].stringValue()] = rank;
-            }
-            ++rank;
-        }
-    }
+    if (const auto* merges = model->find("merges"))
+        for (auto& [key, rank] : ByteLevelBpe::jsonMerges(*merges)) mergeRank_[std::move(key)] = rank;
     if (auto it = vocab_.find("[UNK]"); it != vocab_.end()) unkId_ = it->second;
 }
 
@@ -157,22 +149,11 @@ std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::str
 
 std::string ChatterboxTokenizer::puncNorm(std::string_view input) {
     if (input.empty()) return "You need to add some text for me to talk.";
-    std::string text(input);
-    const std::string_view first = daxel::Text::graphemePrefix(text, 1);
-    std::size_t offset = 0;
-    if (daxel::Text::isLowercase(daxel::Text::decodeCodePoint(first, offset)))
-        text = daxel::Text::uppercased(first) + text.substr(first.size());
-    std::string joined;
-    for (const auto piece : daxel::Text::splitOnWhiteSpace(text)) {
-        if (!joined.empty()) joined += ' ';
-        joined += piece;
-    }
-    static const std::array<std::pair<std::string_view, std::string_view>, 12> replacements{{
+    static constexpr std::array<SpeechTokenPunctuation::Replacement, 12> replacements{{
         {"...", ", "}, {"\u2026", ", "}, {":", ","}, {" - ", ", "}, {";", ", "}, {"\u2014", "-"}, {"\u2013", "-"},
         {" ,", ","}, {"\u201C", "\""}, {"\u201D", "\""}, {"\u2018", "'"}, {"\u2019", "'"},
     }};
-    for (const auto& [find, replacement] : replacements) replaceAll(joined, find, replacement);
-    while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+    std::string joined = SpeechTokenPunctuation::tidied(input, replacements);
     if (joined.empty()) return ".";
     static const std::array<std::string_view, 10> sentenceEnds{".", "!", "?", "-", ",", "\u3001", "\uFF0C", "\u3002",
                                                                 "\uFF1F", "\uFF01"};
