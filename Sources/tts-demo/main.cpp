@@ -252,30 +252,66 @@ void writeWav(const fs::path& file, const std::vector<uint8_t>& wav) {
     std::cout << "wrote " << file.string() << "\n";
 }
 
-int speakWithChatterbox(const Arguments& a, const std::string& text) {
+/// A text spoken by an engine: its samples and their rate.
+struct Spoken {
+    std::vector<float> samples;
+    int64_t sampleRate = 0;
+};
+
+/// printf into a string.
+template <class... Values>
+std::string formatted(const char* format, Values... values) {
+    const int size = std::snprintf(nullptr, 0, format, values...);
+    std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, values...);
+    return out;
+}
+
+/// Loads the engine, times its speech, prints the settings line and the duration, and writes
+/// the WAV file; an error is printed and gives 1.
+int speakToWav(const Arguments& a, const std::function<void()>& load, const std::function<Spoken()>& speak,
+               const std::function<std::string()>& settings) {
     try {
-        ChatterboxManager manager;
-        manager.initialize();
-        const std::string language = a.language.value_or(std::string(ChatterboxConstants::defaultLanguage));
-        const uint64_t seed = a.seed.value_or(0);
+        load();
         const auto start = std::chrono::steady_clock::now();
-        const auto audio = manager.synthesize(text, language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP,
-                                              a.topP, seed);
+        const Spoken spoken = speak();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("language: %s, seed: %llu, cfg weight %.2f, temperature %.2f, repetition penalty %.2f, min-p %.2f, "
-                    "top-p %.2f\n",
-                    language.c_str(), static_cast<unsigned long long>(seed), a.cfgWeight, a.temperature,
-                    a.repetitionPenalty, a.minP, a.topP);
+        const double rate = static_cast<double>(spoken.sampleRate);
+        std::printf("%s\n", settings().c_str());
         std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
-                    static_cast<double>(audio.samples.size()) / static_cast<double>(audio.sampleRate),
-                    static_cast<long long>(audio.sampleRate), audio.samples.size(), seconds * 1000);
-        writeWav(*a.out, AudioWAV::data(audio.samples, static_cast<double>(audio.sampleRate), false));
+                    static_cast<double>(spoken.samples.size()) / rate, static_cast<long long>(spoken.sampleRate),
+                    spoken.samples.size(), seconds * 1000);
+        writeWav(*a.out, AudioWAV::data(spoken.samples, rate, false));
     } catch (const std::exception& error) {
         std::cerr << "tts-demo: " << error.what() << "\n";
         return 1;
     }
     return 0;
 }
+
+int speakWithChatterbox(const Arguments& a, const std::string& text) {
+    std::optional<ChatterboxManager> manager;
+    const std::string language = a.language.value_or(std::string(ChatterboxConstants::defaultLanguage));
+    const uint64_t seed = a.seed.value_or(0);
+    return speakToWav(
+        a,
+        [&] {
+            manager.emplace();
+            manager->initialize();
+        },
+        [&] {
+            auto audio = manager->synthesize(text, language, a.cfgWeight, a.temperature, a.repetitionPenalty, a.minP,
+                                            a.topP, seed);
+            return Spoken{std::move(audio.samples), static_cast<int64_t>(audio.sampleRate)};
+        },
+        [&] {
+            return formatted("language: %s, seed: %llu, cfg weight %.2f, temperature %.2f, repetition penalty %.2f, "
+                             "min-p %.2f, top-p %.2f",
+                             language.c_str(), static_cast<unsigned long long>(seed), a.cfgWeight, a.temperature,
+                             a.repetitionPenalty, a.minP, a.topP);
+        });
+}
+
 int speakWithLuxTts(const Arguments& a, const std::string& text) {
     if (!a.prompt || !a.promptText) {
         std::cerr << "tts-demo: the luxtts engine needs --prompt and --prompt-text\n";
@@ -307,49 +343,30 @@ int speakWithLuxTts(const Arguments& a, const std::string& text) {
 }
 
 int speakWithSupertonic3(const Arguments& a, const std::string& text) {
-    try {
-        const auto voice = supertonic3VoiceFromName(a.voice.value_or(std::string(rawValue(defaultSupertonic3Voice))));
-        if (!voice) {
-            std::cerr << "tts-demo: Supertonic-3 has no voice '" << *a.voice << "' (F1 to F5, M1 to M5)\n";
-            return 2;
-        }
-        const float speed = a.given.count("--speed") ? a.speed : Supertonic3Constants::defaultSpeed;
-        Supertonic3Manager manager;
-        manager.initialize();
-        const auto style = Supertonic3ResourceDownloader::loadVoiceStyle(*voice, std::nullopt);
-        const auto start = std::chrono::steady_clock::now();
-        const std::string language = a.language.value_or("en");
-        const auto audio = manager.synthesize(text, language, style, a.steps, speed);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double rate = static_cast<double>(Supertonic3Constants::sampleRate);
-        std::printf("voice: %s, language: %s, steps: %lld, speed %.2f\n", std::string(rawValue(*voice)).c_str(),
-                    language.c_str(), static_cast<long long>(a.steps), speed);
-        std::printf("duration: %.2f s at %.0f Hz (%zu samples), synthesis %.1f ms\n",
-                    static_cast<double>(audio.samples.size()) / rate, rate, audio.samples.size(), seconds * 1000);
-        writeWav(*a.out, AudioWAV::data(audio.samples, rate, false));
-    } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
-        return 1;
+    const auto voice = supertonic3VoiceFromName(a.voice.value_or(std::string(rawValue(defaultSupertonic3Voice))));
+    if (!voice) {
+        std::cerr << "tts-demo: Supertonic-3 has no voice '" << *a.voice << "' (F1 to F5, M1 to M5)\n";
+        return 2;
     }
-    return 0;
-}
-
-/// Times `speak`, prints the settings line and the duration at 24 kHz and writes the WAV file;
-/// an error is printed and gives 1.
-int speakAt24k(const Arguments& a, const std::function<std::vector<float>()>& speak, const std::string& settings) {
-    try {
-        const auto start = std::chrono::steady_clock::now();
-        const auto samples = speak();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%s, seed: %llu\n", settings.c_str(), static_cast<unsigned long long>(a.seed.value_or(0)));
-        std::printf("duration: %.2f s at 24000 Hz (%zu samples), synthesis %.1f ms\n",
-                    static_cast<double>(samples.size()) / 24000.0, samples.size(), seconds * 1000);
-        writeWav(*a.out, AudioWAV::data(samples, 24000.0, false));
-    } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
-        return 1;
-    }
-    return 0;
+    const float speed = a.given.count("--speed") ? a.speed : Supertonic3Constants::defaultSpeed;
+    const std::string language = a.language.value_or("en");
+    std::optional<Supertonic3Manager> manager;
+    std::optional<Supertonic3VoiceStyle> style;
+    return speakToWav(
+        a,
+        [&] {
+            manager.emplace();
+            manager->initialize();
+            style = Supertonic3ResourceDownloader::loadVoiceStyle(*voice, std::nullopt);
+        },
+        [&] {
+            return Spoken{manager->synthesize(text, language, *style, a.steps, speed).samples,
+                          static_cast<int64_t>(Supertonic3Constants::sampleRate)};
+        },
+        [&] {
+            return formatted("voice: %s, language: %s, steps: %lld, speed %.2f", std::string(rawValue(*voice)).c_str(),
+                             language.c_str(), static_cast<long long>(a.steps), static_cast<double>(speed));
+        });
 }
 
 int speakWithPocketTts(const Arguments& a, const std::string& text) {
@@ -409,77 +426,92 @@ fs::path prepareSyntheticKestrinHome(KestrinVariant variant) {
 
 int speakWithKestrin(const Arguments& a, const std::string& text) {
     std::optional<fs::path> syntheticHome;
-    int status = 0;
-    try {
-        if (!kestrinWeightsPresent(a.kestrinVariant)) {
-            std::cout << "No Kestrin weights found: speaking with synthetic networks; the audio is a test signal, not speech.\n";
-            syntheticHome = prepareSyntheticKestrinHome(a.kestrinVariant);
-        }
-        KestrinManager manager(a.kestrinVariant, std::nullopt, MLComputeUnits::cpuAndNeuralEngine);
-        manager.initialize();
-        const std::string phonemes = a.phonemes ? text : manager.phonemes(text);
-        const auto start = std::chrono::steady_clock::now();
-        const uint64_t seed = a.seed.value_or(0);
-        const auto samples = a.phonemes ? manager.synthesizeFromPhonemes(text, a.speed, seed)
-                                        : manager.synthesize(text, a.speed, seed);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << "phonemes: " << phonemes << "\n";
-        std::printf("variant: %s, seed: %llu, speed %.2f\n", std::string(rawValue(a.kestrinVariant)).c_str(),
-                    static_cast<unsigned long long>(seed), a.speed);
-        std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
-                    static_cast<double>(samples.size()) / static_cast<double>(KestrinManager::sampleRate),
-                    static_cast<long long>(KestrinManager::sampleRate), samples.size(), seconds * 1000);
-        writeWav(*a.out, AudioWAV::data(samples, static_cast<double>(KestrinManager::sampleRate), false));
-    } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
-        status = 1;
-    }
+    std::optional<KestrinManager> manager;
+    std::string phonemes;
+    const uint64_t seed = a.seed.value_or(0);
+    const int status = speakToWav(
+        a,
+        [&] {
+            if (!kestrinWeightsPresent(a.kestrinVariant)) {
+                std::cout << "No Kestrin weights found: speaking with synthetic networks; the audio is a test signal, "
+                             "not speech.\n";
+                syntheticHome = prepareSyntheticKestrinHome(a.kestrinVariant);
+            }
+            manager.emplace(a.kestrinVariant, std::nullopt, MLComputeUnits::cpuAndNeuralEngine);
+            manager->initialize();
+            phonemes = a.phonemes ? text : manager->phonemes(text);
+        },
+        [&] {
+            return Spoken{a.phonemes ? manager->synthesizeFromPhonemes(text, a.speed, seed)
+                                     : manager->synthesize(text, a.speed, seed),
+                          KestrinManager::sampleRate};
+        },
+        [&] {
+            return "phonemes: " + phonemes + "\n" +
+                   formatted("variant: %s, seed: %llu, speed %.2f", std::string(rawValue(a.kestrinVariant)).c_str(),
+                             static_cast<unsigned long long>(seed), static_cast<double>(a.speed));
+        });
     if (syntheticHome) fs::remove_all(*syntheticHome);
     return status;
 }
 
 int speakWithStyleTTS2(const Arguments& a, const std::string& text) {
-    char settings[512];
-    std::snprintf(settings, sizeof settings, "reference: %s, alpha %.2f, beta %.2f", a.reference->string().c_str(), a.alpha,
-                  a.beta);
-    return speakAt24k(a, [&] {
-        StyleTTS2Manager manager(a.models);
-        manager.initialize();
-        return a.phonemes ? manager.synthesizeIPA(text, *a.reference, a.alpha, a.beta, a.seed.value_or(0))
-                          : manager.synthesize(text, *a.reference, a.alpha, a.beta, a.seed.value_or(0));
-    }, settings);
+    std::optional<StyleTTS2Manager> manager;
+    const uint64_t seed = a.seed.value_or(0);
+    return speakToWav(
+        a,
+        [&] {
+            manager.emplace(a.models);
+            manager->initialize();
+        },
+        [&] {
+            return Spoken{a.phonemes ? manager->synthesizeIPA(text, *a.reference, a.alpha, a.beta, seed)
+                                     : manager->synthesize(text, *a.reference, a.alpha, a.beta, seed),
+                          24000};
+        },
+        [&] {
+            return formatted("reference: %s, alpha %.2f, beta %.2f, seed: %llu", a.reference->string().c_str(),
+                             static_cast<double>(a.alpha), static_cast<double>(a.beta),
+                             static_cast<unsigned long long>(seed));
+        });
 }
 
 int speakWithMorvane(const Arguments& a, const std::string& text) {
-    return speakAt24k(a, [&] {
-        MorvaneManager manager(a.morvaneVariant, a.models);
-        manager.initialize();
-        return a.phonemes ? manager.synthesizeIPA(text, a.seed.value_or(0)) : manager.synthesize(text, a.seed.value_or(0));
-    }, "variant: " + std::string(rawValue(a.morvaneVariant)));
+    std::optional<MorvaneManager> manager;
+    const uint64_t seed = a.seed.value_or(0);
+    return speakToWav(
+        a,
+        [&] {
+            manager.emplace(a.morvaneVariant, a.models);
+            manager->initialize();
+        },
+        [&] { return Spoken{a.phonemes ? manager->synthesizeIPA(text, seed) : manager->synthesize(text, seed), 24000}; },
+        [&] {
+            return formatted("variant: %s, seed: %llu", std::string(rawValue(a.morvaneVariant)).c_str(),
+                             static_cast<unsigned long long>(seed));
+        });
 }
 
 int speakWithNeuTts(const Arguments& a, const std::string& text) {
-    try {
-        const std::string voice = a.voice.value_or(std::string(NeuTtsConstants::defaultSpeaker));
-        const float temperature = a.given.count("--temperature") ? a.temperature : NeuTtsConstants::temperature;
-        const uint64_t seed = a.seed.value_or(0);
-        NeuTtsManager manager;
-        manager.initialize();
-        const auto start = std::chrono::steady_clock::now();
-        const auto audio = manager.synthesize(text, voice, a.emotion, temperature, a.topK, seed);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("voice: %s, emotion: %s, seed: %llu, temperature %.2f, top-k %lld\n", voice.c_str(),
-                    a.emotion.c_str(), static_cast<unsigned long long>(seed), temperature, static_cast<long long>(a.topK));
-        const double rate = static_cast<double>(audio.sampleRate);
-        std::printf("duration: %.2f s at %lld Hz (%zu samples), synthesis %.1f ms\n",
-                    static_cast<double>(audio.samples.size()) / rate, static_cast<long long>(audio.sampleRate),
-                    audio.samples.size(), seconds * 1000);
-        writeWav(*a.out, AudioWAV::data(audio.samples, rate, false));
-    } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
-        return 1;
-    }
-    return 0;
+    const std::string voice = a.voice.value_or(std::string(NeuTtsConstants::defaultSpeaker));
+    const float temperature = a.given.count("--temperature") ? a.temperature : NeuTtsConstants::temperature;
+    const uint64_t seed = a.seed.value_or(0);
+    std::optional<NeuTtsManager> manager;
+    return speakToWav(
+        a,
+        [&] {
+            manager.emplace();
+            manager->initialize();
+        },
+        [&] {
+            auto audio = manager->synthesize(text, voice, a.emotion, temperature, a.topK, seed);
+            return Spoken{std::move(audio.samples), audio.sampleRate};
+        },
+        [&] {
+            return formatted("voice: %s, emotion: %s, seed: %llu, temperature %.2f, top-k %lld", voice.c_str(),
+                             a.emotion.c_str(), static_cast<unsigned long long>(seed), static_cast<double>(temperature),
+                             static_cast<long long>(a.topK));
+        });
 }
 
 }  // namespace
