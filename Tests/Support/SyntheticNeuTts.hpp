@@ -10,13 +10,28 @@
 // 5 second). The codec gives 480 samples a code, each (code mod 64) / 64.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Support/ModelBundles.hpp"
+#include "TegloAudio/TTS/NeuTts/NeuTtsPrompt.hpp"
+#include "TegloAudio/TTS/NeuTts/NeuTtsSynthesizer.hpp"
 
 namespace teglo::testing {
+
+/// The description of the prompt or synthesis error `body` throws, or "ok".
+inline std::string neuTtsFailure(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const NeuTtsPrompt::PromptError& error) {
+        return error.errorDescription();
+    } catch (const NeuTtsSynthesizer::SynthesisError& error) {
+        return error.errorDescription();
+    }
+    return "ok";
+}
 
 class SyntheticNeuTts {
 public:

@@ -31,16 +31,7 @@ Ids concat(std::initializer_list<Ids> parts) {
     return out;
 }
 
-std::string failureOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const NeuTtsPrompt::PromptError& error) {
-        return error.errorDescription();
-    } catch (const NeuTtsSynthesizer::SynthesisError& error) {
-        return error.errorDescription();
-    }
-    return "ok";
-}
+std::string failureOf(const std::function<void()>& body) { return testing::neuTtsFailure(body); }
 
 TEST(NeuTtsPrompt, NeutralPromptsEncodeOneStringEmotionalOnesEachTextAlone) {
     const Reference reference{{0, 7, 65535}, "Hello"};

@@ -17,16 +17,7 @@ using testing::SyntheticNeuTts;
 using Codes = std::vector<int32_t>;
 namespace C = NeuTtsConstants;
 
-std::string failureOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const NeuTtsPrompt::PromptError& error) {
-        return error.errorDescription();
-    } catch (const NeuTtsSynthesizer::SynthesisError& error) {
-        return error.errorDescription();
-    }
-    return "ok";
-}
+std::string failureOf(const std::function<void()>& body) { return testing::neuTtsFailure(body); }
 
 /// The chain the synthetic models speak from the prompt length P: P, 7P + 3, ...
 Codes chain(int32_t first, std::size_t count) {
