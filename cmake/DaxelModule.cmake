@@ -231,12 +231,20 @@ endfunction()
 # speech toolkit). A module with no sources yet is an interface library, so the modules above it
 # can already name it.
 function(daxel_module name)
-  cmake_parse_arguments(M "" "ROOT" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "ROOT" "DEPS;LIBS;TEST_LIBS;PROGRAM_SOURCES" ${ARGN})
   if(NOT M_ROOT)
     set(M_ROOT "${PROJECT_SOURCE_DIR}")
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     "${M_ROOT}/Sources/${name}/*.cpp")
+  # PROGRAM_SOURCES (relative to the module's folder) are compiled into each program that links
+  # the module, not into its library: definitions a shared library must find in the program.
+  set(program_sources "")
+  foreach(src IN LISTS M_PROGRAM_SOURCES)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${M_ROOT}/Sources/${name}" NORMALIZE OUTPUT_VARIABLE path)
+    list(REMOVE_ITEM srcs "${path}")
+    list(APPEND program_sources "${path}")
+  endforeach()
   if(NOT srcs)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${M_ROOT}/Sources" "${PROJECT_SOURCE_DIR}/Sources")
@@ -250,6 +258,9 @@ function(daxel_module name)
   target_include_directories(${name} PUBLIC "${M_ROOT}/Sources" "${PROJECT_SOURCE_DIR}/Sources")
   target_compile_options(${name} PRIVATE ${DAXEL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
+  foreach(path IN LISTS program_sources)
+    target_sources(${name} INTERFACE "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${path}>")
+  endforeach()
 
   set(test_dir "${PROJECT_SOURCE_DIR}/Tests/${name}Tests")
   if(DAXEL_TESTS AND EXISTS "${test_dir}")

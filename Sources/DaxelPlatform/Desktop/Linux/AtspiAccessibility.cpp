@@ -1,4 +1,5 @@
 #include "DaxelPlatform/Desktop/Linux/AtspiAccessibility.hpp"
+#include "DaxelPlatform/Desktop/Linux/AtspiConnectionSetup.hpp"
 
 #include "DaxelCore/Support/Text.hpp"
 
@@ -7,7 +8,6 @@
 #include "DaxelPlatform/Desktop/Linux/RoleTable.hpp"
 
 #include <atspi/atspi.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -973,23 +973,7 @@ std::atomic<GMainContext*> accessibilityContext{nullptr};
 
 }  // namespace
 
-}  // namespace daxel::desktop::linux_desktop
-
-// libatspi sets up some of the connections it opens on the process's default main context, whatever
-// main context it was given: the accessibility bus when it starts, and the connection it opens
-// straight to each application it reads. A GUI toolkit's thread runs that context, and would then
-// run libatspi's replies and caches beside the accessibility thread (and corrupt them). The
-// dynamic linker finds the program's definition of this function before the library's own, so
-// this one takes its place and puts such a connection on the accessibility thread instead.
-extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context) {
-    using Setup = void (*)(DBusConnection*, GMainContext*);
-    static const auto library = reinterpret_cast<Setup>(::dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
-    GMainContext* own = daxel::desktop::linux_desktop::accessibilityContext.load();
-    if (own && (!context || context == g_main_context_default())) context = own;
-    if (library && library != &atspi_dbus_connection_setup_with_g_main) library(connection, context);
-}
-
-namespace daxel::desktop::linux_desktop {
+GMainContext* accessibilityThreadContext() { return accessibilityContext.load(); }
 
 namespace {
 
