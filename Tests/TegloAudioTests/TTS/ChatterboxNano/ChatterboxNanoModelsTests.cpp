@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -122,6 +123,10 @@ TEST_F(ChatterboxNanoFullSizeModelsTest, AFreshManagerLoadsOnceThenSpeaksTwoFram
     EXPECT_EQ(hello.sampleRate, 24000);
     ASSERT_EQ(hello.samples.size(), 54u * 480);
     EXPECT_EQ(*std::max_element(hello.samples.begin(), hello.samples.begin() + 480), 0.0f);
+    // The mel carries each token mod 100 under 0.01 of noise: the last six frames are the
+    // silence token 4299's.
+    for (const int64_t frame : {48, 53}) EXPECT_NEAR(hello.samples[static_cast<std::size_t>(frame * 480 + 7)], 0.99f, 0.06f) << frame;
+    EXPECT_GT(std::abs(hello.samples[47 * 480 + 7] - 0.99f), 0.06f) << "the last speech token's frame";
     EXPECT_EQ(manager.synthesize("Hello world", 0.8f, 1000, 0.95f, 1.2f, 7).samples, hello.samples);
     EXPECT_NE(manager.synthesize("Hello world", 0.8f, 1000, 0.95f, 1.2f, 8).samples, hello.samples);
     manager.initialize();
