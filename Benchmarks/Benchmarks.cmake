@@ -320,9 +320,11 @@ target_sources(NeuTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/Mode
   "${PROJECT_SOURCE_DIR}/Tests/Support/SyntheticNeuTts.cpp")
 target_include_directories(NeuTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 # Chatterbox Nano: one sampling step with top-k 1000 beside a bare softmax, the tokenizer's
-# encode per kilobyte, and the vocoder stage's noise at both capacities beside plain SplitMix64.
+# encode per kilobyte, the vocoder stage's noise at both capacities beside plain SplitMix64, and
+# a whole synthesis over the synthetic model set beside its models' own time.
 daxel_benchmark(ChatterboxNanoBenchmark TegloAudio)
-target_sources(ChatterboxNanoBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
+target_sources(ChatterboxNanoBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp"
+  "${PROJECT_SOURCE_DIR}/Tests/Support/SyntheticChatterboxNano.cpp")
 target_include_directories(ChatterboxNanoBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 
 # The LS-EEND and Nemotron3 diarizers' own per-chunk costs over the test support's stand-ins.

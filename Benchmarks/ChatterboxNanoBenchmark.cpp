@@ -4,7 +4,8 @@
 // beside a bare softmax of the same row, the tokenizer's byte-level BPE encode of one kilobyte of
 // English text, and the vocoder stage at both capacities (its Gaussian noise, 4.32 or 8.64
 // million values, over a vocoder that costs nothing) beside a plain SplitMix64 loop of as many
-// draws.
+// draws; and a whole synthesis at either capacity over the test support's synthetic model set
+// beside its models' own time (host cost per second of audio).
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +14,12 @@
 
 #include "BenchmarkSupport.hpp"
 #include "Support/ModelBundles.hpp"
+#include "Support/SyntheticChatterboxNano.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/TTS/Chatterbox/Pipeline/ChatterboxFlowStages.hpp"
 #include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoConstants.hpp"
 #include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoSampling.hpp"
+#include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoSynthesizer.hpp"
 #include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoTokenizer.hpp"
 #include "TegloAudio/TTS/Shared/SpeechTokenModelContracts.hpp"
 #include "TegloAudio/TTS/Shared/TokenSampler.hpp"
@@ -135,6 +138,19 @@ void BM_PlainSplitMix64(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainSplitMix64)->ArgName("extended")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SynthesizeHostCost(benchmark::State& state) {
+    const auto capacity = state.range(0) ? ChatterboxNanoOutputCapacity::extended : ChatterboxNanoOutputCapacity::standard;
+    testing::SyntheticChatterboxNano set;
+    const auto root = daxel::bench::temporaryFolder("chatterbox-nano-bench-");
+    set.writeRepository(root / "chatterbox-nano", {capacity});
+    const ChatterboxNanoSynthesizer synthesizer(ChatterboxNanoModels::load(root, capacity));
+    // "Hello world." is 12 byte tokens: 24 speech tokens, the stop and 3 silence tokens, 1.08 s of audio.
+    daxel::bench::reportHostCostPerAudioSecond(
+        state, [&] { return synthesizer.synthesize("Hello world", C::temperature, C::topK, C::topP, C::repetitionPenalty, 11); },
+        [&] { return set.forwardSeconds(); });
+}
+BENCHMARK(BM_SynthesizeHostCost)->ArgName("extended")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

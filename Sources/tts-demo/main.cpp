@@ -1,7 +1,8 @@
 // Speaks a text to a WAV file through a speech synthesis engine of the toolkit, without the
 // application, and prints the phonemes, the chunks, the duration and the stage timings.
 //   tts-demo (--text "..." | --file F) --out out.wav
-//            [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts|styletts2|morvane|luxtts|neutts]
+//            [--engine kokoro|chatterbox|supertonic3|kestrin|pocket-tts|styletts2|morvane|luxtts|neutts|
+//                      chatterbox-nano]
 //     kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]
 //                  [--version legacy|v3] [--models DIR] [--phonemes]
 //     chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]
@@ -13,6 +14,8 @@
 //     morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]
 //     luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]
 //     neutts:      [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]
+//     chatterbox-nano: [--capacity standard|extended] [--seed N] [--temperature T] [--top-k K] [--top-p P]
+//                  [--repetition-penalty P]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
 // with the committed front-end fixtures and the model hub offline: the audio is then a test
@@ -23,7 +26,8 @@
 // too speaks with synthetic networks (a noise test signal) under a temporary home folder, offline.
 // LuxTTS clones the voice of the prompt recording, whose transcript --prompt-text gives, with the
 // models of the variant TEGLOAUDIO_LUXTTS_VARIANT names (else "gpu"), downloading what the cache
-// lacks. NeuTTS loads its set from the synthesis cache, downloading what is missing.
+// lacks. NeuTTS and Chatterbox Nano (for its output capacity) load their sets from the synthesis
+// cache, downloading what is missing.
 
 #include <unistd.h>
 
@@ -46,6 +50,7 @@
 #include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxConstants.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
+#include "TegloAudio/TTS/ChatterboxNano/ChatterboxNanoManager.hpp"
 #include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/TTS/Kestrin/KestrinManager.hpp"
 #include "TegloAudio/TTS/LuxTts/G2p/LuxTtsG2p.hpp"
@@ -76,7 +81,7 @@ namespace {
 const std::vector<std::string>& builtEngines() {
     static const std::vector<std::string> engines{"kokoro",     "chatterbox", "supertonic3", "kestrin",
                                                   "pocket-tts", "styletts2",  "morvane",     "luxtts",
-                                                  "neutts"};
+                                                  "neutts",     "chatterbox-nano"};
     return engines;
 }
 
@@ -98,7 +103,9 @@ int usage() {
                  "  styletts2:   --reference VOICE.wav [--alpha A] [--beta B] [--seed N] [--models DIR] [--phonemes]\n"
                  "  morvane:     [--variant micro|nano] [--seed N] [--models DIR] [--phonemes]\n"
                  "  luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]\n"
-                 "  neutts:      [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]\n";
+                 "  neutts:      [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]\n"
+                 "  chatterbox-nano: [--capacity standard|extended] [--seed N] [--temperature T] [--top-k K] [--top-p P]\n"
+                 "               [--repetition-penalty P]\n";
     return 2;
 }
 
@@ -132,6 +139,7 @@ struct Arguments {
     std::optional<std::string> promptText;
     std::string emotion{NeuTtsConstants::defaultEmotion};
     int64_t topK = NeuTtsConstants::topK;
+    ChatterboxNanoOutputCapacity capacity = ChatterboxNanoOutputCapacity::standard;
     /// Every option given, to refuse those of the other engine.
     std::set<std::string> given;
 };
@@ -146,13 +154,15 @@ const std::set<std::string> styleTTS2Options{"--reference", "--alpha", "--beta",
 const std::set<std::string> morvaneOptions{"--variant", "--seed", "--models", "--phonemes"};
 const std::set<std::string> luxTtsOptions{"--prompt", "--prompt-text", "--speed", "--seed"};
 const std::set<std::string> neuTtsOptions{"--voice", "--emotion", "--seed", "--temperature", "--top-k"};
+const std::set<std::string> chatterboxNanoOptions{"--capacity", "--seed",  "--temperature",
+                                                  "--top-k",    "--top-p", "--repetition-penalty"};
 
 /// The options only some engines take, and those the named engine takes.
 const std::set<std::string>& engineOptions(const std::string& engine) {
     static const std::set<std::string> all = [] {
         std::set<std::string> out = kokoroOptions;
         for (const auto* more : {&chatterboxOptions, &supertonic3Options, &kestrinOptions, &pocketTtsOptions,
-                                 &styleTTS2Options, &morvaneOptions, &luxTtsOptions, &neuTtsOptions})
+                                 &styleTTS2Options, &morvaneOptions, &luxTtsOptions, &neuTtsOptions, &chatterboxNanoOptions})
             out.insert(more->begin(), more->end());
         return out;
     }();
@@ -165,6 +175,7 @@ const std::set<std::string>& engineOptions(const std::string& engine) {
     if (engine == "morvane") return morvaneOptions;
     if (engine == "luxtts") return luxTtsOptions;
     if (engine == "neutts") return neuTtsOptions;
+    if (engine == "chatterbox-nano") return chatterboxNanoOptions;
     return all;
 }
 
@@ -514,6 +525,33 @@ int speakWithNeuTts(const Arguments& a, const std::string& text) {
         });
 }
 
+int speakWithChatterboxNano(const Arguments& a, const std::string& text) {
+    namespace Nano = ChatterboxNanoConstants;
+    const auto given = [&](const char* option) { return a.given.count(option) > 0; };
+    const float temperature = given("--temperature") ? a.temperature : Nano::temperature;
+    const int64_t topK = given("--top-k") ? a.topK : Nano::topK;
+    const float topP = given("--top-p") ? a.topP : Nano::topP;
+    const float penalty = given("--repetition-penalty") ? a.repetitionPenalty : Nano::repetitionPenalty;
+    const uint64_t seed = a.seed.value_or(0);
+    std::optional<ChatterboxNanoManager> manager;
+    return speakToWav(
+        a,
+        [&] {
+            manager.emplace(a.capacity);
+            manager->initialize();
+        },
+        [&] {
+            auto audio = manager->synthesize(text, temperature, topK, topP, penalty, seed);
+            return Spoken{std::move(audio.samples), audio.sampleRate};
+        },
+        [&] {
+            return formatted("capacity: %s, seed: %llu, temperature %.2f, top-k %lld, top-p %.2f, repetition penalty %.2f",
+                             std::string(daxel::enumText(a.capacity)).c_str(), static_cast<unsigned long long>(seed),
+                             static_cast<double>(temperature), static_cast<long long>(topK), static_cast<double>(topP),
+                             static_cast<double>(penalty));
+        });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -550,6 +588,10 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             a.seed = std::strtoull(v->c_str(), &end, 10);
             if (v->empty() || *end != '\0' || v->front() == '-') return usage();
+        } else if (arg == "--capacity") {
+            const auto capacity = daxel::parseEnum<ChatterboxNanoOutputCapacity>(*v);
+            if (!capacity) return usage();
+            a.capacity = *capacity;
         } else if (arg == "--emotion") {
             a.emotion = *v;
         } else if (arg == "--top-k") {
@@ -633,6 +675,7 @@ int main(int argc, char** argv) {
     if (a.engine == "morvane") return speakWithMorvane(a, text);
     if (a.engine == "luxtts") return speakWithLuxTts(a, text);
     if (a.engine == "neutts") return speakWithNeuTts(a, text);
+    if (a.engine == "chatterbox-nano") return speakWithChatterboxNano(a, text);
     std::optional<fs::path> syntheticHome;
     try {
         const bool real = weightsPresent(a);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TegloPlatform/Accelerate/Float16.hpp"
+
 namespace teglo::testing {
 
 struct SafetensorsEntry {
@@ -41,6 +43,13 @@ std::string bytesOf(const std::vector<T>& values) {
     std::string out(values.size() * sizeof(T), '\0');
     if (!values.empty()) std::memcpy(out.data(), values.data(), out.size());
     return out;
+}
+
+/// The values as the little-endian half floats of an "F16" tensor.
+inline std::string halfBytes(const std::vector<float>& values) {
+    std::vector<uint16_t> halves(values.size());
+    vector::convertToHalf(values.data(), halves.data(), values.size());
+    return bytesOf(halves);
 }
 
 /// A built-in voice: per layer a cache of [2, 1, S, 16, 64] floats (layer n filled with n + 0.5)

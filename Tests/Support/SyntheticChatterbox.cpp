@@ -27,12 +27,6 @@ namespace {
 
 const std::string kPrefix = "synthetic-chatterbox/";
 
-std::string halfBytes(const std::vector<float>& values) {
-    std::vector<uint16_t> halves(values.size());
-    vector::convertToHalf(values.data(), halves.data(), values.size());
-    return bytesOf(halves);
-}
-
 std::vector<int64_t> shortened(std::vector<int64_t> shape, const SyntheticChatterbox::Options& o, const std::string& name) {
     if (o.shortOutputName == name) shape.back() -= o.shortOutput;
     return shape;

@@ -8,6 +8,7 @@
 #include "../TegloAudioTests/Support/ScopedEnvironment.hpp"
 #include "../TegloAudioTests/Support/TemporaryFolder.hpp"
 #include "Support/TorchScriptChatterbox.hpp"
+#include "Support/TorchScriptChatterboxNano.hpp"
 #include "Support/TorchScriptSupertonic3.hpp"
 #include "Support/TorchScriptLuxTts.hpp"
 #include "TegloAudio/Shared/AudioConverter.hpp"
@@ -87,7 +88,7 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     }
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
-    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane, luxtts, neutts"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane, luxtts, neutts, chatterbox-nano"), std::string::npos) << printed;
 }
 
 TEST(TtsDemoTest, PocketTtsTakesItsOwnOptionsOnly) {
@@ -324,6 +325,42 @@ TEST(TtsDemoTest, NeuTtsFullSizeSpeaksTheSyntheticSetWithItsVoiceEmotionAndSeed)
         EXPECT_NE(status, 0) << arguments;
         EXPECT_NE(printed.find(message), std::string::npos) << arguments << "\n" << printed;
     }
+}
+
+// Full size: each run holds the synthetic decode network's 56 MB of state and the 77 MB text table.
+TEST(TtsDemoTest, ChatterboxNanoFullSizeSpeaksAtEitherCapacityWithItsSeedAndSettings) {
+    TorchScript::install();
+    testing::TemporaryFolder home("tts-demo-chatterbox-nano");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    environment.set("REGISTRY_URL", "http://127.0.0.1:9");
+    testing::TorchScriptChatterboxNano::writeRepository(home.path / ".cache/tegloaudio/Models/chatterbox-nano");
+    const auto speak = [&](const std::string& name, const std::string& extra, const std::string& settings) {
+        const auto file = home.path / name;
+        const auto [status, printed] =
+            runTtsDemoX5("--engine chatterbox-nano --text \"Hello world\" --out '" + file.string() + "' " + extra);
+        EXPECT_EQ(status, 0) << extra << "\n" << printed;
+        EXPECT_NE(printed.find(settings), std::string::npos) << printed;
+        // "Hello world." is 12 byte tokens: 24 speech tokens and 3 silence tokens, 54 mel frames.
+        EXPECT_NE(printed.find("duration: 1.08 s at 24000 Hz (25920 samples)"), std::string::npos) << printed;
+        return readWavX5(file);
+    };
+    const auto first = speak("a.wav", "", "capacity: standard, seed: 0, temperature 0.80, top-k 1000, top-p 0.95, repetition penalty 1.20");
+    EXPECT_EQ(first.sampleRate, 24000u);
+    EXPECT_EQ(speak("b.wav", "--seed 0", "seed: 0").samples, first.samples);
+    EXPECT_NE(speak("c.wav", "--seed 3", "seed: 3").samples, first.samples);
+    speak("d.wav", "--capacity extended --seed 3 --temperature 1 --top-k 5 --top-p 1 --repetition-penalty 1",
+          "capacity: extended, seed: 3, temperature 1.00, top-k 5, top-p 1.00, repetition penalty 1.00");
+
+    const std::string out = " --out '" + (home.path / "refused.wav").string() + "'";
+    const std::pair<const char*, const char*> refused[] = {
+        {"--engine chatterbox-nano --capacity Extended --text hi", "usage: tts-demo"},
+        {"--engine chatterbox-nano --language en --text hi", "--language does not apply to the chatterbox-nano engine"},
+        {"--engine chatterbox-nano --min-p 0.1 --text hi", "--min-p does not apply to the chatterbox-nano engine"},
+        {"--engine chatterbox --capacity extended --text hi", "--capacity does not apply to the chatterbox engine"},
+    };
+    expectRefusedX5(refused, out);
+    EXPECT_FALSE(std::filesystem::exists(home.path / "refused.wav"));
 }
 
 }  // namespace

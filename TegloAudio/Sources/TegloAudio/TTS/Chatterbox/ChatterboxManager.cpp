@@ -1,6 +1,5 @@
 #include "TegloAudio/TTS/Chatterbox/ChatterboxManager.hpp"
 
-#include <cstdio>
 #include <mutex>
 
 #include "TegloAudio/TTS/Chatterbox/ChatterboxError.hpp"
@@ -27,18 +26,8 @@ void ChatterboxManager::initialize(const DownloadProgressHandler& progressHandle
     logger().info("Chatterbox Multilingual models ready");
 }
 
-std::string ChatterboxManager::timingLine(const ChatterboxSynthesizer::Result& r) {
-    const auto wholeMs = [](double seconds) { return std::to_string(static_cast<int64_t>(seconds * 1000)); };
-    const auto oneDecimal = [](double value) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f", value);
-        return std::string(text);
-    };
-    const double divisor = r.generatedTokenCount < 2 ? 1.0 : static_cast<double>(r.generatedTokenCount);
-    return "Synthesized " + oneDecimal(static_cast<double>(r.samples.size()) / 24000.0) + "s (" +
-           std::to_string(r.speechTokenCount) + " tokens): prefill " + wholeMs(r.prefillSeconds) + "ms, decode " +
-           oneDecimal(r.decodeSeconds * 1000 / divisor) + "ms/token, flow " + wholeMs(r.flowSeconds) + "ms, vocoder " +
-           wholeMs(r.vocoderSeconds) + "ms";
+std::string ChatterboxManager::timingLine(const ChatterboxSynthesizer::Result& result) {
+    return chatterboxTimingLine(result, "%.1f");
 }
 
 ChatterboxManager::Audio ChatterboxManager::synthesize(std::string_view text, std::string_view language, float cfgWeight,

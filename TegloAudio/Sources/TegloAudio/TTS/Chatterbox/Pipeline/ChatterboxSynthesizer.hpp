@@ -13,6 +13,7 @@
 
 #include "DaxelCore/Support/FifoMutex.hpp"
 #include "TegloAudio/TTS/Chatterbox/ChatterboxModels.hpp"
+#include "TegloAudio/TTS/Chatterbox/ChatterboxSynthesisResult.hpp"
 #include "TegloAudio/TTS/Shared/PredictionIsolation.hpp"
 #include "TegloAudio/TTS/Shared/SplitMix64.hpp"
 #include "TegloPlatform/ModelRuntime/MLFeatureProvider.hpp"
@@ -23,15 +24,7 @@ using ChatterboxIsolation = PredictionIsolation;
 
 class ChatterboxSynthesizer {
 public:
-    struct Result {
-        std::vector<float> samples;
-        int64_t speechTokenCount = 0;
-        double prefillSeconds = 0;
-        double decodeSeconds = 0;
-        int64_t generatedTokenCount = 0;
-        double flowSeconds = 0;
-        double vocoderSeconds = 0;
-    };
+    using Result = ChatterboxSynthesisResult;
     struct Generation {
         std::vector<int32_t> speechTokens;
         int64_t sampledCount = 0;
