@@ -387,6 +387,9 @@ TEST(ContextCaptureSource, ScriptedChangesEmitTheirObservations) {
         {"at": 27.0, "do": "activate", "pid": 101}
     ])");
     rig.open();
+    rig.advanceTo(17.5);
+    // The readings so far reused what earlier ones found.
+    EXPECT_GT(rig.source->keptElements(), 0u);
     rig.advanceTo(32.0);
     struct Emitted {
         double at;

@@ -322,6 +322,7 @@ TEST_F(LinuxDesktopCapture, EachChangeOfTheWindowReachesTheNextReadings) {
         ASSERT_EQ(form.send(std::string("type") + edit), "ok");
         ASSERT_TRUE(eventually([&] { return latestShows(edit + 1); }, 20)) << edit;
     }
+    EXPECT_GT(parts_.source->keptElements(), 0u);
 
     const struct {
         const char* command;
