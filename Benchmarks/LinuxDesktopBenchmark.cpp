@@ -6,12 +6,16 @@
 //   - the text walk of the fixture's window with its 500-row list under the standard limits, in
 //     ms and nodes per second, beside a bare libatspi walk of as many nodes;
 //   - a focus change in the fixture to the focus notification reaching its stream, and to the
-//     field focus tracker's `focused` event for the newly focused field.
+//     field focus tracker's `focused` event for the newly focused field;
+//   - the capture engine's CPU time over 60 s (this process, from /proc) following the fixture's
+//     window, static, and with three characters typed into its text view every 5 s.
 
 #include "BenchmarkSupport.hpp"
 #include "DaxelCapture/Accessibility/AccessibilitySystem.hpp"
 #include "DaxelCapture/DaxelCapture.hpp"
 #include "DaxelCapture/Reading/AccessibleTextCollector.hpp"
+#include "DaxelCore/Protocols/WallClock.hpp"
+#include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
@@ -20,7 +24,10 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <mutex>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -267,6 +274,73 @@ void BM_FocusChangeToFocusedEvent(benchmark::State& state) {
     reportLatencies(state, micros);
 }
 BENCHMARK(BM_FocusChangeToFocusedEvent)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+
+/// CPU seconds this process has used so far (user and system), from /proc.
+double processCPUSeconds() {
+    std::ifstream in("/proc/self/stat");
+    std::string line;
+    std::getline(in, line);
+    // The fields after the command name, which ends at the last ')'.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stoll(field);
+        if (index == 15) {
+            stime = std::stoll(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+class CountingSink final : public ObservationSink {
+public:
+    void ingest(const CaptureObservation& observation) override {
+        std::lock_guard lock(mutex);
+        ++count;
+        characters = observation.visibleText.size() + observation.focusedFieldText.value_or("").size();
+    }
+    std::mutex mutex;
+    int64_t count = 0;
+    size_t characters = 0;
+};
+
+/// The capture engine following the fixture's window for 60 s; with `changing`, three characters
+/// are typed into its text view every 5 s.
+void BM_CaptureCPU(benchmark::State& state) {
+    if (!live()) return state.SkipWithError("DAXEL_DESKTOP_FIXTURE is not set");
+    const bool changing = state.range(0) != 0;
+    live()->app->send("present");
+    live()->app->send("focus notes");
+    CaptureSettings settings;
+    settings.isEnabled = true;
+    settings.captureFocusedFields = true;
+    settings.maxCharactersPerObservation = 20000;
+    SystemScheduler scheduler;
+    SystemWallClock clock;
+    double used = 0;
+    auto sink = std::make_shared<CountingSink>();
+    for (auto _ : state) {
+        auto parts = DaxelCaptureModule::assemble(live()->desktop, sink, settings, scheduler, clock);
+        parts.engine->start();
+        // Let the first reading pass before the clock starts.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double before = processCPUSeconds();
+        for (int second = 0; second < 60; ++second) {
+            if (changing && second % 5 == 4) live()->app->send("type abc");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        used = processCPUSeconds() - before;
+        parts.engine->stop();
+    }
+    state.counters["cpu_percent"] = used / 60.0 * 100.0;
+    std::lock_guard lock(sink->mutex);
+    state.counters["observations"] = static_cast<double>(sink->count);
+    state.counters["characters"] = static_cast<double>(sink->characters);
+}
+BENCHMARK(BM_CaptureCPU)->Arg(0)->Arg(1)->ArgName("changing")->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace daxel::sourcetest {
 namespace {
 
@@ -338,6 +340,89 @@ TEST(ContextCaptureSource, UnobservableApplicationIsAskedOncePerVisit) {
     EXPECT_EQ(rig.desk.desktop->counters().observersCreated, 1);
     rig.advanceTo(3.5);
     EXPECT_EQ(rig.desk.desktop->counters().observersCreated, 3);  // notes, editor, notes again
+}
+
+
+/// Two applications: a notes window (a heading, lines in a group, a nested group, a text area
+/// with focus) and a second one to switch to.
+std::string changingWorkspace() {
+    using capturetest::staticText;
+    const std::string notes = capturetest::windowNode(
+        101, "Plans",
+        R"({"id": "h1", "role": "AXHeading", "title": "Week"},
+           {"id": "g1", "role": "AXGroup", "children": [)" +
+            staticText("s1", "First line") + "," + staticText("s2", "Second line") + "," +
+            R"({"id": "g2", "role": "AXGroup", "children": [)" + staticText("s3", "Deep line") + R"(]}]},
+           {"id": "ta", "role": "AXTextArea", "value": "Draft"})");
+    const std::string other =
+        capturetest::windowNode(102, "Inbox", staticText("m1", "One message") + "," + staticText("m2", "Another"));
+    return R"({"trusted": true, "frontmost": 101, "apps": [)" +
+           capturetest::appFixture("vud.example.plans", "Plans", notes, 101) +
+           "," + capturetest::appFixture("vud.example.mail", "Mail", other, 102) + "]}";
+}
+
+TEST(ContextCaptureSource, ScriptedChangesEmitTheirObservations) {
+    SourceRig rig(changingWorkspace());
+    rig.desk.desktop->focus(101, std::string("ta"));
+    const auto value = [](const std::string& text) { return R"({"string": ")" + text + R"("})"; };
+    // Each change as the application reports it: the edit, then its notification.
+    rig.script(R"([
+        {"at": 1.0, "do": "edit", "node": "s2", "attribute": "AXValue", "value": )" + value("Second line, renamed") + R"(},
+        {"at": 1.0, "do": "notify", "pid": 101, "name": "AXValueChanged"},
+        {"at": 3.0, "do": "type", "node": "ta", "text": " and more"},
+        {"at": 3.0, "do": "notify", "pid": 101, "name": "AXValueChanged"},
+        {"at": 6.0, "do": "insert", "node": "g1", "index": 1, "child": {"id": "s9", "role": "AXStaticText", "value": "Added line"}},
+        {"at": 6.0, "do": "notify", "pid": 101, "name": "AXValueChanged"},
+        {"at": 9.0, "do": "remove", "node": "s1"},
+        {"at": 9.0, "do": "notify", "pid": 101, "name": "AXValueChanged"},
+        {"at": 12.0, "do": "edit", "node": "win101", "attribute": "AXTitle", "value": )" + value("Plans, week two") + R"(},
+        {"at": 12.0, "do": "notify", "pid": 101, "name": "AXTitleChanged"},
+        {"at": 14.0, "do": "edit", "node": "s3", "attribute": "AXValue", "value": )" + value("Deep line, edited") + R"(},
+        {"at": 14.0, "do": "notify", "pid": 101, "name": "AXValueChanged"},
+        {"at": 17.0, "do": "notify", "pid": 101, "name": "AXValueChanged"},
+        {"at": 20.0, "do": "activate", "pid": 102},
+        {"at": 23.0, "do": "edit", "node": "s9", "attribute": "AXValue", "value": )" + value("Added line, changed meanwhile") + R"(},
+        {"at": 23.0, "do": "edit", "node": "m2", "attribute": "AXValue", "value": )" + value("Another, edited") + R"(},
+        {"at": 23.0, "do": "notify", "pid": 102, "name": "AXValueChanged"},
+        {"at": 27.0, "do": "activate", "pid": 101}
+    ])");
+    rig.open();
+    rig.advanceTo(17.5);
+    // The readings so far reused what earlier ones found.
+    EXPECT_GT(rig.source->keptElements(), 0u);
+    rig.advanceTo(32.0);
+    struct Emitted {
+        double at;
+        std::string title, text, field;
+        bool operator==(const Emitted&) const = default;
+    };
+    std::vector<Emitted> seen;
+    {
+        std::lock_guard lock(rig.mutex);
+        for (size_t i = 0; i < rig.emitted.size(); ++i)
+            seen.push_back({std::round(rig.emittedAt[i] * 1000) / 1000, rig.emitted[i].windowTitle.value_or(""),
+                            rig.emitted[i].visibleText, rig.emitted[i].focusedFieldText.value_or("")});
+    }
+    const std::string typed = "Draft and more";
+    const std::vector<Emitted> expected = {
+        {0, "Plans", "Week\nFirst line\nSecond line\nDeep line\nDraft", "Draft"},
+        {1.6, "Plans", "Week\nFirst line\nSecond line, renamed\nDeep line\nDraft", "Draft"},
+        {3.0, "Plans", "Week\nFirst line\nSecond line, renamed\nDeep line\n" + typed, typed},
+        {6.6, "Plans", "Week\nFirst line\nAdded line\nSecond line, renamed\nDeep line\n" + typed, typed},
+        {9.6, "Plans", "Week\nAdded line\nSecond line, renamed\nDeep line\n" + typed, typed},
+        {12.6, "Plans, week two", "Week\nAdded line\nSecond line, renamed\nDeep line\n" + typed, typed},
+        {14.6, "Plans, week two", "Week\nAdded line\nSecond line, renamed\nDeep line, edited\n" + typed, typed},
+        // A notification that changed nothing (17 s) emits nothing.
+        {20.25, "Inbox", "One message\nAnother", ""},
+        {23.6, "Inbox", "One message\nAnother, edited", ""},
+        // What changed in the first application while it was behind shows when it is back.
+        {27.25, "Plans, week two",
+         "Week\nAdded line, changed meanwhile\nSecond line, renamed\nDeep line, edited\n" + typed, typed},
+    };
+    std::string shown;
+    for (const auto& e : seen)
+        shown += std::to_string(e.at) + " | " + e.title + " | " + e.text + " | " + e.field + "\n";
+    EXPECT_EQ(seen, expected) << shown;
 }
 
 }  // namespace

@@ -301,4 +301,63 @@ TEST_F(LinuxDesktopCapture, SleepAndLockSuspendCapture) {
     EXPECT_TRUE(eventually([&] { return conditions_->saw(CaptureCondition::suspended(PauseReason::screenLocked)); }));
 }
 
+TEST_F(LinuxDesktopCapture, EachChangeOfTheWindowReachesTheNextReadings) {
+    // Readings reuse what earlier ones found of elements that reported no change since: every
+    // kind of change must still show in the readings that follow it.
+    desktop_->promptForTrust();
+    FixtureApp form("org.example.Form", "Quarterly form");
+    ASSERT_EQ(form.send("present"), "ok");
+    ASSERT_EQ(form.send("focus notes"), "ok");
+    startEngine();
+    // The last reading, emitted or not: in a window this large the change detector lets few
+    // small edits through.
+    auto latest = [&] { return parts_.source->latestObservation(); };
+    auto latestShows = [&](const std::string& text) {
+        auto o = latest();
+        return o && o->visibleText.find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(eventually([&] { return latestShows("Ada Lovelace"); }, 20));
+    // Two edits, so that the readings after them have something kept to reuse.
+    for (const char* edit : {" first edit", " second edit"}) {
+        ASSERT_EQ(form.send(std::string("type") + edit), "ok");
+        ASSERT_TRUE(eventually([&] { return latestShows(edit + 1); }, 20)) << edit;
+    }
+    EXPECT_GT(parts_.source->keptElements(), 0u);
+
+    const struct {
+        const char* command;
+        const char* shown;    // in the observations from then on
+        const char* dropped;  // gone from them
+    } changes[] = {
+        {"add An added line", "An added line", nullptr},
+        {"label name Given name", "Given name", "Full name"},
+        {"type  third edit", "third edit", nullptr},
+        {"remove", nullptr, "An added line"},
+    };
+    for (const auto& change : changes) {
+        ASSERT_EQ(form.send(change.command), "ok");
+        EXPECT_TRUE(eventually(
+            [&] {
+                auto o = latest();
+                return o && (!change.shown || o->visibleText.find(change.shown) != std::string::npos) &&
+                       (!change.dropped || o->visibleText.find(change.dropped) == std::string::npos);
+            },
+            20))
+            << change.command << ":\n"
+            << (latest() ? latest()->visibleText : "");
+    }
+    ASSERT_EQ(form.send("title Renamed form"), "ok");
+    EXPECT_TRUE(eventually([&] { return latest() && latest()->windowTitle == "Renamed form"; }, 20));
+
+    // Another application in front, an edit of the first meanwhile, then the first again.
+    FixtureApp other("org.example.Other", "Other window");
+    ASSERT_EQ(other.send("present"), "ok");
+    EXPECT_TRUE(eventually([&] { return latest() && latest()->app.bundleID == "org.example.Other"; }, 20));
+    ASSERT_EQ(form.send("type  made meanwhile"), "ok");
+    ASSERT_EQ(form.send("present"), "ok");
+    EXPECT_TRUE(eventually(
+        [&] { return latest() && latest()->app.bundleID == "org.example.Form" && latestShows("made meanwhile"); }, 20));
+    EXPECT_FALSE(textWasAskedOfPasswords());
+}
+
 }  // namespace

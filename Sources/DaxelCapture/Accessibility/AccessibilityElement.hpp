@@ -81,6 +81,8 @@ public:
     virtual std::vector<AXElementPointer> elements(AXAttribute attribute, int64_t limit) const = 0;
     /// Whether the application accepted the value.
     virtual bool setBool(bool value, AXAttribute attribute) const = 0;
+    /// A text that names this element whichever handle reaches it; empty when none is known.
+    virtual std::string identity() const { return {}; }
 
     std::optional<std::string> role() const { return string(AXAttribute::role); }
     std::optional<std::string> subrole() const { return string(AXAttribute::subrole); }

@@ -7,15 +7,21 @@ namespace daxel {
 // MARK: AXNotificationObserver
 
 std::shared_ptr<AXNotificationObserver> AXNotificationObserver::make(
-    desktop::Desktop& desktop, int32_t processID, AsyncStream<AXChangeKind>::Continuation continuation) {
+    desktop::Desktop& desktop, int32_t processID, AsyncStream<AXChangeKind>::Continuation continuation,
+    std::function<void(const std::string& identity)> elementChanged) {
     auto box = std::make_shared<ContinuationBox>(ContinuationBox{std::move(continuation)});
     std::weak_ptr<ContinuationBox> weakBox = box;
     // The callback reaches the stream through the box alone, never through the observer object.
-    auto created = desktop.createObserver(processID, [weakBox](std::string_view name, const desktop::ElementHandle&) {
-        auto target = weakBox.lock();
-        if (!target) return;
-        if (auto kind = parseEnum<AXChangeKind>(name)) target->continuation.yield(*kind);
-    });
+    auto created = desktop.createObserver(
+        processID, [weakBox, elementChanged](std::string_view name, const desktop::ElementHandle& element) {
+            auto target = weakBox.lock();
+            if (!target) return;
+            if (name == desktop::AccessibilityNotification::elementChanged) {
+                if (elementChanged) elementChanged(element ? element->identity() : std::string());
+                return;
+            }
+            if (auto kind = parseEnum<AXChangeKind>(name)) target->continuation.yield(*kind);
+        });
     if (created.status != desktop::Status::success || !created.observer) return nullptr;
     std::shared_ptr<AXNotificationObserver> self(new AXNotificationObserver());
     self->observer_ = std::move(created.observer);
@@ -26,6 +32,12 @@ std::shared_ptr<AXNotificationObserver> AXNotificationObserver::make(
             self->registered_.emplace_back(enumText(kind));
     }
     if (self->registered_.empty()) return nullptr;  // the caller finishes the stream
+    if (elementChanged) {
+        const auto status =
+            self->observer_->addNotification(self->application_, desktop::AccessibilityNotification::elementChanged);
+        self->reportsElements_ =
+            status == desktop::Status::success || status == desktop::Status::notificationAlreadyRegistered;
+    }
     self->observer_->attach();
     self->box_ = std::move(box);
     return self;
@@ -41,6 +53,8 @@ void AXNotificationObserver::invalidate() {
     }
     if (!box) return;
     for (const auto& name : registered_) observer_->removeNotification(application_, name);
+    if (reportsElements_)
+        observer_->removeNotification(application_, desktop::AccessibilityNotification::elementChanged);
     observer_->detach();
     box->continuation.finish();
 }
@@ -144,16 +158,25 @@ AsyncStream<SystemActivityEvent> SystemAccessibility::systemEvents() {
 }
 
 std::optional<AsyncStream<AXChangeKind>> SystemAccessibility::changeEvents(int32_t processID) {
+    bool reportsElements = false;
+    return changeEventsWithElements(processID, {}, reportsElements);
+}
+
+bool SystemAccessibility::isLowPowerModeEnabled() { return desktop_->isLowPowerModeEnabled(); }
+
+std::optional<AsyncStream<AXChangeKind>> SystemAccessibility::changeEventsWithElements(int32_t processID,
+                                                                                       ElementChangeHandler elementChanged,
+                                                                           bool& reportsElements) {
+    reportsElements = false;
     auto made = AsyncStream<AXChangeKind>::makeStream(BufferingPolicy::bufferingNewest(32));
-    auto observer = AXNotificationObserver::make(*desktop_, processID, made.continuation);
+    auto observer = AXNotificationObserver::make(*desktop_, processID, made.continuation, std::move(elementChanged));
     if (!observer) {
         made.continuation.finish();
         return std::nullopt;
     }
+    reportsElements = observer->reportsElements();
     made.continuation.onTermination([observer](StreamTermination) { observer->invalidate(); });
     return std::move(made.stream);
 }
-
-bool SystemAccessibility::isLowPowerModeEnabled() { return desktop_->isLowPowerModeEnabled(); }
 
 }  // namespace daxel

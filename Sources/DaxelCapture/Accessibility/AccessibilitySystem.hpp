@@ -9,6 +9,7 @@
 #include "DaxelCore/Models/Memory/CaptureObservation.hpp"
 #include "DaxelCore/Support/AsyncStream.hpp"
 
+#include <functional>
 #include <mutex>
 
 namespace daxel {
@@ -62,6 +63,19 @@ public:
     /// None when the application cannot be observed.
     virtual std::optional<AsyncStream<AXChangeKind>> changeEvents(int32_t processID) = 0;
     virtual bool isLowPowerModeEnabled() = 0;
+    /// Receives the identity of an element of the application that may read differently from now
+    /// on (its text, name, role or children changed, or it went away); an empty identity for an
+    /// element that cannot be named.
+    using ElementChangeHandler = std::function<void(const std::string& identity)>;
+    /// `changeEvents(processID)`, with `elementChanged` called while the stream lasts;
+    /// `reportsElements` tells whether it will be (the system and the application can tell).
+    virtual std::optional<AsyncStream<AXChangeKind>> changeEventsWithElements(int32_t processID,
+                                                                              ElementChangeHandler elementChanged,
+                                                                              bool& reportsElements) {
+        (void)elementChanged;
+        reportsElements = false;
+        return changeEvents(processID);
+    }
 };
 
 /// One application's accessibility observer feeding a stream of change kinds.
@@ -74,13 +88,17 @@ public:
     };
 
     /// None when no observer can be made or the application accepts none of the notifications.
-    static std::shared_ptr<AXNotificationObserver> make(desktop::Desktop& desktop, int32_t processID,
-                                                        AsyncStream<AXChangeKind>::Continuation continuation);
+    /// With `elementChanged`, the same observer also reports changed elements, when the
+    /// application accepts that (`reportsElements()`).
+    static std::shared_ptr<AXNotificationObserver> make(
+        desktop::Desktop& desktop, int32_t processID, AsyncStream<AXChangeKind>::Continuation continuation,
+        std::function<void(const std::string& identity)> elementChanged = {});
     ~AXNotificationObserver();
     /// Unregisters everything, stops delivery and finishes the stream; a second call does nothing.
     void invalidate();
 
     const std::vector<std::string>& registered() const { return registered_; }
+    bool reportsElements() const { return reportsElements_; }
 
 private:
     AXNotificationObserver() = default;
@@ -88,6 +106,7 @@ private:
     std::shared_ptr<desktop::AccessibilityObserver> observer_;
     desktop::ElementHandle application_;
     std::vector<std::string> registered_;
+    bool reportsElements_ = false;
     std::mutex mutex_;
     std::shared_ptr<ContinuationBox> box_;  // guarded by mutex_; present until invalidate()
 };
@@ -108,6 +127,9 @@ public:
     AsyncStream<SystemActivityEvent> systemEvents() override;
     std::optional<AsyncStream<AXChangeKind>> changeEvents(int32_t processID) override;
     bool isLowPowerModeEnabled() override;
+    std::optional<AsyncStream<AXChangeKind>> changeEventsWithElements(int32_t processID,
+                                                                      ElementChangeHandler elementChanged,
+                                                                      bool& reportsElements) override;
     /// The desktop layer it reads.
     const std::shared_ptr<desktop::Desktop>& desktop() const { return desktop_; }
 

@@ -18,6 +18,7 @@ public:
     AXElementPointer element(AXAttribute attribute) const override;
     std::vector<AXElementPointer> elements(AXAttribute attribute, int64_t limit) const override;
     bool setBool(bool value, AXAttribute attribute) const override;
+    std::string identity() const override { return reference ? reference->identity() : std::string(); }
 
     std::optional<std::string> fieldString(FieldAXAttribute attribute) const override;
     std::vector<std::string> fieldStrings(FieldAXAttribute attribute) const override;

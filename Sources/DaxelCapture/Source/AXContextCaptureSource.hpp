@@ -13,6 +13,7 @@
 
 #include "DaxelCapture/Accessibility/AccessibilitySystem.hpp"
 #include "DaxelCapture/Change/ChangeDetector.hpp"
+#include "DaxelCapture/Reading/AccessibilityReadCache.hpp"
 #include "DaxelCapture/Reading/AccessibilitySnapshotReader.hpp"
 #include "DaxelCapture/Source/CaptureCondition.hpp"
 #include "DaxelCapture/Source/CaptureTiming.hpp"
@@ -57,6 +58,8 @@ public:
     double eventLatency();
     double pollInterval();
     std::optional<Date> pendingRetry();
+    /// Elements whose reading is kept for the next one.
+    size_t keptElements();
 
     struct Private;
 

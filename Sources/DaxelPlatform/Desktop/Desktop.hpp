@@ -39,6 +39,9 @@ class ElementReference {
 public:
     virtual ~ElementReference() = default;
     virtual bool isEqual(const ElementReference& other) const = 0;
+    /// A text that names the element whichever handle reaches it (equal elements, equal texts);
+    /// empty when the backend cannot tell.
+    virtual std::string identity() const { return {}; }
 };
 using ElementHandle = std::shared_ptr<const ElementReference>;
 
@@ -156,6 +159,14 @@ public:
     virtual void attach() = 0;
     virtual void detach() = 0;
 };
+
+/// Notifications of this desktop beyond the platform's own.
+namespace AccessibilityNotification {
+/// Registered on an application: sent with each element of it whose text, name, description,
+/// role, states that decide its role, or children changed, and with each element that went away.
+/// A desktop that cannot tell refuses the registration.
+inline constexpr std::string_view elementChanged = "AXElementChanged";
+}  // namespace AccessibilityNotification
 
 /// Called with the notification name and the element that sent it.
 using AccessibilityCallback = std::function<void(std::string_view name, const ElementHandle& element)>;

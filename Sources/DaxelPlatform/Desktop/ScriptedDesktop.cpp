@@ -199,6 +199,7 @@ public:
         auto* o = dynamic_cast<const NodeReference*>(&other);
         return o && o->id == id;
     }
+    std::string identity() const override { return id; }
     std::string id;
 };
 
@@ -530,10 +531,30 @@ void ScriptedDesktop::notify(int32_t processID, std::string_view name) {
 
 void ScriptedDesktop::edit(const std::string& nodeID, const std::string& attribute, const JSONValue& value) {
     if (!isRawValueObject(value)) throw fixtureError("an edit needs a typed raw value");
-    std::lock_guard lock(mutex_);
-    auto it = nodes_.find(nodeID);
-    if (it == nodes_.end()) throw fixtureError("no node \"" + nodeID + "\"");
-    it->second->attributes[attribute] = value;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = nodes_.find(nodeID);
+        if (it == nodes_.end()) throw fixtureError("no node \"" + nodeID + "\"");
+        it->second->attributes[attribute] = value;
+    }
+    notifyChanged(nodeID);
+}
+
+void ScriptedDesktop::notifyChanged(const std::string& nodeID) {
+    std::vector<std::shared_ptr<Observer>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        auto node = nodes_.find(nodeID);
+        if (node == nodes_.end()) return;
+        auto app = apps_.find(node->second->processID);
+        if (app == apps_.end()) return;
+        for (auto& weak : observers_)
+            if (auto o = weak.lock(); o && o->processID == app->first &&
+                                      o->wantsLocked(app->second->rootID, AccessibilityNotification::elementChanged))
+                targets.push_back(std::move(o));
+    }
+    const ElementHandle sender = std::make_shared<NodeReference>(nodeID);
+    for (auto& o : targets) o->deliver(AccessibilityNotification::elementChanged, sender);
 }
 
 void ScriptedDesktop::quit(int32_t processID) {
@@ -809,6 +830,7 @@ void ScriptedDesktop::type(const std::string& nodeID, const std::string& text) {
         attributes["AXSelectedTextRange"] =
             JSONValue::object({{"range", JSONValue::array({static_cast<double>(Text::utf16Length(value)), 0.0})}});
     }
+    notifyChanged(nodeID);
     notifyElement(nodeID, "AXValueChanged");
 }
 
@@ -882,6 +904,19 @@ void ScriptedDesktop::setScreens(std::vector<RawValue::Rect> screens, bool notif
 
 void ScriptedDesktop::destroy(const std::string& nodeID) {
     notifyElement(nodeID, "AXUIElementDestroyed");
+    std::vector<std::string> subtree;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::vector<std::string> pending{nodeID}; !pending.empty();) {
+            auto it = nodes_.find(pending.back());
+            pending.pop_back();
+            if (it == nodes_.end()) continue;
+            subtree.push_back(it->first);
+            for (const auto& entry : it->second->children)
+                if (auto id = childID(entry)) pending.push_back(*id);
+        }
+    }
+    for (const auto& id : subtree) notifyChanged(id);
     std::lock_guard lock(mutex_);
     std::vector<std::string> pending{nodeID};
     while (!pending.empty()) {
@@ -892,6 +927,46 @@ void ScriptedDesktop::destroy(const std::string& nodeID) {
             if (auto id = childID(entry)) pending.push_back(*id);
         nodes_.erase(it);
     }
+}
+
+std::string ScriptedDesktop::insert(const std::string& parentID, const JSONValue& child, std::optional<size_t> at) {
+    int32_t pid = 0;
+    std::optional<std::string> window;
+    {
+        std::lock_guard lock(mutex_);
+        auto parent = nodes_.find(parentID);
+        if (parent == nodes_.end()) throw fixtureError("no node \"" + parentID + "\"");
+        pid = parent->second->processID;
+        if (auto w = parent->second->attributes.find("AXWindow"); w != parent->second->attributes.end())
+            if (const JSONValue* id = w->second.find("element"); id && id->stringValue()) window = *id->stringValue();
+        if (roleOf(parent->second->attributes) == "AXWindow") window = parentID;
+    }
+    const std::string id = addNode(child, pid);
+    {
+        std::lock_guard lock(mutex_);
+        auto parent = nodes_.find(parentID);
+        if (parent == nodes_.end()) return id;
+        auto& children = parent->second->children;
+        const auto entry = JSONValue::object({{"element", id}});
+        children.insert(
+            at && *at < children.size() ? children.begin() + static_cast<std::ptrdiff_t>(*at) : children.end(), entry);
+        linkTreeLocked(id, window);
+    }
+    notifyChanged(parentID);
+    return id;
+}
+
+void ScriptedDesktop::remove(const std::string& nodeID) {
+    std::vector<std::string> parents;
+    {
+        std::lock_guard lock(mutex_);
+        if (!nodes_.count(nodeID)) throw fixtureError("no node \"" + nodeID + "\"");
+        for (auto& [id, node] : nodes_)
+            if (std::erase_if(node->children, [&](const JSONValue& entry) { return childID(entry) == nodeID; }))
+                parents.push_back(id);
+    }
+    for (const auto& parent : parents) notifyChanged(parent);
+    destroy(nodeID);
 }
 
 void ScriptedDesktop::minimize(const std::string& nodeID) {
@@ -933,6 +1008,14 @@ bool ScriptedDesktop::runFieldStep(const std::string& what, const JSONValue& ste
         destroy(stringField(step, "node"));
     } else if (what == "minimize") {
         minimize(stringField(step, "node"));
+    } else if (what == "insert") {
+        const JSONValue* child = step.find("child");
+        if (!child) throw fixtureError("an insert needs a child node");
+        const double index = numberField(step, "index", -1);
+        insert(stringField(step, "node"), *child,
+               index >= 0 ? std::optional(static_cast<size_t>(index)) : std::nullopt);
+    } else if (what == "remove") {
+        remove(stringField(step, "node"));
     } else {
         return false;
     }

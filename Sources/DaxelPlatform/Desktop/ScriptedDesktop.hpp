@@ -40,7 +40,8 @@
 //   length}, moveBy {node, dx, dy} and resize {node, width, height} (the node and everything
 //   below it; a window notifies as a window), scroll {node, dx, dy} (what is below the node
 //   moves, then scroll-wheel monitors fire), space, screens {rects}, destroy {node},
-//   minimize {node}.
+//   minimize {node}, insert {node, child: NODE, index} (a new subtree among the node's children,
+//   at that index or last) and remove {node} (the node and its subtree leave the tree).
 //
 // Text fields (for insertion): a node may carry "selection": [location, length] (UTF-16 units,
 // its "AXSelectedTextRange"); its "AXSelectedText" and "AXNumberOfCharacters" then follow from its
@@ -117,6 +118,9 @@ public:
 
     // Scripting fields and geometry (the timeline's steps of the same names).
     void notifyElement(const std::string& nodeID, std::string_view name);
+    /// The application-wide "element changed" notification, sent with the node (edits, typing,
+    /// inserts, removals and destruction send it by themselves).
+    void notifyChanged(const std::string& nodeID);
     void focus(int32_t processID, const std::optional<std::string>& nodeID);
     void type(const std::string& nodeID, const std::string& text);
     void setCaret(const std::string& nodeID, int64_t location, int64_t length);
@@ -127,6 +131,10 @@ public:
     void setScreens(std::vector<RawValue::Rect> screens, bool notify = true);
     void destroy(const std::string& nodeID);
     void minimize(const std::string& nodeID);
+    /// Adds a subtree among a node's children, at `at` or last; gives the new node's id.
+    std::string insert(const std::string& parentID, const JSONValue& child, std::optional<size_t> at);
+    /// Takes a node and its subtree out of the tree.
+    void remove(const std::string& nodeID);
     /// From now on main-executor work waits for runMain() instead of running by itself.
     void setStepsMainByHand(bool byHand);
     /// Runs the main-executor work queued so far (and what it queues meanwhile).

@@ -15,6 +15,8 @@
 //   present           raises and activates the window
 //   state WIDGET      answers "ok CARET TEXT" (line feeds written as \n)
 //   label WIDGET TEXT sets the caption of a labelled field (name, email, password)
+//   add TEXT          adds a line of text (a label) below the form
+//   remove            removes the line added last
 //   pastes MODE       normal, ignore (pastes do nothing), reformat (pastes arrive upper-cased)
 //                     or claim (after a paste the program puts "claimed" on the clipboard)
 //   copy TEXT         owns the clipboard: TEXT as text, and bytes 00 01 FE FF as "application/x-daxel-blob"
@@ -44,6 +46,8 @@ constexpr const char* kSecret = "hunter2-Secret!";
 
 struct Fixture {
     GtkWidget* window = nullptr;
+    GtkWidget* box = nullptr;
+    std::vector<GtkWidget*> addedLines;
     std::map<std::string, GtkWidget*> widgets;
     std::map<std::string, GtkWidget*> captions;
     std::string title;
@@ -235,6 +239,21 @@ std::string run(const std::string& line) {
         gtk_label_set_text(GTK_LABEL(found->second), rest(in).c_str());
         return "ok";
     }
+    if (command == "add") {
+        GtkWidget* line = gtk_label_new(rest(in).c_str());
+        gtk_box_pack_start(GTK_BOX(fixture.box), line, FALSE, FALSE, 0);
+        // Below the form, above the text views.
+        gtk_box_reorder_child(GTK_BOX(fixture.box), line, 1 + static_cast<gint>(fixture.addedLines.size()));
+        gtk_widget_show(line);
+        fixture.addedLines.push_back(line);
+        return "ok";
+    }
+    if (command == "remove") {
+        if (fixture.addedLines.empty()) return "error: no line was added";
+        gtk_widget_destroy(fixture.addedLines.back());
+        fixture.addedLines.pop_back();
+        return "ok";
+    }
     if (command == "focus") {
         std::string name;
         in >> name;
@@ -358,6 +377,7 @@ void onActivate(GtkApplication* app, gpointer) {
     g_signal_connect(fixture.window, "key-press-event", G_CALLBACK(onKeyPress), nullptr);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    fixture.box = box;
     gtk_container_add(GTK_CONTAINER(fixture.window), box);
 
     GtkWidget* grid = gtk_grid_new();

@@ -111,7 +111,7 @@ const std::set<std::string, std::less<>>& applicationNotifications() {
     static const std::set<std::string, std::less<>> names = {
         "AXFocusedUIElementChanged", "AXFocusedWindowChanged", "AXMainWindowChanged", "AXTitleChanged",
         "AXValueChanged", "AXWindowCreated", "AXLoadComplete", "AXWindowMiniaturized", "AXWindowMoved",
-        "AXWindowResized",
+        "AXWindowResized", "AXElementChanged",
     };
     return names;
 }
@@ -129,7 +129,21 @@ constexpr const char* observedEventTypes[] = {
     "object:property-change:accessible-name",          "object:text-changed",      "object:children-changed",
     "object:property-change:accessible-value",         "object:text-caret-moved",  "object:text-selection-changed",
     "object:bounds-changed",    "object:state-changed:defunct",
+    "object:property-change:accessible-description",   "object:property-change:accessible-role",
+    "object:state-changed:editable",                   "object:state-changed:multi-line",
 };
+
+/// Whether an event can change what reading its source gives: its text, name, description, role,
+/// the states its role is told by, or its children; or the source went away.
+bool changesReading(std::string_view type, const AtspiEvent& event) {
+    const auto starts = [&](std::string_view prefix) { return type.rfind(prefix, 0) == 0; };
+    if (starts("object:state-changed:defunct")) return event.detail1 == 1;
+    return starts("object:text-changed") || starts("object:children-changed") ||
+           starts("object:property-change:accessible-name") || starts("object:property-change:accessible-value") ||
+           starts("object:property-change:accessible-description") ||
+           starts("object:property-change:accessible-role") || starts("object:state-changed:editable") ||
+           starts("object:state-changed:multi-line");
+}
 
 }  // namespace
 
@@ -139,7 +153,9 @@ class AtspiReference final : public ElementReference {
 public:
     AtspiReference(std::weak_ptr<AtspiAccessibility::State> owner, AtspiAccessible* adopted, Kind kind,
                    int32_t processID, int timeoutMs)
-        : owner_(std::move(owner)), object(adopted), kind(kind), processID(processID), timeoutMs(timeoutMs) {}
+        : owner_(std::move(owner)), object(adopted), kind(kind), processID(processID), timeoutMs(timeoutMs),
+          // Objects are only wrapped on the accessibility thread, where their names may be read.
+          identity_(kind == Kind::object && adopted ? busName(adopted) + "\x1F" + objectPath(adopted) : std::string()) {}
     ~AtspiReference() override;
 
     bool isEqual(const ElementReference& other) const override {
@@ -149,12 +165,16 @@ public:
         if (!object || !o->object) return !object && !o->object && processID == o->processID;
         return object == o->object || (busName(object) == busName(o->object) && objectPath(object) == objectPath(o->object));
     }
+    std::string identity() const override { return identity_; }
 
     std::weak_ptr<AtspiAccessibility::State> owner_;
     AtspiAccessible* const object;  ///< one reference held; released on the accessibility thread
     const Kind kind;
     const int32_t processID;
     mutable std::atomic<int> timeoutMs;
+
+private:
+    const std::string identity_;  ///< bus name and object path of an object; empty otherwise
 };
 
 /// What the accessibility thread owns.
@@ -338,6 +358,8 @@ void AtspiAccessibility::State::onEvent(AtspiEvent* event) {
     AtspiAccessible* source = event->source;
     const int32_t pid = pidOf(source);
     if (pid <= 0) return;
+
+    if (changesReading(type, *event)) deliver(pid, source, "AXElementChanged", nullptr, nullptr);
 
     // Which notifications the event stands for, on the application and on a watched element.
     const char* appNames[2] = {nullptr, nullptr};
