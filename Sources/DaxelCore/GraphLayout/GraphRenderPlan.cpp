@@ -63,6 +63,7 @@ GraphRenderPlan plan(const GraphRenderSource& input) {
         size_t order;
     };
     std::vector<Ordinary> ordinary;
+    ordinary.reserve(input.edges.size());
     std::vector<GraphRenderPlan::EdgeMark> highlighted;
     // Each edge looks up both its ends: by hash, not through the ordered map.
     std::unordered_map<std::string_view, const GraphPoint*> positions;

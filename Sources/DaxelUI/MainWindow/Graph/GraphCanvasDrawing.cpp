@@ -288,6 +288,7 @@ private:
     void addMajor(double a0, double b0, double a1, double b1) {
         const int alongStep = alongRows ? 1 : stride_;
         const int acrossStep = alongRows ? stride_ : 1;
+        const std::uint8_t* ink = inkTable();
         if (a0 > a1) {
             std::swap(a0, a1);
             std::swap(b0, b1);
@@ -306,8 +307,8 @@ private:
             const int w = static_cast<int>(weight_ * (hi - lo) * 255 + 0.5);
             const int near = static_cast<int>((b - j) * w + 0.5);
             std::uint8_t* cell = cellAt(i, static_cast<int>(j), alongStep, acrossStep);
-            blend(cell[0], w - near);
-            blend(cell[acrossStep], near);
+            blend(ink, cell[0], w - near);
+            blend(ink, cell[acrossStep], near);
         };
         end(first);
         if (last == first) return;
@@ -320,8 +321,8 @@ private:
         for (int i = first + 1; i < last; ++i, b += step, column += alongStep) {
             const int near = static_cast<int>(((b >> 8) & 255) * w + 128) >> 8;
             std::uint8_t* cell = column + static_cast<std::ptrdiff_t>(b >> 16) * acrossStep;
-            blend(cell[0], w - near);
-            blend(cell[acrossStep], near);
+            blend(ink, cell[0], w - near);
+            blend(ink, cell[acrossStep], near);
         }
     }
 
@@ -330,11 +331,24 @@ private:
                static_cast<std::ptrdiff_t>(along) * alongStep + static_cast<std::ptrdiff_t>(across) * acrossStep;
     }
 
-    /// Opaque ink of coverage `c` laid over the cell's.
-    static void blend(std::uint8_t& a, int c) {
-        // Both factors are at least 0: unsigned division by 255 is a shorter multiply.
-        const auto ink = static_cast<unsigned>(255 - a) * static_cast<unsigned>(c) + 127u;
-        a = static_cast<std::uint8_t>(a + ink / 255u);
+    /// Opaque ink of coverage `c` laid over the cell's coverage `a`.
+    static std::uint8_t laidOver(unsigned a, unsigned c) {
+        return static_cast<std::uint8_t>(a + ((255 - a) * c + 127) / 255);
+    }
+
+    /// `laidOver` of every pair, coverage of the cell in the high byte: the steps look it up.
+    static const std::uint8_t* inkTable() {
+        static const auto table = [] {
+            std::vector<std::uint8_t> t(256 * 256);
+            for (unsigned a = 0; a < 256; ++a)
+                for (unsigned c = 0; c < 256; ++c) t[(a << 8) | c] = laidOver(a, c);
+            return t;
+        }();
+        return table.data();
+    }
+
+    static void blend(const std::uint8_t* table, std::uint8_t& a, int c) {
+        a = table[(static_cast<unsigned>(a) << 8) | static_cast<unsigned>(c)];
     }
 
     QRect bounds_;
