@@ -410,8 +410,11 @@ void strokeAsOneShape(QPainter& painter, const QPainterPath& path, QPen pen) {
 /// together, as one winding path, and the groups alone: no pixel is shared between groups, so the
 /// pixels are those of one fill of everything, but the raster engine scans each small group
 /// instead of one path spread over the whole view, many times faster.
-/// The side in device pixels of the tiles whose groups of shapes are filled together.
-constexpr int fillTileSide = 64;
+/// The side in device pixels of the tiles whose groups of shapes are filled together. Small: the
+/// raster engine hands the blending of a fill of more than about a hundred spans to its thread
+/// pool and waits for it, which costs more than it saves for shapes this size (and much more on a
+/// busy machine).
+constexpr int fillTileSide = 16;
 
 void fillShapeByShape(QPainter& painter, const QPainterPath& path, const std::vector<GraphShapeMark>& marks,
                       const QColor& color) {
