@@ -147,7 +147,7 @@ TEST_F(GraphDrawing, ordinaryNodesAreFilledOncePerKindAndShadeFaintestFirst) {
     EXPECT_EQ(fills[0].ink.kind, NodeKind::event);
     EXPECT_DOUBLE_EQ(fills[1].ink.opacity, 0.5);
     EXPECT_DOUBLE_EQ(fills[2].ink.opacity, 1.0);
-    EXPECT_EQ(fills[2].path.boundingRect(), QRectF(5, 45, 30, 10)) << "both circles, at their own radius";
+    EXPECT_EQ(fills[2].outline().boundingRect(), QRectF(5, 45, 30, 10)) << "both circles, at their own radius";
 }
 
 TEST_F(GraphDrawing, prominentNodesAreDrawnAtLeastAtFourWithTheRingOfTheirFirstFlag) {
@@ -177,8 +177,8 @@ TEST_F(GraphDrawing, prominentNodesAreDrawnAtLeastAtFourWithTheRingOfTheirFirstF
         const auto fills = ofOp(commands, GraphDrawCommand::Op::fillPath);
         const auto strokes = ofOp(commands, GraphDrawCommand::Op::strokePath);
         ASSERT_EQ(fills.size(), 2u);
-        EXPECT_EQ(fills[0].path.boundingRect(), QRectF(18, 48, 4, 4)) << "an ordinary node stays at radius 2";
-        EXPECT_EQ(fills[1].path.boundingRect(), QRectF(96, 46, 8, 8));
+        EXPECT_EQ(fills[0].outline().boundingRect(), QRectF(18, 48, 4, 4)) << "an ordinary node stays at radius 2";
+        EXPECT_EQ(fills[1].outline().boundingRect(), QRectF(96, 46, 8, 8));
         EXPECT_DOUBLE_EQ(fills[1].ink.opacity, 1) << "the mark's opacity is ignored";
         ASSERT_EQ(strokes.size(), 1u);
         EXPECT_EQ(strokes[0].path.boundingRect(), QRectF(100 - c.ringRadius, 50 - c.ringRadius, 2 * c.ringRadius, 2 * c.ringRadius));
@@ -235,21 +235,29 @@ int totalAlpha(const QImage& image) {
 TEST_F(GraphDrawing, aFillOfManyShapesHasThePixelsOfOneFillOfTheWholePath) {
     // Overlapping discs, two squares a pixel apart, one sharing the discs' pixels through its
     // corner, and lone shapes far off: overlaps are inked once, whatever the grouping.
+    // The shapes come as one path, as marks, or as both (a path and more shapes after it).
+    const std::vector<ui::GraphShapeMark> marks = {
+        {Palette::Shape::circle, QPointF(12, 12), 6},          {Palette::Shape::circle, QPointF(19, 12), 6},
+        {Palette::Shape::roundedSquare, QPointF(28.5, 20), 4}, {Palette::Shape::roundedSquare, QPointF(40, 30), 4},
+        {Palette::Shape::roundedSquare, QPointF(48.2, 30), 4}, {Palette::Shape::diamond, QPointF(90, 60), 5},
+        {Palette::Shape::circle, QPointF(10, 70), 2.5}};
     QPainterPath path;
-    Palette::addShape(path, Palette::Shape::circle, QPointF(12, 12), 6);
-    Palette::addShape(path, Palette::Shape::circle, QPointF(19, 12), 6);
-    Palette::addShape(path, Palette::Shape::roundedSquare, QPointF(28.5, 20), 4);
-    Palette::addShape(path, Palette::Shape::roundedSquare, QPointF(40, 30), 4);
-    Palette::addShape(path, Palette::Shape::roundedSquare, QPointF(48.2, 30), 4);
-    Palette::addShape(path, Palette::Shape::diamond, QPointF(90, 60), 5);
-    Palette::addShape(path, Palette::Shape::circle, QPointF(10, 70), 2.5);
+    for (const auto& m : marks) Palette::addShape(path, m.shape, m.center, m.radius);
+    struct Form {
+        const char* name;
+        std::size_t inPath;  ///< the first marks, drawn into the command's path
+    };
     const auto colors = ui::GraphCanvasColors::forBackground(std::nullopt);
+    for (const Form form : {Form{"one path", marks.size()}, Form{"marks", 0}, Form{"both", 3}})
     for (const double opacity : {0.5, 1.0})
         for (const QTransform& transform : {QTransform(), QTransform::fromTranslate(3.3, 1.7).scale(1.5, 1.5)}) {
-            SCOPED_TRACE(::testing::Message() << "opacity " << opacity << " scale " << transform.m11());
+            SCOPED_TRACE(::testing::Message() << form.name << " opacity " << opacity << " scale " << transform.m11());
             GraphDrawCommand fill;
             fill.op = GraphDrawCommand::Op::fillPath;
-            fill.path = path;
+            for (std::size_t i = 0; i < marks.size(); ++i) {
+                if (i < form.inPath) Palette::addShape(fill.path, marks[i].shape, marks[i].center, marks[i].radius);
+                else fill.shapes.push_back(marks[i]);
+            }
             fill.ink = GraphInk{GraphInk::Role::kind, NodeKind::person, opacity};
             const QImage drawn = paintedPicture(QSize(160, 120), transform, [&](QPainter& p) { Drawing::paint({fill}, p, colors); });
             const QImage reference = paintedPicture(QSize(160, 120), transform, [&](QPainter& p) {

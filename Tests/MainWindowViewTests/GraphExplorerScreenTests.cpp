@@ -226,6 +226,21 @@ TEST(GraphExplorerScreen, theLoadedScreenShowsLegendStatusNoticeAndThePanelOfThe
     EXPECT_TRUE(bench.items("legendRow").empty());
 }
 
+TEST(GraphExplorerScreen, theContextMenuIsNotMadeUntilARightClickOnANodeAsksForIt) {
+    // (Opening it here would leave Qt's textures of the drawn menu behind the window.)
+    ScreenBench bench;
+    bench.provider->answerAlways(fourEntities());
+    bench.show();
+    bench.finishLoad();
+    EXPECT_EQ(bench.screen->findChild<QObject*>("graphContextMenu"), nullptr) << "none with the screen";
+    auto* host = bench.item("canvasHost");
+    ASSERT_NE(host, nullptr);
+    // A right click on empty space asks for no menu.
+    QTest::mouseClick(bench.window.get(), Qt::RightButton, Qt::NoModifier, host->mapToScene(QPointF(5, host->height() - 5)).toPoint());
+    bench.settle();
+    EXPECT_EQ(bench.screen->findChild<QObject*>("graphContextMenu"), nullptr);
+}
+
 TEST(GraphExplorerScreen, aLoadedModelIsNotReloadedWhenShownAgainAndCtrlFGoesToTheSearchField) {
     ScreenBench bench;
     bench.provider->answerAlways(fourEntities());

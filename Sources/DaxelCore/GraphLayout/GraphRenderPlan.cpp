@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "DaxelCore/GraphLayout/GraphNodeMetrics.hpp"
 
@@ -24,6 +26,11 @@ std::string edgeKindText(const EdgeKind& kind) {
 }
 
 GraphRenderPlan plan(const GraphRenderInput& input) {
+    return plan(GraphRenderSource{input.nodes, input.edges, input.positions, input.index, input.viewport,
+                                  input.selection, input.hovered, input.focus});
+}
+
+GraphRenderPlan plan(const GraphRenderSource& input) {
     const GraphViewport& viewport = input.viewport;
     const double s = viewport.scale, W = viewport.viewWidth, H = viewport.viewHeight;
     if (!(W > 0) || !(H > 0) || input.positions.empty()) return GraphRenderPlan::empty();
@@ -56,12 +63,22 @@ GraphRenderPlan plan(const GraphRenderInput& input) {
         size_t order;
     };
     std::vector<Ordinary> ordinary;
+    ordinary.reserve(input.edges.size());
     std::vector<GraphRenderPlan::EdgeMark> highlighted;
+    // Each edge looks up both its ends: by hash, not through the ordered map.
+    std::unordered_map<std::string_view, const GraphPoint*> positions;
+    positions.reserve(input.positions.size());
+    for (const auto& [id, point] : input.positions) positions.emplace(id.rawValue, &point);
+    const auto position = [&](const TypedID<Node>& id) -> const GraphPoint* {
+        const auto found = positions.find(id.rawValue);
+        return found == positions.end() ? nullptr : found->second;
+    };
     for (const auto& edge : input.edges) {
-        const auto from = input.positions.find(edge.from), to = input.positions.find(edge.to);
-        if (from == input.positions.end() || to == input.positions.end()) continue;
-        if (!GraphCulling::segmentIntersects(from->second, to->second, cull)) continue;
-        GraphRenderPlan::EdgeMark mark{edge.id, edge.kind, viewport.toView(from->second), viewport.toView(to->second),
+        const GraphPoint* from = position(edge.from);
+        const GraphPoint* to = position(edge.to);
+        if (!from || !to) continue;
+        if (!GraphCulling::segmentIntersects(*from, *to, cull)) continue;
+        GraphRenderPlan::EdgeMark mark{edge.id, edge.kind, viewport.toView(*from), viewport.toView(*to),
                                        emphasised(edge.from) || emphasised(edge.to)};
         if (showsEdgeLabels && labelAnchor && (edge.from == *labelAnchor || edge.to == *labelAnchor))
             out.edgeLabels.push_back({edge.id, edgeKindText(edge.kind), mark.midpoint()});

@@ -24,6 +24,18 @@ struct GraphRenderInput {
     std::optional<TypedID<Node>> focus;
 };
 
+/// The same input, its large parts borrowed from whoever holds them; valid while they are.
+struct GraphRenderSource {
+    const std::map<TypedID<Node>, GraphNodeSummary>& nodes;
+    const std::vector<GraphEdgeSummary>& edges;
+    const std::map<TypedID<Node>, GraphPoint>& positions;
+    const GraphSpatialIndex& index;
+    GraphViewport viewport;
+    std::optional<TypedID<Node>> selection;
+    std::optional<TypedID<Node>> hovered;
+    std::optional<TypedID<Node>> focus;
+};
+
 struct GraphRenderPlan {
     struct NodeMark {
         TypedID<Node> id;
@@ -81,6 +93,7 @@ inline constexpr double maximumLabelWidth = 160;
 inline constexpr double labelSpacing = 2;
 
 GraphRenderPlan plan(const GraphRenderInput& input);
+GraphRenderPlan plan(const GraphRenderSource& input);
 /// scale × the node radius of the degree, at least 1.5 points.
 double viewRadius(int64_t degree, double scale);
 /// "WORKS_ON" reads "works on".

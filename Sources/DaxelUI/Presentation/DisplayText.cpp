@@ -16,6 +16,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace daxel::ui::DisplayText {
@@ -183,8 +184,14 @@ std::string patterned(Date date, std::string_view pattern, std::string_view loca
 }
 
 std::string integer(int64_t value, std::string_view locale) {
+    // Screens format many counts at once: each thread keeps one formatter per locale.
+    thread_local std::map<std::string, icu::number::LocalizedNumberFormatter, std::less<>> formatters;
+    const icu::Locale resolved = localeFor(locale);
+    auto found = formatters.find(std::string_view(resolved.getName()));
+    if (found == formatters.end())
+        found = formatters.emplace(resolved.getName(), icu::number::NumberFormatter::withLocale(resolved)).first;
     UErrorCode status = U_ZERO_ERROR;
-    auto text = icu::number::NumberFormatter::withLocale(localeFor(locale)).formatInt(value, status).toString(status);
+    auto text = found->second.formatInt(value, status).toString(status);
     return U_SUCCESS(status) ? utf8(text) : std::to_string(value);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace daxel::ui {
 
@@ -34,6 +35,12 @@ QColor GraphCanvasColors::resolve(const GraphInk& ink) const {
     }
     base.setAlphaF(static_cast<float>(base.alphaF() * std::clamp(ink.opacity, 0.0, 1.0)));
     return base;
+}
+
+QPainterPath GraphDrawCommand::outline() const {
+    QPainterPath out = path;
+    for (const auto& mark : shapes) GraphPalette::addShape(out, mark.shape, mark.center, mark.radius);
+    return out;
 }
 
 namespace GraphCanvasDrawing {
@@ -139,21 +146,24 @@ std::vector<GraphDrawCommand> commands(const GraphRenderPlan& plan, bool increas
         out.push_back(strokeCommand(std::move(highlighted), graphRoleInk(GraphInk::Role::accent, increasedContrast ? 1.0 : 0.85),
                              highlightedEdgeWidth(plan.level)));
 
-    std::map<ShadeKey, QPainterPath> batches;
+    std::map<ShadeKey, std::vector<GraphShapeMark>> batches;
     std::vector<const GraphRenderPlan::NodeMark*> prominent;
     for (const auto& node : plan.nodes) {
         if (node.isSelected || node.isHovered || node.isFocus) {
             prominent.push_back(&node);
             continue;
         }
-        GraphPalette::addShape(batches[ShadeKey{node.kind, shadeBucket(node.opacity, node.isDimmed)}],
-                               GraphPalette::shape(node.kind), graphQPoint(node.center), node.radius);
+        batches[ShadeKey{node.kind, shadeBucket(node.opacity, node.isDimmed)}].push_back(
+            GraphShapeMark{GraphPalette::shape(node.kind), graphQPoint(node.center), node.radius});
     }
-    std::vector<std::pair<ShadeKey, QPainterPath*>> ordered;
-    for (auto& [key, path] : batches) ordered.emplace_back(key, &path);
+    std::vector<std::pair<ShadeKey, std::vector<GraphShapeMark>*>> ordered;
+    for (auto& [key, shapes] : batches) ordered.emplace_back(key, &shapes);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first.opacity < b.first.opacity; });
-    for (auto& [key, path] : ordered) out.push_back(fillCommand(std::move(*path), graphKindInk(key.kind, key.opacity / 10.0)));
+    for (auto& [key, shapes] : ordered) {
+        out.push_back(fillCommand(QPainterPath(), graphKindInk(key.kind, key.opacity / 10.0)));
+        out.back().shapes = std::move(*shapes);
+    }
 
     for (const auto* node : prominent) {
         const double e = std::max(node->radius, minimumProminentRadius);
@@ -218,8 +228,8 @@ public:
         if (!clip(from, to)) return;
         const double dx = to.x() - from.x();
         const double dy = to.y() - from.y();
-        if (std::abs(dx) >= std::abs(dy)) addMajor(from.x(), from.y(), to.x(), to.y(), 1, stride_);
-        else addMajor(from.y(), from.x(), to.y(), to.x(), stride_, 1);
+        if (std::abs(dx) >= std::abs(dy)) addMajor<true>(from.x(), from.y(), to.x(), to.y());
+        else addMajor<false>(from.y(), from.x(), to.y(), to.x());
     }
 
     /// The layer in `color` at `opacity`, premultiplied, covering `bounds`.
@@ -230,11 +240,14 @@ public:
             shade.setAlphaF(static_cast<float>(c / 255.0 * opacity));
             shades[static_cast<std::size_t>(c)] = qPremultiply(shade.rgba());
         }
+        // Most of the layer is bare: it starts transparent and only inked cells are written.
         QImage out(bounds_.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(0);
         for (int y = 0; y < bounds_.height(); ++y) {
             const std::uint8_t* source = &coverage_[index(0, y)];
             auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < bounds_.width(); ++x) row[x] = shades[source[x]];
+            for (int x = 0; x < bounds_.width(); ++x)
+                if (source[x] != 0) row[x] = shades[source[x]];
         }
         return out;
     }
@@ -269,8 +282,13 @@ private:
     }
 
     /// Steps along the major coordinate `a`, the minor `b` following the line; a step of `a`
-    /// moves `alongStep` cells, one of `b` `acrossStep`. Pixel i spans [i, i + 1).
-    void addMajor(double a0, double b0, double a1, double b1, int alongStep, int acrossStep) {
+    /// moves along a row when `alongRows` (else down a column), one of `b` across. Pixel i spans
+    /// [i, i + 1).
+    template <bool alongRows>
+    void addMajor(double a0, double b0, double a1, double b1) {
+        const int alongStep = alongRows ? 1 : stride_;
+        const int acrossStep = alongRows ? stride_ : 1;
+        const std::uint8_t* ink = inkTable();
         if (a0 > a1) {
             std::swap(a0, a1);
             std::swap(b0, b1);
@@ -289,8 +307,8 @@ private:
             const int w = static_cast<int>(weight_ * (hi - lo) * 255 + 0.5);
             const int near = static_cast<int>((b - j) * w + 0.5);
             std::uint8_t* cell = cellAt(i, static_cast<int>(j), alongStep, acrossStep);
-            blend(cell[0], w - near);
-            blend(cell[acrossStep], near);
+            blend(ink, cell[0], w - near);
+            blend(ink, cell[acrossStep], near);
         };
         end(first);
         if (last == first) return;
@@ -303,8 +321,8 @@ private:
         for (int i = first + 1; i < last; ++i, b += step, column += alongStep) {
             const int near = static_cast<int>(((b >> 8) & 255) * w + 128) >> 8;
             std::uint8_t* cell = column + static_cast<std::ptrdiff_t>(b >> 16) * acrossStep;
-            blend(cell[0], w - near);
-            blend(cell[acrossStep], near);
+            blend(ink, cell[0], w - near);
+            blend(ink, cell[acrossStep], near);
         }
     }
 
@@ -313,9 +331,24 @@ private:
                static_cast<std::ptrdiff_t>(along) * alongStep + static_cast<std::ptrdiff_t>(across) * acrossStep;
     }
 
-    /// Opaque ink of coverage `c` laid over the cell's.
-    static void blend(std::uint8_t& a, int c) {
-        a = static_cast<std::uint8_t>(a + ((255 - a) * c + 127) / 255);
+    /// Opaque ink of coverage `c` laid over the cell's coverage `a`.
+    static std::uint8_t laidOver(unsigned a, unsigned c) {
+        return static_cast<std::uint8_t>(a + ((255 - a) * c + 127) / 255);
+    }
+
+    /// `laidOver` of every pair, coverage of the cell in the high byte: the steps look it up.
+    static const std::uint8_t* inkTable() {
+        static const auto table = [] {
+            std::vector<std::uint8_t> t(256 * 256);
+            for (unsigned a = 0; a < 256; ++a)
+                for (unsigned c = 0; c < 256; ++c) t[(a << 8) | c] = laidOver(a, c);
+            return t;
+        }();
+        return table.data();
+    }
+
+    static void blend(const std::uint8_t* table, std::uint8_t& a, int c) {
+        a = table[(static_cast<unsigned>(a) << 8) | static_cast<unsigned>(c)];
     }
 
     QRect bounds_;
@@ -373,20 +406,25 @@ void strokeAsOneShape(QPainter& painter, const QPainterPath& path, QPen pen) {
     painter.restore();
 }
 
-/// Fills a path of many small closed shapes. Shapes whose pixels touch are filled together, as
-/// one winding path, and the groups alone: no pixel is shared between groups, so the pixels are
-/// those of one fill of the whole path, but the raster engine scans each small group instead of
-/// one path spread over the whole view, many times faster.
-/// The side in device pixels of the tiles whose groups of shapes are filled together.
-constexpr int fillTileSide = 64;
+/// Fills a path and shapes, many of them small and closed. Shapes whose pixels touch are filled
+/// together, as one winding path, and the groups alone: no pixel is shared between groups, so the
+/// pixels are those of one fill of everything, but the raster engine scans each small group
+/// instead of one path spread over the whole view, many times faster.
+/// The side in device pixels of the tiles whose groups of shapes are filled together. Small: the
+/// raster engine hands the blending of a fill of more than about a hundred spans to its thread
+/// pool and waits for it, which costs more than it saves for shapes this size (and much more on a
+/// busy machine).
+constexpr int fillTileSide = 16;
 
-void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor& color) {
+void fillShapeByShape(QPainter& painter, const QPainterPath& path, const std::vector<GraphShapeMark>& marks,
+                      const QColor& color) {
     struct Shape {
-        int first = 0;  ///< of its elements in `path`
+        int first = 0;  ///< of its elements in `path`, or -1 for `marks[end]`
         int end = 0;
         QRect pixels;
     };
     std::vector<Shape> shapes;
+    shapes.reserve(marks.size());
     const int count = path.elementCount();
     for (int i = 0; i < count; ++i) {
         if (path.elementAt(i).type == QPainterPath::MoveToElement || shapes.empty()) shapes.push_back(Shape{i, i, {}});
@@ -402,6 +440,11 @@ void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor&
             high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
         }
         shape.pixels = QRectF(low, high).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+        const GraphShapeMark& mark = marks[m];
+        const QRectF bounds = toDevice.mapRect(GraphPalette::bounds(mark.shape, mark.center, mark.radius));
+        shapes.push_back(Shape{-1, static_cast<int>(m), bounds.toAlignedRect().adjusted(-1, -1, 1, 1)});
     }
     // Shapes whose pixel bounds overlap join one group (sweeping from the left).
     std::vector<std::size_t> order(shapes.size());
@@ -423,23 +466,37 @@ void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor&
     }
     // Groups share no pixel, so any of them can be filled together: those whose first shape lies
     // in one tile of the device are, in one small path.
-    std::map<std::pair<int, int>, std::vector<std::size_t>> tiles;
+    struct TileShape {
+        std::pair<int, int> tile;
+        std::size_t shape;
+        bool operator<(const TileShape& other) const { return std::tie(tile, shape) < std::tie(other.tile, other.shape); }
+    };
+    std::vector<TileShape> tiled;
+    tiled.reserve(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const QPoint centre = shapes[root(i)].pixels.center();
-        tiles[{centre.y() / fillTileSide, centre.x() / fillTileSide}].push_back(i);
+        tiled.push_back(TileShape{{centre.y() / fillTileSide, centre.x() / fillTileSide}, i});
     }
-    for (const auto& [tile, indices] : tiles) {
-        QPainterPath shape;
-        shape.setFillRule(Qt::WindingFill);
-        for (const std::size_t s : indices) {
-            for (int i = shapes[s].first; i < shapes[s].end; ++i) {
+    std::sort(tiled.begin(), tiled.end());
+    for (std::size_t start = 0; start < tiled.size();) {
+        QPainterPath tile;
+        tile.setFillRule(Qt::WindingFill);
+        std::size_t next = start;
+        for (; next < tiled.size() && tiled[next].tile == tiled[start].tile; ++next) {
+            const Shape& s = shapes[tiled[next].shape];
+            if (s.first < 0) {
+                const GraphShapeMark& mark = marks[static_cast<std::size_t>(s.end)];
+                GraphPalette::addShape(tile, mark.shape, mark.center, mark.radius);
+                continue;
+            }
+            for (int i = s.first; i < s.end; ++i) {
                 const QPainterPath::Element e = path.elementAt(i);
                 switch (e.type) {
-                    case QPainterPath::MoveToElement: shape.moveTo(e); break;
-                    case QPainterPath::LineToElement: shape.lineTo(e); break;
+                    case QPainterPath::MoveToElement: tile.moveTo(e); break;
+                    case QPainterPath::LineToElement: tile.lineTo(e); break;
                     case QPainterPath::CurveToElement:
-                        if (i + 2 < shapes[s].end) {
-                            shape.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                        if (i + 2 < s.end) {
+                            tile.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
                             i += 2;
                         }
                         break;
@@ -447,7 +504,8 @@ void fillShapeByShape(QPainter& painter, const QPainterPath& path, const QColor&
                 }
             }
         }
-        painter.fillPath(shape, color);
+        painter.fillPath(tile, color);
+        start = next;
     }
 }
 
@@ -468,7 +526,7 @@ void paint(const std::vector<GraphDrawCommand>& commands, QPainter& painter, con
                 else painter.strokePath(c.path, pen);
                 break;
             }
-            case GraphDrawCommand::Op::fillPath: fillShapeByShape(painter, c.path, color); break;
+            case GraphDrawCommand::Op::fillPath: fillShapeByShape(painter, c.path, c.shapes, color); break;
             case GraphDrawCommand::Op::fillRoundedRect: {
                 QPainterPath path;
                 path.addRoundedRect(c.rect, c.cornerRadius, c.cornerRadius);

@@ -37,11 +37,21 @@ struct GraphInk {
     bool operator==(const GraphInk&) const = default;
 };
 
+/// One node's outline, as `GraphPalette::addShape` draws it.
+struct GraphShapeMark {
+    GraphPalette::Shape shape = GraphPalette::Shape::circle;
+    QPointF center;
+    double radius = 0;
+};
+
 struct GraphDrawCommand {
     enum class Op { strokePath, fillPath, fillRoundedRect, drawText };
     Op op = Op::fillPath;
     GraphInk ink;
     QPainterPath path;       ///< of strokePath and fillPath
+    /// Of fillPath: shapes filled with the path, as if added to it in this order. Many small
+    /// shapes are kept so rather than as one path, which painting would have to take apart.
+    std::vector<GraphShapeMark> shapes;
     double lineWidth = 0;    ///< of strokePath
     /// Of strokePath: the path is stroked as one shape, so where its lines cross the ink is laid
     /// on once, not once per line.
@@ -51,6 +61,9 @@ struct GraphDrawCommand {
     QString text;
     QFont font;
     int alignment = 0;       ///< Qt::Alignment flags of drawText
+
+    /// The path with the shapes added.
+    QPainterPath outline() const;
 };
 
 /// What the roles are in one appearance.

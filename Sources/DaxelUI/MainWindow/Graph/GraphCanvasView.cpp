@@ -203,7 +203,7 @@ QPointF GraphCanvasView::panImageOrigin() const {
 void GraphCanvasView::drawPanImage(double devicePixelRatio) {
     // The graph over the view grown by the margin on each side, with the labels of the view's
     // own plan: the budgeted labels stay those the pan began with.
-    GraphRenderInput input = model_.renderInput();
+    GraphRenderSource input = model_.renderSource();
     input.viewport = planViewport_;
     input.viewport.viewWidth += 2 * panMargin;
     input.viewport.viewHeight += 2 * panMargin;
@@ -253,7 +253,7 @@ void GraphCanvasView::refresh() {
     contentChanged_ = false;
     panImage_.reset();
     panImageWanted_ = onlyMoved;
-    GraphRenderInput input = model_.renderInput();
+    const GraphRenderSource input = model_.renderSource();
     planViewport_ = input.viewport;
     plan_ = GraphRenderPlanner::plan(input);
     rebuildAccessibleChildren();

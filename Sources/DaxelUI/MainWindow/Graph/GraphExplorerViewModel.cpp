@@ -261,16 +261,15 @@ std::string GraphExplorerViewModel::summary() const {
 }
 
 GraphRenderInput GraphExplorerViewModel::renderInput() const {
-    GraphRenderInput input;
-    input.nodes = nodesByID_;
-    input.edges = snapshot_->edges;
-    if (*layout_) input.positions = (*layout_)->positions;
-    input.index = spatialIndex_;
-    input.viewport = *viewport_;
-    input.selection = *selection_;
-    input.hovered = *hovered_;
-    input.focus = *focus_;
-    return input;
+    const GraphRenderSource source = renderSource();
+    return GraphRenderInput{source.nodes, source.edges, source.positions, source.index, source.viewport,
+                            source.selection, source.hovered, source.focus};
+}
+
+GraphRenderSource GraphExplorerViewModel::renderSource() const {
+    static const std::map<TypedID<Node>, GraphPoint> noPositions;
+    return GraphRenderSource{nodesByID_, snapshot_->edges, *layout_ ? (*layout_)->positions : noPositions,
+                             spatialIndex_, *viewport_, *selection_, *hovered_, *focus_};
 }
 
 // MARK: - Camera

@@ -132,6 +132,8 @@ public:
     /// "1,500 entities, 4,012 connections, centered on Alma, showing the closest or best connected only".
     std::string summary() const;
     GraphRenderInput renderInput() const;
+    /// The same, borrowing the model's graph instead of copying it: valid until the model changes.
+    GraphRenderSource renderSource() const;
 
     // Camera.
     void setViewSize(double width, double height);

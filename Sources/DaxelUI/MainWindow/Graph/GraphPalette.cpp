@@ -79,6 +79,16 @@ void addShape(QPainterPath& path, Shape shape, QPointF center, double radius) {
     }
 }
 
+QRectF bounds(Shape shape, QPointF center, double radius) {
+    double half = radius;
+    switch (shape) {
+        case Shape::circle: break;
+        case Shape::roundedSquare: half = radius - 0.1 * radius; break;
+        case Shape::diamond: half = 1.12 * radius; break;
+    }
+    return QRectF(center.x() - half, center.y() - half, 2 * half, 2 * half);
+}
+
 QPainterPath path(Shape shape, QPointF center, double radius) {
     QPainterPath out;
     addShape(out, shape, center, radius);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 
 #include <optional>
 
@@ -27,5 +28,7 @@ QColor qColor(const ThemeColor& color, double opacity = 1);
 /// 0.35 r; or the diamond with its points 1.12 r from the centre.
 void addShape(QPainterPath& path, Shape shape, QPointF center, double radius);
 QPainterPath path(Shape shape, QPointF center, double radius);
+/// The smallest rectangle holding that outline.
+QRectF bounds(Shape shape, QPointF center, double radius);
 
 }  // namespace daxel::ui::GraphPalette

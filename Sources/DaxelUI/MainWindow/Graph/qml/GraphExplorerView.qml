@@ -63,23 +63,29 @@ Rectangle {
                 anchors.fill: parent
                 visible: screen.graph ? screen.graph.hasNodes : false
             }
+            // The context menu is made the first time it is asked for.
+            property Menu contextMenu: null
             Connections {
                 target: screen.graph ? screen.graph.interaction : null
                 function onContextMenuRequested(title, items, at) {
-                    contextMenu.title = title
-                    contextMenu.entries = items
-                    contextMenu.popup(canvasHost, at.x, at.y)
+                    if (!column.contextMenu) column.contextMenu = contextMenuComponent.createObject(canvasHost)
+                    column.contextMenu.title = title
+                    column.contextMenu.entries = items
+                    column.contextMenu.popup(canvasHost, at.x, at.y)
                 }
             }
-            Menu {
-                id: contextMenu
-                objectName: "graphContextMenu"
-                property var entries: []
-                Repeater {
-                    model: contextMenu.entries
-                    delegate: MenuItem {
-                        text: modelData
-                        onTriggered: screen.graph.interaction.runMenuItem(index)
+            Component {
+                id: contextMenuComponent
+                Menu {
+                    id: contextMenu
+                    objectName: "graphContextMenu"
+                    property var entries: []
+                    Repeater {
+                        model: contextMenu.entries
+                        delegate: MenuItem {
+                            text: modelData
+                            onTriggered: screen.graph.interaction.runMenuItem(index)
+                        }
                     }
                 }
             }

@@ -129,15 +129,19 @@ Column {
                         topPadding: 4
                         bottomPadding: 4
                         background: FloatingSurface { reduceTransparency: true }
-                        contentItem: Column {
-                            Repeater {
-                                model: toolbar.graph.depthOptions
-                                delegate: GraphMenuRow {
-                                    title: modelData.title
-                                    checked: modelData.depth === toolbar.graph.depth
-                                    onTriggered: {
-                                        toolbar.graph.setDepth(modelData.depth)
-                                        depthPopup.close()
+                        // Its rows are made when it opens: most screens never show them.
+                        contentItem: Loader {
+                            active: depthPopup.visible
+                            sourceComponent: Column {
+                                Repeater {
+                                    model: toolbar.graph.depthOptions
+                                    delegate: GraphMenuRow {
+                                        title: modelData.title
+                                        checked: modelData.depth === toolbar.graph.depth
+                                        onTriggered: {
+                                            toolbar.graph.setDepth(modelData.depth)
+                                            depthPopup.close()
+                                        }
                                     }
                                 }
                             }
@@ -235,55 +239,59 @@ Column {
                     topPadding: 4
                     bottomPadding: 4
                     background: FloatingSurface { reduceTransparency: true }
-                    contentItem: Column {
-                        GraphMenuRow { title: "Kinds"; header: true }
-                        Repeater {
-                            model: toolbar.graph.kindOptions
-                            delegate: GraphMenuRow {
-                                title: modelData.title
-                                checked: modelData.on
-                                onTriggered: toolbar.graph.toggleKind(modelData.kind)
+                    // Its rows are made when it opens: most screens never show them.
+                    contentItem: Loader {
+                        active: filtersMenu.visible
+                        sourceComponent: Column {
+                            GraphMenuRow { title: "Kinds"; header: true }
+                            Repeater {
+                                model: toolbar.graph.kindOptions
+                                delegate: GraphMenuRow {
+                                    title: modelData.title
+                                    checked: modelData.on
+                                    onTriggered: toolbar.graph.toggleKind(modelData.kind)
+                                }
                             }
-                        }
-                        GraphMenuRow {
-                            objectName: "showAllKinds"
-                            visible: toolbar.graph.anyKindChosen
-                            height: visible ? 24 : 0
-                            title: "Show All Kinds"
-                            checkable: false
-                            onTriggered: toolbar.graph.showAllKinds()
-                        }
-                        GraphMenuRow { title: "Updated"; header: true }
-                        Repeater {
-                            model: toolbar.graph.timeOptions
-                            delegate: GraphMenuRow {
-                                title: modelData.title
-                                checked: modelData.on
-                                onTriggered: toolbar.graph.setTimeWindow(modelData.window)
+                            GraphMenuRow {
+                                objectName: "showAllKinds"
+                                visible: toolbar.graph.anyKindChosen
+                                height: visible ? 24 : 0
+                                title: "Show All Kinds"
+                                checkable: false
+                                onTriggered: toolbar.graph.showAllKinds()
                             }
-                        }
-                        GraphMenuRow { title: "Confidence"; header: true }
-                        Repeater {
-                            model: toolbar.graph.confidenceOptions
-                            delegate: GraphMenuRow {
-                                title: modelData.title
-                                checked: modelData.on
-                                onTriggered: toolbar.graph.setMinimumConfidence(modelData.value)
+                            GraphMenuRow { title: "Updated"; header: true }
+                            Repeater {
+                                model: toolbar.graph.timeOptions
+                                delegate: GraphMenuRow {
+                                    title: modelData.title
+                                    checked: modelData.on
+                                    onTriggered: toolbar.graph.setTimeWindow(modelData.window)
+                                }
                             }
-                        }
-                        Rectangle {
-                            visible: toolbar.graph.filtersActive
-                            width: parent.width - 20; x: 10
-                            height: visible ? 1 : 0
-                            color: MainWindowStyle.separator
-                        }
-                        GraphMenuRow {
-                            objectName: "clearFilters"
-                            visible: toolbar.graph.filtersActive
-                            height: visible ? 24 : 0
-                            title: "Clear Filters"
-                            checkable: false
-                            onTriggered: toolbar.graph.clearFilters()
+                            GraphMenuRow { title: "Confidence"; header: true }
+                            Repeater {
+                                model: toolbar.graph.confidenceOptions
+                                delegate: GraphMenuRow {
+                                    title: modelData.title
+                                    checked: modelData.on
+                                    onTriggered: toolbar.graph.setMinimumConfidence(modelData.value)
+                                }
+                            }
+                            Rectangle {
+                                visible: toolbar.graph.filtersActive
+                                width: parent.width - 20; x: 10
+                                height: visible ? 1 : 0
+                                color: MainWindowStyle.separator
+                            }
+                            GraphMenuRow {
+                                objectName: "clearFilters"
+                                visible: toolbar.graph.filtersActive
+                                height: visible ? 24 : 0
+                                title: "Clear Filters"
+                                checkable: false
+                                onTriggered: toolbar.graph.clearFilters()
+                            }
                         }
                     }
                 }
