@@ -18,6 +18,7 @@ constexpr double kB = 0.75;
 /// frequency, as bm25 weighs it.
 struct QueryData {
     std::vector<double> idf;
+    std::vector<double> weight;  ///< per column, as the call gives them (1 for those it leaves out)
     double averageLength = 0;  ///< tokens per row
     std::vector<int> lastOffset;  ///< per column, scratch for one row
 };
@@ -27,14 +28,17 @@ int countRow(const Fts5ExtensionApi*, Fts5Context*, void* count) {
     return SQLITE_OK;
 }
 
-QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int& rc) {
+QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int valueCount, sqlite3_value** values,
+                     int& rc) {
     if (auto* data = static_cast<QueryData*>(api->xGetAuxdata(fts, 0))) return data;
     auto* data = new QueryData;
     sqlite3_int64 rows = 0, tokens = 0;
     rc = api->xRowCount(fts, &rows);
     if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
     data->averageLength = static_cast<double>(tokens) / static_cast<double>(rows);
-    data->lastOffset.assign(static_cast<size_t>(api->xColumnCount(fts)), -1);
+    const int columns = api->xColumnCount(fts);
+    data->lastOffset.assign(static_cast<size_t>(columns), -1);
+    for (int c = 0; c < columns; ++c) data->weight.push_back(valueCount > c ? sqlite3_value_double(values[c]) : 1.0);
     const int phrases = api->xPhraseCount(fts);
     for (int i = 0; rc == SQLITE_OK && i < phrases; ++i) {
         sqlite3_int64 hits = 0;
@@ -51,7 +55,7 @@ QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int& rc) {
 void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int valueCount,
                    sqlite3_value** values) {
     int rc = SQLITE_OK;
-    QueryData* data = queryData(api, fts, rc);
+    QueryData* data = queryData(api, fts, valueCount, values, rc);
     if (!data) return sqlite3_result_error_code(context, rc);
     double frequency[64] = {};  // FTS5 queries of more phrases are not bounded
     if (data->idf.size() > 64) return sqlite3_result_double(context, std::numeric_limits<double>::max());
@@ -61,7 +65,7 @@ void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
     for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
         int phrase = 0, column = 0, offset = 0;
         rc = api->xInst(fts, i, &phrase, &column, &offset);
-        frequency[phrase] += valueCount > column ? sqlite3_value_double(values[column]) : 1.0;
+        frequency[phrase] += data->weight[static_cast<size_t>(column)];
         int& last = data->lastOffset[static_cast<size_t>(column)];
         last = std::max(last, offset);
     }
