@@ -7,9 +7,16 @@
 
 namespace daxel::RankBound {
 
-namespace {
+struct CutAccess {
+    static thread_local Cut* current;
+    static void counted() {
+        if (current) ++current->rows_;
+    }
+    static const double* score() { return current ? current->score_ : nullptr; }
+};
+thread_local Cut* CutAccess::current = nullptr;
 
-thread_local const double* currentCut = nullptr;
+namespace {
 
 constexpr double kK1 = 1.2;
 constexpr double kB = 0.75;
@@ -55,6 +62,7 @@ QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int valueCou
 void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int valueCount,
                    sqlite3_value** values) {
     int rc = SQLITE_OK;
+    CutAccess::counted();
     QueryData* data = queryData(api, fts, valueCount, values, rc);
     if (!data) return sqlite3_result_error_code(context, rc);
     double frequency[64] = {};  // FTS5 queries of more phrases are not bounded
@@ -82,13 +90,14 @@ void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
 }
 
 void cutFunction(sqlite3_context* context, int, sqlite3_value**) {
-    sqlite3_result_double(context, currentCut ? *currentCut : std::numeric_limits<double>::lowest());
+    const double* score = CutAccess::score();
+    sqlite3_result_double(context, score ? *score : std::numeric_limits<double>::lowest());
 }
 
 }  // namespace
 
-Cut::Cut(const double* score) : previous_(currentCut) { currentCut = score; }
-Cut::~Cut() { currentCut = previous_; }
+Cut::Cut(const double* score) : score_(score), previous_(CutAccess::current) { CutAccess::current = this; }
+Cut::~Cut() { CutAccess::current = previous_; }
 
 bool install(sqlite3* db) {
     fts5_api* api = nullptr;

@@ -11,12 +11,15 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+
 namespace daxel::RankBound {
 
 /// Registers both functions on `db`; false when the library has no FTS5.
 bool install(sqlite3* db);
 
-/// While alive, `daxel_rank_cut()` on this thread answers `*score`.
+/// While alive, `daxel_rank_cut()` on this thread answers `*score` (or the lowest finite number
+/// for none), and the rows `daxel_rank_bound` is asked about on this thread are counted.
 class Cut {
 public:
     explicit Cut(const double* score);
@@ -24,8 +27,14 @@ public:
     Cut(const Cut&) = delete;
     Cut& operator=(const Cut&) = delete;
 
+    /// The rows bounded so far: every row the statement's expression matched.
+    int64_t rowsBounded() const noexcept { return rows_; }
+
 private:
-    const double* previous_;
+    friend struct CutAccess;
+    const double* score_;
+    int64_t rows_ = 0;
+    Cut* previous_;
 };
 
 }  // namespace daxel::RankBound

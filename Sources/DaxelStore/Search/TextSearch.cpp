@@ -140,7 +140,7 @@ struct Found {
 /// the kind is searched again with every row scored (rows may have been left out: which ones
 /// the statement does not tell).
 std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, const FilterSQL& filter, int64_t limit,
-                              Database& db, bool pruned = true) {
+                              Database& db, int64_t& matched, bool pruned = true) {
     struct Scored {
         double score;
         int64_t row;
@@ -164,6 +164,7 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
             }
             if (best.size() == wanted) cutScore = best.top();
         });
+        matched = cut.rowsBounded();
     }
     if (heap.empty()) return {};
     const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
@@ -216,7 +217,7 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         }
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
-    if (pruned && found.size() < read) return bestOfKind(k, match, filter, limit, db, false);
+    if (pruned && found.size() < read) return bestOfKind(k, match, filter, limit, db, matched, false);
 
     std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
         if (a.score != b.score) return a.score > b.score;
@@ -255,12 +256,14 @@ std::string forIndex(const std::string& match, const KindQuery& k, Database& db)
     return match.substr(0, match.size() - 1);
 }
 
-/// A hit before its snippet: the kind and index row it came from and the pass's expression.
+/// A hit before its snippet: the kind and index row it came from, the pass's expression and
+/// how many index rows of the kind that expression matched.
 struct Ranked {
     TextSearchHit hit;
     const KindQuery* kind;
     int64_t ftsRow;
     const std::string* match;
+    int64_t matched;
 };
 
 /// One pass without snippets. Ranking needs only the scores; a snippet tokenises its row's
@@ -275,11 +278,12 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
         auto filter = filterFor(k.kind, k.alias, query.filters);
         if (!filter) continue;
         const std::string& expression = expressions.emplace_back(perIndex ? forIndex(match, k, db) : match);
-        for (Found& f : bestOfKind(k, expression, *filter, limit, db)) {
+        int64_t matched = 0;
+        for (Found& f : bestOfKind(k, expression, *filter, limit, db, matched)) {
             if (f.unreadableTime) std::rethrow_exception(f.unreadableTime);
             ranked.push_back(Ranked{TextSearchHit{SearchTarget::make(k.kind, std::move(f.id)), f.score, std::string(),
                                                   *f.timestamp},
-                                    &k, f.ftsRow, &expression});
+                                    &k, f.ftsRow, &expression, matched});
         }
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
@@ -290,14 +294,20 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
     return ranked;
 }
 
-/// The snippets of the kept hits. An expression with a prefix term walks its index rows once
-/// per kind, between the smallest and the largest kept one, making a snippet only for the kept
-/// ones (the prefix's rows are gathered once, not once per hit); one of whole terms finds each
-/// kept row on its own, which its terms' doclists reach without walking the rows between (a
-/// common term's kept rows lie all over the index).
+/// The snippets of the kept hits. A statement walks the expression's index rows once per kind,
+/// between the smallest and the largest kept one, making a snippet only for the kept ones (a
+/// prefix's rows are gathered once, not once per hit). When the expression is of whole terms
+/// and matched many more rows than are kept (a common term, whose kept rows lie all over the
+/// index), each kept row is found on its own instead, which its terms' doclists reach without
+/// walking the rows between: a statement costs about as much as walking 200 rows.
 std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db) {
+    constexpr int64_t rowsPerStatement = 200;
     std::map<std::pair<const KindQuery*, const std::string*>, std::vector<int64_t>> groups;
-    for (const Ranked& r : ranked) groups[{r.kind, r.match}].push_back(r.ftsRow);
+    std::map<std::pair<const KindQuery*, const std::string*>, int64_t> matched;
+    for (const Ranked& r : ranked) {
+        groups[{r.kind, r.match}].push_back(r.ftsRow);
+        matched[{r.kind, r.match}] = r.matched;
+    }
     std::map<std::pair<const KindQuery*, const std::string*>, std::unordered_map<int64_t, std::string>> snippets;
     for (const auto& [key, rows] : groups) {
         auto& made = snippets[key];
@@ -307,7 +317,8 @@ std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db
                               if (auto text = row.optionalText(1)) made.emplace(row.int64(0), std::move(*text));
                           });
         };
-        if (key.second->find('*') == std::string::npos) {
+        if (key.second->find('*') == std::string::npos &&
+            static_cast<int64_t>(rows.size()) * rowsPerStatement < matched[key]) {
             for (int64_t row : rows) make({row}, row, row);
         } else {
             const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
