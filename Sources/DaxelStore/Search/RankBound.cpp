@@ -9,8 +9,11 @@ namespace daxel::RankBound {
 
 struct CutAccess {
     static thread_local Cut* current;
-    static void counted() {
-        if (current) ++current->rows_;
+    static void counted(int64_t row) {
+        if (!current) return;
+        if (current->rows_ == 0 || row < current->first_) current->first_ = row;
+        if (current->rows_ == 0 || row > current->last_) current->last_ = row;
+        ++current->rows_;
     }
     static const double* score() { return current ? current->score_ : nullptr; }
 };
@@ -62,7 +65,7 @@ QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int valueCou
 void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int valueCount,
                    sqlite3_value** values) {
     int rc = SQLITE_OK;
-    CutAccess::counted();
+    CutAccess::counted(api->xRowid(fts));
     QueryData* data = queryData(api, fts, valueCount, values, rc);
     if (!data) return sqlite3_result_error_code(context, rc);
     double frequency[64] = {};  // FTS5 queries of more phrases are not bounded

@@ -27,13 +27,18 @@ public:
     Cut(const Cut&) = delete;
     Cut& operator=(const Cut&) = delete;
 
-    /// The rows bounded so far: every row the statement's expression matched.
+    /// The rows bounded so far (every row the statement's expression matched), and the
+    /// smallest and largest of their rowids (0 without rows).
     int64_t rowsBounded() const noexcept { return rows_; }
+    int64_t firstRow() const noexcept { return first_; }
+    int64_t lastRow() const noexcept { return last_; }
 
 private:
     friend struct CutAccess;
     const double* score_;
     int64_t rows_ = 0;
+    int64_t first_ = 0;
+    int64_t last_ = 0;
     Cut* previous_;
 };
 

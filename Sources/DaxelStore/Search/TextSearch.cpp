@@ -118,6 +118,20 @@ int compareColumnValues(const DatabaseValue& a, const DatabaseValue& b) {
     }
 }
 
+/// The index rows an expression matched in one kind: how many, and the smallest and largest.
+struct Matched {
+    int64_t rows = 0;
+    int64_t first = 0;
+    int64_t last = 0;
+
+    /// About how many of them lie between `low` and `high`, were they spread evenly.
+    double between(int64_t low, int64_t high) const {
+        if (rows == 0) return 0;
+        const double span = static_cast<double>(last) - static_cast<double>(first) + 1;
+        return static_cast<double>(rows) * std::min(1.0, (static_cast<double>(high) - static_cast<double>(low) + 1) / span);
+    }
+};
+
 /// A record found for one index row, before the kind's order is settled.
 struct Found {
     double score;
@@ -140,7 +154,7 @@ struct Found {
 /// the kind is searched again with every row scored (rows may have been left out: which ones
 /// the statement does not tell).
 std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, const FilterSQL& filter, int64_t limit,
-                              Database& db, int64_t& matched, bool pruned = true) {
+                              Database& db, Matched& matched, bool pruned = true) {
     struct Scored {
         double score;
         int64_t row;
@@ -164,7 +178,7 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
             }
             if (best.size() == wanted) cutScore = best.top();
         });
-        matched = cut.rowsBounded();
+        matched = Matched{cut.rowsBounded(), cut.firstRow(), cut.lastRow()};
     }
     if (heap.empty()) return {};
     const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
@@ -257,13 +271,13 @@ std::string forIndex(const std::string& match, const KindQuery& k, Database& db)
 }
 
 /// A hit before its snippet: the kind and index row it came from, the pass's expression and
-/// how many index rows of the kind that expression matched.
+/// the index rows of the kind that expression matched.
 struct Ranked {
     TextSearchHit hit;
     const KindQuery* kind;
     int64_t ftsRow;
     const std::string* match;
-    int64_t matched;
+    Matched matched;
 };
 
 /// One pass without snippets. Ranking needs only the scores; a snippet tokenises its row's
@@ -278,7 +292,7 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
         auto filter = filterFor(k.kind, k.alias, query.filters);
         if (!filter) continue;
         const std::string& expression = expressions.emplace_back(perIndex ? forIndex(match, k, db) : match);
-        int64_t matched = 0;
+        Matched matched;
         for (Found& f : bestOfKind(k, expression, *filter, limit, db, matched)) {
             if (f.unreadableTime) std::rethrow_exception(f.unreadableTime);
             ranked.push_back(Ranked{TextSearchHit{SearchTarget::make(k.kind, std::move(f.id)), f.score, std::string(),
@@ -297,13 +311,13 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
 /// The snippets of the kept hits. A statement walks the expression's index rows once per kind,
 /// between the smallest and the largest kept one, making a snippet only for the kept ones (a
 /// prefix's rows are gathered once, not once per hit). When the expression is of whole terms
-/// and matched many more rows than are kept (a common term, whose kept rows lie all over the
-/// index), each kept row is found on its own instead, which its terms' doclists reach without
-/// walking the rows between: a statement costs about as much as walking 200 rows.
+/// and the walk would pass many more rows than are kept (a common term, whose kept rows lie all
+/// over the index), each kept row is found on its own instead, which its terms' doclists reach
+/// without walking the rows between: a statement costs about as much as walking 200 rows.
 std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db) {
     constexpr int64_t rowsPerStatement = 200;
     std::map<std::pair<const KindQuery*, const std::string*>, std::vector<int64_t>> groups;
-    std::map<std::pair<const KindQuery*, const std::string*>, int64_t> matched;
+    std::map<std::pair<const KindQuery*, const std::string*>, Matched> matched;
     for (const Ranked& r : ranked) {
         groups[{r.kind, r.match}].push_back(r.ftsRow);
         matched[{r.kind, r.match}] = r.matched;
@@ -317,11 +331,11 @@ std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db
                               if (auto text = row.optionalText(1)) made.emplace(row.int64(0), std::move(*text));
                           });
         };
+        const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
         if (key.second->find('*') == std::string::npos &&
-            static_cast<int64_t>(rows.size()) * rowsPerStatement < matched[key]) {
+            static_cast<double>(rows.size() * rowsPerStatement) < matched[key].between(*low, *high)) {
             for (int64_t row : rows) make({row}, row, row);
         } else {
-            const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
             make(rows, *low, *high);
         }
     }
