@@ -7,7 +7,8 @@
 // commonest words occur in nearly every record: a three-word keyword question, two common
 // words, a rare word, a name question and a time question, each as `retrieve()` (no vectors),
 // beside the store search of the question's first full-text text (`searchText`, the engine's
-// limit) and FTS5's ranked statement alone for its all-terms expression.
+// limit), FTS5's ranked statement alone for its all-terms expression, and the full-text signal
+// (every text of the question's plan, searched at once and merged) that `retrieve()` waits for.
 //
 // The stores are built once per size in a temporary folder from the synthetic evidence of
 // RetrievalCorpus.hpp (each size's build time is reported; DAXEL_BENCH_STORES keeps them
@@ -27,6 +28,7 @@
 #include "BenchmarkSupport.hpp"
 #include "RetrievalCorpus.hpp"
 #include "DaxelAI/Embeddings/NLEmbeddingProvider.hpp"
+#include "DaxelRetrieval/Engine/FullTextSearcher.hpp"
 #include "DaxelRetrieval/Engine/HybridRetrievalEngine.hpp"
 #include "DaxelRetrieval/Engine/SQLiteRetrievalStore.hpp"
 #include "DaxelRetrieval/Query/FullTextQueryPlan.hpp"
@@ -127,7 +129,8 @@ BENCHMARK(BM_Retrieve)
     ->Unit(benchmark::kMillisecond);
 
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
-/// 4 a time), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement).
+/// 4 a time), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
+/// full-text signal).
 void BM_ZipfQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     const std::string question = bench::ZipfRetrievalCorpus::questions()[static_cast<size_t>(state.range(1))];
@@ -135,8 +138,8 @@ void BM_ZipfQuestion(benchmark::State& state) {
     auto memory = zipfStore(count);
     auto clock = std::make_shared<FixedWallClock>(kNow);
     auto calendar = std::make_shared<const GregorianCalendar>(TimeZone::utc());
-    HybridRetrievalEngine engine(std::make_shared<SQLiteRetrievalStore>(memory), nullptr, clock, calendar,
-                                 RetrievalTuning::defaultTuning());
+    const auto retrievalStore = std::make_shared<SQLiteRetrievalStore>(memory);
+    HybridRetrievalEngine engine(retrievalStore, nullptr, clock, calendar, RetrievalTuning::defaultTuning());
     const RetrievalQuery query{question, SearchFilters::unfiltered(), 10, 2, 50};
     const int64_t perSignal = std::max<int64_t>(20, RetrievalTuning::defaultTuning().candidatesPerSignal);
     const FullTextQueryPlan plan(QueryAnalyzer(calendar, 8).analyze(question, kNow).keywords, 10);
@@ -146,6 +149,9 @@ void BM_ZipfQuestion(benchmark::State& state) {
         switch (what) {
             case 0: return engine.retrieve(query, {}).items.size();
             case 1: return memory->searchText(TextSearchQuery{text, SearchFilters::unfiltered(), perSignal}).size();
+            case 3:
+                return FullTextSearcher{retrievalStore, perSignal}.search(plan, SearchFilters::unfiltered(), {})
+                    .ordered.size();
             default:
                 return memory->read([&](Database& db) {
                     return db
@@ -164,7 +170,7 @@ void BM_ZipfQuestion(benchmark::State& state) {
         found = once();
         millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    const char* whats[] = {"retrieve", "searchText", "raw FTS5"};
+    const char* whats[] = {"retrieve", "searchText", "raw FTS5", "full-text signal"};
     state.SetLabel(std::string(whats[what]) + " \"" + question + "\"");
     state.counters["p50_ms"] = percentile(millis, 0.50);
     state.counters["p95_ms"] = percentile(millis, 0.95);
@@ -174,7 +180,7 @@ void BM_ZipfQuestion(benchmark::State& state) {
 void zipfArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
         for (int64_t question = 0; question < 5; ++question)
-            for (int64_t what = 0; what < 3; ++what) b->Args({count, question, what});
+            for (int64_t what = 0; what < 4; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfQuestion)
     ->Apply(zipfArguments)

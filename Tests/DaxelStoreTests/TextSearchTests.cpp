@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "StoreTestSupport.hpp"
@@ -256,6 +257,47 @@ TEST_F(TextSearchTest, TheScoreCeilingIsNeverBelowTheScore) {
             });
             EXPECT_GT(rows, 0u) << table << " " << match;
         }
+}
+
+/// The last word of a question is a prefix: it finds the words it begins in every kind, whether
+/// or not each index also holds the word itself, on a writable and on a read-only store.
+TEST_F(TextSearchTest, TheLastWordFindsEveryLongerWordItBegins) {
+    source("s1", "orbit report");
+    source("s2", "orbital reports");
+    source("s3", "Café menu");
+    memory("m1", "orbit plan");
+    memory("m2", "orbiter plan");
+    node("n1", "Orbitz");
+    const struct {
+        const char* text;
+        Hits expected;  // in identifier order
+        int64_t limit = 10;
+    } cases[] = {
+        {"orbit", {"memory:m1", "memory:m2", "node:n1", "source:s1", "source:s2"}},
+        {"orbita", {"source:s2"}},
+        {"orbital", {"source:s2"}},
+        {"Orbiter", {"memory:m2"}},
+        {"report", {"source:s1", "source:s2"}},
+        {"reports", {"source:s2"}},
+        {"caf", {"source:s3"}},
+        {"menu", {"source:s3"}},
+        {"plan orbite", {"memory:m2"}, 1},  // both words first; at a larger limit "plan" fills up
+        {"orbitz", {"node:n1"}},
+        {"zz", {}},
+    };
+    const auto sorted = [](Hits hits) {
+        std::sort(hits.begin(), hits.end());
+        return hits;
+    };
+    for (const auto& c : cases) EXPECT_EQ(sorted(search(c.text, c.limit)), c.expected) << c.text;
+    store.reset();
+    auto ro = SQLiteMemoryStore::openReadOnly(tmp / "daxel.sqlite");
+    for (const auto& c : cases) {
+        Hits found;
+        for (const auto& h : ro->searchText(TextSearchQuery{c.text, SearchFilters::unfiltered(), c.limit}))
+            found.push_back(std::string(enumText(h.target.kind())) + ":" + h.target.rawID());
+        EXPECT_EQ(sorted(found), c.expected) << "read-only " << c.text;
+    }
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

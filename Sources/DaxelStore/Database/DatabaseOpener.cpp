@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fstream>
 #include <system_error>
 
@@ -151,6 +152,11 @@ DatabaseConfiguration configuration(bool readOnly) {
     // walk the index pages of their terms and the size of every matching row, and with the
     // default each search read most of them from the file again.
     c.setupStatements.push_back("PRAGMA cache_size = -16384");
+    // The terms each full-text index holds, for the searches to see whether a prefix covers
+    // more than one (TextSearch). Read from the index itself: nothing is stored for them.
+    for (const char* index : {"source_records_fts", "memories_fts", "nodes_fts"})
+        c.setupStatements.push_back(std::string("CREATE VIRTUAL TABLE temp.") + index + "_terms USING fts5vocab(main, " +
+                                    index + ", instance)");
     return c;
 }
 

@@ -226,8 +226,9 @@ Database::Database(const std::string& path, OpenMode mode, const DatabaseConfigu
         sqlite3_busy_timeout(db_, configuration.busyTimeoutMilliseconds);
         busyTimeoutMilliseconds_ = configuration.busyTimeoutMilliseconds;
         execute(configuration.foreignKeysEnabled ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
-        if (configuration.readOnly) execute("PRAGMA query_only = ON");
+        // Before query_only, which refuses even the connection's own TEMP objects.
         for (const auto& statement : configuration.setupStatements) executeScript(statement);
+        if (configuration.readOnly) execute("PRAGMA query_only = ON");
     } catch (...) {
         for (auto& [sql, cached] : cache_) sqlite3_finalize(cached->statement);
         cache_.clear();

@@ -169,7 +169,8 @@ struct DatabaseConfiguration {
     std::string label;
     /// How long a connection waits for a lock another connection holds, in milliseconds.
     int busyTimeoutMilliseconds = 5000;
-    /// Statements run once on every new connection, in order.
+    /// Statements run once on every new connection, in order (on a read-only connection before
+    /// it refuses changes, so they may create TEMP objects).
     std::vector<std::string> setupStatements;
 };
 

@@ -7,9 +7,19 @@
 
 namespace daxel::RankBound {
 
-namespace {
+struct CutAccess {
+    static thread_local Cut* current;
+    static void counted(int64_t row) {
+        if (!current) return;
+        if (current->rows_ == 0 || row < current->first_) current->first_ = row;
+        if (current->rows_ == 0 || row > current->last_) current->last_ = row;
+        ++current->rows_;
+    }
+    static const double* score() { return current ? current->score_ : nullptr; }
+};
+thread_local Cut* CutAccess::current = nullptr;
 
-thread_local const double* currentCut = nullptr;
+namespace {
 
 constexpr double kK1 = 1.2;
 constexpr double kB = 0.75;
@@ -18,6 +28,7 @@ constexpr double kB = 0.75;
 /// frequency, as bm25 weighs it.
 struct QueryData {
     std::vector<double> idf;
+    std::vector<double> weight;  ///< per column, as the call gives them (1 for those it leaves out)
     double averageLength = 0;  ///< tokens per row
     std::vector<int> lastOffset;  ///< per column, scratch for one row
 };
@@ -27,14 +38,17 @@ int countRow(const Fts5ExtensionApi*, Fts5Context*, void* count) {
     return SQLITE_OK;
 }
 
-QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int& rc) {
+QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int valueCount, sqlite3_value** values,
+                     int& rc) {
     if (auto* data = static_cast<QueryData*>(api->xGetAuxdata(fts, 0))) return data;
     auto* data = new QueryData;
     sqlite3_int64 rows = 0, tokens = 0;
     rc = api->xRowCount(fts, &rows);
     if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
     data->averageLength = static_cast<double>(tokens) / static_cast<double>(rows);
-    data->lastOffset.assign(static_cast<size_t>(api->xColumnCount(fts)), -1);
+    const int columns = api->xColumnCount(fts);
+    data->lastOffset.assign(static_cast<size_t>(columns), -1);
+    for (int c = 0; c < columns; ++c) data->weight.push_back(valueCount > c ? sqlite3_value_double(values[c]) : 1.0);
     const int phrases = api->xPhraseCount(fts);
     for (int i = 0; rc == SQLITE_OK && i < phrases; ++i) {
         sqlite3_int64 hits = 0;
@@ -51,7 +65,8 @@ QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int& rc) {
 void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int valueCount,
                    sqlite3_value** values) {
     int rc = SQLITE_OK;
-    QueryData* data = queryData(api, fts, rc);
+    CutAccess::counted(api->xRowid(fts));
+    QueryData* data = queryData(api, fts, valueCount, values, rc);
     if (!data) return sqlite3_result_error_code(context, rc);
     double frequency[64] = {};  // FTS5 queries of more phrases are not bounded
     if (data->idf.size() > 64) return sqlite3_result_double(context, std::numeric_limits<double>::max());
@@ -61,7 +76,7 @@ void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
     for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
         int phrase = 0, column = 0, offset = 0;
         rc = api->xInst(fts, i, &phrase, &column, &offset);
-        frequency[phrase] += valueCount > column ? sqlite3_value_double(values[column]) : 1.0;
+        frequency[phrase] += data->weight[static_cast<size_t>(column)];
         int& last = data->lastOffset[static_cast<size_t>(column)];
         last = std::max(last, offset);
     }
@@ -78,13 +93,14 @@ void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
 }
 
 void cutFunction(sqlite3_context* context, int, sqlite3_value**) {
-    sqlite3_result_double(context, currentCut ? *currentCut : std::numeric_limits<double>::lowest());
+    const double* score = CutAccess::score();
+    sqlite3_result_double(context, score ? *score : std::numeric_limits<double>::lowest());
 }
 
 }  // namespace
 
-Cut::Cut(const double* score) : previous_(currentCut) { currentCut = score; }
-Cut::~Cut() { currentCut = previous_; }
+Cut::Cut(const double* score) : score_(score), previous_(CutAccess::current) { CutAccess::current = this; }
+Cut::~Cut() { CutAccess::current = previous_; }
 
 bool install(sqlite3* db) {
     fts5_api* api = nullptr;

@@ -11,12 +11,15 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+
 namespace daxel::RankBound {
 
 /// Registers both functions on `db`; false when the library has no FTS5.
 bool install(sqlite3* db);
 
-/// While alive, `daxel_rank_cut()` on this thread answers `*score`.
+/// While alive, `daxel_rank_cut()` on this thread answers `*score` (or the lowest finite number
+/// for none), and the rows `daxel_rank_bound` is asked about on this thread are counted.
 class Cut {
 public:
     explicit Cut(const double* score);
@@ -24,8 +27,19 @@ public:
     Cut(const Cut&) = delete;
     Cut& operator=(const Cut&) = delete;
 
+    /// The rows bounded so far (every row the statement's expression matched), and the
+    /// smallest and largest of their rowids (0 without rows).
+    int64_t rowsBounded() const noexcept { return rows_; }
+    int64_t firstRow() const noexcept { return first_; }
+    int64_t lastRow() const noexcept { return last_; }
+
 private:
-    const double* previous_;
+    friend struct CutAccess;
+    const double* score_;
+    int64_t rows_ = 0;
+    int64_t first_ = 0;
+    int64_t last_ = 0;
+    Cut* previous_;
 };
 
 }  // namespace daxel::RankBound

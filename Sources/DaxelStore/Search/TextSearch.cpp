@@ -1,6 +1,7 @@
 #include "DaxelStore/Search/TextSearch.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -20,38 +21,39 @@ namespace daxel::TextSearch {
 const std::array<KindQuery, 3>& kindQueries() {
     static const std::array<KindQuery, 3> queries = {
         KindQuery{SearchTargetKind::source, "s",
-                  "SELECT rowid, CASE WHEN daxel_rank_bound(source_records_fts, 1.0, 2.0, 0.5, 0.5) >= daxel_rank_cut() THEN -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) END\n"
+                  "SELECT rowid, -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5)\n"
                   "FROM source_records_fts\n"
-                  "WHERE source_records_fts MATCH ?",
+                  "WHERE source_records_fts MATCH ?\n"
+                  "  AND daxel_rank_bound(source_records_fts, 1.0, 2.0, 0.5, 0.5) >= daxel_rank_cut()",
                   "SELECT j.value AS fts_row, s.id AS target_id, s.captured_at AS ts\n"
                   "FROM json_each(?) AS j CROSS JOIN source_records s\n"
                   "WHERE s.seq = j.value",
                   "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
                   "       THEN snippet(source_records_fts, -1, '«', '»', '…', 16) END\n"
                   "FROM source_records_fts WHERE source_records_fts MATCH ? AND rowid BETWEEN ? AND ?",
-                  true},
+                  "SELECT term FROM temp.source_records_fts_terms WHERE term >= ? LIMIT 1", true},
         KindQuery{SearchTargetKind::memory, "m",
-                  "SELECT rowid, CASE WHEN daxel_rank_bound(memories_fts) >= daxel_rank_cut() THEN -bm25(memories_fts) END\n"
+                  "SELECT rowid, -bm25(memories_fts)\n"
                   "FROM memories_fts\n"
-                  "WHERE memories_fts MATCH ?",
+                  "WHERE memories_fts MATCH ? AND daxel_rank_bound(memories_fts) >= daxel_rank_cut()",
                   "SELECT j.value AS fts_row, m.id AS target_id, COALESCE(m.occurred_at, m.created_at) AS ts\n"
                   "FROM json_each(?) AS j CROSS JOIN memories m\n"
                   "WHERE m.seq = j.value",
                   "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
                   "       THEN snippet(memories_fts, 0, '«', '»', '…', 24) END\n"
                   "FROM memories_fts WHERE memories_fts MATCH ? AND rowid BETWEEN ? AND ?",
-                  true},
+                  "SELECT term FROM temp.memories_fts_terms WHERE term >= ? LIMIT 1", true},
         KindQuery{SearchTargetKind::node, "n",
-                  "SELECT rowid, CASE WHEN daxel_rank_bound(nodes_fts, 0.0, 3.0, 2.0, 1.0) >= daxel_rank_cut() THEN -bm25(nodes_fts, 0.0, 3.0, 2.0, 1.0) END\n"
+                  "SELECT rowid, -bm25(nodes_fts, 0.0, 3.0, 2.0, 1.0)\n"
                   "FROM nodes_fts\n"
-                  "WHERE nodes_fts MATCH ?",
+                  "WHERE nodes_fts MATCH ? AND daxel_rank_bound(nodes_fts, 0.0, 3.0, 2.0, 1.0) >= daxel_rank_cut()",
                   "SELECT j.value AS fts_row, n.id AS target_id, n.updated_at AS ts\n"
                   "FROM json_each(?) AS j CROSS JOIN nodes_fts CROSS JOIN nodes n\n"
                   "WHERE nodes_fts.rowid = j.value AND n.id = nodes_fts.node_id",
                   "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
                   "       THEN snippet(nodes_fts, -1, '«', '»', '…', 16) END\n"
                   "FROM nodes_fts WHERE nodes_fts MATCH ? AND rowid BETWEEN ? AND ?",
-                  false},
+                  "SELECT term FROM temp.nodes_fts_terms WHERE term >= ? LIMIT 1", false},
     };
     return queries;
 }
@@ -116,6 +118,20 @@ int compareColumnValues(const DatabaseValue& a, const DatabaseValue& b) {
     }
 }
 
+/// The index rows an expression matched in one kind: how many, and the smallest and largest.
+struct Matched {
+    int64_t rows = 0;
+    int64_t first = 0;
+    int64_t last = 0;
+
+    /// About how many of them lie between `low` and `high`, were they spread evenly.
+    double between(int64_t low, int64_t high) const {
+        if (rows == 0) return 0;
+        const double span = static_cast<double>(last) - static_cast<double>(first) + 1;
+        return static_cast<double>(rows) * std::min(1.0, (static_cast<double>(high) - static_cast<double>(low) + 1) / span);
+    }
+};
+
 /// A record found for one index row, before the kind's order is settled.
 struct Found {
     double score;
@@ -135,9 +151,10 @@ struct Found {
 /// With `pruned` and no filter conditions, a row whose score ceiling is below the limit-th
 /// best score seen so far is not scored: it cannot enter the top. That holds only while every
 /// row of the top has its record, so when one has none (an index row whose record is gone)
-/// the kind is searched again with every row scored.
+/// the kind is searched again with every row scored (rows may have been left out: which ones
+/// the statement does not tell).
 std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, const FilterSQL& filter, int64_t limit,
-                              Database& db, bool pruned = true) {
+                              Database& db, Matched& matched, bool pruned = true) {
     struct Scored {
         double score;
         int64_t row;
@@ -145,26 +162,23 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
     const size_t wanted = static_cast<size_t>(limit);
     pruned = pruned && filter.andClauses().empty();
     std::vector<Scored> heap;
-    bool skipped = false;
     {
         double cutScore = std::numeric_limits<double>::lowest();
         std::priority_queue<double, std::vector<double>, std::greater<>> best;  // the `wanted` best so far
         const RankBound::Cut cut(pruned ? &cutScore : nullptr);
+        // The rows left out never leave the statement: only those that may enter the top do.
         db.forEachRow(k.scoreSQL, {match}, [&](const Row& row) {
-            const std::optional<double> score = row.optionalReal(1);
-            if (!score) {
-                skipped = true;
-                return;
-            }
-            heap.push_back(Scored{*score, row.int64(0)});
+            const double score = row.real(1);
+            heap.push_back(Scored{score, row.int64(0)});
             if (!pruned) return;
-            if (best.size() < wanted) best.push(*score);
-            else if (*score > best.top()) {
+            if (best.size() < wanted) best.push(score);
+            else if (score > best.top()) {
                 best.pop();
-                best.push(*score);
+                best.push(score);
             }
             if (best.size() == wanted) cutScore = best.top();
         });
+        matched = Matched{cut.rowsBounded(), cut.firstRow(), cut.lastRow()};
     }
     if (heap.empty()) return {};
     const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
@@ -217,7 +231,7 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         }
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
-    if (skipped && found.size() < read) return bestOfKind(k, match, filter, limit, db, false);
+    if (pruned && found.size() < read) return bestOfKind(k, match, filter, limit, db, matched, false);
 
     std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
         if (a.score != b.score) return a.score > b.score;
@@ -229,27 +243,61 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
     return found;
 }
 
-/// A hit before its snippet: the kind and index row it came from and the pass's expression.
+/// The all-terms expression `match` as one index is best searched. A last term searched as a
+/// prefix ("term"*) that the index holds no longer term for matches exactly the rows, places
+/// and so the scores and snippets of the term alone, which FTS5 finds in its one doclist
+/// instead of merging every doclist the prefix might cover; the index's own term list tells.
+/// Only terms of ASCII letters and digits are looked up, which the index's tokenizer keeps as
+/// they are.
+std::string forIndex(const std::string& match, const KindQuery& k, Database& db) {
+    if (match.size() < 4 || match.compare(match.size() - 2, 2, "\"*") != 0) return match;
+    const size_t close = match.size() - 2;
+    const size_t open = match.rfind('"', close - 1);
+    if (open == std::string::npos || (open > 0 && match[open - 1] != ' ')) return match;
+    const std::string term = match.substr(open + 1, close - open - 1);
+    if (term.empty() || !std::all_of(term.begin(), term.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        }))
+        return match;
+    // Every longer term that starts with this one sorts after it and before anything else.
+    std::optional<std::string> next;
+    try {
+        next = db.fetchText(k.nextTermSQL, {term + '\x01'});
+    } catch (const SQLiteError&) {
+        return match;  // a connection opened without the term lists: the prefix as it is
+    }
+    if (next && next->starts_with(term)) return match;
+    return match.substr(0, match.size() - 1);
+}
+
+/// A hit before its snippet: the kind and index row it came from, the pass's expression and
+/// the index rows of the kind that expression matched.
 struct Ranked {
     TextSearchHit hit;
     const KindQuery* kind;
     int64_t ftsRow;
     const std::string* match;
+    Matched matched;
 };
 
 /// One pass without snippets. Ranking needs only the scores; a snippet tokenises its row's
 /// text again, so snippets are made at the end, for the hits the search keeps.
-std::vector<Ranked> rank(const std::string& match, const TextSearchQuery& query, int64_t limit, Database& db) {
+/// With `perIndex`, each index searches the expression as `forIndex` gives it; `expressions`
+/// keeps the expressions the hits point to.
+std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSearchQuery& query, int64_t limit,
+                         Database& db, std::deque<std::string>& expressions) {
     std::vector<Ranked> ranked;
     for (const KindQuery& k : kindQueries()) {
         if (!query.filters.targetKinds.count(k.kind)) continue;
         auto filter = filterFor(k.kind, k.alias, query.filters);
         if (!filter) continue;
-        for (Found& f : bestOfKind(k, match, *filter, limit, db)) {
+        const std::string& expression = expressions.emplace_back(perIndex ? forIndex(match, k, db) : match);
+        Matched matched;
+        for (Found& f : bestOfKind(k, expression, *filter, limit, db, matched)) {
             if (f.unreadableTime) std::rethrow_exception(f.unreadableTime);
             ranked.push_back(Ranked{TextSearchHit{SearchTarget::make(k.kind, std::move(f.id)), f.score, std::string(),
                                                   *f.timestamp},
-                                    &k, f.ftsRow, &match});
+                                    &k, f.ftsRow, &expression, matched});
         }
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
@@ -260,21 +308,36 @@ std::vector<Ranked> rank(const std::string& match, const TextSearchQuery& query,
     return ranked;
 }
 
-/// The snippets of the kept hits: one statement per kind and expression, which walks the
-/// expression's index rows between the smallest and the largest kept one and makes a snippet
-/// only for the kept ones (a prefix term's rows are gathered once, not once per hit).
+/// The snippets of the kept hits. A statement walks the expression's index rows once per kind,
+/// between the smallest and the largest kept one, making a snippet only for the kept ones (a
+/// prefix's rows are gathered once, not once per hit). When the expression is of whole terms
+/// and the walk would pass many more rows than are kept (a common term, whose kept rows lie all
+/// over the index), each kept row is found on its own instead, which its terms' doclists reach
+/// without walking the rows between: a statement costs about as much as walking 200 rows.
 std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db) {
+    constexpr int64_t rowsPerStatement = 200;
     std::map<std::pair<const KindQuery*, const std::string*>, std::vector<int64_t>> groups;
-    for (const Ranked& r : ranked) groups[{r.kind, r.match}].push_back(r.ftsRow);
+    std::map<std::pair<const KindQuery*, const std::string*>, Matched> matched;
+    for (const Ranked& r : ranked) {
+        groups[{r.kind, r.match}].push_back(r.ftsRow);
+        matched[{r.kind, r.match}] = r.matched;
+    }
     std::map<std::pair<const KindQuery*, const std::string*>, std::unordered_map<int64_t, std::string>> snippets;
     for (const auto& [key, rows] : groups) {
         auto& made = snippets[key];
+        const auto make = [&](const std::vector<int64_t>& kept, int64_t low, int64_t high) {
+            db.forEachRow(key.first->snippetSQL, {jsonArray(kept, [](int64_t r) { return r; }), *key.second, low, high},
+                          [&](const Row& row) {
+                              if (auto text = row.optionalText(1)) made.emplace(row.int64(0), std::move(*text));
+                          });
+        };
         const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
-        db.forEachRow(key.first->snippetSQL,
-                      {jsonArray(rows, [](int64_t r) { return r; }), *key.second, *low, *high},
-                      [&](const Row& row) {
-                          if (auto text = row.optionalText(1)) made.emplace(row.int64(0), std::move(*text));
-                      });
+        if (key.second->find('*') == std::string::npos &&
+            static_cast<double>(rows.size() * rowsPerStatement) < matched[key].between(*low, *high)) {
+            for (int64_t row : rows) make({row}, row, row);
+        } else {
+            make(rows, *low, *high);
+        }
     }
     std::vector<TextSearchHit> hits;
     hits.reserve(ranked.size());
@@ -292,14 +355,15 @@ std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db) {
     if (query.limit < 1) return {};
     auto all = FTSQuery::allTerms(query.text, true);
     if (!all) return {};
-    auto hits = rank(*all, query, query.limit, db);
+    std::deque<std::string> expressions;
+    auto hits = rank(*all, true, query, query.limit, db, expressions);
     if (hits.size() >= static_cast<size_t>(query.limit)) return withSnippets(std::move(hits), db);
     auto any = FTSQuery::anyTerms(query.text);
     if (!any) return withSnippets(std::move(hits), db);
     std::set<SearchTarget> seen;
     for (const auto& h : hits) seen.insert(h.hit.target);
     const size_t wanted = static_cast<size_t>(query.limit);
-    for (auto& h : rank(*any, query, query.limit, db)) {
+    for (auto& h : rank(*any, false, query, query.limit, db, expressions)) {
         if (hits.size() >= wanted) break;
         if (!seen.count(h.hit.target)) hits.push_back(std::move(h));
     }

@@ -11,17 +11,20 @@
 
 namespace daxel::TextSearch {
 
-/// One searched kind, in three statements. `scoreSQL` scores every index row the expression
-/// matches, from the index alone. `recordsSQL` + the extra conditions reads the record of each
+/// One searched kind, in four statements. `scoreSQL` scores the index rows the expression
+/// matches whose score ceiling reaches the cut (RankBound), from the index alone. `recordsSQL` + the extra conditions reads the record of each
 /// index row in a JSON array of rows (the record's identifier and time), leaving out those the
 /// conditions refuse. `snippetSQL` makes the snippets of the index rows
-/// in a JSON array, scanning the expression's rows once between two bounds.
+/// in a JSON array, scanning the expression's rows once between two bounds. `nextTermSQL` looks
+/// up the index's terms.
 struct KindQuery {
     SearchTargetKind kind;
     std::string alias;
     std::string scoreSQL;
     std::string recordsSQL;
     std::string snippetSQL;
+    /// The index's first term at or after the one bound value.
+    std::string nextTermSQL;
     /// Equal scores and times fall back to the newest index row (sources and memories, whose
     /// index row is their record's sequence number), or to the smaller identifier (nodes).
     bool newestRowFirst;
