@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace daxel {
@@ -246,6 +248,28 @@ TEST(TaskGroupTest, WaitForNextChildReportsChildrenAsTheyEnd) {
     failing.add([](std::stop_token) {});
     EXPECT_THROW(failing.waitForNextChild(), std::runtime_error);
     EXPECT_THROW(failing.wait(), std::runtime_error);
+}
+
+TEST(TaskGroupTest, AWorkerKeptIdleRunsTheNextChildAndNeitherWaitNorDropWaitForIt) {
+    // Kept far longer than the test runs: a wait or a drop that waited for the idle worker
+    // would never return.
+    auto group = std::make_unique<TaskGroup>(std::numeric_limits<std::size_t>::max(), 1h);
+    std::vector<std::thread::id> threads;
+    for (int i = 0; i < 3; ++i) {
+        group->add([&](std::stop_token) { threads.push_back(std::this_thread::get_id()); });
+        group->wait();
+    }
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_EQ(threads[1], threads[0]);
+    EXPECT_EQ(threads[2], threads[0]);
+
+    // Two children added while one worker waits run side by side: each waits for the other.
+    std::latch both(2);
+    for (int i = 0; i < 2; ++i) group->add([&](std::stop_token) { both.arrive_and_wait(); });
+    group->wait();
+
+    // Dropped with two workers waiting, the group stops them and joins them.
+    group.reset();
 }
 
 TEST(TaskGroupTest, CapOfZeroIsRefused) {

@@ -33,7 +33,11 @@ TaskThread::~TaskThread() {
 
 TaskGroup::TaskGroup(std::stop_token parent) : TaskGroup(std::numeric_limits<std::size_t>::max(), std::move(parent)) {}
 
-TaskGroup::TaskGroup(std::size_t maxConcurrent, std::stop_token parent) : maxConcurrent_(maxConcurrent) {
+TaskGroup::TaskGroup(std::size_t maxConcurrent, std::stop_token parent)
+    : TaskGroup(maxConcurrent, std::chrono::milliseconds(0), std::move(parent)) {}
+
+TaskGroup::TaskGroup(std::size_t maxConcurrent, std::chrono::milliseconds keepIdle, std::stop_token parent)
+    : maxConcurrent_(maxConcurrent), keepIdle_(keepIdle) {
     if (maxConcurrent == 0) throw std::invalid_argument("TaskGroup: at least one child must be able to run");
     if (parent.stop_possible()) parentLink_.emplace(std::move(parent), source_);
 }
@@ -41,7 +45,7 @@ TaskGroup::TaskGroup(std::size_t maxConcurrent, std::stop_token parent) : maxCon
 TaskGroup::~TaskGroup() {
     parentLink_.reset();
     source_.request_stop();
-    joinAll();
+    joinAll(true);
 }
 
 void TaskGroup::add(std::function<void(std::stop_token)> child) {
@@ -51,6 +55,13 @@ void TaskGroup::add(std::function<void(std::stop_token)> child) {
     queue_.push_back(std::move(child));
     ++added_;
     if (running_ >= maxConcurrent_) return;
+    if (waiting_ > handed_) {
+        // A waiting worker takes the child; it counts as running from now on.
+        ++handed_;
+        ++running_;
+        workAdded_.notify_one();
+        return;
+    }
     for (auto it = workers_.begin(); it != workers_.end();) {
         auto current = it++;
         if (current->done) reaped.splice(reaped.end(), workers_, current);
@@ -73,17 +84,21 @@ void TaskGroup::work(Worker* self) {
         std::function<void(std::stop_token)> child;
         {
             std::list<std::function<void(std::stop_token)>> dropped;  // released after the lock
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             if (token.stop_requested()) {
                 dropped.swap(queue_);
                 ended_ += dropped.size();
                 if (!dropped.empty()) idle_.notify_all();
             }
             if (queue_.empty()) {
-                self->done = true;
                 --running_;
                 idle_.notify_all();
-                return;
+                if (!waitForWork(lock, token)) {
+                    self->done = true;
+                    idle_.notify_all();
+                    return;
+                }
+                continue;
             }
             child = std::move(queue_.front());
             queue_.pop_front();
@@ -105,15 +120,36 @@ void TaskGroup::work(Worker* self) {
     }
 }
 
-void TaskGroup::joinAll() {
+bool TaskGroup::waitForWork(std::unique_lock<std::mutex>& lock, const std::stop_token& token) {
+    if (keepIdle_.count() <= 0 || token.stop_requested()) return false;
+    ++waiting_;
+    ThreadSettling::willBlock();
+    // A stop wakes the worker; a child handed to it meanwhile is then dropped at the loop's top.
+    const bool handed = workAdded_.wait_for(lock, token, keepIdle_, [&] { return handed_ > 0; });
+    --waiting_;
+    if (!handed) return false;
+    --handed_;
+    return true;
+}
+
+void TaskGroup::joinAll(bool everyWorker) {
     std::list<Worker> finished;
     {
         std::unique_lock lock(mutex_);
         ThreadSettling::willBlock();
-        idle_.wait(lock, [&] { return running_ == 0; });
-        finished.swap(workers_);
+        idle_.wait(lock, [&] {
+            if (running_ > 0) return false;
+            if (!everyWorker) return true;
+            for (const auto& worker : workers_)
+                if (!worker.done) return false;
+            return true;
+        });
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            auto current = it++;
+            if (current->done) finished.splice(finished.end(), workers_, current);
+        }
     }
-    // Each worker has left its loop; joining only waits for its thread to end.
+    // Each of them has left its loop; joining only waits for its thread to end.
 }
 
 bool TaskGroup::waitForNextChild() {

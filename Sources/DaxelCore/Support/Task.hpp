@@ -5,6 +5,7 @@
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/ThreadSettling.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -138,11 +139,17 @@ private:
 /// throws cancels the group; wait() rethrows it. A stop on the group's parent or cancelAll()
 /// stops the running children and drops the queued ones. Dropping the group cancels it and
 /// waits for its children.
+///
+/// A group made with a `keepIdle` time keeps a worker whose queue ran dry waiting that long for
+/// the next child before its thread ends, so a run of short children one after another reuses
+/// one thread (a fresh thread starts each call on a cold core). A waiting worker counts as no
+/// running child: wait() does not wait for it.
 class TaskGroup {
 public:
     explicit TaskGroup(std::stop_token parent = {});
     /// `maxConcurrent` must be at least 1.
     explicit TaskGroup(std::size_t maxConcurrent, std::stop_token parent = {});
+    TaskGroup(std::size_t maxConcurrent, std::chrono::milliseconds keepIdle, std::stop_token parent = {});
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
     ~TaskGroup();
@@ -168,12 +175,20 @@ private:
     };
 
     void work(Worker* self);
-    void joinAll();
+    /// Waits until no child runs, then joins the workers that have ended (with `everyWorker`,
+    /// once the waiting ones have ended too).
+    void joinAll(bool everyWorker = false);
+    /// Keeps a worker whose queue ran dry for the next child; false when it is to end.
+    bool waitForWork(std::unique_lock<std::mutex>& lock, const std::stop_token& token);
 
     const std::size_t maxConcurrent_;
+    const std::chrono::milliseconds keepIdle_{0};
     std::stop_source source_;
     std::mutex mutex_;
     std::condition_variable idle_;
+    std::condition_variable_any workAdded_;
+    std::size_t waiting_ = 0;  // workers waiting for a child, not handed one yet
+    std::size_t handed_ = 0;   // waiting workers handed a child that none has picked up yet
     std::list<std::function<void(std::stop_token)>> queue_;
     std::list<Worker> workers_;
     std::size_t running_ = 0;  // workers not yet done

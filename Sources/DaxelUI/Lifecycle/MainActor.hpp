@@ -1,15 +1,18 @@
 #pragma once
 // The user interface's main actor: the GUI thread, where every view model lives. Models are given
-// a MainActor and post their work to it; blocking calls run on a thread of their own and continue
-// on the main actor. The application passes the Qt GUI thread (AppKit/QtMainActor), tests a
-// ManualMainActor whose queue they drain.
+// a MainActor and post their work to it; blocking calls run on a thread of their own (one that
+// has just ended another call when there is one) and continue on the main actor. The
+// application passes the Qt GUI thread (AppKit/QtMainActor), tests a ManualMainActor whose
+// queue they drain.
 
 #include "DaxelCore/Support/Task.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -45,10 +48,15 @@ public:
     void runBlocking(std::function<void()> blocking, std::function<void()> then,
                      std::function<void(std::exception_ptr)> failed = {});
 
+    /// How long a thread of runBlocking waits for the next call once its call has ended: the
+    /// calls of one user action follow each other within milliseconds, and a fresh thread runs
+    /// its first call markedly slower than one that has just run another.
+    static constexpr std::chrono::milliseconds idleThreadTime{1000};
+
 protected:
     /// The calls started by runBlocking: each concrete actor waits for them first in its
     /// destructor, so none posts to an actor that is going away.
-    TaskGroup background_;
+    TaskGroup background_{std::numeric_limits<std::size_t>::max(), idleThreadTime};
 
 private:
     void postFailure(std::exception_ptr error, std::function<void(std::exception_ptr)> failed);
