@@ -416,6 +416,9 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
             }
         }
         std::optional<RedactionAnchor> anchor = anchorOfRule(rules[r]);
+        // Unicode word boundaries break where the default ones do not (between two marks of
+        // punctuation, for one).
+        if (anchor && hasFlag(rules[r].regex.flags(), RegexFlags::useUnicodeWordBoundaries)) anchor->atWordBoundary = false;
         d.caseless.push_back(caseless || (anchor && anchor->caseless));
         if (std::optional<std::string> gate = gatePattern(pattern)) {
             wholes.push_back(std::move(*gate));
@@ -553,6 +556,41 @@ struct Collector {
     }
 };
 
+/// Where a window of the text stands in a scan of several: from `at` in the scanned bytes,
+/// `length` characters from `from` of the text.
+struct PlacedWindow {
+    std::size_t at;
+    std::size_t from;
+    std::size_t length;
+};
+
+/// Where the reports of a scan of several windows go: the piece ends that lie in a window, as
+/// places of the text, for the rules from `firstRule` on.
+template <typename Patterns, typename Ends>
+struct WindowCollector {
+    Ends* ends;
+    const Patterns* patterns;
+    const std::vector<PlacedWindow>* windows;
+    std::size_t firstRule;
+
+    static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
+        const WindowCollector& collector = *static_cast<const WindowCollector*>(context);
+        const std::vector<PlacedWindow>& windows = *collector.windows;
+        const auto end = static_cast<std::size_t>(to);
+        // The last window that starts before the end.
+        const auto after = std::upper_bound(windows.begin(), windows.end(), end,
+                                            [](std::size_t e, const PlacedWindow& w) { return e <= w.at; });
+        if (after == windows.begin()) return 0;
+        const PlacedWindow& window = *(after - 1);
+        if (end > window.at + window.length) return 0;  // ends in a gap
+        const std::size_t rule = (*collector.patterns)[id].rule;
+        if (rule >= collector.firstRule) {
+            (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(window.from + (end - window.at)), id});
+        }
+        return 0;
+    }
+};
+
 struct WholeCollector {
     std::vector<bool>* may;
     const std::vector<std::size_t>* rules;
@@ -591,6 +629,33 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     const hs_error_t status = hs_scan(d.pieces, projection_.data() + from, static_cast<unsigned>(to - from), 0, scratch,
                                       Collecting::collect, &collector);
     if (status == HS_SCAN_TERMINATED) return Outcome::tooMany;
+    return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
+}
+
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<std::pair<std::size_t, std::size_t>>& windows,
+                                                              std::size_t firstRule, std::vector<std::vector<Hit>>& ends) const {
+    if (windows.size() == 1) return scanPieces(windows[0].first, windows[0].second, firstRule, ends);
+    // Starting a scan costs more than scanning a window near a marker, so the windows are
+    // scanned in one go, each after a gap as long as the widest piece: what the gate finds
+    // inside one window is there as it is in the text, and a piece that reaches back into the
+    // gap only adds a place to try.
+    const Database& d = *database_;
+    const std::size_t gap = std::max<std::size_t>(d.widest, 1);
+    std::string joined;
+    std::vector<PlacedWindow> placed;
+    placed.reserve(windows.size());
+    for (const auto& [from, to] : windows) {
+        joined.append(gap, '\0');
+        placed.push_back({joined.size(), from, to - from});
+        joined.append(projection_, from, to - from);
+    }
+    if (joined.size() >= std::numeric_limits<std::uint32_t>::max()) return Outcome::failed;
+    hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
+    if (scratch == nullptr) return Outcome::failed;
+    using Collecting = WindowCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
+    Collecting collector{&ends, &d.patterns, &placed, firstRule};
+    const hs_error_t status =
+        hs_scan(d.pieces, joined.data(), static_cast<unsigned>(joined.size()), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
@@ -775,15 +840,29 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     // Inside a lead that holds no line terminator, only its first place can be a line start.
     const bool leadEndsLines =
         anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
+    // A word boundary holds between a word character and another one; beyond ASCII (marks,
+    // format characters) it may hold anywhere.
+    const std::bitset<128>& word = shorthandSets().word;
+    const auto boundaryMayHold = [&](std::size_t p) {
+        if (!anchor.atWordBoundary || p == 0 || p >= length) return true;
+        const auto before = static_cast<unsigned char>(projection_[p - 1]);
+        const auto at = static_cast<unsigned char>(projection_[p]);
+        return before >= 128 || at >= 128 || word[before] != word[at];
+    };
     std::size_t checkedTo = 0;
     for (const Allowed& a : allowed) {
-        if (!anchor.atLineStart) {
+        if (!anchor.atLineStart && !anchor.atWordBoundary) {
             add(a.low, a.high + 1);
             continue;
         }
         const auto consider = [&](std::size_t p) {
-            if (p == 0 || isLineTerminatorByte(projection_[p - 1])) add(p, p + 1);
+            if ((!anchor.atLineStart || p == 0 || isLineTerminatorByte(projection_[p - 1])) && boundaryMayHold(p)) add(p, p + 1);
         };
+        if (!anchor.atLineStart) {
+            for (std::size_t p = std::max(a.low, checkedTo); p <= a.high; ++p) consider(p);
+            checkedTo = std::max(checkedTo, a.high + 1);
+            continue;
+        }
         std::size_t p = std::max(a.low, checkedTo);
         if (!leadEndsLines) {
             if (p == a.low && p <= a.high) consider(p++);
@@ -873,21 +952,18 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         }
         ends.resize(kept);
     }
-    std::vector<std::vector<Hit>> found(ends_.size());
-    std::size_t windowFrom = 0, windowTo = 0;
-    bool scanned = true;
-    for (std::size_t k = 0; k < changes.size(); ++k) {
-        const std::size_t from = changes[k].newFrom > reach ? changes[k].newFrom - reach : 0;
-        const std::size_t to = std::min(projection_.size(), changes[k].newTo + reach);
-        if (k > 0 && from > windowTo) {
-            scanned = scanned && scanPieces(windowFrom, windowTo, firstRule, found) == Outcome::done;
-            windowFrom = from;
-        } else if (k == 0) {
-            windowFrom = from;
+    std::vector<std::pair<std::size_t, std::size_t>> windows;
+    for (const Change& change : changes) {
+        const std::size_t from = change.newFrom > reach ? change.newFrom - reach : 0;
+        const std::size_t to = std::min(projection_.size(), change.newTo + reach);
+        if (!windows.empty() && from <= windows.back().second) {
+            windows.back().second = to;
+        } else {
+            windows.emplace_back(from, to);
         }
-        windowTo = to;
     }
-    if (!scanned || scanPieces(windowFrom, windowTo, firstRule, found) != Outcome::done) {
+    std::vector<std::vector<Hit>> found(ends_.size());
+    if (scanWindows(windows, firstRule, found) != Outcome::done) {
         failed_ = true;
         return;
     }

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace daxel {
@@ -83,6 +84,10 @@ public:
         /// they are too many to follow.
         Outcome scanPieces(std::size_t from, std::size_t to, std::size_t firstRule, std::vector<std::vector<Hit>>& ends,
                            std::size_t* reported = nullptr, std::size_t endsAfter = 0) const;
+        /// Scans the windows (sorted [from, to) ranges of the projection, not overlapping) for the
+        /// pieces of the rules from `firstRule` on.
+        Outcome scanWindows(const std::vector<std::pair<std::size_t, std::size_t>>& windows, std::size_t firstRule,
+                            std::vector<std::vector<Hit>>& ends) const;
         /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
         void scanWhole(std::size_t firstRule);
 
