@@ -240,6 +240,13 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              std::string("git+ssh://ann:pa55@host/ 1a.b+c://bob:pw@h/ éx://u:p@h/ ́y://u:p@h/ K://u:p@h/"),
              std::string("curl x curl -u ann:pa55 curl --user=bob:s3cret\nCURĹ -u a:b écurl -u c:d xcurl -u e:f"),
              std::string("curl -u a:b curl -u c:d\ncurl x\n-u e:f"),
+             // Values the guard refuses, and values that only look so.
+             std::string("GITHUB_TOKEN=[REDACTED:api_key] token = \"REDACTED\" token=REDACTEDx123 token: [redacted:x]"),
+             std::string("API_KEY='REDACTED'\nexport API_KEY=REDACTEDabc\nAPI_KEY= [REDACTED:x]\nAPI_KEY=\t\"REDACTED\"\nA_KEY=REDACTED_1"),
+             std::string("x.token\"\n=\n REDACTED; y.token=[REDACTED\u00E9 z.secret= 'REDACTED9'"),
+             // Secret keys: runs one short, one long, followed by an equals sign, with folding letters.
+             "aws " + std::string(39, 'a') + "B " + std::string(40, 'a') + "B= " + std::string(38, 'a') + "\u017FB " +
+                 std::string(38, 'A') + "\u212Ab aws",
          }) {
         EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
     }

@@ -318,8 +318,17 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     };
     const CaselessClass& alphabet = secretKeyAlphabet();
     constexpr std::size_t before = 400 + 25, after = 40 + 360;
+    constexpr std::size_t keyLength = 40;
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (!alphabet.contains(text[p]) || (p > 0 && alphabet.contains(text[p - 1]))) continue;
+        // A key is a whole run of exactly its length that no equals sign follows; every
+        // character of the alphabet is one unit.
+        std::size_t runEnd = p + 1;
+        while (runEnd < text.size() && alphabet.contains(text[runEnd])) ++runEnd;
+        if (runEnd - p != keyLength || (runEnd < text.size() && text[runEnd] == u'=')) {
+            p = runEnd - 1;
+            continue;
+        }
         const std::size_t earliest = p > before ? p - before : 0;
         searched = std::max(searched, earliest);  // no later start needs a context before this one's
         searchUpTo(p + after + 1);

@@ -754,11 +754,38 @@ bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
 
 std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule) const {
     const Database& d = *database_;
-    if (failed_ || dense_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
+    if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
     const RedactionAnchor& anchor = *d.anchors[rule];
+    if (dense_ && !anchor.atWordBoundary) return std::nullopt;
     const std::size_t length = projection_.size();
     std::vector<RegexStartRange> out;
     if (length == 0) return out;
+
+    // A word boundary holds between a word character and another one; beyond ASCII (marks,
+    // format characters) it may hold anywhere.
+    const std::bitset<128>& word = shorthandSets().word;
+    const auto boundaryMayHold = [&](std::size_t p) {
+        if (!anchor.atWordBoundary || p == 0 || p >= length) return true;
+        const auto before = static_cast<unsigned char>(projection_[p - 1]);
+        const auto at = static_cast<unsigned char>(projection_[p]);
+        return before >= 128 || at >= 128 || word[before] != word[at];
+    };
+    // The starts as ranges [from, to) of characters, merged.
+    std::vector<std::pair<std::size_t, std::size_t>> characters;
+    const auto add = [&](std::size_t from, std::size_t to) {
+        if (!characters.empty() && from <= characters.back().second) {
+            characters.back().second = std::max(characters.back().second, to);
+        } else {
+            characters.emplace_back(from, to);
+        }
+    };
+    // Too full of pieces to follow them, a text still shows where a boundary may hold.
+    if (dense_) {
+        for (std::size_t p = 0; p < length; ++p) {
+            if ((!anchor.atLineStart || p == 0 || isLineTerminatorByte(projection_[p - 1])) && boundaryMayHold(p)) add(p, p + 1);
+        }
+        return confined(anchor, characters);
+    }
 
     const auto inLead = [&](std::size_t p) {
         const auto b = static_cast<unsigned char>(projection_[p]);
@@ -828,27 +855,10 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     }
     if (steps > mostSteps) return std::nullopt;
     if (!std::is_sorted(allowed.begin(), allowed.end())) std::sort(allowed.begin(), allowed.end());
-    // Merged into ranges [from, to); at line starts only the line starts among them.
-    std::vector<std::pair<std::size_t, std::size_t>> characters;
-    const auto add = [&](std::size_t from, std::size_t to) {
-        if (!characters.empty() && from <= characters.back().second) {
-            characters.back().second = std::max(characters.back().second, to);
-        } else {
-            characters.emplace_back(from, to);
-        }
-    };
+    // Merged into ranges; at line starts only the line starts among them.
     // Inside a lead that holds no line terminator, only its first place can be a line start.
     const bool leadEndsLines =
         anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
-    // A word boundary holds between a word character and another one; beyond ASCII (marks,
-    // format characters) it may hold anywhere.
-    const std::bitset<128>& word = shorthandSets().word;
-    const auto boundaryMayHold = [&](std::size_t p) {
-        if (!anchor.atWordBoundary || p == 0 || p >= length) return true;
-        const auto before = static_cast<unsigned char>(projection_[p - 1]);
-        const auto at = static_cast<unsigned char>(projection_[p]);
-        return before >= 128 || at >= 128 || word[before] != word[at];
-    };
     std::size_t checkedTo = 0;
     for (const Allowed& a : allowed) {
         if (!anchor.atLineStart && !anchor.atWordBoundary) {
@@ -871,8 +881,15 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         for (; p <= a.high; ++p) consider(p);
         checkedTo = std::max(checkedTo, a.high + 1);
     }
+    return confined(anchor, characters);
+}
+
+std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
+    const RedactionAnchor& anchor, const std::vector<std::pair<std::size_t, std::size_t>>& characters) const {
     // Starts everywhere are no confinement: the rule then searches the whole text, as fast.
+    const std::size_t length = projection_.size();
     if (characters.size() == 1 && characters[0].first == 0 && characters[0].second == length) return std::nullopt;
+    std::vector<RegexStartRange> out;
     out.reserve(characters.size());
     for (const auto& [from, to] : characters) {
         RegexStartRange range{unitOf(from), unitOf(to), std::string_view::npos};

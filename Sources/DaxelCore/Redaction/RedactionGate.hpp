@@ -35,6 +35,8 @@
 
 namespace daxel {
 
+struct RedactionAnchor;
+
 class RedactionGate {
     struct Database;
 
@@ -88,6 +90,10 @@ public:
         /// pieces of the rules from `firstRule` on.
         Outcome scanWindows(const std::vector<std::pair<std::size_t, std::size_t>>& windows, std::size_t firstRule,
                             std::vector<std::vector<Hit>>& ends) const;
+        /// The ranges of characters (sorted, merged) as the places where the anchor's rule may
+        /// start; none where they are the whole text.
+        std::optional<std::vector<RegexStartRange>> confined(const RedactionAnchor& anchor,
+                                                             const std::vector<std::pair<std::size_t, std::size_t>>& characters) const;
         /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
         void scanWhole(std::size_t firstRule);
 
