@@ -582,7 +582,7 @@ struct WindowCollector {
                                             [](std::size_t e, const PlacedWindow& w) { return e <= w.at; });
         if (after == windows.begin()) return 0;
         const PlacedWindow& window = *(after - 1);
-        if (end > window.at + window.length) return 0;  // ends in a gap
+        if (end > window.at + window.length) return 0;
         const std::size_t rule = (*collector.patterns)[id].rule;
         if (rule >= collector.firstRule) {
             (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(window.from + (end - window.at)), id});
@@ -636,16 +636,14 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<
                                                               std::size_t firstRule, std::vector<std::vector<Hit>>& ends) const {
     if (windows.size() == 1) return scanPieces(windows[0].first, windows[0].second, firstRule, ends);
     // Starting a scan costs more than scanning a window near a marker, so the windows are
-    // scanned in one go, each after a gap as long as the widest piece: what the gate finds
-    // inside one window is there as it is in the text, and a piece that reaches back into the
-    // gap only adds a place to try.
+    // joined end to end and scanned in one go: what the gate finds inside one window is there
+    // as it is in the text, and a piece that reaches back into the window before only adds a
+    // place to try.
     const Database& d = *database_;
-    const std::size_t gap = std::max<std::size_t>(d.widest, 1);
     std::string joined;
     std::vector<PlacedWindow> placed;
     placed.reserve(windows.size());
     for (const auto& [from, to] : windows) {
-        joined.append(gap, '\0');
         placed.push_back({joined.size(), from, to - from});
         joined.append(projection_, from, to - from);
     }
@@ -781,8 +779,20 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     };
     // Too full of pieces to follow them, a text still shows where a boundary may hold.
     if (dense_) {
-        for (std::size_t p = 0; p < length; ++p) {
-            if ((!anchor.atLineStart || p == 0 || isLineTerminatorByte(projection_[p - 1])) && boundaryMayHold(p)) add(p, p + 1);
+        // Per byte of the projection: 0 for a character that is not a word character, 1 for
+        // one that is, 2 beyond ASCII.
+        static const std::array<unsigned char, 256> kinds = [] {
+            std::array<unsigned char, 256> out{};
+            for (std::size_t b = 0; b < 256; ++b) out[b] = b >= 128 ? 2 : (shorthandSets().word[b] ? 1 : 0);
+            return out;
+        }();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(projection_.data());
+        unsigned char previous = kinds[bytes[0]];
+        add(0, 1);
+        for (std::size_t p = 1; p < length; ++p) {
+            const unsigned char kind = kinds[bytes[p]];
+            if ((kind != previous || kind == 2) && (!anchor.atLineStart || isLineTerminatorByte(projection_[p - 1]))) add(p, p + 1);
+            previous = kind;
         }
         return confined(anchor, characters);
     }
