@@ -240,6 +240,13 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              std::string("git+ssh://ann:pa55@host/ 1a.b+c://bob:pw@h/ éx://u:p@h/ ́y://u:p@h/ K://u:p@h/"),
              std::string("curl x curl -u ann:pa55 curl --user=bob:s3cret\nCURĹ -u a:b écurl -u c:d xcurl -u e:f"),
              std::string("curl -u a:b curl -u c:d\ncurl x\n-u e:f"),
+             // Values the guard refuses, and values that only look so.
+             std::string("GITHUB_TOKEN=[REDACTED:api_key] token = \"REDACTED\" token=REDACTEDx123 token: [redacted:x]"),
+             std::string("API_KEY='REDACTED'\nexport API_KEY=REDACTEDabc\nAPI_KEY= [REDACTED:x]\nAPI_KEY=\t\"REDACTED\"\nA_KEY=REDACTED_1"),
+             std::string("x.token\"\n=\n REDACTED; y.token=[REDACTED\u00E9 z.secret= 'REDACTED9'"),
+             // Secret keys: runs one short, one long, followed by an equals sign, with folding letters.
+             "aws " + std::string(39, 'a') + "B " + std::string(40, 'a') + "B= " + std::string(38, 'a') + "\u017FB " +
+                 std::string(38, 'A') + "\u212Ab aws",
          }) {
         EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
     }
@@ -424,6 +431,9 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
         {{secret, led}, "aa-secret-1" + std::string(10, 'b') + ".ab", 2},
         {{secret, led}, "secret-1 " + std::string(11, 'a') + "-secret-123.ab", 3},
         {{secret, led}, std::string(10, 'a') + "-secret-123.ab", 1},
+        // Markers far apart, each completing a match of its own.
+        {{secret, wide}, repeated("Z" + std::string(17, 'a') + "-secret-123Q" + std::string(300, ' '), 3), 6},
+        {{secret, led}, repeated(std::string(11, 'a') + "-secret-123.ab" + std::string(90, ' '), 4), 8},
         {{shortSecret, afterMarker}, "s-1=5", 2},
         {{shortSecret, afterMarker}, repeated("s-1=5 ", 2000), 4000},
     };
@@ -433,6 +443,33 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
         EXPECT_EQ(plain.count, c.count) << c.text;
         EXPECT_EQ(gated.redact(c.text), plain) << c.text;
     }
+}
+
+TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
+    // Beyond ASCII the expression decides: a letter or a mark after a letter is part of the
+    // word, a dash or a mark after a space is not.
+    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const std::string before : {"", " ", "x", "_", "9", "\u00E9", "\u2014", " \u0301", "x\u0301", "\u200D", "\U0001F680", "a.b\u00AD"}) {
+        expectSameAsPlain(before + token);
+        expectSameAsPlain(before + token + "\u0301");
+        expectSameAsPlain("IBAN " + before + "GB82 WEST 1234 5698 7654 32");
+    }
+    EXPECT_EQ(redactor().redact(" " + token).count, 1);
+    EXPECT_EQ(redactor().redact("x" + token).count, 0);
+
+    // Inside one long word no match of such a rule can start, however often its piece appears.
+    const RedactionGate gate(redactor().rules());
+    const std::u16string word = Text::toUTF16(repeated("AB12CDEFGHIJKLMNOPQRST", 40));
+    const RedactionGate::Scan scan = gate.scan(word);
+    bool bankAccountSeen = false;
+    for (std::size_t r = 0; r < redactor().rules().size(); ++r) {
+        if (!redactor().rules()[r].regex.pattern().starts_with("\\b")) continue;
+        const auto ranges = scan.startRanges(r);
+        if (!ranges) continue;
+        bankAccountSeen = bankAccountSeen || redactor().rules()[r].kind == "bank_account";
+        for (const RegexStartRange& range : *ranges) EXPECT_EQ(range.from, 0u) << "rule " << r + 1;
+    }
+    EXPECT_TRUE(bankAccountSeen);
 }
 
 TEST(RedactionGate, RulesAtLineStartsStartAfterEveryLineTerminator) {

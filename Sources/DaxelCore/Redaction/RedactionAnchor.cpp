@@ -564,6 +564,7 @@ std::optional<RedactionAnchor> anchorOfPattern(std::string_view pattern) {
     std::size_t first = 0;
     for (; first < sequence.size() && sequence[first].kind == Node::Kind::zeroWidth; ++first) {
         if (sequence[first].lineStart) anchor.atLineStart = true;
+        if (sequence[first].source == "\\b") anchor.atWordBoundary = true;
     }
 
     // The lead: optional items and runs of sets, up to the first item that starts with a
@@ -619,6 +620,7 @@ std::optional<RedactionAnchor> anchorOfRule(const RedactionRule& rule) {
     std::optional<RedactionAnchor> near = anchorOfPattern(rule.context->pattern);
     if (!near || near->leadMax != 0 || near->atLineStart) return own;
     near->fromContext = true;
+    near->atWordBoundary = false;  // the context's boundary says nothing about where the match starts
     near->before = rule.context->before;
     near->after = rule.context->after;
     near->longestMatch = own ? own->longestMatch : std::nullopt;

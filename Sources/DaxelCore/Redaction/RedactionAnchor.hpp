@@ -56,6 +56,9 @@ struct RedactionAnchor {
 
     /// Matches start only at the start of the text or right after a line terminator.
     bool atLineStart = false;
+    /// Matches start only at a word boundary: the expression opens with \b, which by ICU's
+    /// default holds between a word character and any other character.
+    bool atWordBoundary = false;
 
     /// For an anchor taken from a rule's context: a match starts at most `before` characters
     /// before the piece starts and at most `after` characters after it ends (no lead then).

@@ -139,6 +139,34 @@ bool assignmentMayFollow(std::u16string_view text, std::size_t q) {
     return q < text.size() && (text[q] == u':' || text[q] == u'=' || text[q] >= 0x80);
 }
 
+/// Whether the value at `q` is one the rules' guard refuses in every form they take: the word
+/// REDACTED, bare or after an opening bracket, opens it, or opens it right after a quote.
+bool valueIsGuarded(std::u16string_view text, std::size_t q, bool caseless) {
+    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    if (q < text.size() && text[q] == u'[') ++q;
+    constexpr std::u16string_view word = u"REDACTED";
+    if (q + word.size() > text.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        const char16_t c = text[q + k];
+        if (c != word[k] && !(caseless && c == static_cast<char16_t>(word[k] | 0x20))) return false;
+    }
+    const std::size_t after = q + word.size();
+    return boundaryAfter(text, after) == Boundary::yes;
+}
+
+/// Whether `["']?\s*[:=]\s*` surely follows at `q` with a guarded value after it, so that no
+/// key ending at `q` can be matched.
+bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
+    const auto blanks = [&](std::size_t k) {
+        while (k < text.size() && (text[k] == u' ' || (text[k] >= u'\t' && text[k] <= u'\r'))) ++k;
+        return k;
+    };
+    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    q = blanks(q);
+    if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
+    return valueIsGuarded(text, blanks(q + 1), true);
+}
+
 /// Whether the key words that may hold a space ("api key", "session id") may span the space
 /// at `q`, which ends a run of key characters.
 bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
@@ -187,8 +215,11 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
         if (s >= runEnd) {
+            // A key ends where its run does, and the value begins at the first character that
+            // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
-            runMayHoldKey = assignmentMayFollow(text, runEnd) || (spacedKeyWords && spacedKeyWordMayContinue(text, runEnd));
+            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd)) ||
+                            (spacedKeyWords && spacedKeyWordMayContinue(text, runEnd));
         }
         if (!runMayHoldKey) {
             s = runEnd - 1;  // nothing in this run can start a key
@@ -208,10 +239,12 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
+    // The name runs up to the equals sign, and the value begins at the first character after
+    // it that is not a blank: a guarded one there leaves the line without a match.
     const auto nameThenEquals = [&](std::size_t q) {
         while (q < text.size() && isName(text[q])) ++q;
         q = blanks(q);
-        return q < text.size() && text[q] == u'=';
+        return q < text.size() && text[q] == u'=' && !valueIsGuarded(text, blanks(q + 1), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
@@ -285,8 +318,17 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     };
     const CaselessClass& alphabet = secretKeyAlphabet();
     constexpr std::size_t before = 400 + 25, after = 40 + 360;
+    constexpr std::size_t keyLength = 40;
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (!alphabet.contains(text[p]) || (p > 0 && alphabet.contains(text[p - 1]))) continue;
+        // A key is a whole run of exactly its length that no equals sign follows; every
+        // character of the alphabet is one unit.
+        std::size_t runEnd = p + 1;
+        while (runEnd < text.size() && alphabet.contains(text[runEnd])) ++runEnd;
+        if (runEnd - p != keyLength || (runEnd < text.size() && text[runEnd] == u'=')) {
+            p = runEnd - 1;
+            continue;
+        }
         const std::size_t earliest = p > before ? p - before : 0;
         searched = std::max(searched, earliest);  // no later start needs a context before this one's
         searchUpTo(p + after + 1);

@@ -416,6 +416,9 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
             }
         }
         std::optional<RedactionAnchor> anchor = anchorOfRule(rules[r]);
+        // Unicode word boundaries break where the default ones do not (between two marks of
+        // punctuation, for one).
+        if (anchor && hasFlag(rules[r].regex.flags(), RegexFlags::useUnicodeWordBoundaries)) anchor->atWordBoundary = false;
         d.caseless.push_back(caseless || (anchor && anchor->caseless));
         if (std::optional<std::string> gate = gatePattern(pattern)) {
             wholes.push_back(std::move(*gate));
@@ -553,6 +556,41 @@ struct Collector {
     }
 };
 
+/// Where a window of the text stands in a scan of several: from `at` in the scanned bytes,
+/// `length` characters from `from` of the text.
+struct PlacedWindow {
+    std::size_t at;
+    std::size_t from;
+    std::size_t length;
+};
+
+/// Where the reports of a scan of several windows go: the piece ends that lie in a window, as
+/// places of the text, for the rules from `firstRule` on.
+template <typename Patterns, typename Ends>
+struct WindowCollector {
+    Ends* ends;
+    const Patterns* patterns;
+    const std::vector<PlacedWindow>* windows;
+    std::size_t firstRule;
+
+    static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
+        const WindowCollector& collector = *static_cast<const WindowCollector*>(context);
+        const std::vector<PlacedWindow>& windows = *collector.windows;
+        const auto end = static_cast<std::size_t>(to);
+        // The last window that starts before the end.
+        const auto after = std::upper_bound(windows.begin(), windows.end(), end,
+                                            [](std::size_t e, const PlacedWindow& w) { return e <= w.at; });
+        if (after == windows.begin()) return 0;
+        const PlacedWindow& window = *(after - 1);
+        if (end > window.at + window.length) return 0;
+        const std::size_t rule = (*collector.patterns)[id].rule;
+        if (rule >= collector.firstRule) {
+            (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(window.from + (end - window.at)), id});
+        }
+        return 0;
+    }
+};
+
 struct WholeCollector {
     std::vector<bool>* may;
     const std::vector<std::size_t>* rules;
@@ -591,6 +629,31 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     const hs_error_t status = hs_scan(d.pieces, projection_.data() + from, static_cast<unsigned>(to - from), 0, scratch,
                                       Collecting::collect, &collector);
     if (status == HS_SCAN_TERMINATED) return Outcome::tooMany;
+    return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
+}
+
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<std::pair<std::size_t, std::size_t>>& windows,
+                                                              std::size_t firstRule, std::vector<std::vector<Hit>>& ends) const {
+    if (windows.size() == 1) return scanPieces(windows[0].first, windows[0].second, firstRule, ends);
+    // Starting a scan costs more than scanning a window near a marker, so the windows are
+    // joined end to end and scanned in one go: what the gate finds inside one window is there
+    // as it is in the text, and a piece that reaches back into the window before only adds a
+    // place to try.
+    const Database& d = *database_;
+    std::string joined;
+    std::vector<PlacedWindow> placed;
+    placed.reserve(windows.size());
+    for (const auto& [from, to] : windows) {
+        placed.push_back({joined.size(), from, to - from});
+        joined.append(projection_, from, to - from);
+    }
+    if (joined.size() >= std::numeric_limits<std::uint32_t>::max()) return Outcome::failed;
+    hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
+    if (scratch == nullptr) return Outcome::failed;
+    using Collecting = WindowCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
+    Collecting collector{&ends, &d.patterns, &placed, firstRule};
+    const hs_error_t status =
+        hs_scan(d.pieces, joined.data(), static_cast<unsigned>(joined.size()), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
@@ -689,11 +752,50 @@ bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
 
 std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule) const {
     const Database& d = *database_;
-    if (failed_ || dense_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
+    if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
     const RedactionAnchor& anchor = *d.anchors[rule];
+    if (dense_ && !anchor.atWordBoundary) return std::nullopt;
     const std::size_t length = projection_.size();
     std::vector<RegexStartRange> out;
     if (length == 0) return out;
+
+    // A word boundary holds between a word character and another one; beyond ASCII (marks,
+    // format characters) it may hold anywhere.
+    const std::bitset<128>& word = shorthandSets().word;
+    const auto boundaryMayHold = [&](std::size_t p) {
+        if (!anchor.atWordBoundary || p == 0 || p >= length) return true;
+        const auto before = static_cast<unsigned char>(projection_[p - 1]);
+        const auto at = static_cast<unsigned char>(projection_[p]);
+        return before >= 128 || at >= 128 || word[before] != word[at];
+    };
+    // The starts as ranges [from, to) of characters, merged.
+    std::vector<std::pair<std::size_t, std::size_t>> characters;
+    const auto add = [&](std::size_t from, std::size_t to) {
+        if (!characters.empty() && from <= characters.back().second) {
+            characters.back().second = std::max(characters.back().second, to);
+        } else {
+            characters.emplace_back(from, to);
+        }
+    };
+    // Too full of pieces to follow them, a text still shows where a boundary may hold.
+    if (dense_) {
+        // Per byte of the projection: 0 for a character that is not a word character, 1 for
+        // one that is, 2 beyond ASCII.
+        static const std::array<unsigned char, 256> kinds = [] {
+            std::array<unsigned char, 256> out{};
+            for (std::size_t b = 0; b < 256; ++b) out[b] = b >= 128 ? 2 : (shorthandSets().word[b] ? 1 : 0);
+            return out;
+        }();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(projection_.data());
+        unsigned char previous = kinds[bytes[0]];
+        add(0, 1);
+        for (std::size_t p = 1; p < length; ++p) {
+            const unsigned char kind = kinds[bytes[p]];
+            if ((kind != previous || kind == 2) && (!anchor.atLineStart || isLineTerminatorByte(projection_[p - 1]))) add(p, p + 1);
+            previous = kind;
+        }
+        return confined(anchor, characters);
+    }
 
     const auto inLead = [&](std::size_t p) {
         const auto b = static_cast<unsigned char>(projection_[p]);
@@ -763,27 +865,24 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     }
     if (steps > mostSteps) return std::nullopt;
     if (!std::is_sorted(allowed.begin(), allowed.end())) std::sort(allowed.begin(), allowed.end());
-    // Merged into ranges [from, to); at line starts only the line starts among them.
-    std::vector<std::pair<std::size_t, std::size_t>> characters;
-    const auto add = [&](std::size_t from, std::size_t to) {
-        if (!characters.empty() && from <= characters.back().second) {
-            characters.back().second = std::max(characters.back().second, to);
-        } else {
-            characters.emplace_back(from, to);
-        }
-    };
+    // Merged into ranges; at line starts only the line starts among them.
     // Inside a lead that holds no line terminator, only its first place can be a line start.
     const bool leadEndsLines =
         anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
     std::size_t checkedTo = 0;
     for (const Allowed& a : allowed) {
-        if (!anchor.atLineStart) {
+        if (!anchor.atLineStart && !anchor.atWordBoundary) {
             add(a.low, a.high + 1);
             continue;
         }
         const auto consider = [&](std::size_t p) {
-            if (p == 0 || isLineTerminatorByte(projection_[p - 1])) add(p, p + 1);
+            if ((!anchor.atLineStart || p == 0 || isLineTerminatorByte(projection_[p - 1])) && boundaryMayHold(p)) add(p, p + 1);
         };
+        if (!anchor.atLineStart) {
+            for (std::size_t p = std::max(a.low, checkedTo); p <= a.high; ++p) consider(p);
+            checkedTo = std::max(checkedTo, a.high + 1);
+            continue;
+        }
         std::size_t p = std::max(a.low, checkedTo);
         if (!leadEndsLines) {
             if (p == a.low && p <= a.high) consider(p++);
@@ -792,8 +891,15 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         for (; p <= a.high; ++p) consider(p);
         checkedTo = std::max(checkedTo, a.high + 1);
     }
+    return confined(anchor, characters);
+}
+
+std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
+    const RedactionAnchor& anchor, const std::vector<std::pair<std::size_t, std::size_t>>& characters) const {
     // Starts everywhere are no confinement: the rule then searches the whole text, as fast.
+    const std::size_t length = projection_.size();
     if (characters.size() == 1 && characters[0].first == 0 && characters[0].second == length) return std::nullopt;
+    std::vector<RegexStartRange> out;
     out.reserve(characters.size());
     for (const auto& [from, to] : characters) {
         RegexStartRange range{unitOf(from), unitOf(to), std::string_view::npos};
@@ -873,21 +979,18 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         }
         ends.resize(kept);
     }
-    std::vector<std::vector<Hit>> found(ends_.size());
-    std::size_t windowFrom = 0, windowTo = 0;
-    bool scanned = true;
-    for (std::size_t k = 0; k < changes.size(); ++k) {
-        const std::size_t from = changes[k].newFrom > reach ? changes[k].newFrom - reach : 0;
-        const std::size_t to = std::min(projection_.size(), changes[k].newTo + reach);
-        if (k > 0 && from > windowTo) {
-            scanned = scanned && scanPieces(windowFrom, windowTo, firstRule, found) == Outcome::done;
-            windowFrom = from;
-        } else if (k == 0) {
-            windowFrom = from;
+    std::vector<std::pair<std::size_t, std::size_t>> windows;
+    for (const Change& change : changes) {
+        const std::size_t from = change.newFrom > reach ? change.newFrom - reach : 0;
+        const std::size_t to = std::min(projection_.size(), change.newTo + reach);
+        if (!windows.empty() && from <= windows.back().second) {
+            windows.back().second = to;
+        } else {
+            windows.emplace_back(from, to);
         }
-        windowTo = to;
     }
-    if (!scanned || scanPieces(windowFrom, windowTo, firstRule, found) != Outcome::done) {
+    std::vector<std::vector<Hit>> found(ends_.size());
+    if (scanWindows(windows, firstRule, found) != Outcome::done) {
         failed_ = true;
         return;
     }

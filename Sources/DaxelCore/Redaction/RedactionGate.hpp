@@ -30,9 +30,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace daxel {
+
+struct RedactionAnchor;
 
 class RedactionGate {
     struct Database;
@@ -83,6 +86,14 @@ public:
         /// they are too many to follow.
         Outcome scanPieces(std::size_t from, std::size_t to, std::size_t firstRule, std::vector<std::vector<Hit>>& ends,
                            std::size_t* reported = nullptr, std::size_t endsAfter = 0) const;
+        /// Scans the windows (sorted [from, to) ranges of the projection, not overlapping) for the
+        /// pieces of the rules from `firstRule` on.
+        Outcome scanWindows(const std::vector<std::pair<std::size_t, std::size_t>>& windows, std::size_t firstRule,
+                            std::vector<std::vector<Hit>>& ends) const;
+        /// The ranges of characters (sorted, merged) as the places where the anchor's rule may
+        /// start; none where they are the whole text.
+        std::optional<std::vector<RegexStartRange>> confined(const RedactionAnchor& anchor,
+                                                             const std::vector<std::pair<std::size_t, std::size_t>>& characters) const;
         /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
         void scanWhole(std::size_t firstRule);
 

@@ -64,6 +64,13 @@ std::optional<char32_t> singleCodePoint(std::string_view character) {
 /// The values of the characters whose numeric value is a whole number, in text order.
 std::vector<std::int64_t> digitsOf(std::string_view candidate) {
     std::vector<std::int64_t> digits;
+    if (isASCII(candidate)) {
+        digits.reserve(candidate.size());
+        for (const char c : candidate) {
+            if (c >= '0' && c <= '9') digits.push_back(c - '0');
+        }
+        return digits;
+    }
     for (std::string_view character : characters(candidate)) {
         if (character.size() == 1) {
             if (character[0] >= '0' && character[0] <= '9') digits.push_back(character[0] - '0');

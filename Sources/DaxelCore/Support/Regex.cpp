@@ -14,6 +14,7 @@ namespace daxel {
 
 struct Regex::Compiled {
     std::string pattern;
+    RegexFlags flags = RegexFlags::none;
     std::unique_ptr<icu::RegexPattern> icu;
     RegexLimits limits;
     std::size_t groupCount = 0;
@@ -114,6 +115,7 @@ void addUTF8Ranges(RegexMatch& match, const std::vector<std::size_t>& table) {
 Regex::Regex(std::string_view pattern, RegexFlags flags, RegexLimits limits) {
     auto compiled = std::make_shared<Compiled>();
     compiled->pattern = std::string(pattern);
+    compiled->flags = flags;
     compiled->limits = limits;
     UParseError parseError{};
     UErrorCode status = U_ZERO_ERROR;
@@ -132,6 +134,7 @@ Regex::Regex(std::string_view pattern, RegexFlags flags, RegexLimits limits) {
 }
 
 const std::string& Regex::pattern() const { return compiled_->pattern; }
+RegexFlags Regex::flags() const { return compiled_->flags; }
 std::size_t Regex::captureGroupCount() const { return compiled_->groupCount; }
 
 namespace {

@@ -126,6 +126,7 @@ public:
     explicit Regex(std::string_view pattern, RegexFlags flags = RegexFlags::none, RegexLimits limits = {});
 
     const std::string& pattern() const;
+    RegexFlags flags() const;
     std::size_t captureGroupCount() const;
 
     /// Every non-overlapping match, from left to right.

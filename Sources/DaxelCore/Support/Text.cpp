@@ -141,18 +141,39 @@ std::string repairingUTF8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+/// Units copied a block at a time while a whole block is ASCII: the copy of a block has no
+/// branch, so the compiler can widen or narrow it in vector registers.
+constexpr std::size_t kASCIIBlock = 16;
+
+/// Appends the run of ASCII at `from` to `out`, converting each unit; returns where it ends.
+template <typename Out, typename In>
+std::size_t appendASCIIRun(Out& out, const In* in, std::size_t from, std::size_t size) {
+    std::size_t end = from;
+    while (end + kASCIIBlock <= size) {
+        unsigned high = 0;
+        for (std::size_t k = 0; k < kASCIIBlock; ++k) high |= static_cast<unsigned>(in[end + k]);
+        if (high >= 0x80) break;
+        end += kASCIIBlock;
+    }
+    while (end < size && static_cast<unsigned>(in[end]) < 0x80) ++end;
+    const std::size_t at = out.size();
+    out.resize(at + (end - from));
+    auto* to = out.data() + at;
+    for (std::size_t k = 0; k < end - from; ++k) to[k] = static_cast<typename Out::value_type>(in[from + k]);
+    return end;
+}
+
+}  // namespace
+
 std::u16string toUTF16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     for (std::size_t i = 0; i < utf8.size();) {
-        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-            // A run of ASCII, copied in one go.
-            std::size_t end = i + 1;
-            while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
-            const std::size_t at = out.size();
-            out.resize(at + (end - i));
-            for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char16_t>(static_cast<unsigned char>(utf8[k]));
-            i = end;
+        if (bytes[i] < 0x80) {
+            i = appendASCIIRun(out, bytes, i, utf8.size());
             continue;
         }
         UChar32 c = next(utf8, i);
@@ -173,13 +194,7 @@ std::string toUTF8(std::u16string_view utf16) {
     const auto length = static_cast<int32_t>(utf16.size());
     for (int32_t i = 0; i < length;) {
         if (utf16[static_cast<std::size_t>(i)] < 0x80) {
-            // A run of ASCII, copied in one go.
-            int32_t end = i + 1;
-            while (end < length && utf16[static_cast<std::size_t>(end)] < 0x80) ++end;
-            const std::size_t at = out.size();
-            out.resize(at + static_cast<std::size_t>(end - i));
-            for (int32_t k = i; k < end; ++k) out[at + static_cast<std::size_t>(k - i)] = static_cast<char>(utf16[static_cast<std::size_t>(k)]);
-            i = end;
+            i = static_cast<int32_t>(appendASCIIRun(out, utf16.data(), static_cast<std::size_t>(i), utf16.size()));
             continue;
         }
         UChar32 c = 0;
