@@ -315,6 +315,8 @@ public:
     /// numbering, then compacts the file and truncates the write-ahead log.
     void wipeAll();
     StoreStatistics statistics();
+    /// The pending sources of `statistics()`, counted alone from the extraction index.
+    int64_t pendingExtractionCount();
     /// Restores an export into this store, which must be empty; all or nothing.
     void importAll(const std::filesystem::path& folder);
 

@@ -21,6 +21,9 @@ auto fileStep(F&& body) -> decltype(body()) {
     }
 }
 
+/// Read from the covering index source_records_extraction.
+constexpr const char* pendingExtractionSQL = "SELECT COUNT(*) FROM source_records WHERE extraction_state = 'pending'";
+
 }  // namespace
 
 void SQLiteMemoryStore::wipeAll() {
@@ -42,6 +45,10 @@ void SQLiteMemoryStore::wipeAll() {
     });
 }
 
+int64_t SQLiteMemoryStore::pendingExtractionCount() {
+    return read([](Database& db) { return db.fetchInt64(pendingExtractionSQL).value_or(0); });
+}
+
 StoreStatistics SQLiteMemoryStore::statistics() {
     return read([](Database& db) {
         auto number = [&](const char* sql) { return db.fetchInt64(sql).value_or(0); };
@@ -49,7 +56,7 @@ StoreStatistics SQLiteMemoryStore::statistics() {
         const int64_t pageCount = number("PRAGMA page_count");
         s.databaseBytes = pageCount * number("PRAGMA page_size");
         s.sourceCount = number("SELECT COUNT(*) FROM source_records");
-        s.pendingExtractionCount = number("SELECT COUNT(*) FROM source_records WHERE extraction_state = 'pending'");
+        s.pendingExtractionCount = number(pendingExtractionSQL);
         s.nodeCount = number("SELECT COUNT(*) FROM nodes");
         s.edgeCount = number("SELECT COUNT(*) FROM edges");
         s.memoryCount = number("SELECT COUNT(*) FROM memories");

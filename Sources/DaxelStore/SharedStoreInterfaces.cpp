@@ -125,6 +125,7 @@ ExportManifest SharedStoreInterfaces::exportAll(const std::filesystem::path& fol
 }
 void SharedStoreInterfaces::wipeAll() { store_->wipeAll(); }
 StoreStatistics SharedStoreInterfaces::statistics() { return store_->statistics(); }
+int64_t SharedStoreInterfaces::pendingExtractionCount() { return store_->pendingExtractionCount(); }
 bool SharedStoreInterfaces::addSample(const AuthoredSample& sample) { return store_->addSample(sample); }
 std::optional<AuthoredSample> SharedStoreInterfaces::sample(const TypedID<AuthoredSample>& id) {
     return store_->sample(id);

@@ -89,6 +89,7 @@ public:
     ExportManifest exportAll(const std::filesystem::path& folder) override;
     void wipeAll() override;
     StoreStatistics statistics() override;
+    int64_t pendingExtractionCount() override;
 
     // Writing samples
     bool addSample(const AuthoredSample& sample) override;

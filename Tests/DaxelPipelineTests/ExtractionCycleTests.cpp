@@ -341,5 +341,18 @@ TEST_F(ExtractionCycleTest, WithoutAProviderTheReasonShowsAndTheOtherStepsStillR
     EXPECT_EQ(pipeline->diagnosticsSnapshot().embeddingsWritten, 2);
 }
 
+TEST_F(ExtractionCycleTest, TheCycleCountsThePendingSourcesAloneNotEveryTable) {
+    // Every store figure at once reads every stored vector: far too much for each tick.
+    settings->update([](AppSettings& s) {
+        s.ai.providers.clear();
+        s.ai.activeProviderID.reset();
+    });
+    addPending(2);
+    make().flush();
+    EXPECT_EQ(pipeline->status().pendingExtraction, 2);
+    EXPECT_GE(count("pendingExtractionCount"), 1);
+    EXPECT_EQ(count("statistics"), 0);
+}
+
 }  // namespace
 }  // namespace daxel

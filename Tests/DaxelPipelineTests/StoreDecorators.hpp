@@ -222,6 +222,10 @@ public:
         intercept("statistics");
         return inner_->statistics();
     }
+    int64_t pendingExtractionCount() override {
+        intercept("pendingExtractionCount");
+        return inner_->pendingExtractionCount();
+    }
 
 protected:
     virtual void intercept(const std::string& operation) = 0;

@@ -408,12 +408,14 @@ TEST_F(DataLifecycleTest, StatisticsCountWhatIsStored) {
               0);
     EXPECT_GT(empty.databaseBytes, 0);
     EXPECT_EQ(empty.oldestSourceAt, std::nullopt);
+    EXPECT_EQ(store->pendingExtractionCount(), 0);
 
     fill();
     store->write([](Database& db) { db.execute("UPDATE source_records SET extraction_state = 'Pending' WHERE id = 's2'"); });
     StoreStatistics s = store->statistics();
     EXPECT_EQ(s.sourceCount, 2);
     EXPECT_EQ(s.pendingExtractionCount, 1);
+    EXPECT_EQ(store->pendingExtractionCount(), 1) << "counted alone, the figure is the same";
     EXPECT_EQ(s.nodeCount, 2);
     EXPECT_EQ(s.edgeCount, 1);
     EXPECT_EQ(s.memoryCount, 2);

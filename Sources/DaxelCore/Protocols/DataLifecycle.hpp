@@ -18,6 +18,9 @@ public:
     /// Deletes every stored record.
     virtual void wipeAll() = 0;
     virtual StoreStatistics statistics() = 0;
+    /// `statistics().pendingExtractionCount` alone: cheap at any size, for callers that want
+    /// only this figure (counting the rest reads every stored vector).
+    virtual int64_t pendingExtractionCount() = 0;
 };
 
 }  // namespace daxel

@@ -97,6 +97,7 @@ public:
     ExportManifest exportAll(const std::filesystem::path&) override { notInThisFake(); }
     void wipeAll() override { notInThisFake(); }
     StoreStatistics statistics() override { return StoreStatistics{.sourceCount = 7}; }
+    int64_t pendingExtractionCount() override { notInThisFake(); }
 };
 
 }  // namespace daxel::testing

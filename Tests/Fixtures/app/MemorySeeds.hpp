@@ -7,15 +7,20 @@
 // large entity graph for the Graph section. Preset "voice": the writing voice (VoiceSeeds.hpp).
 // Preset "about-you": 45 fresh memories about the user for the About You section to learn from.
 // Preset "email": the user's e-mail address in one capture and its memory, for a field fill.
+// Preset "sources-100k": a year of captures, 100,000 window texts of Zipf-distributed words,
+// extraction done, for measuring what the application does with a large memory.
 
+#include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "Fixtures/app/VoiceSeeds.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace daxel::seeds {
 
@@ -313,8 +318,43 @@ inline void seedEmail(SQLiteMemoryStore& store) {
     store.insertMemory(m);
 }
 
-/// Writes the named preset; false for a name it does not know. The "about-you" memories are
-/// fresh as of `now`; the other presets lead up to `seededNow()`.
+/// `count` window captures spread evenly over the year before `now`, newest last, each of 40 to
+/// 79 words drawn with Zipf weights from 3,000 made-up words; written in transactions of 10,000.
+inline void seedSources(SQLiteMemoryStore& store, int count, Date now) {
+    const std::array<const char*, 16> syllables = {"ba", "de", "fi", "go", "ku", "la", "me", "no",
+                                                   "pi", "ro", "su", "ta", "ve", "wo", "xi", "zu"};
+    std::vector<std::string> vocabulary;
+    std::vector<double> weights;
+    for (int w = 0; w < 3000; ++w) {
+        std::string word;
+        for (int v = w + 16; v > 0; v /= 16) word += syllables[static_cast<std::size_t>(v % 16)];
+        vocabulary.push_back(word);
+        weights.push_back(1.0 / (w + 1));
+    }
+    std::mt19937 rng(98);
+    std::discrete_distribution<std::size_t> zipf(weights.begin(), weights.end());
+    const std::array<const char*, 4> apps = {"Firefox", "Thunderbird", "Text Editor", "Chat"};
+    const double spacing = 365.0 * 86400.0 / count;
+    for (int start = 0; start < count; start += 10000)
+        store.write([&](Database& db) {
+            for (int i = start; i < std::min(count, start + 10000); ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>("src-" + std::to_string(i));
+                r.capturedAt = r.lastSeenAt = now.adding(-spacing * (count - i));
+                r.seenCount = 1;
+                r.app = AppIdentity{std::nullopt, apps[static_cast<std::size_t>(i) % apps.size()], std::nullopt};
+                r.windowTitle = "Window " + std::to_string(i % 250);
+                for (int w = 40 + i % 40; w > 0; --w) r.text += vocabulary[zipf(rng)] + (w > 1 ? " " : ".");
+                r.contentHash = "seed-hash-" + std::to_string(i);
+                r.extractionState = ExtractionState::done;
+                r.extractedAt = r.capturedAt;
+                SourceRows::insert(r, db);
+            }
+        });
+}
+
+/// Writes the named preset; false for a name it does not know. The "about-you" memories and the
+/// "sources-100k" captures lead up to `now`; the other presets lead up to `seededNow()`.
 inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset, Date now = seededNow()) {
     if (preset == "browse") {
         seedBrowse(store);
@@ -330,6 +370,10 @@ inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset, Date n
     }
     if (preset == "voice") {
         seedVoice(store, seededNow());
+        return true;
+    }
+    if (preset == "sources-100k") {
+        seedSources(store, 100000, now);
         return true;
     }
     if (preset == "about-you") {
