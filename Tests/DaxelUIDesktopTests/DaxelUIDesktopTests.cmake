@@ -117,3 +117,6 @@ set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretSer
 # So does the working sound's cadence, heard through the sound server: beside every desktop test
 # starting at once, one play came late by more than the test allows.
 set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
+# And the button's fixture tests: beside every desktop test starting at once, a fill released as
+# cancelled once stayed working past the test's 10 s wait (about one run in ten under that load).
+set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
