@@ -36,8 +36,8 @@ MCPServer::MCPServer(Info info, std::vector<std::shared_ptr<const MCPTool>> tool
 }
 
 std::vector<std::shared_ptr<const MCPTool>> MCPServer::defaultTools(std::shared_ptr<const WallClock> clock) {
-    return {std::make_shared<SearchMemoryTool>(), std::make_shared<RecentActivityTool>(std::move(clock)),
-            std::make_shared<GetEntityTool>()};
+    return {std::make_shared<mcp::SearchMemoryTool>(), std::make_shared<mcp::RecentActivityTool>(std::move(clock)),
+            std::make_shared<mcp::GetEntityTool>()};
 }
 
 std::optional<std::string> MCPServer::negotiatedProtocolVersion() const {

@@ -9,6 +9,10 @@
 namespace daxel::testing {
 namespace {
 
+using mcp::GetEntityTool;
+using mcp::RecentActivityTool;
+using mcp::SearchMemoryTool;
+
 // MARK: - search_memory
 
 TEST(SearchMemoryTool, ArgumentsBecomeOneRetrievalQuery) {

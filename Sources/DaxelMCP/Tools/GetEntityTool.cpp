@@ -9,7 +9,7 @@
 #include "DaxelMCP/MCPEncoding.hpp"
 #include "DaxelMCP/Tools/ToolSchema.hpp"
 
-namespace daxel {
+namespace daxel::mcp {
 
 namespace {
 
@@ -176,4 +176,4 @@ JSONValue GetEntityTool::call(const MCPArguments& arguments, const MCPBackend& b
     return JSONValue(std::move(out));
 }
 
-}  // namespace daxel
+}  // namespace daxel::mcp

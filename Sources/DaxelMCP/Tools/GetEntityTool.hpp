@@ -10,7 +10,7 @@
 #include "DaxelMCP/MCPTool.hpp"
 #include "DaxelMCP/MemoryReader.hpp"
 
-namespace daxel {
+namespace daxel::mcp {
 
 class GetEntityTool final : public MCPTool {
 public:
@@ -33,4 +33,4 @@ private:
     MCPToolDefinition definition_;
 };
 
-}  // namespace daxel
+}  // namespace daxel::mcp

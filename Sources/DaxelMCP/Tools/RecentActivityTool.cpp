@@ -9,7 +9,7 @@
 #include "DaxelMCP/MCPEncoding.hpp"
 #include "DaxelMCP/Tools/ToolSchema.hpp"
 
-namespace daxel {
+namespace daxel::mcp {
 
 RecentActivityTool::RecentActivityTool(std::shared_ptr<const WallClock> clock) : clock_(std::move(clock)) {
     definition_.name = "get_recent_activity";
@@ -87,4 +87,4 @@ JSONValue RecentActivityTool::call(const MCPArguments& arguments, const MCPBacke
     return JSONValue(std::move(out));
 }
 
-}  // namespace daxel
+}  // namespace daxel::mcp

@@ -8,7 +8,7 @@
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelMCP/MCPTool.hpp"
 
-namespace daxel {
+namespace daxel::mcp {
 
 class RecentActivityTool final : public MCPTool {
 public:
@@ -25,4 +25,4 @@ private:
     MCPToolDefinition definition_;
 };
 
-}  // namespace daxel
+}  // namespace daxel::mcp

@@ -8,7 +8,7 @@
 #include "DaxelMCP/MCPEncoding.hpp"
 #include "DaxelMCP/Tools/ToolSchema.hpp"
 
-namespace daxel {
+namespace daxel::mcp {
 
 SearchMemoryTool::SearchMemoryTool() {
     definition_.name = "search_memory";
@@ -91,4 +91,4 @@ JSONValue SearchMemoryTool::call(const MCPArguments& arguments, const MCPBackend
     return JSONValue(std::move(out));
 }
 
-}  // namespace daxel
+}  // namespace daxel::mcp

@@ -7,7 +7,7 @@
 #include "DaxelCore/Support/DateInterval.hpp"
 #include "DaxelMCP/MCPTool.hpp"
 
-namespace daxel {
+namespace daxel::mcp {
 
 class SearchMemoryTool final : public MCPTool {
 public:
@@ -23,4 +23,4 @@ private:
     MCPToolDefinition definition_;
 };
 
-}  // namespace daxel
+}  // namespace daxel::mcp
