@@ -154,7 +154,9 @@ std::vector<SourceRecord> SQLiteMemoryStore::activity(const ActivityQuery& query
     };
     if (!query.within) {
         auto [sql, arguments] = statement({}, {}, query.limit);
-        return read([&](Database& db) { return db.fetchAll(sql, arguments, SourceRows::decode); });
+        return read([&, &sql = sql, &arguments = arguments](Database& db) {
+            return db.fetchAll(sql, arguments, SourceRows::decode);
+        });
     }
     // The records whose sightings overlap the interval are those last seen within it and those
     // whose span covers its end. The second come first in the listing (they were seen after the
@@ -166,7 +168,7 @@ std::vector<SourceRecord> SQLiteMemoryStore::activity(const ActivityQuery& query
         {"s.seq IN (SELECT id FROM source_records_spans WHERE first_seen <= ? AND last_seen >= ?)",
          "s.last_seen_at > ?", "s.captured_at <= ?"},
         {endSeconds + 1, endSeconds - 1, end, end}, query.limit);
-    return read([&](Database& db) {
+    return read([&, &spanSQL = spanSQL, &spanArguments = spanArguments](Database& db) {
         auto out = db.fetchAll(spanSQL, spanArguments, SourceRows::decode);
         const int64_t left = query.limit - static_cast<int64_t>(out.size());
         if (left <= 0) return out;

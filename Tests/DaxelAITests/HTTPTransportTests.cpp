@@ -239,7 +239,7 @@ TEST_F(HTTPTransportTest, DroppingTheResponseCancelsTheTransfer) {
 
 TEST_F(HTTPTransportTest, IdleTimeOutEndsAStreamThatFallsSilent) {
     auto [live, response] = openWithFirstLine(request("/stream", "GET", {}, {}, 0.3));
-    EXPECT_EQ(urlErrorOf([&] { response.lines.next(); }), URLErrorCode::timedOut);
+    EXPECT_EQ(urlErrorOf([&, &response = response] { response.lines.next(); }), URLErrorCode::timedOut);
     EXPECT_TRUE(live->waitForClientToLeave());
 }
 
@@ -285,7 +285,7 @@ TEST_F(HTTPTransportTest, StopBeforeTheHeadCancelsTheTransfer) {
 TEST_F(HTTPTransportTest, ConnectionCutMidBodyEndsTheLinesWithLostConnection) {
     auto [live, response] = openWithFirstLine(request("/stream"));
     live->hangUp();
-    EXPECT_EQ(urlErrorOf([&] { response.lines.next(); }), URLErrorCode::networkConnectionLost);
+    EXPECT_EQ(urlErrorOf([&, &response = response] { response.lines.next(); }), URLErrorCode::networkConnectionLost);
 }
 
 TEST_F(HTTPTransportTest, FailuresBelowHTTPBecomeURLErrors) {

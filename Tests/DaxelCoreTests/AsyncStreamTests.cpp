@@ -73,7 +73,7 @@ TEST(AsyncStreamTest, BufferingPoliciesKeepWhatTheyPromise) {
 TEST(AsyncStreamTest, ZeroBufferHandsAValueToAWaitingConsumer) {
     auto [stream, continuation] = IntStream::makeStream(BufferingPolicy::bufferingNewest(0));
     std::optional<int> received;
-    std::jthread consumer([&] { received = stream.next(); });
+    std::jthread consumer([&, &stream = stream] { received = stream.next(); });
     // Yield until the consumer is blocked in next() and takes the value.
     while (continuation.yield(7) == YieldResult::dropped) std::this_thread::yield();
     consumer.join();
@@ -177,7 +177,7 @@ TEST(AsyncStreamTest, StopWakesABlockedConsumer) {
     auto [stream, continuation] = IntStream::makeStream();
     continuation.onTermination(probe.handler());
     std::optional<int> received = 0;
-    std::jthread consumer([&](std::stop_token stop) { received = stream.next(stop); });
+    std::jthread consumer([&, &stream = stream](std::stop_token stop) { received = stream.next(stop); });
     consumer.request_stop();
     consumer.join();
     EXPECT_EQ(received, std::nullopt);

@@ -50,7 +50,9 @@ void checkRecordCoding(const T& value, std::string_view golden, std::initializer
     auto optional = [&](const std::string& key) {
         return std::find(optionalKeys.begin(), optionalKeys.end(), key) != optionalKeys.end();
     };
-    for (const auto& [key, member] : *json.objectValue()) {
+    for (const auto& entry : *json.objectValue()) {
+        const auto& key = entry.first;
+        const auto& member = entry.second;
         SCOPED_TRACE(key);
         if (optional(key)) {
             // Missing and null both read as absent, and absent is left out when written.

@@ -42,7 +42,7 @@ void expectSameScans(const RedactionGate& a, const RedactionGate& b, std::size_t
     const char* texts[] = {
         "The quarterly review moved to Thursday. Ana said café at 10? \xF0\x9F\x9A\x80",
         "ghp_abcdefghijklmnopqrstuvwxyz0123456789 password=hunter22 and 4111 1111 1111 1111",
-        "AKIAIOSFODNN7EXAMPLE aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\nStra\xC3\x9F" "e",
+        "AKIAIOSFODNN7EXAMPLE aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\nStra\xC3\x9F\x65",
         "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA\n-----END RSA PRIVATE KEY-----\nIBAN DE89370400440532013000",
     };
     for (const char* text : texts) {

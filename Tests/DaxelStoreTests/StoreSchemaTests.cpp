@@ -183,7 +183,7 @@ TEST_F(StoreSchemaTest, ColumnsTypesAndDefaults) {
     };
     ASSERT_EQ(expected.size(), 16u);
     for (const auto& [table, columns] : expected) {
-        auto got = store->read([&](Database& db) {
+        auto got = store->read([&, &table = table](Database& db) {
             return db.fetchAll("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)", {table},
                                [](const Row& r) {
                                    return Column{r.text(0), r.text(1), static_cast<int>(r.int64(2)),

@@ -247,7 +247,7 @@ TEST_F(TextSearchTest, TheScoreCeilingIsNeverBelowTheScore) {
         for (const auto& [table, weights] : tables) {
             const std::string args = std::string(table) + (*weights ? std::string(", ") + weights : "");
             size_t rows = 0;
-            store->read([&](Database& db) {
+            store->read([&, &table = table](Database& db) {
                 db.forEachRow("SELECT daxel_rank_bound(" + args + "), -bm25(" + args + ") FROM " + table + " WHERE " +
                                   table + " MATCH ?",
                               {std::string(match)}, [&](const Row& row) {

@@ -23,7 +23,7 @@ namespace {
 
 namespace key {
 // evdev codes of a PC keyboard.
-inline constexpr uint16_t four = 5, c = 46, f = 33, enter = 28;
+inline constexpr uint16_t four = 5, c = 46, f = 33;
 }  // namespace key
 
 /// The preset's best connected entity, as the Graph section's overview loads it, and the name
@@ -85,7 +85,7 @@ TEST(GraphScenarioUnderOpenbox, theGraphSettlesPansZoomsAndLeadsFromAnEntityInto
     const QPoint from = canvas->center() + QPoint(0, canvas->height() / 3);
     user.driver.drag(from, from + QPoint(120, -80));
     EXPECT_TRUE(desktoptests::eventually(
-        [&] {
+        [&, &hub = hub] {
             const auto now = place(hub);
             return now && distance(now->center(), before + QPoint(120, -80)) < 12;
         },
@@ -100,7 +100,7 @@ TEST(GraphScenarioUnderOpenbox, theGraphSettlesPansZoomsAndLeadsFromAnEntityInto
     const double away = distance(beforeZoom->center(), pivot);
     user.driver.wheel(pivot, -3);
     EXPECT_TRUE(desktoptests::eventually(
-        [&] {
+        [&, &hub = hub] {
             const auto now = place(hub);
             return now && std::abs(distance(now->center(), pivot) - away) > away * 0.2;
         },
@@ -116,7 +116,7 @@ TEST(GraphScenarioUnderOpenbox, theGraphSettlesPansZoomsAndLeadsFromAnEntityInto
     // 6. "c" centres the graph on it.
     user.keyboard.tap(key::c);
     EXPECT_TRUE(desktoptests::eventually(
-        [&] {
+        [&, &hub = hub] {
             const auto now = place(hub);
             const auto graph = user.driver.find("Knowledge graph");
             return now && graph && distance(now->center(), graph->center()) < 40;

@@ -60,7 +60,7 @@ SyntheticNeuTts::SyntheticNeuTts(Options options) : options_(options), counters_
     if (o.cacheLayers != 28)
         for (auto& output : prefill.description.outputs)
             if (output.name != "logits_last") output.multiArrayConstraint.shape[0] = o.cacheLayers;
-    prefill.predict = [o, counters, second](const MLArrayMap& in) {
+    prefill.predict = [o, counters](const MLArrayMap& in) {
         ++counters->prefill;
         const auto p = static_cast<int32_t>((*in.at("input_len"))[0]);
         auto logits = scores({1, vocabulary}, o.logitsType, o.textOnly ? 13 : speechBase + p % 65536, second);
@@ -70,7 +70,7 @@ SyntheticNeuTts::SyntheticNeuTts(Options options) : options_(options), counters_
     };
 
     ScriptedModel decode{Contracts::neuTtsDecode(vocabulary, o.logitsType), nullptr, nullptr};
-    decode.predict = [o, counters, second](const MLArrayMap& in) {
+    decode.predict = [o, counters](const MLArrayMap& in) {
         const auto p = static_cast<int32_t>((*in.at("kv_k_0"))[0]);
         const auto pos = static_cast<int32_t>((*in.at("cur_len"))[0]);
         const auto fed = static_cast<int32_t>((*in.at("input_ids"))[0]);

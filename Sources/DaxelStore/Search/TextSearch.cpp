@@ -325,7 +325,7 @@ std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db
     std::map<std::pair<const KindQuery*, const std::string*>, std::unordered_map<int64_t, std::string>> snippets;
     for (const auto& [key, rows] : groups) {
         auto& made = snippets[key];
-        const auto make = [&](const std::vector<int64_t>& kept, int64_t low, int64_t high) {
+        const auto make = [&, &key = key](const std::vector<int64_t>& kept, int64_t low, int64_t high) {
             db.forEachRow(key.first->snippetSQL, {jsonArray(kept, [](int64_t r) { return r; }), *key.second, low, high},
                           [&](const Row& row) {
                               if (auto text = row.optionalText(1)) made.emplace(row.int64(0), std::move(*text));
