@@ -17,8 +17,11 @@ export CCACHE_NOHASHDIR := 1
 deps:
 	./scripts/install-deps
 
+# The test build compiles with clang, which takes about half of g++'s time over the sanitized units;
+# the release and benchmark builds keep the system's compiler.
 test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
+	cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
 	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(POOLS) $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure --timeout 600 -j $$(( 2 * $(JOBS) ))
