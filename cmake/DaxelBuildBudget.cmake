@@ -25,7 +25,8 @@ set_property(GLOBAL APPEND PROPERTY JOB_POOLS daxel_heavy=${DAXEL_HEAVY_JOBS} da
 # Every target (in the project's folder and below) gets its pools: executables link in the link
 # pool; the test programs' batches and the targets named in DAXEL_HEAVY_TARGETS compile in the
 # heavy pool. Runs once the top-level list file has defined them all.
-function(daxel_assign_job_pools)
+# Every target defined in the project's folder and below, into `out`.
+function(daxel_project_targets out)
   set(dirs "${PROJECT_SOURCE_DIR}")
   set(targets "")
   while(dirs)
@@ -35,6 +36,11 @@ function(daxel_assign_job_pools)
     list(APPEND targets ${here})
     list(APPEND dirs ${below})
   endwhile()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(daxel_assign_job_pools)
+  daxel_project_targets(targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "EXECUTABLE")
