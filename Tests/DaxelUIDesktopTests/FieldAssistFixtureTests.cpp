@@ -13,7 +13,7 @@
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QGuiApplication>
 #include <QImage>
@@ -172,8 +172,10 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AltClickAndTheSecondaryButtonOpenTheO
 TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTheWorkingSoundUntilItEnds) {
     desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
     // A listener of its own on the accessibility bus hears the announcement.
-    QDBusInterface launcher("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", QDBusConnection::sessionBus());
-    const QDBusReply<QString> address = launcher.call("GetAddress");
+    // A plain call: an interface object would introspect the launcher and leave its description
+    // in the connection's cache, which LeakSanitizer reports at exit.
+    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
     ASSERT_TRUE(address.isValid()) << "no accessibility bus";
     QProcess listener;
     listener.setProcessChannelMode(QProcess::MergedChannels);
