@@ -6,11 +6,14 @@
 # longest, so they start first.
 
 # Listing a test program's tests starts it once, before any of its tests run; under the
-# sanitizers on a loaded machine a program that loads libtorch or Qt takes seconds, and one
-# listing that overruns stops the whole test run. Every gtest_discover_tests takes this timeout
-# (seconds) and these properties.
+# sanitizers on a loaded machine a program that loads libtorch or Qt takes seconds. Every listing
+# (DaxelGTestSuites.cmake) takes this timeout (seconds), and every entry of a computing test
+# program these properties.
 set(DAXEL_DISCOVERY_TIMEOUT 120)
 set(DAXEL_COMPUTING_TEST_PROPERTIES PROCESSORS 2)
+# The test programs whose tests are long (full-size networks under libtorch) get a ctest entry a
+# test; every other program one a test suite (DaxelGTestSuites.cmake).
+set(DAXEL_TESTS_ONE_BY_ONE TegloTorchScriptTests)
 
 # Every test the top-level list file adds with add_test that carries the desktop label starts
 # early.

@@ -38,7 +38,7 @@ TEST(TextChunker, SentencesAndChunks) {
     EXPECT_EQ(TextChunker::chunks(words, 100, 2).size(), 2u);
 }
 
-TEST(VectorMath, UnitLengthAndDotProducts) {
+TEST(EmbeddingVectorMath, UnitLengthAndDotProducts) {
     EXPECT_EQ(VectorMath::normalized({3, 4}), (std::vector<float>{0.6f, 0.8f}));
     EXPECT_EQ(VectorMath::normalized({0, 0}), (std::vector<float>{0, 0}));
     EXPECT_EQ(VectorMath::normalized({}), std::vector<float>{});

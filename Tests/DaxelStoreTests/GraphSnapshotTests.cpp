@@ -11,7 +11,7 @@ namespace {
 using testing::openFileStore;
 using testing::TempFolder;
 
-class GraphSnapshotTest : public ::testing::Test {
+class StoreGraphSnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override { store = openFileStore(tmp / "daxel.sqlite"); }
     void node(const std::string& id, const std::string& kind = "person", double updatedAt = 10, bool verified = false,
@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<SQLiteMemoryStore> store;
 };
 
-TEST_F(GraphSnapshotTest, EmptyAnswersAndLimitsAtTheEdges) {
+TEST_F(StoreGraphSnapshotTest, EmptyAnswersAndLimitsAtTheEdges) {
     EXPECT_EQ(store->graph(GraphQuery{.maxNodes = 10}), GraphSnapshot{});
     EXPECT_EQ(store->graph(around("ghost", 2)), GraphSnapshot{});
     node("a");
@@ -64,7 +64,7 @@ TEST_F(GraphSnapshotTest, EmptyAnswersAndLimitsAtTheEdges) {
     EXPECT_EQ(nodeIDs(store->graph(GraphQuery{.maxNodes = 10000})), (std::vector<std::string>{"a"}));
 }
 
-TEST_F(GraphSnapshotTest, TheBestConnectedNodesRankByDegreeVerificationRecencyAndId) {
+TEST_F(StoreGraphSnapshotTest, TheBestConnectedNodesRankByDegreeVerificationRecencyAndId) {
     node("hub");
     node("verified", "person", 10, true);
     node("newer", "person", 20);
@@ -99,7 +99,7 @@ TEST_F(GraphSnapshotTest, TheBestConnectedNodesRankByDegreeVerificationRecencyAn
     EXPECT_EQ(nodeIDs(store->graph(filtered)), nodeIDs(all));
 }
 
-TEST_F(GraphSnapshotTest, AFocusGivesItsNeighbourhoodByDepthThenRank) {
+TEST_F(StoreGraphSnapshotTest, AFocusGivesItsNeighbourhoodByDepthThenRank) {
     // focus - near1 - far (depth 2) - farther (depth 3) - beyond (depth 4); near2 joins focus.
     node("focus", "project");
     for (const char* id : {"near1", "near2", "far", "farther", "beyond", "elsewhere"}) node(id);

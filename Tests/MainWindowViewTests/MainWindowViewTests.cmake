@@ -7,8 +7,8 @@ target_compile_options(MainWindowViewTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(MainWindowViewTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_link_libraries(MainWindowViewTests PRIVATE DaxelUI Qt6::Test GTest::gmock GTest::gtest_main)
 target_compile_definitions(MainWindowViewTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
-gtest_discover_tests(MainWindowViewTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${DAXEL_DISCOVERY_TIMEOUT}
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1" ${DAXEL_COMPUTING_TEST_PROPERTIES})
+daxel_gtest_tests(MainWindowViewTests ${DAXEL_COMPUTING_TEST_PROPERTIES} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  "QT_QUICK_BACKEND=software" "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=detect_leaks=1")
 
 # The window over a fixture store, for a person to look at (offscreen it runs briefly and writes
 # a picture).
