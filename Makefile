@@ -11,6 +11,8 @@ POOLS = -DDAXEL_HEAVY_JOBS=$(HEAVY_JOBS) -DDAXEL_LINK_JOBS=$(LINK_JOBS)
 WERROR := $(if $(CI),ON,OFF)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The UI test programs' precompiled headers: ccache serves their units only when told to.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 .PHONY: deps test run bench bench-full fuzz build-release clean
 
