@@ -22,9 +22,6 @@ if(NOT DAXEL_HEAVY_JOBS OR NOT DAXEL_LINK_JOBS)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS daxel_heavy=${DAXEL_HEAVY_JOBS} daxel_link=${DAXEL_LINK_JOBS})
 
-# Every target (in the project's folder and below) gets its pools: executables link in the link
-# pool; the test programs' batches and the targets named in DAXEL_HEAVY_TARGETS compile in the
-# heavy pool. Runs once the top-level list file has defined them all.
 # Every target defined in the project's folder and below, into `out`.
 function(daxel_project_targets out)
   set(dirs "${PROJECT_SOURCE_DIR}")
@@ -39,6 +36,9 @@ function(daxel_project_targets out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Every target (in the project's folder and below) gets its pools: executables link in the link
+# pool; the test programs' batches and the targets named in DAXEL_HEAVY_TARGETS compile in the
+# heavy pool. Runs once the top-level list file has defined them all.
 function(daxel_assign_job_pools)
   daxel_project_targets(targets)
   foreach(t IN LISTS targets)
