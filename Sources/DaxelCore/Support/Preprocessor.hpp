@@ -17,6 +17,12 @@
         11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0
 
 // DAXEL_PP_FOR_EACH(M, a, b, c) -> M(a) M(b) M(c)  (up to 64 arguments)
+// Qt's meta-object compiler reads our headers only for their QObject classes, which never need
+// these expansions; its preprocessor takes about a second over each one of them, a minute over a
+// view model's headers, so under it the for-each expands to nothing.
+#ifdef Q_MOC_RUN
+#define DAXEL_PP_FOR_EACH(M, ...)
+#else
 #define DAXEL_PP_FOR_EACH(M, ...) __VA_OPT__(DAXEL_PP_FE_EXPAND(DAXEL_PP_FE_HELPER(M, __VA_ARGS__)))
 #define DAXEL_PP_FE_EXPAND(...) DAXEL_PP_FE_EXPAND4(DAXEL_PP_FE_EXPAND4(DAXEL_PP_FE_EXPAND4(DAXEL_PP_FE_EXPAND4(__VA_ARGS__))))
 #define DAXEL_PP_FE_EXPAND4(...) DAXEL_PP_FE_EXPAND3(DAXEL_PP_FE_EXPAND3(DAXEL_PP_FE_EXPAND3(DAXEL_PP_FE_EXPAND3(__VA_ARGS__))))
@@ -26,5 +32,6 @@
 #define DAXEL_PP_FE_HELPER(M, a1, ...) M(a1) __VA_OPT__(DAXEL_PP_FE_AGAIN DAXEL_PP_PARENS(M, __VA_ARGS__))
 #define DAXEL_PP_PARENS ()
 #define DAXEL_PP_FE_AGAIN() DAXEL_PP_FE_HELPER
+#endif
 
 #define DAXEL_PP_UNPAREN(...) __VA_ARGS__
