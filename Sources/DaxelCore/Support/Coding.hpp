@@ -620,16 +620,18 @@ struct Coder<std::variant<Ts...>, std::enable_if_t<detail::kAllHaveCaseName<Ts..
 /// Coding of a record over the named members, with keys equal to the member names. Use in the
 /// record's own namespace, after the record.
 #define DAXEL_CODABLE(Type, ...)                                                                  \
-    [[maybe_unused]] inline ::daxel::JSONValue daxelEncode(const Type& v, ::daxel::CodingContext& c) { \
+    template <std::same_as<Type> Self_>                                                           \
+    [[maybe_unused]] ::daxel::JSONValue daxelEncode(const Self_& v, ::daxel::CodingContext& c) {  \
         (void)v;                                                                                  \
         ::daxel::ObjectEncoder e(c);                                                              \
         DAXEL_PP_FOR_EACH(DAXEL_CODER_ENC_FIELD, __VA_ARGS__)                                     \
         return e.finish();                                                                        \
     }                                                                                             \
-    [[maybe_unused]] inline Type daxelDecode(::daxel::CodingTag<Type>, const ::daxel::JSONValue& j,    \
-                                             ::daxel::CodingContext& c) {                         \
+    template <std::same_as<Type> Self_>                                                           \
+    [[maybe_unused]] Self_ daxelDecode(::daxel::CodingTag<Self_>, const ::daxel::JSONValue& j,    \
+                                       ::daxel::CodingContext& c) {                               \
         ::daxel::ObjectDecoder d(j, c);                                                           \
-        Type v{};                                                                                 \
+        Self_ v{};                                                                                \
         DAXEL_PP_FOR_EACH(DAXEL_CODER_DEC_FIELD, __VA_ARGS__)                                     \
         (void)d;                                                                                  \
         return v;                                                                                 \
@@ -642,15 +644,17 @@ struct Coder<std::variant<Ts...>, std::enable_if_t<detail::kAllHaveCaseName<Ts..
 
 /// A case of a payload enumeration whose single payload has no label: coded as {"_0": member}.
 #define DAXEL_SINGLE_PAYLOAD(Type, member)                                                        \
-    [[maybe_unused]] inline ::daxel::JSONValue daxelEncode(const Type& v, ::daxel::CodingContext& c) { \
+    template <std::same_as<Type> Self_>                                                           \
+    [[maybe_unused]] ::daxel::JSONValue daxelEncode(const Self_& v, ::daxel::CodingContext& c) {  \
         ::daxel::ObjectEncoder e(c);                                                              \
         e.field("_0", v.member);                                                                  \
         return e.finish();                                                                        \
     }                                                                                             \
-    [[maybe_unused]] inline Type daxelDecode(::daxel::CodingTag<Type>, const ::daxel::JSONValue& j,    \
-                                             ::daxel::CodingContext& c) {                         \
+    template <std::same_as<Type> Self_>                                                           \
+    [[maybe_unused]] Self_ daxelDecode(::daxel::CodingTag<Self_>, const ::daxel::JSONValue& j,    \
+                                       ::daxel::CodingContext& c) {                               \
         ::daxel::ObjectDecoder d(j, c);                                                           \
-        Type v{};                                                                                 \
+        Self_ v{};                                                                                \
         d.field("_0", v.member);                                                                  \
         return v;                                                                                 \
     }                                                                                             \
@@ -658,14 +662,17 @@ struct Coder<std::variant<Ts...>, std::enable_if_t<detail::kAllHaveCaseName<Ts..
 
 /// A wrapper struct holding a payload variant in member `value` codes as that variant.
 #define DAXEL_PAYLOAD_ENUM(Type)                                                                  \
-    [[maybe_unused]] inline ::daxel::JSONValue daxelEncode(const Type& v, ::daxel::CodingContext& c) { \
+    template <std::same_as<Type> Self_>                                                           \
+    [[maybe_unused]] ::daxel::JSONValue daxelEncode(const Self_& v, ::daxel::CodingContext& c) {  \
         return ::daxel::encodeValue(v.value, c);                                                  \
     }                                                                                             \
-    [[maybe_unused]] inline Type daxelDecode(::daxel::CodingTag<Type>, const ::daxel::JSONValue& j,    \
-                                             ::daxel::CodingContext& c) {                         \
-        return Type{::daxel::decodeValue<decltype(Type::value)>(j, c)};                           \
+    template <std::same_as<Type> Self_>                                                           \
+    [[maybe_unused]] Self_ daxelDecode(::daxel::CodingTag<Self_>, const ::daxel::JSONValue& j,    \
+                                       ::daxel::CodingContext& c) {                               \
+        return Self_{::daxel::decodeValue<decltype(Self_::value)>(j, c)};                         \
     }                                                                                             \
-    [[maybe_unused]] inline size_t hashValue(const Type& v) { return ::daxel::hashOf(v.value); }
+    template <std::same_as<Type> Self_>                                                           \
+    [[maybe_unused]] size_t hashValue(const Self_& v) { return ::daxel::hashOf(v.value); }
 
 #define DAXEL_ENUM_ENTRY_(name, text) std::pair<Self, std::string_view>{Self::name, text},
 #define DAXEL_ENUM_ENTRY(pair) DAXEL_ENUM_ENTRY_ pair

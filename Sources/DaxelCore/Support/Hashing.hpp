@@ -114,7 +114,8 @@ size_t hashAll(const Ts&... values) {
 
 /// hashValue(Type) over the named members (std::hash<Type> follows from it).
 #define DAXEL_HASHABLE(Type, ...)                       \
-    inline size_t hashValue(const Type& v) {            \
+    template <std::same_as<Type> Self_>                 \
+    size_t hashValue(const Self_& v) {                  \
         (void)v;                                        \
         size_t h = 0x51ed;                              \
         DAXEL_PP_FOR_EACH(DAXEL_HASH_FIELD, __VA_ARGS__) \
