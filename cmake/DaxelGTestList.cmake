@@ -1,7 +1,11 @@
 # Run by ctest (through the include file daxel_gtest_tests writes): lists a GoogleTest program's
-# tests and writes the ctest entries for them into `ctest_file`.
+# tests and writes the ctest entries for them into `ctest_file`: one a suite, one a test for the
+# suites in `one_by_one`.
 
-function(daxel_gtest_list target program ctest_file mode timeout properties)
+# ctest reads this file with no policies set; `if(... IN_LIST ...)` needs this one.
+cmake_policy(SET CMP0057 NEW)
+
+function(daxel_gtest_list target program ctest_file one_by_one timeout properties)
   execute_process(COMMAND "${program}" --gtest_list_tests
     TIMEOUT ${timeout}
     RESULT_VARIABLE result
@@ -28,14 +32,16 @@ function(daxel_gtest_list target program ctest_file mode timeout properties)
       set(suite "${CMAKE_MATCH_1}")
       string(MAKE_C_IDENTIFIER "${suite}" id)
       set(enabled_${id} 0)
-      list(APPEND suites "${suite}")
+      if(NOT suite IN_LIST one_by_one)
+        list(APPEND suites "${suite}")
+      endif()
     elseif(suite AND line MATCHES "^  ([^ ]+)$")
       set(test "${CMAKE_MATCH_1}")
       set(name "${suite}.${test}")
       if(suite MATCHES "(^|/)DISABLED_" OR test MATCHES "^DISABLED_")
         string(APPEND content "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${name}]==])\n")
         string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE ${properties})\n")
-      elseif(mode STREQUAL "TESTS")
+      elseif(suite IN_LIST one_by_one)
         string(APPEND content "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${name}]==])\n")
         string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES ${properties} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
       else()
@@ -43,14 +49,12 @@ function(daxel_gtest_list target program ctest_file mode timeout properties)
       endif()
     endif()
   endforeach()
-  if(mode STREQUAL "SUITES")
-    foreach(suite IN LISTS suites)
-      string(MAKE_C_IDENTIFIER "${suite}" id)
-      if(enabled_${id} GREATER 0)
-        string(APPEND content "add_test([==[${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n")
-        string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES ${properties})\n")
-      endif()
-    endforeach()
-  endif()
+  foreach(suite IN LISTS suites)
+    string(MAKE_C_IDENTIFIER "${suite}" id)
+    if(enabled_${id} GREATER 0)
+      string(APPEND content "add_test([==[${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n")
+      string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES ${properties})\n")
+    endif()
+  endforeach()
   file(WRITE "${ctest_file}" "${content}")
 endfunction()

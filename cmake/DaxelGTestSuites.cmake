@@ -3,10 +3,11 @@
 # suite (--gtest_filter=Suite.*) in one process: under the sanitizers a process start costs a
 # program of these sizes a third of a second and LeakSanitizer's scan at exit as much again, which
 # paid once a test was a quarter of the whole run on two cores. A suite's tests still run each on
-# its own fixture; the leak scan at exit sees what every one of them left. TESTS gives one entry
-# a test instead, for programs whose tests are long (one at a time they spread over the cores).
+# its own fixture; the leak scan at exit sees what every one of them left. The suites named in
+# DAXEL_SUITES_ONE_BY_ONE (DaxelTestRun.cmake), whose tests are long, get one entry a test instead:
+# one at a time they spread over the cores.
 #
-#   daxel_gtest_tests(<target> [TESTS] [PROCESSORS n] [TIMEOUT s] [ENVIRONMENT var=value...])
+#   daxel_gtest_tests(<target> [PROCESSORS n] [TIMEOUT s] [ENVIRONMENT var=value...])
 #
 # Each entry gets the environment and the processors given (gtest_discover_tests of CMake 3.25
 # passed on only the first variable of a list and dropped every property after it). A disabled
@@ -17,7 +18,7 @@
 set(DAXEL_GTEST_LIST_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/DaxelGTestList.cmake")
 
 function(daxel_gtest_tests target)
-  cmake_parse_arguments(A "TESTS" "PROCESSORS;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "" "PROCESSORS;TIMEOUT" "ENVIRONMENT" ${ARGN})
   set(properties "WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]")
   if(A_ENVIRONMENT)
     string(APPEND properties " ENVIRONMENT [==[${A_ENVIRONMENT}]==]")
@@ -28,10 +29,6 @@ function(daxel_gtest_tests target)
   if(A_TIMEOUT)
     string(APPEND properties " TIMEOUT ${A_TIMEOUT}")
   endif()
-  set(mode SUITES)
-  if(A_TESTS)
-    set(mode TESTS)
-  endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT "\
@@ -41,7 +38,7 @@ if(EXISTS \"\${daxel_program}\")
      NOT [==[${ctest_file}]==] IS_NEWER_THAN \"\${daxel_program}\" OR
      NOT [==[${ctest_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
     include([==[${DAXEL_GTEST_LIST_SCRIPT}]==])
-    daxel_gtest_list([==[${target}]==] \"\${daxel_program}\" [==[${ctest_file}]==] ${mode}
+    daxel_gtest_list([==[${target}]==] \"\${daxel_program}\" [==[${ctest_file}]==] \"${DAXEL_SUITES_ONE_BY_ONE}\"
       ${DAXEL_DISCOVERY_TIMEOUT} [===[${properties}]===])
   endif()
   include([==[${ctest_file}]==])

@@ -274,11 +274,7 @@ function(daxel_module name)
       target_include_directories(${name}Tests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
       target_link_libraries(${name}Tests PRIVATE ${name} ${M_TEST_LIBS} GTest::gmock GTest::gtest_main)
       daxel_use_fixtures(${name}Tests)
-      set(one_by_one "")
-      if(${name}Tests IN_LIST DAXEL_TESTS_ONE_BY_ONE)
-        set(one_by_one TESTS)
-      endif()
-      daxel_gtest_tests(${name}Tests ${one_by_one} ${DAXEL_COMPUTING_TEST_PROPERTIES}
+      daxel_gtest_tests(${name}Tests ${DAXEL_COMPUTING_TEST_PROPERTIES}
         ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=detect_leaks=1")
     endif()
   endif()

@@ -11,9 +11,10 @@
 # program these properties.
 set(DAXEL_DISCOVERY_TIMEOUT 120)
 set(DAXEL_COMPUTING_TEST_PROPERTIES PROCESSORS 2)
-# The test programs whose tests are long (full-size networks under libtorch) get a ctest entry a
-# test; every other program one a test suite (DaxelGTestSuites.cmake).
-set(DAXEL_TESTS_ONE_BY_ONE TegloTorchScriptTests)
+# The test suites whose tests are long (the speech demos, each over full-size networks under
+# libtorch) get a ctest entry a test, so they spread over the cores; every other suite is one
+# entry (DaxelGTestSuites.cmake). A process of the libtorch test program takes 2.4 s to start.
+set(DAXEL_SUITES_ONE_BY_ONE TtsDemoTest StreamingAsrDemo)
 
 # Every test the top-level list file adds with add_test that carries the desktop label starts
 # early.
