@@ -38,6 +38,10 @@ set(DAXEL_UNBATCHED_SOURCES
   Sources/DaxelUI/AboutYou/AboutYouEngine.cpp
   Sources/DaxelUI/AboutYou/AboutYouPageAdapter.cpp
   Sources/DaxelPlatform/Account/UserAccount.cpp
+  Tests/DaxelUIDesktopTests/ChatEndToEndTests.cpp
+  Tests/DaxelUIDesktopTests/DashboardHoverTests.cpp
+  Tests/DaxelUIDesktopTests/ExplorerScenarioTests.cpp
+  Tests/DaxelUIDesktopTests/WikiScenarioTests.cpp
   Tests/DaxelUITests/AboutYou/AboutYouEngineTests.cpp
   Tests/DaxelUITests/MainWindow/GraphExplorerModelTests.cpp
   TegloAudio/Sources/TegloAudio/ModelNames.cpp

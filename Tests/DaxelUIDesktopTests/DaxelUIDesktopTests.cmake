@@ -4,6 +4,7 @@
 # manager (openbox) holds Alt+Space as every user of it has it.
 file(GLOB DAXEL_UI_DESKTOP_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 add_executable(DaxelUIDesktopTests ${DAXEL_UI_DESKTOP_TEST_SOURCES})
+daxel_compile_in_batches(DaxelUIDesktopTests ${DAXEL_TEST_BATCH_SIZE})
 set_target_properties(DaxelUIDesktopTests PROPERTIES AUTOMOC ON)
 target_compile_options(DaxelUIDesktopTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(DaxelUIDesktopTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
