@@ -2,9 +2,6 @@
 # tests and writes the ctest entries for them into `ctest_file`: one a suite, one a test for the
 # suites in `one_by_one`.
 
-# ctest reads this file with no policies set; `if(... IN_LIST ...)` needs this one.
-cmake_policy(SET CMP0057 NEW)
-
 function(daxel_gtest_list target program ctest_file one_by_one timeout properties)
   execute_process(COMMAND "${program}" --gtest_list_tests
     TIMEOUT ${timeout}
@@ -32,7 +29,8 @@ function(daxel_gtest_list target program ctest_file one_by_one timeout propertie
       set(suite "${CMAKE_MATCH_1}")
       string(MAKE_C_IDENTIFIER "${suite}" id)
       set(enabled_${id} 0)
-      if(NOT suite IN_LIST one_by_one)
+      list(FIND one_by_one "${suite}" alone)
+      if(alone EQUAL -1)
         list(APPEND suites "${suite}")
       endif()
     elseif(suite AND line MATCHES "^  ([^ ]+)$")
@@ -41,7 +39,7 @@ function(daxel_gtest_list target program ctest_file one_by_one timeout propertie
       if(suite MATCHES "(^|/)DISABLED_" OR test MATCHES "^DISABLED_")
         string(APPEND content "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${name}]==])\n")
         string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE ${properties})\n")
-      elseif(suite IN_LIST one_by_one)
+      elseif(NOT alone EQUAL -1)
         string(APPEND content "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${name}]==])\n")
         string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES ${properties} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
       else()
