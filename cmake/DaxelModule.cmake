@@ -23,27 +23,11 @@ set(DAXEL_UNBATCHED_SOURCES
   Sources/DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.cpp
   Sources/DaxelUI/MainWindow/Settings/SettingsSectionAdapter.cpp
   Sources/DaxelPipeline/Extraction/GroundingValidator.cpp
-  # The Graph section's sources compile alone for now, which leaves the batches of their
-  # neighbours (and the compiler cache of those) as they were.
-  Sources/DaxelUI/MainWindow/Graph/GraphCanvasDrawing.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphCanvasView.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphExplorerViewModel.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphExplorerAdapter.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphExplorerSection.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphFilters.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphInteractionView.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphPalette.cpp
-  Sources/DaxelUI/MainWindow/Graph/GraphText.cpp
-  # As do the About You section's and the account name's.
-  Sources/DaxelUI/AboutYou/AboutYouEngine.cpp
-  Sources/DaxelUI/AboutYou/AboutYouPageAdapter.cpp
-  Sources/DaxelPlatform/Account/UserAccount.cpp
+  Tests/DaxelUITests/FieldAssist/FieldAssistSettingsModelTests.cpp
   Tests/DaxelUIDesktopTests/ChatEndToEndTests.cpp
   Tests/DaxelUIDesktopTests/DashboardHoverTests.cpp
   Tests/DaxelUIDesktopTests/ExplorerScenarioTests.cpp
   Tests/DaxelUIDesktopTests/WikiScenarioTests.cpp
-  Tests/DaxelUITests/AboutYou/AboutYouEngineTests.cpp
-  Tests/DaxelUITests/MainWindow/GraphExplorerModelTests.cpp
   TegloAudio/Sources/TegloAudio/ModelNames.cpp
   TegloAudio/Sources/TegloAudio/Shared/Download/ModelHub.cpp
   TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrManagerTranscription.cpp

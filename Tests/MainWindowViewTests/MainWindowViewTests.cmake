@@ -3,6 +3,7 @@
 # timer does not survive one application object being replaced by another).
 file(GLOB DAXEL_MAIN_WINDOW_VIEW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 add_executable(MainWindowViewTests ${DAXEL_MAIN_WINDOW_VIEW_TEST_SOURCES})
+daxel_compile_in_batches(MainWindowViewTests ${DAXEL_TEST_BATCH_SIZE})
 target_compile_options(MainWindowViewTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(MainWindowViewTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_link_libraries(MainWindowViewTests PRIVATE DaxelUI Qt6::Test GTest::gmock GTest::gtest_main)
