@@ -78,7 +78,9 @@ TEST(WritingScenarioUnderOpenbox, yourVoiceWritesADraftThatIsCopiedAndAnOlderSal
     EXPECT_NE(models.requests().find("POST /v1/chat/completions"), std::string::npos) << models.requests();
     test::saveScreen("writing-scenario-3-draft");
 
-    // 4. "Copy" puts the draft on the X clipboard.
+    // 4. "Copy" puts the draft on the X clipboard. The draft may have come in at the pane's
+    // bottom edge, its button half out of sight: the pane is turned until it shows whole.
+    ASSERT_TRUE(user.reveal("Copy", "push button")) << user.driver.dump();
     ASSERT_TRUE(user.click("Copy", "push button")) << user.driver.dump();
     std::optional<std::string> copied;
     ASSERT_TRUE(desktoptests::eventually([&] { return (copied = clipboardText()).has_value() && !copied->empty(); }, 20));
