@@ -37,8 +37,8 @@ function(daxel_project_targets out)
 endfunction()
 
 # Every target (in the project's folder and below) gets its pools: executables link in the link
-# pool; the test programs' batches and the targets named in DAXEL_HEAVY_TARGETS compile in the
-# heavy pool. Runs once the top-level list file has defined them all.
+# pool; the targets named in DAXEL_HEAVY_TARGETS compile in the heavy pool. Runs once the
+# top-level list file has defined them all.
 function(daxel_assign_job_pools)
   daxel_project_targets(targets)
   foreach(t IN LISTS targets)
@@ -46,11 +46,9 @@ function(daxel_assign_job_pools)
     if(type STREQUAL "EXECUTABLE")
       set_property(TARGET ${t} PROPERTY JOB_POOL_LINK daxel_link)
     endif()
-    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-      get_target_property(unity ${t} DAXEL_BATCHED)
-      if((type STREQUAL "EXECUTABLE" AND unity) OR t IN_LIST DAXEL_HEAVY_TARGETS)
-        set_property(TARGET ${t} PROPERTY JOB_POOL_COMPILE daxel_heavy)
-      endif()
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$" AND
+       t IN_LIST DAXEL_HEAVY_TARGETS)
+      set_property(TARGET ${t} PROPERTY JOB_POOL_COMPILE daxel_heavy)
     endif()
   endforeach()
 endfunction()

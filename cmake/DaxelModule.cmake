@@ -59,7 +59,6 @@ endif()
 # compiler cache serves one from the other. The batches are written once the target's folder has
 # been read, so sources added and source properties set after the target was made are seen.
 function(daxel_compile_in_batches target size)
-  set_property(TARGET ${target} PROPERTY DAXEL_BATCHED ON)
   set_property(TARGET ${target} PROPERTY DAXEL_BATCH_SIZE ${size})
   # A deferred call reads its arguments when it runs: the target's name is written into it now.
   cmake_language(EVAL CODE
