@@ -13,8 +13,11 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 # The UI test programs' precompiled headers: ccache serves their units only when told to.
 export CCACHE_SLOPPINESS := pch_defines,time_macros
+# The compiler cache, looked for by the recipe's shell when it runs: on a fresh machine install-deps
+# has installed it by then.
+CCACHE = $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps test run bench bench-full fuzz build-release clean
+.PHONY: deps test run bench bench-full fuzz build-release install uninstall package clean
 
 deps:
 	./scripts/install-deps
@@ -24,21 +27,37 @@ deps:
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
-	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(POOLS) $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(POOLS) $(CCACHE)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure --timeout 600 -j $$(( 2 * $(JOBS) ))
 
 build-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAXEL_TESTS=OFF $(POOLS) \
-	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	  $(CCACHE)
 	cmake --build build/release -j $(JOBS)
 
 run: build-release
 	./scripts/run
 
+# The programs, their resources, the desktop entry and icon, the normalisation library and the
+# speech toolkit's libraries and headers, under PREFIX (default ~/.local, whose bin/ is on the PATH
+# of most desktops). The list of what was installed stays beside the resources for `make uninstall`.
+PREFIX ?= $(HOME)/.local
+install: build-release
+	cmake --install build/release --prefix "$(PREFIX)"
+	install -m 644 build/release/install_manifest.txt "$(PREFIX)/share/corvan-daxel/install_manifest.txt"
+	-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database "$(PREFIX)/share/applications"
+
+uninstall:
+	./scripts/uninstall "$(PREFIX)"
+
+# The Debian package of the release build: build/corvan-daxel_<version>_amd64.deb.
+package: build-release
+	cpack --config build/release/CPackConfig.cmake -B build
+
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAXEL_TESTS=OFF -DDAXEL_BENCHMARKS=ON $(POOLS) \
-	  $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	  $(CCACHE)
 	cmake --build build/bench -j $(JOBS)
 	./scripts/bench build/bench/Benchmarks
 
@@ -51,7 +70,7 @@ bench-full:
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDAXEL_TESTS=OFF -DDAXEL_FUZZ=ON $(POOLS) $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	  -DDAXEL_TESTS=OFF -DDAXEL_FUZZ=ON $(POOLS) $(CCACHE)
 	# Every module and program, not only what the fuzz programs link: clang must build them all.
 	cmake --build build/fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz build/fuzz
