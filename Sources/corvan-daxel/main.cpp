@@ -3,9 +3,11 @@
 // the application to quit, as the tray's Quit and Ctrl+Q do.
 
 #include "CorvanelleDaxel/AppDelegate.hpp"
+#include "CorvanelleDaxel/AppEnvironment.hpp"
 #include "CorvanelleDaxel/AppLog.hpp"
 #include "CorvanelleDaxel/QuitSignals.hpp"
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelAI/DaxelAIModule.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
@@ -24,6 +26,7 @@
 #include "DaxelUI/FieldAssist/Views/CorvanelleMarkView.hpp"
 #include "DaxelUI/MainWindow/Settings/AboutPane.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
+#include "TegloAudio/Shared/ResourceBundle.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
 #include <QApplication>
@@ -35,7 +38,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -94,10 +99,34 @@ private:
     bool logged_ = false;
 };
 
+/// `--version`: the version and the resource folders this installation reads; `--help`: how it is
+/// started. Either answers without a display. Any other argument is a URL for the application.
+std::optional<int> answerWithoutDisplay(int argc, char** argv) {
+    if (argc != 2) return std::nullopt;
+    const std::string_view argument = argv[1];
+    if (argument == "--version") {
+        std::cout << "corvan-daxel " << app::AppEnvironment::appVersion() << "\n";
+        const auto& prompts = DaxelAIModule::resourceBundle();
+        std::cout << "prompts: " << (prompts ? prompts->string() : std::string("(not found)")) << "\n";
+        const auto& speech = teglo::ResourceBundle::module();
+        std::cout << "speech resources: " << (speech ? speech->folder().string() : std::string("(not found)")) << "\n";
+        return 0;
+    }
+    if (argument == "--help") {
+        std::cout << "Usage: corvan-daxel [corvan-daxel:URL ...]\n"
+                     "Starts the memory assistant, or hands the URLs to the one already running.\n"
+                     "  --version  the version and the resource folders it reads\n"
+                     "  --help     this text\n";
+        return 0;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto launched = LaunchClock::now();
+    if (const auto answered = answerWithoutDisplay(argc, argv)) return *answered;
     // The dictation models it downloads are TorchScript networks.
     teglo::TorchScript::install();
     QApplication app(argc, argv);

@@ -18,11 +18,24 @@ bool isFolder(const fs::path& path) {
     return !path.empty() && fs::is_directory(path, error);
 }
 
-fs::path besideRunningProgram() {
+fs::path runningProgramFolder() {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (error || executable.empty()) return {};
-    return executable.parent_path() / ResourceBundle::bundleName;
+    return executable.parent_path();
+}
+
+/// Installed, the bundle stands in the prefix's share/corvan-daxel beside bin/.
+fs::path installedBundle() {
+    const fs::path folder = runningProgramFolder();
+    if (folder.empty()) return {};
+    return folder.parent_path() / "share" / "corvan-daxel" / ResourceBundle::bundleName;
+}
+
+fs::path besideRunningProgram() {
+    const fs::path folder = runningProgramFolder();
+    if (folder.empty()) return {};
+    return folder / ResourceBundle::bundleName;
 }
 
 }  // namespace
@@ -34,7 +47,10 @@ std::optional<ResourceBundle> ResourceBundle::load(const fs::path& besideProgram
 }
 
 const std::optional<ResourceBundle>& ResourceBundle::module() {
-    static const std::optional<ResourceBundle> bundle = load(besideRunningProgram(), fs::path(TEGLO_AUDIO_RESOURCES_DIR));
+    static const std::optional<ResourceBundle> bundle = [] {
+        if (auto installed = load(installedBundle(), {})) return installed;
+        return load(besideRunningProgram(), fs::path(TEGLO_AUDIO_RESOURCES_DIR));
+    }();
     return bundle;
 }
 

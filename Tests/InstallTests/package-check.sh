@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Makes the Debian package of a build (CPack, as `make package` does) and checks what it holds:
+# the programs, the libraries, the headers, the desktop entry and the icon, and dependencies
+# computed from the binaries.
+#   package-check.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d /tmp/daxel-package.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/corvan-daxel_*_amd64.deb)
+echo "made $(basename "$deb")"
+dpkg-deb --contents "$deb" | awk '{print $NF}' >"$work/contents.txt"
+for path in ./usr/bin/corvan-daxel ./usr/bin/daxel-mcp ./usr/bin/tts-demo ./usr/bin/streaming-asr-demo \
+            ./usr/bin/dictation-demo ./usr/bin/textnorm-demo ./usr/include/textnorm.h \
+            ./usr/include/TegloAudio/Diarizer/DiarizationDER.hpp ./usr/lib/pkgconfig/textnorm.pc \
+            ./usr/lib/cmake/TegloAudio/TegloAudioConfig.cmake ./usr/lib/TegloAudio/libTegloAudio.a \
+            ./usr/share/applications/corvan-daxel.desktop ./usr/share/icons/hicolor/256x256/apps/corvan-daxel.png \
+            ./usr/share/icons/hicolor/scalable/apps/corvan-daxel.svg \
+            ./usr/share/corvan-daxel/CorvanelleDaxel_DaxelAI.bundle/Prompts/; do
+  grep -qxF "$path" "$work/contents.txt" || { echo "the package lacks $path"; exit 1; }
+done
+grep -qE '^\./usr/lib/libtextnorm\.so\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/contents.txt" || { echo "the package lacks libtextnorm.so"; exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libc6 libsqlite3 libicu libqt6; do
+  grep -q "$library" <<<"$depends" || { echo "the dependencies lack $library"; exit 1; }
+done
+echo "package check passed"

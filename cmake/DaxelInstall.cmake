@@ -1,0 +1,120 @@
+# What `cmake --install` lays out under a prefix (`make install`: ~/.local by default), and the
+# Debian package made of the same (`make package`):
+#   bin/                         the programs
+#   lib/libtextnorm.so.*         the normalisation library, with lib/pkgconfig/textnorm.pc
+#   lib/TegloAudio/              the speech toolkit's static libraries, with lib/cmake/TegloAudio/
+#   include/                     textnorm.h and the toolkit's public headers
+#   share/corvan-daxel/          the resources the programs read, found beside the installed program
+#   share/applications/, share/icons/hicolor/   the desktop entry and the icon
+install(TARGETS corvan-daxel daxel-mcp dictation-demo streaming-asr-demo tts-demo textnorm-demo
+        RUNTIME DESTINATION bin)
+
+# The desktop entry (it handles corvan-daxel: links) and the icon of the hicolor theme.
+install(FILES "${PROJECT_SOURCE_DIR}/Resources/corvan-daxel.desktop" DESTINATION share/applications)
+install(FILES "${PROJECT_SOURCE_DIR}/Resources/icons/corvan-daxel.svg" DESTINATION share/icons/hicolor/scalable/apps)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES "${PROJECT_SOURCE_DIR}/Resources/icons/corvan-daxel-${size}.png"
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME corvan-daxel.png)
+endforeach()
+
+# The normalisation library for C programs.
+install(TARGETS textnorm_shared LIBRARY DESTINATION lib)
+install(FILES "${PROJECT_SOURCE_DIR}/text-processing/src/textnorm.h" DESTINATION include)
+install(FILES "${PROJECT_BINARY_DIR}/text-processing/textnorm.pc" DESTINATION lib/pkgconfig)
+
+# The speech toolkit for C++ programs: its libraries and what they link of ours, as the imported
+# targets of find_package(TegloAudio CONFIG) (TegloAudio::TegloAudio, and TegloAudio::TorchScript
+# for the libtorch backend of the model runtime).
+set(DAXEL_TOOLKIT_TARGETS DaxelCore TegloPlatform TegloAudio textnorm MachTaskSelfWrapper FastClusterWrapper TegloTorchScript)
+set_target_properties(TegloTorchScript PROPERTIES EXPORT_NAME TorchScript)
+install(TARGETS ${DAXEL_TOOLKIT_TARGETS} EXPORT TegloAudioTargets ARCHIVE DESTINATION lib/TegloAudio)
+install(EXPORT TegloAudioTargets NAMESPACE TegloAudio:: DESTINATION lib/cmake/TegloAudio)
+include(CMakePackageConfigHelpers)
+configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/TegloAudioConfig.cmake.in"
+  "${PROJECT_BINARY_DIR}/TegloAudioConfig.cmake" INSTALL_DESTINATION lib/cmake/TegloAudio)
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/TegloAudioConfigVersion.cmake"
+  VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMinorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/TegloAudioConfig.cmake" "${PROJECT_BINARY_DIR}/TegloAudioConfigVersion.cmake"
+        DESTINATION lib/cmake/TegloAudio)
+
+# The public headers: every header of the toolkit's modules and each header of ours they include,
+# followed include by include (the core's support headers the toolkit's interfaces use). Nothing
+# else of the application installs.
+function(daxel_toolkit_headers out)
+  set(roots "${PROJECT_SOURCE_DIR}/TegloAudio/Sources" "${PROJECT_SOURCE_DIR}/Sources"
+            "${PROJECT_SOURCE_DIR}/text-processing/src")
+  set(queue "")
+  foreach(module TegloAudio TegloPlatform TegloTorchScript MachTaskSelfWrapper FastClusterWrapper)
+    file(GLOB_RECURSE headers "${PROJECT_SOURCE_DIR}/TegloAudio/Sources/${module}/*.hpp"
+                              "${PROJECT_SOURCE_DIR}/TegloAudio/Sources/${module}/*.h")
+    list(APPEND queue ${headers})
+  endforeach()
+  set(seen "")
+  while(queue)
+    list(POP_FRONT queue header)
+    if(header IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${header}")
+    file(STRINGS "${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+      foreach(root IN LISTS roots)
+        if(EXISTS "${root}/${name}")
+          list(APPEND queue "${root}/${name}")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+daxel_toolkit_headers(daxel_public_headers)
+foreach(header IN LISTS daxel_public_headers)
+  foreach(root "${PROJECT_SOURCE_DIR}/TegloAudio/Sources" "${PROJECT_SOURCE_DIR}/Sources" "${PROJECT_SOURCE_DIR}/text-processing/src")
+    cmake_path(IS_PREFIX root "${header}" NORMALIZE under)
+    if(under)
+      file(RELATIVE_PATH relative "${root}" "${header}")
+      cmake_path(GET relative PARENT_PATH folder)
+      install(FILES "${header}" DESTINATION "include/${folder}")
+      break()
+    endif()
+  endforeach()
+endforeach()
+
+# The Debian package: the same files under /usr, its dependencies computed from the programs'
+# and libraries' own (dpkg-shlibdeps).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvan-daxel)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "corvan-daxel")
+set(CPACK_PACKAGE_CONTACT "corvan-daxel developers <corvan-daxel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Personal memory assistant that keeps what you read on your own machine")
+set(CPACK_PACKAGE_DESCRIPTION "corvan-daxel reads the text other applications show (never passwords),
+redacts secrets, keeps it as evidence in a local SQLite memory, answers questions about it,
+writes drafts into other applications' fields and types dictated speech. daxel-mcp serves the
+memory read-only to other AI tools over the Model Context Protocol. The package also carries
+the speech toolkit and the text normalisation library for programs of your own.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# What the programs read at run time from other packages: the recogniser's English model, the
+# sound theme, the accessibility bus, the keyring.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pocketsphinx-en-us, sound-theme-freedesktop, at-spi2-core, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
+set(CPACK_PACKAGE_FILE_NAME "corvan-daxel_${PROJECT_VERSION}_amd64")
+include(CPack)
+
+if(DAXEL_TESTS)
+  # The install and the package as a newcomer meets them; both read the whole build's output.
+  add_test(NAME Install.PrefixWorksWithoutTheTrees
+    COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/install-check.sh" "${PROJECT_BINARY_DIR}"
+            "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${DAXEL_SANITIZE}>,ON,OFF>" "${CMAKE_C_COMPILER}" "${CMAKE_CXX_COMPILER}")
+  add_test(NAME Install.DebianPackage
+    COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/package-check.sh" "${PROJECT_BINARY_DIR}")
+  set_tests_properties(Install.PrefixWorksWithoutTheTrees Install.DebianPackage PROPERTIES PROCESSORS 2 LABELS install)
+endif()
