@@ -28,6 +28,31 @@ if printf 'x\n' | "$demo" --tn-fst EN >/dev/null 2>&1; then
     echo "textnorm-demo --tn-fst EN: expected a failing status" >&2
     fail=1
 fi
+# A message on standard error, the lines on standard output, the status.
+expectMessage() {
+    message="$1"; shift
+    input="$1"; shift
+    err="$(printf "$input" | "$demo" "$@" 2>&1 >/dev/null)"
+    status=$?
+    case "$err" in
+        *"$message"*) ;;
+        *) echo "textnorm-demo $*: expected \"$message\", got \"$err\"" >&2; fail=1 ;;
+    esac
+    if [ "$status" -eq 0 ]; then
+        echo "textnorm-demo $*: expected a failing status for \"$message\"" >&2
+        fail=1
+    fi
+}
+expectMessage 'unknown language "EN"' 'x\n' --tn-fst EN
+expectMessage 'unknown language "en-US"' 'x\n' --tn-fst en-US
+expectMessage 'unknown language ""' 'x\n' --tn-fst ''
+# A NUL inside a line gets no result (the text after it would be lost); the other lines do.
+expectMessage 'line 2: no result' 'twenty one\nforty\000two\nthree\n' --itn
+got="$(printf 'twenty one\nforty\000two\nthree\n' | "$demo" --itn 2>/dev/null)"
+if [ "$got" != "$(printf '21\n\n3')" ]; then
+    echo "textnorm-demo --itn: a NUL line should print an empty line between the others, got \"$got\"" >&2
+    fail=1
+fi
 if "$demo" --itn --tn </dev/null 2>/dev/null; then
     echo "textnorm-demo with two modes: expected a usage error" >&2
     fail=1

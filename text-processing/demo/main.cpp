@@ -67,6 +67,15 @@ int main(int argc, char** argv) {
         if (!ok) return usage();
     }
     if (mode == Mode::none) return usage();
+    // An empty text is valid UTF-8, so only an unknown code makes the grammar-based form refuse it.
+    if (mode == Mode::tnFst) {
+        char* probe = textnorm_tn_fst("", language.c_str());
+        if (probe == nullptr) {
+            std::cerr << "textnorm-demo: unknown language \"" << language << "\"\n";
+            return 2;
+        }
+        textnorm_free_string(probe);
+    }
 
     for (const auto& [spoken, written] : rules) textnorm_add_rule(spoken.c_str(), written.c_str());
 
@@ -75,9 +84,10 @@ int main(int argc, char** argv) {
     int status = 0;
     while (std::getline(std::cin, line)) {
         ++number;
-        char* result = run(mode, line, language);
+        // The library reads a text up to its first NUL: a line holding one would be cut short.
+        char* result = line.find('\0') == std::string::npos ? run(mode, line, language) : nullptr;
         if (result == nullptr) {
-            // Invalid UTF-8, an unknown language code or a line holding a NUL byte.
+            // Invalid UTF-8 or a line holding a NUL byte.
             std::cerr << "textnorm-demo: line " << number << ": no result\n";
             std::cout << '\n';
             status = 1;
