@@ -138,9 +138,14 @@ TEST(FstDriver, PunctuationRepairFollowsTheInputsSpacing) {
         // repaired, and the first input stop is skipped.
         {"a.b c.d", "a b c. d", "a b c.d"},
         {"a. b c.d", "a b c. d", "a b c. d"},
-        // Only U+0020 is a space.
-        {"a\t,b", "a ,b", "a,b"},
+        // Only U+0020 is a space; where the text has a space and the input another white space
+        // character, the input's character is kept.
+        {"a\t,b", "a ,b", "a\t,b"},
         {"a,\u00A0b", "a,b", "a,b"},
+        {"Hello.\nWorld.", "Hello. World.", "Hello.\nWorld."},
+        {"one,\ttwo", "one , two", "one,\ttwo"},
+        {"(\u3000x)", "( x )", "(\u3000x)"},
+        {"end.\r\nNext", "end. Next", "end.\r\nNext"}, {"a \t(b)", "a (b)", "a \t(b)"},
         // Backquote pairs stand for a double quote when the text has none.
         {"x ``y`` z", "x \" y \" z", "x \"y\" z"},
         {"no marks", "no  marks", "no  marks"},

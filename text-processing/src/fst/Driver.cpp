@@ -246,16 +246,30 @@ std::string post_process_punct(std::string_view input, std::string_view text) {
                 ++p;
                 continue;
             }
+            // The grammars write every break between words as one space: where the input has a
+            // line break, a tab or another run of white space there, that run comes back.
+            const auto inputSpace = [&](std::size_t at, bool forward) {
+                std::size_t from = at;
+                std::size_t to = at;
+                if (forward) {
+                    while (to < in.size() && daxel::Text::isWhiteSpace(in[to])) ++to;
+                } else {
+                    ++to;
+                    while (from > 0 && daxel::Text::isWhiteSpace(in[from - 1])) --from;
+                    if (!daxel::Text::isWhiteSpace(in[at])) from = to;
+                }
+                return utf8_of(std::u32string_view(in).substr(from, to - from));
+            };
             if (p > 0 && o > 0) {
                 if (isSpaceItem(out[o - 1]) && in[p - 1] != U' ') {
-                    out[o - 1].clear();
+                    out[o - 1] = inputSpace(p - 1, false);
                 } else if (!isSpaceItem(out[o - 1]) && in[p - 1] == U' ') {
                     out[o - 1] += ' ';
                 }
             }
             if (p < lastIn && o < lastOut) {
                 if (isSpaceItem(out[o + 1]) && in[p + 1] != U' ') {
-                    out[o + 1].clear();
+                    out[o + 1] = inputSpace(p + 1, true);
                 } else if (!isSpaceItem(out[o + 1]) && in[p + 1] == U' ') {
                     out[o] += ' ';
                 }
