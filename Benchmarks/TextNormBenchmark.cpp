@@ -4,7 +4,9 @@
 // 1 and on 8 threads; and the toolkit wrapper's masking with the scripted tagger beside a plain
 // call of the library on the same sentences. Per spoken-form class on long inputs: the
 // electronic class on a 200-character web address, the measure class on a span that no unit
-// key ends (every key is tried), the address class on a 12-token address.
+// key ends (every key is tried), the address class on a 12-token address. The two sentence
+// functions on the tables of dictated and news-like sentences that the tests check, and on a
+// text of 1 MB made of those sentences in one call.
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,30 @@ const std::vector<std::string>& written() {
     return lines;
 }
 
+/// The first column of a table of cases, one "input<TAB>expected" a line.
+std::vector<std::string> tableInputs(const char* file) {
+    std::vector<std::string> inputs;
+    for (const std::string& line : sentences(file)) inputs.push_back(line.substr(0, line.find('\t')));
+    return inputs;
+}
+
+const std::vector<std::string>& spokenTable() {
+    static const std::vector<std::string> lines = tableInputs("spoken-to-written.tsv");
+    return lines;
+}
+
+const std::vector<std::string>& writtenTable() {
+    static const std::vector<std::string> lines = tableInputs("written-to-spoken.tsv");
+    return lines;
+}
+
+/// The sentences one after another, a line each, up to 1 MB.
+std::string megabyteOf(const std::vector<std::string>& corpus) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < (1u << 20); ++i) text += corpus[i % corpus.size()] + "\n";
+    return text;
+}
+
 template <class Call>
 void perSentence(benchmark::State& state, const std::vector<std::string>& corpus, Call call) {
     std::size_t i = 0;
@@ -81,6 +107,30 @@ BENCHMARK(BM_TnNormalizeSentence);
 
 void BM_TnNormalizeSentenceFloor(benchmark::State& state) { perSentence(state, written(), floorOf); }
 BENCHMARK(BM_TnNormalizeSentenceFloor);
+
+void BM_NormalizeSentenceTable(benchmark::State& state) {
+    perSentence(state, spokenTable(), [](const std::string& s) { callAndFree(textnorm_normalize_sentence(s.c_str())); });
+}
+BENCHMARK(BM_NormalizeSentenceTable);
+
+void BM_TnNormalizeSentenceTable(benchmark::State& state) {
+    perSentence(state, writtenTable(), [](const std::string& s) { callAndFree(textnorm_tn_normalize_sentence(s.c_str())); });
+}
+BENCHMARK(BM_TnNormalizeSentenceTable);
+
+void BM_NormalizeSentenceMegabyte(benchmark::State& state) {
+    const std::string text = megabyteOf(spokenTable());
+    for (auto _ : state) callAndFree(textnorm_normalize_sentence(text.c_str()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_NormalizeSentenceMegabyte)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_TnNormalizeSentenceMegabyte(benchmark::State& state) {
+    const std::string text = megabyteOf(writtenTable());
+    for (auto _ : state) callAndFree(textnorm_tn_normalize_sentence(text.c_str()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TnNormalizeSentenceMegabyte)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The span search with the user rules alone (an empty store), beside all classes above.
 void BM_NormalizeSentenceRulesOnly(benchmark::State& state) {

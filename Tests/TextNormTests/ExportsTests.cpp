@@ -122,6 +122,29 @@ TEST_F(Exports, OptionsOfZeroAreTheDefaultSentenceAndASpanLimitOfZeroIsSixteen) 
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options(sixteen.c_str(), -7, 0, 42)), "ALPHABET");
 }
 
+TEST_F(Exports, TheSpanLimitIsClampedToThirtyTwoPretokens) {
+    // Rules over 32 and 33 pretokens: the first is found with any limit from 32 up, the second
+    // never, however large the limit.
+    std::string thirtyTwo;
+    for (int i = 0; i < 32; ++i) thirtyTwo += (i > 0 ? " w" : "w") + std::to_string(i);
+    const std::string thirtyThree = thirtyTwo + " w32";
+    textnorm_add_rule(thirtyTwo.c_str(), "RULE32");
+    textnorm_add_rule(thirtyThree.c_str(), "RULE33");
+    const uint32_t limits[] = {32u, 33u, 1000u, 0xFFFFFFFFu};
+    for (const uint32_t limit : limits) {
+        EXPECT_EQ(taken(textnorm_normalize_sentence_with_options(thirtyTwo.c_str(), 0, limit, 0)), "RULE32") << limit;
+        EXPECT_EQ(taken(textnorm_normalize_sentence_with_options(thirtyThree.c_str(), 0, limit, 0)), "RULE32 w32")
+            << limit;
+    }
+    EXPECT_EQ(taken(textnorm_normalize_sentence_with_options(thirtyTwo.c_str(), 0, 31, 0)), thirtyTwo);
+    // A long text with the largest limit is read as with 32: every pretoken is asked about at
+    // most 32 spans.
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "word ";
+    EXPECT_EQ(taken(textnorm_normalize_sentence_with_options(text.c_str(), 1, 0xFFFFFFFFu, 1)),
+              taken(textnorm_normalize_sentence_with_options(text.c_str(), 1, 32, 1)));
+}
+
 TEST_F(Exports, ResultsAreFreshAllocationsOfTheTextAndItsTerminator) {
     char* first = textnorm_normalize_sentence("alpha beta");
     char* second = textnorm_normalize_sentence("alpha beta");

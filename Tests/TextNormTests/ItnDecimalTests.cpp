@@ -20,7 +20,9 @@ TEST(ItnDecimal, ReadsPointDecimals) {
 TEST(ItnDecimal, KeepsTheScaleWordAsSpoken) {
     expectTable({
         {"five million", "5 million"}, {"two point five billion", "2.5 billion"}, {"Five Million", "5 Million"},
-        {"Three Trillion", "3 Trillion"}, {"two thousand", "2 thousand"}, {"one point five million", "1.5 million"},
+        {"Three Trillion", "3 Trillion"}, {"one point five million", "1.5 million"},
+        // a whole number of thousands is left to the cardinal class ("ten thousand" is 10000)
+        {"two thousand", none}, {"one point five thousand", "1.5 thousand"},
         {"  five   BILLION ", "5 BILLION"},
         {"a million", none}, {"million", none}, {"banana million", none},
         // the scale word is the end of the input by characters, whatever lower-casing does to lengths

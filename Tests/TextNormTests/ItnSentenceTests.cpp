@@ -42,12 +42,13 @@ TEST_F(ItnSentences, SpansAreReadAmongOtherWords) {
         {"drive two point five kilometers north", "drive 2.5 km north"},
         {"we met on March third nineteen ninety nine", "we met on March 3 1999"},
         {"dinner at half past seven in the evening", "dinner at 07:30 p.m."},
-        // a bare domain takes in the words around it; a stop word ends it
+        // an address takes only the words that spell it
         {"h t t p s colon slash slash docs dot site dot org is down", "https://docs.site.org is down"},
-        {"visit docs dot site dot org today", "visitdocs.site.orgtoday"},
+        {"visit docs dot site dot org today", "visit docs.site.org today"},
         {"ask Doctor Smith", "ask Dr. Smith"},
-        // sentences never read telephone numbers, and a plain cardinal takes at most four words
-        {"one two three four five six seven", "1234 567"},
+        // sentences never read telephone numbers; a plain cardinal of more than four words is a
+        // run of digit words or a number with a scale word, read whole
+        {"one two three four five six seven", "1234567"},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.written) << c.spoken;
 }

@@ -17,8 +17,11 @@ TEST(ItnTelephone, GroupsDigitsByTheirCount) {
         {"plus four four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
         {"plus one five five five one two three four five six seven", "+15 551-234567"},
         {"plus forty four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
-        {"plus twenty one five five five", "+21 555"}, {"plus two", none}, {"plus call one two", "12"},
-        {"two", none}, {"one two", none}, {"one double two three", "122-3"}, {"triple five", "555"}, {"call one two three", "123"},
+        {"plus twenty one five five five", "+21 555"}, {"plus two", none}, {"plus call one two", none},
+        {"two", none}, {"one two", none}, {"one double two three", "122-3"}, {"triple five", "555"},
+        // words before the number stay; a word among its digits makes it no telephone number
+        {"call one two three", "call 123"}, {"call me at five five five one two three four", "call me at 555-1234"},
+        {"five five five and one two three four", none},
         {"one eight hundred five five five", none}, {"one two, three", none}, {"one point two three", none},
         {"hello world", none}, {"", none},
     }, telephone::parse);
@@ -45,6 +48,8 @@ TEST(ItnTelephone, LetterAndNumberCodes) {
         {"model a twenty", "model a 20"}, {"u s b three", "USB 3"}, {"u s b", none}, {"g t x nineteen eighty", "GTX 1980"},
         {"r t x twenty eighty", "RTX 2080"}, {"a b forty two", "ab 42"}, {"H D M I two", "HDMI 2"},
         {"o two", none},
+        // a number never joins the word before it
+        {"i have two apples and one orange", "i have 2 apples and 1 orange"},
     }, telephone::parse);
 }
 
@@ -75,9 +80,13 @@ TEST(ItnElectronic, WritesAddresses) {
         {"http colon slash slash site dot org slash page", "http://site.org/page"},
         {"w w w dot shop dot net", "www.shop.net"}, {"w w w. shop dot net", "www.shop.net"},
         {"w w w . shop dot net", "www.shop.net"}, {"g mail dot com", "gmail.com"},
-        {"my site dot org is great", "mysite.org is great"}, {"a b c dot net", "abc.net"},
+        // only the word before "dot" spells the name; the words before it stay
+        {"my site dot org is great", "my site.org is great"}, {"a b c dot net", "abc.net"},
         {"site dot com is down", "site.com is down"}, {"J smith dot com", "jsmith.com"}, {"J dot com", "J.com"},
-        {"x1 dot com", none}, {"site dot x1 com", "site. x1 com"},
+        {"x1 dot com", none}, {"site dot x1 com", none}, {"a dot on the map", none},
+        {"my email is john dot smith at example dot com", "my email is john.smith@example.com"},
+        {"write to support at help dot example dot com", "write to support@help.example.com"},
+        {"go to docs dot site dot org now", "go to docs.site.org now"},
         {"meet at noon", none}, {"hello world", none}, {"", none},
         {"\xC4\xB0 at mail dot com", "\xC4\xB0@mail.com"},
     }, electronic::parse);

@@ -61,7 +61,7 @@ TEST(TnSerial, ReadsCodes) {
         {"R2-D2", "R two-D two"},
         {"5/s", "five per S"},
         {"10/a", "ten per A"},
-        {"#1", "hash one"},
+        {"#1", "number one"}, {"#12", "number twelve"}, {"#1a", "hash one a"},
         {"4x4", "four x four"},
         {"A--1", "A--one"},
         {"\u20AC5x", "euro five x"},

@@ -56,7 +56,8 @@ TEST(TnRange, ReadsRangesAndPairs) {
         {"1985s-1990s", std::nullopt},
         {"1990-1995", "nineteen ninety to nineteen ninety five"},
         {"1990-95", "nineteen ninety to ninety five"},
-        {"5-10", "five - ten"},
+        // two short numbers are a score or a range; the parts of a telephone number keep " - "
+        {"5-10", "five to ten"}, {"52-48", "fifty two to forty eight"}, {"220-210", "two hundred and twenty to two hundred and ten"},
         {"555-1234", "five hundred and fifty five - one thousand two hundred and thirty four"},
         {"1-2-3", std::nullopt},
         {"-5", std::nullopt},

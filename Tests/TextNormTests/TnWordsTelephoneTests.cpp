@@ -51,7 +51,7 @@ TEST(TnWord, NamesSymbolsAndSpellsDigitRuns) {
         {"abc123", "abc one two three"},
         {"50%", "five zero percent"},
         {"\u00A92024", "copyright two zero two four"},
-        {"#1", "hash one"},
+        {"#1", "number one"}, {"#12", "number twelve"},
         {"#", "hash"},
         {"$$", "dollar dollar"},
         {"Acme\u2122", "Acme trademark"},

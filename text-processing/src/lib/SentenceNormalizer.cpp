@@ -39,7 +39,8 @@ bool admits(SpanCondition condition, std::string_view text, const SpanOptions& o
         case SpanCondition::notSecondAsWord:
             // "second" trimmed is one word whatever surrounds it, so the word count needs no check.
             return !(options.secondAsWord && isSecond(Text::trimmingWhiteSpace(text)));
-        case SpanCondition::plainCardinal: return !options.aviation && spanWordCount(text) <= 4;
+        case SpanCondition::plainCardinal:
+            return !options.aviation && (spanWordCount(text) <= 4 || itn::en::cardinal::is_whole_number(text));
     }
     return false;
 }
@@ -52,14 +53,43 @@ std::optional<SpanAnswer> ask_classes(const ClassTable& classes, std::string_vie
     return std::nullopt;
 }
 
+namespace {
+
+/// Whether pretoken k is punctuation that belongs to the sentence rather than to the span before
+/// it: a comma, colon, semicolon, closing bracket, "!" or "?", or a full stop that ends the text
+/// or follows a digit (so not the stop of an abbreviation such as "Dr." inside a sentence).
+bool isClosingMark(const std::vector<Pretoken>& pretokens, std::size_t k) {
+    const std::string_view mark = pretokens[k].text;
+    if (mark.size() != 1 || !pretokens[k].separator.empty()) return false;
+    switch (mark[0]) {
+        case ',': case ':': case ';': case ')': case ']': case '}': case '!': case '?': return true;
+        case '.': {
+            if (k + 1 == pretokens.size()) return true;
+            const std::string_view previous = k > 0 ? pretokens[k - 1].text : std::string_view();
+            return !previous.empty() && previous.back() >= '0' && previous.back() <= '9';
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
 std::string search_spans(std::string_view text, uint32_t max_span_tokens,
                          const std::function<std::optional<SpanAnswer>(std::string_view span)>& ask) {
+    return search_spans_in_context(
+        text, max_span_tokens, [&](std::string_view span, const SpanContext&) { return ask(span); }, false);
+}
+
+std::string search_spans_in_context(
+    std::string_view text, uint32_t max_span_tokens,
+    const std::function<std::optional<SpanAnswer>(std::string_view span, const SpanContext& context)>& ask,
+    bool keep_closing_marks) {
     const std::string_view trimmed = Text::trimmingWhiteSpace(text);
     std::string output;
     if (trimmed.empty()) return output;
     const std::vector<Pretoken> pretokens = pretokenize(trimmed);
     const std::size_t n = pretokens.size();
-    const std::size_t m = std::max<uint32_t>(max_span_tokens, 1);
+    const std::size_t m = std::clamp<uint32_t>(max_span_tokens, 1, kMaxSpanTokens);
 
     // The longest span from h is built once; every shorter span from h is a prefix of it, ending
     // where its last pretoken ends.
@@ -75,19 +105,44 @@ std::string search_spans(std::string_view text, uint32_t max_span_tokens,
             longest.append(pretokens[k].text);
             ends.push_back(longest.size());
         }
+        const std::string_view before = h > 0 ? std::string_view(pretokens[h - 1].text) : std::string_view();
+        // The answer for the span [h, e), when it is a candidate.
+        const auto candidate = [&](std::size_t e) -> std::optional<SpanAnswer> {
+            const std::string_view span = std::string_view(longest).substr(0, ends[e - h - 1]);
+            const SpanContext context{before, e < n ? std::string_view(pretokens[e].text) : std::string_view()};
+            std::optional<SpanAnswer> answer = ask(span, context);
+            if (!answer) return std::nullopt;
+            const std::string_view result = Text::trimmingWhiteSpace(answer->text);
+            if (result.empty() || result == span) return std::nullopt;
+            return answer;
+        };
         // Only the first class that answers decides a span, and the first candidate found is the
         // longest: a shorter span can never replace it (the score ranks only candidates that end
         // at the same pretoken, and each end has one answer), so the search stops there.
         std::optional<SpanAnswer> best;
         std::size_t bestEnd = 0;
-        for (std::size_t e = last; e > h; --e) {
-            const std::string_view span = std::string_view(longest).substr(0, ends[e - h - 1]);
-            std::optional<SpanAnswer> answer = ask(span);
-            if (!answer) continue;
-            const std::string_view result = Text::trimmingWhiteSpace(answer->text);
-            if (result.empty() || result == span) continue;
-            best = std::move(answer);
+        // Nor does a class take the mark that ends the words before it ("Saturday, May 10").
+        const bool startsWithMark = keep_closing_marks && isClosingMark(pretokens, h);
+        for (std::size_t e = startsWithMark ? h : last; e > h; --e) {
+            best = candidate(e);
+            if (!best) continue;
             bestEnd = e;
+            // A class that swallowed the sentence's punctuation: the span without the marks is
+            // read instead when it can be, and the marks stay after its words.
+            if (keep_closing_marks) {
+                std::size_t shorter = e;
+                while (shorter - 1 > h && isClosingMark(pretokens, shorter - 1)) --shorter;
+                const std::string_view result = Text::trimmingWhiteSpace(best->text);
+                if (shorter < e && result.back() != pretokens[shorter].text[0]) {
+                    if (auto without = candidate(shorter)) {
+                        best = std::move(without);
+                        bestEnd = shorter;
+                    } else {
+                        // The mark was also part of what the class read ("p.m." ending a sentence).
+                        for (std::size_t k = shorter; k < e; ++k) best->text.append(pretokens[k].text);
+                    }
+                }
+            }
             break;
         }
         if (best) {
@@ -126,7 +181,7 @@ const ClassTable& itn_sentence_classes() {
         {"cardinal_aviation", aviationCardinal, 89, SpanCondition::aviationOnly},
         {"date", itn_en::date::parse, 88, SpanCondition::always},
         {"time", itn_en::time::parse, 85, SpanCondition::always},
-        {"electronic", itn_en::electronic::parse, 82, SpanCondition::always},
+        {"electronic", itn_en::electronic::parse_address, 82, SpanCondition::always},
         {"decimal", itn_en::decimal::parse, 80, SpanCondition::always},
         {"fraction", itn_en::fraction::parse, 78, SpanCondition::always},
         {"ordinal", itn_en::ordinal::parse, 75, SpanCondition::notSecondAsWord},
@@ -216,10 +271,57 @@ std::string normalize_inner(std::string_view text, bool second_as_word) {
     return normalize_phrase_with(itn_phrase_classes(), text, SpanOptions{false, second_as_word});
 }
 
+namespace {
+
+bool isWord(std::string_view word, std::initializer_list<std::string_view> lowerWords) {
+    for (const std::string_view lower : lowerWords) {
+        if (word.size() != lower.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < word.size(); ++i) {
+            char c = word[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            same = c == lower[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+std::string_view firstWord(std::string_view span) { return span.substr(0, span.find(' ')); }
+
+std::string_view lastWord(std::string_view span) {
+    const auto at = span.rfind(' ');
+    return at == std::string_view::npos ? span : span.substr(at + 1);
+}
+
+/// The inverse classes for a span of a sentence, with what the words around it say: "and" at
+/// either edge of a span and "a" at its end belong to the words beside a number ("two apples
+/// and one orange"); a punctuation name after an article is a noun ("a dot on the map"), and
+/// so is "second" after "a" ("wait a second").
+std::optional<SpanAnswer> askInverse(std::string_view span, const SpanContext& context, const SpanOptions& options) {
+    const std::string_view first = firstWord(span);
+    const bool connectorAtEdge = isWord(first, {"and"}) || isWord(lastWord(span), {"and", "a", "an"});
+    const bool afterArticle = isWord(context.before, {"a", "an", "the"});
+    const bool secondAfterA = isWord(context.before, {"a", "an"}) && isWord(first, {"second"});
+    for (const SpanClass& c : itn_sentence_classes()) {
+        if (!admits(c.condition, span, options)) continue;
+        const bool readsWords = c.name == "custom_rules" || c.name == "whitelist" || c.name == "punctuation";
+        if (connectorAtEdge && !readsWords) continue;
+        if (afterArticle && c.name == "punctuation") continue;
+        if (secondAfterA && c.name == "ordinal") continue;
+        if (auto result = c.parse(span)) return SpanAnswer{std::move(*result), c.score};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string normalize_sentence_inner(std::string_view text, uint32_t max_span_tokens, bool aviation,
                                      bool second_as_word) {
-    return normalize_sentence_with(itn_sentence_classes(), text, max_span_tokens,
-                                   SpanOptions{aviation, second_as_word});
+    const SpanOptions options{aviation, second_as_word};
+    return search_spans_in_context(
+        text, max_span_tokens,
+        [&](std::string_view span, const SpanContext& context) { return askInverse(span, context, options); }, false);
 }
 
 std::string tn_normalize(std::string_view text) { return normalize_phrase_with(tn_phrase_classes(), text, {}); }
@@ -228,6 +330,27 @@ std::optional<SpanAnswer> tn_parse_span(std::string_view span) {
     if (span.empty()) return std::nullopt;
     return ask_classes(tn_sentence_classes(), span, {});
 }
+
+namespace {
+
+/// "in" after a number is the unit inches only where no word follows it, or a word that goes
+/// with a size ("2 in of rain", "6 in tall"); before any other word it is the preposition
+/// ("52-48 in favor", "in 2019 in Paris").
+bool inIsAPreposition(std::string_view span, const SpanContext& context) {
+    if (span.find(' ') == std::string_view::npos || !isWord(lastWord(span), {"in"})) return false;
+    if (context.after.empty()) return false;
+    const char c = context.after.front();
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter && !isWord(context.after, {"of", "tall", "long", "wide", "high", "deep", "thick", "across", "by",
+                                             "x", "and", "or"});
+}
+
+std::optional<SpanAnswer> tn_parse_span_in_context(std::string_view span, const SpanContext& context) {
+    if (inIsAPreposition(span, context)) return std::nullopt;
+    return tn_parse_span(span);
+}
+
+}  // namespace
 
 std::string tn_normalize_sentence_with_max_span(std::string_view text, uint32_t max_span_tokens) {
     const std::string_view trimmed = Text::trimmingWhiteSpace(text);
@@ -241,7 +364,7 @@ std::string tn_normalize_sentence_with_max_span(std::string_view text, uint32_t 
             quoted.push_back(trimmed[i]);
         }
     }
-    return search_spans(quoted, max_span_tokens, tn_parse_span);
+    return search_spans_in_context(quoted, max_span_tokens, tn_parse_span_in_context, true);
 }
 
 }  // namespace textnorm

@@ -59,10 +59,34 @@ bool admits(SpanCondition condition, std::string_view text, const SpanOptions& o
 /// The answer of the first class in table order that takes part and returns a text.
 std::optional<SpanAnswer> ask_classes(const ClassTable& classes, std::string_view text, const SpanOptions& options);
 
+/// The longest span a search asks about. Each start asks about up to that many spans of up to
+/// that many pretokens, so the bound keeps a sentence's time linear in its length; twice the
+/// default of 16 leaves room for long spoken addresses.
+inline constexpr uint32_t kMaxSpanTokens = 32;
+
 /// The span search over the pretokens of `text` (trimmed here), asking `ask` about each span;
-/// 0 for `max_span_tokens` counts as 1. An empty text gives an empty result without asking.
+/// 0 for `max_span_tokens` counts as 1, more than `kMaxSpanTokens` as `kMaxSpanTokens`. An empty
+/// text gives an empty result without asking.
 std::string search_spans(std::string_view text, uint32_t max_span_tokens,
                          const std::function<std::optional<SpanAnswer>(std::string_view span)>& ask);
+
+/// The pretokens around a span: the one before it and the one after it (empty at either end of
+/// the text). A word means something else after an article ("a dot", "a second") or before a
+/// word ("in" after a number).
+struct SpanContext {
+    std::string_view before;
+    std::string_view after;
+};
+
+/// The span search, with the pretokens around each span. With `keep_closing_marks`, a span
+/// that ends in closing punctuation (a comma, colon, semicolon, closing bracket, "!" or "?",
+/// or a full stop that ends the text or stands after a digit) and whose answer does not end in
+/// that mark is asked again without it, and the mark follows the shorter span's answer; a span
+/// that begins with such a mark is not asked about.
+std::string search_spans_in_context(
+    std::string_view text, uint32_t max_span_tokens,
+    const std::function<std::optional<SpanAnswer>(std::string_view span, const SpanContext& context)>& ask,
+    bool keep_closing_marks);
 
 // The class tables, in the order the classes are asked.
 const ClassTable& itn_sentence_classes();

@@ -172,6 +172,20 @@ std::optional<Int128> words_to_number_aviation(std::string_view text) {
     return words::readDigits(digits);
 }
 
+bool is_whole_number(std::string_view text) {
+    const SpokenWords spoken(text);
+    if (spoken.list.empty()) return false;
+    if (spoken.allDigits) return true;
+    bool scale = false;
+    for (const std::string_view word : spoken.list) {
+        if (scales().contains(word)) scale = true;
+        else if (!ones().contains(word) && !tens().contains(word)) return false;
+    }
+    // "and" joins the parts of a number, never starts or ends one.
+    const auto all = words::split(spoken.lower);
+    return scale && all.front() != "and" && all.back() != "and" && all.back() != "a";
+}
+
 std::optional<std::string> parse_with_reading(std::string_view text, NumberReading reading) {
     const std::string_view trimmed = words::trim(text);
     const std::string lower = words::lower(trimmed);

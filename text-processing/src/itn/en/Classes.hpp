@@ -29,6 +29,10 @@ std::optional<char> single_digit_char(std::string_view word);
 std::optional<Int128> grammatical_words_to_number(const std::vector<std::string_view>& words);
 /// The aviation reading of spoken numbers.
 std::optional<Int128> words_to_number_aviation(std::string_view text);
+/// Whether every word of the text is part of one spoken number that needs more than a few
+/// words: number words with "and" and "a" among them and a scale word ("one hundred and twenty
+/// three"), or a run of digit words ("nine eight seven six five").
+bool is_whole_number(std::string_view text);
 /// The cardinal class, reading its text with `reading`.
 std::optional<std::string> parse_with_reading(std::string_view text, NumberReading reading);
 }  // namespace cardinal
@@ -81,6 +85,8 @@ namespace electronic {
 std::optional<std::string> parse(std::string_view text);
 /// A spoken domain (and what follows it) as written; empty for a text without words.
 std::string parse_domain_part_with_case(std::string_view text);
+/// The written address when the whole text spells one and nothing else, else none.
+std::optional<std::string> parse_address(std::string_view text);
 }  // namespace electronic
 namespace fraction { std::optional<std::string> parse(std::string_view text); }
 namespace ordinal { std::optional<std::string> parse(std::string_view text); }

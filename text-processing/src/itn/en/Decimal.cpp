@@ -47,6 +47,9 @@ std::optional<std::string> parse(std::string_view text) {
         const std::string_view scale = words::inputTail(trimmed, lower.size(), suffix.size());
         if (number.find(" point ") != std::string_view::npos) {
             if (const auto point = parse_point_decimal(number)) return *point + " " + std::string(scale);
+        } else if (suffix == "thousand") {
+            // A whole number of thousands is a number like any other: "ten thousand" is 10000.
+            break;
         } else if (const auto value = words::decimal64(cardinal::words_to_number(number))) {
             return *value + " " + std::string(scale);
         }

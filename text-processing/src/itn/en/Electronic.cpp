@@ -43,6 +43,10 @@ bool allAsciiLetters(std::string_view word) {
     return !word.empty();
 }
 
+bool spelledCharacter(std::string_view word) {
+    return word.size() == 1 && (isAsciiLetter(word[0]) || (word[0] >= '0' && word[0] <= '9'));
+}
+
 /// Words from `from` on, as written, after one space unless `out` is empty.
 void appendRest(std::string& out, const std::vector<std::string_view>& list, std::size_t from) {
     if (!out.empty()) out += ' ';
@@ -82,6 +86,9 @@ std::string_view after(std::string_view input, std::size_t lowerBytes) {
 std::string parse_domain_part_with_case(std::string_view text) {
     const auto list = words::split(text);
     std::string out;
+    // A name is read at the start and after a symbol; a word after a name is no part of the
+    // address ("docs dot org now" ends at "org").
+    bool expectName = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string_view w = list[i];
         const std::string word = words::lower(w);
@@ -93,16 +100,24 @@ std::string parse_domain_part_with_case(std::string_view text) {
         if (several) {
             if (const auto symbol = symbolOf(word)) {
                 out += *symbol;
+                expectName = true;
                 continue;
             }
         }
         const bool singleCharacter = w.size() == 1 && (isAsciiLetter(w[0]) || (w[0] >= '0' && w[0] <= '9'));
         const auto digit = digitOf(word, false);
         if (singleCharacter || digit) {
+            // Spelled letters and digits run together into one name.
+            const bool spelled = i > 0 && !expectName && spelledCharacter(list[i - 1]);
+            if (!expectName && !spelled) {
+                appendRest(out, list, i);
+                break;
+            }
             const char c = digit ? *digit : w[0];
+            expectName = false;
             if (isAsciiLetter(c) && i + 1 < list.size() && list[i + 1].size() >= 2 && allAsciiLetters(list[i + 1])) {
                 const std::string next = words::lower(list[i + 1]);
-                if (!symbolOf(next)) {
+                if (!symbolOf(next) && !isStopWord(next)) {
                     out += static_cast<char>(c | 0x20);
                     out += list[i + 1];
                     ++i;
@@ -112,8 +127,9 @@ std::string parse_domain_part_with_case(std::string_view text) {
             out += c;
             continue;
         }
-        if (several && allAsciiLetters(w)) {
+        if (several && allAsciiLetters(w) && expectName) {
             out += w;
+            expectName = false;
             continue;
         }
         appendRest(out, list, i);
@@ -122,14 +138,78 @@ std::string parse_domain_part_with_case(std::string_view text) {
     return out;
 }
 
+namespace {
+
+/// Whether a written address part is whole: it does not end in a symbol ("a." of "a dot on").
+bool endsInName(std::string_view address) {
+    const std::string_view written = address.substr(0, address.find(' '));
+    if (written.empty()) return false;
+    const char last = written.back();
+    return last != '.' && last != '-' && last != '/' && last != ':';
+}
+
+/// Where the spoken name before words[end] begins: the one word before it, a run of spelled
+/// letters and digits, or a spelled letter before a word ("g mail").
+std::size_t nameStart(const std::vector<std::string_view>& list, std::size_t end, bool local) {
+    if (end == 0) return end;
+    std::size_t start = end - 1;
+    const std::string last = words::lower(list[start]);
+    if (spelledCharacter(list[start]) || (local && digitOf(last, true))) {
+        while (start > 0 && (spelledCharacter(list[start - 1]) || (local && digitOf(words::lower(list[start - 1]), true))))
+            --start;
+        return start;
+    }
+    if (start > 0 && list[start].size() >= 2 && allAsciiLetters(list[start]) && !local &&
+        list[start - 1].size() == 1 && isAsciiLetter(list[start - 1][0]))
+        return start - 1;
+    return start;
+}
+
+/// Where the spoken address that ends before words[end] begins: names joined by the symbol
+/// words, walked back from `end`.
+std::size_t addressStart(const std::vector<std::string_view>& list, std::size_t end, bool local) {
+    std::size_t start = nameStart(list, end, local);
+    while (start >= 2) {
+        const std::string joiner = words::lower(list[start - 1]);
+        const bool symbol = joiner == "dot" || joiner == "dash" || joiner == "hyphen" || (local && joiner == "underscore");
+        if (!symbol || isStopWord(words::lower(list[start - 2]))) break;
+        const std::size_t before = nameStart(list, start - 1, local);
+        if (before == start - 1) break;
+        start = before;
+    }
+    return start;
+}
+
+/// The words before the spoken address, as written, with a space after them.
+std::string prefixOf(const std::vector<std::string_view>& list, std::size_t start) {
+    return start == 0 ? std::string() : words::join(list, 0, start) + " ";
+}
+
+/// The input from word `from` on.
+std::string_view fromWord(std::string_view input, const std::vector<std::string_view>& list, std::size_t from) {
+    return input.substr(static_cast<std::size_t>(list[from].data() - input.data()));
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view text) {
     const std::string_view input = words::trim(text);
     const std::string lowered = words::lower(input);
     const std::string_view lower = lowered;
-    if (const auto at = lower.find(" at ");
-        at != std::string_view::npos && lower.substr(at + 4).find(" dot ") != std::string_view::npos) {
-        const std::size_t cut = words::inputOffset(input, at);
-        return localPart(input.substr(0, cut)) + "@" + parse_domain_part_with_case(after(input, at + 4));
+    const auto list = words::split(input);
+    std::vector<std::string> lowerList;
+    for (const std::string_view word : list) lowerList.push_back(words::lower(word));
+    // E-mail address: the spelled name before the first "at" that a domain with a "dot" follows.
+    for (std::size_t at = 1; at + 1 < list.size(); ++at) {
+        if (lowerList[at] != "at") continue;
+        bool dot = false;
+        for (std::size_t k = at + 1; k < list.size(); ++k) dot = dot || lowerList[k] == "dot";
+        if (!dot) break;
+        const std::size_t start = addressStart(list, at, true);
+        const std::string domain = parse_domain_part_with_case(fromWord(input, list, at + 1));
+        if (start == at || !endsInName(domain) || domain.find('.') == std::string::npos) break;
+        const std::string local = localPart(words::join(list, start, at));
+        return prefixOf(list, start) + local + "@" + domain;
     }
     constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kSchemes{{
         {"h t t p s colon slash slash ", "https://"}, {"h t t p colon slash slash ", "http://"},
@@ -139,11 +219,22 @@ std::optional<std::string> parse(std::string_view text) {
         if (lower.starts_with(spoken)) return std::string(scheme) + parse_domain_part_with_case(after(input, spoken.size()));
     for (const std::string_view prefix : {"w w w dot ", "w w w. ", "w w w . "})
         if (lower.starts_with(prefix)) return "www." + parse_domain_part_with_case(after(input, prefix.size()));
-    if (lower.find(" dot ") != std::string_view::npos) {
-        std::string domain = parse_domain_part_with_case(input);
-        if (domain.find('.') != std::string::npos) return domain;
+    // A bare domain: the name before the first "dot" and what the symbols join to it.
+    for (std::size_t dot = 1; dot + 1 < list.size(); ++dot) {
+        if (lowerList[dot] != "dot") continue;
+        const std::size_t start = nameStart(list, dot, false);
+        if (isStopWord(lowerList[start]) && list[start].size() >= 2) break;
+        std::string domain = parse_domain_part_with_case(fromWord(input, list, start));
+        if (domain.find('.') == std::string::npos || !endsInName(domain)) return std::nullopt;
+        return prefixOf(list, start) + domain;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_address(std::string_view text) {
+    auto written = parse(text);
+    if (!written || written->find(' ') != std::string::npos) return std::nullopt;
+    return written;
 }
 
 }  // namespace textnorm::itn::en::electronic

@@ -32,10 +32,33 @@ const std::unordered_map<std::string_view, Denominator>& denominators() {
 
 }  // namespace
 
+namespace {
+std::optional<std::string> simple(const std::vector<std::string_view>& list);
+}  // namespace
+
 std::optional<std::string> parse(std::string_view text) {
     const std::string lower = words::lower(text);
     const auto list = words::split(lower);
     if (list.size() < 2) return std::nullopt;
+    // A whole number and a fraction: "one and a half" is 1 1/2, "two and three quarters" 2 3/4.
+    for (std::size_t at = 1; at < list.size(); ++at) {
+        if (list[at] != "and") continue;
+        std::vector<std::string_view> part(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, list.end());
+        const std::vector<std::string_view> whole(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(at));
+        if (part.size() < 2 || (part[0] != "a" && !words::digitOf(part[0]) && !cardinal::words_to_number(part[0])))
+            break;
+        if (part[0] == "a") part[0] = "one";
+        const auto value = cardinal::words_to_number(words::join(whole));
+        const auto fraction = simple(part);
+        if (!value || *value < 1 || !fraction) break;
+        return words::decimal(*value) + " " + *fraction;
+    }
+    return simple(list);
+}
+
+namespace {
+
+std::optional<std::string> simple(const std::vector<std::string_view>& list) {
     std::string_view last = list.back();
     std::int64_t denominator = 0;
     bool plural = false;
@@ -59,5 +82,7 @@ std::optional<std::string> parse(std::string_view text) {
     if (!plural && *numerator != 1) return std::nullopt;
     return words::decimal(*numerator) + "/" + std::to_string(denominator);
 }
+
+}  // namespace
 
 }  // namespace textnorm::itn::en::fraction

@@ -86,6 +86,27 @@ std::optional<std::string> perPowered(std::string_view lower, std::string_view c
     return *n + " /" + *symbol + std::string(power);
 }
 
+/// "six feet two inches" as "6 ft 2 in".
+std::optional<std::string> feetAndInches(std::string_view lower) {
+    std::string_view inches;
+    for (const std::string_view unit : {" inches", " inch"}) {
+        if (lower.ends_with(unit)) {
+            inches = lower.substr(0, lower.size() - unit.size());
+            break;
+        }
+    }
+    if (inches.empty()) return std::nullopt;
+    for (const std::string_view unit : {" feet ", " foot "}) {
+        const auto at = inches.find(unit);
+        if (at == std::string_view::npos) continue;
+        const auto feet = words::decimal64(cardinal::words_to_number(inches.substr(0, at)));
+        const auto rest = words::decimal64(cardinal::words_to_number(inches.substr(at + unit.size())));
+        if (!feet || !rest) return std::nullopt;
+        return *feet + " ft " + *rest + " in";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> get_unit_mappings() {
@@ -156,6 +177,7 @@ std::optional<std::string> parse(std::string_view text) {
         if (quantity && symbol) written = quantity->first + " " + quantity->second + "/" + *symbol;
     }
     if (written) return written;
+    if (auto height = feetAndInches(lower)) return height;
     if (const auto quantity = parse_number_and_unit(lower)) return quantity->first + " " + quantity->second;
     return std::nullopt;
 }

@@ -154,7 +154,13 @@ std::optional<std::string> centsOnly(std::string_view lower) {
 std::optional<std::int64_t> parse_money_number(std::string_view text) {
     const auto list = words::split(text);
     if (list.size() >= 2) {
-        if (list.back() == "hundred") {
+        // "twenty five hundred dollars" is 2500, but "one thousand two hundred" reads as a
+        // whole number: the price form takes no scale word before "hundred".
+        bool scaled = false;
+        for (std::size_t i = 0; i + 1 < list.size(); ++i)
+            scaled = scaled || list[i] == "hundred" || list[i] == "thousand" || list[i] == "million" ||
+                     list[i] == "billion" || list[i] == "trillion";
+        if (list.back() == "hundred" && !scaled) {
             std::int64_t product = 0;
             if (const auto n = amount(words::join(list, 0, list.size() - 1)); n && !__builtin_mul_overflow(*n, 100, &product))
                 return product;

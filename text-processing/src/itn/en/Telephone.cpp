@@ -134,6 +134,12 @@ std::optional<std::string> letterCode(std::string_view text, std::string_view in
     std::string out;
     std::string pending;
     bool afterNumber = false;
+    // A number never joins a plain word before it ("have two" is "have 2", not "have2").
+    bool afterWord = false;
+    const auto spaceAfterWord = [&] {
+        if (afterWord && !out.empty() && out.back() != ' ') out += ' ';
+        afterWord = false;
+    };
     const auto writePending = [&](bool spaced) {
         if (pending.empty()) return;
         if (spaced && !out.empty() && out.back() != ' ') out += ' ';
@@ -162,6 +168,7 @@ std::optional<std::string> letterCode(std::string_view text, std::string_view in
                 if (joined && *joined > *first) pair = joined;
             }
             if (pair) {
+                spaceAfterWord();
                 out += words::decimal(*pair);
                 afterNumber = true;
                 ++i;
@@ -169,15 +176,18 @@ std::optional<std::string> letterCode(std::string_view text, std::string_view in
             }
         }
         if (const auto digit = word_to_digit(word)) {
+            spaceAfterWord();
             out += *digit;
             afterNumber = true;
         } else if (const auto value = cardinal::words_to_number(word); value && *value >= 10 && *value <= 99) {
+            spaceAfterWord();
             out += words::decimal(*value);
             afterNumber = true;
         } else {
             if (!out.empty() && out.back() != ' ') out += ' ';
             out += list[i];
             afterNumber = false;
+            afterWord = true;
         }
     }
     writePending(false);
@@ -192,6 +202,25 @@ bool passesGate(std::string_view t) {
         numberWord = numberWord || isNumberWord(word) || word == "double" || word == "triple";
     }
     return numberWord;
+}
+
+/// A telephone number spoken after other words ("call me at five five five one two three
+/// four"): the words stay as they are, before the number; a word among the number's own words
+/// makes the phrase no telephone number, so that no word is lost.
+std::optional<std::string> spokenNumberAfterWords(std::string_view input, std::string_view t) {
+    const auto list = words::split(t);
+    const auto numberLike = [&](std::size_t i) {
+        const std::string_view word = list[i];
+        return isNumberWord(word) || word == "double" || word == "triple" ||
+               (word == "plus" && i + 1 < list.size() && isNumberWord(list[i + 1]));
+    };
+    std::size_t first = 0;
+    while (first < list.size() && !numberLike(first)) ++first;
+    for (std::size_t i = first; i < list.size(); ++i)
+        if (!numberLike(i) && list[i] != "plus") return std::nullopt;
+    const auto number = parse_phone_number(words::join(list, first));
+    if (!number || first == 0) return number;
+    return words::join(words::split(input), 0, first) + " " + *number;
 }
 
 }  // namespace
@@ -264,7 +293,7 @@ std::optional<std::string> parse(std::string_view text) {
     if (t.find(" dot ") != std::string_view::npos) return dotted(t);
     if (t.find("ssn") != std::string_view::npos) return socialSecurity(input, t);
     if (auto code = letterCode(text, input)) return code;
-    if (passesGate(t)) return parse_phone_number(t);
+    if (passesGate(t)) return spokenNumberAfterWords(input, t);
     return std::nullopt;
 }
 

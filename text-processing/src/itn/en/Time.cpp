@@ -119,6 +119,39 @@ std::optional<std::string> spokenWords(const Clock& clock) {
     return format_time(*hour, *minute, clock.marker, clock.zone);
 }
 
+/// The twenty-four-hour clock: "oh seven hundred hours" is 07:00, "fourteen thirty hours" 14:30.
+std::optional<std::string> militaryHours(std::string_view work) {
+    if (!work.ends_with(" hours")) return std::nullopt;
+    const auto list = words::split(work.substr(0, work.size() - 6));
+    if (list.size() < 2) return std::nullopt;
+    std::size_t next = 0;
+    std::optional<Int128> hour;
+    const bool leadingZero = list[0] == "oh" || list[0] == "o" || list[0] == "zero";
+    if (leadingZero) {
+        const auto digit = words::digitOf(list[1]);
+        if (!digit || *digit == '0') return std::nullopt;
+        hour = *digit - '0';
+        next = 2;
+    } else if (list[0] == "twenty" && list.size() >= 3 && isOneOf(list[1], {"one", "two", "three"})) {
+        hour = cardinal::words_to_number(words::join(list, 0, 2));
+        next = 2;
+    } else {
+        hour = cardinal::words_to_number(list[0]);
+        next = 1;
+    }
+    if (!hour || *hour > 23 || next >= list.size()) return std::nullopt;
+    const std::string rest = words::join(list, next);
+    Int128 minute = 0;
+    if (rest != "hundred") {
+        // Without a leading zero or "hundred" only an hour past noon says it is this clock.
+        if (!leadingZero && *hour < 13) return std::nullopt;
+        const auto value = cardinal::words_to_number(rest);
+        if (!value || *value > 59 || list.size() - next > 2) return std::nullopt;
+        minute = *value;
+    }
+    return format_time(*hour, minute, "", "");
+}
+
 }  // namespace
 
 std::string format_time(Int128 hour, Int128 minute, std::string_view marker, std::string_view zone) {
@@ -157,6 +190,7 @@ std::optional<std::string> parse(std::string_view text) {
     clock.input = input;
     clock.work = work;
 
+    if (auto written = militaryHours(work)) return written;
     if (auto written = quarterOrHalfPast(clock)) return written;
     if (auto written = oClock(clock)) return written;
     if (work.starts_with("quarter to ")) {

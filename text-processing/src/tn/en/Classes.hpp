@@ -26,6 +26,10 @@ namespace ordinal { std::optional<std::string> parse(std::string_view text); }
 namespace decimal { std::optional<std::string> parse(std::string_view text); }
 namespace cardinal { std::optional<std::string> parse(std::string_view text); }
 namespace serial { std::optional<std::string> parse(std::string_view text); }
-namespace word { std::optional<std::string> parse(std::string_view text); }
+namespace word {
+std::optional<std::string> parse(std::string_view text);
+/// "#" before a whole number, said "number" ("#1" is "number one"), else none.
+std::optional<std::string> numbered(std::string_view text);
+}  // namespace word
 
 }  // namespace textnorm::tn::en

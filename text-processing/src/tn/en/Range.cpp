@@ -66,6 +66,11 @@ std::optional<std::string> hyphen_range(const Sides& sides) {
         if (!right) return std::nullopt;
         return left + " to " + *right;
     }
+    // Two short numbers are a score or a range ("52-48" is "fifty two to forty eight"); longer
+    // ones, such as the parts of a telephone number, keep the plain joiner.
+    if (sides.left.size() <= 3 && sides.right.size() <= 3 && all_ascii_digits(sides.left) &&
+        all_ascii_digits(sides.right))
+        return both(sides, cardinal::parse, " to ");
     return both(sides, cardinal::parse, " - ");
 }
 

@@ -64,7 +64,8 @@ std::optional<std::string> parse(std::string_view text) {
     const auto total = numeral_value(numeral);
     if (!total) return std::nullopt;
     const std::string lowered = ascii_lower(word);
-    if (std::find(kDivisions.begin(), kDivisions.end(), lowered) != kDivisions.end())
+    // A war is counted, not ranked like a king: "World War II" is said "World War two".
+    if (std::find(kDivisions.begin(), kDivisions.end(), lowered) != kDivisions.end() || lowered == "war")
         return std::string(word) + " " + number_to_words(*total);
     if (numeral.size() > 1 && capitalised_name(word)) return std::string(word) + " " + number_to_ordinal_words(*total);
     return std::nullopt;

@@ -89,6 +89,7 @@ namespace serial {
 std::optional<std::string> parse(std::string_view text) {
     const std::string_view t = trim(text);
     if (t.empty() || !allowed(t) || std::none_of(t.begin(), t.end(), ascii_digit)) return std::nullopt;
+    if (auto number = word::numbered(t)) return number;
     // Capitals followed by 0, 1 or 2 ("CO2", "A1") are no code.
     if (t.size() >= 2 && std::all_of(t.begin(), t.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; }) &&
         (t.back() == '0' || t.back() == '1' || t.back() == '2')) {

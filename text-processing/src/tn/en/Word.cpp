@@ -25,10 +25,20 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kSymbols
 
 namespace word {
 
+std::optional<std::string> numbered(std::string_view text) {
+    // "#1" is a rank or a place in a list: "number one".
+    const std::string_view t = trim(text);
+    if (t.size() < 2 || t[0] != '#' || !all_ascii_digits(t.substr(1))) return std::nullopt;
+    const auto number = cardinal::parse(t.substr(1));
+    if (!number) return std::nullopt;
+    return "number " + *number;
+}
+
 std::optional<std::string> parse(std::string_view text) {
     const std::string_view t = trim(text);
     if (t.empty() || split_words(t).size() != 1) return std::nullopt;
     if (ascii_lower(t) == "and/or") return std::nullopt;
+    if (auto number = numbered(t)) return number;
 
     std::string out;
     bool symbol = false, letters = false, digits = false, lower = false;
