@@ -31,6 +31,10 @@ TEST_F(ItnPhrases, EachClassAnswersItsPhrase) {
         {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},
         {"john dot smith at mail dot box", "john.smith@mail.box"}, {"zero", "zero"},
         {"hello there", "hello there"},
+        // words around what a class reads are neither dropped nor joined to it
+        {"i have two apples and one orange", "i have 2 apples and 1 orange"},
+        {"call me at five five five one two three four", "call me at 555-1234"},
+        {"my email is john dot smith at example dot com", "my email is john.smith@example.com"},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize(c.spoken)), c.written) << c.spoken;
 }

@@ -269,3 +269,60 @@ TEST(PhraseNormalizer, SecondAsAWordSkipsOnlyTheOrdinalOfTheWholePhrase) {
 
 }  // namespace
 }  // namespace textnorm
+
+namespace textnorm {
+namespace {
+
+// The sentence's punctuation stays the sentence's: a class answer that swallowed a closing mark
+// is replaced by the answer for the span without it, or, where that span has none, followed by
+// the mark; a span that begins with such a mark is not asked about.
+TEST(SpanSearch, ClosingMarksStayAfterTheAnswers) {
+    const std::map<std::string, std::string, std::less<>> answers = {
+        {"$40,", "forty dollars"}, {"$40", "forty dollars"}, {"5 p.m.", "five PM"}, {", May 10", "may tenth"},
+        {"May 10", "may tenth"}, {"Dr.", "doctor"}, {"(y)", "(why)"}, {"7.", "seven"}, {"7", "seven"},
+    };
+    std::vector<std::string> asked;
+    const auto ask = [&](std::string_view span, const SpanContext&) -> std::optional<SpanAnswer> {
+        asked.emplace_back(span);
+        const auto found = answers.find(span);
+        if (found == answers.end()) return std::nullopt;
+        return SpanAnswer{found->second, 50};
+    };
+    struct Case {
+        const char* text;
+        bool keep;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"It cost $40, not more.", true, "It cost forty dollars, not more."},
+        {"It cost $40, not more.", false, "It cost forty dollars not more."},
+        // no span without the stop: the stop follows the answer
+        {"at 5 p.m.", true, "at five PM."},
+        {"on Saturday, May 10", true, "on Saturday, may tenth"},
+        {"on Saturday, May 10", false, "on Saturdaymay tenth"},
+        // a stop inside a sentence after a letter belongs to the abbreviation
+        {"ask Dr. Smith", true, "ask doctor Smith"},
+        // after a digit it ends the sentence, even before a capital
+        {"Take 7. Then", true, "Take seven. Then"},
+        // an answer that ends in the mark keeps it
+        {"(y)", true, "(why)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(search_spans_in_context(c.text, 16, ask, c.keep), c.result) << c.text;
+    asked.clear();
+    search_spans_in_context("a, b", 16, ask, true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"a, b", "a,", "a", "b"}));
+}
+
+TEST(SpanSearch, EachSpanIsAskedWithThePretokensAroundIt) {
+    std::vector<std::string> seen;
+    const auto ask = [&](std::string_view span, const SpanContext& context) -> std::optional<SpanAnswer> {
+        seen.push_back("[" + std::string(context.before) + "|" + std::string(span) + "|" + std::string(context.after) + "]");
+        return std::nullopt;
+    };
+    search_spans_in_context("a b, c", 2, ask, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"[|a b|,]", "[|a|b]", "[a|b,|c]", "[a|b|,]", "[b|, c|]", "[b|,|c]",
+                                              "[,|c|]"}));
+}
+
+}  // namespace
+}  // namespace textnorm

@@ -173,6 +173,19 @@ std::optional<Int128> words_to_number_aviation(std::string_view text) {
 }
 
 bool is_whole_number(std::string_view text) {
+    // Most spans begin with a word that is no number word: that is known without lower-casing
+    // the span when the word is ASCII.
+    const std::string_view first = text.substr(0, text.find(' '));
+    bool ascii = true;
+    for (const char c : first) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string word(first);
+        for (char& c : word)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (word != "a" && !words::digitOf(word) && !ones().contains(word) && !tens().contains(word) &&
+            !scales().contains(word))
+            return false;
+    }
     const SpokenWords spoken(text);
     if (spoken.list.empty()) return false;
     if (spoken.allDigits) return true;

@@ -196,11 +196,15 @@ std::optional<std::string> parse(std::string_view text) {
     const std::string_view input = words::trim(text);
     const std::string lowered = words::lower(input);
     const std::string_view lower = lowered;
+    // Every form but a web address with its scheme or prefix has a spoken "dot".
+    const bool dotted = lower.find(" dot ") != std::string_view::npos;
+    if (!dotted && !lower.starts_with("h") && !lower.starts_with("w")) return std::nullopt;
     const auto list = words::split(input);
-    std::vector<std::string> lowerList;
-    for (const std::string_view word : list) lowerList.push_back(words::lower(word));
+    // Lower-casing changes no white space, so the lower-cased words stand where the words do.
+    const auto lowerList = words::split(lower);
+    if (lowerList.size() != list.size()) return std::nullopt;
     // E-mail address: the spelled name before the first "at" that a domain with a "dot" follows.
-    for (std::size_t at = 1; at + 1 < list.size(); ++at) {
+    for (std::size_t at = 1; dotted && at + 1 < list.size(); ++at) {
         if (lowerList[at] != "at") continue;
         bool dot = false;
         for (std::size_t k = at + 1; k < list.size(); ++k) dot = dot || lowerList[k] == "dot";
@@ -220,7 +224,7 @@ std::optional<std::string> parse(std::string_view text) {
     for (const std::string_view prefix : {"w w w dot ", "w w w. ", "w w w . "})
         if (lower.starts_with(prefix)) return "www." + parse_domain_part_with_case(after(input, prefix.size()));
     // A bare domain: the name before the first "dot" and what the symbols join to it.
-    for (std::size_t dot = 1; dot + 1 < list.size(); ++dot) {
+    for (std::size_t dot = 1; dotted && dot + 1 < list.size(); ++dot) {
         if (lowerList[dot] != "dot") continue;
         const std::size_t start = nameStart(list, dot, false);
         if (isStopWord(lowerList[start]) && list[start].size() >= 2) break;
