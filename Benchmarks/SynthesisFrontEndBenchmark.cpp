@@ -583,6 +583,14 @@ void BM_MandarinNumberNormalizerCompilingEachCall(benchmark::State& state) {
 }
 BENCHMARK(BM_MandarinNumberNormalizerCompilingEachCall)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+/// One run of digits of 10,000 to 1,000,000 characters: time per digit stays flat.
+void BM_MandarinNumberNormalizerDigitRun(benchmark::State& state) {
+    const std::string run = std::string(static_cast<std::size_t>(state.range(0)), '7') + "%";
+    for (auto _ : state) benchmark::DoNotOptimize(MandarinNumberNormalizer::normalize(run));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_MandarinNumberNormalizerDigitRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_MandarinJiebaHmmSegment(benchmark::State& state) {
     const auto& m = mandarinText();
     for (auto _ : state) {

@@ -59,6 +59,53 @@ TEST(MandarinNumberNormalizer, RewritePasses) {
     }
 }
 
+// Runs of digits of any length are read by the same rules, in time that grows with their length
+// alone: no pass can fail on them.
+TEST(MandarinNumberNormalizer, LongDigitRuns) {
+    const std::string sevens(100000, '7');
+    std::string spokenSevens;
+    for (int i = 0; i < 100000; ++i) spokenSevens += "七";
+    struct Case { std::string input, expected; };
+    const std::vector<Case> cases{
+        // beyond 64 bits: the whole-number pass leaves the run as it is
+        {sevens, sevens},
+        {"共" + sevens + "个", "共" + sevens + "个"},
+        // a percentage, a fraction and a decimal take the whole run
+        {sevens + "%", "百分之" + spokenSevens},
+        {sevens + ".5", spokenSevens + "点五"},
+        {sevens + "/4", "四分之" + sevens},
+        // a year takes the last four digits of a run
+        {sevens + "年", sevens.substr(4) + "七七七七年"},
+        // leading zeros do not count: a long run can still be a small number
+        {std::string(100000, '0') + "5", "五"},
+        {sevens + ":30", sevens.substr(2) + "七十七点三十分"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MandarinNumberNormalizer::normalize(c.input), c.expected) << c.input.substr(0, 20);
+}
+
+// The scans find what the passes' regular expressions find, on every short text of a small
+// alphabet that mixes digits with the characters the patterns look for.
+TEST(MandarinNumberNormalizer, ScansAgreeWithThePatterns) {
+    const std::vector<std::string> alphabet{"0", "1", "2", "5", "9", ".", "%", "/", ":", "-", "年", "月", "日",
+                                            "号", "$", "¥", "€", "£", "a", " ", "_", "\u0665", "\uFF15", "T"};
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % static_cast<std::uint32_t>(alphabet.size());
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = 1 + round % 24;
+        for (int k = 0; k < length; ++k) {
+            // digits most of the time, so the patterns have something to match
+            const std::uint32_t pick = next();
+            text += pick % 3 == 0 ? alphabet[next()] : alphabet[pick % 5];
+        }
+        EXPECT_EQ(MandarinNumberNormalizer::normalize(text), MandarinNumberNormalizer::normalizeCompilingEachCall(text))
+            << text;
+    }
+}
+
 TEST(MandarinNumberNormalizer, Cardinals) {
     struct Case { std::int64_t n; std::string expected; };
     const std::vector<Case> cases{

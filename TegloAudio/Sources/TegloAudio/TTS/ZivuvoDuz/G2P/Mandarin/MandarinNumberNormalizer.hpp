@@ -1,7 +1,8 @@
 #pragma once
 // Digits in Mandarin text written out as Chinese numerals: dates, clock times, money,
 // percentages, fractions, decimals and whole numbers, by fourteen rewrite passes in a fixed
-// order. Pure functions; the patterns are compiled once, on first use, and shared read-only.
+// order. Pure functions. Each pass is a scan that reads every character a bounded number of times,
+// so a run of digits of any length takes time in proportion to its length and nothing can fail.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,8 @@
 namespace teglo::MandarinNumberNormalizer {
 
 std::string normalize(std::string_view text);
-/// The same passes with each pattern compiled anew on this call (kept to measure the cost).
+/// The same passes as regular expressions, each compiled anew on this call: the reference the
+/// scans are checked and measured against. A match that runs too long throws `RegexError`.
 std::string normalizeCompilingEachCall(std::string_view text);
 /// A whole number in Chinese numerals; from 10^16 on (in magnitude) digit by digit.
 std::string cardinal(std::int64_t n);
