@@ -50,6 +50,7 @@ TEST(ItnTelephone, LetterAndNumberCodes) {
         {"o two", none},
         // a number never joins the word before it
         {"i have two apples and one orange", "i have 2 apples and 1 orange"},
+        {"meet me at two thirty p m", "meet me at 230 pm"}, {"take the a train", none},
     }, telephone::parse);
 }
 

@@ -136,6 +136,8 @@ std::optional<std::string> letterCode(std::string_view text, std::string_view in
     bool afterNumber = false;
     // A number never joins a plain word before it ("have two" is "have 2", not "have2").
     bool afterWord = false;
+    // Among plain words, letters never join the number before them either ("two p m").
+    bool sawWord = false;
     const auto spaceAfterWord = [&] {
         if (afterWord && !out.empty() && out.back() != ' ') out += ' ';
         afterWord = false;
@@ -153,7 +155,7 @@ std::optional<std::string> letterCode(std::string_view text, std::string_view in
             pending += word;
             continue;
         }
-        writePending(!compact && !afterNumber);
+        writePending(!compact && (!afterNumber || sawWord));
         if (i + 1 < list.size()) {
             const std::string& next = lowered[i + 1];
             std::optional<Int128> pair;
@@ -187,9 +189,10 @@ std::optional<std::string> letterCode(std::string_view text, std::string_view in
             if (!out.empty() && out.back() != ' ') out += ' ';
             out += list[i];
             afterNumber = false;
-            afterWord = true;
+            afterWord = sawWord = true;
         }
     }
+    if (sawWord && !pending.empty() && !out.empty() && out.back() != ' ') out += ' ';
     writePending(false);
     if (out.empty() || out == text) return std::nullopt;
     return out;
