@@ -21,7 +21,7 @@ TEST(ItnTelephone, GroupsDigitsByTheirCount) {
         {"two", none}, {"one two", none}, {"one double two three", "122-3"}, {"triple five", "555"},
         // words before the number stay; a word among its digits makes it no telephone number
         {"call one two three", "call 123"}, {"call me at five five five one two three four", "call me at 555-1234"},
-        {"five five five and one two three four", none},
+        {"five five five and one two three four", none}, {"the war ended in nineteen forty five", none},
         {"one eight hundred five five five", none}, {"one two, three", none}, {"one point two three", none},
         {"hello world", none}, {"", none},
     }, telephone::parse);
@@ -88,6 +88,8 @@ TEST(ItnElectronic, WritesAddresses) {
         {"my email is john dot smith at example dot com", "my email is john.smith@example.com"},
         {"write to support at help dot example dot com", "write to support@help.example.com"},
         {"go to docs dot site dot org now", "go to docs.site.org now"},
+        {"go to h t t p s colon slash slash docs dot site dot org now", "go to https://docs.site.org now"},
+        {"the site is w w w dot shop dot net", "the site is www.shop.net"},
         {"meet at noon", none}, {"hello world", none}, {"", none},
         {"\xC4\xB0 at mail dot com", "\xC4\xB0@mail.com"},
     }, electronic::parse);

@@ -198,7 +198,9 @@ std::optional<std::string> parse(std::string_view text) {
     const std::string_view lower = lowered;
     // Every form but a web address with its scheme or prefix has a spoken "dot".
     const bool dotted = lower.find(" dot ") != std::string_view::npos;
-    if (!dotted && !lower.starts_with("h") && !lower.starts_with("w")) return std::nullopt;
+    if (!dotted && lower.find("h t t p") == std::string_view::npos && lower.find("http") == std::string_view::npos &&
+        lower.find("w w w") == std::string_view::npos)
+        return std::nullopt;
     const auto list = words::split(input);
     // Lower-casing changes no white space, so the lower-cased words stand where the words do.
     const auto lowerList = words::split(lower);
@@ -219,10 +221,21 @@ std::optional<std::string> parse(std::string_view text) {
         {"h t t p s colon slash slash ", "https://"}, {"h t t p colon slash slash ", "http://"},
         {"https colon slash slash ", "https://"},     {"http colon slash slash ", "http://"},
     }};
+    // A scheme or a web prefix begins the address wherever it stands; the words before it stay.
+    const auto wordStart = [&](std::string_view spoken) -> std::optional<std::size_t> {
+        for (std::size_t at = lower.find(spoken); at != std::string_view::npos; at = lower.find(spoken, at + 1))
+            if (at == 0 || lower[at - 1] == ' ') return at;
+        return std::nullopt;
+    };
+    const auto wordsBefore = [&](std::size_t at) {
+        return at == 0 ? std::string() : std::string(words::trim(input.substr(0, words::inputOffset(input, at)))) + " ";
+    };
     for (const auto& [spoken, scheme] : kSchemes)
-        if (lower.starts_with(spoken)) return std::string(scheme) + parse_domain_part_with_case(after(input, spoken.size()));
+        if (const auto at = wordStart(spoken))
+            return wordsBefore(*at) + std::string(scheme) + parse_domain_part_with_case(after(input, *at + spoken.size()));
     for (const std::string_view prefix : {"w w w dot ", "w w w. ", "w w w . "})
-        if (lower.starts_with(prefix)) return "www." + parse_domain_part_with_case(after(input, prefix.size()));
+        if (const auto at = wordStart(prefix))
+            return wordsBefore(*at) + "www." + parse_domain_part_with_case(after(input, *at + prefix.size()));
     // A bare domain: the name before the first "dot" and what the symbols join to it.
     for (std::size_t dot = 1; dotted && dot + 1 < list.size(); ++dot) {
         if (lowerList[dot] != "dot") continue;

@@ -219,8 +219,12 @@ std::optional<std::string> spokenNumberAfterWords(std::string_view input, std::s
     };
     std::size_t first = 0;
     while (first < list.size() && !numberLike(first)) ++first;
-    for (std::size_t i = first; i < list.size(); ++i)
+    for (std::size_t i = first; i < list.size(); ++i) {
         if (!numberLike(i) && list[i] != "plus") return std::nullopt;
+        // After other words only digit words say a telephone number: "in nineteen forty five"
+        // is a year, not 595.
+        if (first > 0 && (is_teen_word(list[i]) || is_tens_word(list[i]))) return std::nullopt;
+    }
     const auto number = parse_phone_number(words::join(list, first));
     if (!number || first == 0) return number;
     return words::join(words::split(input), 0, first) + " " + *number;
