@@ -61,6 +61,25 @@ TEST(ItnCardinal, ReadsSpokenNumbers) {
     }, plain);
 }
 
+// Which spans of more than four words a sentence reads as one number.
+TEST(ItnCardinal, WholeNumbersOfManyWords) {
+    struct Case {
+        const char* text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"one hundred and twenty three", true}, {"Forty Two Thousand Three Hundred And Ten", true},
+        {"a hundred and five", true}, {"nine eight seven six five", true}, {"oh seven", true},
+        {"three million five hundred thousand", true},
+        // no scale word and no digit run, or a word that is no number word
+        {"twenty one twenty two twenty three", false}, {"two apples and one orange", false},
+        // "and" joins the parts of a number; it neither begins nor ends one
+        {"and one hundred", false}, {"one hundred and", false}, {"one hundred a", false},
+        {"five", false}, {"", false}, {"\u0130 hundred", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cardinal::is_whole_number(c.text), c.whole) << c.text;
+}
+
 TEST(ItnCardinal, DigitSequencesAreExactToThe128BitLimit) {
     const std::string max = "170141183460469231731687303715884105727";  // 2^127 - 1, 39 digits
     const std::string beyond = "170141183460469231731687303715884105728";

@@ -173,30 +173,49 @@ std::optional<Int128> words_to_number_aviation(std::string_view text) {
 }
 
 bool is_whole_number(std::string_view text) {
-    // Most spans begin with a word that is no number word: that is known without lower-casing
-    // the span when the word is ASCII.
-    const std::string_view first = text.substr(0, text.find(' '));
-    bool ascii = true;
-    for (const char c : first) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-        std::string word(first);
+    // Number words are ASCII, so a word that is not is no number word; the others are compared
+    // lower-cased letter by letter, without lower-casing the whole text.
+    // Most spans begin with a word that is no number word: that is seen without splitting.
+    {
+        const std::string_view head = words::trim(text).substr(0, words::trim(text).find(' '));
+        std::string word(head);
         for (char& c : word)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (word != "a" && !words::digitOf(word) && !ones().contains(word) && !tens().contains(word) &&
             !scales().contains(word))
             return false;
     }
-    const SpokenWords spoken(text);
-    if (spoken.list.empty()) return false;
-    if (spoken.allDigits) return true;
+    std::size_t count = 0;
     bool scale = false;
-    for (const std::string_view word : spoken.list) {
+    bool digitsOnly = true;
+    std::string_view first;
+    std::string_view last;
+    std::string word;
+    for (const std::string_view piece : words::split(text)) {
+        word.assign(piece);
+        for (char& c : word) {
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (count == 0) first = piece;
+        last = piece;
+        ++count;
+        if (word == "and" || word == "a") {
+            // "a hundred" may begin a number; "and" only joins its parts.
+            if (word == "and" && count == 1) return false;
+            continue;
+        }
+        if (!words::digitOf(word)) digitsOnly = false;
         if (scales().contains(word)) scale = true;
-        else if (!ones().contains(word) && !tens().contains(word)) return false;
+        else if (!words::digitOf(word) && !ones().contains(word) && !tens().contains(word)) return false;
     }
-    // "and" joins the parts of a number, never starts or ends one.
-    const auto all = words::split(spoken.lower);
-    return scale && all.front() != "and" && all.back() != "and" && all.back() != "a";
+    if (count == 0) return false;
+    std::string end(last);
+    for (char& c : end)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (end == "and" || end == "a") return false;
+    // Two or more digit words are one digit string, like "nine eight seven six five".
+    return scale || (digitsOnly && count >= 2 && !first.empty());
 }
 
 std::optional<std::string> parse_with_reading(std::string_view text, NumberReading reading) {

@@ -33,7 +33,15 @@ const std::unordered_map<std::string_view, Denominator>& denominators() {
 }  // namespace
 
 namespace {
+
 std::optional<std::string> simple(const std::vector<std::string_view>& list);
+
+bool endsInDenominator(std::string_view last) {
+    if (last == "half" || last == "halves" || last == "quarter" || last == "quarters") return true;
+    if (last.ends_with('s')) last.remove_suffix(1);
+    return denominators().contains(last);
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view text) {
@@ -41,6 +49,8 @@ std::optional<std::string> parse(std::string_view text) {
     const auto list = words::split(lower);
     if (list.size() < 2) return std::nullopt;
     // A whole number and a fraction: "one and a half" is 1 1/2, "two and three quarters" 2 3/4.
+    // Both forms end in a denominator; most texts do not, and are done with at once.
+    if (!endsInDenominator(list.back())) return std::nullopt;
     for (std::size_t at = 1; at < list.size(); ++at) {
         if (list[at] != "and") continue;
         std::vector<std::string_view> part(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, list.end());
