@@ -14,17 +14,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BenchmarkSupport.hpp"
+#include "CaptureProbe.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
@@ -61,11 +60,12 @@ fs::path templateFile(int64_t sources) {
         const auto words = bench::syllableWords();
         std::mt19937_64 rng(7);
         // One transaction with a page cache that holds the whole file (about 2 kB a record, up
-        // to 1 GB), so each page is written to the log once, and statement journals in memory,
-        // which a transaction only takes up when the setting precedes it.
+        // to 1 GB), so each page is written to the log once. The temporary storage stays as the
+        // store opened it: the store's connections hold temporary tables from their first
+        // statement, and SQLite refuses to change where they live inside a transaction (and
+        // would drop them outside one).
         store.write([&](Database& db) {
             db.execute("PRAGMA cache_size = -" + std::to_string(std::clamp<int64_t>(sources * 2, 65536, 1 << 20)));
-            db.execute("PRAGMA temp_store = MEMORY");
         });
         store.write([&](Database& db) {
             for (int64_t i = 0; i < sources; ++i) {
@@ -119,38 +119,7 @@ fs::path templateFile(int64_t sources) {
     return file;
 }
 
-/// Captures that keep arriving while the store works: each inserts one new source record, and
-/// the time each took is how long a capture waits behind the deletion or the purge.
-class CaptureProbe {
-public:
-    explicit CaptureProbe(SQLiteMemoryStore& store)
-        : thread_([this, &store] {
-              for (int64_t n = 0; !finished_; ++n) {
-                  SourceRecord r;
-                  r.id = TypedID<SourceRecord>("probe-" + std::to_string(n) + "-" + std::to_string(round_));
-                  r.capturedAt = r.lastSeenAt = Date(800000000.0 + static_cast<double>(n));
-                  r.app = AppIdentity{"com.example.notes", "Notes", std::nullopt};
-                  r.text = "A capture that arrives meanwhile, number " + std::to_string(n) + ", about the quarterly plan.";
-                  r.contentHash = "hash-" + r.id.rawValue;
-                  const auto start = Clock::now();
-                  store.insertSource(r);
-                  waits_.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-              }
-          }) {}
-    std::vector<double> stop() {
-        finished_ = true;
-        thread_.join();
-        ++round_;
-        return std::move(waits_);
-    }
-
-private:
-    std::atomic<bool> finished_{false};
-    std::vector<double> waits_;
-    static inline int round_ = 0;
-    std::thread thread_;
-};
+using bench::CaptureProbe;
 
 /// A fresh copy of the template of `sources` records, its pages on the disk.
 fs::path freshCopy(int64_t sources) {

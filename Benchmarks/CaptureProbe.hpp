@@ -1,0 +1,47 @@
+#pragma once
+// Captures that keep arriving while a store benchmark works: each inserts one new source
+// record, and the time each took is how long a capture waits behind the work measured.
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+
+namespace daxel::bench {
+
+class CaptureProbe {
+public:
+    explicit CaptureProbe(SQLiteMemoryStore& store)
+        : thread_([this, &store] {
+              for (int64_t n = 0; !finished_; ++n) {
+                  SourceRecord r;
+                  r.id = TypedID<SourceRecord>("probe-" + std::to_string(n) + "-" + std::to_string(round_));
+                  r.capturedAt = r.lastSeenAt = Date(800000000.0 + static_cast<double>(n));
+                  r.app = AppIdentity{"com.example.notes", "Notes", std::nullopt};
+                  r.text = "A capture that arrives meanwhile, number " + std::to_string(n) + ", about the quarterly plan.";
+                  r.contentHash = "hash-" + r.id.rawValue;
+                  const auto start = std::chrono::steady_clock::now();
+                  store.insertSource(r);
+                  waits_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    /// Stops the captures; the seconds each one waited.
+    std::vector<double> stop() {
+        finished_ = true;
+        thread_.join();
+        ++round_;
+        return std::move(waits_);
+    }
+
+private:
+    std::atomic<bool> finished_{false};
+    std::vector<double> waits_;
+    static inline int round_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace daxel::bench
