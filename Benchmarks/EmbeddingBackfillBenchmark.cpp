@@ -2,7 +2,8 @@
 // DAXEL_BENCH_FULL=1): the time to read the next batch of four pending sources with 0, 10%, 50%
 // and 90% of them embedded, from the store's queue and, beside it in the same run, from the scan
 // of the target table that skips every embedded row; and the items per second of a whole
-// backfill (reads, stand-in vectors, writes) over its first and last 2,000 items.
+// backfill (reads, stand-in vectors, writes) over its first and last 2,000 items; and a model's
+// first vector write with captures arriving meanwhile, beside the whole queue filled in one write.
 //
 // Each size's store is built once per run; every embedded share is reached on a fresh copy.
 
@@ -15,11 +16,15 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchmarkSupport.hpp"
+#include "CaptureProbe.hpp"
+#include "DaxelStore/Database/StoreSchema.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Vectors/EmbeddingTexts.hpp"
 
 namespace {
 
@@ -152,6 +157,45 @@ void BM_Backfill(benchmark::State& state) {
     }
 }
 
+// A model's first vector write while captures keep arriving: the call's time and how long the
+// captures waited (the longest wait bounds the longest write the start held the writer for),
+// for the store's start of the queue in short writes (0) and, as the reference, the fill of the
+// whole queue in one write (1).
+void BM_FirstVectorWrite(benchmark::State& state) {
+    const int64_t sources = state.range(0);
+    const bool oneWrite = state.range(1) == 1;
+    std::vector<double> callSeconds, waits;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = openStore(freshCopy(sources, "first-write"));
+        auto items = store->itemsNeedingEmbedding(kModel, {SearchTargetKind::source}, kBatch);
+        bench::CaptureProbe probe(*store);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        if (oneWrite)
+            store->write([](Database& db) {
+                db.execute("INSERT INTO embedding_queue_models (model_id) VALUES (?)", {kModel});
+                for (const auto& fill : StoreSchema::embeddingQueueFill("m.model_id = ?")) db.execute(fill, {kModel});
+            });
+        embed(*store, items);
+        callSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto w = probe.stop();
+        waits.insert(waits.end(), w.begin(), w.end());
+        if (!store->read([](Database& db) { return EmbeddingTexts::isQueued(kModel, db); }))
+            state.SkipWithError("the queue was not complete after the first write");
+        state.ResumeTiming();
+    }
+    state.counters["call_ms_p50"] = 1000 * bench::percentile(callSeconds, 0.5);
+    state.counters["capture_wait_p50_ms"] = 1000 * bench::percentile(waits, 0.5);
+    state.counters["capture_wait_p99_ms"] = 1000 * bench::percentile(waits, 0.99);
+    state.counters["capture_wait_max_ms"] = 1000 * bench::percentile(waits, 1.0);
+    state.counters["captures"] = static_cast<double>(waits.size());
+    state.SetLabel(oneWrite ? "one write (reference)" : "short writes");
+}
+
 void batchReadArguments(benchmark::internal::Benchmark* b) {
     for (int64_t n : bench::storeSizes())
         for (int64_t share : {0, 100, 500, 900})
@@ -166,5 +210,14 @@ void backfillArguments(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_BatchRead)->Apply(batchReadArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backfill)->Apply(backfillArguments)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FirstVectorWrite)
+    ->ArgNames({"sources", "one_write"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int64_t n : bench::storeSizes())
+            for (int64_t oneWrite : {0, 1}) b->Args({n, oneWrite});
+    })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -284,7 +284,8 @@ public:
 
     /// Stores normalised vectors (dimension 0 and an empty blob when one cannot be normalised)
     /// for targets whose current text still has the record's content hash; other records are
-    /// skipped. One invalidating write.
+    /// skipped. One invalidating write; a model's first vectors start its embedding queue,
+    /// whose fill then runs in short writes of its own before the call returns.
     void upsertEmbeddings(const std::vector<EmbeddingRecord>& records);
     /// Targets without a vector for the model, with their texts: memories first, then nodes,
     /// then sources, sharing the limit.
@@ -324,6 +325,9 @@ public:
     DatabaseWriter& databaseWriter() noexcept { return *writer_; }
 
 private:
+    /// Takes the targets already stored into the model's queue, a short write a slice, until
+    /// the fill is done (nothing when the queue is complete).
+    void fillEmbeddingQueue(const std::string& modelID);
     void refuseIfReadOnly() const;
     /// Runs a source deletion's cascade in one write; its commit leaves the write-ahead log to
     /// the purge that it asks for.

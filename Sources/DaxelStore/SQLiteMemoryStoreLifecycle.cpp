@@ -35,6 +35,9 @@ void SQLiteMemoryStore::wipeAll() {
         db.execute("DELETE FROM nodes_fts");
         FTSPurge::purge({FTSPurge::Index::nodes}, db);
         if (db.tableExists("sqlite_sequence")) db.execute("DELETE FROM sqlite_sequence");
+        // With every target gone each queue is complete (and row numbers start again, so an
+        // unfinished fill's position would skip the new rows).
+        db.execute("DELETE FROM embedding_queue_fills");
     });
     mappingStoreErrors([&] {
         writer_->writeWithoutTransaction([](Database& db) {

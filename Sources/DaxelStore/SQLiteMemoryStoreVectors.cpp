@@ -2,6 +2,8 @@
 // matrix load, and the nearest-neighbour search over the shared matrix.
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <unordered_set>
 
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
@@ -144,6 +146,32 @@ void SQLiteMemoryStore::upsertEmbeddings(const std::vector<EmbeddingRecord>& rec
                  DatabaseBlob(VectorMath::encode(vector)), r.contentHash, r.updatedAt});
         }
     });
+    std::set<std::string> models;
+    for (const auto& r : records)
+        if (!r.modelID.empty()) models.insert(r.modelID);
+    for (const auto& modelID : models) fillEmbeddingQueue(modelID);
+}
+
+namespace {
+/// Rows the first slice of a queue fill takes in; each later slice doubles or halves it so
+/// that a slice holds the writer for about `kQueueFillSliceTarget`, however large the store.
+constexpr int64_t kQueueFillFirstSliceRows = 1000;
+constexpr int64_t kQueueFillSliceMinimumRows = 100;
+constexpr int64_t kQueueFillSliceMaximumRows = 16000;
+constexpr auto kQueueFillSliceTarget = std::chrono::milliseconds(10);
+}  // namespace
+
+void SQLiteMemoryStore::fillEmbeddingQueue(const std::string& modelID) {
+    // Each slice is a write of its own, so a capture waits for one slice at most; the slices
+    // of a model whose queue is complete find nothing to do and write nothing.
+    int64_t rows = kQueueFillFirstSliceRows;
+    for (;;) {
+        const auto began = std::chrono::steady_clock::now();
+        if (!write([&](Database& db) { return EmbeddingTexts::fillQueue(modelID, rows, db); })) return;
+        const auto took = std::chrono::steady_clock::now() - began;
+        if (took > 2 * kQueueFillSliceTarget) rows = std::max(kQueueFillSliceMinimumRows, rows / 2);
+        else if (took < kQueueFillSliceTarget / 2) rows = std::min(kQueueFillSliceMaximumRows, rows * 2);
+    }
 }
 
 std::vector<EmbeddingWorkItem> SQLiteMemoryStore::itemsNeedingEmbedding(const std::string& modelID,

@@ -311,7 +311,7 @@ TEST_F(DataLifecycleTest, ImportRefusalsLeaveTheStoreEmpty) {
                             R"("schemaVersion":"v9_future"})"}},
          DaxelError::invalidInput(
              "This export uses schema v9_future; this version reads v1_initial, v2_conversations, v3_voice, "
-             "v4_embedding_queue, v5_sighting_spans.")},
+             "v4_embedding_queue, v5_sighting_spans, v6_embedding_queue_fills.")},
         {"not an object",
          {{"manifest.json", manifest}, {"nodes.jsonl", node + "\n\n[1]\n"}},
          DaxelError::invalidInput("nodes.jsonl line 2 is not a JSON object.")},
@@ -390,7 +390,7 @@ TEST_F(DataLifecycleTest, WipeEmptiesEveryTableAndIndexAndRestartsNumbering) {
     for (const char* fts : {"source_records_fts", "memories_fts", "chat_messages_fts", "nodes_fts"})
         EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + fts), 0) << fts;
     EXPECT_EQ(fs::file_size(tmp / "daxel.sqlite-wal"), 0u);
-    EXPECT_EQ(store->appliedMigrations().size(), 5u);
+    EXPECT_EQ(store->appliedMigrations().size(), StoreSchema::allMigrations.size());
     fill();
     EXPECT_EQ(count("SELECT MIN(id) FROM evidence_refs"), 1);
     EXPECT_EQ(count("SELECT MIN(id) FROM memory_revisions"), 1);

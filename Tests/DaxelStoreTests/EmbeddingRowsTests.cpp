@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -325,6 +326,87 @@ TEST_F(PendingListTest, MatchesThePlainStatementsThroughEditsAndDeletions) {
     store.reset();
     store = openFileStore(tmp / "daxel.sqlite");
     expectSameAsScan("reopened");
+}
+
+TEST_F(PendingListTest, AQueueFilledInSlicesMatchesThePlainStatementsWhateverChangedBetweenTheSlices) {
+    for (int i = 0; i < 9; ++i) source("s" + std::to_string(i), "text " + std::to_string(i), 100 + i / 3);
+    for (int i = 0; i < 7; ++i)
+        memory("m" + std::to_string(i), "statement " + std::to_string(i), 100 + i / 2, i == 4 ? "superseded" : "active");
+    for (int i = 0; i < 6; ++i) node("n" + std::to_string(i), "Name " + std::to_string(i), 100 + i / 2);
+    auto src = [](const std::string& id) { return SearchTarget::source(TypedID<SourceRecord>(id)); };
+    embed({src("s1")}, "other");
+
+    // The model's first vectors start its queue without filling it; then two rows a slice,
+    // each change below landing between two slices: on rows the fill has taken in already and
+    // on rows it has not reached.
+    store->write([](Database& db) { EmbeddingTexts::startQueue("model", db); });
+    const std::vector<std::function<void()>> changes = {
+        [&] { source("s9", "a newer text", 300); },
+        [&] { source("s0", "text 0", 250); },
+        [&] {
+            // Written directly: the store's own vector write would finish the fill.
+            store->write([](Database& db) {
+                for (const char* row : {"'source', 's1'", "'source', 's8'", "'memory', 'm6'"})
+                    db.execute(std::string("INSERT INTO embeddings VALUES (") + row + ", 'model', 0, x'', 'h', 0)");
+            });
+        },
+        [&] {
+            store->write([](Database& db) {
+                db.execute("UPDATE memories SET status = 'superseded' WHERE id = 'm0'");
+                db.execute("UPDATE memories SET status = 'active' WHERE id = 'm4'");
+                db.execute("UPDATE memories SET statement = 'edited', updated_at = ? WHERE id = 'm5'", {Date(400)});
+            });
+        },
+        [&] { store->write([](Database& db) { db.execute("DELETE FROM embeddings WHERE target_id = 's1'"); }); },
+        [&] {
+            auto n = store->node(TypedID<Node>("n1"));
+            ASSERT_TRUE(n);
+            n->name = "Renamed";
+            store->upsertNode(*n);
+        },
+        [&] { store->deleteSources({TypedID<SourceRecord>("s2"), TypedID<SourceRecord>("s7")}); },
+        [&] { store->deleteNode(TypedID<Node>("n5")); },
+        [&] { memory("m9", "a late statement", 50, "active"); },
+    };
+    size_t slices = 0;
+    for (;; ++slices) {
+        if (slices < changes.size()) changes[slices]();
+        expectSameAsScan("slice " + std::to_string(slices));
+        if (!store->write([](Database& db) { return EmbeddingTexts::fillQueue("model", 2, db); })) break;
+        EXPECT_FALSE(store->read([](Database& db) { return EmbeddingTexts::isQueued("model", db); }));
+    }
+    EXPECT_GT(slices, changes.size()) << "every change lands while the fill is under way";
+    EXPECT_TRUE(store->read([](Database& db) { return EmbeddingTexts::isQueued("model", db); }));
+    expectSameAsScan("filled");
+
+    // A fill left unfinished by a closed store goes on with the next vectors; a model whose
+    // vectors are all deleted loses its unfinished fill with its queue.
+    store->write([](Database& db) {
+        EmbeddingTexts::startQueue("third", db);
+        EmbeddingTexts::fillQueue("third", 3, db);
+        EmbeddingTexts::startQueue("fourth", db);
+    });
+    store.reset();
+    store = openFileStore(tmp / "daxel.sqlite");
+    embed({src("s3")}, "third");
+    store->deleteEmbeddings("fourth");
+    const auto fills = store->read([](Database& db) {
+        return db.fetchTexts("SELECT DISTINCT model_id FROM embedding_queue_fills ORDER BY model_id");
+    });
+    EXPECT_TRUE(fills.empty()) << fills.front();
+    EXPECT_TRUE(store->read([](Database& db) { return EmbeddingTexts::isQueued("third", db); }));
+    EXPECT_FALSE(store->read([](Database& db) { return EmbeddingTexts::isQueued("fourth", db); }));
+    for (const std::string model : {"third", "fourth"}) {
+        auto items = store->itemsNeedingEmbedding(
+            model, {SearchTargetKind::memory, SearchTargetKind::node, SearchTargetKind::source}, 100);
+        std::vector<std::string> got, expected;
+        for (const auto& item : items) got.push_back(item.target.rawID());
+        store->read([&](Database& db) {
+            for (auto kind : {SearchTargetKind::memory, SearchTargetKind::node, SearchTargetKind::source})
+                for (auto& id : scannedPending(kind, model, 100, db)) expected.push_back(id);
+        });
+        EXPECT_EQ(got, expected) << model;
+    }
 }
 
 

@@ -23,13 +23,13 @@ using testing::TempFolder;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kAll = {"v1_initial", "v2_conversations", "v3_voice", "v4_embedding_queue",
-                                       "v5_sighting_spans"};
+                                       "v5_sighting_spans", "v6_embedding_queue_fills"};
 
 /// Builds a file that recorded only the first `count` migrations.
 void makePartlyMigratedFile(const fs::path& file, size_t count) {
     using Statements = const std::vector<std::string>& (*)();
     const Statements lists[] = {&StoreSchema::v1Statements, &StoreSchema::v2Statements, &StoreSchema::v3Statements,
-                                &StoreSchema::v4Statements, &StoreSchema::v5Statements};
+                                &StoreSchema::v4Statements, &StoreSchema::v5Statements, &StoreSchema::v6Statements};
     DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
     DatabaseMigrator partial;
     for (size_t i = 0; i < count; ++i) {
@@ -92,7 +92,8 @@ TEST(StoreOpening, ADatabaseOfANewerVersionIsRefusedBeforeAnythingIsWritten) {
     DatabasePool pool(file.string(), DatabaseOpener::configuration(true));
     auto recorded = pool.read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
     EXPECT_EQ(recorded, (std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice",
-                                                 "v4_embedding_queue", "v5_sighting_spans"}));
+                                                 "v4_embedding_queue", "v5_sighting_spans",
+                                                 "v6_embedding_queue_fills"}));
 }
 
 TEST(StoreOpening, APathThatCannotBeTheDatabaseIsNamedForWhatIsWrong) {
@@ -159,9 +160,9 @@ TEST(StoreOpening, ReadOnlyOpenRefusesAFileWithoutTheLastMigration) {
     makePartlyMigratedFile(file, 2);
     DaxelError e = captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(file); });
     EXPECT_EQ(e, DaxelError::migrationFailed("The database at " + file.string() +
-                                             " has not been migrated to v5_sighting_spans; open it once with the app first."));
+                                             " has not been migrated to v6_embedding_queue_fills; open it once with the app first."));
     EXPECT_EQ(std::string(e.what()), "Could not upgrade the local database: The database at " + file.string() +
-                                         " has not been migrated to v5_sighting_spans; open it once with the app first.");
+                                         " has not been migrated to v6_embedding_queue_fills; open it once with the app first.");
     // A writable open applies the missing one; then the read-only open succeeds.
     EXPECT_EQ(openFileStore(file)->appliedMigrations(), kAll);
     EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->appliedMigrations(), kAll);

@@ -45,7 +45,8 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
         names("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     std::set<std::string> expected = ordinary;
     expected.insert(ftsTables.begin(), ftsTables.end());
-    expected.insert({"daxel_migrations", "embedding_queue", "embedding_queue_models", "source_records_spans",
+    expected.insert({"daxel_migrations", "embedding_queue", "embedding_queue_models", "embedding_queue_fills",
+                     "source_records_spans",
                      "source_records_spans_node", "source_records_spans_parent", "source_records_spans_rowid"});
     for (const auto& fts : ftsTables)
         for (const char* shadow : {"_data", "_idx", "_docsize", "_config"}) expected.insert(fts + shadow);

@@ -396,6 +396,23 @@ std::vector<std::string> embeddingQueueFill(const std::string& modelCondition) {
     return out;
 }
 
+const std::vector<QueueFillKind>& queueFillKinds() {
+    static const std::vector<QueueFillKind> kinds = [] {
+        std::vector<QueueFillKind> out;
+        for (const auto& k : queuedKinds) out.push_back({k.type, k.table});
+        return out;
+    }();
+    return kinds;
+}
+
+std::string embeddingQueueFillRange(const QueueFillKind& kind) {
+    for (const auto& k : queuedKinds)
+        if (kind.type == k.type)
+            return queueInsert(k, "t", std::string(" CROSS JOIN ") + k.table + " t",
+                               "m.model_id = ?1 AND t.rowid > ?2 AND t.rowid <= ?3");
+    return {};
+}
+
 const std::vector<std::string>& v4Statements() {
     static const std::vector<std::string> statements = [] {
         std::vector<std::string> out = {
@@ -475,6 +492,18 @@ const std::vector<std::string>& v5Statements() {
     return statements;
 }
 
+const std::vector<std::string>& v6Statements() {
+    static const std::vector<std::string> statements = {
+        R"(CREATE TABLE embedding_queue_fills (
+  model_id TEXT NOT NULL,
+  target_type TEXT NOT NULL,
+  filled_through INTEGER NOT NULL,
+  PRIMARY KEY (model_id, target_type)
+) WITHOUT ROWID)",
+    };
+    return statements;
+}
+
 const DatabaseMigrator& migrator() {
     static const DatabaseMigrator instance = [] {
         auto runAll = [](const std::vector<std::string>& (*statements)()) {
@@ -488,6 +517,7 @@ const DatabaseMigrator& migrator() {
         m.registerMigration(std::string(allMigrations[2]), runAll(&v3Statements));
         m.registerMigration(std::string(allMigrations[3]), runAll(&v4Statements));
         m.registerMigration(std::string(allMigrations[4]), runAll(&v5Statements));
+        m.registerMigration(std::string(allMigrations[5]), runAll(&v6Statements));
         return m;
     }();
     return instance;

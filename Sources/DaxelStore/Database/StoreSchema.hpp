@@ -13,7 +13,7 @@ namespace daxel {
 
 namespace DaxelStoreModule {
 /// The identifier of the latest migration: required by a read-only open.
-inline constexpr std::string_view schemaVersion = "v5_sighting_spans";
+inline constexpr std::string_view schemaVersion = "v6_embedding_queue_fills";
 /// The latest migration that changed the exported tables, written into export manifests: an
 /// export of this version stays readable by versions that know only that one.
 inline constexpr std::string_view recordsVersion = "v3_voice";
@@ -22,8 +22,8 @@ inline constexpr std::string_view recordsVersion = "v3_voice";
 namespace StoreSchema {
 
 /// The migration identifiers in registration order.
-inline constexpr std::array<std::string_view, 5> allMigrations = {"v1_initial", "v2_conversations", "v3_voice",
-                                                                  "v4_embedding_queue", "v5_sighting_spans"};
+inline constexpr std::array<std::string_view, 6> allMigrations = {
+    "v1_initial", "v2_conversations", "v3_voice", "v4_embedding_queue", "v5_sighting_spans", "v6_embedding_queue_fills"};
 
 /// The sixteen ordinary tables, in dependency order (deletions run in reverse).
 inline constexpr std::array<std::string_view, 16> dataTables = {
@@ -51,10 +51,26 @@ const std::vector<std::string>& v4Statements();
 /// every newer record; the index's coordinates are rounded outwards, so it may name a few
 /// records more, never fewer.
 const std::vector<std::string>& v5Statements();
+/// The embedding queue's fills: a model whose queue is still being filled has a row per kind of
+/// target here, holding the last row id of the kind's table already taken into the queue. The
+/// fill runs in short slices on the writer's turn; until its last slice, the model's pending
+/// work is read by the scan, and the triggers keep whatever the fill has taken in step.
+const std::vector<std::string>& v6Statements();
 
 /// Adds to the queue every target that lacks a vector for a queued model; `modelCondition` is
 /// a condition on the queued models (alias m), e.g. "m.model_id = ?" or "1".
 std::vector<std::string> embeddingQueueFill(const std::string& modelCondition);
+
+/// One kind of target as the queue's fill walks it: its target type and its table.
+struct QueueFillKind {
+    std::string_view type;
+    std::string_view table;
+};
+/// The kinds in the order a fill takes them.
+const std::vector<QueueFillKind>& queueFillKinds();
+/// Adds to model ?1's queue the targets of `kind` whose row id lies in (?2, ?3] and that lack
+/// a vector for it.
+std::string embeddingQueueFillRange(const QueueFillKind& kind);
 
 /// A migrator with the migrations registered in order.
 const DatabaseMigrator& migrator();

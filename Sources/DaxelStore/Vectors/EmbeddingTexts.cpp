@@ -1,5 +1,8 @@
 #include "DaxelStore/Vectors/EmbeddingTexts.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/StoreSchema.hpp"
@@ -37,16 +40,48 @@ std::optional<std::string> currentText(const SearchTarget& target, Database& db)
 }
 
 bool isQueued(const std::string& modelID, Database& db) {
-    return db.fetchInt64("SELECT 1 FROM embedding_queue_models WHERE model_id = ?", {modelID}).has_value();
+    return db.fetchInt64("SELECT 1 FROM embedding_queue_models m WHERE m.model_id = ?1 AND NOT EXISTS "
+                         "(SELECT 1 FROM embedding_queue_fills f WHERE f.model_id = ?1)",
+                         {modelID})
+        .has_value();
 }
 
 void startQueue(const std::string& modelID, Database& db) {
-    if (modelID.empty() || isQueued(modelID, db)) return;
+    if (modelID.empty() ||
+        db.fetchInt64("SELECT 1 FROM embedding_queue_models WHERE model_id = ?", {modelID}).has_value())
+        return;
+    // From here on the triggers keep the model's queue in step with every change; the fill
+    // takes in the rows that were there before, a slice at a time.
     db.execute("INSERT INTO embedding_queue_models (model_id) VALUES (?)", {modelID});
-    for (const auto& fill : StoreSchema::embeddingQueueFill("m.model_id = ?")) db.execute(fill, {modelID});
+    for (const auto& kind : StoreSchema::queueFillKinds())
+        db.execute("INSERT INTO embedding_queue_fills (model_id, target_type, filled_through) VALUES (?, ?, ?)",
+                   {modelID, std::string(kind.type), std::numeric_limits<int64_t>::min()});
+}
+
+bool fillQueue(const std::string& modelID, int64_t rows, Database& db) {
+    for (const auto& kind : StoreSchema::queueFillKinds()) {
+        auto through = db.fetchInt64("SELECT filled_through FROM embedding_queue_fills WHERE model_id = ? AND target_type = ?",
+                                     {modelID, std::string(kind.type)});
+        if (!through) continue;
+        const std::string table(kind.table);
+        auto upTo = db.fetchInt64("SELECT max(rowid) FROM (SELECT rowid FROM " + table +
+                                      " WHERE rowid > ? ORDER BY rowid LIMIT ?)",
+                                  {*through, std::max<int64_t>(rows, 1)});
+        if (!upTo) {
+            db.execute("DELETE FROM embedding_queue_fills WHERE model_id = ? AND target_type = ?",
+                       {modelID, std::string(kind.type)});
+            continue;
+        }
+        db.execute(StoreSchema::embeddingQueueFillRange(kind), {modelID, *through, *upTo});
+        db.execute("UPDATE embedding_queue_fills SET filled_through = ? WHERE model_id = ? AND target_type = ?",
+                   {*upTo, modelID, std::string(kind.type)});
+        return true;
+    }
+    return false;
 }
 
 void stopQueue(const std::string& modelID, Database& db) {
+    db.execute("DELETE FROM embedding_queue_fills WHERE model_id = ?", {modelID});
     db.execute("DELETE FROM embedding_queue WHERE model_id = ?", {modelID});
     db.execute("DELETE FROM embedding_queue_models WHERE model_id = ?", {modelID});
 }

@@ -27,11 +27,15 @@ std::optional<std::string> currentText(const SearchTarget& target, Database& db)
 /// batch costs the same however many targets are embedded already.
 std::vector<EmbeddingWorkItem> pending(SearchTargetKind kind, const std::string& modelID, int64_t limit, Database& db);
 
-/// True when the model has an embedding queue.
+/// True when the model has an embedding queue and its fill is done.
 bool isQueued(const std::string& modelID, Database& db);
-/// Gives the model a queue holding every target that lacks a vector for it (inside a write;
-/// nothing when it has one already or the id is empty).
+/// Starts the model a queue (inside a write; nothing when it has one already or the id is
+/// empty): the triggers keep it from here on, and `fillQueue` takes in the targets already
+/// there that lack a vector for it.
 void startQueue(const std::string& modelID, Database& db);
+/// One slice of the model's queue fill (inside a write): the next `rows` rows of one table.
+/// True while the fill has more to take in; false once it is done (or there is none).
+bool fillQueue(const std::string& modelID, int64_t rows, Database& db);
 /// Drops the model's queue (inside a write).
 void stopQueue(const std::string& modelID, Database& db);
 
