@@ -158,7 +158,8 @@ void BM_Backfill(benchmark::State& state) {
 }
 
 // A model's first vector write while captures keep arriving: the call's time and how long the
-// captures waited (the longest wait bounds the longest write the start held the writer for),
+// captures waited (a capture waits for at most the write before it, and the longest wait bounds
+// the longest write the start held the writer for),
 // for the store's start of the queue in short writes (0) and, as the reference, the fill of the
 // whole queue in one write (1).
 void BM_FirstVectorWrite(benchmark::State& state) {

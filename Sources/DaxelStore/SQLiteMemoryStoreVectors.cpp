@@ -159,19 +159,48 @@ constexpr int64_t kQueueFillFirstSliceRows = 1000;
 constexpr int64_t kQueueFillSliceMinimumRows = 100;
 constexpr int64_t kQueueFillSliceMaximumRows = 16000;
 constexpr auto kQueueFillSliceTarget = std::chrono::milliseconds(10);
+/// Rows the fill takes in between two checkpoints beside the writer (a few MB of log).
+constexpr int64_t kQueueFillRowsPerCheckpoint = 20000;
 }  // namespace
 
 void SQLiteMemoryStore::fillEmbeddingQueue(const std::string& modelID) {
     // Each slice is a write of its own, so a capture waits for one slice at most; the slices
-    // of a model whose queue is complete find nothing to do and write nothing.
+    // of a model whose queue is complete find nothing to do and write nothing. The slices'
+    // commits leave the log to checkpoints beside the writer, as a purge does: a checkpoint
+    // on a commit would copy and sync the log's pages while the writer waits.
     int64_t rows = kQueueFillFirstSliceRows;
-    for (;;) {
-        const auto began = std::chrono::steady_clock::now();
-        if (!write([&](Database& db) { return EmbeddingTexts::fillQueue(modelID, rows, db); })) return;
-        const auto took = std::chrono::steady_clock::now() - began;
-        if (took > 2 * kQueueFillSliceTarget) rows = std::max(kQueueFillSliceMinimumRows, rows / 2);
-        else if (took < kQueueFillSliceTarget / 2) rows = std::min(kQueueFillSliceMaximumRows, rows * 2);
+    int64_t rowsSinceCheckpoint = 0;
+    bool checkpointsHeld = false;
+    const auto release = [&] {
+        if (!checkpointsHeld) return;
+        writer_->checkpointBesideWriter();
+        if (!deletionCheckpointPending_) resumeAutomaticCheckpoints();
+    };
+    try {
+        for (;;) {
+            const auto began = std::chrono::steady_clock::now();
+            const bool more = write([&](Database& db) {
+                if (!checkpointsHeld) {
+                    db.setAutomaticCheckpoints(false);
+                    checkpointsHeld = true;
+                }
+                return EmbeddingTexts::fillQueue(modelID, rows, db);
+            });
+            if (!more) break;
+            const auto took = std::chrono::steady_clock::now() - began;
+            rowsSinceCheckpoint += rows;
+            if (took > 2 * kQueueFillSliceTarget) rows = std::max(kQueueFillSliceMinimumRows, rows / 2);
+            else if (took < kQueueFillSliceTarget / 2) rows = std::min(kQueueFillSliceMaximumRows, rows * 2);
+            if (rowsSinceCheckpoint >= kQueueFillRowsPerCheckpoint) {
+                writer_->checkpointBesideWriter();
+                rowsSinceCheckpoint = 0;
+            }
+        }
+    } catch (...) {
+        release();
+        throw;
     }
+    release();
 }
 
 std::vector<EmbeddingWorkItem> SQLiteMemoryStore::itemsNeedingEmbedding(const std::string& modelID,
