@@ -160,11 +160,13 @@ void BM_Backfill(benchmark::State& state) {
 // A model's first vector write while captures keep arriving: the call's time and how long the
 // captures waited (a capture waits for at most the write before it, and the longest wait bounds
 // the longest write the start held the writer for),
-// for the store's start of the queue in short writes (0) and, as the reference, the fill of the
-// whole queue in one write (1).
+// for the store's start of the queue in short writes (0) and, as the references, the fill of the
+// whole queue in one write (1) and the captures alone for a second per 100,000 sources, with no
+// vector write (2: what the captures wait for their own index's merges).
 void BM_FirstVectorWrite(benchmark::State& state) {
     const int64_t sources = state.range(0);
     const bool oneWrite = state.range(1) == 1;
+    const bool capturesAlone = state.range(1) == 2;
     std::vector<double> callSeconds, waits;
     for (auto _ : state) {
         state.PauseTiming();
@@ -179,13 +181,14 @@ void BM_FirstVectorWrite(benchmark::State& state) {
                 db.execute("INSERT INTO embedding_queue_models (model_id) VALUES (?)", {kModel});
                 for (const auto& fill : StoreSchema::embeddingQueueFill("m.model_id = ?")) db.execute(fill, {kModel});
             });
-        embed(*store, items);
+        if (capturesAlone) std::this_thread::sleep_for(std::chrono::milliseconds(sources / 100));
+        else embed(*store, items);
         callSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         auto w = probe.stop();
         waits.insert(waits.end(), w.begin(), w.end());
-        if (!store->read([](Database& db) { return EmbeddingTexts::isQueued(kModel, db); }))
+        if (!capturesAlone && !store->read([](Database& db) { return EmbeddingTexts::isQueued(kModel, db); }))
             state.SkipWithError("the queue was not complete after the first write");
         state.ResumeTiming();
     }
@@ -194,7 +197,7 @@ void BM_FirstVectorWrite(benchmark::State& state) {
     state.counters["capture_wait_p99_ms"] = 1000 * bench::percentile(waits, 0.99);
     state.counters["capture_wait_max_ms"] = 1000 * bench::percentile(waits, 1.0);
     state.counters["captures"] = static_cast<double>(waits.size());
-    state.SetLabel(oneWrite ? "one write (reference)" : "short writes");
+    state.SetLabel(oneWrite ? "one write (reference)" : capturesAlone ? "captures alone (reference)" : "short writes");
 }
 
 void batchReadArguments(benchmark::internal::Benchmark* b) {
@@ -212,10 +215,10 @@ void backfillArguments(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BatchRead)->Apply(batchReadArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backfill)->Apply(backfillArguments)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FirstVectorWrite)
-    ->ArgNames({"sources", "one_write"})
+    ->ArgNames({"sources", "mode"})
     ->Apply([](benchmark::internal::Benchmark* b) {
         for (int64_t n : bench::storeSizes())
-            for (int64_t oneWrite : {0, 1}) b->Args({n, oneWrite});
+            for (int64_t mode : {0, 1, 2}) b->Args({n, mode});
     })
     ->Iterations(3)
     ->UseRealTime()

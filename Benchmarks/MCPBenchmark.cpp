@@ -6,7 +6,8 @@
 // Each database is built once per run in a temporary folder with the store's own row code (its
 // build time is reported): synthetic text spread over the last 60 days, "atlas" and "pricing" in
 // about one record in twenty and ten, and a graph of 5,000 entities around "Priya Raman", who has
-// 20 relations and 20 memories.
+// 20 relations and 20 memories. Beside them, search_memory for a word present in every capture of
+// Zipf-worded databases of 20,000 and 200,000 records.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 
 #include "BenchmarkSupport.hpp"
 #include "CapturedRecords.hpp"
+#include "RetrievalCorpus.hpp"
 #include "DaxelMCP/DatabaseBackend.hpp"
 #include "DaxelMCP/MCPServer.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
@@ -36,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 /// Seconds each size's database took to build.
 std::map<int64_t, double> buildSeconds;
+std::map<int64_t, double> zipfBuildSeconds;
 
 const fs::path& database(int64_t records) {
     static std::map<int64_t, fs::path> files;
@@ -90,14 +93,13 @@ const char* const kCalls[] = {
     R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_entity","arguments":{"name":"Priya"}}})",
 };
 
-/// Arguments: the tool (0 search_memory, 1 get_recent_activity, 2 get_entity), the records.
-void BM_ToolCall(benchmark::State& state) {
-    const fs::path& file = database(state.range(1));
+/// p50 and p95 of the round trip of `line` through a server on `file`, the first call (which
+/// opens the database) aside.
+void timeRoundTrips(benchmark::State& state, const fs::path& file, std::string_view line) {
     MCPServer server({"corvanelle-daxel", "corvan-daxel Memory", "0.1.0"},
                      MCPServer::defaultTools(std::make_shared<SystemWallClock>()),
                      std::make_shared<MCPBackendProvider>(databaseOpener(file)), nullptr);
-    const std::string_view line = kCalls[state.range(0)];
-    server.handle(line);  // opens the database
+    server.handle(line);
     std::vector<double> millis;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -106,6 +108,11 @@ void BM_ToolCall(benchmark::State& state) {
     }
     state.counters["p50_ms"] = bench::percentile(millis, 0.50);
     state.counters["p95_ms"] = bench::percentile(millis, 0.95);
+}
+
+/// Arguments: the tool (0 search_memory, 1 get_recent_activity, 2 get_entity), the records.
+void BM_ToolCall(benchmark::State& state) {
+    timeRoundTrips(state, database(state.range(1)), kCalls[state.range(0)]);
     state.counters["store_build_s"] = buildSeconds[state.range(1)];
 }
 BENCHMARK(BM_ToolCall)
@@ -118,6 +125,35 @@ BENCHMARK(BM_ToolCall)
     ->ArgNames({"tool", "records"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
+
+/// The Zipf-worded database of `records` captures (RetrievalCorpus.hpp), whose commonest word
+/// occurs in all but about one capture in a thousand.
+const fs::path& zipfDatabase(int64_t records) {
+    static std::map<int64_t, fs::path> files;
+    fs::path& file = files[records];
+    if (!file.empty()) return file;
+    file = bench::temporaryFolder("daxel-mcp-bench-") / ("zipf-" + std::to_string(records) + ".sqlite");
+    zipfBuildSeconds[records] = bench::builtDatabase(file, "mcp-zipf-" + std::to_string(records), [&](const fs::path& path) {
+        SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<FixedWallClock>(bench::RetrievalCorpus::kNow));
+        bench::ZipfRetrievalCorpus::fill(store, records);
+    });
+    return file;
+}
+
+/// search_memory for the commonest word of the Zipf database of `records` captures: a word
+/// present in (nearly) every capture, p50 and p95 of the round trip.
+void BM_SearchForAWordInEveryCapture(benchmark::State& state) {
+    const std::string request = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search_memory",)"
+                                R"("arguments":{"query":")" + bench::syllableWords()[0] + R"("}}})";
+    timeRoundTrips(state, zipfDatabase(state.range(0)), request);
+    state.counters["store_build_s"] = zipfBuildSeconds[state.range(0)];
+}
+BENCHMARK(BM_SearchForAWordInEveryCapture)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->ArgName("records")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 /// From starting the program to reading its answer to the first tools/call.
 void BM_ColdStartToFirstAnswer(benchmark::State& state) {
