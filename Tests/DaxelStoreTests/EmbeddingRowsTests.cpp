@@ -407,6 +407,20 @@ TEST_F(PendingListTest, AQueueFilledInSlicesMatchesThePlainStatementsWhateverCha
         });
         EXPECT_EQ(got, expected) << model;
     }
+
+    // Wiping the store ends an unfinished fill: the row numbers start again, and a fill that
+    // went on from its old place would skip the records stored after the wipe.
+    store->write([](Database& db) {
+        EmbeddingTexts::startQueue("fifth", db);
+        for (int i = 0; i < 3; ++i) EmbeddingTexts::fillQueue("fifth", 2, db);
+    });
+    store->wipeAll();
+    for (int i = 0; i < 4; ++i) source("w" + std::to_string(i), "after the wipe " + std::to_string(i), 500 + i);
+    EXPECT_TRUE(store->read([](Database& db) { return EmbeddingTexts::isQueued("fifth", db); }));
+    std::vector<std::string> pendingAfterWipe;
+    for (const auto& item : store->itemsNeedingEmbedding("fifth", {SearchTargetKind::source}, 10))
+        pendingAfterWipe.push_back(item.target.rawID());
+    EXPECT_EQ(pendingAfterWipe, (std::vector<std::string>{"w3", "w2", "w1", "w0"}));
 }
 
 
