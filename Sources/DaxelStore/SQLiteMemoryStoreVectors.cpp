@@ -129,8 +129,18 @@ std::shared_ptr<SharedVectorMatrix> SQLiteMemoryStore::vectorMatrix(const std::s
 
 void SQLiteMemoryStore::upsertEmbeddings(const std::vector<EmbeddingRecord>& records) {
     if (records.empty()) return;
+    // The models whose queue still has a fill to run after this write: only they take the
+    // writer again (once a queue is complete, a vector write is one write).
+    std::set<std::string> filling;
     writeInvalidatingVectors([&](Database& db) {
-        for (const auto& r : records) EmbeddingTexts::startQueue(r.modelID, db);
+        filling.clear();
+        std::set<std::string> models;
+        for (const auto& r : records)
+            if (!r.modelID.empty()) models.insert(r.modelID);
+        for (const auto& modelID : models) {
+            EmbeddingTexts::startQueue(modelID, db);
+            if (EmbeddingTexts::isFilling(modelID, db)) filling.insert(modelID);
+        }
         for (const auto& r : records) {
             if (r.modelID.empty()) continue;
             std::vector<float> vector = VectorMath::normalized(r.vector).value_or(std::vector<float>{});
@@ -146,10 +156,7 @@ void SQLiteMemoryStore::upsertEmbeddings(const std::vector<EmbeddingRecord>& rec
                  DatabaseBlob(VectorMath::encode(vector)), r.contentHash, r.updatedAt});
         }
     });
-    std::set<std::string> models;
-    for (const auto& r : records)
-        if (!r.modelID.empty()) models.insert(r.modelID);
-    for (const auto& modelID : models) fillEmbeddingQueue(modelID);
+    for (const auto& modelID : filling) fillEmbeddingQueue(modelID);
 }
 
 namespace {
@@ -164,8 +171,7 @@ constexpr int64_t kQueueFillRowsPerCheckpoint = 20000;
 }  // namespace
 
 void SQLiteMemoryStore::fillEmbeddingQueue(const std::string& modelID) {
-    // Each slice is a write of its own, so a capture waits for one slice at most; the slices
-    // of a model whose queue is complete find nothing to do and write nothing. The slices'
+    // Each slice is a write of its own, so a capture waits for one slice at most. The slices'
     // commits leave the log to checkpoints beside the writer, as a purge does: a checkpoint
     // on a commit would copy and sync the log's pages while the writer waits.
     int64_t rows = kQueueFillFirstSliceRows;

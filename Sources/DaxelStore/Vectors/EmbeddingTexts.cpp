@@ -58,6 +58,10 @@ void startQueue(const std::string& modelID, Database& db) {
                    {modelID, std::string(kind.type), std::numeric_limits<int64_t>::min()});
 }
 
+bool isFilling(const std::string& modelID, Database& db) {
+    return db.fetchInt64("SELECT 1 FROM embedding_queue_fills WHERE model_id = ? LIMIT 1", {modelID}).has_value();
+}
+
 bool fillQueue(const std::string& modelID, int64_t rows, Database& db) {
     for (const auto& kind : StoreSchema::queueFillKinds()) {
         auto through = db.fetchInt64("SELECT filled_through FROM embedding_queue_fills WHERE model_id = ? AND target_type = ?",

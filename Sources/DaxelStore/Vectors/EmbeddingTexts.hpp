@@ -33,6 +33,8 @@ bool isQueued(const std::string& modelID, Database& db);
 /// empty): the triggers keep it from here on, and `fillQueue` takes in the targets already
 /// there that lack a vector for it.
 void startQueue(const std::string& modelID, Database& db);
+/// True while the model's queue has a fill to run.
+bool isFilling(const std::string& modelID, Database& db);
 /// One slice of the model's queue fill (inside a write): the next `rows` rows of one table.
 /// True while the fill has more to take in; false once it is done (or there is none).
 bool fillQueue(const std::string& modelID, int64_t rows, Database& db);
