@@ -118,6 +118,7 @@ TEST_F(SettingsStoreTest, DamagedFilesAreSetAsideUnderTheirQuarantineName) {
         R"({"ai":{"providers":[{"id":"p"}]}})",
         R"({"hasCompletedOnboarding":"yes"})",
         R"({"ai":{"extractionBatchSize":9223372036854775808}})",
+        "{\"hasCompletedOnboarding\":tr\xFFue}",  // a byte that is not UTF-8 outside any string
     };
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
@@ -127,6 +128,16 @@ TEST_F(SettingsStoreTest, DamagedFilesAreSetAsideUnderTheirQuarantineName) {
         EXPECT_EQ(testing::namesIn(dir / "data"), std::vector<std::string>{quarantined()});
         EXPECT_EQ(testing::readFile(dir / "data" / quarantined()), text);
     }
+}
+
+/// A name saved in another encoding costs the user neither the file nor the setup: each
+/// ill-formed sequence reads as U+FFFD and the rest of the document as it stands.
+TEST_F(SettingsStoreTest, InvalidUTF8InsideAStringReadsAsReplacementCharacters) {
+    testing::writeFile(settingsFile(), "{\"hasCompletedOnboarding\":true,\"userDisplayName\":\"Jos\xE9 \xF0\x9F\x98 M\xFCller\"}");
+    const AppSettings read = open()->current();
+    EXPECT_TRUE(read.hasCompletedOnboarding);
+    EXPECT_EQ(read.userDisplayName, "Jos\uFFFD \uFFFD M\uFFFDller");
+    EXPECT_EQ(testing::namesIn(dir / "data"), std::vector<std::string>{"settings.json"}) << "nothing is set aside";
 }
 
 TEST_F(SettingsStoreTest, AFifoInPlaceOfTheFileGivesDefaultsWithoutWaiting) {

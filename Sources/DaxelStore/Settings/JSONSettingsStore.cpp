@@ -1,6 +1,7 @@
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/FileProtection.hpp"
 #include "DaxelStore/Settings/DocumentCoding.hpp"
 
@@ -25,10 +26,26 @@ JSONValue JSONSettingsStore::mergedOver(const JSONValue& defaults, const JSONVal
     return JSONValue(std::move(out));
 }
 
+namespace {
+
+/// The document's JSON. Bytes that are not UTF-8 inside a string value (a name saved by another
+/// program in another encoding) read as U+FFFD, one per ill-formed sequence; anything else that
+/// does not parse still fails.
+JSONValue parsedRepairingText(std::string_view bytes) {
+    try {
+        return JSONValue::parse(bytes);
+    } catch (const CodingError&) {
+        if (Text::isValidUTF8(bytes)) throw;
+    }
+    return JSONValue::parse(Text::repairingUTF8(bytes));
+}
+
+}  // namespace
+
 AppSettings JSONSettingsStore::decode(std::string_view bytes) {
     // Numbers keep their exact integer through the tree, so every integer the store writes
     // reads back as the same value.
-    JSONValue stored = JSONValue::parse(bytes);
+    JSONValue stored = parsedRepairingText(bytes);
     JSONValue defaults = encodeToJSON(AppSettings::defaults());
     return decodeFromJSON<AppSettings>(mergedOver(defaults, stored));
 }
