@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "DaxelCore/Support/Log.hpp"
 #include "DaxelPipeline/Journal/PipelineJournal.hpp"
 #include "DaxelStoreTests/TempFolder.hpp"
 
@@ -81,6 +83,28 @@ TEST_F(PipelineJournalTest, UnreadableJournalIsSetAsideAndReset) {
     }
     file.remove();
     EXPECT_FALSE(std::filesystem::exists(quarantine()));
+    EXPECT_FALSE(std::filesystem::exists(quarantine().string() + "-1"));
+}
+
+/// Each reset is logged, and no damaged journal set aside before is lost: the newest is the
+/// ".corrupt" copy, the earlier ones keep numbered names in the order they were set aside.
+TEST_F(PipelineJournalTest, EachResetIsLoggedAndKeepsTheEarlierCopies) {
+    std::vector<std::string> logged;
+    Log::ScopedSink sink([&](Log::Level level, std::string_view category, std::string_view message) {
+        if (level == Log::Level::warning && category == "pipeline") logged.emplace_back(message);
+    });
+    for (const char* bytes : {"first damage", "second damage", "third damage"}) {
+        testing::writeFile(*file.url, bytes);
+        EXPECT_EQ(file.load().second, "Pipeline journal was unreadable and has been reset.");
+    }
+    EXPECT_EQ(testing::readFile(quarantine()), "third damage");
+    EXPECT_EQ(testing::readFile(quarantine().string() + "-1"), "first damage");
+    EXPECT_EQ(testing::readFile(quarantine().string() + "-2"), "second damage");
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_TRUE(logged[0].starts_with("Pipeline journal was unreadable and has been reset.")) << logged[0];
+    EXPECT_NE(logged[0].find(quarantine().string()), std::string::npos) << logged[0];
+    file.remove();
+    EXPECT_TRUE(testing::namesIn(folder / "data").empty());
 }
 
 }  // namespace

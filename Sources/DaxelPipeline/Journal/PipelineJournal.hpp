@@ -77,12 +77,17 @@ struct PipelineJournalFile {
     /// The warning a journal that could not be read leaves.
     static constexpr const char* resetWarning = "Pipeline journal was unreadable and has been reset.";
 
+    /// How many damaged journals set aside before the newest one are kept, as ".corrupt-1",
+    /// ".corrupt-2" ... beside it (the first free name).
+    static constexpr int maxEarlierCopies = 20;
+
     /// The stored state, or the empty state (with the warning when a file was there but could
-    /// not be read, which is then moved to the quarantine place). Never fails.
+    /// not be read, which is then moved to the quarantine place and logged; an earlier copy
+    /// there moves to the first free numbered name). Never fails.
     std::pair<PipelineJournalState, std::optional<std::string>> load() const;
     /// Writes the whole state atomically, creating the folder; throws the file system's error.
     void save(const PipelineJournalState& state) const;
-    /// Deletes the journal and its quarantined copy; never fails.
+    /// Deletes the journal and its quarantined copies; never fails.
     void remove() const;
 
     /// The journal location with ".corrupt" appended.
