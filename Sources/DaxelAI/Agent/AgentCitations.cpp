@@ -13,8 +13,11 @@ namespace AgentCitationText {
 
 namespace {
 
+/// A marker: bracketed numbers separated by commas. A number of the list may stand in brackets
+/// of its own ("[[9], 9]", "[[9]]"): the whole is one marker, so that removing it leaves no
+/// stray bracket or comma behind.
 const Regex& markerPattern() {
-    static const Regex pattern(R"(\[(\d{1,4}(?:\s*,\s*\d{1,4})*)\])");
+    static const Regex pattern(R"(\[((?:\d{1,4}|\[\d{1,4}\])(?:\s*,\s*(?:\d{1,4}|\[\d{1,4}\]))*)\])");
     return pattern;
 }
 
@@ -48,7 +51,9 @@ std::vector<int64_t> listed(std::string_view list) {
     for (;;) {
         size_t comma = list.find(',', start);
         const size_t end = comma == std::string_view::npos ? list.size() : comma;
-        if (auto n = number(Text::trimmingSpacesAndTabs(list.substr(start, end - start)))) out.push_back(*n);
+        std::string_view piece = Text::trimmingSpacesAndTabs(list.substr(start, end - start));
+        if (piece.size() > 2 && piece.front() == '[' && piece.back() == ']') piece = piece.substr(1, piece.size() - 2);
+        if (auto n = number(piece)) out.push_back(*n);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }

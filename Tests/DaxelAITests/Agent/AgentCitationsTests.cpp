@@ -37,6 +37,10 @@ TEST(AgentCitationTextTest, MarkersAndHeaders) {
         {"Tab\t[9] here", {}, "Tab\t here"},
         {"Big [12345] stays [1]", {}, "Big [12345] stays"},
         {"No markers.", {}, "No markers."},
+        // A number of a list in brackets of its own: one marker, removed or renumbered whole.
+        {"Cut [[9], 9] here", {}, "Cut here"},
+        {"Cut [[9], 9].", {{9, 1}}, "Cut [1]."},
+        {"Both [[9]] and [3, [9]]", {{3, 2}}, "Both and [2]"},
     };
     for (const auto& c : cases) EXPECT_EQ(AgentCitationText::renumber(c.text, c.mapping), c.expected) << c.text;
 }

@@ -98,6 +98,12 @@ TEST(CitationMarkers, RemovesTheMarkersThatADeletionForms) {
         {"Kept [2, [7]3].", "Kept [2, 3]."},
         {"Two [[8]8] [[6]4]", "Two [4]"},
         {"Open [1 [9] and [2]", "Open [1 and [2]"},
+        // A marker deleted from inside a list leaves neither its bracket nor its comma behind.
+        {"Cut [[9], 9] here", "Cut here"},
+        {"Cut [[9], 2].", "Cut [2]."},
+        {"Tail [2, [9]].", "Tail [2]."},
+        {"Only [[9], [8]] end", "Only end"},
+        {"Text [a, [9]] and [[9], b]", "Text [a] and [b]"},
     };
     for (const auto& c : cases) {
         const std::string cleaned = CitationMarkers::removingInvalid(c.text, valid);

@@ -43,6 +43,27 @@ std::string_view groupText(std::string_view text, const RegexMatch& match, std::
     return range ? text.substr(range->location, range->length) : std::string_view();
 }
 
+/// A bracketed list with its empty elements (commas with only spaces or tabs before them, at
+/// its start, or after the last) dropped: "[, 9]" and "[9, ]" become "[9]", "[ , ]" becomes "[]".
+std::string withoutEmptyElements(std::string_view bracketed) {
+    const std::string_view inner = bracketed.substr(1, bracketed.size() - 2);
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = inner.find(',', start);
+        const std::string_view piece = inner.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (!Text::trimmingSpacesAndTabs(piece).empty()) pieces.push_back(Text::trimmingSpacesAndTabs(piece));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    std::string out = "[";
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) out += ", ";
+        out += pieces[i];
+    }
+    return out + "]";
+}
+
 }  // namespace
 
 std::vector<int64_t> numbers(std::string_view text) {
@@ -57,41 +78,51 @@ std::string removingInvalid(std::string_view text, const std::set<int64_t>& vali
     // One forward scan that writes the result as it goes and settles each marker when its
     // closing bracket arrives, looking at the result rather than the original: deleting a marker
     // can bring an opening bracket and digits before it together with what follows ("[[9]9]",
-    // "[12[9]]"), and the marker so formed is settled like any other.
+    // "[12[9]]"), and the marker so formed is settled like any other. A marker deleted inside a
+    // list ("[[9], 9]") leaves an empty element behind; the list without its empty elements is
+    // settled in its place, so no stray bracket or comma of it stays.
     std::string out;
     out.reserve(text.size());
-    // Where the result holds an opening bracket with no closing one after it, innermost last.
-    std::vector<size_t> open;
+    struct Open {
+        size_t at;             ///< where the result holds an opening bracket with no closing one
+        bool emptied = false;  ///< a marker inside it was deleted
+    };
+    std::vector<Open> open;  // innermost last
     for (const char c : text) {
         out.push_back(c);
         if (c == '[') {
-            open.push_back(out.size() - 1);
+            open.push_back({out.size() - 1});
             continue;
         }
         if (c != ']' || open.empty()) continue;
-        const size_t start = open.back();
+        const Open bracket = open.back();
         // Between the last opening bracket and this closing one there is no other bracket, so
         // a match here is the whole of that piece.
-        const std::string_view candidate = std::string_view(out).substr(start);
+        std::string candidate = out.substr(bracket.at);
+        if (bracket.emptied) candidate = withoutEmptyElements(candidate);
         const auto match = markerPattern().firstMatch(candidate);
-        if (!match) {
+        if (!match && !(bracket.emptied && candidate == "[]")) {
+            // Not a marker, but what a deletion left in it goes: "[[9], x]" becomes "[x]".
+            if (bracket.emptied) out.replace(bracket.at, out.size() - bracket.at, candidate);
             open.clear();
             continue;
         }
         std::vector<int64_t> kept;
-        for (const int64_t n : listed(groupText(candidate, *match, 1)))
-            if (valid.contains(n)) kept.push_back(n);
+        if (match)
+            for (const int64_t n : listed(groupText(candidate, *match, 1)))
+                if (valid.contains(n)) kept.push_back(n);
         if (!kept.empty()) {
             std::string marker = "[";
             for (size_t i = 0; i < kept.size(); ++i) marker += (i ? ", " : "") + std::to_string(kept[i]);
-            out.replace(start, out.size() - start, marker + "]");
+            out.replace(bracket.at, out.size() - bracket.at, marker + "]");
             open.clear();
             continue;
         }
         open.pop_back();
-        size_t from = start;
+        size_t from = bracket.at;
         if (from > 0 && out[from - 1] == ' ') --from;
         out.erase(from);
+        if (!open.empty()) open.back().emptied = true;
     }
     return out;
 }

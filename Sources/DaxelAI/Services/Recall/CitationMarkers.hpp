@@ -16,7 +16,8 @@ namespace daxel::CitationMarkers {
 std::vector<int64_t> numbers(std::string_view text);
 /// The text with the numbers outside `valid` removed from its markers; a marker left without
 /// numbers is deleted with the space before it. No marker of the result names a number outside
-/// `valid`, not even one that such a deletion forms from the text around it.
+/// `valid`, not even one that such a deletion forms from the text around it, and a marker deleted
+/// from inside a bracketed list leaves no empty element of it behind ("[[9], 9]" goes whole).
 std::string removingInvalid(std::string_view text, const std::set<int64_t>& valid);
 
 }  // namespace daxel::CitationMarkers
