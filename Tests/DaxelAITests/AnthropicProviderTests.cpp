@@ -53,23 +53,8 @@ protected:
     }
     AnthropicProvider provider() { return provider(configuration()); }
 
-    static LLMRequest request(std::string model = "claude-haiku-5-5") {
-        LLMRequest r;
-        r.purpose = LLMPurpose::recall;
-        r.modelID = std::move(model);
-        r.maxTokens = 64;
-        r.messages = {LLMMessage::user("Hello")};
-        return r;
-    }
-
-    static LLMToolRequest toolRequest() {
-        LLMToolRequest r;
-        r.modelID = "claude-haiku-5-5";
-        r.maxTokens = 500;
-        r.messages = {LLMBlockMessage::user("Find the boat")};
-        r.tools = {LLMToolDefinition{"search_memory", "Searches.", JSONValue::object({{"type", "object"}}), false}};
-        return r;
-    }
+    static LLMRequest request(std::string model = "claude-haiku-5-5") { return testsupport::helloRequest(std::move(model)); }
+    static LLMToolRequest toolRequest() { return testsupport::findTheBoatRequest(); }
 
     static JSONValue bodyOf(const RecordedRequest& r) { return JSONValue::parse(r.body); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the provider tests: retry policies that do not wait, draining a stream of
-// events into a list and its ending, and server-sent-event text.
+// events into a list and its ending, server-sent-event text, and the small requests the tests send.
 
 #include <exception>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DaxelAI/Providers/RetryPolicy.hpp"
+#include "DaxelCore/Models/LLMToolUse/LLMToolRequest.hpp"
 #include "DaxelCore/Support/AsyncStream.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 
@@ -55,6 +56,26 @@ Drained<Event> drain(AsyncStream<Event>& stream) {
 template <class Event>
 Drained<Event> drain(AsyncStream<Event>&& stream) {
     return drain(stream);
+}
+
+/// A plain request: "Hello" to `model`, at most 64 tokens.
+inline LLMRequest helloRequest(std::string model = "claude-haiku-5-5") {
+    LLMRequest r;
+    r.purpose = LLMPurpose::recall;
+    r.modelID = std::move(model);
+    r.maxTokens = 64;
+    r.messages = {LLMMessage::user("Hello")};
+    return r;
+}
+
+/// A tool request: "Find the boat" with the one tool search_memory.
+inline LLMToolRequest findTheBoatRequest() {
+    LLMToolRequest r;
+    r.modelID = "claude-haiku-5-5";
+    r.maxTokens = 500;
+    r.messages = {LLMBlockMessage::user("Find the boat")};
+    r.tools = {LLMToolDefinition{"search_memory", "Searches.", JSONValue::object({{"type", "object"}}), false}};
+    return r;
 }
 
 /// One server-sent event: an "event" line when `name` is given, the data line and a blank line.

@@ -94,6 +94,8 @@ DaxelError error(std::string_view provider, std::exception_ptr transportError) {
         return DaxelError::cancelled();
     } catch (const URLError& e) {
         if (e.code() == URLErrorCode::cancelled) return DaxelError::cancelled();
+        // Not a passing fault worth a retry: the same request would send the same flood.
+        if (e.code() == URLErrorCode::dataLengthExceedsMaximum) return ReplyReading::tooLong(provider);
         if (isOffline(e.code())) return DaxelError::providerUnreachable(std::string(provider), describe(e));
         return DaxelError::providerUnavailable(std::string(provider), describe(e));
     } catch (const std::exception& e) {

@@ -7,6 +7,14 @@
 
 namespace daxel::ReplyReading {
 
+DaxelError tooLong(std::string_view provider) {
+    return DaxelError::invalidModelOutput(std::string(provider) + " sent a reply larger than this app accepts.");
+}
+
+void checkLength(size_t held, size_t adding, size_t limit, std::string_view provider) {
+    if (held > limit || adding > limit - held) throw tooLong(provider);
+}
+
 std::optional<JSONValue> parsed(std::string_view text) {
     try {
         return JSONValue::parse(text);

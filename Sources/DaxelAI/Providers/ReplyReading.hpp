@@ -6,9 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/JSONValue.hpp"
 
 namespace daxel::ReplyReading {
+
+/// The most text (answer and thinking together) one reply may bring, and the most a tool call's
+/// arguments may hold. The app asks for at most 32,000 output tokens and no model it reaches
+/// writes more than 128,000 in one reply; at a few bytes a token an honest reply stays well
+/// under these. Beyond them the reply fails with `tooLong`.
+inline constexpr size_t maxReplyTextBytes = 2u << 20;
+inline constexpr size_t maxToolInputBytes = 1u << 20;
+
+/// The failure of a reply beyond its limit (or a body beyond the transport's): unusable output.
+DaxelError tooLong(std::string_view provider);
+/// Throws `tooLong` when `held` and `adding` bytes together pass `limit`.
+void checkLength(size_t held, size_t adding, size_t limit, std::string_view provider);
 
 /// The JSON value of the text; none when it is not JSON.
 std::optional<JSONValue> parsed(std::string_view text);

@@ -345,6 +345,12 @@ private:
     std::exception_ptr error_;
 };
 
+/// The failure of a transfer that sent more than its limit.
+URLError tooLarge(std::string_view what, size_t limit) {
+    return URLError(URLErrorCode::dataLengthExceedsMaximum,
+                    std::string(what) + " is larger than " + std::to_string(limit >> 20) + " MB");
+}
+
 }  // namespace
 
 CurlHTTPTransport::CurlHTTPTransport() { initializeCurlOnce(); }
@@ -360,7 +366,10 @@ HTTPResponse CurlHTTPTransport::send(const HTTPRequest& request, std::stop_token
             status = s;
             headers = std::move(h);
         },
-        [&](std::string_view bytes) { body.append(bytes); });
+        [&](std::string_view bytes) {
+            if (bytes.size() > maxBodyBytes - body.size()) throw tooLarge("the answer", maxBodyBytes);
+            body.append(bytes);
+        });
     exchange.run();
     return HTTPResponse(status, headers, std::move(body));
 }
@@ -374,10 +383,14 @@ HTTPStreamResponse CurlHTTPTransport::stream(const HTTPRequest& request, std::st
     auto producer = std::make_shared<Task<void>>([request, lines, head](std::stop_token stop) {
         try {
             LineSplitter splitter;
+            size_t received = 0;
             Exchange exchange(
                 request, std::move(stop), [&](int64_t status, HTTPHeaders headers) { head->deliver(status, std::move(headers)); },
                 [&](std::string_view bytes) {
+                    received += bytes.size();
+                    if (received > maxStreamBytes) throw tooLarge("the streamed answer", maxStreamBytes);
                     for (auto& line : splitter.consume(bytes)) lines.yield(std::move(line));
+                    if (splitter.pendingBytes() > maxLineBytes) throw tooLarge("a line of the answer", maxLineBytes);
                 });
             exchange.run();
             for (auto& line : splitter.finish()) lines.yield(std::move(line));

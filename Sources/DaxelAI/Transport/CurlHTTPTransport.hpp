@@ -9,6 +9,10 @@
 // byte has moved either way for that long, also in the middle of a long stream; there is no
 // limit on the whole duration. Failures of the library become URLError codes (see the table in
 // the source). The transport holds no mutable state and serves any number of threads at once.
+//
+// What a peer sends is bounded: a whole answer's body, a streamed answer's body and each of its
+// lines have a size limit far above any honest reply (a model asked for tens of thousands of
+// tokens streams a few MB); beyond it the transfer stops with URLError dataLengthExceedsMaximum.
 
 #include "DaxelAI/Transport/HTTPTransport.hpp"
 
@@ -16,6 +20,12 @@ namespace daxel {
 
 class CurlHTTPTransport final : public HTTPTransport {
 public:
+    /// The most a whole answer's body may hold.
+    static constexpr size_t maxBodyBytes = 16u << 20;
+    /// The most a streamed answer's body may hold, and one of its lines.
+    static constexpr size_t maxStreamBytes = 64u << 20;
+    static constexpr size_t maxLineBytes = 4u << 20;
+
     CurlHTTPTransport();
 
     HTTPResponse send(const HTTPRequest& request, std::stop_token token = {}) override;

@@ -19,6 +19,8 @@ public:
     std::vector<std::string> consume(std::string_view bytes);
     /// The body has ended: returns the last line when it had no terminator.
     std::vector<std::string> finish();
+    /// The bytes of the line not yet ended.
+    size_t pendingBytes() const noexcept { return pending_.size(); }
 
     /// Every line of a whole body.
     static std::vector<std::string> lines(std::string_view body);

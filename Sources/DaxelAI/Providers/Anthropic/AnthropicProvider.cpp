@@ -225,6 +225,7 @@ HTTPStreamResponse AnthropicProvider::openStream(const AnthropicRequestBody& bod
 LLMResponse AnthropicProvider::complete(const LLMRequest& request, std::stop_token token) {
     const JSONValue reply = send(AnthropicRequestBody(request, std::nullopt, false), token);
     AnthropicResponse response(reply, request.modelID);
+    ReplyReading::checkLength(0, response.text.size(), ReplyReading::maxReplyTextBytes, descriptor_.displayName);
     return LLMResponse{std::move(response.text), std::move(response.modelID), response.stopReason, response.usage};
 }
 
@@ -232,6 +233,7 @@ StructuredLLMResponse AnthropicProvider::completeStructured(const LLMRequest& re
                                                             std::stop_token token) {
     const JSONValue reply = send(AnthropicRequestBody(request, schema, false), token);
     AnthropicResponse response(reply, request.modelID);
+    ReplyReading::checkLength(0, response.text.size(), ReplyReading::maxReplyTextBytes, descriptor_.displayName);
     return JSONOutputParser::structuredResponse(
         LLMResponse{std::move(response.text), std::move(response.modelID), response.stopReason, response.usage});
 }

@@ -98,6 +98,7 @@ std::optional<std::string> AnthropicStreamAccumulator::consume(const ServerSentE
         const std::string* deltaType = stringMember(delta, "type");
         const std::string* piece = stringMember(delta, "text");
         if (deltaType && *deltaType == "text_delta" && piece) {
+            ReplyReading::checkLength(text.size(), piece->size(), ReplyReading::maxReplyTextBytes, provider);
             text += *piece;
             return *piece;
         }
@@ -160,6 +161,7 @@ std::vector<LLMToolStreamEvent> AnthropicToolStreamAccumulator::consume(const Se
         Pending pending;
         if (blockType && *blockType == "text") {
             std::string text = stringMemberOrEmpty(block, "text");
+            received(text.size(), provider);
             if (!text.empty()) events.push_back(LLMToolStreamEvent::textDelta(text));
             pending.value = Pending::Text{std::move(text)};
         } else if (blockType && *blockType == "tool_use") {
@@ -169,6 +171,7 @@ std::vector<LLMToolStreamEvent> AnthropicToolStreamAccumulator::consume(const Se
             pending.value = std::move(use);
         } else if (blockType && *blockType == "thinking") {
             Pending::Thinking thinking{stringMemberOrEmpty(block, "thinking"), stringMemberOrEmpty(block, "signature"), {}};
+            received(thinking.thinking.size() + thinking.signature.size(), provider);
             if (const auto* members = block->objectValue())
                 for (const auto& [key, value] : *members)
                     if (key != "thinking" && key != "signature") thinking.extra.emplace(key, value);
@@ -185,13 +188,19 @@ std::vector<LLMToolStreamEvent> AnthropicToolStreamAccumulator::consume(const Se
         auto& value = entry->second.value;
         if (auto* text = std::get_if<Pending::Text>(&value); text && deltaType == "text_delta") {
             const std::string piece = stringMemberOrEmpty(delta, "text");
+            received(piece.size(), provider);
             text->text += piece;
             if (!piece.empty()) events.push_back(LLMToolStreamEvent::textDelta(piece));
         } else if (auto* use = std::get_if<Pending::ToolUse>(&value); use && deltaType == "input_json_delta") {
-            use->json += stringMemberOrEmpty(delta, "partial_json");
+            const std::string piece = stringMemberOrEmpty(delta, "partial_json");
+            ReplyReading::checkLength(use->json.size(), piece.size(), ReplyReading::maxToolInputBytes, provider);
+            received(piece.size(), provider);
+            use->json += piece;
         } else if (auto* thinking = std::get_if<Pending::Thinking>(&value)) {
-            if (deltaType == "thinking_delta") thinking->thinking += stringMemberOrEmpty(delta, "thinking");
-            if (deltaType == "signature_delta") thinking->signature += stringMemberOrEmpty(delta, "signature");
+            const std::string piece = stringMemberOrEmpty(delta, deltaType == "signature_delta" ? "signature" : "thinking");
+            if (deltaType == "thinking_delta" || deltaType == "signature_delta") received(piece.size(), provider);
+            if (deltaType == "thinking_delta") thinking->thinking += piece;
+            if (deltaType == "signature_delta") thinking->signature += piece;
         }
     } else if (type == "content_block_stop") {
         if (!index) return events;
@@ -207,6 +216,11 @@ std::vector<LLMToolStreamEvent> AnthropicToolStreamAccumulator::consume(const Se
         throwStreamError(json, provider);
     }
     return events;
+}
+
+void AnthropicToolStreamAccumulator::received(size_t bytes, std::string_view provider) {
+    ReplyReading::checkLength(receivedBytes, bytes, ReplyReading::maxReplyTextBytes, provider);
+    receivedBytes += bytes;
 }
 
 std::optional<LLMContentBlock> AnthropicToolStreamAccumulator::completed(int64_t index) const {

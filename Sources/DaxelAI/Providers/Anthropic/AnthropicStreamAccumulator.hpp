@@ -7,7 +7,8 @@
 //
 // Event data that is not JSON, events without a type, types neither accumulator reads and events
 // that lack a member they need are ignored. An "error" event throws the DaxelError it reports
-// and changes nothing. Each accumulator is a value used by the one task that reads its reply.
+// and changes nothing. A reply beyond ReplyReading's limits (its text, thinking and tool
+// arguments together, or one tool call's arguments) throws ReplyReading::tooLong. Each accumulator is a value used by the one task that reads its reply.
 
 #include <cstdint>
 #include <map>
@@ -99,8 +100,15 @@ public:
     /// the text before the last "fallback" marker stays, followed by every block after it.
     static std::vector<LLMContentBlock> replayable(std::vector<LLMContentBlock> blocks);
 
+private:
+    /// Counts bytes of the reply; throws when they pass the reply's limit.
+    void received(size_t bytes, std::string_view provider);
+
+public:
+
     std::map<int64_t, Pending> blocks;
     std::vector<int64_t> order;  ///< indexes in the order their first start arrived
+    size_t receivedBytes = 0;    ///< text, thinking and tool arguments so far
     bool isFinished = false;
     std::string modelID;
     LLMStopReason stopReason = LLMStopReason::other;

@@ -77,7 +77,9 @@ OpenAIResponse OpenAICompatibleProvider::send(const OpenAIRequestBody& body, con
     });
     const auto json = ReplyReading::parsed(response.body);
     if (!json) throw DaxelError::invalidModelOutput(descriptor_.displayName + " returned a response that is not JSON.");
-    return OpenAIResponse(*json, model);
+    OpenAIResponse read(*json, model);
+    ReplyReading::checkLength(0, read.text.size(), ReplyReading::maxReplyTextBytes, descriptor_.displayName);
+    return read;
 }
 
 LLMResponse OpenAICompatibleProvider::complete(const LLMRequest& request, std::stop_token token) {
@@ -157,6 +159,8 @@ void OpenAICompatibleProvider::runStream(const LLMRequest& request, const AsyncS
             if (choices && choices->isArray() && !choices->arrayValue()->empty()) {
                 const JSONValue& choice = choices->arrayValue()->front();
                 if (const std::string* piece = stringMember(member(&choice, "delta"), "content"); piece && !piece->empty()) {
+                    ReplyReading::checkLength(response.text.size(), piece->size(), ReplyReading::maxReplyTextBytes,
+                                              descriptor_.displayName);
                     response.text += *piece;
                     out.yield(LLMStreamEvent::textDelta(*piece));
                 }
