@@ -5,22 +5,14 @@
 #include "DaxelAI/Providers/OpenAICompatible/OpenAICompatibleProvider.hpp"
 #include "DaxelAI/Transport/LineSplitter.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "BodyTransport.hpp"
 #include "FuzzCheck.hpp"
 
 using namespace daxel;
 
 namespace {
-/// Answers every request with the body it holds, whole or as the lines of a stream.
-struct BodyTransport final : HTTPTransport {
-    std::string body;
-    HTTPResponse send(const HTTPRequest&, std::stop_token) override { return HTTPResponse(200, {}, body); }
-    HTTPStreamResponse stream(const HTTPRequest&, std::stop_token) override {
-        auto made = AsyncStream<std::string>::makeStream();
-        for (auto& line : LineSplitter::lines(body)) made.continuation.yield(std::move(line));
-        made.continuation.finish();
-        return HTTPStreamResponse(200, {{"Content-Type", "text/event-stream"}}, std::move(made.stream));
-    }
-};
+using fuzz::BodyTransport;
+
 
 OpenAICompatibleProvider provider(std::shared_ptr<BodyTransport> transport) {
     ProviderConfiguration c;

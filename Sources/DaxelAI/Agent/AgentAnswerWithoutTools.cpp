@@ -80,11 +80,13 @@ void AgentTurn::answerWithoutTools(LLMProvider& provider, const std::string& mod
     plain.includedSourceIDs = included;
     ++requestCount;
 
+    bool replyBegan = false;
     try {
         auto stream = provider.stream(plain);
         for (;;) {
             auto event = stream.next(token_);
             if (!event) break;
+            replyBegan = true;
             if (auto* delta = std::get_if<LLMStreamEvent::TextDelta>(&event->value)) {
                 if (delta->text.empty()) continue;
                 roundText += delta->text;
@@ -106,7 +108,9 @@ void AgentTurn::answerWithoutTools(LLMProvider& provider, const std::string& mod
     } catch (...) {
         const auto error = std::current_exception();
         if (ToolUsingAgent::isCancellation(error)) throw;
-        if (displayText.empty())
+        // A reply that broke off after it began fails; only a model that could not answer at
+        // all falls back to the closest sources.
+        if (displayText.empty() && !replyBegan)
             if (auto reason = ToolUsingAgent::degrades(error)) {
                 degrade(*reason);
                 return;

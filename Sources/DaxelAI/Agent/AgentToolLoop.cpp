@@ -39,11 +39,13 @@ void AgentTurn::toolLoop(ToolUseLLMProvider& provider, const std::string& model)
         roundText.clear();
 
         std::optional<LLMToolResponse> response;
+        bool replyBegan = false;  // the model answered something: a tool call counts as shown
         try {
             auto stream = provider.streamWithTools(toolRequest);
             for (;;) {
                 auto event = stream.next(token_);
                 if (!event) break;
+                replyBegan = true;
                 if (auto* delta = std::get_if<LLMToolStreamEvent::TextDelta>(&event->value)) {
                     if (delta->text.empty()) continue;
                     if (roundText.empty() && !displayText.empty()) {
@@ -62,7 +64,9 @@ void AgentTurn::toolLoop(ToolUseLLMProvider& provider, const std::string& model)
             checkCancelled();
         } catch (...) {
             const auto error = std::current_exception();
-            if (!ToolUsingAgent::isCancellation(error) && requestCount == 1 && displayText.empty())
+            // Only a model that could not be used at all falls back to the closest sources; a
+            // reply that broke off after it began (text, or a tool call announced) fails.
+            if (!ToolUsingAgent::isCancellation(error) && requestCount == 1 && displayText.empty() && !replyBegan)
                 if (auto reason = ToolUsingAgent::degrades(error)) {
                     degrade(*reason);
                     return;

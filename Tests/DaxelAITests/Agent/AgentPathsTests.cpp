@@ -112,6 +112,18 @@ TEST(AgentWithoutToolsTest, WithoutASearchToolAndOtherEndings) {
         EXPECT_EQ(f.stored().back().degradation, RecallDegradation::rateLimited("Cloudy"));
     }
     {
+        // A reply cut after it began fails; only one that never began falls back.
+        Fixture f(false);
+        plain(f).streamEvents = {LLMStreamEvent::textDelta("")};
+        plain(f).streamFailure =
+            std::make_exception_ptr(DaxelError::providerUnavailable("Cloudy", "the response stream ended early"));
+        EXPECT_EQ(lines(f.ask("Hi?")).back(),
+                  "failed:" + encodeToJSON(AgentFailure::modelUnavailable(RecallDegradation::providerUnavailable(
+                                               "Cloudy", "the response stream ended early")))
+                                  .compact());
+        EXPECT_TRUE(std::holds_alternative<ChatMessageStatus::Failed>(f.stored().back().status.value));
+    }
+    {
         // The search tool's error ends the turn: its step started and never finished.
         Fixture f(false);
         f.registry.registerTool(std::make_shared<ScriptedTool>("search_memory", [](const JSONValue&, const AgentToolContext&) -> AgentToolOutput {

@@ -254,6 +254,28 @@ TEST(AgentTurnTest, ProviderFailures) {
     }
 }
 
+/// A reply that broke off after the model began it (a tool call announced, no text yet) is no
+/// model that could not be used: the turn fails with the provider's error, keeps nothing as a
+/// complete answer, and the tool it never ran is stored cancelled or not at all.
+TEST(AgentTurnTest, AStreamCutAfterAToolCallFailsInsteadOfFallingBack) {
+    const DaxelError cut = DaxelError::providerUnavailable("Cloudy", "the response stream ended early");
+    Fixture f;
+    f.registry.registerTool(evidenceTool("search_memory", {}));
+    f.tools->script(Round{{Tool::toolUseStarted("c1", "search_memory"),
+                           Tool::toolUseReady("c1", "search_memory", JSONValue::object({{"query", "boat"}}))},
+                          std::make_exception_ptr(cut), false});
+    const auto events = f.ask("Where is the boat?");
+    EXPECT_EQ(lines(events),
+              (Lines{"user", "started", "tool+:c1",
+                     "failed:" + encodeToJSON(AgentFailure::modelUnavailable(
+                                                  RecallDegradation::providerUnavailable("Cloudy", "the response stream ended early")))
+                                     .compact()}));
+    const ChatMessage reply = f.stored().back();
+    EXPECT_EQ(reply.status, ChatMessageStatus::failed(cut.what()));
+    EXPECT_EQ(reply.degradation, std::nullopt);
+    EXPECT_TRUE(f.retriever->queries.empty()) << "no fallback retrieval";
+}
+
 TEST(AgentTurnTest, FirstRequestProviderProblemDegradesWithTheClosestSources) {
     Fixture f;
     f.memory->insertSource(servicetest::record("s1", "The Atlas launch is on May 12."));
