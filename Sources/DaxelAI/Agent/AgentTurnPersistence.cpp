@@ -4,7 +4,9 @@
 #include "DaxelAI/Agent/AgentHistory.hpp"
 #include "DaxelAI/Agent/AgentPrompt.hpp"
 #include "DaxelAI/Agent/AgentTurn.hpp"
+
 #include "DaxelAI/Services/Recall/EvidenceCatalog.hpp"
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Support/Task.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/TypedID.hpp"
@@ -20,7 +22,10 @@ constexpr std::size_t profileCharacterLimit = 2000;
 
 void AgentTurn::appendUserMessage(std::string_view text) {
     validate(text);
-    const std::string trimmed(Text::trimmingWhiteSpace(text));
+    // What the user typed is kept as it leaves: with the secrets the redactor finds replaced, so
+    // neither the stored chat nor a later replay holds a key pasted into a question. A question
+    // that cannot be checked is not stored (RedactionError ends the turn).
+    const std::string trimmed = CredentialRedactor::shared().redact(Text::trimmingWhiteSpace(text)).text;
     const Date now = stamps.next();
     const auto profile = agent.profileLines(profileLineLimit, profileCharacterLimit);
     const std::string contextText = AgentPrompt::context(now, *agent.services().calendar, field, profile);

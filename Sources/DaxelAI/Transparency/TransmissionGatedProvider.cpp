@@ -55,6 +55,61 @@ std::string blockText(const LLMContentBlock& block) {
         block.value);
 }
 
+/// The text with the credentials the shared redactor finds replaced. A text that cannot be
+/// checked is not sent: the request fails before anything leaves.
+std::string redacted(std::string_view text, const std::string& provider) {
+    try {
+        return CredentialRedactor::shared().redact(text).text;
+    } catch (const RedactionError&) {
+        throw DaxelError::invalidInput("The request could not be checked for secrets, so nothing was sent to " +
+                                       provider + ".");
+    }
+}
+
+/// A tool call's input with every string value redacted; keys and other values stay.
+JSONValue redactedJSON(const JSONValue& value, const std::string& provider) {
+    if (const std::string* text = value.stringValue()) return JSONValue(redacted(*text, provider));
+    if (const JSONValue::Array* array = value.arrayValue()) {
+        JSONValue::Array out;
+        out.reserve(array->size());
+        for (const JSONValue& element : *array) out.push_back(redactedJSON(element, provider));
+        return JSONValue(std::move(out));
+    }
+    if (const JSONValue::Object* object = value.objectValue()) {
+        JSONValue::Object out;
+        for (const auto& [key, member] : *object) out.emplace(key, redactedJSON(member, provider));
+        return JSONValue(std::move(out));
+    }
+    return value;
+}
+
+void redactSystem(std::optional<std::string>& system, const std::string& provider) {
+    if (system) system = redacted(*system, provider);
+}
+
+/// The request as it may leave: every text in it redacted. A provider's own opaque blocks
+/// (thinking with its signature) go back unchanged, as the provider requires.
+LLMRequest redactedRequest(LLMRequest request, const std::string& provider) {
+    redactSystem(request.system, provider);
+    for (auto& message : request.messages) message.content = redacted(message.content, provider);
+    return request;
+}
+
+LLMToolRequest redactedRequest(LLMToolRequest request, const std::string& provider) {
+    redactSystem(request.system, provider);
+    for (auto& message : request.messages)
+        for (auto& block : message.content) {
+            if (auto* text = std::get_if<LLMContentBlock::Text>(&block.value)) {
+                text->text = redacted(text->text, provider);
+            } else if (auto* use = std::get_if<LLMContentBlock::ToolUse>(&block.value)) {
+                use->input = redactedJSON(use->input, provider);
+            } else if (auto* result = std::get_if<LLMContentBlock::ToolResult>(&block.value)) {
+                result->content = redacted(result->content, provider);
+            }
+        }
+    return request;
+}
+
 OutboundPreview previewOf(const ProviderDescriptor& provider, const std::string& modelID, LLMPurpose purpose,
                           std::string payload, const std::vector<TypedID<SourceRecord>>& sources) {
     const auto bytes = static_cast<int64_t>(payload.size());
@@ -144,6 +199,29 @@ std::optional<std::optional<LLMUsage>> completion(const LLMStreamEvent& event) {
 std::optional<std::optional<LLMUsage>> completion(const LLMToolStreamEvent& event) {
     if (auto* c = std::get_if<LLMToolStreamEvent::Completed>(&event.value)) return c->response.usage;
     return std::nullopt;
+}
+
+/// A stream that ends at once with `error`, before any event.
+template <class Event>
+AsyncStream<Event> failedStream(std::exception_ptr error) {
+    auto [stream, continuation] = AsyncStream<Event>::makeStream(BufferingPolicy::unbounded());
+    continuation.finish(std::move(error));
+    return std::move(stream);
+}
+
+/// `open(redacted request, its preview)`, or a stream that fails at once when the request
+/// cannot be redacted.
+template <class Event, class Request, class Open>
+AsyncStream<Event> redactedStream(const Request& original, const ProviderDescriptor& provider, Open open) {
+    std::optional<Request> request;
+    try {
+        request = redactedRequest(original, provider.displayName);
+    } catch (...) {
+        return failedStream<Event>(std::current_exception());
+    }
+    auto preview = previewOf(provider, request->modelID, request->purpose, TransmissionGatedProvider::payloadText(*request),
+                             request->includedSourceIDs);
+    return open(std::move(*request), std::move(preview));
 }
 
 /// Makes the gated stream: `open(token)` authorizes and opens the base's stream on the task;
@@ -265,39 +343,40 @@ std::optional<std::string> TransmissionGatedProvider::describe(const std::except
     }
 }
 
-LLMResponse TransmissionGatedProvider::complete(const LLMRequest& request, std::stop_token token) {
-    auto preview = previewOf(descriptor(), request.modelID, request.purpose, payloadText(request),
-                             request.includedSourceIDs);
+LLMResponse TransmissionGatedProvider::complete(const LLMRequest& original, std::stop_token token) {
+    const ProviderDescriptor provider = descriptor();
+    const LLMRequest request = redactedRequest(original, provider.displayName);
+    auto preview = previewOf(provider, request.modelID, request.purpose, payloadText(request), request.includedSourceIDs);
     return gated(parts_, preview, token, [&] { return parts_.base->complete(request, token); });
 }
 
-StructuredLLMResponse TransmissionGatedProvider::completeStructured(const LLMRequest& request,
+StructuredLLMResponse TransmissionGatedProvider::completeStructured(const LLMRequest& original,
                                                                     const StructuredOutputSchema& schema,
                                                                     std::stop_token token) {
-    auto preview = previewOf(descriptor(), request.modelID, request.purpose, payloadText(request, &schema),
+    const ProviderDescriptor provider = descriptor();
+    const LLMRequest request = redactedRequest(original, provider.displayName);
+    auto preview = previewOf(provider, request.modelID, request.purpose, payloadText(request, &schema),
                              request.includedSourceIDs);
     return gated(parts_, preview, token, [&] { return parts_.base->completeStructured(request, schema, token); });
 }
 
-AsyncStream<LLMStreamEvent> TransmissionGatedProvider::stream(const LLMRequest& request) {
-    auto preview = previewOf(descriptor(), request.modelID, request.purpose, payloadText(request),
-                             request.includedSourceIDs);
-    return gatedStream<LLMStreamEvent>(parts_, std::move(preview), false,
-                                       [base = parts_.base, request] { return base->stream(request); });
+AsyncStream<LLMStreamEvent> TransmissionGatedProvider::stream(const LLMRequest& original) {
+    return redactedStream<LLMStreamEvent>(original, descriptor(), [&](LLMRequest request, OutboundPreview preview) {
+        return gatedStream<LLMStreamEvent>(parts_, std::move(preview), false,
+                                           [base = parts_.base, request] { return base->stream(request); });
+    });
 }
 
-AsyncStream<LLMToolStreamEvent> TransmissionGatedProvider::streamWithTools(const LLMToolRequest& request) {
-    auto preview = previewOf(descriptor(), request.modelID, request.purpose, payloadText(request),
-                             request.includedSourceIDs);
+AsyncStream<LLMToolStreamEvent> TransmissionGatedProvider::streamWithTools(const LLMToolRequest& original) {
+    const ProviderDescriptor provider = descriptor();
     auto toolBase = std::dynamic_pointer_cast<ToolUseLLMProvider>(parts_.base);
-    if (!toolBase || !supportsToolUse()) {
-        auto [stream, continuation] = AsyncStream<LLMToolStreamEvent>::makeStream(BufferingPolicy::unbounded());
-        continuation.finish(
-            std::make_exception_ptr(DaxelError::invalidInput(preview.provider.displayName + " doesn't support tools.")));
-        return std::move(stream);
-    }
-    return gatedStream<LLMToolStreamEvent>(parts_, std::move(preview), true,
-                                           [toolBase, request] { return toolBase->streamWithTools(request); });
+    if (!toolBase || !supportsToolUse())
+        return failedStream<LLMToolStreamEvent>(
+            std::make_exception_ptr(DaxelError::invalidInput(provider.displayName + " doesn't support tools.")));
+    return redactedStream<LLMToolStreamEvent>(original, provider, [&](LLMToolRequest request, OutboundPreview preview) {
+        return gatedStream<LLMToolStreamEvent>(parts_, std::move(preview), true,
+                                               [toolBase, request] { return toolBase->streamWithTools(request); });
+    });
 }
 
 }  // namespace daxel

@@ -3,6 +3,11 @@
 // refused, and written to the data-flow ledger before anything is sent; when the call ends the
 // same ledger entry is rewritten as sent or failed.
 //
+// Every text of a request (system text, messages, tool calls' string values, tool results) goes
+// through the shared credential redactor first: what is sent, and what the ledger shows of it,
+// is the redacted request; a request whose text cannot be checked is not sent. A provider's own
+// opaque blocks go back unchanged.
+//
 // A local provider always may send. A cloud provider may not while cloud processing is off, and
 // otherwise only when the outbound data gate says yes (the gate may ask the user and wait). A
 // cloud request whose pending entry cannot be written is not sent at all.

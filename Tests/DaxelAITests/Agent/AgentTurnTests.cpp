@@ -276,6 +276,18 @@ TEST(AgentTurnTest, AStreamCutAfterAToolCallFailsInsteadOfFallingBack) {
     EXPECT_TRUE(f.retriever->queries.empty()) << "no fallback retrieval";
 }
 
+/// The question reaches the model, and the chat, with the secrets in it redacted.
+TEST(AgentTurnTest, TheStoredAndSentQuestionHoldsNoSecret) {
+    Fixture f;
+    f.tools->script(Round{{Tool::textDelta("Noted."), Tool::completed(response({LLMContentBlock::text("Noted.")}))}, nullptr, false});
+    f.ask("Keep AKIAIOSFODNN7EXAMPLE and sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123 safe");
+    const std::string redacted = "Keep [REDACTED:aws_access_key] and [REDACTED:api_key] safe";
+    EXPECT_EQ(f.stored().front().text(), redacted);
+    const auto requests = f.tools->toolRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(std::get<LLMContentBlock::Text>(requests[0].messages.at(0).content.back().value).text, redacted);
+}
+
 TEST(AgentTurnTest, FirstRequestProviderProblemDegradesWithTheClosestSources) {
     Fixture f;
     f.memory->insertSource(servicetest::record("s1", "The Atlas launch is on May 12."));

@@ -412,5 +412,97 @@ TEST_F(GateTest, ManyRequestsAtOnceEachGetTheirOwnRow) {
     for (auto& r : rows) EXPECT_EQ(r.outcome, "sent");
 }
 
+
+// MARK: - Redaction of what leaves
+
+const std::string awsKey = "AKIAIOSFODNN7EXAMPLE";
+const std::string anthropicKey = "sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789";
+const std::string secretText = "my keys are " + awsKey + " and " + anthropicKey;
+
+bool holdsSecret(std::string_view text) {
+    return text.find(awsKey) != std::string_view::npos || text.find("sk-ant-api03") != std::string_view::npos;
+}
+
+/// Every text of a request reaches the base redacted, whichever road it takes, and the ledger's
+/// preview is the start of the payload text of exactly that request.
+TEST_F(GateTest, EveryRoadSendsTheRequestRedactedAndTheLedgerShowsWhatWasSent) {
+    LLMRequest plain = request("question: " + secretText);
+    plain.system = "system with " + awsKey;
+    const StructuredOutputSchema schema{"people", "The people", JSONValue::object({{"type", "object"}})};
+    enum class Road { complete, structured, stream };
+    for (const Road road : {Road::complete, Road::structured, Road::stream}) {
+        SCOPED_TRACE(static_cast<int>(road));
+        ledger = std::make_shared<StoreLedger>();
+        auto base = std::make_shared<ScriptedProvider>(descriptor(road == Road::stream));
+        base->streamEvents = {LLMStreamEvent::completed(LLMResponse{"answer", "model-a", LLMStopReason::endTurn, std::nullopt})};
+        auto wrapper = wrap(base);
+        if (road == Road::complete) wrapper->complete(plain, {});
+        if (road == Road::structured) wrapper->completeStructured(plain, schema, {});
+        if (road == Road::stream) {
+            auto stream = wrapper->stream(plain);
+            ASSERT_EQ(drain(stream), nullptr);
+        }
+        const auto sent = road == Road::stream ? base->streamRequests() : base->requests();
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_TRUE(sent[0].system);
+        EXPECT_EQ(*sent[0].system, "system with [REDACTED:aws_access_key]");
+        EXPECT_EQ(sent[0].messages.at(0).content,
+                  "question: my keys are [REDACTED:aws_access_key] and [REDACTED:api_key]");
+        const std::string payload =
+            TransmissionGatedProvider::payloadText(sent[0], road == Road::structured ? &schema : nullptr);
+        const OutboundTransmission row = ledger->only();
+        EXPECT_EQ(row.payloadPreview, payload);
+        EXPECT_EQ(row.byteCount, static_cast<int64_t>(payload.size()));
+        EXPECT_FALSE(holdsSecret(row.payloadPreview));
+    }
+}
+
+TEST_F(GateTest, AToolRequestIsRedactedInEveryTextButItsProviderBlocks) {
+    auto base = std::make_shared<ScriptedToolProvider>(descriptor(false));
+    base->toolEvents = {LLMToolStreamEvent::completed(LLMToolResponse{{}, "model-a", LLMStopReason::endTurn, std::nullopt})};
+    const JSONValue thinking = JSONValue::object({{"type", "thinking"}, {"thinking", awsKey}, {"signature", "sig"}});
+    LLMToolRequest r;
+    r.system = "context " + anthropicKey;
+    r.messages = {
+        LLMBlockMessage::user(secretText),
+        {LLMRole::assistant,
+         {LLMContentBlock::opaque(thinking),
+          LLMContentBlock::toolUse("t1", "search_memory",
+                                   JSONValue::object({{"query", JSONValue(awsKey)},
+                                                      {"terms", JSONValue::Array{JSONValue(anthropicKey), JSONValue(3)}}}))}},
+        {LLMRole::user, {LLMContentBlock::toolResult("t1", "found " + awsKey, false)}},
+    };
+    auto stream = wrap(base)->streamWithTools(r);
+    ASSERT_EQ(drain(stream), nullptr);
+    const auto sent = base->toolRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    const LLMToolRequest& got = sent[0];
+    EXPECT_EQ(got.system, std::optional<std::string>("context [REDACTED:api_key]"));
+    EXPECT_EQ(std::get<LLMContentBlock::Text>(got.messages[0].content[0].value).text,
+              "my keys are [REDACTED:aws_access_key] and [REDACTED:api_key]");
+    EXPECT_EQ(std::get<LLMContentBlock::Opaque>(got.messages[1].content[0].value).json, thinking)
+        << "a provider block goes back as it came";
+    EXPECT_EQ(std::get<LLMContentBlock::ToolUse>(got.messages[1].content[1].value).input,
+              JSONValue::object({{"query", JSONValue("[REDACTED:aws_access_key]")},
+                                 {"terms", JSONValue::Array{JSONValue("[REDACTED:api_key]"), JSONValue(3)}}}));
+    EXPECT_EQ(std::get<LLMContentBlock::ToolResult>(got.messages[2].content[0].value).content,
+              "found [REDACTED:aws_access_key]");
+    const OutboundTransmission row = ledger->only();
+    EXPECT_EQ(row.payloadPreview, TransmissionGatedProvider::payloadText(got));
+    EXPECT_EQ(row.payloadPreview.find(awsKey), std::string::npos);
+}
+
+/// A long request keeps as its preview exactly the first characters of what was sent.
+TEST_F(GateTest, TheLedgerPreviewOfALongRequestIsThePrefixOfWhatWasSent) {
+    auto base = std::make_shared<ScriptedProvider>(descriptor(true));
+    wrap(base)->complete(request(std::string(5000, 'x') + " " + awsKey + " " + std::string(5000, 'y')), {});
+    const std::string payload = TransmissionGatedProvider::payloadText(base->requests().at(0));
+    const OutboundTransmission row = ledger->only();
+    EXPECT_EQ(row.payloadPreview.size(), TransmissionGatedProvider::previewLimit);
+    EXPECT_TRUE(payload.starts_with(row.payloadPreview));
+    EXPECT_EQ(row.byteCount, static_cast<int64_t>(payload.size()));
+    EXPECT_FALSE(holdsSecret(payload));
+}
+
 }  // namespace
 }  // namespace daxel
