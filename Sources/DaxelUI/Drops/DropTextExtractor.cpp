@@ -158,6 +158,9 @@ std::optional<std::string> DropTextExtractor::text(const fs::path& url, Document
         content = readPlain(url);
     }
     if (!content) return std::nullopt;
+    // A reader may hand back bytes that are not UTF-8 (an entity next to a stray byte of another
+    // encoding): each ill-formed sequence becomes U+FFFD, as the store would keep it.
+    if (!Text::isValidUTF8(*content)) content = Text::repairingUTF8(*content);
 
     const std::string_view trimmed = Text::trimmingWhiteSpace(*content);
     if (Text::graphemeCount(Text::graphemePrefix(trimmed, minCharacters)) < minCharacters) return std::nullopt;

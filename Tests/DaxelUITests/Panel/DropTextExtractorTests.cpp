@@ -132,6 +132,24 @@ TEST(DropTextExtractor, aKeyAcrossTheCutIsRedactedNotHalfKept) {
     EXPECT_EQ(read->find("sk-ant"), std::string::npos);
 }
 
+/// Whatever a reader hands back, the text is UTF-8: each ill-formed sequence is one U+FFFD.
+TEST(DropTextExtractor, aReaderGivingInvalidUTF8GivesRepairedText) {
+    daxel::test::QtTestApplication app;
+    daxel::testing::TempFolder folder;
+    ScriptedDocumentReader scripted;
+    scripted.richTexts["notes.html"] = "Fish &\xE9 chips \xF0\x9F for the whole team, \xC3 on Friday.";
+    writeFile(folder.path() / "notes.html", "<p>placeholder</p>");
+    EXPECT_EQ(DropTextExtractor::text(folder.path() / "notes.html", scripted, CredentialRedactor::shared()),
+              "Fish &\uFFFD chips \uFFFD for the whole team, \uFFFD on Friday.");
+
+    // The real reader, on an entity's ampersand followed by a byte of another encoding.
+    writeFile(folder.path() / "page.html", "<html><body><p>Fish &\xE9 chips for the whole team on Friday.</p></body></html>");
+    const auto real = DropTextExtractor::text(folder.path() / "page.html");
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(Text::isValidUTF8(*real)) << *real;
+    EXPECT_NE(real->find("chips for the whole team on Friday."), std::string::npos) << *real;
+}
+
 TEST(DropTextExtractor, aRedactorThatFailsGivesNoText) {
     const CredentialRedactor failing({RedactionRule{
         "secret", Regex("^(a+)+$", RegexFlags::none, RegexLimits{.timeLimit = 1, .stackLimit = 0}), {}, nullptr}});
