@@ -4,12 +4,15 @@
 // the chat window and the question is typed and sent with real keys. The model is asked with the
 // capture's text, the transcript reads the answer without its citation marker, the status element
 // speaks it with its one source, the database holds the reply complete with that source, and a
-// closed and reopened window shows the same chat.
+// closed and reopened window shows the same chat. A question holding secrets reaches the model
+// with them redacted, and the data-flow ledger shows the start of exactly what was sent.
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
 #include "DaxelUIDesktopTests/XConnection.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
+#include "DaxelCore/Support/JSONValue.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -93,19 +96,66 @@ bool closeWindowNamed(test::XConnection& x, const std::string& title) {
     return false;
 }
 
+/// A fresh working folder under the test output, the loopback chat model, and a data folder
+/// seeded with the Notes capture whose provider is that model.
+struct ChatFolder {
+    explicit ChatFolder(const std::string& name)
+        : work(fresh(fs::path(test::outputDir()) / name)), data(work / "data"), log(work / "app.log"),
+          model({DAXEL_FAKE_CHAT_MODEL}, work / "fake-chat-model.log") {}
+
+    /// False when the model did not start or the seeding failed.
+    bool seeded() const {
+        if (!model.address.starts_with("http://")) return false;
+        const std::string seed = std::string(DAXEL_SEED_CHAT) + " '" + data.string() + "' '" + model.address + "/v1'";
+        return std::system(seed.c_str()) == 0;
+    }
+
+    static fs::path fresh(const fs::path& folder) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    fs::path work, data, log;
+    ServerProgram model;
+};
+
+/// Opens the chat window of the shown main window with Ctrl+Shift+O, pressed again until it
+/// opens (the main window may not have the keyboard yet).
+bool openChatWindow(test::AccessibilityDriver& user, test::FakeKeyboard& keyboard) {
+    return desktoptests::eventually(
+        [&] {
+            if (user.find("Message Daxel")) return true;
+            keyboard.chord({test::evdev::leftCtrl, test::evdev::leftShift, keyO});
+            keyboard.sync();
+            return desktoptests::eventually([&] { return user.find("Message Daxel").has_value(); }, 2);
+        },
+        40);
+}
+
+/// Types the question into the shown composer. Keys pressed before the focus arrived land
+/// nowhere; then the composer is still empty and the question is typed again. `typed` is what the
+/// composer read last.
+bool typeQuestion(test::AccessibilityDriver& user, const std::string& text, std::optional<std::string>& typed) {
+    return desktoptests::eventually(
+        [&] {
+            typed = user.textOf("Message Daxel", "text");
+            if (typed == text) return true;
+            if (typed && !typed->empty()) return false;
+            user.type(text);
+            return desktoptests::eventually([&] { return (typed = user.textOf("Message Daxel", "text")) == text; }, 2);
+        },
+        10);
+}
+
 }  // namespace
 
 TEST(ChatEndToEnd, aQuestionInTheChatWindowIsAnsweredFromTheCaptureAndTheReopenedWindowShowsTheSameChat) {
     ASSERT_TRUE(enableAccessibility());
-    const fs::path work = fs::path(test::outputDir()) / "chat-end-to-end";
-    fs::remove_all(work);
-    fs::create_directories(work);
-    const fs::path data = work / "data", log = work / "app.log";
-
-    ServerProgram model({DAXEL_FAKE_CHAT_MODEL}, work / "fake-chat-model.log");
-    ASSERT_TRUE(model.address.starts_with("http://")) << fileText(model.log);
-    const std::string seed = std::string(DAXEL_SEED_CHAT) + " '" + data.string() + "' '" + model.address + "/v1'";
-    ASSERT_EQ(std::system(seed.c_str()), 0);
+    ChatFolder chat("chat-end-to-end");
+    ASSERT_TRUE(chat.seeded()) << fileText(chat.model.log);
+    const fs::path &work = chat.work, &data = chat.data, &log = chat.log;
+    ServerProgram& model = chat.model;
 
     const pid_t app = startApplication(data, log);
     ASSERT_GT(app, 0);
@@ -125,31 +175,13 @@ TEST(ChatEndToEnd, aQuestionInTheChatWindowIsAnsweredFromTheCaptureAndTheReopene
     ASSERT_TRUE(reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
     test::AccessibilityDriver user(app);
     test::FakeKeyboard keyboard;
-    const auto openChatWindow = [&] {
-        return desktoptests::eventually(
-            [&] {
-                if (user.find("Message Daxel")) return true;
-                keyboard.chord({test::evdev::leftCtrl, test::evdev::leftShift, keyO});
-                keyboard.sync();
-                return desktoptests::eventually([&] { return user.find("Message Daxel").has_value(); }, 2);
-            },
-            40);
-    };
-    ASSERT_TRUE(openChatWindow()) << user.dump() << fileText(log);
+    ASSERT_TRUE(openChatWindow(user, keyboard)) << user.dump() << fileText(log);
 
     // The shown window gives its composer the keyboard: the question is typed and Return sends
     // it. Keys pressed before the focus arrived land nowhere; then the composer is still empty and
     // the question is typed again.
     std::optional<std::string> typed;
-    ASSERT_TRUE(desktoptests::eventually(
-        [&] {
-            typed = user.textOf("Message Daxel", "text");
-            if (typed == question) return true;
-            if (typed && !typed->empty()) return false;
-            user.type(question);
-            return desktoptests::eventually([&] { return (typed = user.textOf("Message Daxel", "text")) == question; }, 2);
-        },
-        10))
+    ASSERT_TRUE(typeQuestion(user, question, typed))
         << "the composer reads \"" << typed.value_or("nothing") << "\"\n" << user.dump();
     user.pressReturn();
 
@@ -197,10 +229,96 @@ TEST(ChatEndToEnd, aQuestionInTheChatWindowIsAnsweredFromTheCaptureAndTheReopene
     ASSERT_TRUE(closeWindowNamed(x, "Daxel Chat"));
     EXPECT_TRUE(desktoptests::eventually([&] { return !user.find("Message Daxel"); }, 10)) << user.dump();
     ASSERT_TRUE(reopen(data, work / "app-third.log")) << fileText(work / "app-third.log");
-    ASSERT_TRUE(openChatWindow()) << user.dump();
+    ASSERT_TRUE(openChatWindow(user, keyboard)) << user.dump();
     EXPECT_TRUE(desktoptests::eventually([&] { return user.dump().find(said) != std::string::npos; }, 10)) << user.dump();
     EXPECT_NE(user.dump().find("You said: " + question), std::string::npos);
 
     stopped = true;
     EXPECT_EQ(stopProgram(app), 0) << fileText(log);
+}
+
+namespace {
+
+/// What the ledger shows of a plain request, made again from the request body the server got:
+/// "[system]" and each message under its role, separated by blank lines.
+std::string renderedBody(const JSONValue& body) {
+    std::string out;
+    for (const JSONValue& message : *body.find("messages")->arrayValue()) {
+        if (!out.empty()) out += "\n\n";
+        out += "[" + *message.find("role")->stringValue() + "]\n" + *message.find("content")->stringValue();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ChatEndToEnd, aQuestionHoldingKeysReachesTheModelRedactedAndTheLedgerShowsWhatWasSent) {
+    ASSERT_TRUE(enableAccessibility());
+    ChatFolder chat("chat-end-to-end-secrets");
+    ASSERT_TRUE(chat.seeded()) << fileText(chat.model.log);
+    const fs::path &work = chat.work, &data = chat.data, &log = chat.log;
+    ServerProgram& model = chat.model;
+
+    RunningApplication app(data, log);
+    ASSERT_GT(app.pid, 0);
+    ASSERT_TRUE(app.shown()) << app.output();
+    ASSERT_TRUE(reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
+    test::AccessibilityDriver user(app.pid);
+    test::FakeKeyboard keyboard;
+    ASSERT_TRUE(openChatWindow(user, keyboard)) << user.dump() << app.output();
+
+    const std::string awsKey = "AKIAIOSFODNN7EXAMPLE";
+    const std::string anthropicKey = "sk-ant-api03-Zx9vQm2Lk8Rt5Wn3Yp7Hd4Jf6Gb1Sc0Ae";
+    const std::string secretQuestion = "Is " + awsKey + " or " + anthropicKey + " in the harbour bridge budget?";
+    std::optional<std::string> typed;
+    ASSERT_TRUE(typeQuestion(user, secretQuestion, typed)) << "the composer reads \"" << typed.value_or("nothing") << "\"";
+    user.pressReturn();
+
+    // The streamed answer request, as the server received it.
+    std::optional<JSONValue> sent;
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            const std::string requests = model.requests();
+            for (std::size_t start = 0; start < requests.size();) {
+                const std::size_t end = std::min(requests.find('\n', start), requests.size());
+                const std::string line = requests.substr(start, end - start);
+                start = end + 1;
+                if (line.find("\"stream\":true") == std::string::npos) continue;
+                try {
+                    sent = JSONValue::parse(line.substr(line.find('{')));
+                    return true;
+                } catch (...) {
+                }
+            }
+            return false;
+        },
+        20))
+        << model.requests() << app.output();
+    const std::string requests = model.requests();
+    EXPECT_EQ(requests.find(awsKey), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("sk-ant-api03"), std::string::npos) << requests;
+    const std::string rendered = renderedBody(*sent);
+    EXPECT_NE(rendered.find("User: Is [REDACTED:aws_access_key] or [REDACTED:api_key] in the harbour bridge budget?"),
+              std::string::npos)
+        << rendered;
+
+    // The ledger's row for that request is the start of what was sent, and holds no key.
+    const fs::path database = data / "daxel.sqlite";
+    std::vector<std::string> row;
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            row = firstRow(database,
+                           "SELECT payload_preview, byte_count, outcome FROM outbound_transmissions WHERE purpose = "
+                           "'agent_chat' ORDER BY occurred_at DESC");
+            return row.size() == 3 && row[2] == "sent";
+        },
+        20))
+        << (row.empty() ? "no ledger row" : row[2]);
+    EXPECT_EQ(row[0], std::string(Text::graphemePrefix(rendered, 4096)));
+    EXPECT_EQ(row[1], std::to_string(rendered.size()));
+    EXPECT_EQ(row[0].find(awsKey), std::string::npos);
+
+    // The chat keeps the question as it left, with the same markers.
+    EXPECT_EQ(firstRow(database, "SELECT plain_text FROM chat_messages WHERE role = 'user' ORDER BY seq DESC"),
+              std::vector<std::string>{"Is [REDACTED:aws_access_key] or [REDACTED:api_key] in the harbour bridge budget?"});
 }
