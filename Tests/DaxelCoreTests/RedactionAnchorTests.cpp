@@ -146,7 +146,7 @@ TEST(RedactionAnchor, GivesUpOnWhatItDoesNotRead) {
              "a(?i)b",
              "a++",                // possessive repeats
              "(a)\\1",             // back references
-             "caf\u00E9",          // characters beyond ASCII
+             "[caf\u00E9]",        // characters beyond ASCII in a set
              "[a-z&&[^x]]",        // set operations
              "(?>ab)c",            // atomic groups
              "a{,3}",              // a count without its least

@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
@@ -137,9 +138,21 @@ TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
     EXPECT_FALSE(folded[4]);
 }
 
+TEST(RedactionGate, LettersBeyondASCIIInAWordStandForTheProjectionsOneByte) {
+    EXPECT_EQ(RedactionGate::gatePattern("(?i)contrase\u00F1a:"), std::optional<std::string>("(?i)contrase\\x80a:"));
+    const RedactionRule rule{"password", Regex("(?i)\\bcontrase\u00F1a\\s*:\\s*(\\S{3,})"), {1}, nullptr};
+    ASSERT_TRUE(anchorOfRule(rule).has_value());
+    const CredentialRedactor gated({rule}, CredentialRedactor::Gating::gated);
+    EXPECT_TRUE(gated.alwaysRunRules().empty());
+    for (const std::string text : {"Contrase\u00F1a: hunter22", "la CONTRASE\u00D1A : x9y8z7 y m\u00E1s", "contrasena: nada", "\u00F1\u00F1\u00F1"}) {
+        EXPECT_EQ(gated.redact(text), gated.redactPlain(text)) << text;
+    }
+    EXPECT_EQ(gated.redact("Contrase\u00F1a: hunter22").text, "Contrase\u00F1a: [REDACTED:password]");
+}
+
 TEST(RedactionGate, AnExpressionTheGateCannotTakeAlwaysRuns) {
     EXPECT_FALSE(RedactionGate::gatePattern(R"re(\p{Lu}{3}-\d+)re"));
-    EXPECT_FALSE(RedactionGate::gatePattern("caf\u00E9"));
+    EXPECT_FALSE(RedactionGate::gatePattern("[caf\u00E9]"));
     const RedactionRule unicode{"secret", Regex(R"re(\p{Lu}{3}-\d+)re"), {}, nullptr};
     const RedactionRule plain{"api_key", Regex(R"re(\bkey-[0-9]+)re"), {}, nullptr};
     const CredentialRedactor gated({unicode, plain}, CredentialRedactor::Gating::gated);

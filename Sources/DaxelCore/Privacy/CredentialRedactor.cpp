@@ -82,11 +82,26 @@ const std::vector<std::size_t>& CredentialRedactor::alwaysRunRules() const {
     return gate_ ? gate_->alwaysRun() : none;
 }
 
-RedactionResult CredentialRedactor::redact(std::string_view text) const { return pass(text, true); }
+RedactionResult CredentialRedactor::redact(std::string_view text) const { return run(text, true); }
 
-RedactionResult CredentialRedactor::redactPlain(std::string_view text) const { return pass(text, false); }
+RedactionResult CredentialRedactor::redactPlain(std::string_view text) const { return run(text, false); }
 
-RedactionResult CredentialRedactor::pass(std::string_view text, bool fast) const {
+namespace {
+
+/// Whether a character can join the text beside it into one word or key for a rule: a letter,
+/// a digit or an underscore, and every character beyond ASCII (whose word property the
+/// expressions decide).
+bool joins(char16_t c) {
+    return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+/// The most passes one text gets; every pass after the first replaces something new, and a
+/// text needs a further one only where a marker met text it was glued to.
+constexpr int mostPasses = 8;
+
+}  // namespace
+
+RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const {
     if (unavailable_) {
         throw RedactionError(RedactionError::Kind::ruleUnavailable, "Redaction rules unavailable: " + *unavailable_);
     }
@@ -95,18 +110,38 @@ RedactionResult CredentialRedactor::pass(std::string_view text, bool fast) const
 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
     std::u16string current = Text::toUTF16(text);
+    // A marker ends in brackets, so where it replaced text glued to a word, a rule before the
+    // one that replaced it may now find a boundary it did not (a key right after a number, a
+    // number right after a key). Those rules have run already: the text is passed again, until
+    // a pass leaves nothing glued to a marker, so the result holds nothing a rule still takes.
+    for (int k = 0; k < mostPasses && pass(current, fast, result); ++k) {
+    }
+    // Text with nothing replaced comes back exactly as given.
+    result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);
+    return result;
+}
+
+bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResult& result) const {
     // Where each rule's matches can start; follows every rule that replaced something.
     const RedactionGate* gate = fast ? gate_.get() : nullptr;
     std::optional<RedactionGate::Scan> scan;
     if (gate != nullptr) scan = gate->scan(current);
+    bool glued = false;
     std::vector<TextRange> replacedRanges;
+    // Where the last matches of a rule that reaches past markers stood, which may have hidden
+    // further matches of it that start inside them or at their own start (a second user option
+    // after a first): the rule is run again from there.
+    std::vector<RegexStartRange> hiding;
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         const RedactionRule& rule = rules_[r];
-        if (scan && !scan->mayMatch(r)) continue;
+        const bool again = !hiding.empty();
+        if (!again && scan && !scan->mayMatch(r)) continue;
         const RegexStarts starts = fast ? rule.starts : nullptr;
         std::vector<RegexMatch> matches;
         try {
-            const std::optional<std::vector<RegexStartRange>> ranges = scan ? scan->startRanges(r) : std::nullopt;
+            const std::optional<std::vector<RegexStartRange>> ranges =
+                again ? std::optional(std::move(hiding)) : scan ? scan->startRanges(r) : std::nullopt;
+            hiding.clear();
             if (ranges) {
                 matches = rule.regex.matches(std::u16string_view(current), *ranges, starts);
             } else {
@@ -127,29 +162,56 @@ RedactionResult CredentialRedactor::pass(std::string_view text, bool fast) const
         std::u16string next;
         std::size_t copied = 0;
         replacedRanges.clear();
-        for (const RegexMatch& match : matches) {
-            const auto range = chosenRange(rule, match);
-            if (!range) continue;
-            if (rule.validate != nullptr &&
-                !rule.validate(Text::toUTF8(std::u16string_view(current).substr(range->location, range->length)))) {
-                continue;
-            }
+        const auto replaceRange = [&](const TextRange& range, std::size_t matchStart) {
             if (replacedRanges.empty()) next.reserve(current.size());
-            next.append(current, copied, range->location - copied);
+            next.append(current, copied, range.location - copied);
+            if (rule.reachesPastMarkers) {
+                hiding.push_back({next.size() - (range.location - matchStart), next.size() + markers_[r].size(), std::string_view::npos});
+            }
             next += markers_[r];
-            copied = range->end();
-            replacedRanges.push_back(*range);
+            copied = range.end();
+            replacedRanges.push_back(range);
             ++result.count;
             result.kinds.insert(rule.kind);
+            // Only the rules before this one can find something new beside its marker.
+            if (r > 0 && ((range.location > 0 && joins(current[range.location - 1])) ||
+                          (range.end() < current.size() && joins(current[range.end()])))) {
+                glued = true;
+            }
+        };
+        // Where the stretch a narrower looked at ends: matches before it are part of what it
+        // looked at.
+        std::size_t narrowed = 0;
+        for (const RegexMatch& match : matches) {
+            const auto range = chosenRange(rule, match);
+            if (!range || range->location < narrowed) continue;
+            const std::size_t matchStart = match.utf16[0] ? match.utf16[0]->location : range->location;
+            const std::u16string_view candidate = std::u16string_view(current).substr(range->location, range->length);
+            // The secrets inside a candidate, where the rule looks for them, come first; without
+            // any, the validator decides on the whole candidate.
+            if (rule.narrow != nullptr) {
+                const RedactionParts inner = rule.narrow(current, range->location, range->end());
+                if (!inner.parts.empty()) {
+                    for (const auto& [location, length] : inner.parts) replaceRange({location, length}, location);
+                    narrowed = inner.end;
+                    // What stays beside a part (a number after a hyphen) may now be found by a
+                    // rule before this one.
+                    if (r > 0 && inner.parts != std::vector<std::pair<std::size_t, std::size_t>>{{range->location, range->length}}) {
+                        glued = true;
+                    }
+                    continue;
+                }
+            }
+            if (rule.validate != nullptr && !rule.validate(Text::toUTF8(candidate))) continue;
+            replaceRange(*range, matchStart);
         }
         if (replacedRanges.empty()) continue;
         next.append(current, copied);
         current = std::move(next);
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
+        if (!hiding.empty()) --r;  // this rule once more, where its matches stood
     }
-    // Text with nothing replaced comes back exactly as given.
-    result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);
-    return result;
+    return glued;
 }
 
 }  // namespace daxel

@@ -74,7 +74,10 @@ public:
     RedactionResult redactPlain(std::string_view text) const;
 
 private:
-    RedactionResult pass(std::string_view text, bool fast) const;
+    RedactionResult run(std::string_view text, bool fast) const;
+    /// One pass of every rule over the text, counting into `result`; true when a marker was put
+    /// where it touches a word, so that another pass may find more.
+    bool pass(std::u16string& current, bool fast, RedactionResult& result) const;
 
     std::vector<RedactionRule> rules_;
     std::shared_ptr<const RedactionGate> gate_;

@@ -115,8 +115,18 @@ private:
 
     std::optional<Node> atom() {
         const char c = p_[at];
-        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
         Node node;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A letter beyond ASCII ("ñ" of a word), read as the one-member set it is: the
+            // gate's projection shows every such character the same.
+            std::size_t end = at + 1;
+            while (end < p_.size() && (static_cast<unsigned char>(p_[end]) & 0xC0) == 0x80) ++end;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0xC0 || end - at > 4) return std::nullopt;
+            node.kind = Node::Kind::set;
+            node.source = std::string(p_.substr(at, end - at));
+            at = end;
+            return node;
+        }
         switch (c) {
             case '(': return group();
             case '[': return set();
@@ -464,6 +474,7 @@ std::bitset<128> asciiMembers(const std::string& set, const Options& options) {
 /// letters (which the gate treats apart).
 bool setReachesBeyondASCII(const std::string& set) {
     if (set == "." || set.starts_with("[^") || set.starts_with("\\")) return true;
+    if (!set.empty() && static_cast<unsigned char>(set[0]) >= 0x80) return true;  // a letter beyond ASCII
     for (std::size_t k = 0; k + 1 < set.size(); ++k) {
         if (set[k] != '\\') continue;
         if (std::string_view("sSdDwW").find(set[k + 1]) != std::string_view::npos) return true;

@@ -6,6 +6,7 @@
 #include <unicode/uniset.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -167,9 +168,10 @@ bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
     return valueIsGuarded(text, blanks(q + 1), true);
 }
 
-/// Whether the key words that may hold a space ("api key", "session id") may span the space
-/// at `q`, which ends a run of key characters.
-bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
+/// Whether a key word that may hold a space, one of `firsts` then one of `seconds` ("api key",
+/// "mot de passe"), may span the space at `q`, which ends a run of key characters.
+bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q, std::initializer_list<std::u16string_view> firsts,
+                              std::initializer_list<std::u16string_view> seconds) {
     if (q >= text.size() || text[q] != u' ') return false;
     const auto endsWith = [&](std::u16string_view word) {
         if (q < word.size()) return false;
@@ -190,18 +192,29 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
         return true;
     };
     bool first = false;
-    for (const std::u16string_view word : {u"api", u"access", u"private", u"client", u"auth", u"session"}) first = first || endsWith(word);
+    for (const std::u16string_view word : firsts) first = first || endsWith(word);
     if (!first) return false;
     bool second = false;
-    for (const std::u16string_view word : {u"key", u"token", u"secret", u"id"}) second = second || startsWith(word);
+    for (const std::u16string_view word : seconds) second = second || startsWith(word);
     return second;
+}
+
+/// The secret words written with a space: "api key", "session id" and the like.
+bool spacedSecretWord(std::u16string_view text, std::size_t q) {
+    return spacedKeyWordMayContinue(text, q, {u"api", u"access", u"private", u"client", u"auth", u"session"},
+                                    {u"key", u"token", u"secret", u"id"});
+}
+
+/// The password words written with spaces: "mot de passe".
+bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
+    return spacedKeyWordMayContinue(text, q, {u"mot", u"de"}, {u"de", u"passe"});
 }
 
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
 /// (after an optional quote and white space) holds no key at all.
-template <bool spacedKeyWords>
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
@@ -219,7 +232,7 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
             // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
             runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd)) ||
-                            (spacedKeyWords && spacedKeyWordMayContinue(text, runEnd));
+                            spacedKeyWord(text, runEnd);
         }
         if (!runMayHoldKey) {
             s = runEnd - 1;  // nothing in this run can start a key
@@ -338,6 +351,35 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     }
 }
 
+/// Card numbers: the expression's match is at most 19 digits, so the run of digit groups it
+/// belongs to is followed on to the right (up to 64 digits, ending where a boundary holds) and
+/// the cards are looked for in the whole run: a card after a number of four digits ("Qty 2027
+/// 4111 1111 1111 1111") starts in the match and ends beyond it.
+RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_t to) {
+    constexpr std::size_t mostDigits = 64;
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    std::size_t digits = 0;
+    for (std::size_t k = from; k < to; ++k) digits += isDigit(text[k]) ? 1 : 0;
+    std::size_t end = to;
+    for (std::size_t q = to; digits < mostDigits;) {
+        if (q < text.size() && (text[q] == u' ' || text[q] == u'-' || text[q] == u'.')) ++q;
+        if (q >= text.size() || !isDigit(text[q])) break;
+        while (q < text.size() && isDigit(text[q]) && digits < mostDigits) {
+            ++q;
+            ++digits;
+        }
+        // The run ends only where a word ends, as the match does.
+        if (q < text.size() && (isASCIIWord(text[q]) || text[q] >= 0x80)) break;
+        end = q;
+    }
+    RedactionParts found;
+    found.end = end;
+    for (const auto& [offset, length] : RedactionValidators::luhnSubRuns(text.substr(from, end - from))) {
+        found.parts.emplace_back(from + offset, length);
+    }
+    return found;
+}
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
@@ -346,6 +388,8 @@ struct RuleDefinition {
     RedactionValidator validate = nullptr;
     RegexStarts starts = nullptr;
     std::optional<RedactionContext> context = std::nullopt;
+    RedactionNarrower narrow = nullptr;
+    bool reachesPastMarkers = false;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -390,6 +434,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          // within 360 characters of the key's end, 40 characters after its start.
          RedactionContext{R"re((?i)(?:aws|\[REDACTED:aws_access_key\]))re", 400, 360}},
         // 26-33: webhook addresses, connection strings, tokens, headers and address credentials.
+        // A marker's own colon is never the one between a user and a password.
         {"webhook_url", R"re(https://hooks\.slack\.com/services/[A-Za-z0-9/_\-]+)re", {}},
         {"connection_string",
          R"re((?i)\b(?:AccountKey|SharedAccessKey|SharedAccessSignature)=((?!\[?REDACTED\b)[A-Za-z0-9+/=%]{16,}))re", {1}},
@@ -399,35 +444,44 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // The value may hold spaces, so its guard also looks past leading ones: otherwise the
         // match could give up the space after the colon and take " [REDACTED:cookie]" again.
         {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8,}))re", {1}},
-        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
+        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
          urlCredentialStarts},
         {"basic_auth",
-         R"re((?i)\bcurl\b[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:((?!\[?REDACTED\b)[^\s"']+))re", {1}, nullptr, curlStarts},
+         R"re((?i)\bcurl\b[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:(?<!\[REDACTED:)((?!\[?REDACTED\b)(?![^\s"']*\[REDACTED:)[^\s"']+))re", {1}, nullptr, curlStarts,
+         std::nullopt, nullptr, true},
         // 34: sensitive address parameters anywhere in the text.
         {"url_secret", urlParameter(), {1}},
-        // 35-40: generic keyword rules; their guards skip what earlier rules replaced.
+        // 35-40: generic keyword rules; their guards skip what earlier rules replaced, and a bare
+        // value never takes a marker in with it (a later rule's marker that joined it to the
+        // text beside it, or one that stood there already).
         {"env_secret",
-         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)[^\s#"']+)))re",
+         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts},
         {"password",
-         R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)[^\s"',;]{3,})))re",
-         {1, 2, 3}, nullptr, dottedKeyStarts<false>},
+         R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord>},
         {"secret",
-         R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)[^\s"',;]{3,})))re",
-         {1, 2, 3}, nullptr, dottedKeyStarts<true>},
+         R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord>},
         {"password",
-         R"re((?i)\b(?:password|passcode|passphrase|pw)\s+(?:is|was)\s*:?\s*(?!(?:required|incorrect|wrong|invalid|too|not|missing|expired|correct|the|a|an|empty|weak|strong|case|being|now|still|set|changed|reset|updated|saved|stored|protected|different|same|longer|shorter)\b)["']?((?!\[?REDACTED\b)[^\s"',;]{4,}))re",
+         R"re((?i)\b(?:password|passcode|passphrase|pw|passwort|kennwort|wachtwoord|mot\s+de\s+passe|contraseña|contrasena|senha)\s+(?:is|was|ist|lautet|war|est|était|etait|es|era|è|é)\s*:?\s*(?!(?:required|incorrect|wrong|invalid|too|not|missing|expired|correct|the|a|an|empty|weak|strong|case|being|now|still|set|changed|reset|updated|saved|stored|protected|different|same|longer|shorter|falsch|richtig|korrekt|ungültig|ungueltig|gültig|erforderlich|notwendig|nötig|abgelaufen|leer|schwach|stark|sicher|unsicher|geändert|zurückgesetzt|gespeichert|geschützt|gesperrt|noch|jetzt|nicht|kein|keine|eine|einen|identisch|anders|gleich|länger|kürzer|veraltet|incorrecte|correcte|invalide|valide|requis|obligatoire|nécessaire|trop|vide|faible|fort|forte|expiré|expirée|modifié|changé|réinitialisé|enregistré|différent|identique|erroné|erronée|sécurisé|toujours|maintenant|bloqué|encore|incorrecta|incorrecto|correcta|correcto|inválida|invalida|válida|valida|obligatoria|requerida|necesaria|demasiado|vacía|vacia|débil|debil|fuerte|segura|caducada|expirada|cambiada|distinta|diferente|igual|nueva|errónea|erronea|todavía|todavia|ahora|errata|sbagliata|corretta|scorretta|obbligatoria|richiesta|necessaria|troppo|vuota|debole|sicura|scaduta|cambiata|modificata|diversa|uguale|nuova|ancora|bloccata|incorreta|errada|correta|obrigatória|obrigatoria|necessária|muito|vazia|fraca|alterada|nova|ainda|agora|bloqueada|onjuist|fout|juist|ongeldig|geldig|verplicht|vereist|nodig|leeg|zwak|sterk|veilig|verlopen|gewijzigd|veranderd|opgeslagen|hetzelfde|nieuw|niet|geblokkeerd)\b)["']?((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{4,}))re",
          {1}},
-        {"password", R"re((?i)\b(?:pin|pin code)(?:\s+(?:is|was)\s*:?|\s*[:=#])\s*(\d{4,8})\b)re", {1}},
+        {"password", R"re((?i)\b(?:pin|pin code|pin-code|pincode|pin-nummer)(?:\s+(?:is|was|ist|lautet|war|est|était|etait|es|era|è|é)\s*:?|\s*[:=#])\s*(\d{4,8})\b)re", {1}},
         {"secret",
-         R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:password|passphrase|passcode|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*:?[ \t]*\r?\n[ \t]*((?!\[?REDACTED\b)[^\s]{4,})[ \t]*$)re",
+         R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:password|passphrase|passcode|passwort|kennwort|wachtwoord|mot[ \t]+de[ \t]+passe|contraseña|contrasena|clave|senha|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*:?[ \t]*\r?\n[ \t]*((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re",
          {1}},
         // 41-50: personal numbers.
         {"ssn",
          R"re((?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}[ \-]?\d{2}[ \-]?\d{4})\b)re",
          {1}, RedactionValidators::isPlausibleSSN},
-        {"ssn", R"re((?<!\d[ \-])(?<!\d)\d{3}-\d{2}-\d{4}(?![ \-]?\d))re", {}, RedactionValidators::isPlausibleSSN},
-        {"card_number", R"re(\b(?:\d[ \-.]?){12,18}\d\b)re", {}, RedactionValidators::passesLuhn},
+        // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
+        // after a space or other punctuation does not.
+        {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN},
+        // A run that fails the check may hold cards beside other numbers ("4111 1111 1111 1111
+        // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
+        // replaced.
+        {"card_number", R"re(\b(?:\d[ \-.]?){12,18}\d\b)re", {}, RedactionValidators::passesLuhn, nullptr, std::nullopt,
+         cardsInRun},
         {"card_security_code", R"re((?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b)re", {1}},
         {"bank_account", R"re(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b)re", {},
          RedactionValidators::isValidIBAN},
@@ -462,7 +516,8 @@ const Compiled& compiled() {
         try {
             for (const RuleDefinition& definition : ruleDefinitions()) {
                 out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts,
-                                     definition.context});
+                                     definition.context, definition.narrow,
+                                     definition.reachesPastMarkers});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

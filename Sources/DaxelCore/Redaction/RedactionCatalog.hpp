@@ -11,11 +11,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace daxel {
 
 using RedactionValidator = bool (*)(std::string_view candidate);
+/// The secrets a narrower found: their UTF-16 starts and lengths in the text, from left to right,
+/// not overlapping, and where the stretch it looked at ends (later matches before it are passed
+/// over).
+struct RedactionParts {
+    std::size_t end = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+};
+/// Finds the secrets in and around the candidate [from, to) of the text.
+using RedactionNarrower = RedactionParts (*)(std::u16string_view text, std::size_t from, std::size_t to);
 
 /// Text that every match of a rule has near it, for a rule whose matches have no selective
 /// beginning of their own: each match starts at most `before` characters before the start of a
@@ -41,6 +51,14 @@ struct RedactionRule {
     /// What every match has near it, where the expression's own beginning says too little
     /// about where matches start; none: the beginning says enough.
     std::optional<RedactionContext> context = std::nullopt;
+    /// The secrets in and around a candidate, asked before the validator: where it finds some,
+    /// they are replaced instead of the candidate; where it finds none (or is null), the
+    /// validator decides on the whole candidate.
+    RedactionNarrower narrow = nullptr;
+    /// A match may reach past an earlier match's marker to a value of its own (a second user
+    /// option on one command line): after replacing, the rule runs again where its matches
+    /// stood.
+    bool reachesPastMarkers = false;
 };
 
 namespace RedactionCatalog {

@@ -152,7 +152,14 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
     out.reserve(p.size() + 64);
     for (std::size_t i = 0; i < p.size(); ++i) {
         const char c = p[i];
-        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A character beyond ASCII written as it is: the projection shows it as the one
+            // byte that stands for every such character.
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0xC0) return std::nullopt;
+            while (i + 1 < p.size() && (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) ++i;
+            out += "\\x80";
+            continue;
+        }
         if (c == '\\') {
             if (++i == p.size()) return std::nullopt;
             const char e = p[i];

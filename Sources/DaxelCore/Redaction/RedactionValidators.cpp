@@ -2,6 +2,9 @@
 
 #include "DaxelCore/Support/Text.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -110,6 +113,79 @@ bool passesLuhn(std::string_view candidate) {
         sum += d;
     }
     return sum % 10 == 0;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view run) {
+    // Cards are printed in groups of four or more digits ("4111 1111 1111 1111", "3782 822463
+    // 10005"); in a run of short groups (a list of small numbers) some run of digits would pass
+    // the check by chance.
+    constexpr std::size_t shortestCardGroup = 4;
+    // The run's groups of digits: where each starts and ends (UTF-16) and its digits.
+    struct Group {
+        std::size_t from, to;
+        std::size_t firstDigit, digits;
+    };
+    std::vector<Group> groups;
+    std::vector<int> values;
+    for (std::size_t i = 0; i < run.size();) {
+        const std::size_t at = i;
+        UChar32 c = 0;
+        U16_NEXT(run.data(), i, run.size(), c);
+        const int value = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : u_charDigitValue(c);
+        if (value < 0 || value > 9) continue;  // a separator
+        if (groups.empty() || groups.back().to != at) groups.push_back({at, i, values.size(), 0});
+        groups.back().to = i;
+        ++groups.back().digits;
+        values.push_back(value);
+    }
+    const auto passes = [&](std::size_t first, std::size_t count) {
+        int sum = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            int d = values[first + count - 1 - k];
+            if (k % 2 == 1) {
+                d *= 2;
+                if (d > 9) d -= 9;
+            }
+            sum += d;
+        }
+        return sum % 10 == 0;
+    };
+    const auto cardShaped = [&](std::size_t a, std::size_t b) {
+        if (a == b) return true;
+        for (std::size_t k = a; k <= b; ++k) {
+            if (groups[k].digits < shortestCardGroup) return false;
+        }
+        return true;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    if (groups.empty()) return found;
+    // A run printed as a card that passes is the card, and nothing inside it is looked for.
+    if (values.size() >= 13 && values.size() <= 19 && cardShaped(0, groups.size() - 1) && passes(0, values.size())) {
+        found.emplace_back(0, run.size());
+        return found;
+    }
+    // The longest passing run of the groups [low, high), the leftmost among equally long ones;
+    // then the same left and right of it, so a run holding two cards gives both.
+    const auto search = [&](const auto& self, std::size_t low, std::size_t high) -> void {
+        for (std::size_t length = 19; length >= 13; --length) {
+            for (std::size_t a = low; a < high; ++a) {
+                std::size_t count = 0;
+                for (std::size_t b = a; b < high && count < length; ++b) {
+                    if (b > a && (groups[a].digits < shortestCardGroup || groups[b].digits < shortestCardGroup)) break;
+                    count += groups[b].digits;
+                    if (count != length) continue;
+                    if (a == 0 && b + 1 == groups.size()) break;  // the whole run, looked at above
+                    if (!passes(groups[a].firstDigit, count)) break;
+                    self(self, low, a);
+                    found.emplace_back(groups[a].from, groups[b].to - groups[a].from);
+                    self(self, b + 1, high);
+                    return;
+                }
+            }
+        }
+    };
+    search(search, 0, groups.size());
+    return found;
 }
 
 bool isMixedCaseToken(std::string_view candidate) {

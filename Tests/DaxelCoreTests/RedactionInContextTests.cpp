@@ -1,0 +1,303 @@
+// The redactor on secrets as they stand in everyday text: beside numbers, dates, quantities,
+// other secrets, punctuation and line breaks; labelled in the languages people work in; and the
+// ordinary sentences and numbers that must come back as they were. Then the promise that a
+// redacted text holds nothing left to redact, over a generated corpus.
+
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace daxel {
+namespace {
+
+RedactionResult redacted(const std::string& text) { return CredentialRedactor::shared().redact(text); }
+
+/// One secret of a kind, and what it becomes.
+struct Secret {
+    std::string text;
+    std::string replaced;
+    /// Matches only at the start of a line, or only up to its end.
+    bool lineStart = false;
+    bool lineEnd = false;
+    /// The value may hold punctuation, so punctuation right after it belongs to it.
+    bool openValue = false;
+};
+
+const std::vector<Secret>& secretsOfEveryKind() {
+    static const std::vector<Secret> secrets = {
+        {"-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA\n-----END RSA PRIVATE KEY-----", "[REDACTED:private_key]"},
+        {"sk-ant-api03-abcdefghijklmnopqrstuvwxyz012345", "[REDACTED:api_key]"},
+        {"AKIAIOSFODNN7EXAMPLE", "[REDACTED:aws_access_key]"},
+        {"aws secret wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "aws secret [REDACTED:aws_secret_key]"},
+        {"https://hooks.slack.com/services/T00000000/B00000000/XXXXXXXXXXXXXXXXXXXXXXXX", "[REDACTED:webhook_url]"},
+        {"AccountKey=abcdEFGH1234ijklMNOP5678==", "AccountKey=[REDACTED:connection_string]"},
+        {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U", "[REDACTED:jwt]"},
+        {"Bearer abcdef1234567890ghijkl", "Bearer [REDACTED:bearer_token]", false, false, true},
+        {"Authorization: Basic dXNlcjpwYXNzd29yZA==", "Authorization: Basic [REDACTED:basic_auth]"},
+        {"Cookie: sessionid=abc123xyz", "Cookie: [REDACTED:cookie]", false, true},
+        {"postgres://admin:hunter2secret@db.example.com", "postgres://admin:[REDACTED:url_credentials]@db.example.com"},
+        {"https://example.com/cb?access_token=abcd1234efgh", "https://example.com/cb?access_token=[REDACTED:url_secret]", false,
+         false, true},
+        {"export API_KEY=abc123def", "export API_KEY=[REDACTED:env_secret]", true, false, true},
+        {"password: hunter22x", "password: [REDACTED:password]", false, false, true},
+        {"my password is Tr0ub4dor", "my password is [REDACTED:password]", false, false, true},
+        {"PIN: 4821", "PIN: [REDACTED:password]"},
+        {"token=abcdef123456", "token=[REDACTED:secret]", false, false, true},
+        {"Recovery codes\nabcd-efgh-ijkl", "Recovery codes\n[REDACTED:secret]", true, true},
+        {"123-45-6789", "[REDACTED:ssn]"},
+        {"SSN: 219-09-9999", "SSN: [REDACTED:ssn]"},
+        {"4111 1111 1111 1111", "[REDACTED:card_number]"},
+        {"5555-5555-5555-4444", "[REDACTED:card_number]"},
+        {"CVV: 123", "CVV: [REDACTED:card_security_code]"},
+        {"GB82 WEST 1234 5698 7654 32", "[REDACTED:bank_account]"},
+        {"Aadhaar: 234123412346", "Aadhaar: [REDACTED:national_id]"},
+        {"Your verification code is 482913", "Your verification code is [REDACTED:one_time_code]"},
+    };
+    return secrets;
+}
+
+/// Text around a secret, and what it becomes.
+struct Context {
+    std::string text;
+    std::string replaced;
+    std::int64_t count = 0;
+};
+
+const std::string otherSecret = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+const std::string otherMarker = "[REDACTED:api_key]";
+
+const std::vector<Context>& contextsBefore() {
+    static const std::vector<Context> contexts = {
+        {"", ""},
+        {"Qty 2 ", "Qty 2 "},
+        {"Ref 42 ", "Ref 42 "},
+        {"Expires 12/27 ", "Expires 12/27 "},
+        {"2027-03-01 ", "2027-03-01 "},
+        {"Total $1,250.00 ", "Total $1,250.00 "},
+        {"(", "("},
+        {"- ", "- "},
+        {"\n", "\n"},
+        {"Note:\n", "Note:\n"},
+        {otherSecret + " ", otherMarker + " ", 1},
+    };
+    return contexts;
+}
+
+const std::vector<Context>& contextsAfter() {
+    static const std::vector<Context> contexts = {
+        {"", ""},
+        {" 12/27", " 12/27"},
+        {" 2027", " 2027"},
+        {" x3", " x3"},
+        {", 3 items", ", 3 items"},
+        {".", "."},
+        {")", ")"},
+        {"\n", "\n"},
+        {"\nnext line 42", "\nnext line 42"},
+        {" " + otherSecret, " " + otherMarker, 1},
+    };
+    return contexts;
+}
+
+TEST(RedactionInContext, EverySecretIsReplacedBesideNumbersDatesPunctuationLineBreaksAndOtherSecrets) {
+    for (const Secret& secret : secretsOfEveryKind()) {
+        for (const Context& before : contextsBefore()) {
+            for (const Context& after : contextsAfter()) {
+                if (secret.openValue && !after.text.empty() && after.text[0] != ' ' && after.text[0] != '\n') continue;
+                Context lead = before, tail = after;
+                if (secret.lineStart && !lead.text.empty() && lead.text.back() != '\n') {
+                    lead.text += '\n';
+                    lead.replaced += '\n';
+                }
+                if (secret.lineEnd && !tail.text.empty() && tail.text[0] != '\n') {
+                    tail.text.insert(0, "\n");
+                    tail.replaced.insert(0, "\n");
+                }
+                const std::string text = lead.text + secret.text + tail.text;
+                const RedactionResult result = redacted(text);
+                EXPECT_EQ(result.text, lead.replaced + secret.replaced + tail.replaced) << text;
+                EXPECT_EQ(result.count, 1 + lead.count + tail.count) << text;
+            }
+        }
+    }
+}
+
+TEST(RedactionInContext, CardsAndSocialSecurityNumbersBesideOtherNumbers) {
+    const struct {
+        std::string text, expected;
+        std::int64_t count;
+    } cases[] = {
+        {"Card 4111 1111 1111 1111 12/27", "Card [REDACTED:card_number] 12/27", 1},
+        {"Card number 4111 1111 1111 1111 12/27", "Card number [REDACTED:card_number] 12/27", 1},
+        {"Visa 4242 4242 4242 4242 01 29", "Visa [REDACTED:card_number] 01 29", 1},
+        {"Qty 2 4111 1111 1111 1111", "Qty 2 [REDACTED:card_number]", 1},
+        {"Qty 2027 4111 1111 1111 1111", "Qty 2027 [REDACTED:card_number]", 1},
+        {"Amex 3782 822463 10005 exp 04 28", "Amex [REDACTED:card_number] exp 04 28", 1},
+        {"cards 4111 1111 1111 1111 5555 5555 5555 4444", "cards [REDACTED:card_number] [REDACTED:card_number]", 2},
+        {"4111111111111111 7", "[REDACTED:card_number] 7", 1},
+        {"CVV 123 5555-5555-5555-4444", "CVV [REDACTED:card_security_code] [REDACTED:card_number]", 2},
+        {"Ref 42 123-45-6789", "Ref 42 [REDACTED:ssn]", 1},
+        {"123-45-6789 2027", "[REDACTED:ssn] 2027", 1},
+        {"SSN 123-45-6789, 2027", "SSN [REDACTED:ssn], 2027", 1},
+        {"7.123-45-6789", "7.[REDACTED:ssn]", 1},
+        // Joined by a hyphen, the shape is part of a longer code.
+        {"part 12-123-45-6789", "part 12-123-45-6789", 0},
+        {"part 123-45-6789-12", "part 123-45-6789-12", 0},
+        // No card inside: order and telephone numbers, short groups.
+        {"Order 1234 5678 9012 3456 7890", "Order 1234 5678 9012 3456 7890", 0},
+        {"4111 1111 1111 1112 12/27", "4111 1111 1111 1112 12/27", 0},
+        {"Call 0151 2345 6789 or 030 1234 5678", "Call 0151 2345 6789 or 030 1234 5678", 0},
+        {"1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 1 2", "1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 1 2", 0},
+    };
+    for (const auto& c : cases) {
+        const RedactionResult result = redacted(c.text);
+        EXPECT_EQ(result.text, c.expected) << c.text;
+        EXPECT_EQ(result.count, c.count) << c.text;
+    }
+}
+
+TEST(RedactionInContext, PasswordsAndPINsLabelledInOtherLanguages) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"Passwort: Sonne2024!", "Passwort: [REDACTED:password]"},
+        {"Kennwort = geheim123", "Kennwort = [REDACTED:password]"},
+        {"Mot de passe : hunter22", "Mot de passe : [REDACTED:password]"},
+        {"mot_de_passe=hunter22", "mot_de_passe=[REDACTED:password]"},
+        {"contrase\u00F1a: Girasol77", "contrase\u00F1a: [REDACTED:password]"},
+        {"Clave: 8812abc", "Clave: [REDACTED:password]"},
+        {"senha: Abacaxi#9", "senha: [REDACTED:password]"},
+        {"wachtwoord: Tulp2024", "wachtwoord: [REDACTED:password]"},
+        {"Das Passwort ist Sonne2024", "Das Passwort ist [REDACTED:password]"},
+        {"Das Kennwort lautet Sonne2024", "Das Kennwort lautet [REDACTED:password]"},
+        {"Le mot de passe est Soleil2024", "Le mot de passe est [REDACTED:password]"},
+        {"La contrase\u00F1a es Girasol77", "La contrase\u00F1a es [REDACTED:password]"},
+        {"La password \u00E8 Girasole77", "La password \u00E8 [REDACTED:password]"},
+        {"A senha \u00E9 Abacaxi99", "A senha \u00E9 [REDACTED:password]"},
+        {"Het wachtwoord is Tulp2024", "Het wachtwoord is [REDACTED:password]"},
+        {"Die PIN lautet 4821", "Die PIN lautet [REDACTED:password]"},
+        {"Le code PIN est 4821", "Le code PIN est [REDACTED:password]"},
+        {"El PIN es 4821", "El PIN es [REDACTED:password]"},
+        {"Il PIN \u00E8 4821", "Il PIN \u00E8 [REDACTED:password]"},
+        {"O PIN \u00E9 4821", "O PIN \u00E9 [REDACTED:password]"},
+        {"De pincode is 4821", "De pincode is [REDACTED:password]"},
+        {"PIN-Code: 4821", "PIN-Code: [REDACTED:password]"},
+        {"Kennwort\nSonne2024!", "Kennwort\n[REDACTED:secret]"},
+        {"Neues Mot de passe\nSoleil2024", "Neues Mot de passe\n[REDACTED:secret]"},
+    };
+    for (const auto& c : cases) {
+        const RedactionResult result = redacted(c.text);
+        EXPECT_EQ(result.text, c.expected) << c.text;
+        EXPECT_EQ(result.count, 1) << c.text;
+    }
+}
+
+TEST(RedactionInContext, OrdinarySentencesAndNumbersStay) {
+    for (const std::string text : {
+             // Sentences about a password, in each language.
+             "Das Passwort ist falsch.", "Das Passwort ist nicht korrekt", "Das Passwort ist zu kurz", "Kennwort vergessen?",
+             "Das Passwort lautet anders", "Le mot de passe est incorrect.", "Le mot de passe est trop court",
+             "La contrase\u00F1a es incorrecta", "La contrase\u00F1a es demasiado corta", "La clave es la paciencia",
+             "La password \u00E8 sbagliata", "La password \u00E8 troppo corta", "A senha \u00E9 inv\u00E1lida",
+             "A senha est\u00E1 errada", "Het wachtwoord is onjuist", "Het wachtwoord is te kort", "Die PIN ist falsch",
+             "The password is incorrect", "Your PIN was changed",
+             // Numbers of every day.
+             "Order 1234-5678 shipped 2027-03-01", "Invoice 2024-0042, total 1,250.00 EUR",
+             "Version 1.2.3.4.5.6.7.8.9.10.11.12.13.14", "Meeting at 10:30, room 4.12", "ISBN 978-3-16-148410-0",
+             "Tel. +49 30 1234 5678, Fax +49 30 1234 5679", "Between 2019 and 2027 we sold 1 200 000 units",
+             "Lot 12 34 56 78 90 12 34 56 78", "IP 192.168.100.200 port 8443"}) {
+        const RedactionResult result = redacted(text);
+        EXPECT_EQ(result.text, text);
+        EXPECT_EQ(result.count, 0) << text;
+    }
+}
+
+// ---- Idempotence: a redacted text holds nothing left to redact.
+
+/// Pieces the generated texts are made of: secrets of each kind, their labels and values
+/// apart, markers, numbers and the punctuation between them.
+const std::vector<std::string>& pieces() {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> out;
+        for (const Secret& secret : secretsOfEveryKind()) {
+            out.push_back(secret.text);
+            out.push_back(secret.replaced);
+        }
+        for (const std::string piece : {
+                 "password", "Passwort", "pwd", "token", "secret", "api key", "PIN", "pin code", "code", "otp", "CVV", "SSN", "aws",
+                 "Bearer", "Cookie", "Authorization: Basic", "curl -u admin:s3cretpass", "export ", "REDACTED", "[REDACTED:",
+                 "[REDACTED:password]", "[REDACTED]", "[", "]", ":", "=", "\"", "'", "-", ".", ",", ";", "/", "@", "?", "&", "#",
+                 "\n", " ", "\t", "is", "was", "your", "12", "123", "4111", "1111", "6789", "45", "2027", "482913", "12/27",
+                 "https://example.com/x?token=", "user:", "://", "aws_access_key", "abcDEF0123/+", "ghp_", "sk-"}) {
+            out.push_back(piece);
+        }
+        return out;
+    }();
+    return all;
+}
+
+/// A text of 2 to 8 pieces, glued together or apart with a separator between them.
+std::string generatedText(std::mt19937& random, bool glued) {
+    const std::vector<std::string>& all = pieces();
+    static const std::vector<std::string> separators = {" ", " ", "\n", ", ", "; ", " - ", "\t"};
+    const std::size_t count = std::uniform_int_distribution<std::size_t>(2, 8)(random);
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0 && !glued) text += separators[std::uniform_int_distribution<std::size_t>(0, separators.size() - 1)(random)];
+        text += all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(random)];
+    }
+    return text;
+}
+
+/// Whether redacting the text's redaction changes something (a redaction that fails closed
+/// keeps nothing, and so breaks no promise).
+bool redactsAgain(const std::string& text) {
+    try {
+        const RedactionResult first = redacted(text);
+        const RedactionResult again = redacted(first.text);
+        return again.count != 0 || again.text != first.text;
+    } catch (const RedactionError&) {
+        return false;
+    }
+}
+
+/// The shortest text the fault still shows in, found by taking characters out.
+std::string minimised(std::string text) {
+    for (std::size_t width = text.size() / 2; width >= 1; width /= 2) {
+        for (std::size_t at = 0; at + width <= text.size();) {
+            std::string shorter = text;
+            shorter.erase(at, width);
+            if (redactsAgain(shorter)) {
+                text = std::move(shorter);
+            } else {
+                ++at;
+            }
+        }
+    }
+    return text;
+}
+
+TEST(RedactionInContext, RedactingARedactedTextChangesNothing) {
+    std::mt19937 random(107);
+    std::size_t failures = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const bool glued = k % 2 == 0;
+        const std::string text = generatedText(random, glued);
+        if (!redactsAgain(text)) continue;
+        if (++failures <= 5) {
+            const std::string smallest = minimised(text);
+            ADD_FAILURE() << (glued ? "glued: " : "apart: ") << ::testing::PrintToString(text) << "\nminimised: "
+                          << ::testing::PrintToString(smallest) << "\nredacted: " << ::testing::PrintToString(redacted(smallest).text)
+                          << "\nagain: " << ::testing::PrintToString(redacted(redacted(smallest).text).text);
+        }
+    }
+    EXPECT_EQ(failures, 0u);
+}
+
+}  // namespace
+}  // namespace daxel
