@@ -90,7 +90,8 @@ void BM_AdversarialWorstCase(benchmark::State& state) {
 void BM_GateReadyCompiled(benchmark::State& state) {
     const auto& rules = daxel::CredentialRedactor::shared().rules();
     const std::filesystem::path root = daxel::bench::temporaryFolder("daxel-gate-cold-");
-    int round = 0;
+    // Every round compiles into a folder of its own, over all repetitions of the benchmark.
+    static int round = 0;
     for (auto _ : state) {
         const daxel::RedactionGate gate(rules, root / std::to_string(round++));
         if (gate.origin() != daxel::RedactionGate::Origin::compiled) state.SkipWithError("not compiled");
