@@ -272,6 +272,8 @@ TEST_F(ContentFilterTest, RedactsEveryStoredTextAndCountsEveryReplacement) {
     EXPECT_EQ(keep.observation.documentPath, "/home/ann/[REDACTED:api_key].txt");
     EXPECT_EQ(keep.observation.app.name, "Vault [REDACTED:aws_access_key]");
     EXPECT_EQ(keep.redactions, 2 + 1 + 1 + 1 + 1 + 1 + 1);
+    // The focused field's share, which its draft carries apart from the window's record.
+    EXPECT_EQ(keep.focusedFieldRedactions, 1);
 
     // Everything else is carried over as it was.
     CaptureObservation rest = keep.observation;

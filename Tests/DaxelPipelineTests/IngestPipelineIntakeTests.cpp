@@ -220,6 +220,37 @@ TEST_F(IngestPipelineIntakeTest, ADraftOnlySightedAgainStillBecomesASampleWithou
     EXPECT_EQ(samples[0].sourceRecordID, std::nullopt);
 }
 
+TEST_F(IngestPipelineIntakeTest, AFieldsMessageIsStoredOnceAcrossARestartWithItsSecretCountedOnce) {
+    // The message shows in the window and in its focused field; the application quits with the
+    // draft open and starts again on the same field.
+    const std::string typed = "Card 4111 1111 1111 1111 12/27 is the one to book the flights with";
+    const std::string shown = "New message\n" + typed + "\nSend";
+    ingest(window("Compose", shown, typed));
+    pipeline->flush();  // as on the way out: the open draft is committed
+    pipeline = make();
+    CaptureObservation again = window("Compose", shown, typed);
+    again.observedAt = Date(200030);
+    ingest(again);
+    pipeline->flush();
+
+    ActivityQuery all;
+    all.limit = 100;
+    std::vector<SourceRecord> drafts, windows;
+    for (const SourceRecord& r : sqlite->activity(all)) (r.kind == SourceKind::focusedField ? drafts : windows).push_back(r);
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].text, "Card [REDACTED:card_number] 12/27 is the one to book the flights with");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].text, "New message\n" + drafts[0].text + "\nSend");
+    // One secret in what the window's record keeps, though the filter redacted it in the field too.
+    EXPECT_EQ(windows[0].redactionCount, 1);
+    // Nothing of the card reached the database file or its log.
+    for (const char* suffix : {"", "-wal"}) {
+        std::ifstream file(folder / ("daxel.sqlite" + std::string(suffix)), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("4111 1111"), std::string::npos) << suffix;
+    }
+}
+
 TEST_F(IngestPipelineIntakeTest, ConcurrentCallersLoseNoObservation) {
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t)

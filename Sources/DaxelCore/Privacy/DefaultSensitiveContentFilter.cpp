@@ -110,6 +110,7 @@ FilterDecision DefaultSensitiveContentFilter::evaluate(const CaptureObservation&
 
     const Limits limit = limits(settings);
     std::int64_t redactions = 0;
+    std::int64_t focusedFieldRedactions = 0;
     const auto redact = [&](std::string& text) {
         RedactionResult result = redactor_->redact(text);
         redactions += result.count;
@@ -127,7 +128,9 @@ FilterDecision DefaultSensitiveContentFilter::evaluate(const CaptureObservation&
                                   copy.windowTitle ? &*copy.windowTitle : nullptr}) {
             if (!text) continue;
             cut(*text, limit.beforeRedaction);
+            const std::int64_t before = redactions;
             redact(*text);
+            if (copy.focusedFieldText && text == &*copy.focusedFieldText) focusedFieldRedactions = redactions - before;
             cut(*text, limit.maximum);
         }
         // The path and the application's name are stored too, so they are redacted like the
@@ -140,7 +143,7 @@ FilterDecision DefaultSensitiveContentFilter::evaluate(const CaptureObservation&
     }
 
     if (holdsNothing(copy)) return FilterDecision::drop(nothingLeft(observation));
-    return FilterDecision::keep(std::move(copy), redactions);
+    return FilterDecision::keep(std::move(copy), redactions, focusedFieldRedactions);
 }
 
 }  // namespace daxel

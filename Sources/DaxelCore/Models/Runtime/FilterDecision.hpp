@@ -13,10 +13,12 @@ namespace daxel {
 
 /// The content filter's verdict on one observation. Never encoded.
 struct FilterDecision {
-    /// Keep the cleaned copy; `redactions` counts the replacements the cleaning made.
+    /// Keep the cleaned copy; `redactions` counts the replacements the cleaning made, of which
+    /// `focusedFieldRedactions` in the focused field's text (which is stored apart, as a draft).
     struct Keep {
         CaptureObservation observation;
         int64_t redactions = 0;
+        int64_t focusedFieldRedactions = 0;
         bool operator==(const Keep&) const = default;
     };
     struct Drop {
@@ -26,14 +28,14 @@ struct FilterDecision {
     using Value = std::variant<Keep, Drop>;
     Value value;
 
-    static FilterDecision keep(CaptureObservation observation, int64_t redactions) {
-        return {Keep{std::move(observation), redactions}};
+    static FilterDecision keep(CaptureObservation observation, int64_t redactions, int64_t focusedFieldRedactions = 0) {
+        return {Keep{std::move(observation), redactions, focusedFieldRedactions}};
     }
     static FilterDecision drop(DropReason reason) { return {Drop{std::move(reason)}}; }
 
     bool operator==(const FilterDecision&) const = default;
 };
-DAXEL_HASHABLE(FilterDecision::Keep, observation, redactions)
+DAXEL_HASHABLE(FilterDecision::Keep, observation, redactions, focusedFieldRedactions)
 DAXEL_HASHABLE(FilterDecision::Drop, reason)
 inline size_t hashValue(const FilterDecision& d) { return hashOf(d.value); }
 
