@@ -5,7 +5,10 @@
 # managed mode against that service, whose user has finished onboarding and whose session is in
 # the keyring:
 #   1. it activates (dictation on, listening for its key) and stores the fixture window's text in
-#      daxel.sqlite;
+#      daxel.sqlite; secrets then typed into the window's text view (cards and social security
+#      numbers beside other numbers, a password and a PIN labelled in German) are stored only
+#      redacted, and none of them stands in daxel.sqlite or its -wal in the clear, also after the
+#      program has quit and committed the field's draft;
 #   2. its panel's pill stands at the top centre of the display, a file dragged onto it from
 #      another program (DAXEL_XDND_SOURCE names the drag source) is kept in ~/corvan-daxel and
 #      learned as a dropped file, and a click (DAXEL_POINTER_CLICK) opens the panel, whose
@@ -81,6 +84,25 @@ instances() {
   echo "$count"
 }
 eventually 600 stored || fail "the fixture window's text never reached daxel.sqlite"
+# Secrets typed into the window's text view beside other numbers and under other languages'
+# labels are kept only redacted, and none of them reaches the database or its log in the clear.
+echo "focus notes" >&7
+echo "type Card 4111 1111 1111 1111 12/27; Visa 4242 4242 4242 4242 01 29; Qty 2 4111 1111 1111 1111; Ref 42 123-45-6789; 123-45-6789 2027; CVV 123 5555-5555-5555-4444; Passwort: Sonne2024! Die PIN lautet 4821. " >&7
+redacted() {
+  [ "$(sqlite3 "file:$data/daxel.sqlite?mode=ro" "SELECT count(*) FROM source_records WHERE instr(text, 'Card [REDACTED:card_number] 12/27; Visa [REDACTED:card_number] 01 29; Qty 2 [REDACTED:card_number]; Ref 42 [REDACTED:ssn]; [REDACTED:ssn] 2027; CVV [REDACTED:card_security_code] [REDACTED:card_number]; Passwort: [REDACTED:password] Die PIN lautet [REDACTED:password].') > 0" 2>/dev/null || echo 0)" -gt 0 ]
+}
+eventually 600 redacted || fail "the typed secrets were never stored redacted"
+in_the_clear() {
+  local file raw
+  for file in "$data/daxel.sqlite" "$data/daxel.sqlite-wal"; do
+    [ -f "$file" ] || continue
+    for raw in "4111 1111" "4242 4242" "123-45-6789" "5555-5555" "CVV 123" "Sonne2024" "lautet 4821"; do
+      grep -aqF "$raw" "$file" && { echo "\"$raw\" in $(basename "$file")"; return 0; }
+    done
+  done
+  return 1
+}
+leak="$(in_the_clear)" && fail "a secret reached the database in the clear: $leak"
 if [ -n "$account" ]; then
   # Capture runs only once the program is active: the session was renewed and the user loaded.
   for request in "POST /api/auth/refresh" "GET /api/auth/me" "POST /v1/session"; do
@@ -124,6 +146,8 @@ kill -TERM "$app_pid"
 status=0
 wait "$app_pid" || status=$?
 [ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
+# The focused field's draft was committed on the way out: still nothing in the clear.
+leak="$(in_the_clear)" && fail "a secret reached the database in the clear: $leak"
 
 echo quit >&7
 exec 7>&-
