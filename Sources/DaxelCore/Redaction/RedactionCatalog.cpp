@@ -352,24 +352,30 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
 }
 
 /// Card numbers: the expression's match is at most 19 digits, so the run of digit groups it
-/// belongs to is followed on to the right (up to 64 digits, ending where a boundary holds) and
-/// the cards are looked for in the whole run: a card after a number of four digits ("Qty 2027
-/// 4111 1111 1111 1111") starts in the match and ends beyond it.
+/// belongs to is followed on to the right (about 64 digits at most, ending where a boundary
+/// holds) and the cards are looked for in the whole run: a card after a number of four digits
+/// ("Qty 2027 4111 1111 1111 1111") starts in the match and ends beyond it.
 RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_t to) {
     constexpr std::size_t mostDigits = 64;
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    // A card that reaches past the match is printed in groups of four or more digits, so the
+    // run is followed only over such groups, and only from a match that ends in one.
+    constexpr std::size_t shortestGroup = 4;
     std::size_t digits = 0;
     for (std::size_t k = from; k < to; ++k) digits += isDigit(text[k]) ? 1 : 0;
+    std::size_t lastGroup = 0;
+    for (std::size_t k = to; k > from && isDigit(text[k - 1]); --k) ++lastGroup;
     std::size_t end = to;
-    for (std::size_t q = to; digits < mostDigits;) {
+    for (std::size_t q = to; lastGroup >= shortestGroup && digits < mostDigits;) {
         if (q < text.size() && (text[q] == u' ' || text[q] == u'-' || text[q] == u'.')) ++q;
-        if (q >= text.size() || !isDigit(text[q])) break;
-        while (q < text.size() && isDigit(text[q]) && digits < mostDigits) {
+        std::size_t group = 0;
+        while (q < text.size() && isDigit(text[q])) {
             ++q;
-            ++digits;
+            ++group;
         }
         // The run ends only where a word ends, as the match does.
-        if (q < text.size() && (isASCIIWord(text[q]) || text[q] >= 0x80)) break;
+        if (group < shortestGroup || (q < text.size() && (isASCIIWord(text[q]) || text[q] >= 0x80))) break;
+        digits += group;
         end = q;
     }
     RedactionParts found;

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -159,6 +160,12 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
     };
     std::vector<std::pair<std::size_t, std::size_t>> found;
     if (groups.empty()) return found;
+    // Without a group of four digits there is no card of several groups, and one group of 13 to
+    // 19 digits would be the whole run.
+    if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) { return g.digits >= shortestCardGroup; }) &&
+        groups.size() > 1) {
+        return found;
+    }
     // A run printed as a card that passes is the card, and nothing inside it is looked for.
     if (values.size() >= 13 && values.size() <= 19 && cardShaped(0, groups.size() - 1) && passes(0, values.size())) {
         found.emplace_back(0, run.size());
