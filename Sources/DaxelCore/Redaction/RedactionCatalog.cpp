@@ -361,8 +361,21 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
     // A card that reaches past the match is printed in groups of four or more digits, so the
     // run is followed only over such groups, and only from a match that ends in one.
     constexpr std::size_t shortestGroup = 4;
-    std::size_t digits = 0;
-    for (std::size_t k = from; k < to; ++k) digits += isDigit(text[k]) ? 1 : 0;
+    std::size_t digits = 0, groups = 0, longestGroup = 0;
+    bool ascii = true;
+    for (std::size_t k = from, group = 0; k < to; ++k) {
+        if (!isDigit(text[k])) {
+            ascii = ascii && (text[k] == u' ' || text[k] == u'-' || text[k] == u'.');
+            group = 0;
+            continue;
+        }
+        ++digits;
+        if (group++ == 0) ++groups;
+        longestGroup = std::max(longestGroup, group);
+    }
+    // A list of short numbers holds no card, and nothing is looked for in it (a match of other
+    // digits than ASCII ones goes on to the search, which reads them).
+    if (ascii && groups > 1 && longestGroup < shortestGroup) return {to, {}};
     std::size_t lastGroup = 0;
     for (std::size_t k = to; k > from && isDigit(text[k - 1]); --k) ++lastGroup;
     std::size_t end = to;
