@@ -216,13 +216,14 @@ TEST(FieldAssistCoordinatorResetDelay, WholeTruncatedMillisecondsAndSafeExtremes
         EXPECT_EQ(FieldAssistCoordinator::resetDelay(seconds).count(), wait.count()) << seconds;
 }
 
-TEST_F(FieldAssistCoordinatorTest, AnUndoChipOfAnyLengthIsSafe) {
+TEST_F(FieldAssistCoordinatorTest, AStoredUndoTimeOutsideTheRangeLastsItsNearestBound) {
+    // The chip's timer reads the same 3 ... 15 s the pane shows, whatever the document holds.
     struct Row {
         double seconds;
-        bool resetAtOnce;
+        std::chrono::milliseconds lasts;
     };
     std::size_t fillsSoFar = 0;
-    for (const Row row : {Row{std::numeric_limits<double>::quiet_NaN(), true}, Row{-1, true}, Row{1e300, false}}) {
+    for (const Row row : {Row{std::numeric_limits<double>::quiet_NaN(), 3s}, Row{-1, 3s}, Row{1e300, 15s}, Row{8, 8s}}) {
         FieldAssistSettings settings;
         settings.undoChipSeconds = row.seconds;
         coordinator->send(In::settingsChanged(settings));
@@ -232,12 +233,12 @@ TEST_F(FieldAssistCoordinatorTest, AnUndoChipOfAnyLengthIsSafe) {
         ASSERT_TRUE(fillsStarted(++fillsSoFar));
         fills->release(FieldFillOutcome::filled("x", receiptFor(textField())));
         ASSERT_TRUE(drainUntil([&] { return state().phase == P::filled(true); }));
-        scheduler.advance(0ms);
+        scheduler.advance(row.lasts - 1ms);
         actor.drain();
-        EXPECT_EQ(state().phase == P::idle(), row.resetAtOnce) << row.seconds;
-        scheduler.advance(std::chrono::hours(24 * 365));
+        EXPECT_EQ(state().phase, P::filled(true)) << row.seconds;
+        scheduler.advance(1ms);
         actor.drain();
-        EXPECT_EQ(state().phase == P::idle(), row.resetAtOnce) << row.seconds;
+        EXPECT_EQ(state().phase, P::idle()) << row.seconds;
         coordinator->send(In::focus(FieldFocusEvent::blurred(std::nullopt)));
     }
 }

@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace daxel::ui {
 namespace {
@@ -79,9 +80,11 @@ TEST(FieldAssistRunningApps, AHiddenAppIsNamedByItsDesktopEntryAndAMissingOneByN
     EXPECT_EQ(FieldAssistSettingsView::appName("../second/org.example.Mail", folders), std::nullopt);
 }
 
-TEST(FieldAssistRunningApps, TheUndoTimeShowsWholeSeconds) {
+TEST(FieldAssistRunningApps, TheUndoTimeShowsWholeSecondsOfTheTimeInEffect) {
+    // Whatever the document holds, the label names the time the stepper and the chip use.
     const std::vector<std::pair<double, std::string>> cases{
-        {8, "8 s"}, {8.5, "8 s"}, {3, "3 s"}, {15.99, "15 s"}, {std::nan(""), "0 s"}, {1e300, "2147483647 s"}};
+        {8, "8 s"},   {8.5, "8 s"},    {3, "3 s"},           {15.99, "15 s"}, {std::nan(""), "3 s"},
+        {1e300, "15 s"}, {-1e300, "3 s"}, {1, "3 s"}, {std::numeric_limits<double>::infinity(), "15 s"}};
     for (const auto& [seconds, label] : cases) EXPECT_EQ(FieldAssistSettingsView::undoLabel(seconds), label) << seconds;
 }
 

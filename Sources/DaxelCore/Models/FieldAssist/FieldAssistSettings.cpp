@@ -2,6 +2,9 @@
 
 #include "DaxelCore/Support/Text.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace daxel {
 
 std::optional<FieldSuppressionReason> FieldAssistSettings::suppression(const AppIdentity& app,
@@ -20,6 +23,11 @@ std::optional<FieldSuppressionReason> FieldAssistSettings::suppression(const App
         if (matches) return FieldSuppressionReason::disabledForSite(std::move(lowerEntry));
     }
     return std::nullopt;
+}
+
+double FieldAssistSettings::clampedUndoSeconds(double stored) {
+    if (std::isnan(stored)) return minimumUndoSeconds;
+    return std::clamp(stored, minimumUndoSeconds, maximumUndoSeconds);
 }
 
 }  // namespace daxel

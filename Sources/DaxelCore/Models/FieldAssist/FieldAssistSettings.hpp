@@ -22,6 +22,7 @@ struct FieldAssistSettings {
     bool includeSurroundingFormText = true;
     /// Surrounding form text is cut to this many characters; below 1 reads none.
     int64_t maxSurroundingCharacters = 1500;
+    /// As stored; read it through `undoSeconds()`.
     double undoChipSeconds = 6.0;
     bool showOptionsWhenMemoryMissing = false;
     bool playsSounds = true;
@@ -32,6 +33,13 @@ struct FieldAssistSettings {
     /// lower case).
     std::optional<FieldSuppressionReason> suppression(const AppIdentity& app,
                                                       const std::optional<std::string>& host) const;
+
+    static constexpr double minimumUndoSeconds = 3;
+    static constexpr double maximumUndoSeconds = 15;
+    /// How long the Undo chip stays: `undoChipSeconds` within 3 ... 15 s, the shortest when the
+    /// document holds no number. The pane's label and stepper and the chip's timer all read this.
+    double undoSeconds() const { return clampedUndoSeconds(undoChipSeconds); }
+    static double clampedUndoSeconds(double stored);
 
     bool operator==(const FieldAssistSettings&) const = default;
 };

@@ -97,7 +97,7 @@ void FieldAssistSettingsModel::setShowOptionsWhenMemoryMissing(bool show, Done d
 }
 
 void FieldAssistSettingsModel::setUndoChipSeconds(double seconds, Done done) {
-    const double clamped = std::clamp(seconds, minimumUndoSeconds, maximumUndoSeconds);
+    const double clamped = FieldAssistSettings::clampedUndoSeconds(seconds);
     edit([clamped](AppSettings& s) { s.fieldAssist.undoChipSeconds = clamped; }, std::move(done));
 }
 

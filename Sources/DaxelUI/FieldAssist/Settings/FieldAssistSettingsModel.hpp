@@ -31,8 +31,6 @@ public:
     using SystemShortcutCheck = std::function<bool(const KeyboardShortcut&)>;
 
     static constexpr int64_t recentFillLimit = 20;
-    static constexpr double minimumUndoSeconds = 3;
-    static constexpr double maximumUndoSeconds = 15;
 
     /// `isSystemShortcut` defaults to the desktop's own key bindings.
     FieldAssistSettingsModel(MainActor& mainActor, DaxelServices services, std::shared_ptr<AppStatusModel> status,

@@ -105,15 +105,11 @@ std::optional<std::string> FieldAssistSettingsView::appName(const std::string& b
 }
 
 std::string FieldAssistSettingsView::undoLabel(double seconds) {
-    // Whatever the document holds: a value outside the whole numbers shows the nearest bound.
-    double whole = std::isnan(seconds) ? 0 : std::trunc(seconds);
-    whole = std::clamp(whole, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
-    return std::to_string(static_cast<int>(whole)) + " s";
+    return std::to_string(static_cast<int>(std::trunc(FieldAssistSettings::clampedUndoSeconds(seconds)))) + " s";
 }
 
 int FieldAssistSettingsView::undoSeconds() const {
-    const double s = model_->settings().undoChipSeconds;
-    return std::isfinite(s) ? static_cast<int>(std::clamp(std::trunc(s), 3.0, 15.0)) : 3;
+    return static_cast<int>(std::trunc(model_->settings().undoSeconds()));
 }
 
 QString FieldAssistSettingsView::undoLabel() const {

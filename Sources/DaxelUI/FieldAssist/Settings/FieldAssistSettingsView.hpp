@@ -80,7 +80,8 @@ public:
     /// The name of the installed application with that identifier; none when none has it.
     static std::optional<std::string> appName(const std::string& bundleID,
                                               const std::vector<std::filesystem::path>& folders);
-    /// The undo time's label: the whole seconds, fraction dropped, then " s".
+    /// The undo time's label for a stored value: the whole seconds of the time in effect (3 ... 15),
+    /// fraction dropped, then " s".
     static std::string undoLabel(double seconds);
 
     bool isAvailable() const { return model_->isAvailable(); }

@@ -214,7 +214,7 @@ Effects finish(FieldAssistState& s, const FieldFillResult& result) {
                     std::holds_alternative<InsertionOutcome::PasteUnconfirmed>(f.receipt->outcome.value)
                         ? "Pasted into " + name + ", but it couldn't be confirmed. Check the field."
                         : "Filled " + name + ". Undo is available.";
-                return {FieldAssistEffect::scheduleReset(s.settings.undoChipSeconds, s.resetGeneration),
+                return {FieldAssistEffect::scheduleReset(s.settings.undoSeconds(), s.resetGeneration),
                         FieldAssistEffect::announce(message)};
             },
             [&](const O::NoMemory& n) -> Effects {
