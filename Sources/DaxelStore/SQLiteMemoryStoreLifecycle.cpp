@@ -75,7 +75,7 @@ ExportManifest SQLiteMemoryStore::exportAll(const std::filesystem::path& folder)
     // Deleted text the indexes still hold must be gone before anything is copied out.
     if (deletionCheckpointPending()) checkpointAfterDeletion();
     const Date now = clock_->now();
-    const std::filesystem::path target = fileStep([&] { return DataExport::createExportFolder(folder, now); });
+    const std::filesystem::path target = fileStep([&] { return DataExport::createExportFolder(folder); });
     ExportManifest manifest;
     manifest.exportedAt = now;
     manifest.directory = DataExport::folderURL(target);

@@ -91,9 +91,18 @@ INSERT INTO authored_samples (id, source_record_id, text, content_hash, app_name
    '2024-01-01 00:00:00.000');
 )";
 
-/// The export folder a manifest names ("file:///a/b/" gives /a/b).
+/// The export folder a manifest names ("file:///a/b%20c/" gives /a/b c).
 fs::path folderOf(const ExportManifest& manifest) {
-    return fs::path(manifest.directory.substr(std::string("file://").size())).parent_path();
+    std::string path;
+    const std::string url = manifest.directory.substr(std::string("file://").size());
+    for (std::size_t i = 0; i < url.size(); ++i)
+        if (url[i] == '%' && i + 2 < url.size()) {
+            path += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += url[i];
+        }
+    return fs::path(path).parent_path();
 }
 
 using TableRows = std::vector<std::vector<DatabaseValue>>;
@@ -171,16 +180,13 @@ TEST_F(DataLifecycleTest, ExportWipeImportGivesBackTheSameRowsAndSearchResults) 
 // MARK: - Export
 
 TEST_F(DataLifecycleTest, AnEmptyStoreExportsSixteenEmptyFilesAndAManifest) {
-    const fs::path chosen = tmp / "missing" / "exports";
-    ExportManifest manifest = store->exportAll(chosen);
+    // The files go straight into the folder named, made with its missing parents.
+    const fs::path folder = tmp / "missing" / "corvan-daxel Export 2025-02-23 1040";
+    ExportManifest manifest = store->exportAll(folder);
     EXPECT_EQ(modeOf(tmp / "missing"), 0700u);
-    EXPECT_EQ(modeOf(chosen), 0700u);
-    const std::vector<fs::path> made(fs::directory_iterator(chosen), fs::directory_iterator{});
-    ASSERT_EQ(made.size(), 1u);
-    const fs::path folder = made.front();
-    EXPECT_EQ(folder.filename(), "daxel-export-20250223T104000");
     EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(manifest.directory, "file://" + fs::absolute(folder).string() + "/");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 17) << "16 tables, 1 manifest";
+    EXPECT_EQ(manifest.directory, "file://" + (tmp / "missing").string() + "/corvan-daxel%20Export%202025-02-23%201040/");
     EXPECT_EQ(manifest.exportedAt, Date(762000000));
     EXPECT_EQ(manifest.schemaVersion, "v3_voice");
     ASSERT_EQ(manifest.files.size(), 16u);
@@ -199,7 +205,7 @@ TEST_F(DataLifecycleTest, AnEmptyStoreExportsSixteenEmptyFilesAndAManifest) {
     EXPECT_EQ(readText(folder / "manifest.json").find("\\/"), std::string::npos);
 }
 
-TEST_F(DataLifecycleTest, ExportLeavesTheChosenFolderAsItWas) {
+TEST_F(DataLifecycleTest, ExportNeverWritesAmongFilesAlreadyThere) {
     const fs::path chosen = tmp / "Documents";
     fs::create_directories(chosen);
     ::chmod(chosen.c_str(), 0755);
@@ -208,15 +214,29 @@ TEST_F(DataLifecycleTest, ExportLeavesTheChosenFolderAsItWas) {
     fs::create_symlink(tmp / "elsewhere.txt", chosen / "manifest.json");
     fill();
 
+    // A folder that holds anything gets a numbered folder beside it, one per export.
     ExportManifest first = store->exportAll(chosen);
     ExportManifest second = store->exportAll(chosen);
-    EXPECT_NE(first.directory, second.directory) << "each export has a folder of its own";
+    EXPECT_EQ(folderOf(first), fs::absolute(tmp / "Documents 2"));
+    EXPECT_EQ(folderOf(second), fs::absolute(tmp / "Documents 3"));
     EXPECT_EQ(modeOf(chosen), 0755u);
     EXPECT_EQ(readText(chosen / "nodes.jsonl"), "mine");
     EXPECT_EQ(readText(tmp / "elsewhere.txt"), "keep");
     EXPECT_TRUE(fs::is_symlink(chosen / "manifest.json"));
-    EXPECT_EQ(folderOf(second).parent_path().filename(), "Documents");
     EXPECT_EQ(first.files.at("nodes.jsonl"), 2);
+
+    // An empty folder made for the export is used as it is; the next export into it goes beside.
+    const fs::path made = tmp / "Made for it";
+    fs::create_directories(made);
+    ::chmod(made.c_str(), 0755);
+    EXPECT_EQ(folderOf(store->exportAll(made)), fs::absolute(made));
+    EXPECT_EQ(modeOf(made), 0700u);
+    EXPECT_EQ(folderOf(store->exportAll(made)), fs::absolute(tmp / "Made for it 2"));
+    // A link to a folder is not followed.
+    fs::create_directories(tmp / "linked");
+    fs::create_symlink(tmp / "linked", tmp / "link");
+    EXPECT_TRUE(captureDaxelError([&] { store->exportAll(tmp / "link"); }).is<DaxelError::Storage>());
+    EXPECT_TRUE(fs::is_empty(tmp / "linked"));
 
     // A table file is never written through a link or over a file that is already there.
     const fs::path raced = tmp / "raced";

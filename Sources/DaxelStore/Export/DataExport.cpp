@@ -181,21 +181,28 @@ std::vector<std::string> exportedColumns(std::string_view table, Database& db) {
 
 std::string fileName(std::string_view table) { return std::string(table) + ".jsonl"; }
 
-fs::path createExportFolder(const fs::path& chosen, Date at) {
-    FileProtection::createDirectoryIfMissing(chosen);
-    // "2024-03-05T14:07:09Z" gives "daxel-export-20240305T140709".
-    std::string base = "daxel-export-";
-    for (char ch : DateText::iso8601(at))
-        if (ch != '-' && ch != ':' && ch != 'Z') base += ch;
+fs::path createExportFolder(const fs::path& target) {
+    if (target.filename().empty()) failFile("Could not create the export folder", target, EINVAL);
+    if (target.has_parent_path()) FileProtection::createDirectoryIfMissing(target.parent_path());
+    std::error_code ignored;
+    // An empty folder of that name (one the user just made for it) is used as it is.
+    if (fs::is_directory(fs::symlink_status(target, ignored)) && fs::is_empty(target, ignored) && !ignored) {
+        FileProtection::setPermissions(target, 0700);
+        return fs::absolute(target);
+    }
+    // Otherwise the folder is made here, or beside it with a number when that name holds something:
+    // an export never mixes with files already there.
     for (int n = 1; n <= 1000; ++n) {
-        fs::path folder = chosen / (n == 1 ? base : base + "-" + std::to_string(n));
+        fs::path folder = n == 1 ? target : target.parent_path() / (target.filename().string() + " " + std::to_string(n));
         if (::mkdir(folder.c_str(), 0700) == 0) {
             FileProtection::setPermissions(folder, 0700);
             return fs::absolute(folder);
         }
         if (errno != EEXIST) failFile("Could not create the export folder", folder, errno);
+        if (n == 1 && !fs::is_directory(fs::symlink_status(target, ignored)))
+            failFile("Could not create the export folder", target, ENOTDIR);
     }
-    failFile("Could not create the export folder", chosen / base, EEXIST);
+    failFile("Could not create the export folder", target, EEXIST);
 }
 
 std::map<std::string, int64_t> write(const fs::path& folder, Database& db) {

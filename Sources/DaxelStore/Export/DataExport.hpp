@@ -1,6 +1,6 @@
 #pragma once
-// The data export: one JSON Lines file per table of the memory database and a manifest, in a
-// folder made for that one export. Values are written so that an import gives back exactly
+// The data export: one JSON Lines file per table of the memory database and a manifest, in the
+// folder given for that one export. Values are written so that an import gives back exactly
 // what was stored.
 
 #include <cstdint>
@@ -30,11 +30,11 @@ std::vector<std::string> exportedColumns(std::string_view table, Database& db);
 /// The file of a table: its name + ".jsonl".
 std::string fileName(std::string_view table);
 
-/// Creates a new folder inside `chosen` for one export (made 0700, with `chosen` and its missing
-/// parents created 0700 when they do not exist; an existing `chosen` is left as it is). Its name
-/// carries the time of the export and a number when that name is taken. Throws
-/// std::filesystem::filesystem_error.
-std::filesystem::path createExportFolder(const std::filesystem::path& chosen, Date at);
+/// The folder one export writes into: `target` itself, made 0700 (with its missing parents 0700)
+/// or, when it is already there and empty, set to 0700; when `target` holds anything, a new folder
+/// beside it named with " 2", " 3" … after its name, so an export never mixes with files already
+/// there. Something other than a folder at `target` fails. Throws std::filesystem::filesystem_error.
+std::filesystem::path createExportFolder(const std::filesystem::path& target);
 
 /// Writes every table's file into the folder (created anew; an existing file or link of that
 /// name fails with DaxelError.storage "Could not create export file <name>."); returns the

@@ -278,11 +278,10 @@ TEST(DataSettingsPane, theChooserCancelsSilentlyOrExportsIntoANewFolderInsideThe
     EXPECT_EQ(b.journal->calls(), (std::vector<std::string>{"exportAll"}));
     ASSERT_TRUE(b.vm->message()->has_value()) << b.vm->errorMessage()->value_or("");
     const std::string named = (target / DataSettingsPaneModel::exportFolderName(b.clock->now())).string();
-    EXPECT_NE(b.vm->message()->value().find(named), std::string::npos) << **b.vm->message();
-    bool wrote = false;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(target))
-        wrote = wrote || entry.path().filename() == "manifest.json";
-    EXPECT_TRUE(wrote);
+    // One timestamped folder inside the chosen one, holding the files; the message names it.
+    EXPECT_TRUE(b.vm->message()->value().ends_with(" files to " + named + ".")) << **b.vm->message();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(named) / "manifest.json"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), std::filesystem::directory_iterator{}), 1);
 }
 
 TEST(DataSettingsPane, revealShowsTheDatabaseOfTheEnvironmentAndTheDialogsRunTheirAction) {

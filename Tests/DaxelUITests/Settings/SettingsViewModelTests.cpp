@@ -562,7 +562,7 @@ TEST(SettingsViewModel, turningTheMainWindowShortcutOffKeepsItsChord) {
     EXPECT_TRUE(b.current().shortcuts.openMainWindowEnabled);
 }
 
-TEST(SettingsViewModel, exportReportsRecordsFilesAndTheDecodedFolderItMade) {
+TEST(SettingsViewModel, exportReportsRecordsFilesAndTheDecodedFolderItWroteInto) {
     SettingsBench b;
     const auto chosen = b.folder.path() / "my exports";
     std::vector<bool> working;
@@ -573,10 +573,9 @@ TEST(SettingsViewModel, exportReportsRecordsFilesAndTheDecodedFolderItMade) {
     const auto text = b.vm->message()->value_or("");
     ASSERT_EQ(text.rfind("Exported ", 0), 0u) << text;
     EXPECT_EQ(text.find("%20"), std::string::npos) << text;
-    EXPECT_NE(text.find(" files to " + chosen.string() + "/"), std::string::npos)
-        << "the store's own folder inside the chosen one: " << text;
-    EXPECT_EQ(text.back(), '.');
-    EXPECT_NE(text.substr(text.size() - 2), "/.");
+    EXPECT_TRUE(text.ends_with(" files to " + chosen.string() + ".")) << "the folder given, and no other: " << text;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chosen), std::filesystem::directory_iterator{}), 17)
+        << "the files themselves, no folder of the store's inside";
 
     b.store->failing = {"exportAll"};
     b.vm->exportTo(chosen);
