@@ -87,6 +87,9 @@ TEST(QueryAnalyzer, KeywordChoiceOrderAndLimit) {
         {"x 7 decisions", 8, {"7"}},
         {"budget budget Budget review", 8, {"budget", "review"}},
         {"what's the deadline for the launch", 8, {"launch"}},
+        // A commitment question's state words rank after its content words.
+        {"open commitments for the launch", 8, {"launch", "open"}},
+        {"open the launch plan", 8, {"launch", "open", "plan"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.question);
@@ -94,6 +97,14 @@ TEST(QueryAnalyzer, KeywordChoiceOrderAndLimit) {
     }
     const auto meetingsOnly = analyzer().analyze("the meeting", kAnalyzerNow);
     EXPECT_FALSE(meetingsOnly.hasContentTerms());
+    // Asking for the open commitments asks for the list: no content term, so nothing narrows it.
+    for (const char* question : {"What other commitments do I have open?", "Any outstanding promises?"}) {
+        const auto list = analyzer().analyze(question, kAnalyzerNow);
+        EXPECT_EQ(list.intent, QueryIntent::commitmentLookup) << question;
+        EXPECT_FALSE(list.hasContentTerms()) << question;
+    }
+    EXPECT_TRUE(analyzer().analyze("Can you open the budget?", kAnalyzerNow).hasContentTerms())
+        << "outside a commitment question the word counts";
     const auto empty = analyzer().analyze("?!", kAnalyzerNow);
     EXPECT_TRUE(empty.tokens.empty());
     EXPECT_EQ(empty.intent, QueryIntent::recall);

@@ -48,6 +48,12 @@ const std::unordered_set<std::string>& commitmentCues() {
     return words;
 }
 
+const std::unordered_set<std::string>& commitmentStateWords() {
+    static const std::unordered_set<std::string> words{"open",      "outstanding", "unfinished", "remaining",
+                                                       "unresolved", "upcoming",   "incomplete", "overdue"};
+    return words;
+}
+
 const std::unordered_set<std::string>& meetingCues() {
     static const std::unordered_set<std::string> words{"meeting", "meetings", "call",  "calls", "sync",
                                                        "standup", "huddle",   "interview", "retro",

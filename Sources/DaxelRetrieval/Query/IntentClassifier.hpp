@@ -29,6 +29,9 @@ namespace IntentClassifier {
 const std::unordered_set<std::string>& decisionCues();
 const std::unordered_set<std::string>& commitmentCues();
 const std::unordered_set<std::string>& meetingCues();
+/// Words that, in a question about commitments, only say one is not done yet ("open",
+/// "outstanding"); they do not make a question a commitment question by themselves.
+const std::unordered_set<std::string>& commitmentStateWords();
 const std::unordered_set<std::string>& firstPerson();
 
 /// The intent of a question from its folded words in order; `hasPersonMention` says whether it

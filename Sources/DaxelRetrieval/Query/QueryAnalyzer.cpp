@@ -77,6 +77,15 @@ AnalyzedQuery QueryAnalyzer::analyze(std::string_view question, Date now) const 
     out.requiredNames = properNouns(out.tokens, consumed, false);
     out.intent = IntentClassifier::classify(words, !out.properNouns.empty());
     out.keywords = keywords(out.tokens, consumed, maxKeywords_);
+    if (out.intent == QueryIntent::commitmentLookup) {
+        // "Which commitments are still open?" asks for the list itself: a word that only says a
+        // commitment is not done yet ranks matches like a meeting word but is no content term,
+        // so the open commitments are listed even when no text of theirs holds it.
+        for (SearchKeyword& keyword : out.keywords)
+            if (IntentClassifier::commitmentStateWords().contains(keyword.term)) keyword.weight = 0.5;
+        std::stable_sort(out.keywords.begin(), out.keywords.end(),
+                         [](const SearchKeyword& a, const SearchKeyword& b) { return a.weight > b.weight; });
+    }
     out.entityPhrases = entityPhrases(out.tokens, consumed, out.properNouns);
 
     for (const QueryToken& token : out.tokens) {

@@ -43,6 +43,33 @@ TEST(SearchMemoryToolTest, FindsEvidenceInTheStoreAndWithholdsExcludedSites) {
                                          "Nothing found", std::nullopt}));
 }
 
+TEST(SearchMemoryToolTest, TheSuggestedFollowUpAboutOpenCommitmentsListsThem) {
+    // The search a provider without tools runs (the question itself, limit 10), beside the one a
+    // model with tools asks for: both list the two open commitments and nothing else.
+    ToolStore memory;
+    memory.fill();
+    memory.addMemory("mem-send", MemoryKind::commitment, "Send Zaz the rollout checklist", {"node-zaz"},
+                     {ToolStore::evidence("src-mail", "Zaz owns the rollout")}, oct(12, 9, 30), oct(12, 9, 30));
+    memory.addMemory("mem-testers-mail", MemoryKind::commitment, "Write to the 40 beta testers", {"node-apollo"},
+                     {ToolStore::evidence("src-notes", "the beta has 40 testers")}, oct(11, 10), oct(11, 10, 5));
+    SearchMemoryTool tool(memory.retriever, memory.store, 700);
+    const auto cited = [](const AgentToolOutput& out) {
+        Lines found;
+        for (const auto& c : out.citations) found.push_back(c.memoryID ? c.memoryID->rawValue : c.sourceRecordID.rawValue);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const char* input : {R"({"query": "What other commitments do I have open?", "limit": 10})",
+                              R"({"query": "open commitments", "kinds": ["memory"]})",
+                              R"({"query": "commitments"})"}) {
+        SCOPED_TRACE(input);
+        const auto out = tool.run(JSONValue::parse(input), memory.context());
+        EXPECT_FALSE(out.isError);
+        EXPECT_EQ(out.displayResult, "Found 2 items");
+        EXPECT_EQ(cited(out), (Lines{"mem-send", "mem-testers-mail"}));
+    }
+}
+
 TEST(SearchMemoryToolTest, InputErrorsAreAnsweredWithoutSearching) {
     const struct {
         const char* json;
