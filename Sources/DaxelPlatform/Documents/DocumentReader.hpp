@@ -1,6 +1,6 @@
 #pragma once
 // The text of document files: the pages of a PDF, and the plain text of rich documents (HTML,
-// DOCX, ODT, RTF). One interface with a scripted backend for tests and the real one of this
+// DOCX, ODT, RTF, legacy Word documents and web archives). One interface with a scripted backend for tests and the real one of this
 // platform (Linux/). Nothing here throws: a file that cannot be read gives none.
 
 #include <cstddef>
@@ -12,7 +12,9 @@
 
 namespace daxel {
 
-enum class RichDocumentFormat { html, docx, odt, rtf };
+/// `doc` is a Word 97-2003 binary document; `webArchive` a web archive (a property list whose
+/// main resource is the page).
+enum class RichDocumentFormat { html, docx, odt, rtf, doc, webArchive };
 
 class DocumentReader {
 public:
@@ -25,7 +27,8 @@ public:
     /// The visible plain text of a rich document; none when it does not read as that format.
     virtual std::optional<std::string> richText(const std::filesystem::path& file, RichDocumentFormat format) = 0;
 
-    /// The reader of this platform: poppler, libxml2, libarchive and our own RTF reader.
+    /// The reader of this platform: poppler, libxml2, libarchive, our own RTF reader, antiword
+    /// (or catdoc when antiword is not installed) for Word documents and libplist for web archives.
     static DocumentReader& platform();
 };
 

@@ -47,7 +47,9 @@ std::optional<RichDocumentFormat> DropTextExtractor::richFormat(const std::strin
     if (extension == "odt") return RichDocumentFormat::odt;
     // An RTFD is a package whose body is an RTF file; kept as one file, it is read as RTF.
     if (extension == "rtf" || extension == "rtfd") return RichDocumentFormat::rtf;
-    return std::nullopt;  // "doc" and "webarchive" have no reader here
+    if (extension == "doc") return RichDocumentFormat::doc;
+    if (extension == "webarchive") return RichDocumentFormat::webArchive;
+    return std::nullopt;
 }
 
 const std::set<std::string>& DropTextExtractor::richExtensions() {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 using namespace daxel;
@@ -219,7 +220,12 @@ TEST(DropTextExtractor, documentsGiveTheirText) {
               "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Helvetica;}}{\\colortbl;\\red0\\green0\\blue0;}"
               "{\\*\\generator Writer;}\\f0 Caf\\'e9 meeting moved to \\b Thursday\\b0 .\\par "
               "Price: \\u8364? 5 \\uc2\\u8220 ab quoted\\u8221 cd}");
-    writeFile(at("old.doc"), "a legacy word document that has no reader here");
+    writeFile(at("old.doc"), "a plain text file that only pretends to be a Word document");
+    writeFile(at("fake.webarchive"), "not a property list, only its name says so");
+    writeFile(at("page.webarchive"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>WebMainResource</key>"
+              "<dict><key>WebResourceMIMEType</key><string>text/plain</string><key>WebResourceData</key>"
+              "<data>UGxhaW4gdGV4dCBzYXZlZCBmcm9tIGEgYnJvd3Nlci4=</data></dict></dict></plist>");
 
     const auto pdf = DropTextExtractor::text(at("report.pdf"));
     ASSERT_TRUE(pdf);
@@ -238,7 +244,47 @@ TEST(DropTextExtractor, documentsGiveTheirText) {
     EXPECT_FALSE(DropTextExtractor::text(at("not-a-zip.docx")));
     EXPECT_EQ(DropTextExtractor::text(at("memo.rtf")),
               "Café meeting moved to Thursday.\nPrice: \u20AC 5 \u201C quoted\u201D");
-    EXPECT_FALSE(DropTextExtractor::text(at("old.doc")));
+    EXPECT_FALSE(DropTextExtractor::text(at("old.doc"))) << "the Word reader finds no document in it";
+
+    // A web archive's main page, binary or XML property list; its scripts and images stay out.
+    EXPECT_EQ(DropTextExtractor::text(fs::path(DAXEL_FIXTURES_DIR) / "drops/trip.webarchive"),
+              "Harbour walk\nMeet at the north pier at ten.");
+    EXPECT_EQ(DropTextExtractor::text(at("page.webarchive")), "Plain text saved from a browser.");
+    EXPECT_FALSE(DropTextExtractor::text(at("fake.webarchive")));
+}
+
+TEST(DropTextExtractor, wordDocumentsAreReadByTheConverterOnThePath) {
+    // A stand-in converter on PATH shows what the reader runs: no shell, the absolute path as the
+    // last argument (a name starting with "-" is no option), and only a successful run counts.
+    daxel::testing::TempFolder folder;
+    const auto bin = folder.path() / "bin";
+    fs::create_directories(bin);
+    const auto script = [&](const char* name, const std::string& body) {
+        writeFile(bin / name, "#!/bin/sh\n" + body);
+        fs::permissions(bin / name, fs::perms::owner_all);
+    };
+    script("antiword", "[ \"$1 $2 $3 $4\" = \"-m UTF-8.txt -w 0\" ] || exit 3\n"
+                       "case \"$5\" in /*) ;; *) exit 4;; esac\n"
+                       "case \"$5\" in *broken*) echo partial; exit 1;; esac\n"
+                       "printf 'Read by antiword from %s\\n' \"${5##*/}\"\n");
+    const auto dir = folder.path() / "docs";
+    fs::create_directories(dir);
+    writeFile(dir / "-n letter; rm.doc", "word bytes");
+    writeFile(dir / "broken.doc", "broken word bytes");
+    const char* saved = std::getenv("PATH");
+    const std::string previous = saved ? saved : "";
+    const auto restore = [&] { ::setenv("PATH", previous.c_str(), 1); };
+    ::setenv("PATH", bin.c_str(), 1);
+    EXPECT_EQ(DropTextExtractor::text(dir / "-n letter; rm.doc"), "Read by antiword from -n letter; rm.doc");
+    EXPECT_FALSE(DropTextExtractor::text(dir / "broken.doc")) << "a failed run gives nothing, not its partial output";
+
+    // Without antiword, catdoc reads it.
+    fs::remove(bin / "antiword");
+    script("catdoc", "[ \"$1 $2 $3\" = \"-d utf-8 -w\" ] || exit 3\nprintf 'Read by catdoc, words enough\\n'\n");
+    EXPECT_EQ(DropTextExtractor::text(dir / "broken.doc"), "Read by catdoc, words enough");
+    fs::remove(bin / "catdoc");
+    EXPECT_FALSE(DropTextExtractor::text(dir / "broken.doc")) << "no converter installed";
+    restore();
 }
 
 TEST(RTFReader, codePagesUnicodeAndSkippedGroups) {
