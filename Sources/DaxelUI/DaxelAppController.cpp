@@ -1,4 +1,5 @@
 #include "DaxelUI/DaxelAppController.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/MemoryChangeDetector.hpp"
 
 #include "DaxelUI/MainWindow/Graph/GraphExplorerSection.hpp"
 
@@ -120,7 +121,15 @@ void DaxelAppController::wire() {
     }
     // The Graph section: one model over the container's graph service, with no memory lookup.
     if (services_.graph)
-        mainWindowEmbeds_.graph = GraphExplorerSection::mainWindowEmbed(services_.graph, {}, main_, *desktop_.scheduler);
+        mainWindowEmbeds_.graph =
+            GraphExplorerSection::mainWindowEmbed(services_.graph, {}, main_, *desktop_.scheduler, status_);
+    // The chats' empty state follows the memory too: its example questions come once there is
+    // something to ask about.
+    if (chatSessions_)
+        status_->addPipelineObserver([weak, changes = std::make_shared<MemoryChangeDetector>()](const PipelineStatus& p) {
+            if (!changes->report(p)) return;
+            if (auto self = weak.lock(); self && self->chatSessions_) self->chatSessions_->memoryChanged();
+        });
     // A regular window open: the full menu; the last one closed: the minimal menu again.
     activation_->onPolicyChange = [weak](bool regular) {
         auto self = weak.lock();
@@ -520,6 +529,18 @@ ChatActions DaxelAppController::chatActions() {
         if (!self) return;
         self->daxelModel_->dismiss();
         self->showSettings(tab);
+    };
+    actions.showMemory = [weak](const TypedID<Memory>& id) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->daxelModel_->dismiss();
+        self->route(WindowRequest::mainWindow(NavigationDestination::memory(id)));
+    };
+    actions.showSource = [weak](const TypedID<SourceRecord>& id) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->daxelModel_->dismiss();
+        self->route(WindowRequest::mainWindow(NavigationDestination::activity(id)));
     };
     actions.willInsert = [weak] {
         if (auto self = weak.lock()) self->daxelModel_->dismiss();

@@ -457,7 +457,7 @@ TEST_F(ControllerFixture, theApplicationFillsTheChatsActionsAndOpensTheChatWindo
         actions.openURL(url);
     EXPECT_EQ(openedURLs, (std::vector<std::string>{"https://example.com/notes", "mailto:ada@example.com"}))
         << "only web and mail addresses reach the opener";
-    EXPECT_FALSE(actions.showSource) << "sources are not shown from the chat";
+    EXPECT_TRUE(actions.showSource && actions.showMemory) << "the matches of an answer without a model open";
     actions.announce("Daxel said: Yes., 1 source");
     ASSERT_EQ(announcer->announcements().size(), 1u);
     EXPECT_EQ(announcer->announcements().front(), (desktop::RecordingAnnouncer::Announcement{"Daxel said: Yes., 1 source", 50}));
@@ -485,4 +485,16 @@ TEST_F(ControllerFixture, theApplicationFillsTheChatsActionsAndOpensTheChatWindo
     controller->chatWindow()->close();
     settle();
     EXPECT_FALSE(controller->activation().isRegular());
+
+    // A match under an answer without a model opens its capture in Activity, its memory in Memory.
+    const ChatActions& active = (*store->current())->actions;
+    active.showSource(TypedID<SourceRecord>("src-1"));
+    settle();
+    ASSERT_NE(controller->mainWindowController(), nullptr);
+    EXPECT_EQ(*controller->mainWindowController()->scene().model.destination,
+              NavigationDestination::activity(TypedID<SourceRecord>("src-1")));
+    active.showMemory(TypedID<Memory>("mem-1"));
+    settle();
+    EXPECT_EQ(*controller->mainWindowController()->scene().model.destination,
+              NavigationDestination::memory(TypedID<Memory>("mem-1")));
 }

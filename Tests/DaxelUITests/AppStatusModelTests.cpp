@@ -1,4 +1,5 @@
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/MemoryChangeDetector.hpp"
 
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
@@ -308,3 +309,36 @@ TEST_F(StatusFixture, aRefreshThatReadBeforeAWriteNeverShowsTheWriteUndone) {
     main.drainUntilIdle();
     EXPECT_EQ(status->settings()->userDisplayName, "Written after the read") << "the older reading arrived last";
 }
+
+namespace daxel::ui {
+namespace {
+
+TEST(MemoryChangeDetector, anExtractionOrTheEndOfWorkMeansTheMemoryMayHaveChanged) {
+    using Phase = PipelineStatus::Phase;
+    const auto status = [](Phase phase, std::optional<double> extractedAt, int64_t pending = 0) {
+        PipelineStatus s;
+        s.phase = phase;
+        s.pendingExtraction = pending;
+        if (extractedAt) s.lastExtractionAt = Date(*extractedAt);
+        return s;
+    };
+    struct Step {
+        PipelineStatus report;
+        bool changed;
+    };
+    const Step steps[] = {
+        {status(Phase::idle, std::nullopt), false},           // the baseline
+        {status(Phase::idle, std::nullopt, 3), false},        // captures waiting: nothing extracted yet
+        {status(Phase::extracting, std::nullopt, 3), false},  // working
+        {status(Phase::extracting, 100, 1), true},            // an extraction finished
+        {status(Phase::extracting, 100, 1), false},           // the same report again
+        {status(Phase::idle, 100), true},                     // idle after working
+        {status(Phase::idle, 100), false},
+    };
+    MemoryChangeDetector detector;
+    int index = 0;
+    for (const auto& step : steps) EXPECT_EQ(detector.report(step.report), step.changed) << "step " << index++;
+}
+
+}  // namespace
+}  // namespace daxel::ui

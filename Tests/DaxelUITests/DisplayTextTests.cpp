@@ -159,6 +159,12 @@ TEST(DisplayText, timesAndSizesInAFixedLocale) {
         {-2 * 86400, "2 days ago"}, {-15 * 86400, "2 wk. ago"}, {-400 * 86400, "1 yr. ago"},
     };
     for (const auto& r : relatives) EXPECT_EQ(DisplayText::relative(now.adding(r.offset), now, "en_US"), r.text);
+    // The age of a list row is never in the future: a row stamped ahead of the clock is "now".
+    const Relative ages[] = {
+        {0, "now"},           {0.004, "now"},          {3 * 3600, "now"},       {-0.5, "now"},
+        {-1, "1 sec. ago"},   {-59, "59 sec. ago"},    {-60, "1 min. ago"},     {-2 * 86400, "2 days ago"},
+    };
+    for (const auto& r : ages) EXPECT_EQ(DisplayText::age(now.adding(r.offset), now, "en_US"), r.text) << r.offset;
     // The named, wide form of the graph's detail panel.
     const Relative named[] = {
         {0, "now"},           {-86400, "yesterday"},       {-3 * 3600 - 60, "3 hours ago"}, {2 * 86400, "in 2 days"},

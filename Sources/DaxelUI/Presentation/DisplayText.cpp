@@ -112,6 +112,18 @@ std::string formatRelative(Date date, Date now, std::string_view locale, bool na
 
 std::string relative(Date date, Date now, std::string_view locale) { return formatRelative(date, now, locale, false); }
 
+std::string age(Date date, Date now, std::string_view locale) {
+    if (date.secondsSince(now) > -1) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::RelativeDateTimeFormatter formatter(localeFor(locale), nullptr, UDAT_STYLE_SHORT,
+                                                 UDISPCTX_CAPITALIZATION_NONE, status);
+        icu::UnicodeString out;
+        if (U_SUCCESS(status)) formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
+        return U_SUCCESS(status) ? utf8(out) : "now";
+    }
+    return formatRelative(date, now, locale, false);
+}
+
 std::string relativeNamed(Date date, Date now, std::string_view locale) {
     return formatRelative(date, now, locale, true);
 }

@@ -39,6 +39,10 @@ std::string errorMessage(const std::exception_ptr& error);
 
 /// `locale` is an ICU locale identifier ("en_US"); empty means the user's.
 std::string relative(Date date, Date now, std::string_view locale = {});
+/// How long ago a past moment was, for lists of what happened: `relative`, but a moment after
+/// `now` (a clock set back, a row written a few milliseconds ahead) counts as `now`, and less than
+/// a second reads "now" rather than "in 0 sec.".
+std::string age(Date date, Date now, std::string_view locale = {});
 /// The same distance in ICU's long style with named forms where the locale has them
 /// ("yesterday", "3 hours ago", "now").
 std::string relativeNamed(Date date, Date now, std::string_view locale = {});

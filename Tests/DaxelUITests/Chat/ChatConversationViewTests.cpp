@@ -436,6 +436,57 @@ TEST(ChatTranscriptView, bubblesPendingAndSavedAndAHoveredOlderTurnShowsItsRow) 
     EXPECT_TRUE(sheet.endHeld());
 }
 
+TEST(ChatTranscriptView, anAnswerWithoutAModelListsTheMatchesAndEachOpensItsSource) {
+    daxel::test::QtTestApplication app;
+    // The compact chat of the panel and the chat of a window draw the same list.
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "panel" : "window");
+        ChatSheet sheet(true, ConversationOrigin::daxel(), compact);
+        std::vector<std::string> shown;
+        sheet.chat->actions.showMemory = [&](const TypedID<Memory>& id) { shown.push_back("memory " + id.rawValue); };
+        sheet.chat->actions.showSource = [&](const TypedID<SourceRecord>& id) { shown.push_back("source " + id.rawValue); };
+        auto degraded = stored("a1", ChatRole::assistant, "", ChatMessageStatus::complete(), nowSeconds - 299);
+        degraded.degradation = RecallDegradation::noProvider();
+        degraded.citations = {Citation{TypedID<SourceRecord>("src-mail"), TypedID<Memory>("mem-send"),
+                                       "Send Dana the \u00ABbudget\u00BB by Friday", Date(nowSeconds - 3600), "Mail",
+                                       std::nullopt, std::nullopt},
+                              Citation{TypedID<SourceRecord>("src-notes"), std::nullopt,
+                                       "Budget review moved to Thursday", Date(nowSeconds - 7200), "Notes",
+                                       std::nullopt, std::nullopt}};
+        auto nothing = stored("a2", ChatRole::assistant, "", ChatMessageStatus::complete(), nowSeconds - 199);
+        nothing.degradation = RecallDegradation::noProvider();
+        sheet.save({stored("q1", ChatRole::user, "What is due about the budget?", ChatMessageStatus::complete(),
+                           nowSeconds - 300),
+                    degraded,
+                    stored("q2", ChatRole::user, "Anything about the zeppelin?", ChatMessageStatus::complete(),
+                           nowSeconds - 200),
+                    nothing});
+        sheet.loadChat();
+        ASSERT_TRUE(sheet.show(kTranscript, compact ? 380 : 560, 640));
+
+        const auto notices = sheet.visibleItems("noticeMessage");
+        ASSERT_EQ(notices.size(), 2u);
+        EXPECT_EQ(notices[0]->property("text").toString(),
+                  "No AI model is set up. Choose one in Settings \u203A Models. Showing matching memories instead.");
+        const auto excerpts = sheet.visibleItems("fallbackMatchExcerpt");
+        ASSERT_EQ(excerpts.size(), 2u);
+        EXPECT_EQ(excerpts[0]->property("text").toString(), "Send Dana the budget by Friday");
+        const auto sources = sheet.visibleItems("fallbackMatchSource");
+        ASSERT_EQ(sources.size(), 2u);
+        EXPECT_TRUE(sources[0]->property("text").toString().startsWith("Mail \u00B7 ")) << sources[0]->property("text").toString().toStdString();
+        const auto none = sheet.visibleItems("noFallbackMatches");
+        ASSERT_EQ(none.size(), 1u) << "only under the answer that found nothing";
+        EXPECT_EQ(none[0]->property("text").toString(), "Nothing in your memory matches.");
+        EXPECT_TRUE(sheet.save(compact ? "chat-fallback-matches-panel" : "chat-fallback-matches-window"));
+
+        const auto rows = sheet.visibleItems("fallbackMatch");
+        ASSERT_EQ(rows.size(), 2u);
+        QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(rows[0]));
+        QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(rows[1]));
+        EXPECT_EQ(shown, (std::vector<std::string>{"memory mem-send", "source src-notes"}));
+    }
+}
+
 TEST(ChatTranscriptView, endingsDrawTheirStateLines) {
     daxel::test::QtTestApplication app;
     ChatSheet sheet;
@@ -462,7 +513,9 @@ TEST(ChatTranscriptView, endingsDrawTheirStateLines) {
     ASSERT_EQ(links.size(), 1u) << "Retry only on the last turn";
     const auto notices = sheet.visibleItems("noticeMessage");
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0]->property("text").toString(), "Cloud processing is off. Showing matching memories instead.");
+    EXPECT_EQ(notices[0]->property("text").toString(),
+              "Cloud processing is off. Turn it on in Privacy & Data, or choose a model on this computer in Settings "
+              "\u203A Models. Showing matching memories instead.");
     const auto settingsLinks = sheet.visibleItems("noticeLink");
     ASSERT_EQ(settingsLinks.size(), 1u);
     EXPECT_EQ(settingsLinks[0]->property("text").toString(), "Open Privacy Settings");

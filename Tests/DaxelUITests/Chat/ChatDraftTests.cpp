@@ -347,5 +347,51 @@ TEST_F(ChatModelChoiceTest, theStrongerChoiceOfANewChatIsCarriedByTheConversatio
     EXPECT_EQ(world.agent->requests()[0].modelID, *c->strongerModelID());
 }
 
+TEST_F(ChatModelChoiceTest, anOpenAICompatibleProviderOffersItsOwnModelsAndTheChoiceStaysWithIt) {
+    ProviderConfiguration local;
+    local.id = TypedID<ProviderConfiguration>("local");
+    local.kind = ProviderKind::openAICompatible;
+    local.displayName = "Ollama";
+    local.baseURL = "http://127.0.0.1:11434/v1";
+    local.models = TaskModels{"qwen2.5", "qwen2.5", "llama3.1", " mistral-small "};
+    local.hardWritingModel = "llama3.1";
+    world.settings->update([&](AppSettings& s) {
+        s.ai.providers = {local};
+        s.ai.activeProviderID = local.id;
+    });
+    auto c = loaded(world.addConversation("c1"));
+    using Option = ChatViewModel::ModelOption;
+    EXPECT_EQ(c->modelOptions(), (std::vector<Option>{{"llama3.1", "llama3.1"}, {"mistral-small", "mistral-small"},
+                                                       {"qwen2.5", "qwen2.5"}}))
+        << "the chat's model first, each configured model once, no Anthropic model";
+    EXPECT_EQ(c->selectedModelOption(), 0u);
+    EXPECT_EQ(c->selectedModelLabel(), "llama3.1");
+
+    bool done = false;
+    c->selectModelOption(2, [&] { done = true; });
+    world.main.drainUntilIdle();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(storedModel("c1"), "qwen2.5");
+    EXPECT_EQ(c->selectedModelID(), "qwen2.5");
+    world.agent->script({{}, ScriptedAgent::Ending::finish});
+    c->setComposerText("hello");
+    c->send();
+    world.main.drainUntilIdle();
+    ASSERT_EQ(world.agent->requests().size(), 1u);
+    EXPECT_EQ(world.agent->requests()[0].modelID, "qwen2.5");
+
+    // Reopened under the same provider the choice is back; under Anthropic its model is not offered.
+    EXPECT_EQ(loaded(world.sqlite->conversation(TypedID<Conversation>("c1")))->selectedModelOption(), 2u);
+    world.settings->update([&](AppSettings& s) { s.ai.activeProviderID.reset(); });
+    auto anthropic = loaded(world.sqlite->conversation(TypedID<Conversation>("c1")));
+    EXPECT_EQ(anthropic->modelOptions().size(), 2u);
+    EXPECT_EQ(anthropic->selectedModelOption(), 0u);
+    EXPECT_EQ(anthropic->selectedModelLabel(), ChatModelLabel::display(*anthropic->standardModelID()));
+
+    c->selectModelOption(7);
+    world.main.drainUntilIdle();
+    EXPECT_EQ(storedModel("c1"), "qwen2.5") << "an option past the menu does nothing";
+}
+
 }  // namespace
 }  // namespace daxel::ui

@@ -3,6 +3,7 @@
 #include "DaxelUI/Chat/Views/ChatComposer.hpp"
 #include "DaxelUI/Chat/Views/ChatMessageViews.hpp"
 #include "DaxelUI/Chat/Views/ChatRowsModel.hpp"
+#include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
 #include "DaxelUITests/Chat/ChatFixtures.hpp"
 
 #include <QSignalSpy>
@@ -149,7 +150,9 @@ TEST(ChatTurnRulesTest, theNoticeOfAFallbackSaysMatchingMemoriesEverywhere) {
     turn.degradation = RecallDegradation::cloudProcessingOff();
     auto notice = ChatTurnRules::notice(turn);
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->message, "Cloud processing is off. Showing matching memories instead.");
+    EXPECT_EQ(notice->message,
+              "Cloud processing is off. Turn it on in Privacy & Data, or choose a model on this computer in Settings "
+              "\u203A Models. Showing matching memories instead.");
     EXPECT_FALSE(notice->isProblem);
     EXPECT_EQ(NoticeRules::settingsLink(*notice), std::optional<std::string>("Open Privacy Settings"));
     EXPECT_EQ(NoticeRules::symbol(*notice), "text.magnifyingglass");
@@ -162,6 +165,41 @@ TEST(ChatTurnRulesTest, theNoticeOfAFallbackSaysMatchingMemoriesEverywhere) {
     EXPECT_TRUE(notice->isProblem);
     EXPECT_EQ(NoticeRules::settingsLink(*notice), std::nullopt);
     EXPECT_EQ(NoticeRules::symbol(*notice), "exclamationmark.triangle");
+}
+
+TEST(ChatTurnRulesTest, anAnswerThatFellBackListsItsMatchesOrSaysThereAreNone) {
+    const auto cite = [](const char* source, std::optional<std::string> memory, std::string excerpt, const char* app) {
+        return Citation{TypedID<SourceRecord>(source),
+                        memory ? std::optional(TypedID<Memory>(*memory)) : std::nullopt,
+                        std::move(excerpt),
+                        Date(800000000),
+                        app,
+                        std::nullopt,
+                        std::nullopt};
+    };
+    auto turn = assistant({text("")});
+    turn.citations = {cite("s1", "m1", "Send \u00ABDana\u00BB the\n\n  budget   by Friday", "Mail"),
+                      cite("s2", std::nullopt, std::string(200, 'x'), "Notes")};
+    EXPECT_EQ(ChatTurnRules::fallbackMatches(turn), std::nullopt) << "an answer from a model lists nothing";
+
+    turn.degradation = RecallDegradation::noProvider();
+    const auto time = DisplayText::timestamp(Date(800000000), "en_US", "UTC");
+    const auto matches = ChatTurnRules::fallbackMatches(turn, "en_US", "UTC");
+    ASSERT_TRUE(matches);
+    EXPECT_EQ(*matches, (std::vector<ChatTurnRules::FallbackMatch>{
+                            {"Send Dana the budget by Friday", "Mail", time, TypedID<Memory>("m1"), TypedID<SourceRecord>("s1")},
+                            {std::string(160, 'x') + "\u2026", "Notes", time, std::nullopt, TypedID<SourceRecord>("s2")}}));
+
+    turn.citations.clear();
+    EXPECT_EQ(ChatTurnRules::fallbackMatches(turn), std::vector<ChatTurnRules::FallbackMatch>{}) << "none found";
+    const auto row = ChatViews::turnRow(turn, true, false, false, false, std::nullopt);
+    EXPECT_TRUE(row["showsMatches"].toBool());
+    EXPECT_EQ(row["noMatchesText"].toString(), "Nothing in your memory matches.");
+    EXPECT_EQ(ChatNotice::degraded(*turn.degradation).message,
+              "No AI model is set up. Choose one in Settings \u203A Models. Showing matching memories instead.");
+
+    turn.state = ChatTurn::State::streaming();
+    EXPECT_EQ(ChatTurnRules::fallbackMatches(turn), std::nullopt) << "not while the answer streams";
 }
 
 TEST(NoticeRulesTest, everySettingsTabNamesItsPane) {

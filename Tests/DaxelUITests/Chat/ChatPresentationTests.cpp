@@ -215,10 +215,10 @@ TEST(ChatNotice, degraded) {
     };
     const Case cases[] = {
         {RecallDegradation::cloudProcessingOff(),
-         {"Cloud processing is off. Showing matching memories instead.", false, SettingsTab::privacy}},
+         {"Cloud processing is off. Turn it on in Privacy & Data, or choose a model on this computer in Settings \u203A Models. Showing matching memories instead.", false, SettingsTab::privacy}},
         {RecallDegradation::rateLimited("P"),
          {"P is rate limiting requests; try again shortly. Showing matching memories instead.", true, std::nullopt}},
-        {RecallDegradation::noProvider(), {"No AI model is set up. Showing matching memories instead.", false, SettingsTab::models}},
+        {RecallDegradation::noProvider(), {"No AI model is set up. Choose one in Settings \u203A Models. Showing matching memories instead.", false, SettingsTab::models}},
         {RecallDegradation::providerRejected("Anthropic", 401, "bad"),
          {"Anthropic rejected the API key. Showing matching memories instead.", true, SettingsTab::models}},
     };

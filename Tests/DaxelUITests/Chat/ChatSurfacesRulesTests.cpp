@@ -79,8 +79,11 @@ TEST(ChatHeaderRulesTest, iconHelpEndsWithItsShortcutAndTheMenuKeepsBothOptions)
     EXPECT_EQ(ChatHeaderRules::iconHelp("New chat", "\u2318N"), "New chat (\u2318N)");
     EXPECT_EQ(ChatHeaderRules::iconHelp("Open in window", "\u21E7\u2318O"), "Open in window (\u21E7\u2318O)");
     EXPECT_EQ(ChatHeaderRules::iconHelp("Search chats", "\u2318K"), "Search chats (\u2318K)");
-    EXPECT_EQ(ChatHeaderRules::modelOptions("Sonnet 4.5", "Sonnet 4.5"),
+    EXPECT_EQ(ChatHeaderRules::modelOptions({"Sonnet 4.5", "Sonnet 4.5"}),
               (std::vector<std::string>{"Sonnet 4.5", "Sonnet 4.5 for this chat"}));
+    EXPECT_EQ(ChatHeaderRules::modelOptions({"llama3", "qwen2.5"}),
+              (std::vector<std::string>{"llama3", "qwen2.5 for this chat"}));
+    EXPECT_EQ(ChatHeaderRules::modelOptions({"llama3"}), std::vector<std::string>{"llama3"});
     EXPECT_EQ(ChatHeaderRules::modelMenuAccessibilityLabel("gpt-4o"), "Model, gpt-4o");
 }
 

@@ -144,6 +144,16 @@ TEST(ChatEmptyStateView, theThreeEmptyStatesAndAnExampleThatAsks) {
         // The chords read as this desktop's keys.
         EXPECT_EQ(sheet.texts("hint"), (QStringList{"\u21A9 Send", "Shift+Return New line", "Ctrl+N New"}));
         EXPECT_TRUE(sheet.save("chat-empty-memory"));
+
+        // The first entities arrive while the chat is on screen: the examples take the empty
+        // memory's place once the memory is said to have changed.
+        sheet.world.addPerson("Ann");
+        sheet.sessions->memoryChanged();
+        ASSERT_TRUE(sheet.drainUntil([&] { return !sheet.chat().examples()->empty(); }));
+        sheet.settle();
+        EXPECT_EQ(sheet.text("emptySubtitle"),
+                  "Answers come from what you\u2019ve seen and done on this computer, with the sources they used.");
+        EXPECT_TRUE(sheet.texts("exampleText").contains("What\u2019s the latest with Ann?"));
     }
     {
         SurfaceSheet sheet(false);
@@ -399,6 +409,27 @@ TEST(ConversationListViewTest, emptyAndErrorReplaceTheRows) {
     EXPECT_EQ(sheet.adapter->listAdapter().content(), "error");
     EXPECT_FALSE(sheet.text("listMessageText").isEmpty());
     EXPECT_TRUE(sheet.save("chat-history-error"));
+}
+
+TEST(ConversationListViewTest, rowAgesAreNeverInTheFutureAndMoveOnWithTheClock) {
+    daxel::test::QtTestApplication app;
+    SurfaceSheet sheet(false);
+    // Written a few milliseconds ahead of the clock, as a chat made this instant can be.
+    sheet.world.addConversation("new", "Just asked", std::nullopt, ConversationOrigin::daxel(), nowSeconds + 0.004);
+    sheet.world.addConversation("t1", "Harbour bridge budget", std::nullopt, ConversationOrigin::daxel(),
+                                nowSeconds - 120);
+    sheet.start();
+    ASSERT_TRUE(sheet.show(kHistory, 250, 440));
+    EXPECT_EQ(sheet.texts("rowTime"), (QStringList{"now", "2 min. ago"}));
+    int redraws = 0;
+    QObject::connect(&sheet.adapter->listAdapter(), &ConversationListAdapter::contentChanged, [&] { ++redraws; });
+    sheet.adapter->listAdapter().refreshTimes();
+    EXPECT_EQ(redraws, 0) << "the same ages draw nothing again";
+    sheet.world.clock->advance(90);
+    sheet.adapter->listAdapter().refreshTimes();
+    sheet.settle();
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(sheet.texts("rowTime"), (QStringList{"1 min. ago", "3 min. ago"}));
 }
 
 TEST(ConversationListViewTest, renameAndDeleteHappenInPlace) {

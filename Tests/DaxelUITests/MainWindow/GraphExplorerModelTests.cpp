@@ -196,6 +196,51 @@ TEST_F(GraphModel, aReloadKeepsTheGraphOnScreenAndDropsTheRunningRunsNextFrame) 
     main.runUntil([&] { return !model->isLoadPending(); });
 }
 
+TEST_F(GraphModel, theMemoryChangingFillsAnEmptyGraphAndMergesIntoAShownOne) {
+    model->memoryChanged();
+    EXPECT_EQ(provider->calls(), 0u) << "a graph never shown loads when it is shown";
+
+    // Loaded while the memory was empty: "No entities yet" until the memory changes.
+    load(GraphSnapshot{});
+    GraphSnapshot first;
+    first.nodes = {graphNode("a", "Alma", 1), graphNode("b", "Bea", 1)};
+    first.edges = {graphEdge("e1", "a", "b")};
+    provider->answerAlways(first);
+    model->memoryChanged();
+    main.runUntil([&] { return !model->isLoadPending(); });
+    EXPECT_EQ(model->nodesByID().size(), 2u);
+    ASSERT_EQ(engine->runCount(), 1u);
+    const GraphLayout shown = graphLayout({{nid("a"), {-50, 0}}, {nid("b"), {50, 0}}}, true);
+    showFrame(shown);
+    model->select(nid("a"));
+
+    // New and renamed entities join the graph on screen; the run starts from the shown positions.
+    GraphSnapshot grown = triple();
+    grown.nodes[1].name = "Beatrice";
+    provider->answerAlways(grown);
+    model->memoryChanged();
+    main.runUntil([&] { return !model->isLoadPending(); });
+    EXPECT_EQ(model->nodesByID().size(), 3u);
+    EXPECT_EQ(model->nodesByID().at(nid("b")).name, "Beatrice");
+    EXPECT_EQ(*model->selection(), nid("a")) << "the selection stays";
+    ASSERT_EQ(engine->runCount(), 2u);
+    EXPECT_EQ(engine->last()->previous, shown) << "settled nodes seed the new run";
+
+    // Nothing new: no new run.
+    model->memoryChanged();
+    main.runUntil([&] { return !model->isLoadPending(); });
+    EXPECT_EQ(engine->runCount(), 2u);
+
+    // A report during a load refreshes once that load is in.
+    provider->hold();
+    const auto before = provider->calls();
+    model->reload();
+    model->memoryChanged();
+    provider->resume();
+    main.runUntil([&] { return !model->isLoadPending() && provider->calls() == before + 2; });
+    EXPECT_EQ(provider->calls(), before + 2);
+}
+
 TEST_F(GraphModel, withReducedMotionOnlyTheSettledFrameIsShown) {
     struct Case {
         const char* name;

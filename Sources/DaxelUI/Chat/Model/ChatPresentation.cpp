@@ -213,11 +213,20 @@ std::string ToolStepPresentation::summary(const std::vector<ChatToolStep>& steps
 // MARK: - Notice
 
 ChatNotice ChatNotice::degraded(const RecallDegradation& degradation) {
+    constexpr std::string_view chooseModel = "Choose one in Settings \u203A Models.";
+    constexpr std::string_view chooseLocalModel =
+        "Turn it on in Privacy & Data, or choose a model on this computer in Settings \u203A Models.";
     auto words = DisplayText::recallDegradation(degradation);
     constexpr std::string_view fallback = "Showing the closest matching captures.";
     constexpr std::string_view instead = "Showing matching memories instead.";
     for (auto at = words.text.find(fallback); at != std::string::npos; at = words.text.find(fallback, at + instead.size()))
         words.text.replace(at, fallback.size(), instead);
+    // Without a model to answer, the notice says where one is chosen.
+    std::string_view where;
+    if (std::holds_alternative<RecallDegradation::NoProvider>(degradation.value)) where = chooseModel;
+    else if (std::holds_alternative<RecallDegradation::CloudProcessingOff>(degradation.value)) where = chooseLocalModel;
+    if (!where.empty())
+        if (const auto at = words.text.find(instead); at != std::string::npos) words.text.insert(at, std::string(where) + " ");
     return ChatNotice{std::move(words.text), words.isProblem, words.settingsTab};
 }
 

@@ -181,6 +181,11 @@ void ChatSessionStore::setShowingHistory(bool showing) {
     if (showing != previous && onLayoutChange) onLayoutChange();
 }
 
+void ChatSessionStore::memoryChanged() {
+    const auto& chat = *current_;
+    if (chat && chat->isEmpty() && !*chat->isStreaming()) chat->loadExamples();
+}
+
 void ChatSessionStore::setActions(ChatActions actions) {
     actions_ = std::move(actions);
     for (auto& [id, chat] : sessions_) chat->actions = actions_;

@@ -56,6 +56,10 @@ public:
     void toggleHistory();
     void openHighlighted();
 
+    /// The memory may hold something new: an empty current chat reads its example questions
+    /// again, so its empty state follows the memory.
+    void memoryChanged();
+
     /// The number of kept chats.
     std::size_t keptCount() const { return sessions_.size(); }
 

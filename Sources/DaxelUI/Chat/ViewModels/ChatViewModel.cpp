@@ -10,6 +10,7 @@
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
 #include "DaxelUI/Presentation/DisplayText.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace daxel::ui {
@@ -39,6 +40,26 @@ std::optional<ChatDependencies> ChatDependencies::make(const DaxelServices& serv
                             services.clock,      deltaInterval,          &main,
                             std::move(scheduler)};
 }
+
+namespace {
+
+/// The models an OpenAI-compatible provider is configured with, the chat's first, each once; empty
+/// for any other provider or none.
+std::vector<std::string> providerModelsOf(const std::optional<ProviderConfiguration>& provider) {
+    std::vector<std::string> out;
+    if (!provider || provider->kind != ProviderKind::openAICompatible) return out;
+    const auto& m = provider->models;
+    for (const std::string* id : {&m.model(LLMPurpose::agentChat), &m.writing,
+                                  provider->hardWritingModel ? &*provider->hardWritingModel : nullptr, &m.summarization,
+                                  &m.extraction}) {
+        if (!id) continue;
+        const std::string trimmed(Text::trimmingWhiteSpace(*id));
+        if (!trimmed.empty() && std::find(out.begin(), out.end(), trimmed) == out.end()) out.push_back(trimmed);
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string_view ChatViewModel::rawValue(ModelChoice choice) {
     return choice == ModelChoice::stronger ? "stronger" : "standard";
@@ -71,6 +92,7 @@ void ChatViewModel::load(Done done) {
     const AppSettings settings = dependencies_.settings->current();
     standardModelID_.set(settings.agent.defaultModelID.value_or(std::string(ModelDefaults::anthropicAgent)));
     strongerModelID_.set(settings.agent.escalatedModelID.value_or(std::string(ModelDefaults::anthropicAgentEscalated)));
+    providerModels_.set(providerModelsOf(settings.ai.activeProvider()));
     if (!*conversation_) {
         loadExamples(reportLoaded(std::move(done)));
         return;
@@ -117,8 +139,14 @@ void ChatViewModel::load(Done done) {
 
 void ChatViewModel::finishLoad(Done done) {
     const auto& modelID = (*conversation_)->modelID;
-    if (modelID && *modelID == *strongerModelID_ && *strongerModelID_ != *standardModelID_)
+    if (!providerModels_->empty()) {
+        // A model of another provider stored on the chat is not offered here: the default serves.
+        const auto& models = *providerModels_;
+        const bool offered = modelID && std::find(models.begin() + 1, models.end(), *modelID) != models.end();
+        providerModelChoice_.set(offered ? modelID : std::nullopt);
+    } else if (modelID && *modelID == *strongerModelID_ && *strongerModelID_ != *standardModelID_) {
         modelChoice_.set(ModelChoice::stronger);
+    }
     isLoading_.set(false);
     loadExamples(reportLoaded(std::move(done)));
 }
@@ -215,7 +243,56 @@ std::optional<TypedID<Conversation>> ChatViewModel::conversationID() const {
 }
 
 const std::string& ChatViewModel::selectedModelID() const {
+    if (!providerModels_->empty()) return *providerModelChoice_ ? **providerModelChoice_ : providerModels_->front();
     return *modelChoice_ == ModelChoice::stronger ? *strongerModelID_ : *standardModelID_;
+}
+
+std::vector<ChatViewModel::ModelOption> ChatViewModel::modelOptions() const {
+    std::vector<ModelOption> out;
+    if (providerModels_->empty()) {
+        out.push_back({*standardModelID_, modelLabel(ModelChoice::standard)});
+        out.push_back({*strongerModelID_, modelLabel(ModelChoice::stronger)});
+        return out;
+    }
+    for (const auto& id : *providerModels_)
+        out.push_back({id, ChatModelLabel::display(id)});
+    return out;
+}
+
+std::size_t ChatViewModel::selectedModelOption() const {
+    if (providerModels_->empty()) return *modelChoice_ == ModelChoice::stronger ? 1 : 0;
+    if (!*providerModelChoice_) return 0;
+    const auto& models = *providerModels_;
+    const auto at = std::find(models.begin(), models.end(), **providerModelChoice_);
+    return at == models.end() ? 0 : static_cast<std::size_t>(at - models.begin());
+}
+
+std::string ChatViewModel::selectedModelLabel() const { return ChatModelLabel::display(selectedModelID()); }
+
+void ChatViewModel::selectModelOption(std::size_t index, Done done) {
+    if (providerModels_->empty()) {
+        if (index > 1) {
+            if (done) done();
+            return;
+        }
+        return selectModel(index == 1 ? ModelChoice::stronger : ModelChoice::standard, std::move(done));
+    }
+    if (index >= providerModels_->size() || index == selectedModelOption()) {
+        if (done) done();
+        return;
+    }
+    std::optional<std::string> chosen = index == 0 ? std::nullopt : std::optional((*providerModels_)[index]);
+    providerModelChoice_.set(chosen);
+    if (!*conversation_) {
+        if (done) done();
+        return;
+    }
+    saveModelChoice(std::move(chosen), std::move(done));
+}
+
+std::optional<std::string> ChatViewModel::chosenModelID() const {
+    if (!providerModels_->empty()) return *providerModelChoice_;
+    return *modelChoice_ == ModelChoice::stronger ? std::optional<std::string>(*strongerModelID_) : std::nullopt;
 }
 
 bool ChatViewModel::canRegenerate() const {
@@ -303,8 +380,7 @@ void ChatViewModel::perform(std::shared_ptr<ChatTurnTask> task, AgentTurnKind ki
     if (task->cancelled) return endTurn(task, nullptr);
     if (*conversation_) return stream(std::move(task), std::move(kind), **conversation_);
     // The stored conversation exists before the first request is sent.
-    const std::optional<std::string> modelID =
-        *modelChoice_ == ModelChoice::stronger ? std::optional<std::string>(*strongerModelID_) : std::nullopt;
+    const std::optional<std::string> modelID = chosenModelID();
     std::function<Conversation()> blocking = [agent = dependencies_.agent, origin = origin_, modelID] {
         return agent->startConversation(origin, modelID);
     };
@@ -364,6 +440,11 @@ void ChatViewModel::stream(std::shared_ptr<ChatTurnTask> task, AgentTurnKind kin
 }
 
 std::optional<std::string> ChatViewModel::requestModelID(const Conversation& conversation) const {
+    if (!providerModels_->empty()) {
+        if (*providerModelChoice_) return *providerModelChoice_;
+        if (!conversation.modelID) return std::nullopt;
+        return providerModels_->front();
+    }
     if (*modelChoice_ == ModelChoice::stronger) return *strongerModelID_;
     if (!conversation.modelID) return std::nullopt;
     return *standardModelID_;
@@ -613,8 +694,12 @@ void ChatViewModel::selectModel(ModelChoice choice, Done done) {
         if (done) done();
         return;
     }
+    saveModelChoice(chosenModelID(), std::move(done));
+}
+
+void ChatViewModel::saveModelChoice(std::optional<std::string> modelID, Done done) {
     Conversation chosen = **conversation_;
-    chosen.modelID = choice == ModelChoice::stronger ? std::optional<std::string>(*strongerModelID_) : std::nullopt;
+    chosen.modelID = std::move(modelID);
     conversation_.set(chosen);
     auto weak = self_.handle();
     std::function<Conversation()> save = [store = dependencies_.conversations, chosen] {

@@ -61,12 +61,13 @@ struct ChatDependencies {
 };
 
 /// The embedding application's callbacks, each called on the main actor. All do nothing by
-/// default; `showSource` is absent by default.
+/// default; `showSource` and `showMemory` are absent by default.
 struct ChatActions {
     std::function<void(const std::string&)> copy = [](const std::string&) {};
     std::function<void(const std::string&)> openURL = [](const std::string&) {};
     std::function<void(const std::string&)> openApp = [](const std::string&) {};
     std::function<void(const TypedID<SourceRecord>&)> showSource;
+    std::function<void(const TypedID<Memory>&)> showMemory;
     std::function<void(SettingsTab)> openSettings = [](SettingsTab) {};
     std::function<void()> willInsert = [] {};
     std::function<void(const std::string&)> announce = [](const std::string&) {};
@@ -107,6 +108,11 @@ public:
     const Observed<ModelChoice>& modelChoice() const { return modelChoice_; }
     const Observed<std::string>& standardModelID() const { return standardModelID_; }
     const Observed<std::string>& strongerModelID() const { return strongerModelID_; }
+    /// The models of the active provider when it is OpenAI-compatible, the one it answers the
+    /// chat with first; empty while the standard and stronger Anthropic models are offered.
+    const Observed<std::vector<std::string>>& providerModels() const { return providerModels_; }
+    /// The provider model chosen for this chat other than the first; none for the first.
+    const Observed<std::optional<std::string>>& providerModelChoice() const { return providerModelChoice_; }
     const Observed<std::vector<std::string>>& examples() const { return examples_; }
     const Observed<int64_t>& focusToken() const { return focusToken_; }
     const Observed<int64_t>& scrollToken() const { return scrollToken_; }
@@ -193,6 +199,22 @@ public:
     /// save becomes the notice and keeps the choice. `done` runs on the main actor after the save.
     void selectModel(ModelChoice choice, Done done = {});
 
+    /// One entry of the model menu.
+    struct ModelOption {
+        std::string modelID;
+        std::string label;
+        bool operator==(const ModelOption&) const = default;
+    };
+    /// The model menu in order: the active OpenAI-compatible provider's models, or the standard
+    /// and the stronger model.
+    std::vector<ModelOption> modelOptions() const;
+    std::size_t selectedModelOption() const;
+    /// The label of the model the chat uses now.
+    std::string selectedModelLabel() const;
+    /// Chooses an entry of `modelOptions()` and saves it on the stored conversation like
+    /// `selectModel`; an index past the menu does nothing.
+    void selectModelOption(std::size_t index, Done done = {});
+
 private:
     /// One running turn: the stop that ends its reading and the flags of its end.
     struct ChatTurnTask {
@@ -211,6 +233,10 @@ private:
     void restoreUnsentMessage();
     void refreshConversation();
     std::optional<std::string> requestModelID(const Conversation& conversation) const;
+    /// The model id a new conversation is created with: the chosen one, none for the default.
+    std::optional<std::string> chosenModelID() const;
+    /// Puts the chosen model id on the stored conversation (none for the default).
+    void saveModelChoice(std::optional<std::string> modelID, Done done);
     void replaceTranscript(ChatTranscript transcript);
     void finishLoad(Done done);
     /// Past the focus check: captures the target and writes the trimmed text.
@@ -232,6 +258,8 @@ private:
     Observed<ModelChoice> modelChoice_{ModelChoice::standard};
     Observed<std::string> standardModelID_;
     Observed<std::string> strongerModelID_;
+    Observed<std::vector<std::string>> providerModels_;
+    Observed<std::optional<std::string>> providerModelChoice_;
     Observed<std::vector<std::string>> examples_;
     Observed<int64_t> focusToken_{0};
     Observed<int64_t> scrollToken_{0};

@@ -1,8 +1,8 @@
 #pragma once
 // The rules behind the transcript's views, in plain C++ so they are decided and tested outside
 // QML: what a reply segment shows, the state line and the action row of a turn, the usage
-// tooltip, the follow-up chips and the edit pencil, the tool-step list, the notice line and the
-// draft card's buttons.
+// tooltip, the follow-up chips and the edit pencil, the tool-step list, the notice line with the
+// matches listed under an answer that fell back, and the draft card's buttons.
 
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
@@ -102,6 +102,56 @@ inline bool showsEditButton(bool hovering, bool isLast, bool isLastUserTurn, boo
 inline std::optional<ChatNotice> notice(const ChatTurn& turn) {
     if (!turn.degradation) return std::nullopt;
     return ChatNotice::degraded(*turn.degradation);
+}
+
+/// One memory the fallback found, as its row under the notice shows it; opening it shows the
+/// memory in Memory, or the capture in Activity when the match is a capture.
+struct FallbackMatch {
+    std::string excerpt;
+    std::string appName;
+    std::string time;
+    std::optional<TypedID<Memory>> memoryID;
+    TypedID<SourceRecord> sourceRecordID;
+    bool operator==(const FallbackMatch&) const = default;
+};
+
+inline constexpr const char* noFallbackMatches = "Nothing in your memory matches.";
+inline constexpr std::size_t fallbackExcerptCharacters = 160;
+
+/// A citation's passage on one line: the match marks gone, runs of white space one space, cut
+/// to 160 characters with "…".
+inline std::string fallbackExcerpt(std::string_view excerpt) {
+    std::string flat;
+    bool space = false;
+    for (std::size_t i = 0; i < excerpt.size();) {
+        if (excerpt.substr(i).starts_with("\u00AB") || excerpt.substr(i).starts_with("\u00BB")) {
+            i += 2;
+            continue;
+        }
+        const char c = excerpt[i++];
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            space = !flat.empty();
+            continue;
+        }
+        if (space) flat += ' ';
+        space = false;
+        flat += c;
+    }
+    const std::string cut(Text::graphemePrefix(flat, fallbackExcerptCharacters));
+    return cut.size() < flat.size() ? cut + "\u2026" : cut;
+}
+
+/// The matches listed under an answer that fell back (the turn's citations, in order); none for a
+/// turn that did not fall back or is still streaming. An empty list says so with
+/// `noFallbackMatches`.
+inline std::optional<std::vector<FallbackMatch>> fallbackMatches(const ChatTurn& turn, std::string_view locale = {},
+                                                                 std::string_view timeZone = {}) {
+    if (!turn.degradation || turn.isLive()) return std::nullopt;
+    std::vector<FallbackMatch> out;
+    for (const auto& c : turn.citations)
+        out.push_back({fallbackExcerpt(c.excerpt), c.appName, DisplayText::timestamp(c.capturedAt, locale, timeZone),
+                       c.memoryID, c.sourceRecordID});
+    return out;
 }
 
 }  // namespace ChatTurnRules

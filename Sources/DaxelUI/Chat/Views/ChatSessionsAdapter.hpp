@@ -81,6 +81,9 @@ public:
     bool compact() const { return compact_; }
     const std::vector<ConversationSection>& shownSections() const { return shown_; }
 
+    /// The rows' ages against the clock now; the view calls it while it is on screen. Nothing is
+    /// redrawn when every row reads as before.
+    Q_INVOKABLE void refreshTimes() { rebuild(true); }
     Q_INVOKABLE void moveHighlight(int offset) { list_.moveHighlight(offset); }
     Q_INVOKABLE void openHighlightedOrFirst() {
         if (const auto id = ConversationListRules::openHighlightedOrFirst(*list_.highlightedID(), list_.sections()))
@@ -137,31 +140,37 @@ private:
                 {"isPinned", c.isPinned},
                 {"pinAction", ChatViews::q(ConversationListRules::pinAction(c.isPinned))},
                 {"marks", marks},
-                {"time", ChatViews::q(DisplayText::relative(c.updatedAt, now))},
+                {"time", ChatViews::q(DisplayText::age(c.updatedAt, now))},
                 {"hasDetail", detail.has_value()},
                 {"detail", runs}};
     }
 
-    void rebuild() {
+    void rebuild(bool onlyWhenChanged = false) {
         shown_ = list_.sections();
         const auto kind = ConversationListRules::content(list_.errorMessage()->has_value(), !shown_.empty(),
                                                          *list_.isLoading(), list_.isSearching());
         using K = ConversationListRules::Content;
         static const char* names[] = {"error", "rows", "spinner", "noMatch", "empty"};
-        content_ = names[int(kind)];
-        message_ = kind == K::error     ? displayQString(**list_.errorMessage())
+        QString content = names[int(kind)];
+        QString message = kind == K::error     ? displayQString(**list_.errorMessage())
                    : kind == K::noMatch ? displayQString(ConversationListRules::noMatchMessage(*list_.searchText()))
                    : kind == K::empty   ? displayQString(ConversationListRules::emptyMessage)
                                         : QString();
-        messageSymbol_ = ChatViews::q(ConversationListRules::messageSymbol(kind));
+        QString messageSymbol = ChatViews::q(ConversationListRules::messageSymbol(kind));
         const Date now = clock_->now();
-        sections_.clear();
+        QVariantList sections;
         for (const auto& section : shown_) {
             QVariantList items;
             for (const auto& item : section.items) items.push_back(row(item, now));
-            sections_.push_back(QVariantMap{{"title", displayQString(section.title)}, {"items", items}});
+            sections.push_back(QVariantMap{{"title", displayQString(section.title)}, {"items", items}});
         }
-        Q_EMIT contentChanged();
+        const bool same = sections == sections_ && content_ == content && message_ == message &&
+                          messageSymbol_ == messageSymbol;
+        sections_ = std::move(sections);
+        content_ = std::move(content);
+        message_ = std::move(message);
+        messageSymbol_ = std::move(messageSymbol);
+        if (!same || !onlyWhenChanged) Q_EMIT contentChanged();
     }
 
     ConversationListModel& list_;
@@ -239,21 +248,21 @@ public:
                 {"accessibleName", displayQString(b.accessibilityLabel)},
                 {"help", displayQString(b.help)}};
     }
-    QString modelLabel() const { return ChatViews::q(current()->modelLabel(*current()->modelChoice())); }
+    QString modelLabel() const { return ChatViews::q(current()->selectedModelLabel()); }
     QString modelAccessibleName() const {
         return ChatViews::q(ChatHeaderRules::modelMenuAccessibilityLabel(modelLabel().toStdString()));
     }
     QStringList modelOptions() const {
         QStringList out;
-        for (const auto& o : ChatHeaderRules::modelOptions(current()->modelLabel(ChatViewModel::ModelChoice::standard),
-                                                          current()->modelLabel(ChatViewModel::ModelChoice::stronger)))
-            out.push_back(ChatViews::q(o));
+        std::vector<std::string> labels;
+        for (const auto& o : current()->modelOptions()) labels.push_back(o.label);
+        for (const auto& label : ChatHeaderRules::modelOptions(std::move(labels))) out.push_back(ChatViews::q(label));
         return out;
     }
-    int modelIndex() const { return *current()->modelChoice() == ChatViewModel::ModelChoice::stronger ? 1 : 0; }
+    int modelIndex() const { return int(current()->selectedModelOption()); }
 
     Q_INVOKABLE void selectModel(int index) {
-        current()->selectModel(index == 1 ? ChatViewModel::ModelChoice::stronger : ChatViewModel::ModelChoice::standard);
+        if (index >= 0) current()->selectModelOption(std::size_t(index));
     }
     Q_INVOKABLE void newChat() { sessions_->newChat(); }
     Q_INVOKABLE void toggleHistory() { sessions_->toggleHistory(); }
@@ -326,6 +335,9 @@ private:
         chatObservations_.push_back(chat->modelChoice().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         chatObservations_.push_back(chat->standardModelID().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         chatObservations_.push_back(chat->strongerModelID().observe([this](const auto&) { Q_EMIT headerChanged(); }));
+        chatObservations_.push_back(chat->providerModels().observe([this](const auto&) { Q_EMIT headerChanged(); }));
+        chatObservations_.push_back(
+            chat->providerModelChoice().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         chatObservations_.push_back(chat->fieldContext().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         previous_ = std::move(chat_);
         chat_ = std::move(next);

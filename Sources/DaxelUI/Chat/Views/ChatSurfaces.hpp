@@ -76,9 +76,11 @@ inline std::string iconHelp(const std::string& label, const std::string& shortcu
 inline std::string modelMenuAccessibilityLabel(const std::string& currentLabel) { return "Model, " + currentLabel; }
 inline constexpr const char* modelMenuHelp = "Model for this chat";
 
-/// The model menu's two options in order, the stronger one marked as for this chat only.
-inline std::vector<std::string> modelOptions(const std::string& standardLabel, const std::string& strongerLabel) {
-    return {standardLabel, strongerLabel + " for this chat"};
+/// The model menu's options in order (the standard model, then the stronger one, or the provider's
+/// models), every one after the first marked as for this chat only.
+inline std::vector<std::string> modelOptions(std::vector<std::string> labels) {
+    for (std::size_t i = 1; i < labels.size(); ++i) labels[i] += " for this chat";
+    return labels;
 }
 
 }  // namespace ChatHeaderRules

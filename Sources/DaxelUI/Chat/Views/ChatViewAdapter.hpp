@@ -113,6 +113,19 @@ inline QVariantMap turnRow(const ChatTurn& turn, bool isLast, bool isLastUserTur
         row["noticeLink"] = q(NoticeRules::settingsLink(*notice).value_or(""));
         row["noticeTab"] = notice->settingsTab ? q(std::string(SettingsTabs::rawValue(*notice->settingsTab))) : QString();
     }
+    const auto matches = ChatTurnRules::fallbackMatches(turn);
+    row["showsMatches"] = matches.has_value();
+    QVariantList matchRows;
+    if (matches)
+        for (const auto& m : *matches)
+            matchRows.push_back(QVariantMap{{"excerpt", q(m.excerpt)},
+                                            {"app", q(m.appName)},
+                                            {"time", q(m.time)},
+                                            {"memoryID", m.memoryID ? q(m.memoryID->rawValue) : QString()},
+                                            {"sourceID", q(m.sourceRecordID.rawValue)},
+                                            {"accessibleName", q(m.appName + ", " + m.time + ": " + m.excerpt)}});
+    row["matches"] = matchRows;
+    row["noMatchesText"] = matches && matches->empty() ? q(ChatTurnRules::noFallbackMatches) : QString();
     const auto state = ChatTurnRules::stateLine(turn, isLast, canRegenerate);
     row["stateKind"] = state.kind == ChatTurnRules::StateLine::Kind::none      ? "none"
                        : state.kind == ChatTurnRules::StateLine::Kind::stopped ? "stopped"
@@ -316,6 +329,13 @@ public:
     /// A notice's settings link, by the tab's raw value.
     Q_INVOKABLE void openSettings(const QString& tab) {
         if (const auto t = SettingsTabs::fromRawValue(tab.toStdString())) chat_->actions.openSettings(*t);
+    }
+    /// A match under an answer that fell back: the memory in Memory, else the capture in Activity.
+    Q_INVOKABLE void openMatch(const QString& memoryID, const QString& sourceID) {
+        if (!memoryID.isEmpty() && chat_->actions.showMemory)
+            chat_->actions.showMemory(TypedID<Memory>(memoryID.toStdString()));
+        else if (!sourceID.isEmpty() && chat_->actions.showSource)
+            chat_->actions.showSource(TypedID<SourceRecord>(sourceID.toStdString()));
     }
     /// A link of reply text; only web and mail addresses reach the opener.
     Q_INVOKABLE void openURL(const QString& url) {

@@ -3,6 +3,8 @@
 #include "DaxelCore/GraphLayout/ForceDirectedLayoutEngine.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerAdapter.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerViewModel.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/MemoryChangeDetector.hpp"
 
 namespace daxel::ui {
 
@@ -20,10 +22,17 @@ ForceLayoutParameters GraphExplorerSection::layoutParameters() {
 
 MainWindowEmbeds::GraphBuilder GraphExplorerSection::mainWindowEmbed(std::shared_ptr<GraphSnapshotProvider> provider,
                                                                      Lookup lookup, MainActor& mainActor,
-                                                                     Scheduler& scheduler) {
+                                                                     Scheduler& scheduler,
+                                                                     std::shared_ptr<AppStatusModel> status) {
     auto model = std::make_shared<GraphExplorerViewModel>(
         std::move(provider), std::make_shared<ForceDirectedLayoutEngine>(yieldInterval),
         std::make_shared<SystemWallClock>(), std::move(lookup), layoutParameters(), maxNodes, mainActor, scheduler);
+    if (status)
+        status->addPipelineObserver([weak = model->weakHandle(), changes = std::make_shared<MemoryChangeDetector>()](
+                                        const PipelineStatus& pipeline) {
+            if (!changes->report(pipeline)) return;
+            if (auto* model = weak.get()) model->memoryChanged();
+        });
     GraphExplorerAdapter::registerTypes();
     // One adapter for every build: a later request while the section stays on screen hands the
     // screen the object it already shows.

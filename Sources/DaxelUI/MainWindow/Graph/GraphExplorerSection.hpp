@@ -21,6 +21,7 @@ struct ForceLayoutParameters;
 
 namespace daxel::ui {
 
+class AppStatusModel;
 class GraphExplorerAdapter;
 class GraphExplorerViewModel;
 class MainActor;
@@ -37,9 +38,11 @@ struct GraphExplorerSection {
 
     /// Builds the one model over `provider` (offering memory search only with a lookup) and
     /// returns the builder of its sections; the model lives as long as the builder and the
-    /// sections it made.
+    /// sections it made. With `status`, the model follows the memory: each pipeline report of
+    /// new extractions refreshes it.
     static MainWindowEmbeds::GraphBuilder mainWindowEmbed(std::shared_ptr<GraphSnapshotProvider> provider,
-                                                          Lookup lookup, MainActor& mainActor, Scheduler& scheduler);
+                                                          Lookup lookup, MainActor& mainActor, Scheduler& scheduler,
+                                                          std::shared_ptr<AppStatusModel> status = nullptr);
 
     /// One section over the model, on an adapter of its own: entities open in the main window
     /// through the context's navigation, and the request is applied.

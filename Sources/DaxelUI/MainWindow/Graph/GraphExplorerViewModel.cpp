@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace daxel::ui {
 
@@ -87,30 +88,65 @@ GraphQuery GraphExplorerViewModel::query(const std::optional<TypedID<Node>>& foc
 
 void GraphExplorerViewModel::reload() {
     const int64_t token = ++generation_;
+    if (snapshot_->nodes.empty()) phase_.set(Phase::loading());
+    load(
+        [token](GraphExplorerViewModel& self, GraphSnapshot result) {
+            if (token == self.generation_) self.apply(std::move(result), *self.layout_);
+        },
+        [token](GraphExplorerViewModel& self, std::exception_ptr error) {
+            if (token != self.generation_) return;
+            self.stopLayoutRun();
+            self.isArranging_.set(false);
+            self.phase_.set(Phase::failed(DisplayText::errorMessage(error)));
+        });
+}
+
+void GraphExplorerViewModel::memoryChanged() {
+    if (phase_->kind == Phase::Kind::idle) return;
+    if (loadPending_) {
+        refreshAfterLoad_ = true;
+        return;
+    }
+    if (snapshot_->nodes.empty() || phase_->kind == Phase::Kind::failed) return reload();
+    refreshShown();
+}
+
+void GraphExplorerViewModel::refreshShown() {
+    const int64_t token = generation_;
+    load(
+        [token](GraphExplorerViewModel& self, GraphSnapshot result) {
+            if (token != self.generation_) return;
+            const auto budget = std::max<int64_t>(self.maxNodes_, int64_t(self.snapshot_->nodes.size()));
+            GraphSnapshot merged = self.snapshot_->merging(result, budget);
+            if (merged == *self.snapshot_) return;
+            ++self.generation_;
+            self.apply(std::move(merged), *self.layout_);
+        },
+        // The graph on screen stays as it was; the next report tries again.
+        [](GraphExplorerViewModel&, std::exception_ptr) {});
+}
+
+void GraphExplorerViewModel::load(std::function<void(GraphExplorerViewModel&, GraphSnapshot)> loaded,
+                                  std::function<void(GraphExplorerViewModel&, std::exception_ptr)> failed) {
     const GraphQuery q = query(*focus_, *depth_, maxNodes_);
     const uint64_t serial = ++loadSerial_;  // the previous load's answer is now dropped as cancelled
     loadPending_ = true;
-    if (snapshot_->nodes.empty()) phase_.set(Phase::loading());
     auto weak = self_.handle();
+    const auto finish = [weak, serial](const auto& handle) {
+        auto* self = weak.get();
+        if (!self || serial != self->loadSerial_) return;
+        self->loadPending_ = false;
+        handle(*self);
+        self->notifyIfIdle();
+        if (std::exchange(self->refreshAfterLoad_, false)) self->memoryChanged();
+    };
     main_.runBlocking<GraphSnapshot>(
         [provider = provider_, q] { return provider->graph(q); },
-        [weak, serial, token](GraphSnapshot result) {
-            auto* self = weak.get();
-            if (!self || serial != self->loadSerial_) return;
-            self->loadPending_ = false;
-            if (token == self->generation_) self->apply(std::move(result), *self->layout_);
-            self->notifyIfIdle();
+        [finish, loaded = std::move(loaded)](GraphSnapshot result) mutable {
+            finish([&](GraphExplorerViewModel& self) { loaded(self, std::move(result)); });
         },
-        [weak, serial, token](std::exception_ptr error) {
-            auto* self = weak.get();
-            if (!self || serial != self->loadSerial_) return;
-            self->loadPending_ = false;
-            if (token == self->generation_) {
-                self->stopLayoutRun();
-                self->isArranging_.set(false);
-                self->phase_.set(Phase::failed(DisplayText::errorMessage(error)));
-            }
-            self->notifyIfIdle();
+        [finish, failed = std::move(failed)](std::exception_ptr error) {
+            finish([&](GraphExplorerViewModel& self) { failed(self, error); });
         });
 }
 

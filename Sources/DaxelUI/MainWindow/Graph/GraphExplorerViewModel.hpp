@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,6 +126,11 @@ public:
     void reload();
     /// The shell's request: a new focus refocuses; otherwise an idle model makes its first load.
     void apply(const GraphSectionRequest& request);
+    /// The memory may hold new or changed entities (the pipeline reported). A graph never loaded
+    /// stays so; an empty or failed one loads again; a graph on screen takes the new and changed
+    /// entities of its neighbourhood into what it shows, the laid-out nodes seeding the new run,
+    /// with its camera, selection and focus kept. During a load the refresh follows that load.
+    void memoryChanged();
     /// `done` runs once no load and no layout run is pending.
     void waitUntilIdle(Done done);
     void dismissNotice();
@@ -173,6 +179,13 @@ public:
 
 private:
     GraphQuery query(const std::optional<TypedID<Node>>& focus, int64_t depth, int64_t maxNodes) const;
+    /// Loads the current neighbourhood and merges it into the graph shown.
+    void refreshShown();
+    /// Asks the provider for the current focus, depth and filters; the answer of the newest
+    /// load only reaches `loaded` or `failed`, then the idle waiters and a refresh asked for
+    /// meanwhile.
+    void load(std::function<void(GraphExplorerViewModel&, GraphSnapshot)> loaded,
+              std::function<void(GraphExplorerViewModel&, std::exception_ptr)> failed);
     void apply(GraphSnapshot snapshot, const std::optional<GraphLayout>& previous);
     void rebuildCaches();
     void startLayout(const std::optional<GraphLayout>& previous);
@@ -223,6 +236,7 @@ private:
 
     uint64_t loadSerial_ = 0;
     bool loadPending_ = false;
+    bool refreshAfterLoad_ = false;
     uint64_t layoutSerial_ = 0;
     bool layoutRunning_ = false;
     std::jthread layoutThread_;

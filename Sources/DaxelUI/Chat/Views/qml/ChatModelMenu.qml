@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Daxel.Panel
 import "qrc:/DaxelUI/Shared/qml"
 
-// The window chat's model menu: the standard model or the stronger one, for this chat.
+// The window chat's model menu: the standard model or the stronger one, or the models of the
+// active OpenAI-compatible provider, for this chat.
 Item {
     id: root
     // A ChatSessionsAdapter; the menu acts on its current chat.
@@ -39,10 +40,16 @@ Item {
     ChatMenu {
         id: menu
         objectName: "modelMenu"
-        entries: root.sessions ? [
-            {"text": root.sessions.modelOptions[0], "name": "modelOptionStandard", "checked": root.sessions.modelIndex === 0},
-            {"text": root.sessions.modelOptions[1], "name": "modelOptionStronger", "checked": root.sessions.modelIndex === 1}
-        ] : []
+        // The first option is the chat's default model; the others are for this chat only.
+        entries: {
+            if (!root.sessions) return []
+            var out = []
+            var options = root.sessions.modelOptions
+            for (var i = 0; i < options.length; ++i)
+                out.push({"text": options[i], "name": i === 0 ? "modelOptionStandard" : i === 1 ? "modelOptionStronger" : "modelOption" + i,
+                          "checked": root.sessions.modelIndex === i})
+            return out
+        }
         onChosen: (index) => root.sessions.selectModel(index)
     }
 }

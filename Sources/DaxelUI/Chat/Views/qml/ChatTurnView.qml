@@ -117,6 +117,69 @@ Item {
             link: root.row.noticeLink || ""
             onOpenSettings: root.chat.openSettings(root.row.noticeTab)
         }
+        // What the answer fell back to: the matching memories, each opening where it came from.
+        Column {
+            objectName: "fallbackMatches"
+            visible: root.row.showsMatches === true
+            width: root.width
+            spacing: 4
+            Text {
+                objectName: "noFallbackMatches"
+                visible: (root.row.noMatchesText || "").length > 0
+                text: root.row.noMatchesText || ""
+                font: DaxelTheme.captionFont
+                color: DaxelTheme.tertiaryText
+            }
+            Repeater {
+                model: root.row.matches || []
+                delegate: Rectangle {
+                    id: matchRow
+                    objectName: "fallbackMatch"
+                    required property var modelData
+                    width: root.width
+                    height: matchColumn.implicitHeight + 12
+                    radius: 8
+                    color: matchArea.containsMouse ? DaxelTheme.controlFill : "transparent"
+                    border.width: 1
+                    border.color: DaxelTheme.controlFill
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.accessibleName
+                    Accessible.onPressAction: root.chat.openMatch(modelData.memoryID, modelData.sourceID)
+                    Column {
+                        id: matchColumn
+                        x: 8
+                        y: 6
+                        width: parent.width - 16
+                        spacing: 2
+                        Text {
+                            objectName: "fallbackMatchExcerpt"
+                            width: parent.width
+                            text: matchRow.modelData.excerpt
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
+                            font: DaxelTheme.captionFont
+                            color: DaxelTheme.primaryText
+                        }
+                        Text {
+                            objectName: "fallbackMatchSource"
+                            width: parent.width
+                            text: matchRow.modelData.app + " \u00B7 " + matchRow.modelData.time
+                            elide: Text.ElideRight
+                            font: DaxelTheme.captionFont
+                            color: DaxelTheme.tertiaryText
+                        }
+                    }
+                    MouseArea {
+                        id: matchArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.chat.openMatch(matchRow.modelData.memoryID, matchRow.modelData.sourceID)
+                    }
+                }
+            }
+        }
         Text {
             objectName: "stoppedLine"
             visible: root.row.stateKind === "stopped"

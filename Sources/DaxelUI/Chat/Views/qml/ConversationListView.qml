@@ -56,6 +56,13 @@ Item {
         function onSearchFocusTokenChanged() { searchInput.forceActiveFocus() }
         function onHighlightChanged() { Qt.callLater(root.scrollToHighlight) }
     }
+    // The rows' ages ("now", "1 min. ago") move on while the list is on screen.
+    Timer {
+        interval: 15000
+        repeat: true
+        running: root.visible && root.list !== null && root.list !== undefined
+        onTriggered: root.list.refreshTimes()
+    }
     Component.onCompleted: if (compact) searchInput.forceActiveFocus()
 
     Row {
