@@ -82,7 +82,13 @@ add_test(NAME Desktop.ChatEndToEnd
   COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
     "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
     "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatEndToEnd.*")
-set_tests_properties(Desktop.ChatEndToEnd PROPERTIES LABELS desktop TIMEOUT 300
+# The chat without a model (its matches listed and opened) and with the user's own server (its
+# models in the menu), over the same seed.
+add_test(NAME Desktop.ChatFallbackScenario
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatFallbackScenario.*")
+set_tests_properties(Desktop.ChatEndToEnd Desktop.ChatFallbackScenario PROPERTIES LABELS desktop TIMEOUT 300
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
 add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")
 # The desktop's tray for the tray tests: a watcher on the session bus that reads the item back.
@@ -108,7 +114,7 @@ set_tests_properties(
   DaxelUIDesktop.ExplorerScenarioUnderOpenbox DaxelUIDesktop.DashboardScenarioUnderOpenbox
   DaxelUIDesktop.PrivacyScenarioUnderOpenbox DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
-  DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd
+  DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox
   PROPERTIES PROCESSORS 3)
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
