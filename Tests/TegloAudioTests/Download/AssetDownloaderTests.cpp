@@ -58,7 +58,7 @@ TEST_F(AssetDownloaderTest, AFailedStatusLeavesTheDestinationAlone) {
         AssetDownloader::ensure(descriptor(false, AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter)), session, logger);
         FAIL();
     } catch (const AssetDownloader::Error& e) {
-        EXPECT_STREQ(e.what(), "Unexpected response (status 404) while downloading the lexicon");
+        EXPECT_STREQ(e.what(), "Unexpected response (status 404) while downloading the lexicon (asset): the file is not in the repository");
         EXPECT_EQ(e.statusCode(), 404);
     }
     EXPECT_EQ(contentOf(destination), "old");

@@ -15,7 +15,7 @@ TEST(DownloadErrorTest, DescriptionsReadExactly) {
         {DownloadError::rateLimited(429, "Rate limited while listing files (HTTP 429)"),
          "Hugging Face rate limit encountered: Rate limited while listing files (HTTP 429)"},
         {DownloadError::downloadFailed("m/a.bin", http404),
-         "Failed to download m/a.bin: The operation couldn\u2019t be completed. (HTTP error 404.)"},
+         "Failed to download m/a.bin: the file is not in the repository"},
         {DownloadError::modelNotFound("m/a.bin"), "Model file not found: m/a.bin"},
         {DownloadError::htmlErrorResponse("d", "<html>"),
          "HuggingFace returned HTML instead of JSON for d (rate limit or server issue): <html>"},

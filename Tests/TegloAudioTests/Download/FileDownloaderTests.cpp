@@ -210,7 +210,7 @@ TEST_F(FileDownloaderTest, StatusFailures) {
         download("missing.bin", 0, options());
         FAIL();
     } catch (const DownloadError& e) {
-        EXPECT_EQ(e.errorDescription(), "Failed to download missing.bin: The operation couldn\u2019t be completed. (HTTP error 404.)");
+        EXPECT_EQ(e.errorDescription(), "Failed to download missing.bin: the file is not in the repository");
     }
     EXPECT_EQ(requests().size(), 1u) << "a 404 is not retried";
 

@@ -134,7 +134,8 @@ TEST_F(SubdirectoryDownloadTest, TheFirstFailureEndsTheCallAndCompletedFilesStay
         ADD_FAILURE();
     } catch (const DownloadError& e) {
         ASSERT_TRUE(e.as<DownloadError::DownloadFailed>());
-        EXPECT_EQ(e.as<DownloadError::DownloadFailed>()->path, "v/b.json");
+        EXPECT_EQ(e.as<DownloadError::DownloadFailed>()->path, remotePath(Repo::kokoro) + "/v/b.json");
+        EXPECT_EQ(e.errorDescription(), "Failed to download " + remotePath(Repo::kokoro) + "/v/b.json: the file is not in the repository");
     }
     EXPECT_EQ(testing::contentOf(to() / "v/a.json"), "aaaa");
     EXPECT_FALSE(fs::exists(to() / "v/b.json"));

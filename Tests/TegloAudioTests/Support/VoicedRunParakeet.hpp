@@ -41,8 +41,7 @@ public:
     };
 
     explicit VoicedRunParakeet(AsrModelVersion version = AsrModelVersion::v3, float level = 0.02f)
-        : version_(version),
-          blank_(blankId(version)),
+        : blank_(blankId(version)),
           level_(level),
           folder_(std::filesystem::temp_directory_path() /
                   ("voiced-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))) {
@@ -244,7 +243,6 @@ private:
         MLModelDescription description;
     };
     std::vector<Bundle> bundles_;
-    AsrModelVersion version_;
     int blank_;
     float level_;
     std::filesystem::path folder_;

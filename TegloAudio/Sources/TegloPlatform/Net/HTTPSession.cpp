@@ -76,6 +76,9 @@ public:
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, idle);
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, idle);
+        if (request.deadline > 0)
+            curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(request.deadline * 1000)));
+        maximumBodyBytes_ = request.maximumBodyBytes;
         for (const auto& [field, value] : request.headers) {
             const std::string line = value.empty() ? field + ";" : field + ": " + value;
             headerList_ = curl_slist_append(headerList_, line.c_str());
@@ -115,6 +118,9 @@ public:
             int queued = 0;
             while (CURLMsg* message = curl_multi_info_read(multi_, &queued))
                 if (message->msg == CURLMSG_DONE) result = message->data.result;
+            if (tooLarge_)
+                throw daxel::URLError(daxel::URLErrorCode::dataLengthExceedsMaximum,
+                                      "the answer is larger than " + std::to_string(maximumBodyBytes_) + " bytes");
             if (cancelled_.load() || (result == CURLE_WRITE_ERROR && refused_))
                 throw daxel::URLError(daxel::URLErrorCode::cancelled, "cancelled");
             if (result != CURLE_OK) {
@@ -159,12 +165,24 @@ private:
         auto* transfer = static_cast<Transfer*>(self);
         if (transfer->cancelled_.load() || transfer->refused_) return 0;
         if (!transfer->delivered_ && !transfer->deliverResponse()) return 0;
+        const int64_t bound = transfer->maximumBodyBytes_;
+        if (bound >= 0 && static_cast<uint64_t>(size * count) > static_cast<uint64_t>(bound - transfer->received_)) {
+            transfer->tooLarge_ = true;
+            return 0;
+        }
+        transfer->received_ += static_cast<int64_t>(size * count);
         if (transfer->delegate_.didReceiveData) transfer->delegate_.didReceiveData(std::string_view(data, size * count));
         return transfer->cancelled_.load() ? 0 : size * count;
     }
 
     bool deliverResponse() {
         delivered_ = true;
+        // An answer that announces more than the bound is refused before any of its body.
+        if (const int64_t announced = response_.expectedContentLength();
+            maximumBodyBytes_ >= 0 && announced > maximumBodyBytes_ && (response_.statusCode < 300 || response_.statusCode > 399)) {
+            tooLarge_ = true;
+            return false;
+        }
         char* effective = nullptr;
         curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
         if (effective) response_.url = effective;
@@ -183,6 +201,9 @@ private:
     HTTPURLResponse response_;
     bool delivered_ = false;
     bool refused_ = false;
+    bool tooLarge_ = false;
+    int64_t maximumBodyBytes_ = -1;
+    int64_t received_ = 0;
     std::atomic<bool> cancelled_{false};
     std::mutex wakeMutex_;
 };
@@ -295,20 +316,38 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(URLRequest request, Dat
 
 std::pair<std::string, HTTPURLResponse> URLSession::data(const URLRequest& request, std::stop_token token) const {
     std::string body;
+    HTTPURLResponse response = stream(request, [&](std::string_view chunk) { body.append(chunk); }, token);
+    return {std::move(body), std::move(response)};
+}
+
+HTTPURLResponse URLSession::stream(const URLRequest& request, const std::function<void(std::string_view)>& sink,
+                                   std::stop_token token) const {
     std::optional<HTTPURLResponse> response;
     std::exception_ptr failure;
+    std::exception_ptr sinkFailure;
+    std::unique_ptr<Transfer> transfer;
     DataTaskDelegate delegate;
-    delegate.didReceiveData = [&](std::string_view chunk) { body.append(chunk); };
+    delegate.didReceiveData = [&](std::string_view chunk) {
+        if (sinkFailure) return;
+        try {
+            sink(chunk);
+        } catch (...) {
+            // Never through the HTTP library's frames: the transfer ends and the error is rethrown.
+            sinkFailure = std::current_exception();
+            transfer->cancel();
+        }
+    };
     delegate.didComplete = [&](const std::optional<HTTPURLResponse>& seen, std::exception_ptr error) {
         response = seen;
         failure = error;
     };
-    Transfer transfer(request, configuration_, delegate);
-    std::stop_callback onStop(token, [&] { transfer.cancel(); });
-    transfer.run();
+    transfer = std::make_unique<Transfer>(request, configuration_, delegate);
+    std::stop_callback onStop(token, [&] { transfer->cancel(); });
+    transfer->run();
+    if (sinkFailure) std::rethrow_exception(sinkFailure);
     if (failure) std::rethrow_exception(failure);
     if (!response) throw daxel::URLError(daxel::URLErrorCode::badServerResponse, "no response");
-    return {std::move(body), std::move(*response)};
+    return std::move(*response);
 }
 
 }  // namespace teglo

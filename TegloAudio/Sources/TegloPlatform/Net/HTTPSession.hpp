@@ -2,7 +2,9 @@
 // The toolkit's URL loading on libcurl: a whole-body fetch and a streamed transfer that hands
 // the response head, each body chunk and the completion to callbacks, cancellable from any
 // thread. Redirects are followed; the request time-out is an idle time-out (a transfer that
-// receives nothing for that long fails with a time-out); proxies come only from the session's
+// receives nothing for that long fails with a time-out), and a request may also carry an overall
+// deadline and a bound on its body (an answer that says or proves itself larger fails before it
+// grows past the bound, with dataLengthExceedsMaximum); proxies come only from the session's
 // proxy dictionary, never from the process environment. Transport failures are URLError values
 // (DaxelCore/Support/URLError.hpp), a cancel has the code -999.
 
@@ -28,6 +30,10 @@ struct URLRequest {
     std::string httpMethod = "GET";
     HTTPHeaderFields headers;
     double timeoutInterval = 60;
+    /// The whole exchange, redirects included, must end within this many seconds; 0: no bound.
+    double deadline = 0;
+    /// The most body bytes accepted; -1: no bound.
+    int64_t maximumBodyBytes = -1;
 
     /// Replaces any field of that name (letter case ignored).
     void setValue(std::string value, std::string_view field);
@@ -94,6 +100,11 @@ public:
 
     /// Fetches the whole body. A stop on `token` cancels the request (URLError -999).
     std::pair<std::string, HTTPURLResponse> data(const URLRequest& request, std::stop_token token = {}) const;
+    /// Fetches the body piece by piece into `sink` on the calling thread and returns the final
+    /// response. A sink that throws ends the transfer, and its error is rethrown; a stop on
+    /// `token` cancels it (URLError -999).
+    HTTPURLResponse stream(const URLRequest& request, const std::function<void(std::string_view)>& sink,
+                           std::stop_token token = {}) const;
     /// A streamed transfer, started by resume().
     std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, DataTaskDelegate delegate) const;
     /// Waits until every transfer made by this session has completed.

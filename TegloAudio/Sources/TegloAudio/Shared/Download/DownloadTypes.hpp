@@ -47,6 +47,36 @@ private:
     std::string description_;
 };
 
+/// Why a transfer failed, in words a person reads: "no network connection to huggingface.co",
+/// "the file is not in the repository", "disk full". Network error codes of the transport never
+/// appear in it (they go to the log); any other error gives its own description.
+std::string downloadFailureReason(const std::exception_ptr& error);
+
+/// How much more than a file's listed or pinned size a transfer may bring before it is cut.
+inline constexpr int64_t downloadSizeMargin = 64 * 1024;
+/// The body bound of a file of `size` bytes (none when the size is not known).
+inline int64_t downloadLimit(int64_t size) { return size > 0 ? size + downloadSizeMargin : -1; }
+
+/// The bound of a small file fetched into memory whose size is not known beforehand.
+inline constexpr int64_t downloadFetchLimit = int64_t{64} << 20;
+/// The bound of one page of a listing.
+inline constexpr int64_t listingPageLimit = int64_t{32} << 20;
+
+/// The overall deadline, in seconds, of a fetch of at most `bytes` (a small file or a listing
+/// page): five minutes, and one second more for every 32 KiB; a transfer slower than that is
+/// given up. Model files are bounded by the stall watchdog instead.
+inline double downloadDeadline(int64_t bytes) { return 300.0 + static_cast<double>((bytes > 0 ? bytes : 0) / 32768); }
+
+/// The repository and file a hub address names ("owner/repo/path/in/repo" for a ".../resolve/
+/// <revision>/..." address), else the address's path; for naming the file in messages.
+std::string hubFileName(const std::string& url);
+
+/// Rethrows `error` so that a person can read it: a transport failure other than a cancellation,
+/// or a failure to write the file, becomes DownloadError.downloadFailed naming `what` (the
+/// engine's file, repository and path) with the failure beneath it, and its code is logged;
+/// anything else is rethrown as it is.
+[[noreturn]] void rethrowDownloadFailure(const std::exception_ptr& error, const std::string& what);
+
 struct DownloadPhase {
     struct Listing {};
     struct Downloading { int completedFiles; int totalFiles; };

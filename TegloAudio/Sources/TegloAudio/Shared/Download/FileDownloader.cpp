@@ -19,6 +19,7 @@
 
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelCore/Support/URLError.hpp"
 #include "DaxelCore/Support/UUID.hpp"
 #include "TegloAudio/Shared/Download/HFClient.hpp"
 #include "TegloAudio/Shared/Download/RetryPolicy.hpp"
@@ -166,8 +167,8 @@ public:
     StreamingDownloadDelegate(fs::path destination, int64_t resumeOffset, std::string path, int64_t minStallBytes,
                               double stallWindow, ByteProgressHandler onProgress,
                               std::function<void(const HTTPURLResponse&)> onResponse, daxel::Scheduler& scheduler,
-                              std::function<std::unique_ptr<IncrementalDigest>(int64_t)> startDigest)
-        : destination_(std::move(destination)), resumeOffset_(resumeOffset), path_(std::move(path)),
+                              std::function<std::unique_ptr<IncrementalDigest>(int64_t)> startDigest, int64_t limit)
+        : destination_(std::move(destination)), resumeOffset_(resumeOffset), limit_(limit), path_(std::move(path)),
           minStallBytes_(minStallBytes), stallWindow_(stallWindow), onProgress_(std::move(onProgress)),
           onResponse_(std::move(onResponse)), scheduler_(scheduler), startDigest_(std::move(startDigest)) {}
 
@@ -300,6 +301,12 @@ private:
             const int64_t length = response.expectedContentLength();
             if (length >= 0) expected = length > INT64_MAX - base ? -1 : base + length;
         }
+        if (limit_ >= 0 && expected > limit_) {
+            ::close(fd);
+            std::lock_guard lock(mutex_);
+            writeError_ = tooLarge("the server announces " + std::to_string(expected) + " bytes");
+            return false;
+        }
         auto digest = startDigest_ ? startDigest_(expected) : nullptr;
         if (digest && base > 0 && !digestPrefix(*digest, base)) digest.reset();
         std::lock_guard lock(mutex_);
@@ -317,7 +324,10 @@ private:
         std::shared_ptr<URLSessionDataTask> cancelTask;
         {
             std::lock_guard lock(mutex_);
-            if (fd_ >= 0 && !writeError_) {
+            if (fd_ >= 0 && !writeError_ && limit_ >= 0 &&
+                static_cast<uint64_t>(chunk.size()) > static_cast<uint64_t>(limit_ - bytesWritten_)) {
+                writeError_ = tooLarge("the server sent more than " + std::to_string(limit_) + " bytes");
+            } else if (fd_ >= 0 && !writeError_) {
                 size_t done = 0;
                 while (done < chunk.size()) {
                     const ssize_t n = ::write(fd_, chunk.data() + done, chunk.size() - done);
@@ -371,8 +381,16 @@ private:
         else continuation_.set_exception(std::make_exception_ptr(DownloadError::invalidResponse()));
     }
 
+    /// A file larger than its listing (with the margin) is refused: a final failure, since the
+    /// same listing asks for the same size again.
+    std::exception_ptr tooLarge(const std::string& what) const {
+        return std::make_exception_ptr(RetryPolicy::Final(std::make_exception_ptr(DownloadError::invalidArtifact(
+            path_, "larger than the " + std::to_string(limit_ - downloadSizeMargin) + " bytes listed: " + what))));
+    }
+
     const fs::path destination_;
     const int64_t resumeOffset_;
+    const int64_t limit_;
     const std::string path_;
     const int64_t minStallBytes_;
     const double stallWindow_;
@@ -512,7 +530,7 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
         };
         auto delegate = std::make_shared<StreamingDownloadDelegate>(partial, resumeOffset, path, options.config.minStallBytes,
                                                                     options.config.stallWindow, options.onProgress, onResponse, scheduler,
-                                                                    options.startDigest);
+                                                                    options.startDigest, downloadLimit(expectedSize));
         URLSession session(configuration);
         HTTPURLResponse response;
         {
@@ -524,6 +542,11 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
             task.reset();
             try {
                 response = future.get();
+            } catch (const RetryPolicy::Final&) {
+                // A refused body is never kept, nor resumed from.
+                session.finishTasksAndInvalidate();
+                clearPartialDownload(partial);
+                throw;
             } catch (...) {
                 session.finishTasksAndInvalidate();
                 throw;
@@ -565,16 +588,35 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
 }
 
 std::string FileDownloader::fetchData(const std::string& url, const std::string& description, int maxAttempts, double minBackoff,
-                                      daxel::Scheduler* scheduler, std::stop_token token) {
+                                      daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes) {
     if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
     URLRequest request;
     request.url = url;
     request.timeoutInterval = 1800;
+    request.maximumBodyBytes = maximumBytes;
+    request.deadline = downloadDeadline(maximumBytes);
     HFClient::authorize(request);
     daxel::Scheduler& sleeper = scheduler ? *scheduler : watchdogQueue();
+    try {
+        return fetchDataAttempts(request, description, maxAttempts, minBackoff, sleeper, token);
+    } catch (...) {
+        rethrowDownloadFailure(std::current_exception(), description + " (" + hubFileName(url) + ")");
+    }
+}
+
+std::string FileDownloader::fetchDataAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
+                                              double minBackoff, daxel::Scheduler& sleeper, std::stop_token token) {
     return RetryPolicy::withRetry(description, maxAttempts, minBackoff, logger(), sleeper, token, [&](int) -> std::string {
         if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
-        auto [body, response] = HFClient::session().data(request, token);
+        std::pair<std::string, HTTPURLResponse> answer;
+        try {
+            answer = HFClient::session().data(request, token);
+        } catch (const daxel::URLError& e) {
+            // A body past its bound is as large the next time.
+            if (e.code() == daxel::URLErrorCode::dataLengthExceedsMaximum) throw RetryPolicy::Final(std::current_exception());
+            throw;
+        }
+        auto& [body, response] = answer;
         const int status = response.statusCode;
         if (status == 429 || status == 503) throwRateLimited(response, "fetching " + description);
         if (status < 200 || status > 299) throw DownloadError::downloadFailed(description, httpError(status));

@@ -59,14 +59,23 @@ public:
     static std::filesystem::path download(const URLRequest& request, const std::string& path, int64_t expectedSize,
                                           const Options& options);
 
+
+    /// A body of more than `maximumBytes` fails at once, without retry; so does one that takes
+    /// longer than downloadDeadline(maximumBytes). Transport failures left after the retries are
+    /// DownloadError.downloadFailed naming `description`.
     static std::string fetchData(const std::string& url, const std::string& description, int maxAttempts = 4,
-                                 double minBackoff = 1, daxel::Scheduler* scheduler = nullptr, std::stop_token token = {});
+                                 double minBackoff = 1, daxel::Scheduler* scheduler = nullptr, std::stop_token token = {},
+                                 int64_t maximumBytes = downloadFetchLimit);
 
     /// Throws DownloadError.invalidArtifact when the finished file is HTML, empty or of the wrong size.
     static void validateDownloadedArtifact(const std::filesystem::path& file, const HTTPURLResponse* response,
                                            const std::string& path, int64_t expectedSize);
 
     static int64_t fileSize(const std::filesystem::path& file);
+private:
+    static std::string fetchDataAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
+                                         double minBackoff, daxel::Scheduler& sleeper, std::stop_token token);
+public:
     static void clearPartialDownload(const std::filesystem::path& partial);
     static std::optional<std::string> resumeValidator(const HTTPURLResponse& response);
 };

@@ -49,6 +49,17 @@ bool isStrictlyBelow(const std::string& child, const std::string& folder) {
     return child.size() > folder.size() + 1 && child.compare(0, folder.size(), folder) == 0 && child[folder.size()] == '/';
 }
 
+/// "owner/repo" of a listing address ".../api/models/owner/repo/tree/...", else the address.
+std::string listedRepository(const std::string& address) {
+    const auto parts = daxel::URLComponents::parse(address);
+    const std::string path = parts ? parts->path() : address;
+    const auto at = path.find("/api/models/");
+    if (at == std::string::npos) return address;
+    const std::string rest = path.substr(at + 12);
+    const auto tree = rest.find("/tree/");
+    return tree == std::string::npos ? rest : rest.substr(0, tree);
+}
+
 }  // namespace
 
 std::vector<RemoteFile> HFTreeLister::listTree(const std::string& repoRemotePath, const std::string& revision,
@@ -150,8 +161,14 @@ HFTreeLister::Fetch HFTreeLister::fetch(const URLSession& session, std::stop_tok
         URLRequest request;
         request.url = address;
         request.timeoutInterval = 1800;
+        request.maximumBodyBytes = listingPageLimit;
+        request.deadline = downloadDeadline(listingPageLimit);
         HFClient::authorize(request);
-        return session.data(request, token);
+        try {
+            return session.data(request, token);
+        } catch (...) {
+            rethrowDownloadFailure(std::current_exception(), "the file list of " + listedRepository(address));
+        }
     };
 }
 

@@ -136,7 +136,17 @@ void transferFile(const RemoteFile& record, const fs::path& destination, const s
         }
         return expected->size;
     };
-    const fs::path finished = FileDownloader::download(request, record.path, record.size, transfer);
+    fs::path finished;
+    try {
+        finished = FileDownloader::download(request, record.path, record.size, transfer);
+    } catch (const DownloadError& e) {
+        // A failure names the repository as well as the file.
+        if (const auto* failed = e.as<DownloadError::DownloadFailed>(); failed && failed->path == record.path)
+            throw DownloadError::downloadFailed(remotePath + "/" + record.path, failed->underlying);
+        throw;
+    } catch (...) {
+        rethrowDownloadFailure(std::current_exception(), remotePath + "/" + record.path);
+    }
 
     std::error_code ignored;
     if (fs::symlink_status(destination, ignored).type() != fs::file_type::not_found) {
@@ -380,17 +390,24 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
 }
 
 std::string ModelHub::fetchFile(const std::string& url, const std::string& description, int maxAttempts, double minBackoff,
-                                const CallOptions& options) {
-    return FileDownloader::fetchData(url, description, maxAttempts, minBackoff, options.scheduler, options.token);
+                                const CallOptions& options, int64_t maximumBytes) {
+    return FileDownloader::fetchData(url, description, maxAttempts, minBackoff, options.scheduler, options.token, maximumBytes);
 }
 
-std::pair<std::string, HTTPURLResponse> ModelHub::fetchWithAuth(const std::string& url, const CallOptions& options) {
+std::pair<std::string, HTTPURLResponse> ModelHub::fetchWithAuth(const std::string& url, const CallOptions& options,
+                                                                int64_t maximumBytes) {
     if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchWithAuth(" + url + ")");
     URLRequest request;
     request.url = url;
     request.timeoutInterval = 1800;
+    request.maximumBodyBytes = maximumBytes;
+    request.deadline = downloadDeadline(maximumBytes);
     HFClient::authorize(request);
-    return HFClient::session().data(request, options.token);
+    try {
+        return HFClient::session().data(request, options.token);
+    } catch (...) {
+        rethrowDownloadFailure(std::current_exception(), url);
+    }
 }
 
 }  // namespace teglo

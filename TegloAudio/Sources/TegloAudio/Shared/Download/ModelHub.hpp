@@ -66,11 +66,14 @@ public:
                          const DownloadConfig& config = DownloadConfig::default_, const DownloadProgressHandler& progressHandler = {},
                          const std::function<bool(const std::string&)>& shouldSkip = {}, const CallOptions& options = {});
 
-    /// One small file into memory, with retries.
+    /// One small file into memory, with retries; more than `maximumBytes` fails (see
+    /// FileDownloader::fetchData).
     static std::string fetchFile(const std::string& url, const std::string& description, int maxAttempts = 4, double minBackoff = 1,
-                                 const CallOptions& options = {});
-    /// One authorised GET, no retries; the answer whatever its status.
-    static std::pair<std::string, HTTPURLResponse> fetchWithAuth(const std::string& url, const CallOptions& options = {});
+                                 const CallOptions& options = {}, int64_t maximumBytes = downloadFetchLimit);
+    /// One authorised GET, no retries; the answer whatever its status. The body is bounded like
+    /// a listing page's.
+    static std::pair<std::string, HTTPURLResponse> fetchWithAuth(const std::string& url, const CallOptions& options = {},
+                                                                 int64_t maximumBytes = listingPageLimit);
 
     /// The include rule of a repository download: the required bundles and files of `patterns`
     /// (one per required name, "S/name/" or "name/"), below `subPath` when there is one.

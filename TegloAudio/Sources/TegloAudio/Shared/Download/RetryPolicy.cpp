@@ -36,6 +36,13 @@ bool RetryPolicy::isRetryable(const std::exception_ptr& error) {
         if (e.as<DownloadError::RateLimited>() || e.as<DownloadError::Stalled>() || e.as<DownloadError::InvalidArtifact>()) return true;
         if (const auto* failed = e.as<DownloadError::DownloadFailed>()) {
             if (!failed->underlying) return false;
+            // A transport failure named for a person is as transient as it was unnamed.
+            try {
+                std::rethrow_exception(failed->underlying);
+            } catch (const daxel::URLError&) {
+                return isRetryable(failed->underlying);
+            } catch (...) {
+            }
             const PlatformError underlying = PlatformError::from(failed->underlying);
             return underlying.domain() == PlatformError::httpDomain && underlying.code() >= 500 && underlying.code() <= 599;
         }
