@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -466,6 +467,47 @@ TEST_F(ZivuvoDuzV3EnsureTest, VoicesAreCheckedByContentAndConvertedFromJSON) {
             << row.voice;
         EXPECT_FALSE(fs::exists(languageRoot / "voices" / (std::string(row.voice) + ".bin")));
     }
+}
+
+TEST_F(ZivuvoDuzV3EnsureTest, AnEndlessBaseListingEndsAfterItsPageBound) {
+    // Every page links a page never seen before: the listing gives up at its bound.
+    const auto folder = root(V::english);
+    ensure(V::english);
+    fs::remove(folder / "base-index-v3.json");
+    std::atomic<int> pages{0};
+    auto& server = f.hub.hub.server();
+    server.setFallback([&](const daxel::testsupport::RecordedRequest& request) {
+        if (request.target.starts_with("/api/models/")) {
+            const int page = ++pages;
+            return daxel::testsupport::ScriptedReply::json(
+                200, "[]", {{"Link", "<" + f.hub.hub.baseURL() + "/api/models/" + AV3::repositoryId + "/tree/x?cursor=" +
+                                         std::to_string(page) + ">; rel=\"next\""}});
+        }
+        return f.hub.hub.answer(request);
+    });
+    EXPECT_EQ(ensureFailure(V::english),
+              "ZivuvoDuz download failed: The asset listing has more than " + std::to_string(AV3::maxListingPages) + " pages");
+    EXPECT_EQ(pages.load(), static_cast<int>(AV3::maxListingPages));
+    EXPECT_FALSE(fs::exists(folder / "base-index-v3.json"));
+}
+
+TEST_F(ZivuvoDuzV3EnsureTest, AFileLargerThanItsPinIsCutAtTheBoundAndNotKept) {
+    // The vocabulary is pinned at 1,416 bytes by the manifest; a hub that answers megabytes is
+    // cut near there, once (another attempt would bring the same), and nothing is written.
+    const auto folder = root(V::english);
+    ensure(V::english);
+    fs::remove(folder / "vocab.json");
+    publish("ANE-v3/vocab.json", std::string(4 << 20, 'x'));
+    const auto before = f.targets("/" + std::string(AV3::repositoryId) + "/resolve/").size();
+    try {
+        ensure(V::english);
+        ADD_FAILURE() << "accepted";
+    } catch (const DownloadError& e) {
+        EXPECT_EQ(e.errorDescription(), "Failed to download Kokoro ANE-v3 ANE-v3/vocab.json (" + std::string(AV3::repositoryId) +
+                                            "/ANE-v3/vocab.json): the file is larger than expected");
+    }
+    EXPECT_EQ(f.targets("/" + std::string(AV3::repositoryId) + "/resolve/").size(), before + 1);
+    EXPECT_FALSE(fs::exists(folder / "vocab.json"));
 }
 
 }  // namespace

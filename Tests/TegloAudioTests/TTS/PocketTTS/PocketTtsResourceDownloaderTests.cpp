@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "Support/SafetensorsFiles.hpp"
 #include "Support/SentencePieceModels.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
 #include "TegloAudio/TTS/PocketTTS/Assets/PocketTtsResourceDownloader.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTTSError.hpp"
 #include "TegloAudioTests/Support/ModelHubFixture.hpp"
+
+#include "TegloAudio/Shared/Download/RetryPolicy.hpp"
 
 namespace teglo {
 namespace {
@@ -131,11 +135,15 @@ TEST_F(PocketTtsDownloaderTest, BackfillFailuresOfACachedTwentyFourLayerPackAreO
     const fs::path root = cachePack(L::german24L, PocketTtsPrecision::fp16, P::gpu);
     f.publish(Repo::pocketTts, "encoder_recover_pinv.bin", std::string(131072, '\0'));
     EXPECT_EQ(ensure(L::german24L), root);
+    // Each names the file in the repository and says why, in words.
+    const std::string repo = remotePath(Repo::pocketTts);
     EXPECT_TRUE(loggedAt(LogType::debug,
                          "No speaker_proj_weight.bin for german_24l (Unexpected response (status 404) while downloading "
-                         "speaker_proj_weight.bin (german_24l)); voice cloning there is unaffected or unsupported."));
+                         "speaker_proj_weight.bin (german_24l) (" + repo + "/v2.1/german_24l/constants_bin/speaker_proj_weight.bin): "
+                         "the file is not in the repository); voice cloning there is unaffected or unsupported."));
     EXPECT_EQ(f.logged("Failed to backfill bos_before_voice.bin for german_24l: Unexpected response (status 404) while "
-                       "downloading bos_before_voice.bin (german_24l). Cloned-voice v1 prefill will fail until this file "
+                       "downloading bos_before_voice.bin (german_24l) (" + repo + "/v2.1/german_24l/constants_bin/bos_before_voice.bin): "
+                       "the file is not in the repository. Cloned-voice v1 prefill will fail until this file "
                        "is available; shipped snapshot voices are unaffected.")
                   .size(),
               1u);
@@ -154,7 +162,8 @@ TEST_F(PocketTtsDownloaderTest, BackfillFailuresOfACachedTwentyFourLayerPackAreO
     fs::remove(f.hubRepository(Repo::pocketTts) / "encoder_recover_pinv.bin");
     ensure(L::german24L);
     EXPECT_EQ(f.logged("Failed to fetch encoder_recover_pinv.bin: Unexpected response (status 404) while downloading "
-                       "encoder_recover_pinv.bin. Non-English live voice cloning will not re-project correctly until it "
+                       "encoder_recover_pinv.bin (" + repo + "/encoder_recover_pinv.bin): the file is not in the repository. "
+                       "Non-English live voice cloning will not re-project correctly until it "
                        "is available; other paths are unaffected.")
                   .size(),
               1u);
@@ -226,7 +235,7 @@ TEST_F(PocketTtsDownloaderTest, VoicesAreFetchedOnceUnderTheirCleanedName) {
     }
 }
 
-TEST_F(PocketTtsDownloaderTest, DownloadedVoiceSizesAreWholeKilobytesAndAParseErrorKeepsTheFile) {
+TEST_F(PocketTtsDownloaderTest, DownloadedVoiceSizesAreWholeKilobytesAndAParseErrorRemovesTheFile) {
     const fs::path root = cachePack(L::english, PocketTtsPrecision::fp16, P::gpu);
     struct Case { const char* name; std::size_t bytes; const char* kilobytes; };
     for (const Case c : {Case{"big", 2047, "1"}, Case{"small", 1023, "0"}}) {
@@ -234,8 +243,55 @@ TEST_F(PocketTtsDownloaderTest, DownloadedVoiceSizesAreWholeKilobytesAndAParseEr
                   std::string(c.bytes, 'x'));
         EXPECT_THROW(D::ensureVoice(c.name, L::english, root), PocketTtsConstantsLoader::LoadError) << c.name;
         EXPECT_EQ(f.logged(std::string("Downloaded voice '") + c.name + "' (" + c.kilobytes + " KB)").size(), 1u) << c.name;
-        EXPECT_TRUE(fs::exists(root / "constants_bin" / (std::string(c.name) + ".safetensors")));
+        // Kept, it would be read (and fail) on every later call without ever being fetched again.
+        EXPECT_FALSE(fs::exists(root / "constants_bin" / (std::string(c.name) + ".safetensors")));
     }
+    const auto requests = f.targets().size();
+    EXPECT_THROW(D::ensureVoice("big", L::english, root), PocketTtsConstantsLoader::LoadError);
+    EXPECT_EQ(f.targets().size(), requests + 1) << "the next call fetches the voice again";
+}
+
+TEST_F(PocketTtsDownloaderTest, AVoiceFetchEndsOnTheCallersStopWhateverTheServerSends) {
+    // A server that trickles a byte now and then: the stop ends the fetch, nothing is kept.
+    const fs::path root = cachePack(L::english, PocketTtsPrecision::fp16, P::gpu);
+    auto live = f.hub.hub.server().enqueueLive();
+    std::stop_source stop;
+    auto done = std::async(std::launch::async, [&] { return D::ensureVoice("slow", L::english, root, stop.get_token()); });
+    live->waitForRequest();
+    live->writeHead(200, {{"Content-Type", "application/octet-stream"}}, false);
+    live->write("x");
+    stop.request_stop();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(RetryPolicy::isCancellation([&] {
+        try {
+            done.get();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return std::exception_ptr();
+    }()));
+    live->hangUp();
+    EXPECT_FALSE(fs::exists(root / "constants_bin/slow.safetensors"));
+    for (const auto& entry : fs::directory_iterator(root / "constants_bin"))
+        EXPECT_EQ(entry.path().filename().string().find("slow"), std::string::npos) << entry.path();
+
+    // One that announces 600 MB is refused before its body.
+    auto huge = f.hub.hub.server().enqueueLive();
+    auto refused = std::async(std::launch::async, [&] { return D::ensureVoice("huge", L::english, root); });
+    huge->waitForRequest();
+    huge->writeHead(200, {{"Content-Type", "application/octet-stream"}, {"Content-Length", "600000000"}}, false);
+    huge->write(std::string(4096, 'x'));
+    try {
+        refused.get();
+        ADD_FAILURE() << "accepted";
+    } catch (const DownloadError& e) {
+        EXPECT_NE(e.errorDescription().find("huge voice prompt (english) (" + remotePath(Repo::pocketTts) +
+                                            "/v2.1/english/constants_bin/huge.safetensors): the file is larger than expected"),
+                  std::string::npos)
+            << e.errorDescription();
+    }
+    huge->hangUp();
+    EXPECT_FALSE(fs::exists(root / "constants_bin/huge.safetensors"));
 }
 
 TEST_F(PocketTtsDownloaderTest, TheSharedEncoderIsTakenAsItIsWhenItsFolderExists) {

@@ -41,9 +41,8 @@ void ensureSpeakerReferences(const std::filesystem::path& repoDir, const HubCall
         const std::string path = neuTtsReferencePath(speaker);
         if (FileManager::fileExists(repoDir / path)) continue;
         const std::string url = ModelRegistry::resolveModel(remotePath(Repo::neuTts), path, "main");
-        const std::string bytes =
-            AssetDownloader::fetchData(url, "neutts " + path, HFClient::session(), neuTtsModelsLogger(), options.token);
-        FileManager::writeAtomically(repoDir / path, bytes);
+        AssetDownloader::fetchToFile(url, "neutts " + path, repoDir / path, HFClient::session(),
+                                     neuTtsModelsLogger(), options.token);
     }
 }
 

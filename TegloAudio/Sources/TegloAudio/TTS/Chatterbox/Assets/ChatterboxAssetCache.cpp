@@ -20,9 +20,8 @@ void ensureAuxAssets(const fs::path& repoDir, const Plan& plan, const HubCallOpt
         if (FileManager::fileExists(destination)) continue;
         FileManager::createDirectory(destination.parent_path(), true);
         const std::string url = ModelRegistry::resolveModel(remotePath(plan.repo), path, "main");
-        const std::string bytes =
-            AssetDownloader::fetchData(url, plan.fetchName + " " + path, HFClient::session(), *plan.logger, options.token);
-        FileManager::writeAtomically(destination, bytes);
+        AssetDownloader::fetchToFile(url, plan.fetchName + " " + path, destination,
+                                     HFClient::session(), *plan.logger, options.token);
     }
 }
 
@@ -92,7 +91,17 @@ void loadAuxRepairingOnce(const fs::path& repoDir, const Plan& plan, const HubCa
         fs::remove(repoDir / path, ignored);
     }
     ensureAuxAssets(repoDir, plan, options);
-    load();
+    try {
+        load();
+    } catch (...) {
+        // Files that fail their check twice are not kept: the next call fetches them again.
+        if (!RetryPolicy::isCancellation(std::current_exception()))
+            for (const auto& path : plan.auxFiles) {
+                std::error_code ignored;
+                fs::remove(repoDir / path, ignored);
+            }
+        throw;
+    }
 }
 
 }  // namespace teglo::ChatterboxAssetCache

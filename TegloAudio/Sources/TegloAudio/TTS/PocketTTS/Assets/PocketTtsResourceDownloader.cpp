@@ -6,6 +6,7 @@
 
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
+#include "TegloAudio/Shared/Download/FileDownloader.hpp"
 #include "TegloAudio/Shared/Download/HFClient.hpp"
 #include "TegloAudio/Shared/Download/ModelCache.hpp"
 #include "TegloAudio/Shared/Download/RetryPolicy.hpp"
@@ -45,9 +46,9 @@ void run(const Backfill& file, std::stop_token token) {
     FileManager::createDirectory(file.target.parent_path(), true);
     const std::string address = singleFileAddress(file.remotePath);
     if (file.notice) logger().info(*file.notice);
-    const std::string body = AssetDownloader::fetchData(address, file.description, HFClient::session(), logger(), token);
-    FileManager::writeAtomically(file.target, body);
-    logger().info(file.success(body.size()));
+    AssetDownloader::fetchToFile(address, file.description,
+                                 file.target, HFClient::session(), logger(), token);
+    logger().info(file.success(static_cast<std::size_t>(FileDownloader::fileSize(file.target))));
 }
 
 std::string describe(const std::exception_ptr& error) { return localizedDescription(error); }
@@ -247,20 +248,27 @@ std::optional<fs::path> ensurePackMimiEncoder(PocketTtsLanguage lang, const std:
     }
 }
 
-PocketTtsVoiceData ensureVoice(const std::string& voice, PocketTtsLanguage lang, const fs::path& root) {
+PocketTtsVoiceData ensureVoice(const std::string& voice, PocketTtsLanguage lang, const fs::path& root, std::stop_token token) {
     const std::string safe = PocketTtsConstantsLoader::sanitizedVoiceName(voice);
     if (safe.empty()) throw PocketTTSError::processingFailed("Invalid voice name: " + voice);
     const std::string fileName = safe + ".safetensors";
     const fs::path file = root / PocketTtsNames::constantsBinDir / fileName;
     if (FileManager::fileExists(file)) return PocketTtsConstantsLoader::loadVoice(voice, root);
 
-    const std::string address = singleFileAddress(packPath(lang) + "/" + PocketTtsNames::constantsBinDir + "/" + fileName);
+    const std::string remote = packPath(lang) + "/" + PocketTtsNames::constantsBinDir + "/" + fileName;
     logger().info("Downloading voice '" + safe + "' for " + language(lang) + " from HuggingFace (" + fileName + ")...");
-    const std::string body =
-        AssetDownloader::fetchData(address, safe + " voice prompt (" + language(lang) + ")", HFClient::session(), logger());
-    FileManager::writeAtomically(file, body);
-    logger().info("Downloaded voice '" + safe + "' (" + std::to_string(body.size() / 1024) + " KB)");
-    return PocketTtsConstantsLoader::loadVoice(voice, root);
+    AssetDownloader::fetchToFile(singleFileAddress(remote),
+                                 safe + " voice prompt (" + language(lang) + ")",
+                                 file, HFClient::session(), logger(), token);
+    logger().info("Downloaded voice '" + safe + "' (" + std::to_string(FileDownloader::fileSize(file) / 1024) + " KB)");
+    try {
+        return PocketTtsConstantsLoader::loadVoice(voice, root);
+    } catch (...) {
+        // A file that is no voice is not kept: the next call fetches it again.
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        throw;
+    }
 }
 
 }  // namespace teglo::PocketTtsResourceDownloader

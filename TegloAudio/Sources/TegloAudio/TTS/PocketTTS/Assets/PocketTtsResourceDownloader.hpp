@@ -52,9 +52,10 @@ std::optional<std::filesystem::path> ensurePackMimiEncoder(PocketTtsLanguage lan
 
 /// The built-in voice `voice` of the pack, fetched into "constants_bin" when missing. The name
 /// is cut to its letters, digits and "_" for the file; nothing left is processingFailed
-/// "Invalid voice name: " + voice.
+/// "Invalid voice name: " + voice. The fetch ends on a stop of `token` and within its deadline;
+/// a fetched file that does not read as a voice is removed again.
 PocketTtsVoiceData ensureVoice(const std::string& voice, PocketTtsLanguage language,
-                               const std::filesystem::path& languageRoot);
+                               const std::filesystem::path& languageRoot, std::stop_token token = {});
 
 /// True for a repository path a pack download leaves on the hub: ".DS_Store", "verify.wav",
 /// ".mlpackage" bundles, model folders outside `required`, and anything in a "constants" folder.

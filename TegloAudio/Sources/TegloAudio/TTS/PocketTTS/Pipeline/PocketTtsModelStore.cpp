@@ -281,7 +281,7 @@ PocketTtsVoiceData PocketTtsModelStore::voiceData(const std::string& voice) {
         if (!languageRootDirectory_) throw PocketTTSError::modelNotFound("PocketTTS repository not loaded");
         root = *languageRootDirectory_;
     }
-    auto data = Downloader::ensureVoice(voice, language_, root);
+    auto data = Downloader::ensureVoice(voice, language_, root, hubOptions_.token);
     std::lock_guard lock(mutex_);
     voiceCache_[voice] = data;
     return data;

@@ -137,7 +137,7 @@ fs::path ensure(ZivuvoDuzVariant variant, const std::optional<fs::path>& directo
         daxel::checkCancellation(options.token);
         const fs::path local = root / file.path;
         if (localMatches(local, [&](std::string_view bytes) { return matches(bytes, file); })) continue;
-        const std::string bytes = fetch(prefix(variant) + "/" + file.path, pins.assetRevision, options);
+        const std::string bytes = fetch(prefix(variant) + "/" + file.path, pins.assetRevision, options, downloadLimit(std::max<int64_t>(file.bytes, 1)));
         if (!matches(bytes, file)) throw failedV3("Checksum mismatch: " + file.path);
         writeWithFolders(local, bytes);
     }
@@ -146,7 +146,7 @@ fs::path ensure(ZivuvoDuzVariant variant, const std::optional<fs::path>& directo
         daxel::checkCancellation(options.token);
         const fs::path local = root / "base" / entry.path.substr(manifest.base.directory.size() + 1);
         if (localMatches(local, [&](std::string_view bytes) { return matches(bytes, entry); })) continue;
-        const std::string bytes = fetch(entry.path, pins.baseRevision, options);
+        const std::string bytes = fetch(entry.path, pins.baseRevision, options, downloadLimit(std::max<int64_t>(entry.size.value_or(1), 1)));
         if (!matches(bytes, entry)) throw failedV3("Checksum mismatch: " + entry.path);
         writeWithFolders(local, bytes);
     }
@@ -156,7 +156,7 @@ fs::path ensure(ZivuvoDuzVariant variant, const std::optional<fs::path>& directo
             return static_cast<int64_t>(bytes.size()) == englishVocabBytes && sha256OfV3(bytes) == pins.englishVocabSha256;
         };
         if (!localMatches(root / "vocab.json", pinnedVocab)) {
-            const std::string bytes = fetch("ANE/vocab.json", pins.baseRevision, options);
+            const std::string bytes = fetch("ANE/vocab.json", pins.baseRevision, options, downloadLimit(englishVocabBytes));
             if (!pinnedVocab(bytes)) throw failedV3("Invalid English vocab checksum");
             FileManager::writeAtomically(root / "vocab.json", bytes);
         }

@@ -41,6 +41,11 @@ namespace ZivuvoDuzV3Assets {
 
 inline constexpr const char* repositoryId = "TegloInference/kokoro-82m-coreml";
 inline constexpr int64_t englishVocabBytes = 1416;
+/// The bound of a small file whose size nothing pins (the manifest, an English voice's JSON).
+inline constexpr int64_t smallFileLimit = int64_t{8} << 20;
+/// The base listing is read in at most this many pages of at most `listingPageBytes` each.
+inline constexpr std::size_t maxListingPages = 64;
+inline constexpr int64_t listingPageBytes = int64_t{8} << 20;
 inline constexpr std::size_t voiceFileBytes = 522240;
 
 struct File {
@@ -92,7 +97,10 @@ void validatePath(std::string_view path);
 /// baseURL/<repository>/resolve/<revision>/<path>, after the path rule.
 std::string remoteURL(const std::string& path, const std::string& revision);
 /// The bytes of a hub file at `revision` (4 attempts).
-std::string fetch(const std::string& path, const std::string& revision, const HubCallOptions& options = {});
+/// More than `maximumBytes` fails without retry (the pinned or listed size with a margin, where
+/// one is known).
+std::string fetch(const std::string& path, const std::string& revision, const HubCallOptions& options = {},
+                  int64_t maximumBytes = smallFileLimit);
 /// The v3 files the pipeline needs, in manifest order; refuses other schemas, unsafe paths
 /// and manifests without the required packages.
 std::vector<File> selectedFiles(const Manifest& manifest);

@@ -89,8 +89,8 @@ std::string remoteURL(const std::string& path, const std::string& revision) {
     return text;
 }
 
-std::string fetch(const std::string& path, const std::string& revision, const HubCallOptions& options) {
-    return ModelHub::fetchFile(remoteURL(path, revision), "Kokoro ANE-v3 " + path, 4, 1.0, options);
+std::string fetch(const std::string& path, const std::string& revision, const HubCallOptions& options, int64_t maximumBytes) {
+    return ModelHub::fetchFile(remoteURL(path, revision), "Kokoro ANE-v3 " + path, 4, 1.0, options, maximumBytes);
 }
 
 std::vector<File> selectedFiles(const Manifest& manifest) {
@@ -147,7 +147,9 @@ std::vector<TreeFile> baseIndex(const Manifest& manifest, const fs::path& root, 
         std::set<std::string> asked;
         for (;;) {
             if (!asked.insert(page).second) throw downloadFailedV3("Repeated asset listing page");
-            const auto [body, response] = ModelHub::fetchWithAuth(page, options);
+            if (asked.size() > maxListingPages)
+                throw downloadFailedV3("The asset listing has more than " + std::to_string(maxListingPages) + " pages");
+            const auto [body, response] = ModelHub::fetchWithAuth(page, options, listingPageBytes);
             if (response.statusCode != 200) throw downloadFailedV3("Unable to list pinned base packages");
             auto entries = decodeTreeFiles(body);
             raw->insert(raw->end(), entries.begin(), entries.end());

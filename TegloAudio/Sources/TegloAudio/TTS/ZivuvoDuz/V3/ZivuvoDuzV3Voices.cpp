@@ -80,14 +80,15 @@ fs::path ensureVoice(std::string_view voice, ZivuvoDuzVariant variant, const fs:
     if (validLocalVoice(destination)) return destination;
 
     const std::string baseRevision = ZivuvoDuzV3Pins::current().baseRevision;
+    const int64_t voiceLimit = downloadLimit(static_cast<int64_t>(voiceFileBytes));
     std::string bytes;
     switch (variant) {
         case ZivuvoDuzVariant::english:
-            bytes = voice == "af_heart" ? fetch("ANE/" + fileName, baseRevision, options)
+            bytes = voice == "af_heart" ? fetch("ANE/" + fileName, baseRevision, options, voiceLimit)
                                         : decodeEnglishVoice(fetch("voices/" + std::string(voice) + ".json", baseRevision, options));
             break;
-        case ZivuvoDuzVariant::mandarin: bytes = fetch("ANE-zh/voices/" + fileName, baseRevision, options); break;
-        default: bytes = fetch("ANE-ja/voices/" + fileName, baseRevision, options); break;
+        case ZivuvoDuzVariant::mandarin: bytes = fetch("ANE-zh/voices/" + fileName, baseRevision, options, voiceLimit); break;
+        default: bytes = fetch("ANE-ja/voices/" + fileName, baseRevision, options, voiceLimit); break;
     }
     if (!isValidVoiceFile(bytes)) throw invalidVoiceV3("Invalid downloaded voice size");
     FileManager::createDirectory(destination.parent_path(), true);
