@@ -167,6 +167,15 @@ TEST_F(Supertonic3StoreTest, ConfigurationComesFromTtsJsonWhenItDecodes) {
         // A frame of no samples would divide by zero.
         {R"({"ae":{"sample_rate":16000,"base_chunk_size":0},"ttl":{"chunk_compress_factor":6,"latent_dim":24}})",
          Supertonic3Config::defaults(), true},
+        // Values no such model has would ask for gigabytes (35 GB for two seconds at 100,000).
+        {R"({"ae":{"sample_rate":44100,"base_chunk_size":512},"ttl":{"chunk_compress_factor":6,"latent_dim":100000}})",
+         Supertonic3Config::defaults(), true},
+        {R"({"ae":{"sample_rate":2120512058,"base_chunk_size":512},"ttl":{"chunk_compress_factor":6,"latent_dim":24}})",
+         Supertonic3Config::defaults(), true},
+        {R"({"ae":{"sample_rate":44100,"base_chunk_size":512},"ttl":{"chunk_compress_factor":64,"latent_dim":1024}})",
+         Supertonic3Config::defaults(), true},
+        {R"({"ae":{"sample_rate":192000,"base_chunk_size":8192},"ttl":{"chunk_compress_factor":64,"latent_dim":64}})",
+         {{192000, 8192}, {64, 64}}, false},
     };
     ensure("dyn-int8");
     int warnings = 0;
@@ -179,8 +188,11 @@ TEST_F(Supertonic3StoreTest, ConfigurationComesFromTtsJsonWhenItDecodes) {
         warnings += c.warns;
         EXPECT_EQ(fixture.logged("Failed to decode tts.json (").size(), static_cast<std::size_t>(warnings)) << *c.ttsJson;
     }
-    EXPECT_EQ(fixture.logged("Failed to decode tts.json (every value must be at least 1); using compile-time defaults").size(), 1u);
-    EXPECT_EQ(fixture.logged("); using compile-time defaults").size(), 3u);
+    EXPECT_EQ(fixture.logged("Failed to decode tts.json (base_chunk_size 0 is outside 1-8192); using compile-time defaults").size(), 1u);
+    EXPECT_EQ(fixture.logged("Failed to decode tts.json (latent_dim 100000 is outside 1-1024)").size(), 1u);
+    EXPECT_EQ(fixture.logged("Failed to decode tts.json (sample_rate 2120512058 is outside 8000-192000)").size(), 1u);
+    EXPECT_EQ(fixture.logged("Failed to decode tts.json (latent channels (latent_dim x chunk_compress_factor) 65536 is outside 1-4096)").size(), 1u);
+    EXPECT_EQ(fixture.logged("); using compile-time defaults").size(), 6u);
 }
 
 TEST_F(Supertonic3StoreTest, AccessorsBeforeLoadingAfterAFailureAndAfterUnloading) {

@@ -54,6 +54,29 @@ std::shared_ptr<MLModel> Supertonic3ModelStore::loadModel(const fs::path& folder
     return loaded;
 }
 
+namespace {
+
+/// Frame sizes and rates divide and multiply the audio, and the latent's size is their product
+/// with the utterance's length: a value below 1 makes no frames at all, and one far beyond what
+/// such a model has (a latent of 100,000 channels, a rate of 2 GHz) asks for gigabytes. Values
+/// outside these ranges make the file count as unreadable:
+///   sample_rate 8,000-192,000 Hz, base_chunk_size 1-8,192 samples, chunk_compress_factor 1-64,
+///   latent_dim 1-1,024, and latent_dim x chunk_compress_factor at most 4,096 channels.
+void checkConfigRanges(const Supertonic3Config& config) {
+    const auto within = [](const char* name, int64_t value, int64_t low, int64_t high) {
+        if (value < low || value > high)
+            throw std::invalid_argument(std::string(name) + " " + std::to_string(value) + " is outside " + std::to_string(low) +
+                                        "-" + std::to_string(high));
+    };
+    within("sample_rate", config.ae.sampleRate, 8000, 192000);
+    within("base_chunk_size", config.ae.baseChunkSize, 1, 8192);
+    within("chunk_compress_factor", config.ttl.chunkCompressFactor, 1, 64);
+    within("latent_dim", config.ttl.latentDim, 1, 1024);
+    within("latent channels (latent_dim x chunk_compress_factor)", config.ttl.latentDim * config.ttl.chunkCompressFactor, 1, 4096);
+}
+
+}  // namespace
+
 void Supertonic3ModelStore::loadIfNeeded() {
     std::unique_lock lock(mutex_);
     if (textEncoderModel_) return;
@@ -67,11 +90,7 @@ void Supertonic3ModelStore::loadIfNeeded() {
     if (FileManager::fileExists(configFile)) {
         try {
             const auto read = daxel::decodeFromString<Supertonic3Config>(FileManager::contents(configFile));
-            // Frame sizes and rates divide and multiply the audio: a value below 1 would make
-            // no frames at all, so such a file counts as unreadable.
-            if (read.ae.sampleRate < 1 || read.ae.baseChunkSize < 1 || read.ttl.chunkCompressFactor < 1 ||
-                read.ttl.latentDim < 1)
-                throw std::invalid_argument("every value must be at least 1");
+            checkConfigRanges(read);
             config_ = read;
         } catch (...) {
             logger_.warning("Failed to decode tts.json (" + localizedDescription(std::current_exception()) +
