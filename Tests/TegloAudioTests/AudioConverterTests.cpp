@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numeric>
 
 #include "TegloAudio/Shared/AudioConverter.hpp"
@@ -87,6 +88,37 @@ TEST_F(AudioConverterFiles, AFileThatIsNotAudioFailsWithTheReadersError) {
     EXPECT_THROW(AudioConverter().resampleAudioFile(folder->file("notes.txt")), AudioFileError);
     EXPECT_THROW(AudioConverter().resampleAudioFile(folder->file("missing.wav")), AudioFileError);
     EXPECT_THROW(AudioConverter().resampleAudioFileURL("https://example.com/a.wav"), AudioFileError);
+}
+
+TEST_F(AudioConverterFiles, SampleRatesOutsideAudioAreRefusedBeforeConverting) {
+    // A 1.4 KB WAV whose header claims 1 Hz once took half a minute and half a gigabyte.
+    const struct {
+        double rate;
+        const char* said;
+    } cases[] = {
+        {1, "Audio conversion failed: the file's sample rate of 1 Hz is outside the supported 1 kHz to 768 kHz"},
+        {999, "Audio conversion failed: the file's sample rate of 999 Hz is outside the supported 1 kHz to 768 kHz"},
+        {2120512058, "Audio conversion failed: the file's sample rate of 2.12051e+09 Hz is outside the supported 1 kHz to 768 kHz"},
+    };
+    const std::vector<float> samples(700, 0.25f);
+    for (const auto& c : cases) {
+        const auto bytes = AudioWAV::data(samples, c.rate, false);
+        const std::string path = folder->file("claims.wav");
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        try {
+            AudioConverter().resampleAudioFile(path);
+            ADD_FAILURE() << c.rate << " Hz converted";
+        } catch (const AudioConverterError& e) {
+            EXPECT_STREQ(e.what(), c.said);
+        } catch (const AudioFileError&) {
+            // The reader may refuse the header itself; either way nothing is converted.
+        }
+    }
+    // The edges of the range convert; buffers and arrays are held to the same range.
+    for (double rate : {1000.0, 768000.0}) EXPECT_FALSE(AudioConverter().resample(sine(rate, 0.01), rate).empty()) << rate;
+    EXPECT_THROW(AudioConverter().resample(sine(48000, 0.01), 800000), AudioConverterError);
+    EXPECT_THROW(AudioConverter().resampleBuffer(floatBuffer(500, {std::vector<float>(100, 0.1f)})), AudioConverterError);
+    EXPECT_THROW(AudioConverter(AudioFormat::standard(1, 1)).resample(sine(16000, 0.01), 16000), AudioConverterError);
 }
 
 TEST_F(AudioConverterFiles, AFileURLReadsTheFileItNames) {

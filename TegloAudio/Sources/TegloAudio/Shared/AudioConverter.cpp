@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "DaxelCore/Support/URLComponents.hpp"
@@ -101,6 +102,20 @@ AudioConverter::AudioConverter(std::optional<AudioFormat> targetFormat, bool deb
 AudioConverter::AudioConverter(double sampleRate, bool debug)
     : targetFormat_(AudioFormat::standard(sampleRate, 1)), debug_(debug) {}
 
+namespace {
+
+/// Audio at rates outside 1 kHz-768 kHz is no audio any recorder or model makes; converting from
+/// or to such a rate (a damaged or hostile header claiming 1 Hz) would ask for gigabytes and
+/// minutes, so it is refused before any sample is read.
+void checkSampleRate(double rate, const char* what) {
+    if (rate >= 1000 && rate <= 768000) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "the %s sample rate of %g Hz is outside the supported 1 kHz to 768 kHz", what, rate);
+    throw AudioConverterError::conversionFailed(std::string(text));
+}
+
+}  // namespace
+
 bool AudioConverter::isTargetFormat(const AudioFormat& f) const {
     return f.sampleRate == targetFormat_.sampleRate && f.channelCount == targetFormat_.channelCount &&
            f.commonFormat == targetFormat_.commonFormat && f.interleaved == targetFormat_.interleaved;
@@ -109,6 +124,8 @@ bool AudioConverter::isTargetFormat(const AudioFormat& f) const {
 std::vector<float> AudioConverter::resampleAudioFile(const std::string& path) const {
     AudioFile file(path);
     const AudioFormat format = file.processingFormat();
+    checkSampleRate(format.sampleRate, "file's");
+    checkSampleRate(targetFormat_.sampleRate, "target");
     std::vector<float> collected;
     collected.reserve(static_cast<size_t>(file.length()));
     const uint32_t blockSize = std::max<uint32_t>(4096, static_cast<uint32_t>(format.sampleRate));
@@ -159,6 +176,8 @@ std::vector<float> AudioConverter::resampleBuffer(const PCMBuffer& buffer) const
 }
 
 std::vector<float> AudioConverter::convertBuffer(const PCMBuffer& buffer, const AudioFormat& format) const {
+    checkSampleRate(buffer.format().sampleRate, "source");
+    checkSampleRate(format.sampleRate, "target");
     if (buffer.format().channelCount >= 3) return linearResample(buffer, format);
     auto converter = PCMConverter::make(buffer.format(), format);
     if (!converter) throw AudioConverterError(Kind::failedToCreateConverter);
