@@ -167,8 +167,10 @@ public:
     StreamingDownloadDelegate(fs::path destination, int64_t resumeOffset, std::string path, int64_t minStallBytes,
                               double stallWindow, ByteProgressHandler onProgress,
                               std::function<void(const HTTPURLResponse&)> onResponse, daxel::Scheduler& scheduler,
-                              std::function<std::unique_ptr<IncrementalDigest>(int64_t)> startDigest, int64_t limit)
-        : destination_(std::move(destination)), resumeOffset_(resumeOffset), limit_(limit), path_(std::move(path)),
+                              std::function<std::unique_ptr<IncrementalDigest>(int64_t)> startDigest, int64_t limit,
+                              std::function<int64_t()> replacedSize)
+        : destination_(std::move(destination)), resumeOffset_(resumeOffset), limit_(limit), replacedSize_(std::move(replacedSize)),
+          path_(std::move(path)),
           minStallBytes_(minStallBytes), stallWindow_(stallWindow), onProgress_(std::move(onProgress)),
           onResponse_(std::move(onResponse)), scheduler_(scheduler), startDigest_(std::move(startDigest)) {}
 
@@ -301,6 +303,19 @@ private:
             const int64_t length = response.expectedContentLength();
             if (length >= 0) expected = length > INT64_MAX - base ? -1 : base + length;
         }
+        if (!partial && resumeOffset_ > 0 && replacedSize_) {
+            // The whole of a file that changed since it was listed: bounded by what the hub
+            // lists for it now (listed again once, before any of its bytes).
+            try {
+                limit_ = downloadLimit(replacedSize_());
+            } catch (...) {
+                // Listed again, the file is gone or unreadable: another attempt learns nothing new.
+                ::close(fd);
+                std::lock_guard lock(mutex_);
+                writeError_ = std::make_exception_ptr(RetryPolicy::Final(std::current_exception()));
+                return false;
+            }
+        }
         if (limit_ >= 0 && expected > limit_) {
             ::close(fd);
             std::lock_guard lock(mutex_);
@@ -390,7 +405,8 @@ private:
 
     const fs::path destination_;
     const int64_t resumeOffset_;
-    const int64_t limit_;
+    int64_t limit_;  ///< read and set on the transfer's thread only
+    const std::function<int64_t()> replacedSize_;
     const std::string path_;
     const int64_t minStallBytes_;
     const double stallWindow_;
@@ -530,7 +546,11 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
         };
         auto delegate = std::make_shared<StreamingDownloadDelegate>(partial, resumeOffset, path, options.config.minStallBytes,
                                                                     options.config.stallWindow, options.onProgress, onResponse, scheduler,
-                                                                    options.startDigest, downloadLimit(expectedSize));
+                                                                    options.startDigest, downloadLimit(expectedSize),
+                                                                    attemptRequest.value("If-Range") && options.onFileReplaced
+                                                                        // The caller's own function: it lists again only once.
+                                                                        ? std::function<int64_t()>([&options] { return options.onFileReplaced(); })
+                                                                        : nullptr);
         URLSession session(configuration);
         HTTPURLResponse response;
         {
