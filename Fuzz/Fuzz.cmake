@@ -21,9 +21,15 @@ set(DAXEL_FUZZ_TARGETS
   captions CaptionsFuzz.cpp DaxelAI
   field-fill FieldFillFuzz.cpp DaxelAI
   data-folder DataFolderFuzz.cpp DaxelPipeline
-  model-hub ModelHubFuzz.cpp TegloAudio)
+  model-hub ModelHubFuzz.cpp TegloAudio
+  ssml SSMLFuzz.cpp TegloAudio
+  reading-dictionaries ReadingDictionariesFuzz.cpp TegloAudio
+  synthesis-files SynthesisFilesFuzz.cpp TegloAudio
+  audio-converter AudioConverterFuzz.cpp TegloAudio)
 # The text normalisation library through its C interface.
 list(APPEND DAXEL_FUZZ_TARGETS textnorm TextNormFuzz.cpp textnorm)
+# The reader of the classify grammars' tagged text, inside the library.
+list(APPEND DAXEL_FUZZ_TARGETS tagged-text TaggedTextFuzz.cpp textnorm)
 
 function(daxel_fuzz_targets)
   list(LENGTH DAXEL_FUZZ_TARGETS count)
