@@ -99,6 +99,33 @@ TEST_F(ChatterboxModelsTest, ATruncatedTableIsRepairedOnceButNeverOffline) {
     EXPECT_EQ(fixture.logged("Aux assets failed to load (").size(), 2u);
 }
 
+TEST_F(ChatterboxModelsTest, TablesThatStayBadOrComeOversizedAreNotKept) {
+    // A hub whose tables stay malformed after the one repair: the garbage is removed, so the next
+    // load fetches again instead of failing on the kept copy for ever.
+    set.writeRepository(repoDir());
+    truncate(repoDir() / ModelNames::Chatterbox::tablesFile);
+    truncate(fixture.hubRepository(Repo::chatterbox) / ModelNames::Chatterbox::tablesFile);
+    EXPECT_THROW(load(), ChatterboxError);
+    EXPECT_FALSE(fs::exists(repoDir() / ModelNames::Chatterbox::tablesFile));
+
+    // Tables announced at 600 MB are refused before their body; nothing is written.
+    fixture.hub.hub.server().setFallback([&](const daxel::testsupport::RecordedRequest& request) {
+        if (request.target.ends_with(std::string("/") + ModelNames::Chatterbox::tablesFile))
+            return daxel::testsupport::ScriptedReply::text(200, std::string(4096, 'x'), {{"Content-Length", "600000000"}});
+        return fixture.hub.hub.answer(request);
+    });
+    try {
+        load();
+        FAIL() << "loaded oversized tables";
+    } catch (const DownloadError& error) {
+        EXPECT_NE(error.errorDescription().find("the file is larger than expected"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(repoDir() / ModelNames::Chatterbox::tablesFile));
+    for (const auto& entry : fs::directory_iterator((repoDir() / ModelNames::Chatterbox::tablesFile).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("tables.safetensors"), std::string::npos)
+            << "no temporary file left: " << entry.path();
+}
+
 TEST_F(ChatterboxModelsTest, AMissingHubFileFailsWithItsPathAndWritesNothing) {
     fs::remove(fixture.hubRepository(Repo::chatterbox) / ModelNames::Chatterbox::tokenizerFile);
     try {

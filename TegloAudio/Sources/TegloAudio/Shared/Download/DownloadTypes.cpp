@@ -9,6 +9,7 @@
 #include "DaxelCore/Support/URLError.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AppLogger.hpp"
+#include "TegloAudio/Shared/Download/FileDownloader.hpp"
 #include "TegloPlatform/Net/PlatformError.hpp"
 
 namespace teglo {
@@ -138,7 +139,7 @@ std::string hubFileName(const std::string& url) {
 }
 
 void rethrowDownloadFailure(const std::exception_ptr& error, const std::string& what) {
-    static const AppLogger logger("DownloadUtils");
+    const AppLogger& logger = FileDownloader::logger();
     try {
         std::rethrow_exception(error);
     } catch (const daxel::URLError& e) {
