@@ -63,9 +63,13 @@ inline constexpr int64_t downloadFetchLimit = int64_t{64} << 20;
 inline constexpr int64_t listingPageLimit = int64_t{32} << 20;
 
 /// The overall deadline, in seconds, of a fetch of at most `bytes` (a small file or a listing
-/// page): five minutes, and one second more for every 32 KiB; a transfer slower than that is
-/// given up. Model files are bounded by the stall watchdog instead.
-inline double downloadDeadline(int64_t bytes) { return 300.0 + static_cast<double>((bytes > 0 ? bytes : 0) / 32768); }
+/// page): five minutes, and one second more for every 32 KiB, never more than the hub requests'
+/// 1800 s time-out; a transfer slower than that is given up. Model files are bounded by the stall
+/// watchdog instead.
+inline double downloadDeadline(int64_t bytes) {
+    const double scaled = 300.0 + static_cast<double>((bytes > 0 ? bytes : 0) / 32768);
+    return scaled < 1800.0 ? scaled : 1800.0;
+}
 
 /// The repository and file a hub address names ("owner/repo/path/in/repo" for a ".../resolve/
 /// <revision>/..." address), else the address's path; for naming the file in messages.
