@@ -91,17 +91,21 @@ set(CPACK_PACKAGE_VENDOR "corvan-daxel")
 set(CPACK_PACKAGE_CONTACT "corvan-daxel developers <corvan-daxel@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Personal memory assistant that keeps what you read on your own machine")
 set(CPACK_PACKAGE_DESCRIPTION "corvan-daxel reads the text other applications show (never passwords),
-redacts secrets, keeps it as evidence in a local SQLite memory, answers questions about it,
-writes drafts into other applications' fields and types dictated speech. daxel-mcp serves the
-memory read-only to other AI tools over the Model Context Protocol. The package also carries
-the speech toolkit and the text normalisation library for programs of your own.")
+redacts secrets and keeps it as evidence in a local SQLite memory. It answers
+questions about that memory, writes drafts into other applications' fields and
+types dictated speech. daxel-mcp serves the memory read-only to other AI tools
+over the Model Context Protocol. The package also carries the speech toolkit
+and the text normalisation library for programs of your own.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The shared library's cache is refreshed by dpkg's ldconfig trigger rather than by scripts.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+file(WRITE "${PROJECT_BINARY_DIR}/debian/triggers" "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/triggers")
 # What the programs read at run time from other packages: the recogniser's English model, the
 # sound theme, the accessibility bus, the keyring.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "pocketsphinx-en-us, sound-theme-freedesktop, at-spi2-core, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qt6-qpa-plugins")
