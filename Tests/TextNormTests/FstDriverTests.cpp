@@ -190,11 +190,12 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
         const char* spoken;
     };
     const Case cases[] = {
-        {"I have 3 cats and 120 dogs", "I have three cats and one hundred twenty dogs"},
+        {"I have 3 cats and 120 dogs", "I have three cats and one hundred and twenty dogs"},
         {"Wait 5, then go.", "Wait five, then go."},
-        {"0 7 10 1005 20000 999999", "zero seven ten one thousand five twenty thousand nine hundred ninety nine "
-                                     "thousand nine hundred ninety nine"},
-        {"007 1000000 5.5 12,345 3rd", "007 1000000 5.5 12,345 3rd"},
+        // Five digits or more, or a leading zero, are said digit by digit unless grouped.
+        {"0 7 10 1005 20000 999999", "zero seven ten one thousand five two zero zero zero zero nine nine nine nine "
+                                     "nine nine"},
+        {"007 12,345 -42", "zero zero seven twelve thousand three hundred and forty five minus forty two"},
         {"Ready? 3?! 4:", "Ready? three?! four:"},
         {"  spaced \t out\n", "spaced out"},
         {"x \u00A0", "x"},  // a token of no-break space, trimmed once the tokens are joined

@@ -21,7 +21,7 @@ check "Hello! world" "  Hello!world " --tn-sentence
 check "Chapter four costs five dollars fifty cents" 'Chapter IV costs $5.50' --tn-sentence
 check "two twenty one fifth Avenue, New York, New York one zero zero zero one" '221 5th Ave, New York, NY 10001' --tn-sentence
 check "  as it was " "  as it was " --tn-fst de
-check "I have three cats and one hundred twenty dogs" "I have 3 cats and 120 dogs" --tn-fst en
+check "I have three cats and one hundred and twenty dogs" "I have 3 cats and 120 dogs" --tn-fst en
 check "Wait five, then go." "Wait 5, then go." --tn-fst en
 check "Ich habe 3 Katzen" "Ich habe 3 Katzen" --tn-fst de
 if printf 'x\n' | "$demo" --tn-fst EN >/dev/null 2>&1; then

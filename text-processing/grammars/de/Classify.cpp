@@ -1,0 +1,9 @@
+// The German classify grammar: none yet, so every text comes back as it was written.
+
+#include "Languages.hpp"
+
+namespace textnorm::grammars::de {
+
+Rule classify() { return rejecting(); }
+
+}  // namespace textnorm::grammars::de
