@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -74,6 +75,29 @@ TEST(TagParser, ReadsFieldsAsTheGrammarsWriteThem) {
         {"\"x\" name: \"y\"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(fst::TagParser(c.tagged).fields(), c.fields) << c.tagged;
+}
+
+std::size_t depth_of(const std::vector<Field>& fields) {
+    std::size_t deepest = 0;
+    for (const Field& field : fields) {
+        if (const auto* nested = std::get_if<std::vector<Field>>(&field.val))
+            deepest = std::max(deepest, 1 + depth_of(*nested));
+    }
+    return deepest;
+}
+
+TEST(TagParser, StopsReadingListsNestedTooDeep) {
+    // 40 KB of "a{" once overflowed the stack; the reading now ends at the depth limit.
+    std::string deep;
+    for (int i = 0; i < 20'000; ++i) deep += "a{";
+    const std::vector<Field> fields = fst::TagParser(deep).fields();
+    EXPECT_EQ(depth_of(fields), fst::TagParser::kMaxDepth - 1);
+    // Lists as deep as a grammar writes them are read whole, and what follows them too.
+    const std::vector<Field> token =
+        fst::TagParser("tokens { measure { cardinal { integer: \"5\" } units: \"km\" } } tokens { name: \"x\" }").fields();
+    EXPECT_EQ(token, (std::vector<Field>{
+                         list("tokens", {list("measure", {list("cardinal", {text("integer", "5")}), text("units", "km")})}),
+                         list("tokens", {text("name", "x")})}));
 }
 
 TEST(FstDriver, PermsGiveEveryOrderTheGivenOneFirst) {

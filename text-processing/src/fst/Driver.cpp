@@ -87,7 +87,9 @@ std::string TagParser::quoted_value() {
     return utf8_of(std::u32string_view(text_).substr(begin));
 }
 
-std::vector<Field> TagParser::fields() {
+std::vector<Field> TagParser::fields() { return fields(0); }
+
+std::vector<Field> TagParser::fields(std::size_t depth) {
     std::vector<Field> list;
     for (;;) {
         skip_white_space();
@@ -117,7 +119,12 @@ std::vector<Field> TagParser::fields() {
             continue;
         }
         if (position_ < text_.size() && text_[position_] == U'{') ++position_;
-        std::vector<Field> nested = fields();
+        if (depth + 1 >= kMaxDepth) {
+            // Too deep for any grammar's tokens: what remains is not read.
+            position_ = text_.size();
+            return list;
+        }
+        std::vector<Field> nested = fields(depth + 1);
         skip_white_space();
         if (position_ < text_.size() && text_[position_] == U'}') ++position_;
         list.push_back({std::move(key), std::move(nested)});

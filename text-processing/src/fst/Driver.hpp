@@ -36,9 +36,14 @@ public:
     explicit TagParser(std::string_view tagged);
 
     /// The fields from the current position up to a closing brace (left unread) or the end.
+    /// Lists nest at most `kMaxDepth` deep: no grammar nests deeper than a few levels, and a
+    /// deeper list (a text full of "a{") ends the reading there instead of the stack.
     std::vector<Field> fields();
 
+    static constexpr std::size_t kMaxDepth = 32;
+
 private:
+    std::vector<Field> fields(std::size_t depth);
     void skip_white_space();
     std::string quoted_value();
 
