@@ -2,7 +2,10 @@
 // between ASCII white space is one unit: punctuation marks at its edges become tokens of their
 // own, and the rest is one class token or, when no class reads it, a word kept as written
 // ("name"). Classes may span white space ("Jan 5, 2024"); a unit costs 1 and each class adds
-// its own cost, so the reading with fewest units wins, then the cheapest class.
+// its own cost, so the reading with fewest units wins, then the cheapest class. The classes'
+// costs follow the order in which the rule-based spoken form asks its classes.
+
+#include <string>
 
 #include "Languages.hpp"
 
@@ -15,21 +18,201 @@ constexpr const char* kWhiteSpace = " \t\n\v\f\r";
 constexpr const char* kEdgePunctuation = "!\"'(),.:;?[]`{}";
 
 // Costs beside the unit's 1: a class reading beats the same text as a word.
-constexpr float kWordCost = 1.0F;
+constexpr float kAbbreviationCost = 0.05F;
+constexpr float kMoneyCost = 0.1F;
+constexpr float kMeasureCost = 0.15F;
+constexpr float kDateCost = 0.2F;
+constexpr float kTimeCost = 0.25F;
+constexpr float kTelephoneCost = 0.35F;
+constexpr float kOrdinalCost = 0.4F;
+constexpr float kDecimalCost = 0.45F;
 constexpr float kCardinalCost = 0.5F;
+constexpr float kWordCost = 1.0F;
 
 Rule nonzero_digit() { return byte_range('1', '9'); }
+
+/// One or more spaces, dropped.
+Rule spaces() { return remove(accept(" ").plus()); }
+
+std::string capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+std::string capitals(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+/// The rows read in lower case, capitalised or in capitals, each writing its output.
+Rule any_case(const Table& rows) {
+    Table variants;
+    for (const Row& row : rows) {
+        for (const std::string& form : {row.in, capitalised(row.in), capitals(row.in)}) {
+            bool known = false;
+            for (const Row& v : variants) known = known || v.in == form;
+            if (!known) variants.push_back({form, row.out, row.weight});
+        }
+    }
+    return string_map(variants);
+}
+
+/// Digits as written, commas between groups of three removed: "0", or no leading zero.
+Rule integer() {
+    const Rule d = digit();
+    const Rule plain = accept("0") | (nonzero_digit() + d.repeat(0, 20));
+    const Rule grouped = nonzero_digit() + d.repeat(0, 2) + (remove(",") + d.repeat(3, 3)).repeat(1, 6);
+    return plain | grouped;
+}
+
+Rule negative() { return tag("negative", accept("-")); }
 
 Rule cardinal() {
     const Rule d = digit();
     // Up to four digits, "0", or groups of three after commas; minus before any of them.
     const Rule plain = accept("0") | (nonzero_digit() + d.repeat(0, 3));
     const Rule grouped = nonzero_digit() + d.repeat(0, 2) + (remove(",") + d.repeat(3, 3)).repeat(1, 6);
-    const Rule unsigned_number = plain | grouped;
-    const Rule negative = tag("negative", accept("-")) + tag("integer", unsigned_number | (nonzero_digit() + d.repeat(4, 20)));
+    const Rule signed_number = negative() + tag("integer", integer());
     // Five or more digits without grouping, or a leading zero: said digit by digit.
     const Rule spelled = tag("digits", (nonzero_digit() + d.repeat(4, 40)) | (accept("0") + d.plus()));
-    return tag_token(tag_group("cardinal", tag("integer", unsigned_number) | negative | spelled)).weight(kCardinalCost);
+    return tag_token(tag_group("cardinal", tag("integer", plain | grouped) | signed_number | spelled))
+        .weight(kCardinalCost);
+}
+
+Rule ordinal() {
+    const Rule d = digit();
+    const Rule notTeen = (d.star() + chars("023456789")).ques();
+    const auto ending = [&](const char* last, const char* suffix) {
+        return compose(integer(), notTeen + accept(last)) + remove(suffix);
+    };
+    const Rule th = compose(integer(), (d.star() + chars("0456789")) | (d.star() + accept("1") + chars("123"))) +
+                    remove("th");
+    const Rule number = ending("1", "st") | ending("2", "nd") | ending("3", "rd") | th;
+    return tag_token(tag_group("ordinal", tag("integer", number))).weight(kOrdinalCost);
+}
+
+/// A scale word after a number ("million").
+Rule scale_word() { return input_set(table("en/decimal_scales.tsv")); }
+
+Rule decimal() {
+    const Rule d = digit();
+    const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17));
+    const Rule quantity = (spaces() + tag("quantity", scale_word())).ques();
+    const Rule pointed = tag("integer_part", whole).ques() + remove(".") + tag("fractional_part", d.plus()) + quantity;
+    const Rule scaled = tag("integer_part", whole) + spaces() + tag("quantity", scale_word());
+    return tag_token(tag_group("decimal", negative().ques() + (pointed | scaled))).weight(kDecimalCost);
+}
+
+Rule money() {
+    const Rule d = digit();
+    Table symbols;
+    for (const Row& row : table("en/currencies.tsv")) symbols.push_back({row.in, row.in, 0.0F});
+    const Rule currency = tag("currency", string_map(symbols)) + remove(accept(" ").star());
+    // The minor units as two digits, trailing zeros dropped: ".5" and ".50" are 50, ".05" is 5;
+    // none at all for ".0" or ".00".
+    const Rule zeros = remove(accept("0").star());
+    const Rule minor = compose(d + (d + zeros | insert("0") + zeros), (d + nonzero_digit()) | (nonzero_digit() + d));
+    const Rule noMinor = remove(".") + remove(accept("0").plus()) | accept("");
+    const Rule whole = tag("integer_part", integer()) | tag("integer_part", insert("0"));
+    const Rule plain = whole + ((remove(".") + tag("fractional_part", minor)) | noMinor);
+    // With a scale: "$5.5B", "€3.5 million".
+    Table scales;
+    for (const Row& row : table("en/money_scales.tsv")) scales.push_back({row.in, row.out, 0.0F});
+    const Rule scaled = tag("integer_part", integer()) + (remove(".") + tag("decimal_part", d.plus())).ques() +
+                        remove(accept(" ").star()) + tag("quantity", string_map(scales));
+    return tag_token(tag_group("money", currency + (plain | scaled))).weight(kMoneyCost);
+}
+
+Rule measure() {
+    const Rule d = digit();
+    Table letters, others;
+    for (const Row& row : table("en/units.tsv")) {
+        const bool oneLetter = row.in.size() == 1 && ((row.in[0] >= 'a' && row.in[0] <= 'z') ||
+                                                     (row.in[0] >= 'A' && row.in[0] <= 'Z'));
+        (oneLetter ? letters : others).push_back({row.in, row.in, 0.0F});
+    }
+    // A one-letter unit after a space; any other right after the number or after spaces.
+    const Rule unit = (spaces() + tag("units", string_map(letters))) |
+                      (remove(accept(" ").star()) + tag("units", string_map(others)));
+    const Rule minus = (negative() + remove(accept(" ").star())).ques();
+    const Rule count = tag_group("cardinal", minus + tag("integer", integer()));
+    const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17));
+    const Rule fractional = tag_group("decimal", minus + tag("integer_part", whole).ques() + remove(".") +
+                                                     tag("fractional_part", d.plus()));
+    return tag_token(tag_group("measure", (count | fractional) + unit)).weight(kMeasureCost);
+}
+
+Rule time() {
+    const Rule d = digit();
+    // The hour without a leading zero, 0 to 23.
+    const Rule hour = (remove("0").ques() + d) | (accept("1") + d) | (accept("2") + chars("0123"));
+    const Rule minute = chars("012345") + d;
+    const Rule suffix = remove(accept(" ").star()) + tag("suffix", any_case(table("en/time_markers.tsv")));
+    const Rule zone = remove(accept(" ").star()) + tag("zone", any_case(table("en/time_zones.tsv")));
+    const Rule clock = tag("hours", hour) + remove(":") + tag("minutes", minute);
+    const Rule seconds = tag("hours", hour) + remove(":") + tag("minutes", minute) + remove(":") +
+                         tag("seconds", minute);
+    const Rule dotted = tag("hours", hour) + remove(".") + tag("minutes", minute) + suffix;
+    const Rule bare = tag("hours", hour) + suffix;
+    const Rule body = ((clock + suffix.ques()) | seconds | dotted | bare) + zone.ques();
+    return tag_token(tag_group("time", body)).weight(kTimeCost);
+}
+
+Rule date() {
+    const Rule d = digit();
+    const Rule nz = nonzero_digit();
+    const Rule dots = remove(accept(".").star());
+    const Rule month = tag("month", any_case(table("en/months.tsv")) + dots);
+    const Rule dayNumber = (remove("0").ques() + nz) | (chars("12") + d) | (accept("3") + chars("01"));
+    const Rule ending = remove(accept("st") | accept("nd") | accept("rd") | accept("th")).ques();
+    const Rule day = tag("day", dayNumber) + ending;
+    const Rule year = tag("year", nz + d.repeat(3, 3));
+    const Rule gap = remove(accept(" ").plus() | accept("-"));
+    const Rule comma = tag("comma", accept(",")) + remove(accept(" ").star());
+    const Rule beforeYear = comma | gap;
+    const Rule order = tag_order();
+    // "Jan 5", "Jan 5, 2024", "5 January 2024", "the 5 January".
+    const Rule monthFirst = month + gap + day + (beforeYear + year).ques() + order;
+    const Rule dayFirst = remove("the ").ques() + day + gap + month + (beforeYear + year).ques() + order;
+
+    // Numeric: "2024-03-05", "03/05/2024" (month first), "25/12/24" (day first when it must be).
+    const Rule monthNumber = compose(remove("0").ques() + ((nz) | (accept("1") + chars("012"))),
+                                     string_map(table("en/month_numbers.tsv")));
+    const Rule numericMonth = tag("month", monthNumber);
+    const Rule bigDay = tag("day", (accept("1") + chars("3456789")) | (accept("2") + d) | (accept("3") + chars("01")));
+    const Rule yearField = tag("year", (nz + d.repeat(3, 3)) | d.repeat(2, 2));
+    std::vector<Rule> numeric;
+    for (const char* separator : {"/", "-", "."}) {
+        const Rule s = remove(separator);
+        // Year first: without the order marker, so the driver offers the fields month first.
+        numeric.push_back(tag("year", nz + d.repeat(3, 3)) + s + numericMonth + s + day);
+        numeric.push_back(numericMonth + s + day + s + yearField + order);
+        numeric.push_back(bigDay + s + numericMonth + s + yearField + order);
+    }
+    // A year alone, 1000 to 2099 and not on a hundred; decades "1990s", "'90s".
+    const Rule loneYear = tag("year", compose((accept("1") + d.repeat(3, 3)) | (accept("20") + d + d),
+                                              d + d + ((d + nz) | (nz + d))));
+    const Rule decade = tag("decade", (nz + d.repeat(2, 2) + accept("0")) | (remove("'").ques() + d + accept("0"))) +
+                        remove("s");
+    const Rule forms = monthFirst | dayFirst | loneYear | decade | any_of(numeric);
+    return tag_token(tag_group("date", forms)).weight(kDateCost);
+}
+
+Rule abbreviation() {
+    return tag_token(tag("name", string_map(table("en/abbreviations.tsv")))).weight(kAbbreviationCost);
+}
+
+Rule telephone() {
+    // Seven digits or more in groups split by spaces, hyphens, dots or parentheses, each group
+    // said digit by digit; an optional "+" in front.
+    const Rule d = digit();
+    const Rule separator = chars(" ()-.").plus();
+    const Rule groups = remove("(").ques() + d.plus() + (cross(separator, accept(", ")) + d.plus()).plus() +
+                        remove(")").ques();
+    const Rule sevenDigits = ((accept(", ").ques() + d).repeat(7, 7) + (accept(", ") | d).star());
+    const Rule number = (accept("+") + remove(accept(" ").star())).ques() + compose(groups, sevenDigits);
+    return tag_token(tag_group("telephone", tag("number_part", number))).weight(kTelephoneCost);
 }
 
 }  // namespace
@@ -41,7 +224,10 @@ Rule classify() {
     const Rule word = inner | (inner + utf8_char(kWhiteSpace).star() + inner);
     const Rule mark = tag_token(tag("name", punctuation));
 
-    const Rule solid = cardinal() | tag_token(tag("name", word)).weight(kWordCost);
+    const Rule solid = (abbreviation() | money() | measure() | date() | time() | telephone() | ordinal() | decimal() |
+                        cardinal() |
+                        tag_token(tag("name", word)).weight(kWordCost))
+                           .optimize();
     const Rule unit = ((mark.star() + solid + mark.star()) | mark.plus()).weight(1.0F);
     const Rule gap = remove(white.plus());
     return remove(white.star()) + (unit + (gap + unit).star()).ques() + remove(white.star());
