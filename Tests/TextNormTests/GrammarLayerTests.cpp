@@ -134,6 +134,21 @@ TEST(GrammarLayer, TaggedTokensAsTheDriverSerialisesThem) {
     });
 }
 
+TEST(GrammarLayer, ReadingFirstKeepsTheRelationAndLeavesNoOpeningUnread) {
+    const Rule tokens = (g::insert("ab") + g::accept("x").weight(1)) | (g::insert("cd") + g::accept("y") + g::insert("!")) |
+                        g::insert("e") | (g::insert("f") + g::insert("g") + g::remove("zz"));
+    const Rule moved = tokens.read_first();
+    check({{"read first", moved, {{"x", "abx"}, {"y", "cdy!"}, {"", "e"}, {"zz", "fg"}}, {"xy", "z"}}});
+    // From the start, every arc that writes also reads, but for the empty text's path.
+    const g::Fst& fst = moved.fst();
+    int writingWithoutReading = 0;
+    for (::fst::ArcIterator<g::Fst> arcs(fst, fst.Start()); !arcs.Done(); arcs.Next())
+        writingWithoutReading += arcs.Value().ilabel == 0 && arcs.Value().olabel != 0 ? 1 : 0;
+    EXPECT_LE(writingWithoutReading, 1);
+    // Weights stay where they were along each path.
+    EXPECT_EQ(run((tokens | g::cross("x", "cheap")).read_first(), "x"), "cheap");
+}
+
 TEST(GrammarLayer, OptimisingKeepsTheRelationAndShrinksTheMachine) {
     const Rule map = g::string_map(numbers()) | g::string_map(numbers()) | g::cross("1", "uno").weight(3);
     const Rule optimised = map.optimize();

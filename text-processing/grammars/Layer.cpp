@@ -157,6 +157,62 @@ Rule Rule::optimize() const {
     return Rule(std::move(deterministic));
 }
 
+Rule Rule::read_first() const {
+    Fst in = fst_;
+    ::fst::RmEpsilon(&in);
+    Fst out = in;
+    if (in.Start() == ::fst::kNoStateId) return Rule(std::move(out));
+    const StateId start = out.AddState();
+    // Every path of arcs that read nothing from the old start, with what it wrote and cost.
+    struct Pending {
+        StateId state;
+        std::string written;
+        float cost;
+    };
+    std::vector<Pending> stack{{in.Start(), {}, 0.0F}};
+    const auto write = [&out](StateId from, const std::string& text, float cost, int ilabel, StateId to) {
+        // Reads `ilabel` (or nothing) at `cost`, then writes the text, ending at `to`.
+        if (text.empty()) {
+            out.AddArc(from, Arc(ilabel, 0, Weight(cost), to));
+            return;
+        }
+        StateId at = out.AddState();
+        out.AddArc(from, Arc(ilabel, 0, Weight(cost), at));
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const StateId next = i + 1 == text.size() ? to : out.AddState();
+            out.AddArc(at, Arc(0, label(text[i]), Weight::One(), next));
+            at = next;
+        }
+    };
+    std::size_t steps = 0;
+    while (!stack.empty()) {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        if (++steps > 1'000'000) fail("read_first: the rule writes without reading in a loop");
+        const Weight final = in.Final(pending.state);
+        if (final != Weight::Zero()) {
+            const StateId end = out.AddState();
+            out.SetFinal(end, Weight::One());
+            write(start, pending.written, pending.cost + final.Value(), 0, end);
+        }
+        for (::fst::ArcIterator<Fst> arcs(in, pending.state); !arcs.Done(); arcs.Next()) {
+            const Arc& arc = arcs.Value();
+            std::string written = pending.written;
+            if (arc.olabel != 0) written.push_back(static_cast<char>(arc.olabel));
+            const float cost = pending.cost + arc.weight.Value();
+            if (arc.ilabel == 0) {
+                stack.push_back({arc.nextstate, std::move(written), cost});
+                continue;
+            }
+            // Read the byte first, then write what the path wrote before it and the arc's own.
+            write(start, written, cost, arc.ilabel, arc.nextstate);
+        }
+    }
+    out.SetStart(start);
+    ::fst::Connect(&out);
+    return Rule(std::move(out));
+}
+
 Rule operator+(const Rule& a, const Rule& b) {
     Fst out = a.fst_;
     ::fst::Concat(&out, b.fst_);

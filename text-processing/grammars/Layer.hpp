@@ -55,6 +55,12 @@ public:
     /// as one alphabet (always possible), and arcs sorted by input label. The relation and
     /// its weights stay the same; only the machine gets smaller.
     Rule optimize() const;
+    /// The same relation with what the rule writes before it reads its first byte moved after
+    /// that byte. Composition then follows only the openings the text can continue: write a
+    /// classify grammar's tokens with it (`token_rules.read_first()`), or every token's
+    /// opening is tried at every place a token may start. The rule must not write an
+    /// unbounded text before reading (no closure of insertions).
+    Rule read_first() const;
 
     int states() const { return fst_.NumStates(); }
     bool accepts_nothing() const;

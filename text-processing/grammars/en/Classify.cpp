@@ -23,11 +23,15 @@ constexpr float kMoneyCost = 0.1F;
 constexpr float kMeasureCost = 0.15F;
 constexpr float kDateCost = 0.2F;
 constexpr float kTimeCost = 0.25F;
+constexpr float kFractionCost = 0.3F;
+constexpr float kRangeCost = 0.32F;
 constexpr float kTelephoneCost = 0.35F;
+constexpr float kRomanCost = 0.02F;
 constexpr float kOrdinalCost = 0.4F;
 constexpr float kDecimalCost = 0.45F;
 constexpr float kCardinalCost = 0.5F;
 constexpr float kWordCost = 1.0F;
+constexpr float kMarkCost = 0.01F;
 
 Rule nonzero_digit() { return byte_range('1', '9'); }
 
@@ -45,14 +49,15 @@ std::string capitals(std::string text) {
     return text;
 }
 
-/// The rows read in lower case, capitalised or in capitals, each writing its output.
-Rule any_case(const Table& rows) {
+/// The rows read in lower case, capitalised or in capitals, each writing its output, or with
+/// `kept` the text as it was read.
+Rule any_case(const Table& rows, bool kept = false) {
     Table variants;
     for (const Row& row : rows) {
         for (const std::string& form : {row.in, capitalised(row.in), capitals(row.in)}) {
             bool known = false;
             for (const Row& v : variants) known = known || v.in == form;
-            if (!known) variants.push_back({form, row.out, row.weight});
+            if (!known) variants.push_back({form, kept ? form : row.out, row.weight});
         }
     }
     return string_map(variants);
@@ -68,7 +73,8 @@ Rule integer() {
 
 Rule negative() { return tag("negative", accept("-")); }
 
-Rule cardinal() {
+/// The fields of a cardinal.
+Rule cardinal_fields() {
     const Rule d = digit();
     // Up to four digits, "0", or groups of three after commas; minus before any of them.
     const Rule plain = accept("0") | (nonzero_digit() + d.repeat(0, 3));
@@ -76,9 +82,10 @@ Rule cardinal() {
     const Rule signed_number = negative() + tag("integer", integer());
     // Five or more digits without grouping, or a leading zero: said digit by digit.
     const Rule spelled = tag("digits", (nonzero_digit() + d.repeat(4, 40)) | (accept("0") + d.plus()));
-    return tag_token(tag_group("cardinal", tag("integer", plain | grouped) | signed_number | spelled))
-        .weight(kCardinalCost);
+    return tag("integer", plain | grouped) | signed_number | spelled;
 }
+
+Rule cardinal() { return tag_token(tag_group("cardinal", cardinal_fields())).weight(kCardinalCost); }
 
 Rule ordinal() {
     const Rule d = digit();
@@ -124,7 +131,12 @@ Rule money() {
     return tag_token(tag_group("money", currency + (plain | scaled))).weight(kMoneyCost);
 }
 
-Rule measure() {
+/// The measure's number and unit (the body of its group).
+Rule measure_fields();
+
+Rule measure() { return tag_token(tag_group("measure", measure_fields())).weight(kMeasureCost); }
+
+Rule measure_fields() {
     const Rule d = digit();
     Table letters, others;
     for (const Row& row : table("en/units.tsv")) {
@@ -140,7 +152,20 @@ Rule measure() {
     const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17));
     const Rule fractional = tag_group("decimal", minus + tag("integer_part", whole).ques() + remove(".") +
                                                      tag("fractional_part", d.plus()));
-    return tag_token(tag_group("measure", (count | fractional) + unit)).weight(kMeasureCost);
+    return (count | fractional) + unit;
+}
+
+Rule range() {
+    // "5-10": two cardinals; "1990-2000", "1990-95": a year to a year or a number; "5-10 km":
+    // a cardinal to a measure.
+    const Rule d = digit();
+    const Rule left = tag_group("cardinal", cardinal_fields());
+    const Rule year = tag("year", nonzero_digit() + d.repeat(3, 3));
+    const Rule to = remove("-");
+    const Rule body = (left + to + tag_group("cardinal", cardinal_fields())).weight(0.01F) |
+                      (year + to + (tag("end_year", nonzero_digit() + d.repeat(3, 3)) | left)) |
+                      (left + to + tag_group("measure", measure_fields()));
+    return tag_token(tag_group("range", body)).weight(kRangeCost);
 }
 
 Rule time() {
@@ -215,6 +240,51 @@ Rule telephone() {
     return tag_token(tag_group("telephone", tag("number_part", number))).weight(kTelephoneCost);
 }
 
+Rule fraction() {
+    // "1/2", "3 1/2": numerator and denominator without leading zeros.
+    const Rule number = accept("0") | (nonzero_digit() + digit().repeat(0, 17));
+    const Rule simple = tag("numerator", number) + remove("/") + tag("denominator", number);
+    const Rule mixed = tag("integer_part", number) + spaces() + simple;
+    return tag_token(tag_group("fraction", simple | mixed)).weight(kFractionCost);
+}
+
+/// A roman numeral of 1 to 3999 in capitals or in small letters → its value in digits.
+Rule roman_value() {
+    std::vector<Rule> cases;
+    for (const bool small : {false, true}) {
+        const auto place = [&](const std::string& one, const std::string& five, const std::string& ten) {
+            Table rows;
+            for (const Row& row : table("en/roman_numerals.tsv")) {
+                std::string letters;
+                for (const char c : row.in) letters += c == 'I' ? one : c == 'V' ? five : ten;
+                rows.push_back({letters, row.out, 0.0F});
+            }
+            return string_map(rows) | insert("0");
+        };
+        const std::string m = small ? "m" : "M";
+        const Rule thousands = cross(m, "1") | cross(m + m, "2") | cross(m + m + m, "3") | insert("0");
+        const Rule value = thousands + place(small ? "c" : "C", small ? "d" : "D", m) +
+                           place(small ? "x" : "X", small ? "l" : "L", small ? "c" : "C") +
+                           place(small ? "i" : "I", small ? "v" : "V", small ? "x" : "X");
+        cases.push_back(value);
+    }
+    // Four digits with leading zeros, written without them; "0000" (no letters) is none.
+    return compose(any_of(cases), remove(accept("0").star()) + nonzero_digit() + digit().star()).optimize();
+}
+
+Rule roman() {
+    // "Chapter IV" is counted; "Henry VIII", after a capitalised name, is an ordinal (two
+    // letters or more).
+    Table divisions;
+    for (const Row& row : table("en/roman_divisions.tsv")) divisions.push_back({row.in, row.in, 0.0F});
+    const Rule division = tag("prefix", any_case(divisions, true)) + spaces() + tag("integer", roman_value());
+    const Rule lower = byte_range('a', 'z');
+    const Rule name = byte_range('A', 'Z') + lower.plus();
+    const Rule numeral = compose(utf8_char().repeat(2, 20), roman_value());
+    const Rule named = tag("prefix", name) + spaces() + tag("ordinal", numeral);
+    return tag_token(tag_group("roman", division | named.weight(0.01F))).weight(kRomanCost);
+}
+
 }  // namespace
 
 Rule classify() {
@@ -222,12 +292,15 @@ Rule classify() {
     const Rule punctuation = chars(kEdgePunctuation);
     const Rule inner = utf8_char(std::string(kWhiteSpace) + kEdgePunctuation);
     const Rule word = inner | (inner + utf8_char(kWhiteSpace).star() + inner);
-    const Rule mark = tag_token(tag("name", punctuation));
+    // A mark costs a little, so that a class that reads it (the parentheses of "(555) 123-4567",
+    // the full stops of "Dr.") wins over the same text split.
+    const Rule mark = tag_token(tag("name", punctuation)).weight(kMarkCost).read_first();
 
-    const Rule solid = (abbreviation() | money() | measure() | date() | time() | telephone() | ordinal() | decimal() |
-                        cardinal() |
+    const Rule solid = (abbreviation() | roman() | money() | measure() | date() | time() | fraction() | range() | telephone() |
+                        ordinal() | decimal() | cardinal() |
                         tag_token(tag("name", word)).weight(kWordCost))
-                           .optimize();
+                           .optimize()
+                           .read_first();
     const Rule unit = ((mark.star() + solid + mark.star()) | mark.plus()).weight(1.0F);
     const Rule gap = remove(white.plus());
     return remove(white.star()) + (unit + (gap + unit).star()).ques() + remove(white.star());

@@ -139,11 +139,48 @@ Rule telephone() {
     return group("telephone", field("number_part", number));
 }
 
+Rule fraction() {
+    const Rule d = digit();
+    const Rule nz = byte_range('1', '9');
+    const Rule words = number_words(Reading::plain);
+    // The denominator: "half"/"halves" and the like from the table, "over one" for 1, and
+    // otherwise the ordinal, plural after any numerator but 1.
+    Table one, many;
+    for (const Row& row : table("en/fraction_words.tsv")) {
+        const std::vector<std::string> w = split_bar(row.out);
+        one.push_back({row.in, " " + w.at(0), 0.0F});
+        many.push_back({row.in, " " + w.at(1), 0.0F});
+    }
+    const Rule special = input_set(one);
+    const Rule other = compose((d + d.plus()) | chars("056789"), ordinal_words());
+    const Rule single = field("denominator", string_map(one) | cross("1", " over one") | other);
+    const Rule plural = field("denominator", string_map(many) | cross("1", " over one") | other + insert("s"));
+    (void)special;
+    const Rule simple = (field("numerator", cross("1", " one")) + single) |
+                        (field("numerator", compose(not_one(), words)) + plural);
+    const Rule whole = field("integer_part", words) + insert(" and");
+    const Rule half = field("numerator", remove("1")) + field("denominator", cross("2", " a half"));
+    (void)nz;
+    return group("fraction", simple | (whole + (half | simple.weight(0.1F))));
+}
+
+Rule range() {
+    const Rule year = field("year", year_words()) + insert(" to");
+    return group("range", (cardinal() + insert(" -") + cardinal()) |
+                              (year + (field("end_year", year_words()) | cardinal())) |
+                              (cardinal() + insert(" to") + measure()));
+}
+
+Rule roman() {
+    return group("roman", field("prefix", copied()) + (field("integer", number_words(Reading::plain)) |
+                                                       field("ordinal", ordinal_words())));
+}
+
 }  // namespace
 
 Rule verbalize() {
     return token(field("name", byte_range(1, 255).plus()) | cardinal() | ordinal() | decimal() | money() |
-                 measure() | time() | date() | telephone());
+                 measure() | time() | date() | telephone() | fraction() | roman() | range());
 }
 
 }  // namespace textnorm::grammars::en
