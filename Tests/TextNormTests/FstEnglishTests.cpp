@@ -382,6 +382,25 @@ TEST(FstEnglish, PlainProseComesBackByteForByte) {
     }
 }
 
+TEST(FstEnglish, ALongTextReadsAsItsSentencesDo) {
+    // Long texts are composed piece by piece, cut after line breaks and sentence ends: the
+    // result is the sentences' own, joined.
+    const std::vector<std::string> sentences = {
+        "On Jan 5, 2024 we paid $5.50 at 3:05 PM.", "Dr. Smith ran 5 km in 25 min on the 3rd day!",
+        "Call (555) 123-4567 before 6 p.m. EST tonight.", "In 1990 about 1,234 people lived there?",
+        "Chapter IV starts on page 12 of 300."};
+    std::vector<std::string> spoken;
+    for (const std::string& sentence : sentences) spoken.push_back(fst_en(sentence));
+    std::string text;
+    std::string expected;
+    for (std::size_t i = 0; i < 200; ++i) {
+        text += sentences[i % sentences.size()] + (i % 7 == 6 ? " \n" : " ");
+        expected += (expected.empty() ? "" : " ") + spoken[i % sentences.size()];
+    }
+    ASSERT_GT(text.size(), 8000u);
+    EXPECT_EQ(fst_en(text), expected);
+}
+
 // MARK: - Agreement corpus
 
 /// Draws from lists with a fixed seed, the same on every platform (the engine's raw numbers,

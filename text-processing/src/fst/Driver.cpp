@@ -65,6 +65,58 @@ void perms_of(const std::vector<std::size_t>& indices, std::vector<std::vector<s
     }
 }
 
+bool ascii_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/// Whether a piece may end after the white space run that starts at `at`: the run holds a line
+/// break, or it follows a sentence's end (".", "!" or "?" after a word of two or more small
+/// letters) and comes before a capital. No token of the grammars crosses such a place.
+bool cut_here(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    bool lineBreak = false;
+    while (end < text.size() && ascii_space(text[end])) lineBreak = lineBreak || text[end++] == '\n';
+    if (lineBreak) return true;
+    if (at < 3 || end >= text.size() || !(text[end] >= 'A' && text[end] <= 'Z')) return false;
+    const char mark = text[at - 1];
+    if (mark != '.' && mark != '!' && mark != '?') return false;
+    std::size_t letters = 0;
+    for (std::size_t i = at - 1; i > 0 && ascii_lower_letter(text[i - 1]); --i) ++letters;
+    const std::size_t wordStart = at - 1 - letters;
+    return letters >= 2 && (wordStart == 0 || ascii_space(text[wordStart - 1]));
+}
+
+/// The text in pieces of at least `kPieceBytes` (the last may be shorter), each ending after
+/// a white space run where `cut_here` allows it; a text without such a place is one piece.
+std::vector<std::string_view> pieces(std::string_view text) {
+    constexpr std::size_t kPieceBytes = 4096;
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t at = kPieceBytes; at < text.size(); ++at) {
+        if (!ascii_space(text[at]) || ascii_space(text[at - 1]) || at - start < kPieceBytes || !cut_here(text, at))
+            continue;
+        std::size_t end = at;
+        while (end < text.size() && ascii_space(text[end])) ++end;
+        out.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    if (start < text.size() || out.empty()) out.push_back(text.substr(start));
+    return out;
+}
+
+/// The grammar's output for each piece of the text, joined by a space; none when it rejects a
+/// piece. A long text is composed piece by piece: the composition of a whole book would hold
+/// every state of it at once.
+std::optional<std::string> apply_in_pieces(const Grammar& grammar, std::string_view text) {
+    std::string out;
+    for (const std::string_view piece : pieces(text)) {
+        std::optional<std::string> part = engine::apply(grammar, piece);
+        if (!part) return std::nullopt;
+        if (!out.empty()) out += ' ';
+        out += *part;
+    }
+    return out;
+}
+
 }  // namespace
 
 // MARK: - Tagged text
@@ -181,7 +233,7 @@ std::vector<std::string> permute(const std::vector<Field>& fields) {
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post,
                       std::string_view input, std::string_view separator) {
-    const std::optional<std::string> tagged = engine::apply(classify, input);
+    const std::optional<std::string> tagged = apply_in_pieces(classify, input);
     if (!tagged) return std::string(input);
 
     std::string joined;
@@ -201,7 +253,7 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
 
     std::string text(daxel::Text::trimmingWhiteSpace(collapse_spaces(joined)));
     if (post != nullptr) {
-        if (auto out = engine::apply(*post, text)) text = std::move(*out);
+        if (auto out = apply_in_pieces(*post, text)) text = std::move(*out);
     }
     for (const std::string_view mark : {".", ",", "!", "?", ";", ":"}) {
         text = replace_all(text, " " + std::string(mark), mark);
