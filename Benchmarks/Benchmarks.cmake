@@ -226,8 +226,15 @@ find_package(ZLIB REQUIRED)
 daxel_benchmark(TextNormGrammarBenchmark textnorm)
 set_source_files_properties(TextNormGrammarBenchmark.cpp PROPERTIES COMPILE_OPTIONS "-std=c++17")
 target_link_libraries(TextNormGrammarBenchmark PRIVATE ${TEXTNORM_OPENFST_LIBRARY} ZLIB::ZLIB)
+# Building the English grammars is measured in the benchmark too: it compiles their sources.
+file(GLOB textnorm_english_grammar CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/text-processing/grammars/en/*.cpp")
+set(textnorm_grammar_build_sources "${PROJECT_SOURCE_DIR}/text-processing/grammars/Layer.cpp" ${textnorm_english_grammar})
+target_sources(TextNormGrammarBenchmark PRIVATE ${textnorm_grammar_build_sources})
+set_source_files_properties(${textnorm_grammar_build_sources} PROPERTIES COMPILE_OPTIONS "-std=c++17")
+target_include_directories(TextNormGrammarBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/text-processing/grammars")
 target_compile_definitions(TextNormGrammarBenchmark PRIVATE
   DAXEL_TEXTNORM_FIXTURES="${PROJECT_SOURCE_DIR}/Tests/Fixtures/textnorm"
+  TEXTNORM_GRAMMAR_SOURCES="${PROJECT_SOURCE_DIR}/text-processing/grammars"
   TEXTNORM_GRAMMAR_DIR="${PROJECT_BINARY_DIR}/text-processing/grammars")
 # The English synthesis front end over 1 MB beside a word-lookup floor and espeak-ng, the phoneme
 # chunker, and one word through the synthetic grapheme-to-phoneme pair on libtorch; the Spanish

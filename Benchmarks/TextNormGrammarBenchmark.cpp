@@ -4,7 +4,10 @@
 // second over the written corpus, with the shares of composition, trimming, epsilon removal and
 // our cheapest path, and our cheapest path beside OpenFst's ShortestPath on the same composed
 // transducers, and the parts of a sentence's cost: one classify run of a whole sentence, and
-// the fixed cost of one run on a one-word text and on one name token. A five-field token offered to the verbalizer in all 120 orders, beside the same
+// the fixed cost of one run on a one-word text and on one name token. The same sentences by the
+// rule-based spoken form (the reference). One call over 10 kB, 100 kB and 1 MB of the sentences
+// with the peak resident memory it reached. Building the three English grammars from their
+// sources, with its CPU time and peak resident memory. A five-field token offered to the verbalizer in all 120 orders, beside the same
 // token with preserve_order (one order).
 //
 // OpenFst's headers are C++17, so this source is too.
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -27,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Languages.hpp"
 #include "fst/Driver.hpp"
 #include "fst/Languages.hpp"
 #include "fst/OpenFst.hpp"
@@ -162,6 +167,64 @@ void BM_EnglishSentence(benchmark::State& state) {
     state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EnglishSentence);
+
+void BM_EnglishSentenceRules(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* result = textnorm_tn_normalize_sentence(written()[i].c_str());
+        benchmark::DoNotOptimize(result);
+        textnorm_free_string(result);
+        if (++i == written().size()) i = 0;
+    }
+    state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnglishSentenceRules);
+
+/// The peak resident memory of the process so far, in KiB, after `reset_peak` the peak since.
+long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_EnglishLongText(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    std::string text;
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+        text += written()[i % written().size()];
+        text += i % 8 == 7 ? "\n" : " ";
+    }
+    textnorm_free_string(textnorm_tn_fst("load", "en"));
+    reset_peak();
+    const long before = residentKiB();
+    for (auto _ : state) {
+        char* result = textnorm_tn_fst(text.c_str(), "en");
+        benchmark::DoNotOptimize(result);
+        textnorm_free_string(result);
+    }
+    state.counters["peak MB over resident"] = double(peakKiB() - before) / 1024.0;
+    state.counters["bytes/s"] = benchmark::Counter(double(bytes) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnglishLongText)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BuildEnglishGrammars(benchmark::State& state) {
+    namespace g = textnorm::grammars;
+    g::set_table_root(TEXTNORM_GRAMMAR_SOURCES);
+    reset_peak();
+    const long before = residentKiB();
+    const std::clock_t cpu = std::clock();
+    std::size_t states = 0;
+    for (auto _ : state) {
+        for (const auto& build : {g::en::classify, g::en::verbalize, g::en::post})
+            states += static_cast<std::size_t>(g::finished(build()).NumStates());
+    }
+    state.counters["CPU s"] = double(std::clock() - cpu) / CLOCKS_PER_SEC / double(state.iterations());
+    state.counters["peak MB over resident"] = double(peakKiB() - before) / 1024.0;
+    state.counters["states"] = double(states) / double(state.iterations());
+}
+BENCHMARK(BM_BuildEnglishGrammars)->Iterations(1)->Unit(benchmark::kSecond);
 
 struct StageTimes {
     double compose = 0, connect = 0, epsilons = 0, path = 0;

@@ -56,6 +56,13 @@ TEST(EnglishTextNormalizerTest, FallbackPassesWhenTheLibraryGivesBackItsInput) {
     });
 }
 
+TEST(EnglishTextNormalizerTest, TheLibrarysGrammarsLeaveNoDigitToThePhonemizer) {
+    // The library's own English grammars, not a scripted stand-in.
+    const std::string spoken = EnglishTextNormalizer::normalizeForFrontend("On 21st May 2100 it cost $5.50 at 3:05 PM.");
+    EXPECT_EQ(spoken, "On the twenty first of may twenty one hundred it cost five dollars fifty cents at three oh five PM.");
+    EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << spoken;
+}
+
 TEST(EnglishTextNormalizerTest, RomanListMarkersAreReadFirst) {
     ScriptedSpokenFormLibrary library;
     expectAll({

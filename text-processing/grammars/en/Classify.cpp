@@ -119,8 +119,8 @@ Rule money() {
     // The minor units as two digits, trailing zeros dropped: ".5" and ".50" are 50, ".05" is 5;
     // none at all for ".0" or ".00".
     const Rule zeros = remove(accept("0").star());
-    const Rule minor = compose(d + (d + zeros | insert("0") + zeros), (d + nonzero_digit()) | (nonzero_digit() + d));
-    const Rule noMinor = remove(".") + remove(accept("0").plus()) | accept("");
+    const Rule minor = compose(d + ((d + zeros) | (insert("0") + zeros)), (d + nonzero_digit()) | (nonzero_digit() + d));
+    const Rule noMinor = (remove(".") + remove(accept("0").plus())) | accept("");
     const Rule whole = tag("integer_part", integer()) | tag("integer_part", insert("0"));
     const Rule plain = whole + ((remove(".") + tag("fractional_part", minor)) | noMinor);
     // With a scale: "$5.5B", "€3.5 million".

@@ -154,7 +154,7 @@ Rule fraction() {
     const Rule special = input_set(one);
     const Rule other = compose((d + d.plus()) | chars("056789"), ordinal_words());
     const Rule single = field("denominator", string_map(one) | cross("1", " over one") | other);
-    const Rule plural = field("denominator", string_map(many) | cross("1", " over one") | other + insert("s"));
+    const Rule plural = field("denominator", string_map(many) | cross("1", " over one") | (other + insert("s")));
     (void)special;
     const Rule simple = (field("numerator", cross("1", " one")) + single) |
                         (field("numerator", compose(not_one(), words)) + plural);
