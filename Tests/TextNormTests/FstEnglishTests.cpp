@@ -279,12 +279,12 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"12:00 PM", "twelve PM"},
         {"9:00 am", "nine AM"},
         {"8:05 AM EST", "eight oh five AM EST"},
-        {"3 p.m.", "three PM"},
+        {"3 p.m.", "three PM."},
         {"3 pm", "three PM"},
         {"11am", "eleven AM"},
-        {"7 a.m.", "seven AM"},
+        {"7 a.m.", "seven AM."},
         {"3.30 pm", "three thirty PM"},
-        {"10:45 p.m.", "ten forty five PM"},
+        {"10:45 p.m.", "ten forty five PM."},
         {"23:59", "twenty three fifty nine"},
         {"1:05:09", "one hour five minutes and nine seconds"},
         {"12:01:01", "twelve hours one minute and one second"},
@@ -299,12 +299,12 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
         {"call 555-1234 now", "call five hundred and fifty five-one thousand two hundred and thirty four now"},
         // Ranges.
-        {"5-10", "five-ten"},
+        {"5-10", "five to ten"},
         {"1990-2000", "nineteen ninety to two thousand"},
         {"1990-95", "nineteen ninety to ninety five"},
         {"5-10 km", "five to ten kilometers"},
         {"10-20%", "ten to twenty percent"},
-        {"pages 12-15", "pages twelve-fifteen"},
+        {"pages 12-15", "pages twelve to fifteen"},
         // Roman numerals after a division word or a name.
         {"Chapter IV", "Chapter four"},
         {"chapter iv", "chapter four"},
@@ -313,7 +313,7 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"Article IX", "Article nine"},
         {"Henry VIII", "Henry eighth"},
         {"Louis XIV", "Louis fourteenth"},
-        {"World War II", "World War second"},
+        {"World War II", "World War two"},
         {"Elizabeth II", "Elizabeth second"},
         {"Chapter MMXXIV", "Chapter two thousand twenty four"},
         {"Paragraph XL", "Paragraph forty"},
@@ -327,10 +327,10 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"No. 5", "number five"},
         {"e.g. apples", "for example apples"},
         {"i.e. pears", "that is pears"},
-        {"etc.", "et cetera"},
+        {"etc.", "et cetera."},
         {"vs. them", "versus them"},
-        {"Ave.", "avenue"},
-        {"Inc.", "incorporated"},
+        {"Ave.", "avenue."},
+        {"Inc.", "incorporated."},
         {"approx. 10", "approximately ten"},
         // Text with nothing to say differently comes back as written.
         {"Hello, world.", "Hello, world."},
@@ -560,18 +560,8 @@ struct KnownDifference {
 
 const std::vector<KnownDifference>& known_differences() {
     static const std::vector<KnownDifference> all = {
-        {"the rule classes read a full stop right after an amount or a date as part of it and drop it; the grammars "
-         "keep it",
-         [](const std::string& in, const std::string& fst, const std::string& rules) {
-             return in.back() == '.' && fst == rules + ".";
-         }},
-        {"an amount whose full stop the rule classes take for a decimal point is said by them as \"point\" digits",
-         [](const std::string& in, const std::string& fst, const std::string& rules) {
-             return in.back() == '.' && fst.back() == '.' && rules.find(" point ") != std::string::npos &&
-                    fst.find(" point ") == std::string::npos;
-         }},
-        {"a hyphen between two numbers (\"5-10\") stands joined to them after the driver's punctuation repair, as "
-         "in the input; the rules write it spaced",
+        {"a hyphen between two numbers longer than three digits (\"555-1234\") stands joined to them after the "
+         "driver's punctuation repair, as in the input; the rules write it spaced",
          [](const std::string&, const std::string& fst, const std::string& rules) {
              return replaced(rules, " - ", "-") == fst;
          }},

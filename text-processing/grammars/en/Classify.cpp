@@ -132,11 +132,15 @@ Rule money() {
 }
 
 /// The measure's number and unit (the body of its group).
-Rule measure_fields();
+/// Which measures: every one, every one but those whose unit is "in" after a space, or only
+/// those (before most words "5 in" is a number and the preposition).
+enum class Inches { any, without_spaced, only_spaced };
 
-Rule measure() { return tag_token(tag_group("measure", measure_fields())).weight(kMeasureCost); }
+Rule measure_fields(Inches inches = Inches::any);
 
-Rule measure_fields() {
+Rule measure(Inches inches) { return tag_token(tag_group("measure", measure_fields(inches))).weight(kMeasureCost); }
+
+Rule measure_fields(Inches inches) {
     const Rule d = digit();
     Table letters, others;
     for (const Row& row : table("en/units.tsv")) {
@@ -145,8 +149,15 @@ Rule measure_fields() {
         (oneLetter ? letters : others).push_back({row.in, row.in, 0.0F});
     }
     // A one-letter unit after a space; any other right after the number or after spaces.
-    const Rule unit = (spaces() + tag("units", string_map(letters))) |
-                      (remove(accept(" ").star()) + tag("units", string_map(others)));
+    Table othersButInches;
+    for (const Row& row : others)
+        if (row.in != "in") othersButInches.push_back(row);
+    const Rule oneLetter = spaces() + tag("units", string_map(letters));
+    const Rule attached = tag("units", string_map(others));
+    Rule unit = oneLetter | (remove(accept(" ").star()) + attached);
+    if (inches == Inches::without_spaced)
+        unit = oneLetter | attached | (spaces() + tag("units", string_map(othersButInches)));
+    if (inches == Inches::only_spaced) unit = spaces() + tag("units", accept("in"));
     const Rule minus = (negative() + remove(accept(" ").star())).ques();
     const Rule count = tag_group("cardinal", minus + tag("integer", integer()));
     const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17));
@@ -162,9 +173,14 @@ Rule range() {
     const Rule left = tag_group("cardinal", cardinal_fields());
     const Rule year = tag("year", nonzero_digit() + d.repeat(3, 3));
     const Rule to = remove("-");
-    const Rule body = (left + to + tag_group("cardinal", cardinal_fields())).weight(0.01F) |
+    // Two numbers of up to three digits are a score or a range ("52-48", fifty two to forty
+    // eight); longer ones keep the hyphen.
+    const Rule shortNumber = tag_group("cardinal", compose(d.repeat(1, 3), cardinal_fields()));
+    const Rule pairs = (shortNumber + to + tag("joiner", insert("to")) + shortNumber) |
+                       (left + to + tag("joiner", insert("-")) + tag_group("cardinal", cardinal_fields())).weight(0.01F);
+    const Rule body = pairs.weight(0.01F) |
                       (year + to + (tag("end_year", nonzero_digit() + d.repeat(3, 3)) | left)) |
-                      (left + to + tag_group("measure", measure_fields()));
+                      (left + to + tag_group("measure", measure_fields(Inches::without_spaced)));
     return tag_token(tag_group("range", body)).weight(kRangeCost);
 }
 
@@ -296,14 +312,31 @@ Rule classify() {
     // the full stops of "Dr.") wins over the same text split.
     const Rule mark = tag_token(tag("name", punctuation)).weight(kMarkCost).read_first();
 
-    const Rule solid = (abbreviation() | roman() | money() | measure() | date() | time() | fraction() | range() | telephone() |
+    const Rule solid = (abbreviation() | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | range() | telephone() |
                         ordinal() | decimal() | cardinal() |
                         tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()
                            .read_first();
     const Rule unit = ((mark.star() + solid + mark.star()) | mark.plus()).weight(1.0F);
+    // At the end of the text a token that reads a full stop at its end ("3 p.m.", "etc.") keeps
+    // it as the text's own full stop too, as the rule classes do.
+    const Rule dotted = compose(byte_range(1, 255).star() + accept("."), solid);
+    const Rule last = (mark.star() + dotted + tag_token(tag("name", insert(".")))).weight(1.0F);
     const Rule gap = remove(white.plus());
-    return remove(white.star()) + (unit + (gap + unit).star()).ques() + remove(white.star());
+
+    // "5 in" is inches before the text's end, a mark, a number or a word that goes with a size
+    // ("6 in tall"); before any other word it is a number and the preposition.
+    const Rule inches = measure(Inches::only_spaced).optimize().read_first();
+    const Rule inchesMarked = (mark.star() + inches + mark.plus()).weight(1.0F);
+    const Rule inchesBare = (mark.star() + inches).weight(1.0F);
+    const std::string asciiLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const Rule anything = byte_range(1, 255).star();
+    const Rule followerText = (utf8_char(asciiLetters) + anything) |
+                              (input_set(table("en/inch_followers.tsv")) + (utf8_char(asciiLetters) + anything).ques());
+    const Rule any_unit = unit | inchesMarked;
+    const Rule item = any_unit | (inchesBare + gap + compose(followerText, any_unit));
+    return remove(white.star()) + ((item + gap).star() + (item.weight(0.001F) | inchesBare | last)).ques() +
+           remove(white.star());
 }
 
 }  // namespace textnorm::grammars::en

@@ -166,7 +166,8 @@ Rule fraction() {
 
 Rule range() {
     const Rule year = field("year", year_words()) + insert(" to");
-    return group("range", (cardinal() + insert(" -") + cardinal()) |
+    const Rule joiner = field("joiner", cross("to", " to") | cross("-", " -"));
+    return group("range", (cardinal() + joiner + cardinal()) |
                               (year + (field("end_year", year_words()) | cardinal())) |
                               (cardinal() + insert(" to") + measure()));
 }
