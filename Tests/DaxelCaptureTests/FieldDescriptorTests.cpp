@@ -335,6 +335,60 @@ TEST(FieldDescriptorReader, LabelsFromNearbyText) {
     }
 }
 
+/// A static text node with a frame.
+std::string text(const std::string& value, const std::string& frame) {
+    return R"({"role": "AXStaticText", "value": ")" + value + R"(", "frame": )" + frame + "}";
+}
+
+// Toolkits list a grid's children in any order (GTK: the last added first), so the text before a
+// field is the one before it on screen: on its line to its left, else on the nearest line above.
+TEST(FieldDescriptorReader, TheTextBeforeAFieldIsTheOneBeforeItOnScreen) {
+    const struct {
+        const char* what;
+        std::string nodes;  ///< inside one group
+        std::vector<std::pair<std::string, std::optional<std::string>>> labels;  ///< field id, its label
+    } cases[] = {
+        {"labels left of entries, listed last added first",
+         field("street", "", "[200, 180, 300, 24]") + ", " + text("Street address", "[100, 184, 90, 17]") + ", " +
+             field("phone", "", "[200, 140, 300, 24]") + ", " + text("Phone", "[100, 144, 40, 17]") + ", " +
+             field("email", "", "[200, 100, 300, 24]") + ", " + text("Email", "[100, 104, 40, 17]"),
+         {{"email", "Email"}, {"phone", "Phone"}, {"street", "Street address"}}},
+        {"labels above entries, listed last added first",
+         field("phone", "", "[100, 180, 300, 24]") + ", " + text("Phone", "[100, 160, 40, 17]") + ", " +
+             field("email", "", "[100, 120, 300, 24]") + ", " + text("Email", "[100, 100, 40, 17]"),
+         {{"email", "Email"}, {"phone", "Phone"}}},
+        {"two columns: the label on the field's own line, not the one right of it",
+         text("Last name", "[420, 104, 70, 17]") + ", " + field("last", "", "[500, 100, 150, 24]") + ", " +
+             text("First name", "[100, 104, 70, 17]") + ", " + field("first", "", "[180, 100, 150, 24]"),
+         {{"first", "First name"}, {"last", "Last name"}}},
+        {"a field on the line above stops the search; a text below is never the label",
+         text("Name", "[100, 104, 40, 17]") + ", " + field("name", "", "[200, 100, 300, 24]") + ", " +
+             field("second", "", "[200, 140, 300, 24]") + ", " + text("Below", "[200, 170, 40, 17]"),
+         {{"name", "Name"}, {"second", std::nullopt}}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [id, label] : c.labels) {
+            Reading r(inGroup(c.nodes));
+            const auto result = r.read(id);
+            ASSERT_EQ(outcome(result), "visible") << c.what << ": " << id;
+            EXPECT_EQ(descriptor(result).label, label) << c.what << ": " << id;
+            EXPECT_EQ(descriptor(result).labelSource, label ? FieldLabelSource::precedingText : FieldLabelSource::none)
+                << c.what << ": " << id;
+        }
+    }
+    // The label's place is kept for what is drawn beside the field.
+    Reading r(inGroup(cases[0].nodes));
+    EXPECT_EQ(descriptor(r.read("phone")).labelFrame, (ScreenRect{100, 144, 40, 17}));
+    // A label the field names (labelled-by) comes before any text around it, with its own place.
+    Reading named(inGroup(text("Phone", "[100, 104, 40, 17]") + ", " +
+                          field("f", R"("attributes": {"AXTitleUIElement": {"element": "t"}})", "[200, 100, 300, 24]") +
+                          R"(, {"id": "t", "role": "AXStaticText", "value": "Email", "frame": [100, 60, 40, 17]})"));
+    const auto labelled = descriptor(named.read("f"));
+    EXPECT_EQ(labelled.label, "Email");
+    EXPECT_EQ(labelled.labelSource, FieldLabelSource::titleElement);
+    EXPECT_EQ(labelled.labelFrame, (ScreenRect{100, 60, 40, 17}));
+}
+
 TEST(FieldDescriptorReader, LongValuesAreCut) {
     const std::string value = std::string(19999, 'v') + "\u00e9" + "tail";  // 20004 characters, one of two bytes
     Reading r(nativeApp(field("f", R"("value": ")" + value + R"(", "attributes": {"AXSelectedText": {"string": ")" + value + R"("}})")));

@@ -8,6 +8,7 @@
 #include "DaxelCore/Privacy/SecureFieldPolicy.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <algorithm>
 #include <variant>
 
 namespace daxel {
@@ -22,6 +23,7 @@ constexpr size_t buttonTitleLimit = 60;
 struct NestedText {
     enum class Kind { text, blocked, notFound } kind = Kind::notFound;
     std::string text;
+    std::optional<ScreenRect> frame;
 };
 
 bool isFieldRole(const std::optional<std::string>& role) {
@@ -74,10 +76,10 @@ NestedText lastStaticText(const FieldDescriptorReader& reader, const FieldElemen
     const auto children = element->fieldChildren(12);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const auto role = (*it)->fieldRole();
-        if (isFieldRole(role)) return {NestedText::Kind::blocked, {}};
+        if (isFieldRole(role)) return {NestedText::Kind::blocked, {}, std::nullopt};
         if (role == AXRoleName::staticText)
             if (auto label = shortText(staticText(*it), reader.limits.maxPrecedingTextLength))
-                return {NestedText::Kind::text, *label};
+                return {NestedText::Kind::text, *label, (*it)->screenFrame()};
         auto nested = lastStaticText(reader, *it, depth - 1);
         if (nested.kind != NestedText::Kind::notFound) return nested;
     }
@@ -86,9 +88,54 @@ NestedText lastStaticText(const FieldDescriptorReader& reader, const FieldElemen
 
 }  // namespace
 
-std::optional<std::string> FieldDescriptorReader::precedingText(const FieldElementPointer& field,
-                                                                const std::vector<Ancestor>& ancestors,
-                                                                Instant deadline) const {
+namespace {
+
+bool hasScreenArea(const std::optional<ScreenRect>& frame) { return frame && frame->width > 0 && frame->height > 0; }
+
+double centreY(const ScreenRect& r) { return r.y + r.height / 2; }
+
+/// Two rectangles stand on one line when they share at least half the height of the lower one.
+bool onOneLine(const ScreenRect& a, const ScreenRect& b) {
+    const double shared = std::min(a.maxY(), b.maxY()) - std::max(a.y, b.y);
+    return shared >= std::min(a.height, b.height) / 2;
+}
+
+}  // namespace
+
+std::vector<size_t> FieldDescriptorReader::readingOrderBefore(const ScreenRect& self,
+                                                              const std::vector<std::optional<ScreenRect>>& frames) {
+    std::vector<size_t> sameLine, above;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (!hasScreenArea(frames[i])) continue;
+        const auto& f = *frames[i];
+        if (onOneLine(f, self)) {
+            if (f.x + f.width / 2 < self.x) sameLine.push_back(i);
+        } else if (centreY(f) < centreY(self)) {
+            above.push_back(i);
+        }
+    }
+    const auto rightmostFirst = [&](size_t a, size_t b) {
+        if (frames[a]->maxX() != frames[b]->maxX()) return frames[a]->maxX() > frames[b]->maxX();
+        return a < b;
+    };
+    std::sort(sameLine.begin(), sameLine.end(), rightmostFirst);
+    // The lines above, the nearest first: each line begins with the lowest element left, and
+    // holds those that stand on one line with it.
+    std::stable_sort(above.begin(), above.end(), [&](size_t a, size_t b) { return centreY(*frames[a]) > centreY(*frames[b]); });
+    std::vector<size_t> order = std::move(sameLine);
+    while (!above.empty()) {
+        const ScreenRect first = *frames[above.front()];
+        std::vector<size_t> line, rest;
+        for (size_t i : above) (onOneLine(*frames[i], first) ? line : rest).push_back(i);
+        std::sort(line.begin(), line.end(), rightmostFirst);
+        order.insert(order.end(), line.begin(), line.end());
+        above = std::move(rest);
+    }
+    return order;
+}
+
+std::optional<FieldDescriptorReader::NearbyText> FieldDescriptorReader::precedingText(
+    const FieldElementPointer& field, const std::vector<Ancestor>& ancestors, Instant deadline) const {
     FieldElementPointer current = field;
     const auto levels = std::min<int64_t>(limits.precedingTextLevels, static_cast<int64_t>(ancestors.size()));
     for (int64_t level = 0; level < levels; ++level) {
@@ -98,20 +145,42 @@ std::optional<std::string> FieldDescriptorReader::precedingText(const FieldEleme
         if (children.empty()) return std::nullopt;
         const auto index = indexOf(children, current);
         if (!index) return std::nullopt;
-        const int64_t lowest = std::max<int64_t>(0, static_cast<int64_t>(*index) - limits.precedingTextSiblings);
-        for (int64_t i = static_cast<int64_t>(*index) - 1; i >= lowest; --i) {
+        const size_t self = *index;
+        const auto reach = static_cast<size_t>(std::max<int64_t>(limits.precedingTextSiblings, 0));
+        const size_t lowest = self > reach ? self - reach : 0;
+        // What stands before the field is what is before it on screen: toolkits list a grid's
+        // children in any order (GTK lists them last added first). The child order counts only
+        // where nothing around the field has a frame.
+        std::vector<size_t> order;
+        const auto selfFrame = current->screenFrame();
+        if (hasScreenArea(selfFrame)) {
+            const size_t highest = std::min(children.size(), self + 1 + reach);
+            std::vector<std::optional<ScreenRect>> frames(children.size());
+            bool anyFrame = false;
+            for (size_t i = lowest; i < highest; ++i) {
+                if (i == self) continue;
+                if (monotonicNow() >= deadline) return std::nullopt;
+                frames[i] = children[i]->screenFrame();
+                anyFrame = anyFrame || hasScreenArea(frames[i]);
+            }
+            if (anyFrame) order = readingOrderBefore(*selfFrame, frames);
+            else for (size_t i = self; i-- > lowest;) order.push_back(i);
+        } else {
+            for (size_t i = self; i-- > lowest;) order.push_back(i);
+        }
+        for (size_t i : order) {
             if (monotonicNow() >= deadline) return std::nullopt;
-            const auto& sibling = children[static_cast<size_t>(i)];
+            const auto& sibling = children[i];
             const auto role = sibling->fieldRole();
             if (!role) continue;
             if (isFieldRole(role)) return std::nullopt;
             if (*role == AXRoleName::staticText) {
-                if (auto label = shortLabel(staticText(sibling))) return label;
+                if (auto label = shortLabel(staticText(sibling))) return NearbyText{*label, sibling->screenFrame()};
                 continue;
             }
             if (*role == AXRoleName::group || *role == "AXGeneric") {
                 auto nested = lastStaticText(*this, sibling, 2);
-                if (nested.kind == NestedText::Kind::text) return nested.text;
+                if (nested.kind == NestedText::Kind::text) return NearbyText{nested.text, nested.frame};
                 if (nested.kind == NestedText::Kind::blocked) return std::nullopt;
             }
         }
@@ -270,9 +339,13 @@ FieldDescriptorReader::Context FieldDescriptorReader::context(const FieldElement
     const bool fromField = source == FieldLabelSource::titleElement || source == FieldLabelSource::title ||
                            source == FieldLabelSource::axDescription || source == FieldLabelSource::placeholder ||
                            source == FieldLabelSource::help;
+    std::optional<ScreenRect> precedingFrame;
     if (!fromField && monotonicNow() < deadline) {
-        signals.precedingText = precedingText(element, ancestors, deadline);
-        if (signals.precedingText) found.label = FieldLabelInference::infer(signals);
+        if (auto preceding = precedingText(element, ancestors, deadline)) {
+            signals.precedingText = preceding->text;
+            precedingFrame = preceding->frame;
+            found.label = FieldLabelInference::infer(signals);
+        }
     }
     const bool readHeading = detail == FieldReadDetail::full || found.label.source == FieldLabelSource::none;
     if (readHeading && monotonicNow() < deadline) {
@@ -280,6 +353,9 @@ FieldDescriptorReader::Context FieldDescriptorReader::context(const FieldElement
         if (signals.groupHeading) found.label = FieldLabelInference::infer(signals);
     }
     found.groupHeading = signals.groupHeading;
+    if (found.label.source == FieldLabelSource::titleElement) found.labelFrame = attributes.titleElementFrame;
+    else if (found.label.source == FieldLabelSource::precedingText) found.labelFrame = precedingFrame;
+    if (!hasScreenArea(found.labelFrame)) found.labelFrame.reset();
     const auto& assist = settings.fieldAssist;
     if (detail == FieldReadDetail::full && assist.includeSurroundingFormText && assist.maxSurroundingCharacters >= 1 &&
         monotonicNow() < deadline)

@@ -192,8 +192,10 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
 
     // 5-6: label attributes and the sensitive-field test.
     LabelAttributes labels;
-    if (auto titleElement = element->fieldElement(FieldAXAttribute::titleUIElement))
+    if (auto titleElement = element->fieldElement(FieldAXAttribute::titleUIElement)) {
         labels.titleElement = labelText(titleElement);
+        if (labels.titleElement) labels.titleElementFrame = titleElement->screenFrame();
+    }
     labels.title = element->fieldString(FieldAXAttribute::title);
     labels.axDescription = element->fieldString(FieldAXAttribute::axDescription);
     labels.placeholder = element->fieldString(FieldAXAttribute::placeholder);
@@ -298,6 +300,7 @@ FieldReadResult FieldDescriptorReader::describe(const FieldElementPointer& eleme
     d.label = found.label.text;
     d.labelSource = found.label.source;
     d.labelConfidence = found.label.confidence;
+    d.labelFrame = found.labelFrame;
     d.placeholder = placeholder;
     d.help = help;
     d.domIdentifier = domIdentifier;

@@ -146,8 +146,20 @@ struct FieldDescriptorReader {
 
     // The context around a field.
     static std::optional<std::string> labelText(const FieldElementPointer& titleElement);
-    std::optional<std::string> precedingText(const FieldElementPointer& field, const std::vector<Ancestor>& ancestors,
-                                             MonotonicClock::Instant deadline) const;
+    /// A short text near a field, with where it stands on screen when that is known.
+    struct NearbyText {
+        std::string text;
+        std::optional<ScreenRect> frame;
+    };
+    /// The short static text that stands before the field on screen (on its line to its left,
+    /// else on the lines above), within two levels of its ancestors; none past another field.
+    std::optional<NearbyText> precedingText(const FieldElementPointer& field, const std::vector<Ancestor>& ancestors,
+                                            MonotonicClock::Instant deadline) const;
+    /// The indices of the rectangles that come before `self` in reading order, the nearest
+    /// first: those on its line to its left, right to left, then the lines above, the lowest
+    /// first, each right to left. Rectangles without area and those after `self` are left out.
+    static std::vector<size_t> readingOrderBefore(const ScreenRect& self,
+                                                  const std::vector<std::optional<ScreenRect>>& frames);
     std::optional<std::string> groupHeading(const FieldElementPointer& field, const std::vector<Ancestor>& ancestors,
                                             MonotonicClock::Instant deadline) const;
     std::optional<std::string> surroundingText(const FieldElementPointer& field, const std::vector<Ancestor>& ancestors,
@@ -160,9 +172,11 @@ private:
     /// description, placeholder and help, the element identifier before it is cut).
     struct LabelAttributes {
         std::optional<std::string> titleElement, title, axDescription, placeholder, help, domIdentifier;
+        std::optional<ScreenRect> titleElementFrame;
     };
     struct Context {
         InferredLabel label;
+        std::optional<ScreenRect> labelFrame;  ///< where the label's text stands, when known
         std::optional<std::string> groupHeading;  ///< as gathered, not yet cleaned
         std::optional<std::string> surroundingText;
     };

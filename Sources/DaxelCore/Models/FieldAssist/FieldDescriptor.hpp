@@ -89,6 +89,9 @@ struct FieldDescriptor {
     bool isEditable = false;
     std::optional<ScreenRect> frame{};  ///< Accessibility screen coordinates
     Date observedAt{};
+    /// Where the label's text stands (Accessibility screen coordinates), when it was read from
+    /// an element on screen: a title element or the text before the field.
+    std::optional<ScreenRect> labelFrame{};
 
     /// Builds a descriptor from the given fields: the label confidence is clamped to 0...1, and
     /// a secure field keeps no current or selected text. Decoding does not pass through here.
@@ -106,6 +109,7 @@ struct FieldDescriptor {
 };
 DAXEL_RECORD(FieldDescriptor, id, app, windowTitle, url, role, subrole, roleDescription, inputType, label, labelSource,
              labelConfidence, placeholder, help, domIdentifier, domClassList, groupHeading, surroundingText,
-             currentText, selectedText, selectedRange, isMultiline, isSecure, isEditable, frame, observedAt)
+             currentText, selectedText, selectedRange, isMultiline, isSecure, isEditable, frame, observedAt,
+             labelFrame)
 
 }  // namespace daxel
