@@ -150,32 +150,37 @@ std::optional<FieldDescriptorReader::NearbyText> FieldDescriptorReader::precedin
         const size_t lowest = self > reach ? self - reach : 0;
         // What stands before the field is what is before it on screen: toolkits list a grid's
         // children in any order (GTK lists them last added first). The child order counts only
-        // where nothing around the field has a frame.
-        std::vector<size_t> order;
+        // where nothing around the field has a frame. Roles come from the accessibility cache;
+        // frames are asked for only of the children that may hold a label or stop the search.
+        std::vector<std::optional<std::string>> roles(children.size());
+        std::vector<std::optional<ScreenRect>> frames(children.size());
         const auto selfFrame = current->screenFrame();
-        if (hasScreenArea(selfFrame)) {
-            const size_t highest = std::min(children.size(), self + 1 + reach);
-            std::vector<std::optional<ScreenRect>> frames(children.size());
-            bool anyFrame = false;
-            for (size_t i = lowest; i < highest; ++i) {
-                if (i == self) continue;
-                if (monotonicNow() >= deadline) return std::nullopt;
+        const size_t highest = hasScreenArea(selfFrame) ? std::min(children.size(), self + 1 + reach) : self;
+        bool anyFrame = false;
+        for (size_t i = lowest; i < highest; ++i) {
+            if (i == self) continue;
+            if (monotonicNow() >= deadline) return std::nullopt;
+            roles[i] = children[i]->fieldRole();
+            const bool candidate = roles[i] && (isFieldRole(roles[i]) || *roles[i] == AXRoleName::staticText ||
+                                                *roles[i] == AXRoleName::group || *roles[i] == "AXGeneric");
+            if (candidate && hasScreenArea(selfFrame)) {
                 frames[i] = children[i]->screenFrame();
                 anyFrame = anyFrame || hasScreenArea(frames[i]);
             }
-            if (anyFrame) order = readingOrderBefore(*selfFrame, frames);
-            else for (size_t i = self; i-- > lowest;) order.push_back(i);
-        } else {
-            for (size_t i = self; i-- > lowest;) order.push_back(i);
         }
+        std::vector<size_t> order;
+        if (anyFrame) order = readingOrderBefore(*selfFrame, frames);
+        else
+            for (size_t i = self; i-- > lowest;) order.push_back(i);
         for (size_t i : order) {
             if (monotonicNow() >= deadline) return std::nullopt;
             const auto& sibling = children[i];
-            const auto role = sibling->fieldRole();
+            const auto& role = roles[i];
             if (!role) continue;
             if (isFieldRole(role)) return std::nullopt;
             if (*role == AXRoleName::staticText) {
-                if (auto label = shortLabel(staticText(sibling))) return NearbyText{*label, sibling->screenFrame()};
+                if (auto label = shortLabel(staticText(sibling)))
+                    return NearbyText{*label, frames[i] ? frames[i] : sibling->screenFrame()};
                 continue;
             }
             if (*role == AXRoleName::group || *role == "AXGeneric") {
