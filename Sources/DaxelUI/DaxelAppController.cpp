@@ -26,15 +26,7 @@ namespace {
 using Action = GlobalHotKeyCenter::Action;
 
 /// The dictation key as the tour names it; the right-hand keys by their Linux names.
-std::string dictationKeyLabel(DictationKey key) {
-    switch (key) {
-        case DictationKey::fn: return "Fn";
-        case DictationKey::rightOption: return "Right Alt";
-        case DictationKey::rightCommand: return "Right Ctrl";
-        case DictationKey::rightControl: return "Right Super";
-    }
-    return "Fn";
-}
+std::string dictationKeyLabel(DictationKey key) { return displayName(key); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "DaxelCore/Dictation/DictationStatus.hpp"
 #include "DaxelCore/Dictation/DictationText.hpp"
 #include "DaxelCore/Models/AgentChat/AgentSettings.hpp"
+#include "DaxelCore/Models/Settings/AppSettings.hpp"
 #include "DaxelCoreTests/RecordCodingCheck.hpp"
 
 namespace daxel {
@@ -36,6 +37,28 @@ TEST(DictationText, Tidy) {
         {"x", false, "X."},
     };
     for (const auto& c : cases) EXPECT_EQ(DictationText::tidy(c.in, c.space), c.out) << c.in;
+}
+
+// Each key is named by the key it reacts to here: the stored codes are the Mac's (54 is its right
+// Command key, which is Super_R on this desktop), the names what a Linux keyboard shows.
+TEST(DictationSettings, KeysAreNamedByTheKeyTheyReactTo) {
+    const struct {
+        DictationKey key;
+        uint16_t macCode;
+        const char* name;
+    } cases[] = {
+        {DictationKey::fn, 63, "Menu"},
+        {DictationKey::rightOption, 61, "Right Alt"},
+        {DictationKey::rightCommand, 54, "Right Super"},
+        {DictationKey::rightControl, 62, "Right Ctrl"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(keyCode(c.key), c.macCode) << c.name;
+        EXPECT_EQ(displayName(c.key), c.name);
+    }
+    // The default is a key no application acts on by itself.
+    EXPECT_EQ(DictationSettings{}.key, DictationKey::rightControl);
+    EXPECT_EQ(AppSettings::defaults().dictation.key, DictationKey::rightControl);
 }
 
 TEST(DictationSettings, StringsTitlesAndCodes) {

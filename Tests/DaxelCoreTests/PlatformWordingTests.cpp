@@ -27,7 +27,7 @@ TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
         {"paste it with \u2318V.", "paste it with Ctrl+V."},
         {"\u2318Z or \u21E7\u2318Z", "Ctrl+Z or Ctrl+Shift+Z"},
         // A modifier with no key after it is named alone.
-        {"Right Command \u2318", "Right Command Ctrl"},
+        {"Press \u2318 and click", "Press Ctrl and click"},
         {"\u21E7\u2318 and click", "Ctrl+Shift and click"},
         // Words that name the Mac, as whole words only, capitalised where a sentence starts.
         {"Everything stays on your Mac.", "Everything stays on your computer."},
@@ -44,6 +44,13 @@ TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
         {"Hold Fn and talk", "Hold Menu and talk"},
         {"Fn (Globe)", "Menu"},
         {"Fnord", "Fnord"},
+        // The dictation keys, by the key they react to here; Option-click is an Alt-click.
+        {"Right Option \u2325", "Right Alt"},
+        {"Right Command \u2318", "Right Super"},
+        {"Right Control \u2303", "Right Ctrl"},
+        {"Hold Right Control \u2303 to talk, anywhere.", "Hold Right Ctrl to talk, anywhere."},
+        {"Option-click for options.", "Alt-click for options."},
+        {"Options: Option-click", "Options: Alt-click"},
         // Everything else is left as it is, other glyphs and bytes included.
         {"", ""},
         {"Settings \u203A Models \u203A Data flow", "Settings \u203A Models \u203A Data flow"},

@@ -21,6 +21,12 @@ using Action = GlobalHotKeyCenter::Action;
 namespace {
 
 ShortcutSettings defaultShortcuts() { return AppSettings::defaults().shortcuts; }
+/// The defaults with the panel on Alt+Space, as settings stored with that chord have them.
+ShortcutSettings withAltSpace() {
+    auto s = defaultShortcuts();
+    s.togglePanel = KeyboardShortcut::defaultToggle();
+    return s;
+}
 
 }  // namespace
 
@@ -42,21 +48,21 @@ struct X11HotKeys : ::testing::Test {
     }
 };
 
-TEST_F(X11HotKeys, defaultsRegisterAndAltSpaceFiresThePanelHandler) {
+TEST_F(X11HotKeys, defaultsRegisterAndCtrlAltSpaceFiresThePanelHandler) {
     auto settings = defaultShortcuts();
     settings.openMainWindowEnabled = true;
     auto outcome = apply(settings);
     EXPECT_EQ(outcome.registered, settings);
     EXPECT_TRUE(outcome.notices.empty());
 
-    keyboard.chord({test::evdev::leftAlt, test::evdev::space});
+    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space});
     ASSERT_TRUE(test::waitFor([&] { return fired.size() == 1; }));
     EXPECT_EQ(fired.back(), Action::togglePanel);
 
     // Num Lock on: the press still reaches the handler.
     keyboard.tap(test::evdev::numLock);
     ASSERT_NE(keyboard.modifierState() & XCB_MOD_MASK_2, 0);
-    keyboard.chord({test::evdev::leftAlt, test::evdev::space});
+    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space});
     ASSERT_TRUE(test::waitFor([&] { return fired.size() == 2; }));
     keyboard.chord({test::evdev::leftAlt, test::evdev::leftShift, test::evdev::d});
     ASSERT_TRUE(test::waitFor([&] { return fired.size() == 3; }));
@@ -78,7 +84,7 @@ TEST_F(X11HotKeys, aChordAnotherClientHoldsIsRefusedWithTheNotice) {
     X11HotKeySystem other([](std::function<void()>) {});
     ASSERT_TRUE(other.registerHotKey(49, option, {fourCharCode("OTHR"), 1}));
 
-    auto outcome = apply(defaultShortcuts());
+    auto outcome = apply(withAltSpace());
     EXPECT_EQ(outcome.notices,
               std::vector<std::string>{"Alt+Space is reserved by another app. Choose a different shortcut in Settings."});
     EXPECT_FALSE(center.isRegistered(Action::togglePanel));
@@ -87,7 +93,7 @@ TEST_F(X11HotKeys, aChordAnotherClientHoldsIsRefusedWithTheNotice) {
     auto previous = defaultShortcuts();
     previous.togglePanel = {35, command | option};
     ASSERT_TRUE(apply(previous).notices.empty());
-    outcome = apply(defaultShortcuts(), previous);
+    outcome = apply(withAltSpace(), previous);
     EXPECT_EQ(outcome.notices, std::vector<std::string>{
                                    "Alt+Space is reserved by another app, so Daxel still opens with Ctrl+Alt+P."});
     EXPECT_EQ(outcome.registered.togglePanel, previous.togglePanel);
@@ -108,7 +114,7 @@ TEST_F(X11HotKeys, aFillFieldRegistrantGetsOnlyItsOwnPresses) {
     EXPECT_FALSE(center.registerShortcut(ctrlAltM, Action::toggleCapture, [] {}));
 
     keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::m});
-    keyboard.chord({test::evdev::leftAlt, test::evdev::space});
+    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space});
     ASSERT_TRUE(test::waitFor([&] { return fillPresses.size() == 1 && fired.size() == 1; }));
     EXPECT_EQ(fired, std::vector{Action::togglePanel});
 }
@@ -116,12 +122,14 @@ TEST_F(X11HotKeys, aFillFieldRegistrantGetsOnlyItsOwnPresses) {
 TEST_F(X11HotKeys, aHeldChordFiresOnce) {
     ASSERT_TRUE(apply(defaultShortcuts()).notices.empty());
     // Held past the server's repeat delay, the key repeats; the hot key does not.
+    keyboard.press(test::evdev::leftCtrl);
     keyboard.press(test::evdev::leftAlt);
     keyboard.press(test::evdev::space);
     test::waitFor([] { return false; }, std::chrono::milliseconds(1500));
     keyboard.release(test::evdev::space);
     keyboard.release(test::evdev::leftAlt);
-    keyboard.chord({test::evdev::leftAlt, test::evdev::space});
+    keyboard.release(test::evdev::leftCtrl);
+    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space});
     ASSERT_TRUE(test::waitFor([&] { return fired.size() >= 2; }));
     test::waitFor([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(fired.size(), 2u);
@@ -141,7 +149,7 @@ TEST_F(X11HotKeys, aDroppedSystemGivesItsGrabsBack) {
 struct X11HotKeysUnderOpenbox : X11HotKeys {};
 
 TEST_F(X11HotKeysUnderOpenbox, theWindowManagersChordIsRefusedAndTheOthersStillWork) {
-    auto settings = defaultShortcuts();
+    auto settings = withAltSpace();
     settings.openMainWindowEnabled = true;
     auto outcome = apply(settings);
     EXPECT_EQ(outcome.notices,
@@ -150,4 +158,17 @@ TEST_F(X11HotKeysUnderOpenbox, theWindowManagersChordIsRefusedAndTheOthersStillW
     keyboard.chord({test::evdev::leftAlt, test::evdev::leftShift, test::evdev::d});
     ASSERT_TRUE(test::waitFor([&] { return !fired.empty(); }));
     EXPECT_EQ(fired, std::vector{Action::openMainWindow});
+}
+
+// The default chords are free under openbox: all are grabbed, with no notice, and the panel's
+// Ctrl+Alt+Space reaches it.
+TEST_F(X11HotKeysUnderOpenbox, theDefaultsAreAllGrabbed) {
+    auto settings = defaultShortcuts();
+    settings.openMainWindowEnabled = true;
+    auto outcome = apply(settings);
+    EXPECT_TRUE(outcome.notices.empty()) << outcome.notices.front();
+    EXPECT_EQ(outcome.registered, settings);
+    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space});
+    ASSERT_TRUE(test::waitFor([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector{Action::togglePanel});
 }

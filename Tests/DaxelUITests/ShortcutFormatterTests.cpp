@@ -1,5 +1,7 @@
 #include "DaxelUI/Input/ShortcutFormatter.hpp"
 
+#include "DaxelCore/Models/Settings/AppSettings.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace daxel;
@@ -84,11 +86,13 @@ TEST(ShortcutFormatter, problemsOfGlobalShortcuts) {
 }
 
 TEST(ReservedShortcuts, tableHoldsChordBitsOnly) {
-    EXPECT_EQ(ReservedShortcuts::chords().size(), 38u);
+    EXPECT_EQ(ReservedShortcuts::chords().size(), 37u);
     for (const auto& [chord, meaning] : ReservedShortcuts::chords()) {
         EXPECT_EQ(chord.modifiers & ~chordMask, 0u) << meaning;
         EXPECT_EQ(ReservedShortcuts::meaning({chord.keyCode, chord.modifiers | 0x400}), meaning);
     }
     EXPECT_EQ(ReservedShortcuts::meaning({76, command}), "Insert in Daxel and Send in many apps");
     EXPECT_FALSE(ReservedShortcuts::meaning({49, option}));
+    // The panel's default here, Ctrl+Alt+Space, stays free to choose again.
+    EXPECT_FALSE(ReservedShortcuts::meaning(AppSettings::defaults().shortcuts.togglePanel));
 }

@@ -1,5 +1,7 @@
 #include "DaxelCore/Dictation/DictationSettings.hpp"
 
+#include "DaxelCore/Support/PlatformWording.hpp"
+
 namespace daxel {
 
 std::string_view title(DictationMode mode) {
@@ -19,6 +21,8 @@ std::string_view title(DictationKey key) {
     }
     return {};
 }
+
+std::string displayName(DictationKey key) { return PlatformWording::forDisplay(title(key)); }
 
 uint16_t keyCode(DictationKey key) {
     switch (key) {

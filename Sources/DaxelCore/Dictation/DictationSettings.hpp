@@ -23,6 +23,9 @@ DAXEL_ENUM(SpeechEngineKind, (appleOnDevice, "apple_on_device"), (parakeet, "par
 
 std::string_view title(DictationMode mode);
 std::string_view title(DictationKey key);
+/// The key as a person on this desktop reads it, by the key it reacts to: "Menu", "Right Alt",
+/// "Right Super", "Right Ctrl".
+std::string displayName(DictationKey key);
 /// The macOS virtual key code of the key, watched among modifier-key changes.
 uint16_t keyCode(DictationKey key);
 std::string_view title(SpeechEngineKind engine);
@@ -32,7 +35,7 @@ std::string_view detailText(SpeechEngineKind engine);
 struct DictationSettings {
     bool isEnabled = false;
     DictationMode mode = DictationMode::pushToTalk;
-    DictationKey key = DictationKey::fn;
+    DictationKey key = DictationKey::rightControl;
     SpeechEngineKind engine = SpeechEngineKind::appleOnDevice;
     /// Locale identifier of the recognition language; absent means the user's current locale.
     std::optional<std::string> languageCode;

@@ -34,8 +34,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> keyGlyph
 }};
 
 /// Whole words and phrases that name the Mac, longest first where one starts another.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> macWords{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> macWords{{
     {"System Settings"sv, "system settings"sv},
+    // The dictation keys, by the key they react to here.
+    {"Right Option \u2325"sv, "Right Alt"sv},
+    {"Right Command \u2318"sv, "Right Super"sv},
+    {"Right Control \u2303"sv, "Right Ctrl"sv},
+    {"Option-click"sv, "Alt-click"sv},
     {"Finder"sv, "file manager"sv},
     {"Mac"sv, "computer"sv},
     {"Fn (Globe)"sv, "Menu"sv},

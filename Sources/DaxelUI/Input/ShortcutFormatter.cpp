@@ -81,7 +81,8 @@ const ReservedShortcuts::Table& ReservedShortcuts::chords() {
         {{48, command}, "the app switcher"},
         {{50, command}, "switching windows"},
         {{49, command}, "Spotlight"},
-        {{49, option | command}, "Finder search"},
+        // Option-Command-Space (Finder search on the Mac) binds Ctrl+Alt+Space here: the panel's
+        // default, which no desktop takes.
         {{49, control}, "switching input sources"},
         {{49, control | command}, "Emoji & Symbols"},
         {{53, option | command}, "Force Quit"},

@@ -60,4 +60,12 @@ void SetupFlowAdapter::pressGoogle() {
         model_->continueWithGoogle();
 }
 
+QString SetupFlowAdapter::dictationDetail() const {
+    const DictationKey key = model_->dictationKey();
+    const std::string name = key == DictationKey::fn ? "Fn" : std::string(title(key));
+    return displayQString("Hold " + name +
+                          " and talk, and corvan-daxel types for you in any app. It needs Input Monitoring to hear "
+                          "that one key.");
+}
+
 }  // namespace daxel::ui

@@ -35,6 +35,7 @@ class SetupFlowAdapter final : public QObject {
     Q_PROPERTY(bool isFinishing READ isFinishing NOTIFY finishingChanged)
     Q_PROPERTY(QString accessibilityNote READ accessibilityNote NOTIFY accessibilityChanged)
     Q_PROPERTY(QString unavailableNote READ unavailableNote CONSTANT)
+    Q_PROPERTY(QString dictationDetail READ dictationDetail CONSTANT)
 
 public:
     explicit SetupFlowAdapter(std::shared_ptr<SetupFlowModel> model, QObject* parent = nullptr);
@@ -64,6 +65,8 @@ public:
     bool isFinishing() const { return *model_->isFinishing(); }
     QString accessibilityNote() const;
     QString unavailableNote() const;
+    /// The dictation card's text, naming the key dictation watches.
+    QString dictationDetail() const;
 
     Q_INVOKABLE void start() { model_->start(); }
     Q_INVOKABLE void submit() { model_->submit(); }

@@ -1,6 +1,7 @@
 #include "DaxelUI/Onboarding/SetupFlowModel.hpp"
 
 #include "DaxelCore/Models/Settings/AISettings.hpp"
+#include "DaxelCore/Models/Settings/AppSettings.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelPlatform/Desktop/Linux/WebBrowser.hpp"
@@ -306,6 +307,10 @@ void SetupFlowModel::writeFinish(AccountUser user, std::optional<std::string> di
             self->error_.set(DisplayText::errorMessage(error));
             self->isFinishing_.set(false);
         });
+}
+
+DictationKey SetupFlowModel::dictationKey() const {
+    return status_ ? status_->settings()->dictation.key : AppSettings::defaults().dictation.key;
 }
 
 }  // namespace daxel::ui

@@ -13,6 +13,7 @@
 // the poll and the stream reader hold it weakly.
 
 #include "DaxelCore/Account/AccountUser.hpp"
+#include "DaxelCore/Dictation/DictationSettings.hpp"
 #include "DaxelCore/Protocols/DaxelServices.hpp"
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
@@ -74,6 +75,8 @@ public:
     const Observed<std::optional<AccountUser>>& account() const { return account_; }
     const Observed<bool>& isAccessibilityTrusted() const { return isAccessibilityTrusted_; }
     const Observed<bool>& isInputMonitoringGranted() const { return isInputMonitoringGranted_; }
+    /// The dictation key of the settings in effect.
+    DictationKey dictationKey() const;
     const Observed<bool>& hasKey() const { return hasKey_; }
     const Observed<bool>& isFinishing() const { return isFinishing_; }
 

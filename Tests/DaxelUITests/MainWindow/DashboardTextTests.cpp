@@ -200,10 +200,9 @@ TEST(DashboardTextHome, firstNameOfTheFullNameOrThere) {
     for (const auto& c : cases) EXPECT_EQ(T::firstName(c.full), c.first) << (c.full ? *c.full : "(none)");
 }
 
-TEST(DashboardTextHome, dictationKeyWordIsTheFirstWordOfTheKeysTitle) {
-    EXPECT_EQ(T::dictationKeyWord(DictationKey::fn), "Fn");
-    for (auto key : {DictationKey::rightOption, DictationKey::rightCommand, DictationKey::rightControl})
-        EXPECT_EQ(T::dictationKeyWord(key), "Right");
+TEST(DashboardTextHome, dictationKeyWordNamesTheWholeKey) {
+    EXPECT_EQ(T::dictationKeyWord(DictationKey::fn), "Menu");
+    EXPECT_EQ(T::dictationKeyWord(DictationKey::rightControl), "Right Ctrl") << "not the bare \"Right\"";
 }
 
 TEST(DashboardTextReminders, dueTextTodayTomorrowOrTheDate) {

@@ -246,10 +246,10 @@ TEST_F(SetupWindow, SignOutShowsOnlyWithAnAccountServiceOrSomeoneSignedIn) {
     open(false);
     EXPECT_TRUE(shown("setupPanel"));
     EXPECT_FALSE(shown("signOutButton")) << "no account service, nobody signed in";
-    // The dictation card names the key it watches here.
+    // The dictation card names the key it watches here: the default, Right Ctrl.
     auto* detail = find("dictationRow")->findChild<QQuickItem*>("rowDetail");
     ASSERT_NE(detail, nullptr);
-    EXPECT_TRUE(detail->property("text").toString().startsWith("Hold Menu and talk,"))
+    EXPECT_TRUE(detail->property("text").toString().startsWith("Hold Right Ctrl and talk,"))
         << detail->property("text").toString().toStdString();
     picture("setup-permissions-no-account-service");
 

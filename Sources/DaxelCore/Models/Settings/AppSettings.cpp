@@ -8,7 +8,7 @@ AppSettings AppSettings::defaults() {
     s.capture = CaptureSettings{true, 5.0, {}, {}, true, true, 20000};
     s.privacy = PrivacySettings(false, false, std::nullopt, false);
     s.ai = AISettings{{}, std::nullopt, EmbeddingBackend::appleNaturalLanguage, 12, 300.0, std::nullopt};
-    s.shortcuts = ShortcutSettings{KeyboardShortcut::defaultToggle(),
+    s.shortcuts = ShortcutSettings{KeyboardShortcut::defaultToggleOnLinux(),
                                    std::nullopt,
                                    KeyboardShortcut::defaultOpenMainWindow(),
                                    true,
@@ -23,7 +23,7 @@ AppSettings AppSettings::defaults() {
     s.aboutYou = AboutYouSettings{true, true};
     s.dictation = DictationSettings{true,
                                     DictationMode::pushToTalk,
-                                    DictationKey::fn,
+                                    DictationKey::rightControl,
                                     SpeechEngineKind::appleOnDevice,
                                     std::nullopt,
                                     true,

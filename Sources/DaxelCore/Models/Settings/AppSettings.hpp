@@ -46,6 +46,9 @@ struct KeyboardShortcut {
 
     /// Option-Space.
     static constexpr KeyboardShortcut defaultToggle() { return {49, 0x800}; }
+    /// Command-Option-Space, which binds Ctrl+Alt+Space: the default here, for Option-Space
+    /// binds Alt+Space, the window menu of GNOME, KDE Plasma, Xfce and openbox.
+    static constexpr KeyboardShortcut defaultToggleOnLinux() { return {49, 0x900}; }
     /// Option-Shift-D.
     static constexpr KeyboardShortcut defaultOpenMainWindow() { return {2, 0xA00}; }
     /// Option-Shift-Space.

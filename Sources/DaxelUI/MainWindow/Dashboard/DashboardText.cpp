@@ -159,7 +159,7 @@ std::string firstName(const std::optional<std::string>& fullName) {
     return dashboardFirstWord(name).value_or("there");
 }
 
-std::string dictationKeyWord(DictationKey key) { return dashboardFirstWord(title(key)).value_or("Fn"); }
+std::string dictationKeyWord(DictationKey key) { return displayName(key); }
 
 std::string dueText(Date due, Date now, const Calendar& calendar, std::string_view locale) {
     const std::string& zone = calendar.timeZone().identifier;

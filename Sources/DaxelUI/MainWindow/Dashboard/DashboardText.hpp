@@ -66,7 +66,7 @@ struct AppTotal {
 std::vector<AppTotal> topApps(const std::vector<ActivityBucket>& buckets);
 /// The first word of the full name, or "there".
 std::string firstName(const std::optional<std::string>& fullName);
-/// The first word of the key's title ("Fn", "Right").
+/// The key's name as the user reads it ("Menu", "Right Ctrl").
 std::string dictationKeyWord(DictationKey key);
 
 // The reminders card.

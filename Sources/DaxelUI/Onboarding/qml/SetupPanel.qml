@@ -33,7 +33,7 @@ Column {
         objectName: "dictationRow"
         symbol: "mic"
         title: "Dictate with a key (optional)"
-        detail: wording.forDisplay("Hold Fn and talk, and corvan-daxel types for you in any app. It needs Input Monitoring to hear that one key.")
+        detail: setup.dictationDetail
         done: setup.isInputMonitoringGranted
         OutlineButton {
             objectName: "allowInputMonitoring"
