@@ -181,8 +181,9 @@ TEST_F(FieldAssistOverlayTest, AFocusedFieldGetsThePlacedPanelAndTheButtonAppear
     EXPECT_DOUBLE_EQ(host->frame.x, 300 - 4 - 18 - 2);
     EXPECT_DOUBLE_EQ(host->frame.width, 22);
     EXPECT_EQ(host->texts.title, coordinator->presentation()->accessibilityLabel);
-    EXPECT_EQ(host->texts.help, coordinator->presentation()->help);
-    EXPECT_EQ(host->texts.toolTip, coordinator->presentation()->help);
+    // What a screen reader says and the tooltip shows name the click of this desktop.
+    EXPECT_EQ(host->texts.help, "Fills this field from your memory. Alt-click for options.");
+    EXPECT_EQ(host->texts.toolTip, host->texts.help);
 }
 
 TEST_F(FieldAssistOverlayTest, TheSameElementKeepsItsButtonAndAnotherReplaysTheAppear) {

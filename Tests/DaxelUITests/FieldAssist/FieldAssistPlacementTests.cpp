@@ -36,11 +36,12 @@ TEST(FieldAssistPlacementLayout, ChoosesWhereTheButtonSits) {
     const FieldAssistScreen narrow{{0, 0, 100, screenHeight}, {0, 0, 100, screenHeight}, 1};
     const std::vector<Row> rows = {
         {"room before a wide field", {100, 300, 200, 30}, {primary()}, Mode::outsideLeading, 78},
-        {"wide field on the left edge", {0, 300, 200, 30}, {primary()}, Mode::inside, 6},
+        {"wide field on the left edge: after it", {0, 300, 200, 30}, {primary()}, Mode::outsideTrailing, 204},
         {"exactly 22 points of room still counts", {22, 300, 200, 30}, {primary()}, Mode::outsideLeading, 0},
-        {"21 points of room do not", {21, 300, 200, 30}, {primary()}, Mode::inside, 27},
+        {"21 points of room do not", {21, 300, 200, 30}, {primary()}, Mode::outsideTrailing, 225},
         {"narrow field with room after it", {0, 300, 80, 30}, {primary()}, Mode::outsideTrailing, 84},
-        {"narrow field with no room either side", {0, 300, 80, 30}, {narrow}, Mode::inside, 6},
+        {"no room either side: inside its trailing edge", {0, 300, 80, 30}, {narrow}, Mode::inside, 56},
+        {"a field filling the screen: inside its trailing edge", {0, 300, 1440, 30}, {primary()}, Mode::inside, 1416},
     };
     for (const auto& row : rows) {
         auto l = place(row.field, 0, row.screens);
@@ -51,6 +52,43 @@ TEST(FieldAssistPlacementLayout, ChoosesWhereTheButtonSits) {
     }
     auto leading = place({100, 300, 200, 30});
     EXPECT_DOUBLE_EQ(100 - leading->button.maxX(), 4) << "the gap to the field";
+}
+
+// A label left of its entry with a narrow gap, as GTK grid forms have it: the button goes where
+// it covers neither the label's text nor the field's.
+TEST(FieldAssistPlacementLayout, TheButtonAndItsChipCoverNoLabel) {
+    struct Row {
+        const char* name;
+        ScreenRect field;
+        std::optional<ScreenRect> label;
+        double accessory;
+        std::vector<FieldAssistScreen> screens;
+        Mode mode;
+        double buttonX;
+    };
+    const FieldAssistScreen tight{{0, 0, 310, screenHeight}, {0, 0, 310, screenHeight}, 1};
+    const std::vector<Row> rows = {
+        {"a label 12 points left of the field: after the field", {200, 300, 100, 24}, ScreenRect{100, 303, 88, 17}, 0,
+         {primary()}, Mode::outsideTrailing, 304},
+        {"a label far enough left: before the field", {200, 300, 100, 24}, ScreenRect{100, 303, 70, 17}, 0,
+         {primary()}, Mode::outsideLeading, 178},
+        {"a label above the field is no hindrance", {200, 300, 100, 24}, ScreenRect{178, 280, 90, 17}, 0, {primary()},
+         Mode::outsideLeading, 178},
+        {"no room after either: inside the trailing edge", {200, 300, 100, 24}, ScreenRect{100, 303, 88, 17}, 0,
+         {tight}, Mode::inside, 276},
+        {"a chip that would reach the label goes after the button", {200, 300, 100, 24}, ScreenRect{100, 303, 70, 17},
+         60, {primary()}, Mode::outsideLeading, 178},
+    };
+    for (const auto& row : rows) {
+        auto l = Placement::layout(row.field, row.accessory, row.screens, screenHeight, {}, row.label);
+        ASSERT_TRUE(l) << row.name;
+        EXPECT_EQ(l->mode, row.mode) << row.name;
+        EXPECT_DOUBLE_EQ(l->button.x, row.buttonX) << row.name;
+        const ScreenRect label = row.label->flippedBetweenAXAndAppKit(screenHeight);
+        const GlobalRect labelRect{label.x, label.y, label.width, label.height};
+        EXPECT_FALSE(l->button.intersection(labelRect)) << row.name;
+        if (l->accessory) EXPECT_FALSE(l->accessory->intersection(labelRect)) << row.name;
+    }
 }
 
 TEST(FieldAssistPlacementLayout, CentresOnTheFirstLineAndSkipsFlatFields) {
@@ -78,7 +116,8 @@ TEST(FieldAssistPlacementLayout, AccessorySideAndPanel) {
     EXPECT_EQ(alone->accessoryEdge, Edge::leading);
     EXPECT_EQ(alone->panel, (GlobalRect{alone->button.x - 2, alone->button.y - 2, 22, 22}));
 
-    auto inside = place({0, 300, 200, 30});
+    auto inside = place({0, 300, 1440, 30});
+    EXPECT_EQ(inside->mode, Mode::inside);
     EXPECT_EQ(inside->accessoryEdge, Edge::trailing) << "inside without accessory";
 
     // Room for the chip before the button: it takes the leading side.

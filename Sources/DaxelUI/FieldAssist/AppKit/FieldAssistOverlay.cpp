@@ -2,6 +2,8 @@
 
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 
+#include "DaxelCore/Support/PlatformWording.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -124,7 +126,7 @@ void FieldAssistOverlay::renderLogo(const FieldAssistState& state, const FieldAs
     const std::optional<FieldAssistChip> drawn = model_->displayedChip();
     const double accessoryWidth = next ? chipWidth(*next) : drawn ? model_->chipWidth() : 0;
     const auto layout = FieldAssistPlacement::layout(state.field->frame, accessoryWidth, host_->screens(),
-                                                     host_->primaryScreenHeight(), metrics_);
+                                                     host_->primaryScreenHeight(), metrics_, state.field->labelFrame);
     if (!layout) {
         hideLogo();
         return;
@@ -212,10 +214,11 @@ void FieldAssistOverlay::updateAccessibility(const FieldAssistPresentation& pres
     FieldAssistButtonAccessibility texts;
     texts.title = presentation.accessibilityLabel;
     texts.value = presentation.accessibilityValue;
-    texts.help = presentation.help;
+    // The help names the clicks of this desktop ("Alt-click").
+    texts.help = PlatformWording::forDisplay(presentation.help);
     const auto& chip = presentation.chip;
     if (chip && chip->action.as<FieldAssistChipAction::OpenPopover>()) texts.chipLabel = chip->accessibilityLabel;
-    texts.toolTip = chip ? chip->accessibilityLabel : presentation.help;
+    texts.toolTip = chip ? chip->accessibilityLabel : texts.help;
     host_->setButtonAccessibility(texts);
 }
 

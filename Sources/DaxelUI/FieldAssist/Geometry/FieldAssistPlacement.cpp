@@ -61,7 +61,7 @@ std::optional<FieldAssistScreen> screen(const GlobalRect& rect, const std::vecto
 
 std::optional<FieldAssistLayout> layout(const std::optional<ScreenRect>& field, double accessoryWidth,
                                         const std::vector<FieldAssistScreen>& screens, double primaryScreenHeight,
-                                        const Metrics& m) {
+                                        const Metrics& m, const std::optional<ScreenRect>& label) {
     if (!field || !(field->width > 0) || !(field->height > 0) || field->height < m.minimumFieldHeight)
         return std::nullopt;
     const ScreenRect flipped = field->flippedBetweenAXAndAppKit(primaryScreenHeight);
@@ -69,25 +69,32 @@ std::optional<FieldAssistLayout> layout(const std::optional<ScreenRect>& field, 
     const auto chosen = screen(f, screens);
     if (!chosen) return std::nullopt;
     const GlobalRect v = chosen->visibleFrame;
+    std::optional<GlobalRect> labelRect;
+    if (label && label->width > 0 && label->height > 0) {
+        const ScreenRect l = label->flippedBetweenAXAndAppKit(primaryScreenHeight);
+        labelRect = GlobalRect{l.x, l.y, l.width, l.height};
+    }
+    // Nothing drawn beside the field may cover its label's text.
+    const auto clearOfLabel = [&](const GlobalRect& r) { return !labelRect || !r.intersection(*labelRect); };
 
     const double line = std::min(f.height, m.firstLineHeight);
     const double y = f.maxY() - line / 2 - m.buttonSize / 2;
     const double leading = f.minX() - m.gap - m.buttonSize;
+    const double trailing = f.maxX() + m.gap;
 
+    // Beside the field where the button covers neither the field's text nor its label, before
+    // it first; else inside the field at its trailing edge, away from where its text begins.
     FieldAssistAnchorMode mode;
     double x;
-    if (v.minX() <= leading) {
+    if (v.minX() <= leading && clearOfLabel({leading, y, m.buttonSize, m.buttonSize})) {
         mode = FieldAssistAnchorMode::outsideLeading;
         x = leading;
-    } else if (f.width >= m.minimumInsideWidth) {
-        mode = FieldAssistAnchorMode::inside;
-        x = f.minX() + m.inset;
-    } else if (f.maxX() + m.gap + m.buttonSize <= v.maxX()) {
+    } else if (trailing + m.buttonSize <= v.maxX() && clearOfLabel({trailing, y, m.buttonSize, m.buttonSize})) {
         mode = FieldAssistAnchorMode::outsideTrailing;
-        x = f.maxX() + m.gap;
+        x = trailing;
     } else {
         mode = FieldAssistAnchorMode::inside;
-        x = f.minX() + m.inset;
+        x = std::max(f.minX(), f.maxX() - m.inset - m.buttonSize);
     }
     GlobalRect button = clamp({x, y, m.buttonSize, m.buttonSize}, v);
 
@@ -100,7 +107,7 @@ std::optional<FieldAssistLayout> layout(const std::optional<ScreenRect>& field, 
         const double after = button.maxX() + m.accessorySpacing;
         bool onLeading;
         if (mode == FieldAssistAnchorMode::outsideLeading)
-            onLeading = before >= v.minX();
+            onLeading = before >= v.minX() && clearOfLabel({before, button.y, w, m.buttonSize});
         else
             onLeading = !(after + w <= v.maxX());
         edge = onLeading ? FieldAssistAccessoryEdge::leading : FieldAssistAccessoryEdge::trailing;

@@ -78,10 +78,13 @@ struct Metrics {
     bool operator==(const Metrics&) const = default;
 };
 
-/// None: the logo is not shown. An accessory width of 0 or less means no accessory.
+/// None: the logo is not shown. An accessory width of 0 or less means no accessory. The button
+/// goes before the field, else after it, wherever it stays on the screen and off the label's text
+/// (`label`, in Accessibility coordinates like the field); else inside the field's trailing edge.
 std::optional<FieldAssistLayout> layout(const std::optional<ScreenRect>& field, double accessoryWidth,
                                         const std::vector<FieldAssistScreen>& screens, double primaryScreenHeight,
-                                        const Metrics& metrics = {});
+                                        const Metrics& metrics = {},
+                                        const std::optional<ScreenRect>& label = std::nullopt);
 GlobalRect popoverFrame(const GlobalRect& button, double height, double width, const GlobalRect& visibleFrame,
                         const Metrics& metrics = {});
 GlobalRect pencilFrame(const GlobalRect& button, const GlobalRect& visibleFrame, const Metrics& metrics = {});
