@@ -91,17 +91,30 @@ void FieldAssistCoordinator::readField(const FieldAssistIntent& intent, bool aft
         if (auto self = weak.lock())
             self->send(FieldAssistInput::fieldRead(std::move(field), intent, self->clock_->now()));
     };
+    // The shortcut's key grab takes the focus from the field's window until the keys are
+    // released: a reading that finds no field then tries again until the field is focused anew.
+    const auto patience = intent.gesture == FieldAssistGesture::keyboard ? shortcutRefocusWait_ : MonotonicClock::Duration{};
     main_.runBlocking<std::optional<FieldDescriptor>>(
-        [focus = focus_, scheduler = &scheduler_, delay = afterRefocus ? refocusDelay_ : MonotonicClock::Duration{}] {
-            if (delay > MonotonicClock::Duration{}) {
-                // Focus goes back from the popover to the other application meanwhile; a wait
-                // that fails changes nothing about the reading.
+        [focus = focus_, scheduler = &scheduler_, delay = afterRefocus ? refocusDelay_ : MonotonicClock::Duration{},
+         patience] {
+            // A wait that fails changes nothing about the reading.
+            const auto wait = [scheduler](MonotonicClock::Duration d) {
                 try {
-                    scheduler->sleep(delay, {});
+                    scheduler->sleep(d, {});
+                    return true;
                 } catch (...) {
+                    return false;
                 }
+            };
+            // Focus goes back from the popover to the other application meanwhile.
+            if (delay > MonotonicClock::Duration{}) wait(delay);
+            auto field = focus->currentField();
+            constexpr auto step = std::chrono::milliseconds(50);
+            for (auto waited = MonotonicClock::Duration{}; !field && waited < patience; waited += step) {
+                if (!wait(step)) break;
+                field = focus->currentField();
             }
-            return focus->currentField();
+            return field;
         },
         deliver, [deliver](std::exception_ptr) { deliver(std::nullopt); });
 }

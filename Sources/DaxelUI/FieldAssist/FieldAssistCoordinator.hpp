@@ -48,6 +48,9 @@ public:
     using Done = std::function<void()>;
 
     static constexpr MonotonicClock::Duration defaultRefocusDelay = std::chrono::milliseconds(160);
+    /// How long a reading for the shortcut waits for the field to be focused again after the
+    /// shortcut's key grab (a window manager gives the focus back some 170 ms after the release).
+    static constexpr MonotonicClock::Duration shortcutRefocusWait = std::chrono::milliseconds(1000);
 
     FieldAssistCoordinator(MainActor& mainActor, Scheduler& scheduler, std::shared_ptr<FieldFocusSource> focus,
                            std::shared_ptr<FieldFillService> fill, std::shared_ptr<SettingsStore> settings,
@@ -125,6 +128,7 @@ private:
     std::shared_ptr<SettingsStore> settingsStore_;
     std::shared_ptr<const WallClock> clock_;
     MonotonicClock::Duration refocusDelay_;
+    MonotonicClock::Duration shortcutRefocusWait_ = shortcutRefocusWait;
 
     Observed<FieldAssistState> state_;
     Observed<FieldAssistPresentation> presentation_;

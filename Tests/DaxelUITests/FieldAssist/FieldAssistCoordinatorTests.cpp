@@ -243,6 +243,46 @@ TEST_F(FieldAssistCoordinatorTest, AStoredUndoTimeOutsideTheRangeLastsItsNearest
     }
 }
 
+// The fill shortcut's key grab deactivates the window it was pressed in until the keys are
+// released: the field reads as nothing and blurs meanwhile, and the fill goes ahead once the same
+// field is focused again.
+TEST_F(FieldAssistCoordinatorTest, TheShortcutsOwnKeyGrabNeitherEndsNorStopsItsFill) {
+    coordinator->send(In::focus(FieldFocusEvent::focused(textField())));
+    focus->answer(std::nullopt);
+    focus->answer(std::nullopt);
+    focus->answer(textField());
+    coordinator->fillFocusedField();
+    coordinator->send(In::focus(FieldFocusEvent::blurred(std::nullopt)));
+    EXPECT_TRUE(state().phase.is<P::Working>()) << "the grab's blur ends nothing";
+    EXPECT_EQ(state().field, textField());
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (fills->requests().empty() && std::chrono::steady_clock::now() < limit) {
+        scheduler.advance(50ms);
+        actor.drain();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(fills->requests().size(), 1u) << "read again until the field came back";
+    EXPECT_EQ(fills->requests().at(0).field, textField());
+    EXPECT_GE(focus->reads, 3);
+    EXPECT_FALSE(announced("Field changed"));
+    // The grab's blur can also come once the fill runs; the field focused again ends the wait,
+    // and a blur after that stops the fill as any other.
+    coordinator->send(In::focus(FieldFocusEvent::blurred(std::nullopt)));
+    EXPECT_TRUE(state().activeRequest);
+    coordinator->send(In::focus(FieldFocusEvent::focused(textField())));
+    EXPECT_TRUE(state().activeRequest);
+    coordinator->send(In::focus(FieldFocusEvent::blurred(std::nullopt)));
+    EXPECT_FALSE(state().activeRequest);
+
+    // A click's blur still ends its fill at once.
+    coordinator->send(In::focus(FieldFocusEvent::focused(textField())));
+    focus->answer(textField());
+    coordinator->send(In::activate(intentOf(FieldAssistGesture::click)));
+    ASSERT_TRUE(fillsStarted(2));
+    coordinator->send(In::focus(FieldFocusEvent::blurred(std::nullopt)));
+    EXPECT_FALSE(state().activeRequest);
+}
+
 TEST_F(FieldAssistCoordinatorTest, ReadsTheFieldOnlyAfterTheRefocusPause) {
     coordinator->send(In::focus(FieldFocusEvent::focused(textField())));
     coordinator->send(In::openPopover(FieldAssistPopoverMode::instruction()));

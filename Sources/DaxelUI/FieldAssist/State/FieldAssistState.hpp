@@ -207,6 +207,10 @@ struct FieldAssistState {
     std::optional<FieldAssistIntent> pendingIntent{};
     /// The fill that runs now.
     std::optional<UUID> activeRequest{};
+    /// A fill begun by the shortcut whose field has not been focused again since: the shortcut's
+    /// own key grab takes the focus from the other application's window for a moment, and that
+    /// blur does not end the fill.
+    bool awaitsRefocusAfterShortcut = false;
     std::optional<FieldAssistFill> lastFill{};
     std::optional<FieldFillResult> lastResult{};
     std::optional<FieldAssistPopoverMode> popover{};

@@ -40,6 +40,7 @@ Effects cancelRunning(FieldAssistState& s) {
 
 Effects detach(FieldAssistState& s, std::optional<FieldSuppressionReason> reason) {
     Effects effects = cancelRunning(s);
+    s.awaitsRefocusAfterShortcut = false;
     s.field.reset();
     s.phase = Phase::hidden();
     s.suppression = std::move(reason);
@@ -93,11 +94,13 @@ Effects handleFocus(FieldAssistState& s, const FieldFocusEvent& event) {
                 s.suppression.reset();
                 s.isSuspended = false;
                 if (s.field && sameElement(*s.field, d)) {
+                    s.awaitsRefocusAfterShortcut = false;
                     s.field = d;
                     if (s.phase.is<Phase::Hidden>()) s.phase = Phase::idle();
                     return {};
                 }
                 Effects effects = cancelRunning(s);
+                s.awaitsRefocusAfterShortcut = false;
                 s.field = d;
                 s.phase = Phase::idle();
                 s.lastFill.reset();
@@ -122,6 +125,9 @@ Effects handleFocus(FieldAssistState& s, const FieldFocusEvent& event) {
             },
             [&](const E::Blurred& b) -> Effects {
                 if (instructionOpen(s)) return {};
+                // The shortcut's key grab deactivates the window it was pressed in until the
+                // keys are released; the field comes back focused.
+                if (s.awaitsRefocusAfterShortcut && (s.pendingIntent || s.activeRequest)) return {};
                 if (b.fieldID && (!s.field || s.field->id != *b.fieldID)) return {};
                 return detach(s, std::nullopt);
             },
@@ -147,6 +153,7 @@ Effects activate(FieldAssistState& s, FieldAssistIntent intent) {
     }
     if (replaces && !intent.replacing) intent.replacing = revisableReceipt(s);
     s.popover.reset();
+    s.awaitsRefocusAfterShortcut = intent.gesture == FieldAssistGesture::keyboard;
     s.pendingIntent = intent;
     s.phase = Phase::working(FieldFillPhase::readingField);
     return {FieldAssistEffect::readField(std::move(intent), false)};
@@ -157,6 +164,7 @@ Effects fieldRead(FieldAssistState& s, const std::optional<FieldDescriptor>& rea
     if (!s.pendingIntent || s.pendingIntent->id != intent.id) return {};
     s.pendingIntent.reset();
     if (!read) {
+        s.awaitsRefocusAfterShortcut = false;
         if (!s.field) {
             s.phase = Phase::hidden();
             return {FieldAssistEffect::announce("Click into a text field first, then try again.")};
@@ -196,6 +204,7 @@ Effects fieldRead(FieldAssistState& s, const std::optional<FieldDescriptor>& rea
 Effects finish(FieldAssistState& s, const FieldFillResult& result) {
     using O = FieldFillOutcome;
     s.activeRequest.reset();
+    s.awaitsRefocusAfterShortcut = false;
     s.lastResult = result;
     const std::string name = FieldAssistText::fieldName(s.field);
     return std::visit(
