@@ -281,6 +281,23 @@ TEST(DictationKeyMonitor, PressesAndReleasesOfTheWatchedKeyOnly) {
     EXPECT_FALSE(d.tap->send({KeyTapEventType::flagsChanged, 54, 0}));
 }
 
+// Menu opens the focused application's context menu, so the tap takes it from the applications
+// while dictation watches it; the modifier keys stay everyone's.
+TEST(DictationKeyMonitor, TakesOnlyTheMenuKeyFromTheApplications) {
+    KeyDesk d;
+    const struct {
+        DictationKey key;
+        std::optional<uint16_t> taken;
+    } cases[] = {{DictationKey::fn, 63}, {DictationKey::rightControl, std::nullopt},
+                 {DictationKey::rightOption, std::nullopt}, {DictationKey::fn, 63}};
+    for (const auto& c : cases) {
+        d.monitor.start(c.key);
+        EXPECT_EQ(d.tap->takenKey(), c.taken) << enumText(c.key);
+    }
+    d.monitor.stop();
+    EXPECT_EQ(d.tap->takenKey(), std::nullopt) << "given back when dictation stops watching";
+}
+
 TEST(DictationKeyMonitor, RetriesUntilAccessIsGranted) {
     KeyDesk d;
     d.tap->setAccess(false);

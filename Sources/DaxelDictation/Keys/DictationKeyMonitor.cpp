@@ -102,10 +102,16 @@ void DictationKeyMonitor::stop() {
 }
 
 void DictationKeyMonitor::attach() {
+    DictationKey key;
     {
         std::lock_guard lock(mutex_);
         if (installed_) return;
+        key = key_;
     }
+    // Menu opens the focused application's context menu: its presses go to dictation alone. The
+    // modifier keys do nothing by themselves and stay everyone's (Right Alt is AltGr on many
+    // layouts).
+    tap_->setTakenKey(key == DictationKey::fn ? std::optional<uint16_t>(keyCode(key)) : std::nullopt);
     const bool made = tap_->install([this](const desktop::KeyTapEvent& event) { receive(event.type, event.keyCode, event.flags); });
     bool changed;
     {
@@ -123,6 +129,7 @@ void DictationKeyMonitor::detach() {
         wasInstalled = installed_;
     }
     if (wasInstalled) tap_->remove();
+    tap_->setTakenKey(std::nullopt);
     bool changed;
     {
         std::lock_guard lock(mutex_);

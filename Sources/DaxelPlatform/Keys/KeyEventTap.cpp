@@ -78,4 +78,14 @@ int ScriptedKeyEventTap::enableCount() const {
     return enables_;
 }
 
+void ScriptedKeyEventTap::setTakenKey(std::optional<uint16_t> macCode) {
+    std::lock_guard lock(mutex_);
+    takenKey_ = macCode;
+}
+
+std::optional<uint16_t> ScriptedKeyEventTap::takenKey() const {
+    std::lock_guard lock(mutex_);
+    return takenKey_;
+}
+
 }  // namespace daxel::desktop

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace daxel::desktop {
 
@@ -50,6 +51,11 @@ public:
     virtual bool hasListenAccess() = 0;
     /// Asks for listen access (which may prompt); whether it is granted now.
     virtual bool requestListenAccess() = 0;
+    /// Takes the presses of one key (a macOS key code) from every application for as long as a
+    /// tap is installed, or of none: a key that applications act on by themselves (Menu opens
+    /// the focused one's context menu) then reaches only the tap. A tap that cannot take keys
+    /// only listens.
+    virtual void setTakenKey(std::optional<uint16_t> macCode) { (void)macCode; }
 };
 
 /// A tap driven by the test or the demo: access is granted or not, events are sent by hand and
@@ -72,6 +78,8 @@ public:
     bool isEnabled() const;
     int installCount() const;
     int enableCount() const;
+    void setTakenKey(std::optional<uint16_t> macCode) override;
+    std::optional<uint16_t> takenKey() const;
 
 private:
     mutable std::mutex mutex_;
@@ -81,6 +89,7 @@ private:
     bool enabled_ = false;
     int installs_ = 0;
     int enables_ = 0;
+    std::optional<uint16_t> takenKey_;
 };
 
 }  // namespace daxel::desktop

@@ -18,6 +18,8 @@ namespace daxel::desktop {
 
 struct XInputKeyTap::Connection {
     xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_keycode_t grabbed = 0;  ///< the X key code taken from the applications, 0 for none
     uint8_t opcode = 0;
     int wake = -1;
     ~Connection() {
@@ -78,10 +80,12 @@ bool XInputKeyTap::connect() {
     xcb_flush(c.get());
     auto connection = std::make_unique<Connection>();
     connection->opcode = xinput->major_opcode;
+    connection->root = screens.data->root;
     connection->connection = c.release();
     connection->wake = ::eventfd(0, EFD_CLOEXEC);
     Connection* raw = connection.get();
     connection_ = std::move(connection);
+    grabTakenKeyLocked();
     thread_ = std::jthread([this, raw](std::stop_token stop) { run(stop, raw); });
     return true;
 }
@@ -130,6 +134,33 @@ void XInputKeyTap::remove() {
     }
 }
 
+void XInputKeyTap::setTakenKey(std::optional<uint16_t> macCode) {
+    std::lock_guard lock(mutex_);
+    takenKey_ = macCode;
+    grabTakenKeyLocked();
+}
+
+void XInputKeyTap::grabTakenKeyLocked() {
+    if (!connection_) return;
+    xcb_connection_t* c = connection_->connection;
+    xcb_keycode_t wanted = 0;
+    if (takenKey_)
+        for (const auto& key : ModifierKeys::keys())
+            if (key.macCode == *takenKey_) wanted = static_cast<xcb_keycode_t>(key.evdevCode + KeyTable::xKeycodeOffset);
+    if (wanted == connection_->grabbed) return;
+    if (connection_->grabbed) xcb_ungrab_key(c, connection_->grabbed, connection_->root, XCB_MOD_MASK_ANY);
+    connection_->grabbed = 0;
+    if (wanted) {
+        // Both modes asynchronous: the tap never freezes the keyboard; another client's grab of
+        // the key leaves it listening only.
+        auto* error = xcb_request_check(c, xcb_grab_key_checked(c, 0, connection_->root, XCB_MOD_MASK_ANY, wanted,
+                                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        if (!error) connection_->grabbed = wanted;
+        std::free(error);
+    }
+    xcb_flush(c);
+}
+
 bool XInputKeyTap::hasListenAccess() {
     int screenNumber = 0;
     auto c = rawConnect(screenNumber);
@@ -148,6 +179,18 @@ void XInputKeyTap::run(std::stop_token stop, Connection* connection) {
         }
         if (callback) callback(event);
     };
+    auto change = [&](uint8_t keycode, bool pressed) {
+        const uint32_t evdev = keycode >= KeyTable::xKeycodeOffset ? keycode - KeyTable::xKeycodeOffset : 0;
+        auto key = ModifierKeys::byEvdevCode(evdev);
+        if (!key) return;
+        const auto at = std::find(down.begin(), down.end(), key->evdevCode);
+        const bool wasDown = at != down.end();
+        if (pressed && !wasDown) down.push_back(key->evdevCode);
+        if (!pressed && wasDown) down.erase(at);
+        // Auto-repeat sends presses of a key already down, and a taken key comes both raw and
+        // through the grab: no change to report.
+        if (pressed != wasDown) deliver({KeyTapEventType::flagsChanged, key->macCode, ModifierKeys::flags(down)});
+    };
     pollfd fds[2] = {{xcb_get_file_descriptor(connection->connection), POLLIN, 0}, {connection->wake, POLLIN, 0}};
     while (!stop.stop_requested()) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection->connection)) {
@@ -156,16 +199,11 @@ void XInputKeyTap::run(std::stop_token stop, Connection* connection) {
             if (type == XCB_GE_GENERIC && generic->extension == connection->opcode &&
                 (generic->event_type == XCB_INPUT_RAW_KEY_PRESS || generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)) {
                 auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
-                const uint32_t evdev = raw->detail >= KeyTable::xKeycodeOffset ? raw->detail - KeyTable::xKeycodeOffset : 0;
-                if (auto key = ModifierKeys::byEvdevCode(evdev)) {
-                    const bool pressed = generic->event_type == XCB_INPUT_RAW_KEY_PRESS;
-                    const auto at = std::find(down.begin(), down.end(), key->evdevCode);
-                    const bool wasDown = at != down.end();
-                    if (pressed && !wasDown) down.push_back(key->evdevCode);
-                    if (!pressed && wasDown) down.erase(at);
-                    // Auto-repeat sends presses of a key already down: no change to report.
-                    if (pressed != wasDown) deliver({KeyTapEventType::flagsChanged, key->macCode, ModifierKeys::flags(down)});
-                }
+                change(static_cast<uint8_t>(raw->detail), generic->event_type == XCB_INPUT_RAW_KEY_PRESS);
+            } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                // The taken key while the tap's grab holds the keyboard: the server sends its
+                // release only here.
+                change(reinterpret_cast<xcb_key_press_event_t*>(event)->detail, type == XCB_KEY_PRESS);
             }
             std::free(event);
         }
