@@ -15,6 +15,8 @@ target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${
 # fixture program.
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
 add_dependencies(DaxelUIDesktopTests daxel-desktop-fixture)
+# Rader Ivadev's grid form tests start zenity and a python3-gi form.
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_GRID_FORM="${PROJECT_SOURCE_DIR}/Tests/Fixtures/gtk/grid-form.py")
 # The Privacy & Data scenario drives the application itself over the accessibility bus and reads
 # its database.
 target_link_libraries(DaxelUIDesktopTests PRIVATE PkgConfig::DESKTOP_LIBS PkgConfig::SQLITE3)
@@ -25,7 +27,7 @@ target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_SEED_MEMORY="$<TARG
 add_dependencies(DaxelUIDesktopTests corvan-daxel-seed-memory)
 set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourStacking TourStackingUnderOpenboxOnTwoMonitors
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox WikiScenarioUnderOpenbox WritingScenarioUnderOpenbox AboutYouScenarioUnderOpenbox GraphScenarioUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
-  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
+  FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverGridFormsUnderOpenbox FieldAssistShortcutOverGridFormsUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatWindowUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
@@ -126,4 +128,5 @@ set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretSer
 set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
 # And the button's fixture tests: beside every desktop test starting at once, a fill released as
 # cancelled once stayed working past the test's 10 s wait (about one run in ten under that load).
-set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox DaxelUIDesktop.FieldAssistOverGridFormsUnderOpenbox
+  DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox PROPERTIES RUN_SERIAL TRUE)

@@ -17,6 +17,11 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
   add_dependencies(DesktopTests daxel-desktop-fixture)
   set(sanitizer_env "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+  # The grid form tests read forms of real GTK programs (zenity, a python3-gi form) and save
+  # screenshots of them.
+  target_compile_definitions(DesktopTests PRIVATE DAXEL_GRID_FORM="${PROJECT_SOURCE_DIR}/Tests/Fixtures/gtk/grid-form.py"
+    DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output" DAXEL_SCREENSHOT="$<TARGET_FILE:corvan-daxel-screenshot>")
+  add_dependencies(DesktopTests corvan-daxel-screenshot)
   # Text insertion's live tests drive the inserter itself.
   target_link_libraries(DesktopTests PRIVATE DaxelInsertion)
   # One ctest entry per test suite of DesktopTests; each gets its own display and buses.

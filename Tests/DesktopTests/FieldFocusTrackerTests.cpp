@@ -5,6 +5,7 @@
 #include "DaxelCapture/DaxelCapture.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
+#include "DesktopTests/TrackerOnDesktop.hpp"
 
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
@@ -14,43 +15,7 @@ namespace {
 using namespace daxel;
 using namespace daxel::desktoptests;
 
-/// Default settings that never change.
-class FixedSettingsStore final : public SettingsStore {
-public:
-    AppSettings current() override { return settings_; }
-    AppSettings update(const std::function<void(AppSettings&)>& change) override {
-        change(settings_);
-        return settings_;
-    }
-    AsyncStream<AppSettings> updates() override {
-        auto made = AsyncStream<AppSettings>::makeStream(BufferingPolicy::bufferingNewest(8));
-        made.continuation.yield(settings_);
-        continuations_.push_back(made.continuation);
-        return std::move(made.stream);
-    }
-
-private:
-    AppSettings settings_;
-    std::vector<AsyncStream<AppSettings>::Continuation> continuations_;
-};
-
-class LinuxDesktopFieldFocusTracker : public ::testing::Test {
-protected:
-    void SetUp() override {
-        desktop_ = std::make_shared<desktop::LinuxDesktop>();
-        desktop_->promptForTrust();
-        DaxelCaptureModule::installDesktop(desktop_);
-        tracker_ = DaxelCaptureModule::makeFieldFocusTracker(std::make_shared<FixedSettingsStore>());
-    }
-    void TearDown() override {
-        tracker_->stop();
-        tracker_.reset();
-        DaxelCaptureModule::installDesktop(nullptr);
-    }
-
-    std::shared_ptr<desktop::LinuxDesktop> desktop_;
-    std::shared_ptr<AXFieldFocusTracker> tracker_;
-};
+class LinuxDesktopFieldFocusTracker : public TrackerOnDesktop {};
 
 std::optional<FieldDescriptor> focusedLabelled(const Collected<FieldFocusEvent>& events, const std::string& label) {
     auto event = events.last([&](const FieldFocusEvent& e) {

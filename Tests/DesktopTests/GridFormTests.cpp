@@ -1,0 +1,89 @@
+// Forms of real GTK programs that nobody here wrote, read by the field tracker as the application
+// makes it: a GtkGrid with each label left of its entry and no relation between them (GTK lists
+// the grid's children last added first), as zenity's forms and a python3-gi form build it. Each
+// entry is described by the label on its own line, and the label's place is the label's.
+
+#include "DaxelCapture/DaxelCapture.hpp"
+#include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
+#include "DesktopTests/TrackerOnDesktop.hpp"
+#include "DesktopTests/OtherPrograms.hpp"
+
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace daxel;
+using namespace daxel::desktoptests;
+
+class LinuxDesktopGridForms : public TrackerOnDesktop {
+protected:
+    void SetUp() override {
+        TrackerOnDesktop::SetUp();
+        tracker_->start();
+    }
+};
+
+TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
+    const struct {
+        const char* label;
+        FieldInputType type;
+    } rows[] = {{"Email", FieldInputType::email}, {"Phone", FieldInputType::phone}, {"Street address", FieldInputType::address}};
+    for (const auto& program : gridFormPrograms()) {
+        SCOPED_TRACE(program.name);
+        Program form(program.argv);
+        ASSERT_GT(form.pid(), 0);
+        Accessible app;
+        std::vector<Accessible> entries, labels;
+        ASSERT_TRUE(eventually([&] {
+            if (!app) app = applicationOf(form.pid());
+            if (!app) return false;
+            entries.clear();
+            labels.clear();
+            collect(app.get(), ATSPI_ROLE_TEXT, entries);
+            collect(app.get(), ATSPI_ROLE_LABEL, labels);
+            return entries.size() == 3 && std::all_of(std::begin(rows), std::end(rows), [&](const auto& row) {
+                       return std::any_of(labels.begin(), labels.end(),
+                                          [&](const Accessible& l) { return nameOf(l.get()) == row.label; });
+                   });
+        }, 30)) << "the form's three entries never showed";
+        // Top to bottom on screen, whatever order the tree has them in.
+        std::sort(entries.begin(), entries.end(),
+                  [](const Accessible& a, const Accessible& b) { return extents(a.get()).y < extents(b.get()).y; });
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(rows[i].label);
+            const ScreenRect frame = extents(entries[i].get());
+            AtspiComponent* component = atspi_accessible_get_component_iface(entries[i].get());
+            ASSERT_NE(component, nullptr);
+            std::optional<FieldDescriptor> field;
+            const bool found = eventually([&] {
+                atspi_component_grab_focus(component, nullptr);
+                field = tracker_->currentField();
+                return field && field->frame && near(*field->frame, frame);
+            }, 20);
+            g_object_unref(component);
+            ASSERT_TRUE(found) << "the entry never became the tracked field";
+            EXPECT_EQ(field->label, rows[i].label);
+            EXPECT_EQ(field->labelSource, FieldLabelSource::precedingText);
+            EXPECT_EQ(field->inputType, rows[i].type);
+            // The label's place is the place of the label of that name, left of the entry.
+            const auto label = std::find_if(labels.begin(), labels.end(),
+                                            [&](const Accessible& l) { return nameOf(l.get()) == rows[i].label; });
+            ASSERT_NE(label, labels.end()) << [&] {
+                std::string names;
+                for (const auto& l : labels) names += "\"" + nameOf(l.get()) + "\" ";
+                return names;
+            }();
+            ASSERT_TRUE(field->labelFrame);
+            EXPECT_TRUE(near(*field->labelFrame, extents(label->get())));
+            EXPECT_LE(field->labelFrame->maxX(), frame.x);
+        }
+        saveScreen(std::string("grid-form-labels-") + program.name);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#pragma once
+// Programs of others on the test desktop (zenity, mousepad, a python3-gi form): starting and
+// ending them, finding their elements over AT-SPI with where they stand, the X windows they
+// map, and screenshots of the whole screen for a person to look at.
+
+#include "DaxelCore/Models/FieldAssist/ScreenRect.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
+
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace daxel::desktoptests {
+
+struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using Accessible = std::unique_ptr<AtspiAccessible, Unref>;
+
+/// The accessible application of a process, once it is on the accessibility bus.
+inline Accessible applicationOf(pid_t pid) {
+    Accessible desktop(atspi_get_desktop(0));
+    const int count = atspi_accessible_get_child_count(desktop.get(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        Accessible app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
+        if (app && static_cast<pid_t>(atspi_accessible_get_process_id(app.get(), nullptr)) == pid) return app;
+    }
+    return nullptr;
+}
+
+/// Every showing element of `role` under `root`, in the tree's order.
+inline void collect(AtspiAccessible* root, AtspiRole role, std::vector<Accessible>& found, int depth = 0) {
+    if (depth > 24) return;
+    const int count = atspi_accessible_get_child_count(root, nullptr);
+    for (int i = 0; i < count; ++i) {
+        Accessible child(atspi_accessible_get_child_at_index(root, i, nullptr));
+        if (!child) continue;
+        collect(child.get(), role, found, depth + 1);
+        std::unique_ptr<AtspiStateSet, Unref> set(atspi_accessible_get_state_set(child.get()));
+        if (atspi_accessible_get_role(child.get(), nullptr) == role && set &&
+            atspi_state_set_contains(set.get(), ATSPI_STATE_SHOWING))
+            found.push_back(std::move(child));
+    }
+}
+
+inline ScreenRect extents(AtspiAccessible* element) {
+    ScreenRect frame;
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(element)) {
+        if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+            frame = {double(r->x), double(r->y), double(r->width), double(r->height)};
+            g_free(r);
+        }
+        g_object_unref(component);
+    }
+    return frame;
+}
+
+inline std::string nameOf(AtspiAccessible* element) {
+    gchar* name = atspi_accessible_get_name(element, nullptr);
+    std::string text = name ? name : "";
+    g_free(name);
+    return text;
+}
+
+inline bool near(const ScreenRect& a, const ScreenRect& b) {
+    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && std::abs(a.width - b.width) <= 1 &&
+           std::abs(a.height - b.height) <= 1;
+}
+
+/// A program of someone else's, started with its arguments and ended (TERM, then KILL) at the end.
+class Program {
+public:
+    explicit Program(std::vector<std::string> argv) {
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
+    }
+    ~Program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (!eventually([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, 3)) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+/// Saves the whole screen into the test output folder, for a person to look at.
+inline void saveScreen(const std::string& name) {
+    std::filesystem::create_directories(DAXEL_TEST_OUTPUT_DIR);
+    const std::string path = std::string(DAXEL_TEST_OUTPUT_DIR) + "/" + name + ".png";
+    EXPECT_EQ(std::system((std::string(DAXEL_SCREENSHOT) + " '" + path + "'").c_str()), 0) << path;
+}
+
+/// Forms of GTK programs with each label left of its entry in a GtkGrid and no relation between
+/// them: zenity's and a python3-gi one, each with an Email, a Phone and a Street address entry.
+struct FormProgram {
+    const char* name;
+    std::vector<std::string> argv;
+};
+inline const std::vector<FormProgram>& gridFormPrograms() {
+    static const std::vector<FormProgram> programs{
+        {"zenity-forms",
+         {"zenity", "--forms", "--title=Contact", "--add-entry=Email", "--add-entry=Phone", "--add-entry=Street address"}},
+        {"gtk-grid-form", {"/usr/bin/python3", DAXEL_GRID_FORM, "Contact form"}},
+    };
+    return programs;
+}
+
+/// How many windows that no window manager manages (menus, tooltips) are on screen.
+inline int unmanagedWindowsShown() {
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) {
+        xcb_disconnect(x);
+        return -1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    int shown = 0;
+    if (auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* a = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr);
+            if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE) ++shown;
+            std::free(a);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(x);
+    return shown;
+}
+
+}  // namespace daxel::desktoptests
