@@ -27,6 +27,7 @@ FieldAssistCoordinator::FieldAssistCoordinator(MainActor& mainActor, Scheduler& 
       presentation_(FieldAssistPresentation::make(state_.get())) {}
 
 FieldAssistCoordinator::~FieldAssistCoordinator() {
+    readStop_.request_stop();
     stopStreams();
     for (auto& [id, source] : fillTasks_) source.request_stop();
 }
@@ -96,11 +97,12 @@ void FieldAssistCoordinator::readField(const FieldAssistIntent& intent, bool aft
     const auto patience = intent.gesture == FieldAssistGesture::keyboard ? shortcutRefocusWait_ : MonotonicClock::Duration{};
     main_.runBlocking<std::optional<FieldDescriptor>>(
         [focus = focus_, scheduler = &scheduler_, delay = afterRefocus ? refocusDelay_ : MonotonicClock::Duration{},
-         patience] {
-            // A wait that fails changes nothing about the reading.
-            const auto wait = [scheduler](MonotonicClock::Duration d) {
+         patience, stop = readStop_.get_token()] {
+            // A wait that fails (or is stopped) changes nothing about the reading.
+            const auto wait = [scheduler, stop](MonotonicClock::Duration d) {
+                if (stop.stop_requested()) return false;
                 try {
-                    scheduler->sleep(d, {});
+                    scheduler->sleep(d, stop);
                     return true;
                 } catch (...) {
                     return false;
@@ -253,6 +255,9 @@ void FieldAssistCoordinator::stop(Done done) {
     }
     isStarted_ = false;
     ++runGeneration_;
+    // A reading waiting for the field to come back ends its wait.
+    readStop_.request_stop();
+    readStop_ = std::stop_source();
     stopStreams();
     for (auto& [id, source] : fillTasks_) source.request_stop();
     fillTasks_.clear();

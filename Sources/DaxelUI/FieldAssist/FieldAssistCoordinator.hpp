@@ -129,6 +129,8 @@ private:
     std::shared_ptr<const WallClock> clock_;
     MonotonicClock::Duration refocusDelay_;
     MonotonicClock::Duration shortcutRefocusWait_ = shortcutRefocusWait;
+    /// Stopped when the coordinator stops: readings that wait for the field end their wait.
+    std::stop_source readStop_;
 
     Observed<FieldAssistState> state_;
     Observed<FieldAssistPresentation> presentation_;

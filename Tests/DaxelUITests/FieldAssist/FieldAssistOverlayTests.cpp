@@ -321,11 +321,12 @@ TEST_F(FieldAssistOverlayTest, AScreenChangeLaysTheButtonOutAgain) {
     overlay->start();
     focusOn(textField());
     actor.drain();
-    // The visible frame now starts right of the field's left neighbour space: the button goes inside.
+    // The visible frame now starts right of the field's left neighbour space: the button goes
+    // after the field (240 points wide), 4 points from it.
     host->screenList = {{{0, 0, 1920, 1080}, {290, 0, 1630, 1050}, 1}};
     desktop->setScreens({});
     actor.drain();
-    EXPECT_DOUBLE_EQ(host->frame.x, 300 + 6 - 2);
+    EXPECT_DOUBLE_EQ(host->frame.x, 300 + 240 + 4 - 2);
 }
 
 TEST_F(FieldAssistOverlayTest, AnnouncementsAreAssertiveAndAnEmptyTextSaysNothing) {
