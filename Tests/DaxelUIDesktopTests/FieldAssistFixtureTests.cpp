@@ -246,15 +246,8 @@ TEST(FieldAssistShortcutUnderOpenbox, AChordAnotherClientHoldsGivesExactlyOneNot
     services.clock = std::make_shared<SystemWallClock>();
     platform::RecordingSounds sounds;
     auto desktop = std::make_shared<desktop::LinuxDesktop>();
-    FieldAssistPlatform platform{main,
-                                 scheduler,
-                                 hotKeys,
-                                 desktop,
-                                 std::make_shared<desktop::ScriptedPasteboard>(),
-                                 sounds,
-                                 std::make_shared<desktop::RecordingAnnouncer>(),
-                                 std::make_shared<QtFieldAssistPanelHost>(main, scheduler,
-                                                                          std::make_shared<AccessibilityPreferences>())};
+    auto platform = test::platformOnDesktop(main, scheduler, hotKeys, desktop, sounds,
+                                            std::make_shared<desktop::RecordingAnnouncer>());
     auto controller = FieldAssistController::make(services, {}, platform);
     ASSERT_TRUE(controller);
     std::vector<std::string> notices;

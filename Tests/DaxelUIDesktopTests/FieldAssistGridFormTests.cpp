@@ -188,15 +188,7 @@ TEST(FieldAssistShortcutOverGridFormsUnderOpenbox, TheShortcutFillsTheFocusedEnt
     services.clock = std::make_shared<SystemWallClock>();
     platform::RecordingSounds sounds;
     auto announcer = std::make_shared<desktop::RecordingAnnouncer>();
-    FieldAssistPlatform platform{main,
-                                 scheduler,
-                                 hotKeys,
-                                 desktop,
-                                 std::make_shared<desktop::ScriptedPasteboard>(),
-                                 sounds,
-                                 announcer,
-                                 std::make_shared<QtFieldAssistPanelHost>(main, scheduler,
-                                                                          std::make_shared<AccessibilityPreferences>())};
+    auto platform = test::platformOnDesktop(main, scheduler, hotKeys, desktop, sounds, announcer);
     auto controller = FieldAssistController::make(services, {}, platform);
     ASSERT_TRUE(controller);
     std::vector<std::string> notices;

@@ -11,6 +11,8 @@
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistPanel.hpp"
 #include "DaxelUI/FieldAssist/AppKit/QtFieldAssistPanelHost.hpp"
+#include "DaxelUI/FieldAssist/FieldAssistController.hpp"
+#include "DaxelPlatform/Desktop/ScriptedPasteboard.hpp"
 #include "DaxelUI/FieldAssist/Views/CorvanelleMarkView.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistServiceDoubles.hpp"
@@ -47,6 +49,23 @@ private:
     std::shared_ptr<desktop::RecordingAnnouncer> recording_;
     AtspiAnnouncer bus_;
 };
+
+/// What the field-assist controller runs on over the live desktop: the given hot keys, the
+/// desktop, a scripted clipboard, the sounds and announcements recorded, the Qt panels.
+inline FieldAssistPlatform platformOnDesktop(QtMainActor& main, SystemScheduler& scheduler, HotKeySystem& hotKeys,
+                                             std::shared_ptr<desktop::LinuxDesktop> desktop,
+                                             platform::RecordingSounds& sounds,
+                                             std::shared_ptr<desktop::RecordingAnnouncer> announcer) {
+    return FieldAssistPlatform{main,
+                               scheduler,
+                               hotKeys,
+                               std::move(desktop),
+                               std::make_shared<desktop::ScriptedPasteboard>(),
+                               sounds,
+                               std::move(announcer),
+                               std::make_shared<QtFieldAssistPanelHost>(main, scheduler,
+                                                                        std::make_shared<AccessibilityPreferences>())};
+}
 
 class FieldAssistOnDesktop : public ::testing::Test {
 protected:
