@@ -58,11 +58,13 @@ protected:
         const auto& field = coordinator->state()->field;
         return field ? field->frame : std::nullopt;
     }
-    /// The panel stands 24 points left of the field, as tall as the button's square.
+    /// The panel stands beside the field, as tall as the button's square: 24 points left of it,
+    /// or, where the entry's label stands left of it, 2 points after it (the button 4).
     bool panelBesideField() {
         const auto frame = fieldFrame();
         const QRect panel = panelOnRoot();
-        return frame && panel.size() == QSize(22, 22) && panel.x() == std::lround(frame->x) - 24;
+        return frame && panel.size() == QSize(22, 22) &&
+               (panel.x() == std::lround(frame->x) - 24 || panel.x() == std::lround(frame->maxX()) + 2);
     }
     bool optionsOpen() {
         const auto& popover = coordinator->state()->popover;
@@ -142,7 +144,11 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
         SCOPED_TRACE(press.pixel + 0.5);
         form.clearEvents();
         const auto asked = fills->requests().size();
-        clickAt(QPoint(button.x() + button.width() + press.pixel, button.center().y()));
+        // Between the button and the entry: right of the button before the entry, left of it
+        // after the entry.
+        const bool afterEntry = fieldFrame() && button.x() > fieldFrame()->x;
+        clickAt(QPoint(afterEntry ? button.x() - 1 - press.pixel : button.x() + button.width() + press.pixel,
+                       button.center().y()));
         seen = form.events(1.0);
         EXPECT_EQ(std::find(seen.begin(), seen.end(), "click window") != seen.end(), press.reachesFixture);
         if (!press.reachesFixture) EXPECT_TRUE(test::waitFor([&] { return fills->requests().size() == asked + 1; }));

@@ -134,9 +134,14 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
             EXPECT_EQ(field.inputType, rows[i].type);
 
             // Read back over AT-SPI: the label's and the text's places, against the button's.
-            const auto label = std::find_if(elements.labels.begin(), elements.labels.end(), [&](const Accessible& l) {
-                return desktoptests::nameOf(l.get()) == rows[i].label;
-            });
+            // A name read while the bus is busy can come back empty: it is read again.
+            auto label = elements.labels.end();
+            desktoptests::eventually([&] {
+                label = std::find_if(elements.labels.begin(), elements.labels.end(), [&](const Accessible& l) {
+                    return desktoptests::nameOf(l.get()) == rows[i].label;
+                });
+                return label != elements.labels.end();
+            }, 5);
             ASSERT_NE(label, elements.labels.end());
             const QRect labelFrame = qrect(desktoptests::extents(label->get()));
             const QRect text = textExtents(entry);

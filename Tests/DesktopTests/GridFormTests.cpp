@@ -71,8 +71,13 @@ TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
             EXPECT_EQ(field->labelSource, FieldLabelSource::precedingText);
             EXPECT_EQ(field->inputType, rows[i].type);
             // The label's place is the place of the label of that name, left of the entry.
-            const auto label = std::find_if(labels.begin(), labels.end(),
-                                            [&](const Accessible& l) { return nameOf(l.get()) == rows[i].label; });
+            // A name read while the bus is busy can come back empty: it is read again.
+            auto label = labels.end();
+            eventually([&] {
+                label = std::find_if(labels.begin(), labels.end(),
+                                     [&](const Accessible& l) { return nameOf(l.get()) == rows[i].label; });
+                return label != labels.end();
+            }, 5);
             ASSERT_NE(label, labels.end()) << [&] {
                 std::string names;
                 for (const auto& l : labels) names += "\"" + nameOf(l.get()) + "\" ";

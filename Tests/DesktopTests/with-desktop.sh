@@ -55,6 +55,11 @@ if [ "${1:-}" != "--inside-bus" ]; then
     done
     reap KILL || true
   fi
+  # GTK programs of others (zenity, mousepad) start the document portal on demand, which mounts
+  # its file system in the run's runtime folder.
+  if [ -d "$XDG_RUNTIME_DIR/doc" ]; then
+    fusermount -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+  fi
   rm -rf "$work"
   exit "$status"
 fi
@@ -75,7 +80,9 @@ cleanup() {
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  rm -rf "$work"
+  # The document portal that GTK programs of others start mounts its file system here.
+  fusermount -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 
