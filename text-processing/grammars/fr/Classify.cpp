@@ -1,9 +1,72 @@
-// The French classify grammar: none yet, so every text comes back as it was written.
+// The French classify grammar: the shared written forms of numbers, amounts, measures, numeric
+// dates, telephone numbers and addresses, and French ordinals ("1er", "1re", "2e", "XXIe"), dates
+// with month names ("5 mars 2024", "1er mai") and times ("14h30", "14 h 30", "14:30"). Every other
+// word is kept as written.
 
 #include "Languages.hpp"
+#include "shared/DecimalComma.hpp"
+
+#include <string>
 
 namespace textnorm::grammars::fr {
 
-Rule classify() { return rejecting(); }
+namespace {
+
+using namespace shared;
+
+/// The Roman numerals I to XLIX, written as their digits ("L" alone would read "Le" as an ordinal).
+Rule roman_number() {
+    const char* const ones[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+    const char* const tens[] = {"", "X", "XX", "XXX", "XL", "L"};
+    Table rows;
+    for (int n = 1; n < 50; ++n) rows.push_back({std::string(tens[n / 10]) + ones[n % 10], std::to_string(n), 0.0F});
+    return string_map(rows);
+}
+
+Rule ordinal_number() {
+    const Rule d = digit();
+    return byte_range('1', '9') + d.repeat(0, 2);
+}
+
+/// "1er", "1re", "1ère", "2e", "2ème", "2nd", "2nde", "XXIe", "Ier".
+Rule ordinal_token() {
+    const Rule masculine_first = tag("integer", accept("1") | cross("I", "1")) + remove(accept("er") | accept("\u1D49\u02B3")) + tag("gender", insert("m"));
+    const Rule feminine_first = tag("integer", accept("1") | cross("I", "1")) + remove(accept("re") | accept("ère") | accept("\u02B3\u1D49")) + tag("gender", insert("f"));
+    const Rule other = tag("integer", compose(ordinal_number(), not_one()) | compose(roman_number(), not_one())) +
+                       remove(accept("e") | accept("ème") | accept("\u1D49")) + tag("gender", insert("m"));
+    const Rule second = tag("integer", accept("2")) + remove(accept("nd") | accept("nde")) + tag("gender", insert("m"));
+    return tag_token(tag_group("ordinal", masculine_first | feminine_first | other | second)).weight(kClassCost);
+}
+
+Rule date_token() {
+    const Rule day = tag("day", day_digits() + remove("er").ques());
+    const Rule month = tag("month", string_map(table("fr/months.tsv")));
+    const Rule year = tag("year", year_digits());
+    const Rule with_day = day + gap() + month + (gap() + year).ques();
+    return tag_token(tag_group("date", with_day | (month + gap() + year))).weight(kClassCost);
+}
+
+Rule time_token() {
+    const Rule hours = tag("hours", hour_digits());
+    const Rule minutes = tag("minutes", minute_digits());
+    const Rule h = optional_gap() + remove("h") + optional_gap();
+    const Rule with_h = hours + h + minutes.ques();
+    const Rule colon = hours + remove(":") + minutes;
+    return tag_token(tag_group("time", with_h | colon)).weight(kClassCost);
+}
+
+Table quantities() {
+    return Table{{"millions", "millions", 0.0F}, {"million", "million", 0.0F}, {"milliards", "milliards", 0.0F},
+                 {"milliard", "milliard", 0.0F}};
+}
+
+}  // namespace
+
+Rule classify() {
+    const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("fr/units.tsv")) |
+                         money_token(table("fr/currencies.tsv"), {}) | fraction_token() | numeric_date_token() |
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token();
+    return classify_text(classes);
+}
 
 }  // namespace textnorm::grammars::fr
