@@ -68,14 +68,16 @@ TEST_F(Exports, TheGrammarFunctionKnowsExactlySevenLanguageCodes) {
         {"", false},   {"eng", false},   {"e", false},    {"en ", false}, {" en", false}, {"it", false},
         {nullptr, false},
     };
-    // English reads the text (and collapses its white space); the other six ship no grammar and
-    // give it back as it was.
+    // The languages with grammars read the text (and collapse its white space); the others give
+    // it back as it was.
     const char* text = "  Kept \t as it is. ";
     for (const auto& c : cases) {
         const std::string shown = c.language ? c.language : "NULL";
         const auto result = taken(textnorm_tn_fst(text, c.language));
         if (c.known) {
-            EXPECT_EQ(result, std::string_view(c.language) == "en" ? "Kept as it is." : text) << shown;
+            const std::string_view language = c.language;
+            const bool read = language == "en" || language == "de" || language == "es" || language == "fr";
+            EXPECT_EQ(result, read ? "Kept as it is." : text) << shown;
         } else {
             EXPECT_EQ(result, std::nullopt) << shown;
         }
@@ -99,7 +101,7 @@ TEST_F(Exports, TextsNothingRecognisesComeBackTrimmedRebuiltOrUntouched) {
         {"blank sentence", textnorm_normalize_sentence, " \t\r\n\u00A0", ""},
         {"blank spoken-form sentence", textnorm_tn_normalize_sentence, " \n\u2029", ""},
         {"blank phrase", textnorm_normalize, "  ", ""},
-        {"grammars", [](const char* t) { return textnorm_tn_fst(t, "de"); }, " a  b ", " a  b "},
+        {"grammars", [](const char* t) { return textnorm_tn_fst(t, "de"); }, " a  b ", "a b"},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(c.call(c.text)), c.result) << c.name << ": " << c.text;
 }

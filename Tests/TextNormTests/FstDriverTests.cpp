@@ -233,7 +233,7 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
 }
 
 TEST(FstLanguages, LanguagesWithoutGrammarsKeepTheirText) {
-    for (const char* language : {"zh", "ja", "es", "hi"}) {
+    for (const char* language : {"zh", "ja", "hi"}) {
         for (const char* input : {"Ich habe 3 Katzen", "  12 \t", "\u4E09\u53EA\u732B 3"}) {
             EXPECT_EQ(taken(textnorm_tn_fst(input, language)), input) << language << ": " << input;
         }
@@ -304,7 +304,7 @@ TEST(FstLanguagesDeathTest, EightFirstGermanCallsShareOneLoad) {
             for (int i = 0; i < 8; ++i) {
                 threads.emplace_back([&] {
                     while (!go.load()) std::this_thread::yield();
-                    if (taken(textnorm_tn_fst("Ich habe 3 Katzen", "de")) == "Ich habe 3 Katzen") ++unchanged;
+                    if (taken(textnorm_tn_fst("Ich habe 3 Katzen", "de")) == "Ich habe drei Katzen") ++unchanged;  // counts the calls that read it right
                 });
             }
             go = true;

@@ -20,10 +20,12 @@ check "my ssn is 123-45-6789" "my ssn is one two three four five six seven eight
 check "Hello! world" "  Hello!world " --tn-sentence
 check "Chapter four costs five dollars fifty cents" 'Chapter IV costs $5.50' --tn-sentence
 check "two twenty one fifth Avenue, New York, New York one zero zero zero one" '221 5th Ave, New York, NY 10001' --tn-sentence
-check "  as it was " "  as it was " --tn-fst de
+check "  as it was " "  as it was " --tn-fst ja
 check "I have three cats and one hundred and twenty dogs" "I have 3 cats and 120 dogs" --tn-fst en
 check "Wait five, then go." "Wait 5, then go." --tn-fst en
-check "Ich habe 3 Katzen" "Ich habe 3 Katzen" --tn-fst de
+check "Ich habe drei Katzen" "Ich habe 3 Katzen" --tn-fst de
+check "Tengo tres gatos y veinticinco perros." "Tengo 3 gatos y 25 perros." --tn-fst es
+check "J'ai trois chats et vingt et un chiens." "J'ai 3 chats et 21 chiens." --tn-fst fr
 if printf 'x\n' | "$demo" --tn-fst EN >/dev/null 2>&1; then
     echo "textnorm-demo --tn-fst EN: expected a failing status" >&2
     fail=1
