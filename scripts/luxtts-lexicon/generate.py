@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Builds the LuxTTS English lexicon from Debian's CMU pronouncing dictionary.
+
+Run by hand after changing this script or hand_rows.tsv; it writes the lexicon as one raw
+DEFLATE stream into the toolkit's resources (luxtts_en_us_lexicon.tsv.zz):
+
+    scripts/luxtts-lexicon/generate.py [path/to/cmudict-en-us.dict]
+
+The dictionary (package pocketsphinx-en-us) gives ARPAbet without stress marks. Every word
+becomes a row whose `mid` form is its first pronunciation in the engine's phoneme alphabet
+with a primary stress mark placed by the rules below; a one-syllable word whose other
+pronunciation is the reduced form gets the full form as `final` and the reduced one as
+`unstr`. The rows of hand_rows.tsv (function words with their position variants, numbers,
+words the dictionary lacks) replace the dictionary's rows.
+"""
+import pathlib
+import re
+import sys
+import zlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+DICTIONARY = pathlib.Path("/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict")
+TARGET = HERE.parents[1] / "TegloAudio/Sources/TegloAudio/Resources/luxtts_en_us_lexicon.tsv.zz"
+
+VOWELS = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER", "EY", "IH", "IY", "OW", "OY", "UH", "UW"}
+CONSONANTS = {
+    "B": "b", "CH": "tʃ", "D": "d", "DH": "ð", "F": "f", "G": "ɡ", "HH": "h", "JH": "dʒ", "K": "k",
+    "L": "l", "M": "m", "N": "n", "NG": "ŋ", "P": "p", "R": "ɹ", "S": "s", "SH": "ʃ", "T": "t",
+    "TH": "θ", "V": "v", "W": "w", "Y": "j", "Z": "z", "ZH": "ʒ",
+}
+STRESSED = {
+    "AA": "ɑː", "AE": "æ", "AH": "ʌ", "AO": "ɔː", "AW": "aʊ", "AY": "aɪ", "EH": "ɛ", "ER": "ɜː",
+    "EY": "eɪ", "IH": "ɪ", "IY": "iː", "OW": "oʊ", "OY": "ɔɪ", "UH": "ʊ", "UW": "uː",
+}
+UNSTRESSED = dict(STRESSED, AH="ə", ER="ɚ", IY="i")
+# Full vowels that keep a secondary stress away from the primary one.
+SECONDARY = {"AA", "AE", "AO", "AW", "AY", "EY", "OY", "EH", "IH", "UW"}
+AFTER_PRIMARY_SECONDARY = {"AA", "AE", "AO", "AW", "AY", "EY", "OY"}
+
+# Endings that leave the stress where the stem has it: (spelling, phones).
+NEUTRAL_SUFFIXES = [
+    ("ings", ["IH", "NG", "Z"]), ("ing", ["IH", "NG"]), ("ers", ["ER", "Z"]), ("er", ["ER"]),
+    ("ments", ["M", "AH", "N", "T", "S"]), ("ment", ["M", "AH", "N", "T"]), ("ness", ["N", "AH", "S"]),
+    ("less", ["L", "AH", "S"]), ("fully", ["F", "AH", "L", "IY"]), ("ful", ["F", "AH", "L"]),
+    ("ly", ["L", "IY"]), ("ted", ["T", "IH", "D"]), ("ded", ["D", "IH", "D"]), ("ted", ["T", "AH", "D"]),
+    ("ded", ["D", "AH", "D"]), ("es", ["IH", "Z"]), ("es", ["AH", "Z"]),
+]
+# Stems whose last syllable takes the stress.
+FINAL_STRESS = ("eer", "ese", "ique", "oon", "ette", "aire", "self", "selves", "ee", "ade", "ine")
+FINAL_STRESS_MIN_SYLLABLES = {"ee": 3, "ade": 3, "ine": 3}
+PREFIXES_BEFORE_STRESS = ("be", "de", "re", "pre", "e", "se", "pro", "con", "com", "ex", "in", "en", "em", "im", "dis", "mis", "ob", "sub", "sus", "ad", "ac", "af", "al", "ap", "as", "at", "un")
+PREFIXED_STEM_VOWELS = {"AA", "AE", "AO", "AW", "AY", "EH", "EY", "OW", "OY", "UW", "IH"}
+R_LONG_O = ("ore", "oar", "oor", "our", "ourse")
+
+
+def vowel_positions(phones):
+    return [i for i, p in enumerate(phones) if p in VOWELS]
+
+
+def strip_neutral(word, phones):
+    """The stem's spelling and how many trailing vowels belong to stress-neutral endings."""
+    trailing = 0
+    changed = True
+    while changed:
+        changed = False
+        for spelling, suffix in NEUTRAL_SUFFIXES:
+            n = len(suffix)
+            if word.endswith(spelling) and len(word) > len(spelling) + 2 and phones[-n:] == suffix:
+                rest = phones[:-n]
+                if len(vowel_positions(rest)) >= 1:
+                    trailing += sum(1 for p in suffix if p in VOWELS)
+                    phones, word, changed = rest, word[: -len(spelling)], True
+                    break
+    return word, trailing
+
+
+def primary_index(word, phones):
+    """Index into the vowel list of the syllable carrying the primary stress."""
+    vowels = [phones[i] for i in vowel_positions(phones)]
+    count = len(vowels)
+    if count <= 1:
+        return 0
+    stem, trailing = strip_neutral(word, phones)
+    candidates = count - trailing
+    # "-tion", "-sion", "-cial", "-cious": the syllable before the "sh" syllable.
+    if re.search(r"(ti|si|ci|xi)(on|al|ous|ent|ence|ency|an)s?$", stem) or re.search(r"(tio|sio|cia|cio)n", stem):
+        for i in range(len(phones) - 2, 0, -1):
+            if phones[i] in ("SH", "ZH", "CH") and i + 1 < len(phones) and phones[i + 1] in ("AH", "IH") :
+                before = [v for v in vowel_positions(phones) if v < i]
+                if before:
+                    return len(before) - 1
+    # "-ic", "-ics", "-ical", "-ically", "-ity", "-ify": the syllable before the ending.
+    if re.search(r"(ic|ics|ical|ically|ity|ities|ify|ified|ial|ian|ians|ia|ious|eous|ium|ior|ual|uous|ular|ogy|ogist|ography|onomy|ometer)$", stem):
+        ending = re.search(r"(ic|ics|ical|ically|ity|ities|ify|ified|ial|ian|ians|ia|ious|eous|ium|ior|ual|uous|ular|ogy|ogist|ography|onomy|ometer)$", stem).group(1)
+        # Syllables after the stressed one.
+        syllables = {"ic": 1, "ics": 1, "ical": 2, "ically": 3, "ity": 2, "ities": 2, "ify": 2, "ified": 2,
+                     "ial": 2, "ian": 2, "ians": 2, "ia": 2, "ious": 2, "eous": 2, "ium": 2, "ior": 2,
+                     "ual": 2, "uous": 2, "ular": 2, "ogy": 2, "ogist": 2, "ography": 2, "onomy": 2,
+                     "ometer": 2}[ending]
+        if ending == "ically" and candidates >= 3 and vowels[candidates - 1] == "IY" and vowels[candidates - 2] != "AH":
+            syllables = 2  # the dictionary often drops the "a" of "-ically"
+        index = candidates - 1 - syllables
+        if ending in ("ial", "ian", "ians", "ia", "ious", "eous", "ium", "ior", "ual", "uous") and candidates >= 2 \
+                and vowels[candidates - 2] not in ("IY", "UW") and vowels[candidates - 1] == "AH":
+            index = candidates - 2  # the glide was written as a consonant ("Y AH", "W AH")
+        if 0 <= index < count:
+            return index
+    if candidates >= 2:
+        for ending in FINAL_STRESS:
+            if stem.endswith(ending) and candidates >= FINAL_STRESS_MIN_SYLLABLES.get(ending, 2):
+                return candidates - 1
+    if re.match(r"(under|over)", stem) and candidates >= 3:
+        return candidates - 1
+    first = 0
+    if candidates >= 2 and vowels[0] in ("IH", "AH", "EH") and any(
+            stem.startswith(p) and len(stem) > len(p) + 2 for p in PREFIXES_BEFORE_STRESS) \
+            and vowels[1] in PREFIXED_STEM_VOWELS:
+        first = 1
+    if first == 0 and vowels[0] == "AH" and re.match(r"[^aeiouy]*(u([b-df-hj-np-tv-z])(?!\2)[b-df-hj-np-tv-z]|ou[^s]|oth|ov)", stem):
+        return 0  # a closed or "o"-spelled first syllable: stressed "u" as in "number", "mother", "country"
+    for i in range(first, max(candidates, 1)):
+        if vowels[i] != "AH" or i == candidates - 1:
+            if vowels[i] == "AH" and i == candidates - 1 and i > 0:
+                return first
+            return i
+    return first
+
+
+def convert(word, phones, stress=True):
+    """ARPAbet phones of `word` in the engine's alphabet, with a primary (and maybe secondary) mark."""
+    positions = vowel_positions(phones)
+    if not positions:
+        return "".join(CONSONANTS.get(p, "") for p in phones)
+    primary = primary_index(word, phones) if stress else -1
+    marks = {}
+    if stress:
+        marks[positions[primary]] = "ˈ"
+        for n, at in enumerate(positions):
+            if n <= primary - 2 and phones[at] in SECONDARY:
+                marks[at] = "ˌ"
+                break
+        for n, at in enumerate(positions):
+            if n >= primary + 2 and phones[at] in AFTER_PRIMARY_SECONDARY:
+                marks[at] = "ˌ"
+    out = []
+    for i, p in enumerate(phones):
+        nxt = phones[i + 1] if i + 1 < len(phones) else None
+        if p in VOWELS:
+            strong = i in marks
+            if p == "AO" and nxt == "R" and any(s in word for s in R_LONG_O):
+                sound = "oː"
+            elif p == "ER" and strong:
+                sound = "ɜː" + ("ɹ" if nxt in VOWELS else "")
+            elif p == "IY" and not strong and nxt is None and len(positions) == 1:
+                sound = "iː"
+            else:
+                sound = (STRESSED if strong or (p == "AH" and len(positions) == 1) else UNSTRESSED)[p]
+                if len(positions) == 1 and p == "AH" and not stress:
+                    sound = "ə"
+            out.append(marks.get(i, "") + sound)
+        elif p == "T" and 0 < i and nxt in VOWELS and (phones[i - 1] in VOWELS or phones[i - 1] == "R") \
+                and (i + 1) not in marks:
+            out.append("ɾ")
+        else:
+            out.append(CONSONANTS[p])
+    return "".join(out)
+
+
+def reduced(phones):
+    vowels = [p for p in phones if p in VOWELS]
+    return len(vowels) == 1 and vowels[0] in ("AH", "IH", "ER")
+
+
+def rows_from_dictionary(path):
+    prons = {}
+    for line in path.read_text(encoding="utf-8").splitlines():
+        parts = line.split()
+        if len(parts) < 2:
+            continue
+        word = re.sub(r"\(\d+\)$", "", parts[0])
+        if not re.fullmatch(r"[a-z][a-z'.\-]*|'[a-z]+", word):
+            continue
+        if any(p not in VOWELS and p not in CONSONANTS for p in parts[1:]):
+            continue
+        prons.setdefault(word, []).append(parts[1:])
+    rows = {}
+    for word, forms in prons.items():
+        first = forms[0]
+        row = [convert(word, first)]
+        if len(vowel_positions(first)) == 1 and len(forms) > 1:
+            full = next((f for f in forms if not reduced(f)), None)
+            weak = next((f for f in forms if reduced(f)), None)
+            if full is not None and weak is not None:
+                row = [convert(word, full, stress=False), convert(word, full), convert(word, weak, stress=False)]
+        rows[word] = row
+    return rows
+
+
+def hand_rows():
+    rows = {}
+    for line in (HERE / "hand_rows.tsv").read_text(encoding="utf-8").split("\n"):
+        fields = line.split("\t")
+        if len(fields) >= 2:
+            rows[fields[0]] = fields[1:]
+    return rows
+
+
+def main():
+    source = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else DICTIONARY
+    rows = rows_from_dictionary(source)
+    generated = len(rows)
+    rows.update(hand_rows())
+    text = "".join(key + "\t" + "\t".join(fields).rstrip("\t") + "\n" for key, fields in sorted(rows.items()))
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    packed = packer.compress(text.encode("utf-8")) + packer.flush()
+    TARGET.write_bytes(packed)
+    print(f"{generated} dictionary words, {len(rows)} rows, {len(text.encode())} bytes -> {len(packed)} bytes: {TARGET}")
+
+
+if __name__ == "__main__":
+    main()
