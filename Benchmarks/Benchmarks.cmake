@@ -47,6 +47,7 @@ daxel_benchmark(LuxTtsBenchmark TegloAudio TegloTorchScript)
 target_sources(LuxTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(LuxTtsBenchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
 target_link_libraries(LuxTtsBenchmark PRIVATE PkgConfig::ZLIB_PC)
+target_compile_definitions(LuxTtsBenchmark PRIVATE LUXTTS_HAND_ROWS="${PROJECT_SOURCE_DIR}/scripts/luxtts-lexicon/hand_rows.tsv")
 daxel_benchmark(ModelRuntimeBenchmark TegloTorchScript)
 # Beside the runtime it calls the same TorchScript modules through libtorch itself, and it
 # builds its bundles with the test support's networks.

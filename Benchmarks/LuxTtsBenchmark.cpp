@@ -9,10 +9,12 @@
 // rows loads beside its bare decompression.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -266,6 +268,69 @@ void BareDecompressionOfTheSameLexicon(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(lexicon.bytes));
 }
 
+// The heap a lexicon holds once loaded, in MiB.
+double heapMiBHeldBy(const std::function<std::size_t()>& load) {
+    const auto before = mallinfo2().uordblks;
+    const auto held = load();
+    const auto after = mallinfo2().uordblks;
+    benchmark::DoNotOptimize(held);
+    return static_cast<double>(after - before) / (1024.0 * 1024.0);
+}
+
+/// The first request's load of the shipped lexicon (the toolkit's resource bundle), and what the
+/// loaded tables hold on the heap.
+void LuxTtsLoadShippedLexicon(benchmark::State& state) {
+    std::unique_ptr<teglo::LuxTtsG2p> kept;
+    const double held = heapMiBHeldBy([&] {
+        kept = std::make_unique<teglo::LuxTtsG2p>();
+        return kept->entries().size();
+    });
+    for (auto _ : state) {
+        const teglo::LuxTtsG2p g2p;
+        benchmark::DoNotOptimize(g2p.entries().size());
+    }
+    state.counters["rows"] = static_cast<double>(kept->entries().size());
+    state.counters["heap_MiB"] = held;
+}
+
+/// The same for the stand-in the generated lexicon replaced: its 318 hand-written rows.
+void LuxTtsLoadStandInLexicon(benchmark::State& state) {
+    std::ifstream in(LUXTTS_HAND_ROWS, std::ios::binary);
+    const std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (rows.empty()) {
+        state.SkipWithError("the hand-written rows are not readable");
+        return;
+    }
+    const LargeLexicon scratch;  // for its folder and aux file
+    std::ofstream(scratch.folder / "stand-in.zz", std::ios::binary) << teglo::testing::rawDeflate(rows);
+    std::unique_ptr<teglo::LuxTtsG2p> kept;
+    const double held = heapMiBHeldBy([&] {
+        kept = std::make_unique<teglo::LuxTtsG2p>(scratch.folder / "stand-in.zz", scratch.folder / "aux.json");
+        return kept->entries().size();
+    });
+    for (auto _ : state) {
+        const teglo::LuxTtsG2p g2p(scratch.folder / "stand-in.zz", scratch.folder / "aux.json");
+        benchmark::DoNotOptimize(g2p.entries().size());
+    }
+    state.counters["rows"] = static_cast<double>(kept->entries().size());
+    state.counters["heap_MiB"] = held;
+}
+
+/// Words of ordinary English phonemised per second with the shipped tables.
+void LuxTtsG2pWordsPerSecond(benchmark::State& state) {
+    const teglo::LuxTtsG2p g2p;
+    const std::string text =
+        "The committee announced on Tuesday that the new railway between the two cities would open next spring, "
+        "after engineers finished testing the bridges and the signalling system along the northern section. ";
+    const auto words = static_cast<int64_t>(std::count(text.begin(), text.end(), ' '));
+    for (auto _ : state) {
+        auto phonemes = g2p.phonemize(text);
+        benchmark::DoNotOptimize(phonemes.data());
+    }
+    state.counters["words"] = benchmark::Counter(static_cast<double>(state.iterations() * words),
+                                                 benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(LuxTtsOnePass)->Unit(benchmark::kMillisecond);
@@ -278,4 +343,7 @@ BENCHMARK(LuxTtsSpeechRunsOfOneSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LuxTtsG2pPerKilobyte)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LuxTtsLoadLexiconOf140000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareDecompressionOfTheSameLexicon)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuxTtsLoadShippedLexicon)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuxTtsLoadStandInLexicon)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuxTtsG2pWordsPerSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
