@@ -18,8 +18,10 @@
 //                  [--repetition-penalty P]
 // --phonemes takes the text as a phoneme string. Without Kokoro weights in the cache (or in
 // --models) the program speaks with synthetic networks written under a temporary home folder,
-// with the committed front-end fixtures and the model hub offline: the audio is then a test
-// signal at the synthetic F0, not speech. Chatterbox, Supertonic-3, PocketTTS (with its language
+// with the front-end data installed beside the program (share/corvan-daxel/tts-demo: the English
+// lexicon made from Debian's CMU pronouncing dictionary, whose unknown words are spelled, and the
+// Japanese dictionary compiled from Debian's ipadic) and the model hub offline: the audio is then
+// a test signal at the synthetic F0, not speech. --help says what each engine's --models holds. Chatterbox, Supertonic-3, PocketTTS (with its language
 // pack and voice), StyleTTS2 and Morvane load their sets from the synthesis cache (StyleTTS2 and
 // Morvane or --models), downloading what is missing. Kestrin speaks with its cached variant and
 // the shared G2P model, downloading what else is missing; without the variant in the cache it
@@ -55,6 +57,7 @@
 #include "TegloAudio/TTS/Kestrin/KestrinManager.hpp"
 #include "TegloAudio/TTS/LuxTts/G2p/LuxTtsG2p.hpp"
 #include "TegloAudio/TTS/LuxTts/LuxTtsManager.hpp"
+#include "TegloAudio/TTS/Morvane/Assets/MorvaneResourceDownloader.hpp"
 #include "TegloAudio/TTS/Morvane/MorvaneManager.hpp"
 #include "TegloAudio/TTS/NeuTts/NeuTtsManager.hpp"
 #include "TegloAudio/TTS/PocketTTS/PocketTtsManager.hpp"
@@ -65,6 +68,10 @@
 #include "TegloAudio/TTS/Supertonic3/Supertonic3Manager.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzVocab.hpp"
+#include "TegloAudio/TTS/ZivuvoDuz/G2P/English/ZivuvoDuzEnglishPhonemizer.hpp"
+#include "TegloAudio/TTS/ZivuvoDuz/G2P/ZivuvoDuzLexicon.hpp"
+#include "TegloAudio/TTS/Shared/EnglishTextNormalizer.hpp"
+#include "TegloPlatform/Files/FileManager.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/V3/ZivuvoDuzV3Assets.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzConstants.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzManager.hpp"
@@ -91,8 +98,40 @@ std::string engineList() {
     return out;
 }
 
-int usage() {
-    std::cerr << "usage: tts-demo (--text TEXT | --file F) --out out.wav [--engine " << engineList() << "]\n"
+/// What --models means for each engine that takes it: the folder that holds the engine's
+/// repository folders, and the files a repository must hold.
+std::string modelsHelp() {
+    const auto files = [](const ModelNameSet& names) {
+        std::string out;
+        for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
+        return out;
+    };
+    std::string out = "--models DIR names the folder that holds the engine's repository folders (by default the\n"
+                      "synthesis cache's Models folder), not a repository itself:\n";
+    for (const auto variant : {ZivuvoDuzVariant::english, ZivuvoDuzVariant::mandarin, ZivuvoDuzVariant::japanese}) {
+        out += "  kokoro " + std::string(rawValue(variant)) + ": DIR/" +
+               ZivuvoDuzResourceDownloader::repositoryDirectory(variant, fs::path()).relative_path().string() +
+               " with " + files(ZivuvoDuzResourceDownloader::requiredFiles(variant)) + "\n";
+    }
+    out += "    (spanish and french share the english folder; --version v3 reads the asset root DIR/" +
+           ZivuvoDuzV3Assets::cacheDirectory(ZivuvoDuzVariant::english, fs::path())
+               .parent_path()
+               .parent_path()
+               .relative_path()
+               .string() +
+           ", a revision folder holding each language's manifest.json and its files)\n";
+    out += "  styletts2: DIR/" + folderName(Repo::styletts2) + " with " + files(ModelNames::StyleTTS2::requiredModels()) + "\n";
+    for (const auto variant : {MorvaneVariant::micro, MorvaneVariant::nano})
+        out += "  morvane " + std::string(rawValue(variant)) + ": DIR/" + folderName(MorvaneResourceDownloader::repo(variant)) +
+               " with " + files(ModelNames::Morvane::requiredModels()) + "\n";
+    out += "Without --models each engine reads the synthesis cache and downloads what is missing. Kokoro and\n"
+           "Kestrin without weights speak with synthetic networks (a test signal) and the dictionary\n"
+           "lexicons installed with the demo.\n";
+    return out;
+}
+
+int usage(std::ostream& to = std::cerr, int status = 2) {
+    to << "usage: tts-demo (--text TEXT | --file F) --out out.wav [--engine " << engineList() << "]\n"
                  "  kokoro:      [--variant english|mandarin|japanese|spanish|french] [--voice V] [--speed S]\n"
                  "               [--version legacy|v3] [--models DIR] [--phonemes]\n"
                  "  chatterbox:  [--language CODE] [--seed N] [--cfg-weight W] [--temperature T]\n"
@@ -105,8 +144,9 @@ int usage() {
                  "  luxtts:      --prompt WAV --prompt-text TEXT [--speed S] [--seed N]\n"
                  "  neutts:      [--voice emily|paul|sophie|steven] [--emotion E] [--seed N] [--temperature T] [--top-k K]\n"
                  "  chatterbox-nano: [--capacity standard|extended] [--seed N] [--temperature T] [--top-k K] [--top-p P]\n"
-                 "               [--repetition-penalty P]\n";
-    return 2;
+                 "               [--repetition-penalty P]\n"
+       << modelsHelp();
+    return status;
 }
 
 struct Arguments {
@@ -199,6 +239,61 @@ bool weightsPresent(const Arguments& a) {
     return true;
 }
 
+/// The front-end data the demo speaks with when no weights are installed: share/corvan-daxel/
+/// tts-demo in the prefix of the installed program, else the build tree's copy.
+fs::path noWeightsData() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error && !program.empty()) {
+        const fs::path installed = program.parent_path().parent_path() / "share" / "corvan-daxel" / "tts-demo";
+        if (fs::is_directory(installed, error)) return installed;
+    }
+    return TTS_DEMO_DATA;
+}
+
+/// Without the G2P network, the words of the text that the English lexicon lacks are spelled:
+/// the engine's custom lexicon entries that say each one's letters (and digits) by name. A word
+/// with nothing to name says nothing.
+std::unordered_map<std::string, std::string> spelledUnknownWords(const std::string& text, const fs::path& lexiconFile) {
+    const auto top = daxel::JSONValue::parse(FileManager::contents(lexiconFile));
+    const ZivuvoDuzEnglishPhonemizer lexicon(LexiconFile::decodeTable(top, "lower", true),
+                                             LexiconFile::decodeTable(top, "caseSensitive", false), {}, {});
+    const auto& letters = lexicon.caseSensitiveWordToPhonemes();
+    const char* const digitNames[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const auto nameOf = [&](char c) -> const std::vector<std::string>* {
+        const auto found = std::isdigit(static_cast<unsigned char>(c))
+                               ? lexicon.wordToPhonemes().find(digitNames[c - '0'])
+                               : letters.find(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))));
+        const auto end = std::isdigit(static_cast<unsigned char>(c)) ? lexicon.wordToPhonemes().end() : letters.end();
+        return found == end ? nullptr : &found->second;
+    };
+    std::unordered_map<std::string, std::string> spelled;
+    const std::string normalized = EnglishTextNormalizer::normalizeForFrontend(text);
+    for (const auto& word :
+         ZivuvoDuzEnglishPhonemizer::splitWords(ZivuvoDuzEnglishPhonemizer::normalizeApostrophes(normalized))) {
+        bool unknown = false;
+        const auto spell = [&](const std::string& key) -> std::optional<std::vector<std::string>> {
+            unknown = true;
+            std::vector<std::string> tokens;
+            for (const char c : key) {
+                const auto* name = nameOf(c);
+                if (!name) continue;
+                if (!tokens.empty()) tokens.emplace_back(" ");
+                tokens.insert(tokens.end(), name->begin(), name->end());
+            }
+            return tokens;
+        };
+        std::string said;
+        try {
+            said = lexicon.phonemize(word, spell);
+        } catch (const std::exception&) {
+            said.clear();
+        }
+        if (unknown) spelled[word] = said;
+    }
+    return spelled;
+}
+
 /// Writes the synthetic set and the front-end fixtures under a new home folder and returns it.
 fs::path prepareSyntheticHome(const Arguments& a) {
     char pattern[] = "/tmp/tts-demo-XXXXXX";
@@ -223,20 +318,34 @@ fs::path prepareSyntheticHome(const Arguments& a) {
     }
     const fs::path shared = models / "kokoro";
     fs::create_directories(shared);
-    const fs::path fixtures = TTS_DEMO_FIXTURES;
+    const fs::path fixtures = noWeightsData();
     for (const char* lexicon : {"us_lexicon_cache.json", "fr_lexicon_cache.json"})
         fs::copy_file(fixtures / lexicon, shared / lexicon, fs::copy_options::overwrite_existing);
+    const fs::path repository = a.version == ZivuvoDuzVersion::v3 ? ZivuvoDuzV3Assets::cacheDirectory(a.variant)
+                                                                   : ZivuvoDuzResourceDownloader::repositoryDirectory(a.variant);
+    const fs::path g2p = repository / ZivuvoDuzConstants::g2pSubdir;
     if (a.variant == ZivuvoDuzVariant::mandarin) {
         // The fixture pinyin dictionary. The segmentation model stays absent and the polyphone
         // model's bundle is an empty folder that fails to load, so the front end runs on the
         // dictionary alone.
-        const fs::path repository = a.version == ZivuvoDuzVersion::v3 ? ZivuvoDuzV3Assets::cacheDirectory(a.variant)
-                                                                       : ZivuvoDuzResourceDownloader::repositoryDirectory(a.variant);
-        const fs::path g2p = repository / ZivuvoDuzConstants::g2pSubdir;
         fs::create_directories(g2p);
         fs::create_directories(repository / ZivuvoDuzConstants::g2pwSubdir / ZivuvoDuzConstants::g2pwModelBundle);
         for (const char* table : {ZivuvoDuzConstants::g2pPinyinSingleFile, ZivuvoDuzConstants::g2pPinyinPhrasesFile})
             fs::copy_file(fixtures / "mandarin" / table, g2p / table, fs::copy_options::overwrite_existing);
+    }
+    if (a.variant == ZivuvoDuzVariant::japanese) {
+        // The dictionary compiled at build time from Debian's ipadic in place of the downloaded one.
+        fs::create_directories(g2p);
+        for (const char* file : {ZivuvoDuzConstants::japaneseSystemDictionaryFile, ZivuvoDuzConstants::japaneseUnknownDictionaryFile,
+                                 ZivuvoDuzConstants::japaneseCharCategoryFile, ZivuvoDuzConstants::japaneseConnectionMatrixFile}) {
+            const fs::path compiled = fixtures / "japanese" / file;
+            if (!fs::is_regular_file(compiled))
+                throw std::runtime_error("Japanese without weights reads the MeCab dictionary made from Debian's ipadic, and " +
+                                         compiled.string() + " is missing (mecab-ipadic and mecab-utils, scripts/install-deps)");
+            fs::create_symlink(compiled, g2p / file);
+        }
+        fs::copy_file(fixtures / "japanese" / ZivuvoDuzConstants::japaneseWordListFile,
+                      g2p / ZivuvoDuzConstants::japaneseWordListFile, fs::copy_options::overwrite_existing);
     }
     ModelHub::setOfflineMode(true);
     // Every hub address answers nothing: no request leaves the machine, whatever reaches for it.
@@ -428,7 +537,7 @@ fs::path prepareSyntheticKestrinHome(KestrinVariant variant) {
     const fs::path models = TtsCacheDirectory::ensure() / "Models";
     SyntheticKestrin::writeRepository(models / folderName(repo(variant)));
     testing::TorchScriptG2P::writeFolder(models / "kokoro", testing::TorchScriptG2P::spellingTable());
-    fs::copy_file(fs::path(TTS_DEMO_FIXTURES) / "us_lexicon_cache.json", models / "kokoro/us_lexicon_cache.json",
+    fs::copy_file(noWeightsData() / "us_lexicon_cache.json", models / "kokoro/us_lexicon_cache.json",
                   fs::copy_options::overwrite_existing);
     ModelHub::setOfflineMode(true);
     ::setenv("REGISTRY_URL", "http://127.0.0.1:9", 1);
@@ -563,6 +672,7 @@ int main(int argc, char** argv) {
             return std::string(argv[++i]);
         };
         std::optional<std::string> v;
+        if (arg == "--help" || arg == "-h") return usage(std::cout, 0);
         a.given.insert(arg);
         if (arg == "--phonemes") {
             a.phonemes = true;
@@ -686,6 +796,8 @@ int main(int argc, char** argv) {
         }
         ZivuvoDuzManager manager(a.variant, a.voice, a.models, ZivuvoDuzComputeUnits::defaultUnits(), nullptr, a.version);
         if (real) manager.initialize();
+        if (!real && a.variant == ZivuvoDuzVariant::english && !a.phonemes)
+            manager.setEnglishCustomLexicon(spelledUnknownWords(text, noWeightsData() / "us_lexicon_cache.json"));
         const auto result = a.phonemes ? manager.synthesizeFromPhonemesDetailed(text, a.voice, a.speed)
                                        : manager.synthesizeDetailed(text, a.voice, a.speed);
         const auto chunks = PhonemeChunker::chunk(result.phonemes, static_cast<int>(ZivuvoDuzConstants::maxPhonemeLength),

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 #include <iterator>
 
 #include "../TegloAudioTests/Support/ScopedEnvironment.hpp"
@@ -73,7 +74,8 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     const auto out = home.path / "hello.wav";
     for (const char* extra : {"--text \"Hello there.\"", "--text \"Hello there.\" --variant spanish",
                               "--text \"Hello there.\" --version v3", "--text \"Hello there.\" --phonemes",
-                              "--text \"Les amis sont ici.\" --variant french", "--text 你好，你好。 --variant mandarin"}) {
+                              "--text \"Les amis sont ici.\" --variant french", "--text 你好，你好。 --variant mandarin",
+                              "--text 日本銀行に住んで遊んでいる。 --variant japanese"}) {
         std::filesystem::remove(out);
         const auto [status, printed] = runTtsDemoX5(std::string(extra) + " --out '" + out.string() + "'");
         EXPECT_EQ(status, 0) << extra << "\n" << printed;
@@ -89,6 +91,72 @@ TEST(TtsDemoTest, SpeaksSyntheticTestSignalsWithoutWeights) {
     const auto [status, printed] = runTtsDemoX5("--engine pockettts --text hi --out '" + out.string() + "'");
     EXPECT_NE(status, 0);
     EXPECT_NE(printed.find("Unknown engine 'pockettts'; built engines: kokoro, chatterbox, supertonic3, kestrin, pocket-tts, styletts2, morvane, luxtts, neutts, chatterbox-nano"), std::string::npos) << printed;
+}
+
+TEST(TtsDemoTest, SpeaksOrdinaryEnglishWithoutWeightsFromTheDictionary) {
+    testing::TemporaryFolder home("tts-demo-home");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    // Eight sentences a run (each run loads the whole lexicon); every word must be said.
+    const std::vector<std::vector<std::string>> runs = {
+        {"The cat sat on the mat.", "The council approved the new budget on Tuesday evening.",
+         "Heavy rain is expected across the northern counties this weekend.",
+         "Shares in the airline fell sharply after the announcement.",
+         "The minister said the talks had been constructive.", "Police are asking witnesses to come forward.",
+         "The museum will reopen to visitors next month.", "Scientists have discovered a new species of frog."},
+        {"Margaret Thompson won the election in Boston.", "Doctor Patel will see you in the morning.",
+         "Michael and Sarah flew from Chicago to London.", "The letter was signed by Elizabeth Warren.",
+         "Jennifer Lopez performed at the stadium last night.", "David Richardson joined the company in March.",
+         "Our guide in Paris was called Pierre.", "The quick brown fox joins the engineering meeting."},
+        {"The train leaves at 7:45 from platform 3.", "Prices rose by 4 percent in the last quarter.",
+         "The bridge is 1200 meters long.", "She was born on 12 June 1984.",
+         "The team scored 21 points in the first half.", "About 350 people attended the concert.",
+         "The temperature dropped to 5 degrees overnight.", "Flight 209 to Denver has been delayed."},
+        {"Please remember to close the window before you leave.", "I would like a cup of coffee with milk.",
+         "We are going to the beach tomorrow if the weather is nice.", "Can you tell me where the station is?",
+         "The children played in the garden all afternoon.", "He read the report and then wrote a reply.",
+         "They live in a small house near the river.", "Thank you very much for your help."},
+        {"The company reported strong profits for the year.", "Engineers are testing the new software update.",
+         "The hospital has opened a second emergency ward.", "Farmers are worried about the dry summer.",
+         "The festival attracts thousands of visitors every year.", "Local schools will close early on Friday.",
+         "The court will announce its decision next week.", "A lot of people use public transport in the city."},
+    };
+    std::size_t sentences = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto text = home.path / ("sentences-" + std::to_string(i) + ".txt");
+        std::ofstream(text) << [&] {
+            std::string joined;
+            for (const auto& sentence : runs[i]) joined += sentence + "\n";
+            return joined;
+        }();
+        sentences += runs[i].size();
+        const auto out = home.path / ("sentences-" + std::to_string(i) + ".wav");
+        const auto [status, printed] = runTtsDemoX5("--file '" + text.string() + "' --out '" + out.string() + "'");
+        EXPECT_EQ(status, 0) << printed;
+        EXPECT_EQ(printed.find("G2P"), std::string::npos) << "no word went to the G2P network\n" << printed;
+        EXPECT_GT(readWavX5(out).samples.size(), 24000u) << printed;
+        if (i == 1) {
+            // Known words come from the lexicon; the one name it lacks is spelled.
+            EXPECT_NE(printed.find("kwˈɪk bɹˈaʊn fˈɑːks ʤˈɔɪnz"), std::string::npos) << printed;
+            EXPECT_NE(printed.find("ˌɛnʤənˈɪɹɪŋ mˈiːTɪŋ"), std::string::npos) << printed;
+        }
+    }
+    EXPECT_EQ(sentences, 40u);
+    // A word outside the dictionary is spelled by its letters' names.
+    const auto out = home.path / "spelled.wav";
+    const auto [status, printed] = runTtsDemoX5("--text \"The Zqx arrived.\" --out '" + out.string() + "'");
+    EXPECT_EQ(status, 0) << printed;
+    EXPECT_NE(printed.find("zˈiː kjˈuː ˈɛks"), std::string::npos) << printed;
+}
+
+TEST(TtsDemoTest, HelpSaysWhatEachEnginesModelsFolderHolds) {
+    const auto [status, printed] = runTtsDemoX5("--help");
+    EXPECT_EQ(status, 0) << printed;
+    for (const char* line : {"usage: tts-demo", "kokoro english: DIR/kokoro-82m-coreml/ANE with KokoroAlbert.mlmodelc",
+                             "kokoro japanese: DIR/kokoro-82m-coreml/ANE-ja with", "asset root DIR/kokoro-82m-coreml/ANE-v3,",
+                             "styletts2: DIR/styletts2 with bert_fp16.mlmodelc", "morvane micro: DIR/morvane-v2-coreml/micro with",
+                             "morvane nano: DIR/morvane-v2-coreml/nano with", "not a repository itself"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
 }
 
 TEST(TtsDemoTest, PocketTtsTakesItsOwnOptionsOnly) {

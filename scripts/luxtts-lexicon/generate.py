@@ -6,6 +6,13 @@ DEFLATE stream into the toolkit's resources (luxtts_en_us_lexicon.tsv.zz):
 
     scripts/luxtts-lexicon/generate.py [path/to/cmudict-en-us.dict]
 
+With --kokoro OUT.json it writes instead the same words in the Kokoro lexicon's format (one
+token per phoneme character, "ʧ" and "ʤ" as single tokens, each word in its citation form and
+the capital letters with their names), the English lexicon tts-demo speaks with when no
+weights are installed; the build runs it so:
+
+    scripts/luxtts-lexicon/generate.py --kokoro OUT.json [path/to/cmudict-en-us.dict]
+
 The dictionary (package pocketsphinx-en-us) gives ARPAbet without stress marks. Every word
 becomes a row whose `mid` form is its first pronunciation in the engine's phoneme alphabet
 with a primary stress mark placed by the rules below; a one-syllable word whose other
@@ -13,6 +20,7 @@ pronunciation is the reduced form gets the full form as `final` and the reduced 
 `unstr`. The rows of hand_rows.tsv (function words with their position variants, numbers,
 words the dictionary lacks) replace the dictionary's rows.
 """
+import json
 import pathlib
 import re
 import sys
@@ -205,11 +213,42 @@ def hand_rows():
     return rows
 
 
+def kokoro_tokens(pronunciation):
+    return list(pronunciation.replace("tʃ", "ʧ").replace("dʒ", "ʤ").replace(" ", ""))
+
+
+def write_kokoro(rows, target):
+    """The rows' citation forms (`final`, else `mid`) as a Kokoro lexicon file."""
+    letters = json.loads((TARGET.parent / "luxtts_en_us_g2p_aux.json").read_text(encoding="utf-8"))["letters"]
+    lower = {}
+    for key, fields in rows.items():
+        citation = fields[1] if len(fields) > 1 and fields[1] else fields[0]
+        if citation and key == key.lower():
+            lower[key] = kokoro_tokens(citation)
+    case_sensitive = {letter.upper(): kokoro_tokens(name) for letter, name in letters.items()}
+
+    def table(entries):
+        return "{\n" + ",\n".join(json.dumps(word, ensure_ascii=False) + ": " + json.dumps(tokens, ensure_ascii=False)
+                                   for word, tokens in sorted(entries.items())) + "\n}"
+
+    target.parent.mkdir(parents=True, exist_ok=True)
+    target.write_text('{"caseSensitive": ' + table(case_sensitive) + ',\n"lower": ' + table(lower) + "}\n",
+                      encoding="utf-8")
+    print(f"{len(lower)} words: {target}")
+
+
 def main():
-    source = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else DICTIONARY
+    arguments = sys.argv[1:]
+    kokoro = None
+    if arguments[:1] == ["--kokoro"] and len(arguments) >= 2:
+        kokoro, arguments = pathlib.Path(arguments[1]), arguments[2:]
+    source = pathlib.Path(arguments[0]) if arguments else DICTIONARY
     rows = rows_from_dictionary(source)
     generated = len(rows)
     rows.update(hand_rows())
+    if kokoro is not None:
+        write_kokoro(rows, kokoro)
+        return
     text = "".join(key + "\t" + "\t".join(fields).rstrip("\t") + "\n" for key, fields in sorted(rows.items()))
     packer = zlib.compressobj(9, zlib.DEFLATED, -15)
     packed = packer.compress(text.encode("utf-8")) + packer.flush()

@@ -3,7 +3,8 @@
 
 Usage: make-fixture-dictionary.py IPADIC_SOURCES MECAB_DICT_INDEX SENTENCES OUT_FOLDER
 
-Keeps every ipadic entry whose surface occurs in the sentences, with ipadic's char.def, unk.def
+Keeps every ipadic entry whose surface occurs in the sentences (every entry when SENTENCES is
+"-": the whole dictionary, which tts-demo reads without weights), with ipadic's char.def, unk.def
 and matrix.def, and rewrites each feature string to the front end's layout: the first part of
 speech, the pronunciation, the kana reading ("*" where ipadic has none). ipadic's sources are
 EUC-JP; the compiled dictionary is UTF-8.
@@ -32,13 +33,15 @@ def rewritten(row, first_feature):
 
 def main():
     sources, dict_index, sentences, out = sys.argv[1:5]
-    with open(sentences, encoding="utf-8") as f:
-        text = f.read()
+    text = None
+    if sentences != "-":
+        with open(sentences, encoding="utf-8") as f:
+            text = f.read()
     with tempfile.TemporaryDirectory() as work:
         rows = []
         for name in sorted(glob.glob(os.path.join(sources, "*.csv"))):
             for row in csv.reader(read(name).splitlines()):
-                if row and row[0] and row[0] in text:
+                if row and row[0] and (text is None or row[0] in text):
                     rows.append(rewritten(row, 4))
         with open(os.path.join(work, "fixture.csv"), "w", encoding="utf-8", newline="") as f:
             csv.writer(f, lineterminator="\n").writerows(rows)
