@@ -221,6 +221,21 @@ TEST(StreamingAsrDemo, StreamsAWavFileAndPrintsPartialAndFinalTextAndTheFigures)
 }
 
 
+TEST(StreamingAsrDemo, HelpAndAnUnknownVariantListTheVariants) {
+    testing::TestAudioFolder folder;
+    const std::string help = runDemo("--help", folder.path() / "errors.txt");
+    const std::string unknown = std::string(STREAMING_ASR_DEMO) + " --variant parakeet-eou-999ms --models x --wav y 2>'" +
+                                (folder.path() / "unknown.txt").string() + "'";
+    EXPECT_NE(std::system(unknown.c_str()), 0);
+    const std::string refused = fileText(folder.path() / "unknown.txt");
+    EXPECT_NE(refused.find("unknown variant parakeet-eou-999ms; the variants are:"), std::string::npos) << refused;
+    for (const auto variant : StreamingModelVariants::allCases()) {
+        const std::string name(StreamingModelVariants::rawValue(variant));
+        EXPECT_NE(help.find("  " + name + "  ("), std::string::npos) << name << "\n" << help;
+        EXPECT_NE(refused.find("  " + name + "  ("), std::string::npos) << name << "\n" << refused;
+    }
+}
+
 TEST(StreamingAsrDemo, MultilingualPrintsTheSegmentWithItsLanguageAndTheFigures) {
     testing::TestAudioFolder folder;
     folder.speech();
