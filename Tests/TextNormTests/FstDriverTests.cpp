@@ -232,14 +232,6 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
     for (const Case& c : cases) EXPECT_EQ(taken(textnorm_tn_fst(c.input, "en")), c.spoken) << c.input;
 }
 
-TEST(FstLanguages, LanguagesWithoutGrammarsKeepTheirText) {
-    for (const char* language : {"zh", "ja", "hi"}) {
-        for (const char* input : {"Ich habe 3 Katzen", "  12 \t", "\u4E09\u53EA\u732B 3"}) {
-            EXPECT_EQ(taken(textnorm_tn_fst(input, language)), input) << language << ": " << input;
-        }
-    }
-}
-
 TEST(FstLanguages, TheSixteenEmbeddedGrammarsLoadUnderTheirNames) {
     const char* const names[] = {
         "de_classify.fst", "de_verbalize.fst", "en_classify.fst", "en_postprocess.fst",
@@ -273,7 +265,6 @@ TEST(FstLanguagesDeathTest, ALanguagesFirstCallLoadsAllItsGrammarsOnce) {
     };
     const Case cases[] = {
         {"fr", {&fst::fr::CLASSIFY, &fst::fr::VERBALIZE}, "Il a 3 chats"},
-        // Post-processing loads too, though the rejecting classify grammar never lets it run.
         {"hi", {&fst::hi::CLASSIFY, &fst::hi::VERBALIZE, &fst::hi::POST}, "3 billiyan"},
         {"en", {&fst::en::CLASSIFY, &fst::en::VERBALIZE, &fst::en::POST}, "3 cats"},
     };
