@@ -8,7 +8,8 @@
 // rule-based spoken form (the reference). One call over 10 kB, 100 kB and 1 MB of the sentences
 // with the peak resident memory it reached. Building the three English grammars from their
 // sources, with its CPU time and peak resident memory. A five-field token offered to the verbalizer in all 120 orders, beside the same
-// token with preserve_order (one order).
+// token with preserve_order (one order). Hindi, Japanese and Chinese once loaded: sentences per
+// second over sentences of about fifty characters.
 //
 // OpenFst's headers are C++17, so this source is too.
 
@@ -225,6 +226,41 @@ void BM_BuildEnglishGrammars(benchmark::State& state) {
     state.counters["states"] = double(states) / double(state.iterations());
 }
 BENCHMARK(BM_BuildEnglishGrammars)->Iterations(1)->Unit(benchmark::kSecond);
+/// Hindi, Japanese and Chinese sentences of about fifty characters, each with a few numbers.
+const std::vector<const char*>& sentencesOf(const std::string& language) {
+    static const std::map<std::string, std::vector<const char*>> all = {
+        {"hi",
+         {"मेरे पास 3 बिल्लियाँ हैं और बैंक में ₹500 जमा हैं।", "ट्रेन 05/03/2024 को 3:30 बजे दिल्ली से 250 km दूर थी।",
+          "इस साल कीमतें 12.5% बढ़ीं और किराया ₹1,00,000 हो गया।", "कल तापमान -3°C था, आज 25°C है और हवा तेज़ है।",
+          "मुझे 9876543210 पर कॉल करें या 15 अगस्त 1947 याद रखें।"}},
+        {"ja",
+         {"2024年3月5日14:30に駅前の店で500円払いました。", "猫が3匹と犬が2匹いて、毎日1.5kgの餌を食べます。",
+          "会議は10:00から、参加者は約50%、予算は¥1,280,000です。", "電話番号は090-1234-5678で、気温は-3℃でした。",
+          "東京から大阪まで約500kmあり、新幹線で2時間30分です。"}},
+        {"zh",
+         {"2024年3月5日14:30，我在商店付了12.5元买水果。", "他买了2本书和3支笔，一共花了¥58.50左右。",
+          "今年公司收入增长了50%，达到100000001元。", "请拨打13812345678联系，今天气温-3℃左右。",
+          "从北京到上海约1200km，高铁需要4小时30分钟。"}},
+    };
+    return all.at(language);
+}
+
+void BM_AsianSentence(benchmark::State& state) {
+    static const char* const codes[] = {"hi", "ja", "zh"};
+    const char* language = codes[state.range(0)];
+    state.SetLabel(language);
+    textnorm_free_string(textnorm_tn_fst("load", language));
+    const auto& sentences = sentencesOf(language);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* result = textnorm_tn_fst(sentences[i], language);
+        benchmark::DoNotOptimize(result);
+        textnorm_free_string(result);
+        if (++i == sentences.size()) i = 0;
+    }
+    state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AsianSentence)->DenseRange(0, 2);
 
 struct StageTimes {
     double compose = 0, connect = 0, epsilons = 0, path = 0;
