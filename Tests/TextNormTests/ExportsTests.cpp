@@ -68,16 +68,17 @@ TEST_F(Exports, TheGrammarFunctionKnowsExactlySevenLanguageCodes) {
         {"", false},   {"eng", false},   {"e", false},    {"en ", false}, {" en", false}, {"it", false},
         {nullptr, false},
     };
-    // The languages with grammars read the text (and collapse its white space); the others give
-    // it back as it was.
+    // Every language reads the text: English, German, Spanish, French and Hindi collapse its white
+    // space between words; Japanese and Chinese keep the text between numbers as written but for
+    // the ends' white space.
     const char* text = "  Kept \t as it is. ";
     for (const auto& c : cases) {
         const std::string shown = c.language ? c.language : "NULL";
         const auto result = taken(textnorm_tn_fst(text, c.language));
         if (c.known) {
-            const std::string_view language = c.language;
-            const bool read = language == "en" || language == "de" || language == "es" || language == "fr";
-            EXPECT_EQ(result, read ? "Kept as it is." : text) << shown;
+            const std::string_view language(c.language);
+            const char* expected = language == "ja" || language == "zh" ? "Kept \t as it is." : "Kept as it is.";
+            EXPECT_EQ(result, expected) << shown;
         } else {
             EXPECT_EQ(result, std::nullopt) << shown;
         }

@@ -20,12 +20,15 @@ check "my ssn is 123-45-6789" "my ssn is one two three four five six seven eight
 check "Hello! world" "  Hello!world " --tn-sentence
 check "Chapter four costs five dollars fifty cents" 'Chapter IV costs $5.50' --tn-sentence
 check "two twenty one fifth Avenue, New York, New York one zero zero zero one" '221 5th Ave, New York, NY 10001' --tn-sentence
-check "  as it was " "  as it was " --tn-fst ja
+check "as it was" "  as it was " --tn-fst ja
 check "I have three cats and one hundred and twenty dogs" "I have 3 cats and 120 dogs" --tn-fst en
 check "Wait five, then go." "Wait 5, then go." --tn-fst en
 check "Ich habe drei Katzen" "Ich habe 3 Katzen" --tn-fst de
 check "Tengo tres gatos y veinticinco perros." "Tengo 3 gatos y 25 perros." --tn-fst es
 check "J'ai trois chats et vingt et un chiens." "J'ai 3 chats et 21 chiens." --tn-fst fr
+check "मेरे पास तीन बिल्लियाँ हैं और पाँच सौ रुपये हैं।" "मेरे पास 3 बिल्लियाँ हैं और ₹500 हैं।" --tn-fst hi
+check "二千二十四年三月五日十四時三十分に五百円払いました。" "2024年3月5日14:30に500円払いました。" --tn-fst ja
+check "二零二四年三月五日十四点三十分，我付了十二点五元。" "2024年3月5日14:30，我付了12.5元。" --tn-fst zh
 if printf 'x\n' | "$demo" --tn-fst EN >/dev/null 2>&1; then
     echo "textnorm-demo --tn-fst EN: expected a failing status" >&2
     fail=1
