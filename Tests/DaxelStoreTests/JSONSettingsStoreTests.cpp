@@ -83,7 +83,9 @@ TEST_F(SettingsStoreTest, StoredKeysMergeOverTheDefaults) {
          [](AppSettings& s) { s.capture.excludedHosts = {"bank.example"}; }},
         {R"({"schemaVersion":7,"futureKey":{"a":1},"capture":{"newKey":true}})",
          [](AppSettings& s) { s.schemaVersion = 7; }},
-        {R"({"shortcuts":{"togglePanel":{"keyCode":49.0,"modifiers":2048}}})", [](AppSettings&) {}},
+        // A stored chord is kept as it was, Option-Space too, though the default is another here.
+        {R"({"shortcuts":{"togglePanel":{"keyCode":49.0,"modifiers":2048}}})",
+         [](AppSettings& s) { s.shortcuts.togglePanel = KeyboardShortcut{49, 2048}; }},
         {R"({"fieldAssist":{"isEnabled":false}})", [](AppSettings& s) { s.fieldAssist.isEnabled = false; }},
         {R"({"agent":{"defaultModelID":"m"},"dictation":{"key":"right_option"}})",
          [](AppSettings& s) {
