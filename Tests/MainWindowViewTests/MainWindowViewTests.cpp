@@ -975,7 +975,11 @@ TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitor
     auto dictation = std::make_shared<test::ScriptedModelDictation>();
     SettingsWindowBench b(SettingsWindowBench::Options{false, nullptr, dictation});
     b.inputMonitoring = false;
-    b.env.seed([](AppSettings& s) { s.dictation.engine = SpeechEngineKind::parakeet; });
+    // The Fn choice (the Menu key here), whose note the pane shows.
+    b.env.seed([](AppSettings& s) {
+        s.dictation.engine = SpeechEngineKind::parakeet;
+        s.dictation.key = DictationKey::fn;
+    });
     b.controller->show(D::settings(SettingsPane::dictation));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
     ASSERT_TRUE(QTest::qWaitFor([&] {
