@@ -120,5 +120,7 @@ if(DAXEL_TESTS)
             "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${DAXEL_SANITIZE}>,ON,OFF>" "${CMAKE_C_COMPILER}" "${CMAKE_CXX_COMPILER}")
   add_test(NAME Install.DebianPackage
     COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/package-check.sh" "${PROJECT_BINARY_DIR}")
-  set_tests_properties(Install.PrefixWorksWithoutTheTrees Install.DebianPackage PROPERTIES PROCESSORS 2 LABELS install)
+  # Both install the build, and each install writes the build folder's install_manifest.txt.
+  set_tests_properties(Install.PrefixWorksWithoutTheTrees Install.DebianPackage PROPERTIES PROCESSORS 2 LABELS install
+    RESOURCE_LOCK install-manifest)
 endif()

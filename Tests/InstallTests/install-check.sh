@@ -64,6 +64,7 @@ build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) sanitize=$3 cc=$4 cxx=$5
 work=$(mktemp -d /tmp/daxel-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+cp "$build/install_manifest.txt" "$work/install_manifest.txt"
 cp "$source/Tests/InstallTests/textnorm-consumer.c" "$work/"
 cp -r "$source/Tests/InstallTests/toolkit-consumer" "$work/"
 cp "$source/Tests/Fixtures/diarization/offline-turns-60s.csv" "$work/turns.csv"
@@ -78,7 +79,7 @@ else
 fi
 
 # make uninstall: the list of what was installed, then nothing of it left.
-cp "$build/install_manifest.txt" "$work/prefix/share/corvan-daxel/install_manifest.txt"
+cp "$work/install_manifest.txt" "$work/prefix/share/corvan-daxel/install_manifest.txt"
 "$source/scripts/uninstall" "$work/prefix"
 left=$(find "$work/prefix" -type f)
 [ -z "$left" ] || { echo "uninstall left files behind:"; echo "$left"; exit 1; }
