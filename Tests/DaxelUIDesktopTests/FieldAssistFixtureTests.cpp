@@ -95,8 +95,12 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, TheButtonStandsLeftOfTheEmailEntryFol
     // fixture shows at the corners of the button's square.
     const QRect square = buttonOnScreen();
     ASSERT_FALSE(screen.isNull());
+    // What shows at the square's corner is what lies beneath the panel (the fixture, or the
+    // screen past the window's edge when the button stands after the entry): as just outside it.
     const QColor corner = screen.pixelColor(square.topLeft() + QPoint(1, 1));
-    EXPECT_GT(corner.lightness(), 150) << "black corner " << corner.name().toStdString();
+    const QColor beneath = screen.pixelColor(square.topLeft() + QPoint(-3, -3));
+    EXPECT_LE(std::abs(corner.lightness() - beneath.lightness()), 40)
+        << "corner " << corner.name().toStdString() << " beside " << beneath.name().toStdString();
 
     ASSERT_EQ(form.send("move 260 190"), "ok");
     ASSERT_TRUE(test::waitFor([&] { return fieldFrame() && fieldFrame()->x >= before.x + 100; }))
@@ -150,7 +154,10 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
         clickAt(QPoint(afterEntry ? button.x() - 1 - press.pixel : button.x() + button.width() + press.pixel,
                        button.center().y()));
         seen = form.events(1.0);
-        EXPECT_EQ(std::find(seen.begin(), seen.end(), "click window") != seen.end(), press.reachesFixture);
+        // Between the button and the entry lies the window's margin, or the entry's own edge.
+        const bool reached = std::any_of(seen.begin(), seen.end(),
+                                         [](const std::string& e) { return e == "click window" || e == "click email"; });
+        EXPECT_EQ(reached, press.reachesFixture);
         if (!press.reachesFixture) EXPECT_TRUE(test::waitFor([&] { return fills->requests().size() == asked + 1; }));
         else EXPECT_EQ(fills->requests().size(), asked);
     }
