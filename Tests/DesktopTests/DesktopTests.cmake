@@ -38,6 +38,11 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
     ENVIRONMENT "${sanitizer_env};DAXEL_DESKTOP_WINDOW_MANAGER=none")
 endif()
 
+# The desktop's clean-up: a mount left in the run's folder (as an installed document portal
+# leaves one) is unmounted, the command's status passed on and no folder left behind.
+add_test(NAME Desktop.CleanUpUnmountsWhatTheRunLeftMounted COMMAND "${CMAKE_CURRENT_LIST_DIR}/cleanup-test.sh")
+set_tests_properties(Desktop.CleanUpUnmountsWhatTheRunLeftMounted PROPERTIES LABELS desktop TIMEOUT 120)
+
 # The capture program reads a live desktop: the fixture program frontmost, assistive
 # technologies switched on, real observations printed.
 if(TARGET daxel-capture-replay)

@@ -11,6 +11,25 @@
 set -euo pipefail
 
 python=/usr/bin/python3
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# remove_work FOLDER: removes the run's folder after unmounting whatever a program of the run left
+# mounted in it (deepest first; a FUSE mount of the user's own by fusermount). What still cannot
+# be removed is logged and left: the command's status stands.
+remove_work() {
+  local folder="$1" target
+  if command -v findmnt >/dev/null 2>&1; then
+    findmnt -rn -o TARGET | awk -v prefix="$folder/" 'index($0, prefix) == 1' | sort -r |
+      while IFS= read -r target; do
+        target="$(printf '%b' "$target")"  # findmnt escapes blanks as \x20
+        umount -l "$target" 2>/dev/null || fusermount3 -uz "$target" 2>/dev/null ||
+          fusermount -uz "$target" 2>/dev/null ||
+          echo "with-desktop: could not unmount $target" >&2
+      done || true
+  fi
+  rm -rf "$folder" 2>/dev/null || echo "with-desktop: could not remove all of $folder: $(find "$folder" 2>&1 | head -n 5 | tr '\n' ' ')" >&2
+  return 0
+}
 if [ "${1:-}" != "--inside-bus" ]; then
   for tool in dbus-run-session dbus-daemon gdbus Xvfb openbox xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -32,12 +51,22 @@ if [ "${1:-}" != "--inside-bus" ]; then
   mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
   export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=x11
+  # The desktop portals stay out of the run: the bus's policy (session-bus.conf) keeps anyone from
+  # calling or owning them, and services of the private home, which the bus reads first, stand in
+  # for the installed ones and fail at once, so a program that asks the bus to start one (as GTK
+  # does) hears so at once instead of waiting on a portal that cannot take its name.
+  mkdir -p "$XDG_DATA_HOME/dbus-1/services"
+  for name in org.freedesktop.portal.Desktop org.freedesktop.portal.Documents \
+    org.freedesktop.impl.portal.PermissionStore $(cat /usr/share/dbus-1/services/*.service /usr/local/share/dbus-1/services/*.service 2>/dev/null |
+      sed -n 's/^Name=\(org\.freedesktop\.impl\.portal\.desktop\..*\)$/\1/p'); do
+    printf '[D-BUS Service]\nName=%s\nExec=/bin/false\n' "$name" >"$XDG_DATA_HOME/dbus-1/services/$name.service"
+  done
   unset DISPLAY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
   # Services the session bus started on demand (the accessibility bus, a keyring) can outlive it
   # and keep the caller's output open, so a test runner would wait on them: whatever still runs
   # with this run's folder in its environment ends with the run.
   status=0
-  dbus-run-session -- "$0" --inside-bus "$@" || status=$?
+  dbus-run-session --config-file="$here/session-bus.conf" -- "$0" --inside-bus "$@" || status=$?
   reap() {  # reap SIGNAL: sends SIGNAL to every process of this run; succeeds when one was left
     local entry pid left=1
     for entry in /proc/[0-9]*; do
@@ -55,12 +84,7 @@ if [ "${1:-}" != "--inside-bus" ]; then
     done
     reap KILL || true
   fi
-  # GTK programs of others (zenity, mousepad) start the document portal on demand, which mounts
-  # its file system in the run's runtime folder.
-  if [ -d "$XDG_RUNTIME_DIR/doc" ]; then
-    fusermount -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
-  fi
-  rm -rf "$work"
+  remove_work "$work"
   exit "$status"
 fi
 shift
@@ -80,9 +104,7 @@ cleanup() {
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  # The document portal that GTK programs of others start mounts its file system here.
-  fusermount -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
+  remove_work "$work"
 }
 trap cleanup EXIT
 
