@@ -40,6 +40,15 @@ protected:
         }
         return true;
     }
+    /// Drains until the live answer reads `text`, letting the flush interval pass each round: the
+    /// deltas reach the main actor from the reader's thread, on a loaded machine after a first
+    /// interval has passed with nothing to flush.
+    bool flushUntilText(const std::shared_ptr<ChatViewModel>& c, const std::string& text) {
+        return drainUntil([&] {
+            world.scheduler->advance(std::chrono::milliseconds(33));
+            return c->transcript().turns.back().text() == text;
+        });
+    }
 
     /// The events of a saved question and a finished answer with one citation in conversation `id`.
     static std::vector<AgentEvent> answered(const TypedID<Conversation>& id, const std::string& question,
@@ -411,8 +420,7 @@ TEST_F(ChatTurnTest, aStreamingChatOutlivesEvictionAndShowsItsAnswerWhenReopened
     EXPECT_EQ(store->keptCount(), 12u);
     ASSERT_TRUE(drainUntil(loaded));
 
-    world.scheduler->advance(std::chrono::milliseconds(33));
-    ASSERT_TRUE(drainUntil([&] { return streaming->transcript().turns.back().text() == "still writing"; }));
+    ASSERT_TRUE(flushUntilText(streaming, "still writing"));
     std::vector<bool> loading;
     auto watch = streaming->isLoading().observe([&](bool v) { loading.push_back(v); });
     EXPECT_EQ(store->open(eid(0)), streaming);
@@ -434,8 +442,7 @@ TEST_F(ChatTurnTest, loadingWhileATurnStreamsTakesTheRecordButKeepsTheLiveTransc
     c->setComposerText("q");
     c->send();
     ASSERT_TRUE(drainUntil([&] { return c->transcript().turns.size() == 2; }));
-    world.scheduler->advance(std::chrono::milliseconds(33));
-    ASSERT_TRUE(drainUntil([&] { return c->transcript().turns.back().text() == "live text"; }));
+    ASSERT_TRUE(flushUntilText(c, "live text"));
     auto renamed = *world.sqlite->conversation(id);
     renamed.title = "Renamed elsewhere";
     world.sqlite->updateConversation(renamed);

@@ -178,6 +178,13 @@ struct ChatWorld {
     std::shared_ptr<ScriptedAgent> agent = std::make_shared<ScriptedAgent>(conversations, clock);
     ManualMainActor main;
 
+    /// The main actor waits for the chats' readers as it goes, and a reader waits on its stream:
+    /// a test that ended before stopping a held turn (a failed assertion) would never end.
+    ~ChatWorld() { agent->finishHeld(); }
+    ChatWorld() = default;
+    ChatWorld(const ChatWorld&) = delete;
+    ChatWorld& operator=(const ChatWorld&) = delete;
+
     ChatDependencies dependencies() {
         return ChatDependencies{agent,      conversations, store, settings,  nullptr,
                                 nullptr,    clock,         std::chrono::milliseconds(33), &main, scheduler};
