@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -123,12 +125,23 @@ TEST(DiarizerManager, SixtySecondFixtureReproducesItsReference) {
     EXPECT_EQ(score.der, 0.0);
     EXPECT_EQ(score.mapping, (std::map<std::string, std::string>{{"1", "A"}, {"2", "B"}, {"3", "C"}}));
     EXPECT_NEAR(score.totalRefSpeech, 2678 * 0.016875, 0.05);  // the fixture's speaker-frames
-    // Turn for turn, in the pipeline's order (chunk by chunk, by start time).
+    // Turn for turn, in the pipeline's order (chunk by chunk, by start time). Both sides are
+    // single-precision times computed along different paths, so an optimised build may round
+    // them a step apart: they agree within four float steps, far below the 16.875 ms frame.
     std::multiset<std::tuple<std::string, double, double>> want, got;
     for (const auto& r : reference) want.insert({r.speaker, r.start, r.end});
     const std::map<std::string, std::string> label = {{"1", "A"}, {"2", "B"}, {"3", "C"}};
     for (const auto& h : hypothesis) got.insert({label.at(h.speaker), h.start, h.end});
-    EXPECT_EQ(got, want);
+    ASSERT_EQ(got.size(), want.size());
+    const auto within = [](double seconds) {
+        return 4.0 * std::numeric_limits<float>::epsilon() * std::max(1.0, std::abs(seconds));
+    };
+    for (auto g = got.begin(), w = want.begin(); w != want.end(); ++g, ++w) {
+        SCOPED_TRACE(::testing::Message() << std::get<0>(*w) << " from " << std::get<1>(*w) << " s");
+        EXPECT_EQ(std::get<0>(*g), std::get<0>(*w));
+        EXPECT_NEAR(std::get<1>(*g), std::get<1>(*w), within(std::get<1>(*w)));
+        EXPECT_NEAR(std::get<2>(*g), std::get<2>(*w), within(std::get<2>(*w)));
+    }
     for (size_t i = 1; i < result.segments.size(); ++i) {
         const auto chunkOf = [&](size_t k) { return static_cast<int64_t>(result.segments[k].startTimeSeconds() / 10); };
         if (chunkOf(i) == chunkOf(i - 1)) {
