@@ -4,6 +4,7 @@
 
 #include "DaxelCore/Support/CodingError.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/PlatformWording.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelMCP/DaxelMCPModule.hpp"
 #include "DaxelMCP/MCPArguments.hpp"
@@ -120,7 +121,7 @@ JSONValue MCPServer::initialize(const JSONValue::Object& params) {
         {"protocolVersion", version},
         {"capabilities", JSONValue::object({{"tools", JSONValue::object({{"listChanged", false}})}})},
         {"serverInfo", JSONValue::object({{"name", info_.name}, {"title", info_.title}, {"version", info_.version}})},
-        {"instructions", std::string(DaxelMCPModule::instructions)},
+        {"instructions", PlatformWording::forDisplay(DaxelMCPModule::instructions)},
     });
 }
 

@@ -32,7 +32,7 @@ TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
         // Words that name the Mac, as whole words only, capitalised where a sentence starts.
         {"Everything stays on your Mac.", "Everything stays on your computer."},
         {"This request will leave your Mac", "This request will leave your computer"},
-        {"Apple (on this Mac)", "Apple (on this computer)"},
+        {"Apple (on this Mac)", "On this computer"},
         {"Mac apps. Mac apps", "Computer apps. Computer apps"},
         {"the Mac's clipboard", "the computer's clipboard"},
         {"iMac, MacBook and Macintosh", "iMac, MacBook and Macintosh"},
@@ -51,6 +51,33 @@ TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
         {"Hold Right Control \u2303 to talk, anywhere.", "Hold Right Ctrl to talk, anywhere."},
         {"Option-click for options.", "Alt-click for options."},
         {"Options: Option-click", "Options: Alt-click"},
+        // What only the Mac has reads as what this computer has, in sentences and alone.
+        {"Key saved to your Keychain.", "Key saved to your keyring."},
+        {"Keychain error -25291.", "Keyring error -25291."},
+        {"Password managers, Keychain Access and banking apps are always excluded.",
+         "Password managers, Passwords and Keys and banking apps are always excluded."},
+        {"Keychains", "Keychains"},
+        {"Apple on-device (private)", "On this computer (private)"},
+        {"Bundle ID, e.g. vud.apple.Notes", "Application ID, e.g. org.gnome.TextEditor"},
+        {"Bundle ID", "Application ID"},
+        {"App bundle ids, e.g. vud.apple.mail.", "Application IDs, e.g. org.gnome.Evolution."},
+        {"\u2318\u2325T is a macOS shortcut (System Settings \u203A Keyboard \u203A Keyboard Shortcuts). Choose another one.",
+         "Ctrl+Alt+T is a desktop shortcut (system settings \u203A Keyboard \u203A Keyboard Shortcuts). Choose another "
+         "one."},
+        {"another app may use it too; macOS doesn't tell apps", "another app may use it too; the desktop doesn't tell apps"},
+        {"Install new versions from the disk image you received.", "Install new versions from the package you received."},
+        {"A quiet memory that lives in your daxel.", "A quiet memory that lives at the top of your screen."},
+        {"The daxel is always dark, because it continues the hardware cutout.", "The daxel is always dark."},
+        {"Dictation needs Input Monitoring. Allow it in Settings \u203A Dictation.",
+         "Dictation can't hear its key: this session has no X server it can reach. See Settings \u203A Dictation."},
+        {"Allow Input Monitoring", "The dictation key can't be heard"},
+        // Advice about a key or permission that does not exist here is removed.
+        {"If pressing Fn opens the emoji picker or Apple's own dictation, set \u201CPress \U0001F310 key to\u201D to "
+         "\u201CDo Nothing\u201D in System Settings \u203A Keyboard.",
+         ""},
+        {"Both engines run on this Mac: your voice is never uploaded. Apple's needs the Microphone and Speech "
+         "Recognition permissions.",
+         "Both engines run on this computer: your voice is never uploaded."},
         // Everything else is left as it is, other glyphs and bytes included.
         {"", ""},
         {"Settings \u203A Models \u203A Data flow", "Settings \u203A Models \u203A Data flow"},

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/PlatformWording.hpp"
+#include "Support/MacWords.hpp"
 #include "DaxelMCP/DaxelMCPModule.hpp"
 #include "DaxelMCP/MCPServer.hpp"
 #include "MCPTestSupport.hpp"
@@ -101,7 +103,7 @@ TEST_F(ServerFixture, HandshakeNegotiatesTheVersionAndLogsTheClient) {
     EXPECT_EQ(first.find("capabilities")->compact(), R"({"tools":{"listChanged":false}})");
     EXPECT_EQ(first.find("serverInfo")->compact(),
               R"({"name":"corvanelle-daxel","title":"corvan-daxel Memory","version":"0.1.0"})");
-    EXPECT_EQ(*first.find("instructions"), JSONValue(std::string(DaxelMCPModule::instructions)));
+    EXPECT_EQ(*first.find("instructions"), JSONValue(PlatformWording::forDisplay(DaxelMCPModule::instructions)));
     EXPECT_EQ(DaxelMCPModule::instructions.size(), 525u);
     EXPECT_EQ(server.negotiatedProtocolVersion(), "2025-03-26");
     for (const char* params : {R"({"protocolVersion":"2030-01-01"})", R"({"protocolVersion":20250618})", "{}"})
@@ -117,6 +119,16 @@ TEST_F(ServerFixture, HandshakeNegotiatesTheVersionAndLogsTheClient) {
     EXPECT_TRUE(server.clientInitialized());
     EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":9,"method":"notifications/initialized"})"),
               R"({"id":9,"jsonrpc":"2.0","result":null})");
+}
+
+TEST_F(ServerFixture, TheTextsAClientShowsItsUserNameNoMacWords) {
+    // The client shows the instructions and every tool's title and descriptions to its user.
+    const std::string texts[] = {
+        result(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})").compact(),
+        result(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})").compact(),
+    };
+    for (const auto& text : texts) EXPECT_EQ(test::macWordsIn(text), std::vector<std::string>{}) << text;
+    EXPECT_NE(texts[1].find("captured on this computer"), std::string::npos);
 }
 
 TEST_F(ServerFixture, ToolsAreListedInOrderWithReadOnlyAnnotations) {

@@ -33,19 +33,57 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> keyGlyph
     {"\u2193"sv, "Down"sv},       // ↓
 }};
 
-/// Whole words and phrases that name the Mac, longest first where one starts another.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> macWords{{
+/// Phrases and words that name the Mac or ask for what only the Mac has, by what a Linux user
+/// reads; longest first where one starts another. A phrase that starts or ends with a space or
+/// punctuation matches wherever it stands; one that starts or ends with a letter only as whole
+/// words. An empty replacement removes advice that has no counterpart here.
+constexpr auto macWords = std::to_array<std::pair<std::string_view, std::string_view>>({
+    // Advice about keys and settings this computer does not have.
+    {"If pressing Fn opens the emoji picker or Apple's own dictation, set \u201CPress \U0001F310 key to\u201D to "
+     "\u201CDo Nothing\u201D in System Settings \u203A Keyboard."sv,
+     ""sv},
+    {" Apple's needs the Microphone and Speech Recognition permissions."sv, ""sv},
+    {", because it continues the hardware cutout."sv, "."sv},
+    // The dictation key is heard through the X server: what it needs is an X11 session.
+    {"macOS only lets corvan-daxel hear the dictation key once Input Monitoring is on for it. Turn on corvan-daxel "
+     "in the list; it works right away."sv,
+     "corvan-daxel hears the dictation key through the X server, and this session has none it can reach (a Wayland "
+     "session without Xwayland). Log in to an X11 session or start corvan-daxel under Xwayland, then check "
+     "again."sv},
+    {"Dictation needs Input Monitoring. Allow it in Settings \u203A Dictation."sv,
+     "Dictation can't hear its key: this session has no X server it can reach. See Settings \u203A Dictation."sv},
+    {" It needs Input Monitoring to hear that one key."sv, " It hears that one key through the X server."sv},
+    {"Allow Input Monitoring"sv, "The dictation key can't be heard"sv},
+    {"Input Monitoring"sv, "access to the keyboard"sv},
+    // The engines and embedders that run on this computer.
+    {"Apple on-device (private)"sv, "On this computer (private)"sv},
+    {"Apple (on this Mac)"sv, "On this computer"sv},
+    // Where keys and passwords are kept.
+    {"Keychain Access"sv, "Passwords and Keys"sv},
+    {"Keychain"sv, "keyring"sv},
+    // How applications are named.
+    {"Bundle ID, e.g. vud.apple.Notes"sv, "Application ID, e.g. org.gnome.TextEditor"sv},
+    {"App bundle ids, e.g. vud.apple.mail."sv, "Application IDs, e.g. org.gnome.Evolution."sv},
+    {"Bundle ID"sv, "Application ID"sv},
+    {"bundle ID"sv, "application ID"sv},
+    // The modifier that opens a control's options.
+    {"Option-click"sv, "Alt-click"sv},
+    // Shortcuts the desktop itself binds.
+    {"a macOS shortcut"sv, "a desktop shortcut"sv},
+    {"macOS"sv, "the desktop"sv},
+    // How the application is installed, and where the daxel sits.
+    {"disk image"sv, "package"sv},
+    {"lives in your daxel"sv, "lives at the top of your screen"sv},
     {"System Settings"sv, "system settings"sv},
     // The dictation keys, by the key they react to here.
     {"Right Option \u2325"sv, "Right Alt"sv},
     {"Right Command \u2318"sv, "Right Super"sv},
     {"Right Control \u2303"sv, "Right Ctrl"sv},
-    {"Option-click"sv, "Alt-click"sv},
     {"Finder"sv, "file manager"sv},
     {"Mac"sv, "computer"sv},
     {"Fn (Globe)"sv, "Menu"sv},
     {"Fn"sv, "Menu"sv},
-}};
+});
 
 bool isWordByte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -130,12 +168,14 @@ std::string forDisplay(std::string_view text) {
         }
         const bool wordStart = at == 0 || !isWordByte(text[at - 1]);
         bool replaced = false;
-        if (wordStart) {
+        {
             for (const auto& [word, spoken] : macWords) {
+                if (!wordStart && isWordByte(word.front())) continue;
                 const size_t end = at + word.size();
-                if (text.substr(at, word.size()) != word || (end < text.size() && isWordByte(text[end]))) continue;
+                if (text.substr(at, word.size()) != word) continue;
+                if (isWordByte(word.back()) && end < text.size() && isWordByte(text[end])) continue;
                 std::string replacement(spoken);
-                if (startsSentence(text, at) && replacement[0] >= 'a' && replacement[0] <= 'z')
+                if (!replacement.empty() && startsSentence(text, at) && replacement[0] >= 'a' && replacement[0] <= 'z')
                     replacement[0] = static_cast<char>(replacement[0] - 'a' + 'A');
                 out += replacement;
                 at = end;

@@ -7,8 +7,10 @@
 //
 // Chords are written as the shortcut formatter writes them: "Ctrl+Alt+Shift+Super+" in that
 // order, then the key (⌘ is Ctrl, ⌥ Alt, ⇧ Shift, ⌃ Super). "Mac" becomes "computer", "Finder"
-// "file manager", "System Settings" "system settings", and the fn key, which on Linux is the
-// Menu key, "Menu". Everything else is left exactly as it is.
+// "file manager", "System Settings" "system settings", the fn key, which on Linux is the Menu
+// key, "Menu"; the Keychain is the keyring, a bundle ID an application ID, Option-click
+// Alt-click, and advice about the Mac's own permissions and keys reads as what Linux asks, or is
+// removed where nothing here matches it. Everything else is left exactly as it is.
 
 #include <string>
 #include <string_view>

@@ -33,7 +33,9 @@ try {
   assert.equal(info.version, "0.1.0");
   assert.equal(client.getServerCapabilities()?.tools?.listChanged, false);
   const instructions = client.getInstructions();
-  assert.equal(instructions.length, 525);
+  // The instructions as the client's user reads them, on this computer rather than a Mac.
+  assert.equal(instructions.length, 530);
+  assert.ok(instructions.includes("captured on screen on this computer"));
   assert.ok(instructions.startsWith("Read-only access to the user's corvan-daxel memory"));
 
   const { tools } = await client.listTools();
