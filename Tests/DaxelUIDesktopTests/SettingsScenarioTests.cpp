@@ -259,7 +259,7 @@ TEST(SettingsScenarioWithoutSecretService, savingAKeyShowsTheKeychainErrorAndThe
     ASSERT_TRUE(user.click("Add Anthropic", "push button")) << user.driver.dump();
     ASSERT_TRUE(user.fill(keyField, "password text", wrongKey)) << user.driver.dump();
     user.driver.pressReturn();
-    const auto error = user.startingWith("Keychain error ");
+    const auto error = user.startingWith("Keyring error ");
     EXPECT_TRUE(error) << user.driver.dump() << fileText(log);
     EXPECT_TRUE(user.providerRowStartingWith("api.anthropic.com · No key", "Anthropic settings")) << user.driver.dump();
     EXPECT_FALSE(user.driver.nameStartingWith("Key saved"));

@@ -212,7 +212,7 @@ TEST_F(ControllerFixture, firstLaunchOpensSetupAndRegistersNoShortcut) {
     auto menu = tray.click();
     ASSERT_TRUE(menu);
     for (auto& item : *menu)
-        if (item.title.starts_with("Open Daxel (")) item.action();
+        if (item.title.starts_with("Show the daxel (")) item.action();
     settle();
     EXPECT_EQ(controller->windows().windows.at(SecondaryWindows::Kind::onboarding).get(), first);
     // Routing while inactive ends in the setup window, never in the main window.

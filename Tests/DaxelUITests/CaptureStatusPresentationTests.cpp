@@ -94,6 +94,8 @@ TEST(CaptureStatusPresentation, pipelineDetailWhileRunning) {
         {"idle", cloud, status(Phase::idle, 0, std::nullopt, false), std::nullopt},
         {"waiting captures beat the error without a provider", none, status(Phase::idle, 3, "boom", true),
          "3 captures saved; memory extraction waits for an AI provider."},
+        {"one waiting capture is singular", none, status(Phase::idle, 1, std::nullopt, true),
+         "1 capture saved; memory extraction waits for an AI provider."},
         {"the error shows with a usable provider", cloud, status(Phase::idle, 3, "boom", true), "Last processing error: boom"},
         {"an empty error is no error", cloud, status(Phase::extracting, 0, "", false), "Extracting memories\u2026"},
         {"nothing pending falls through to the phase", none, status(Phase::ingesting, 0, std::nullopt, true), "Saving context\u2026"},

@@ -84,7 +84,7 @@ TEST_F(TrayFixture, menuIsBuiltFromTheCurrentStatus) {
     EXPECT_EQ(titles(*menu), (std::vector<std::string>{
                                  "Capture paused automatically [off]", "Resumes when you unlock. [off]",
                                  "Review 3 Cloud Sends Waiting\u2026", "-", "Pause Capture", "-",
-                                 "Open Daxel (Alt+Space)", "Open Daxel (Alt+Shift+D)\u2026", "Memory\u2026 ^e",
+                                 "Show the daxel (Alt+Space)", "Open the Daxel window (Alt+Shift+D)\u2026", "Memory\u2026 ^e",
                                  "Settings\u2026 ^,", "Data Sent to AI Providers\u2026", "Setup Guide\u2026", "-",
                                  "Quit corvan-daxel ^q"}));
 
@@ -95,8 +95,8 @@ TEST_F(TrayFixture, menuIsBuiltFromTheCurrentStatus) {
     status->setCaptureState(CaptureState::running());
     item.setPendingReviews(0);
     EXPECT_EQ(titles(*tray.click()),
-              (std::vector<std::string>{"Capturing context [off]", "-", "Pause Capture", "-", "Open Daxel (Ctrl+Space)",
-                                        "Open Daxel\u2026", "Memory\u2026 ^e", "Settings\u2026 ^,",
+              (std::vector<std::string>{"Capturing context [off]", "-", "Pause Capture", "-", "Show the daxel (Ctrl+Space)",
+                                        "Open the Daxel window\u2026", "Memory\u2026 ^e", "Settings\u2026 ^,",
                                         "Data Sent to AI Providers\u2026", "Setup Guide\u2026", "-",
                                         "Quit corvan-daxel ^q"}));
 }

@@ -1,6 +1,8 @@
 // The main window on the offscreen platform over the fixture store: the Dashboard, the palette
 // driven from the keyboard, the sidebar following availability, the menu's key equivalents, a
 // settings pane, reopening and a second run's frame. Each test saves a picture.
+#include "DaxelUITests/Support/VisibleTexts.hpp"
+#include "QuickPageProbe.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.hpp"
@@ -50,6 +52,7 @@ void saveWindowPicture(QQuickWindow& window, const std::string& name) {
     QTest::qWait(400);
     const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
     std::filesystem::create_directories(dir);
+    daxel::test::expectNoMacWords(window, name);
     const QImage picture = window.grabWindow();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));
@@ -156,6 +159,12 @@ TEST(MainWindowView, opensOnTheDashboardAtItsSizeAndTitlePromotingTheApplication
     EXPECT_EQ(b.controller->window(), firstShown);
     EXPECT_TRUE(b.item("backButton")->isEnabled());
     b.controller->show(D::dashboard());
+    // The texts every picture is checked against are the ones on screen.
+    const auto texts = test::visibleTexts(b.window());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Dashboard"), texts.end());
+    EXPECT_EQ(test::macWordsIn("Reveal in Finder \u2318K on the Mac's Dock"),
+              (std::vector<std::string>{"Mac", "Finder", "Dock", "\u2318"}));
+    EXPECT_EQ(test::macWordsIn("iMac, MacBook, Macintosh, Docker, Applesauce"), std::vector<std::string>{});
     b.savePicture("main-window-dashboard.png");
 }
 
@@ -289,13 +298,21 @@ TEST(MainWindowView, theMenusKeyEquivalentsReturnToTheLastEntityAndReShowTheWind
     QTest::keyClick(&b.window(), Qt::Key_Comma, Qt::ControlModifier);  // "Settings…"
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
     b.controller->show(D::wiki());
-    b.bridge().triggerMenuItem(0, 2);  // "Settings…" from the menu
+    b.bridge().triggerMenuItem(0, 0);  // "Settings…" from the menu, first now that About is not shown
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
     b.bridge().triggerMenuItem(5, 1);  // Help › "Privacy & Data"
     EXPECT_EQ(*b.scene->model.destination, D::privacy(PrivacyPane::permissions));
     const auto menus = b.bridge().menus();
     const auto view = menus[3].toMap()["items"].toList();
     EXPECT_TRUE(view[9].toMap()["checked"].toBool());  // Privacy & Data
+    // Qt reads a lone "&" as a mnemonic; the titles double it so it shows as written.
+    EXPECT_EQ(view[9].toMap()["title"].toString(), "Privacy && Data");
+    EXPECT_EQ(menus[5].toMap()["items"].toList()[1].toMap()["title"].toString(), "Privacy && Data");
+    std::vector<std::string> menuTitles, windowItems;
+    for (const auto& menu : menus) menuTitles.push_back(menu.toMap()["title"].toString().toStdString());
+    for (const auto& i : menus[4].toMap()["items"].toList()) windowItems.push_back(i.toMap()["title"].toString().toStdString());
+    EXPECT_EQ(menuTitles, (std::vector<std::string>{"Daxel", "File", "Edit", "View", "Window", "Help"}));
+    EXPECT_EQ(windowItems, (std::vector<std::string>{"Minimize", "", "Daxel"}));
     EXPECT_FALSE(view[2].toMap()["checked"].toBool());
 }
 
@@ -975,7 +992,7 @@ TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitor
     auto dictation = std::make_shared<test::ScriptedModelDictation>();
     SettingsWindowBench b(SettingsWindowBench::Options{false, nullptr, dictation});
     b.inputMonitoring = false;
-    // The Fn choice (the Menu key here), whose note the pane shows.
+    // The Fn choice (the Menu key here), whose advice the pane would show.
     b.env.seed([](AppSettings& s) {
         s.dictation.engine = SpeechEngineKind::parakeet;
         s.dictation.key = DictationKey::fn;
@@ -988,7 +1005,9 @@ TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitor
     }));
     EXPECT_EQ(b.paneState()["parakeet"].toMap()["kind"].toString().toStdString(), "notDownloaded");
     EXPECT_TRUE(b.item("dictation.inputMonitoring")->isVisible());
-    EXPECT_TRUE(b.item("dictation.fnNote")->isVisible());
+    // The Fn key's advice names a globe key and settings this desktop does not have: no card.
+    EXPECT_FALSE(b.item("dictation.fnNote")->isVisible());
+    EXPECT_EQ(b.paneState()["fnNote"].toBool(), true);
     EXPECT_EQ(b.paneState()["languages"].toList().size(), 14);
     b.click("dictation.download");
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -1003,7 +1022,7 @@ TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitor
     EXPECT_EQ(b.item("dictation.progressText")->property("text").toString(), "Downloading 42%");
     b.savePicture("settings-dictation-downloading.png");
 
-    // The key choice drives the Fn note; the poll hides the hint once access is granted.
+    // The poll hides the hint once access is granted.
     auto* key = b.item("dictation.key");
     ASSERT_NE(key, nullptr);
     QMetaObject::invokeMethod(key, "activated", Q_ARG(int, 2));
@@ -1361,6 +1380,18 @@ TEST(PrivacySectionView, capturePaneSortsItsListsAndExcludesFromTheFieldsAndTheR
     b.settle();
     EXPECT_EQ(b.env.current().capture.minimumInterval, 5);
     EXPECT_EQ(b.text("capture.intervalText"), "5 s");
+    // An interval below what a step chooses shows in the box as in the text; a step up stores 2.
+    for (const double stored : {1.0, 0.0}) {
+        b.env.status->updateSettings([stored](AppSettings& s) { s.capture.minimumInterval = stored; });
+        b.settle();
+        EXPECT_EQ(stepper->property("value").toInt(), static_cast<int>(stored));
+        EXPECT_EQ(b.text("capture.intervalText"), QString::number(stored) + " s");
+    }
+    QMetaObject::invokeMethod(stepper, "increase");
+    QMetaObject::invokeMethod(stepper, "valueModified");
+    b.settle();
+    EXPECT_EQ(b.env.current().capture.minimumInterval, 2);
+    EXPECT_EQ(stepper->property("value").toInt(), 2);
 
     // Leaving the pane resets its own state.
     b.toggle("capture.deleteHistory");
@@ -1491,7 +1522,7 @@ TEST(PrivacySectionView, ledgerPaneCountsFiltersExpandsAndPagesTheLog) {
     EXPECT_TRUE(details->isVisible());
     EXPECT_EQ(test::findItem(details, "error")->property("text").toString(), "The provider answered 529: overloaded.");
     EXPECT_TRUE(test::findItem(details, "error")->isVisible());
-    EXPECT_TRUE(test::findItem(details, "destination")->property("text").toString().endsWith(" · 1 captures"));
+    EXPECT_TRUE(test::findItem(details, "destination")->property("text").toString().endsWith(" · 1 capture"));
     EXPECT_LE(test::findItem(details, "preview")->height(), 160);
     b.savePicture("privacy-ledger-expanded-error.png");
 
@@ -1670,7 +1701,8 @@ TEST(DashboardSectionView, loadingThenLoadedTwoColumnsWithTheDetailsFoldedAway) 
     b.showAlone(1000);
     // Before the first snapshot: the greeting and the progress indicator only.
     EXPECT_EQ(b.state()["phase"].toString(), "loading");
-    EXPECT_EQ(b.text("dashboardGreeting"), "Welcome back, Noor.");
+    // Nothing known to have been captured yet, so no "back".
+    EXPECT_EQ(b.text("dashboardGreeting"), "Welcome, Noor.");
     EXPECT_TRUE(b.shown("dashboardLoading"));
     EXPECT_FALSE(b.shown("dashboardMainCards"));
     EXPECT_FALSE(b.shown("dashboardError"));
@@ -1679,6 +1711,14 @@ TEST(DashboardSectionView, loadingThenLoadedTwoColumnsWithTheDetailsFoldedAway) 
     b.settle();
     ASSERT_EQ(b.state()["phase"].toString(), "loaded");
     EXPECT_FALSE(b.shown("dashboardLoading"));
+    // Captures stored: a returning user; the name set in Settings wins over the account's, live.
+    EXPECT_EQ(b.text("dashboardGreeting"), "Welcome back, Noor.");
+    b.status->updateSettings([](AppSettings& s) { s.userDisplayName = " Samira Okafor"; });
+    b.settle();
+    EXPECT_EQ(b.text("dashboardGreeting"), "Welcome back, Samira.");
+    b.status->updateSettings([](AppSettings& s) { s.userDisplayName = "  "; });
+    b.settle();
+    EXPECT_EQ(b.text("dashboardGreeting"), "Welcome back, Noor.");
     auto* left = b.item("dashboardLeftColumn");
     auto* right = b.item("dashboardRightColumn");
     ASSERT_NE(left, nullptr);
@@ -2009,6 +2049,32 @@ TEST(DashboardSectionView, theDuePopoverStartsAnHourAheadOrAtTheDueTimeAndSetsOr
     }));
     b.settle();
     EXPECT_LE(std::abs(set->secondsSince(hourAhead)), 60.0);
+
+    // Digits typed into the hour and the minute are what Set stores, with no Return pressed.
+    b.hover(b.item(untimedRow));
+    b.click(test::findItem(b.item(untimedRow), "reminderTimeButton"));
+    auto shownField = [&](const char* name) -> QQuickItem* {
+        for (auto* candidate : test::quickpage::items(*b.window, name))
+            if (candidate->isVisible()) return candidate;
+        return nullptr;
+    };
+    for (const auto& [name, digits] : {std::pair{"dueHour", "7"}, std::pair{"dueMinute", "05"}}) {
+        auto* field = shownField(name);
+        ASSERT_NE(field, nullptr) << name;
+        auto* text = field->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(text, nullptr) << name;
+        text->forceActiveFocus();
+        QTest::keyClick(b.window.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(*b.window, digits);
+    }
+    b.click(shownField("dueSet"));
+    std::optional<Date> typed;
+    ASSERT_TRUE(daxel::testing::drainUntil(b.main, [&] {
+        for (const auto& t : b.todos->list())
+            if (t.id == untimed.id && t.dueAt && *t.dueAt != *set) typed = t.dueAt;
+        return typed.has_value();
+    }));
+    EXPECT_EQ(formatDate(*typed, "HH:mm", b.calendar->timeZone()), "07:05");
 
     // The timed one starts at its due time and offers "No time", which takes it away.
     const QString timedRow = "reminderRow_" + QString::fromStdString(timed.id.uuidString());

@@ -2,6 +2,7 @@
 // What the section view tests share: a window around a page made from QML, items found by
 // object name, their accessible names, and a picture of the window in the test-output folder.
 
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -63,6 +64,7 @@ inline void save(QQuickWindow& window, const std::string& name, int waitMs = 100
     QTest::qWait(waitMs);
     const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
     std::filesystem::create_directories(dir);
+    daxel::test::expectNoMacWords(window, name);
     const QImage picture = window.grabWindow();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));

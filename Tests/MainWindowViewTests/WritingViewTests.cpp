@@ -3,6 +3,7 @@
 // draft, an error, copying), the message list (search, empty, menus, the 60-row cut), the style
 // profiles (empty, the latest with samples, an older version and its restore) and the section
 // without a voice store. Each test saves pictures.
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 #include "DaxelUI/MainWindow/Writing/WritingSectionAdapter.hpp"
@@ -122,6 +123,7 @@ struct WritingWindowBench : WritingStores {
         QTest::qWait(300);
         const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
         std::filesystem::create_directories(dir);
+        daxel::test::expectNoMacWords(window(), name);
         const QImage picture = window().grabWindow();
         ASSERT_FALSE(picture.isNull());
         EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));

@@ -88,11 +88,12 @@ std::vector<TrayMenuItem> StatusItemController::menu() {
     items.push_back(TrayMenuItem::separator());
     items.push_back(item(presentation.toggleTitle, [this] { toggleCapture(); }));
     items.push_back(TrayMenuItem::separator());
-    items.push_back(item("Open Daxel (" + ShortcutFormatter::displayString(shortcuts.togglePanel) + ")",
+    // Two items open two things, so each is named for what it opens: the daxel, and the window.
+    items.push_back(item("Show the daxel (" + ShortcutFormatter::displayString(shortcuts.togglePanel) + ")",
                          [this] { openPanel_(); }));
     const std::string mainSuffix =
         shortcuts.openMainWindowEnabled ? " (" + ShortcutFormatter::displayString(shortcuts.openMainWindow) + ")" : "";
-    items.push_back(item("Open Daxel" + mainSuffix + "\u2026", [this] { open(WindowRequest::mainWindow(D::dashboard())); }));
+    items.push_back(item("Open the Daxel window" + mainSuffix + "\u2026", [this] { open(WindowRequest::mainWindow(D::dashboard())); }));
     items.push_back(item("Memory\u2026", [this] { open(WindowRequest::mainWindow(D::memoryList())); }, "e"));
     items.push_back(item("Settings\u2026", [this] { open(WindowRequest::mainWindow(D::settings(SettingsPane::general))); }, ","));
     items.push_back(item("Data Sent to AI Providers\u2026",

@@ -37,7 +37,8 @@ std::optional<std::string> CaptureStatusPresentation::pipelineDetail(const Pipel
     if (status.lastError && !status.lastError->empty() && !(noUsableProvider && status.extractionUnavailable))
         return "Last processing error: " + *status.lastError;
     if (status.extractionUnavailable && status.pendingExtraction >= 1)
-        return std::to_string(status.pendingExtraction) + " captures saved; memory extraction waits for an AI provider.";
+        return (status.pendingExtraction == 1 ? std::string("1 capture") : std::to_string(status.pendingExtraction) + " captures") +
+               " saved; memory extraction waits for an AI provider.";
     switch (status.phase) {
         case PipelineStatus::Phase::idle: return std::nullopt;
         case PipelineStatus::Phase::ingesting: return "Saving context\u2026";

@@ -2,6 +2,7 @@
 // One QML scene of the chat views in an offscreen window, for the view tests: a sheet whose body
 // is written into a file of the test output and loaded with one context object, the theme of
 // its own accessibility preferences, and the walks, pictures and waits the tests share.
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
 #include "DaxelUI/Lifecycle/MainActor.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
@@ -120,6 +121,7 @@ struct ChatScene {
     bool save(const std::string& name) {
         settle();
         QTest::qWait(250);
+        daxel::test::expectNoMacWords(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),

@@ -3,6 +3,7 @@
 // hidden apps from their desktop entries, the undo time's label, and the pane drawn on the
 // offscreen platform (saved as PNGs) with its add rows, "Running Apps", "Show Again", the
 // expanded fill row, the unavailable notice, the banner and the recorder while recording.
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "DaxelUI/FieldAssist/Settings/FieldAssistSettingsView.hpp"
 
 #include "DaxelCore/Support/JSONValue.hpp"
@@ -154,6 +155,7 @@ protected:
         for (const QChar c : text) QTest::keyClick(view.get(), c.toLatin1());
     }
     bool save(const std::string& name) {
+        daxel::test::expectNoMacWords(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()));

@@ -2,6 +2,7 @@
 // Rader Ivadev's QML views loaded on the offscreen platform with the views' time on a manual main
 // actor and virtual time; each sheet can be saved as a PNG in the test-output folder.
 
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUI/FieldAssist/Views/CorvanelleMarkView.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
@@ -73,6 +74,7 @@ struct ViewSheet {
         mainActor.drain();
     }
     bool save(const std::string& name) const {
+        daxel::test::expectNoMacWords(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),

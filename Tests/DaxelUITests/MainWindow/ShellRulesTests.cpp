@@ -113,6 +113,29 @@ TEST(MainMenu, theMenusInOrderWithTheirKeysAndTags) {
     EXPECT_EQ(menus[4].items[3].key, "0");
 }
 
+TEST(MainMenu, thisDesktopShowsOnlyItemsThatDoSomethingHereWithoutStraySeparators) {
+    auto titles = [](const MenuDescription& menu) {
+        std::vector<std::string> out;
+        for (const auto& i : menu.items) out.push_back(i.isSeparator() ? "-" : i.title);
+        return out;
+    };
+    const auto shown = MainMenu::shownOnThisDesktop(MainMenu::menus());
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(titles(shown[0]), (std::vector<std::string>{"Settings…", "-", "Hide corvan-daxel", "-", "Quit corvan-daxel"}));
+    EXPECT_EQ(titles(shown[1]), (std::vector<std::string>{"New Chat", "Open Chat in Window", "-", "Close Window"}));
+    EXPECT_EQ(titles(shown[2]), (std::vector<std::string>{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}));
+    EXPECT_EQ(titles(shown[3]), titles(MainMenu::menus()[3]));
+    EXPECT_EQ(titles(shown[4]), (std::vector<std::string>{"Minimize", "-", "Daxel"}));
+
+    // A menu left with nothing, or only separators, is not shown; doubled separators become one.
+    const MenuItemDescription zoom{"Zoom", "performZoom:", "", KeyModifiers::command, false, 0};
+    const MenuItemDescription close{"Close", "performClose:", "w", KeyModifiers::command, false, 0};
+    const auto odd = MainMenu::shownOnThisDesktop(
+        {{"Empty", {zoom, {}, {}}}, {"Kept", {{}, close, {}, zoom, {}, close, {}}}});
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_EQ(titles(odd[0]), (std::vector<std::string>{"Close", "-", "Close"}));
+}
+
 TEST(MainMenu, validationDisablesWindowItemsWhileTheWindowIsNotKeyAndKeepsTheCheckMark) {
     const auto menus = MainMenu::menus();
     auto find = [&](const std::string& menu, const std::string& title) {

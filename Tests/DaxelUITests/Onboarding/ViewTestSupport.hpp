@@ -2,6 +2,7 @@
 // Helpers of the first-run view tests: animations driven by the test instead of the clock,
 // pictures into the test-output folder, and items found by name.
 
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "SteppedAnimationDriver.hpp"
 
 #include <QImage>
@@ -23,6 +24,7 @@ inline std::filesystem::path viewPicturesDir() {
 
 /// The window as a PNG named `name` in the test-output folder; returns the picture.
 inline QImage savePicture(QQuickWindow& window, const std::string& name) {
+    daxel::test::expectNoMacWords(window, name);
     QImage picture = window.grabWindow();
     EXPECT_FALSE(picture.isNull()) << name;
     const auto path = viewPicturesDir() / (name + ".png");

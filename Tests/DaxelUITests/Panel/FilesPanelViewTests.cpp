@@ -1,6 +1,7 @@
 // The files tab drawn by Qt Quick over a real dropped-files engine and drop vault: the shelf
 // (empty, with kept items, with a search that matches none), a browsed folder, and previews of
 // an image, a PDF, a long text and a file without preview. Each screen is saved as a PNG.
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Views/Daxel/FilesPanelAdapter.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
@@ -106,6 +107,7 @@ struct FilesSheet {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.evaluate().toBool(); }));
     }
     bool save(const std::string& name) const {
+        daxel::test::expectNoMacWords(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()), "PNG");

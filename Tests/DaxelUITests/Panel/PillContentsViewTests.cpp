@@ -1,5 +1,6 @@
 // The collapsed pill's idle, hover and toast contents drawn by Qt Quick over the real status
 // model, with and without a camera housing. Each sheet is saved as a PNG for a person to look at.
+#include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
@@ -110,6 +111,7 @@ struct Sheet {
         return row ? row->findChild<QQuickItem*>(name) : nullptr;
     }
     bool save(const std::string& name) const {
+        daxel::test::expectNoMacWords(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()), "PNG");

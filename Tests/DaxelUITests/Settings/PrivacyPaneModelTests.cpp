@@ -420,6 +420,9 @@ TEST(DataFlowLedger, rowsSayWhereWhatAndHowEachRequestWent) {
     EXPECT_EQ(rows[1].age, "in 2 hr.");
     EXPECT_EQ(rows[1].destination, "api.anthropic.com \u00B7 999 bytes \u00B7 0 captures");
     EXPECT_EQ(rows[1].error, "HTTP 500");
+    failed.includedSourceIDs = {local.includedSourceIDs.front()};
+    EXPECT_EQ(DataFlowLedger::rows({failed}, march7, "en_US")[0].destination,
+              "api.anthropic.com \u00B7 999 bytes \u00B7 1 capture");
 
     // Every outcome but `sent` is a warning.
     for (auto outcome : allCases<TransmissionOutcome>()) {

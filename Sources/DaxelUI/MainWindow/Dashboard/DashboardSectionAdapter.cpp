@@ -163,9 +163,14 @@ void DashboardSectionAdapter::rebuild() {
     const auto presentation = status ? status->presentation()
                                      : CaptureStatusPresentation::make(CaptureState::stopped(), settings, std::nullopt);
     QVariantMap next;
-    next["greeting"] = dashText("Welcome back, " + DashText::firstName(fullName_) + ".");
-    next["isLoading"] = *model_.isLoading;
     const auto& snapshot = *model_.snapshot;
+    // The name set in Settings wins over the account's; "back" only once something was captured.
+    const bool named = settings.userDisplayName &&
+                       settings.userDisplayName->find_first_not_of(" \t") != std::string::npos;
+    const bool returning = snapshot && snapshot->statistics.sourceCount > 0;
+    next["greeting"] = dashText((returning ? "Welcome back, " : "Welcome, ") +
+                                DashText::firstName(named ? settings.userDisplayName : fullName_) + ".");
+    next["isLoading"] = *model_.isLoading;
     if (snapshot) next["phase"] = "loaded";
     else if (model_.errorMessage->has_value()) next["phase"] = "error";
     else next["phase"] = "loading";

@@ -29,6 +29,10 @@ QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 /// The system's own texts go through the platform's wording; what the user wrote does not.
 QString shown(std::string_view text) { return displayQString(text); }
 
+/// A menu's or item's title as Qt shows it: a lone "&" would mark the next letter as the
+/// mnemonic and vanish ("Privacy & Data" reading "Privacy _Data"), so each is doubled.
+QString menuTitle(std::string_view text) { return shown(text).replace(u'&', QStringLiteral("&&")); }
+
 QString kindHeading(PaletteItem::Kind kind) {
     switch (kind) {
         case PaletteItem::Kind::section: return "Go to";
@@ -380,7 +384,7 @@ void MainWindowBridge::accountStateReceived(const AccountState& state) {
 
 void MainWindowBridge::setMenus(std::vector<MenuDescription> menus, MenuAction perform,
                                 std::function<MenuValidationContext()> validationContext) {
-    menuDescriptions_ = std::move(menus);
+    menuDescriptions_ = MainMenu::shownOnThisDesktop(std::move(menus));
     performMenu_ = std::move(perform);
     validationContext_ = std::move(validationContext);
     shortcuts_.clear();
@@ -404,14 +408,14 @@ void MainWindowBridge::revalidateMenus() {
         QVariantList items;
         for (const auto& item : menu.items) {
             const auto state = MainMenu::validateMenuItem(item, context);
-            items.push_back(QVariantMap{{"title", shown(item.title)},
+            items.push_back(QVariantMap{{"title", menuTitle(item.title)},
                                         {"separator", item.isSeparator()},
                                         {"shortcut", sequence(item).toString(QKeySequence::NativeText)},
                                         {"enabled", state.enabled},
                                         {"checkable", state.checked.has_value()},
                                         {"checked", state.checked.value_or(false)}});
         }
-        menus.push_back(QVariantMap{{"title", shown(menu.title)}, {"items", items}});
+        menus.push_back(QVariantMap{{"title", menuTitle(menu.title)}, {"items", items}});
     }
     bool shortcutsChanged = false;
     for (auto& s : shortcuts_) {

@@ -2,6 +2,9 @@
 
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 
+#include <algorithm>
+#include <array>
+
 namespace daxel::ui {
 
 namespace {
@@ -48,6 +51,26 @@ std::vector<MenuDescription> MainMenu::menus() {
           own("Daxel", "showWindow", "0"), separator(), item("Bring All to Front", "arrangeInFront:")}},
         {"Help", {own("Setup Guide", "setupGuide"), own("Privacy & Data", "openPrivacy")}},
     };
+}
+
+std::vector<MenuDescription> MainMenu::shownOnThisDesktop(std::vector<MenuDescription> menus) {
+    static constexpr std::array<std::string_view, 6> nothingHere{
+        "hideOtherApplications:", "unhideAllApplications:", "arrangeInFront:",
+        "performZoom:",           "orderFrontStandardAboutPanel:", "performTextFinderAction:"};
+    std::vector<MenuDescription> shown;
+    for (auto& menu : menus) {
+        std::vector<MenuItemDescription> items;
+        for (auto& item : menu.items) {
+            if (std::find(nothingHere.begin(), nothingHere.end(), item.action) != nothingHere.end()) continue;
+            if (item.isSeparator() && (items.empty() || items.back().isSeparator())) continue;
+            items.push_back(std::move(item));
+        }
+        if (!items.empty() && items.back().isSeparator()) items.pop_back();
+        if (items.empty()) continue;
+        menu.items = std::move(items);
+        shown.push_back(std::move(menu));
+    }
+    return shown;
 }
 
 std::optional<MainWindowSection> MainMenu::section(int tag) {

@@ -15,7 +15,7 @@ Row row(const OutboundTransmission& t, Date now, std::string_view locale) {
     r.outcomeIsWarning = t.outcome != TransmissionOutcome::sent;
     r.age = DisplayText::relative(t.occurredAt, now, locale);
     r.destination = t.endpointHost + std::string(dot) + DisplayText::byteCount(t.byteCount, locale) + std::string(dot) +
-                    std::to_string(t.includedSourceIDs.size()) + " captures";
+                    std::to_string(t.includedSourceIDs.size()) + (t.includedSourceIDs.size() == 1 ? " capture" : " captures");
     r.error = t.errorDescription;
     r.preview = t.payloadPreview;
     return r;

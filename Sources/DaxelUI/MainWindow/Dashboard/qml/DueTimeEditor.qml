@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/DaxelUI/MainWindow/qml"
 
-// A small date-and-time editor: day, month and year, then hour and minute, each a stepper.
-// `start` sets all five fields; the fields are read back one by one.
+// A small date-and-time editor: day, month and year, then hour and minute, each a stepper whose
+// digits can also be typed. `start` sets all five fields; the fields are read back one by one,
+// after `takeTyped` has made digits still being typed the fields' values.
 ColumnLayout {
     id: editor
     property var start: ({ year: 2000, month: 1, day: 1, hour: 9, minute: 0 })
@@ -22,6 +23,12 @@ ColumnLayout {
         hourField.value = fields.hour
         minuteField.value = fields.minute
     }
+    function takeTyped() {
+        for (const field of [dayField, monthField, yearField, hourField, minuteField]) {
+            const typed = parseInt(field.contentItem.text, 10)
+            if (!isNaN(typed)) field.value = Math.max(field.from, Math.min(field.to, typed))
+        }
+    }
     onStartChanged: load(start)
     Component.onCompleted: load(start)
 
@@ -35,6 +42,7 @@ ColumnLayout {
         Stepper {
             id: dayField
             objectName: "dueDay"
+            editable: true
             Layout.preferredWidth: 76
             from: 1
             // The days of the chosen month.
@@ -44,6 +52,7 @@ ColumnLayout {
         Stepper {
             id: monthField
             objectName: "dueMonth"
+            editable: true
             Layout.preferredWidth: 76
             from: 1
             to: 12
@@ -52,6 +61,7 @@ ColumnLayout {
         Stepper {
             id: yearField
             objectName: "dueYear"
+            editable: true
             Layout.preferredWidth: 96
             from: 1970
             to: 9999
@@ -63,6 +73,7 @@ ColumnLayout {
         Stepper {
             id: hourField
             objectName: "dueHour"
+            editable: true
             Layout.preferredWidth: 76
             from: 0
             to: 23
@@ -73,6 +84,7 @@ ColumnLayout {
         Stepper {
             id: minuteField
             objectName: "dueMinute"
+            editable: true
             Layout.preferredWidth: 76
             from: 0
             to: 59

@@ -149,6 +149,7 @@ Item {
                         open()
                     }
                     function commit() {
+                        editor.takeTyped()
                         row.dashboard.setReminderDue(row.item.id, editor.year, editor.month, editor.day, editor.hour, editor.minute)
                         popover.close()
                     }

@@ -95,10 +95,12 @@ SettingsPaneForm {
             }
             Stepper {
                 objectName: "capture.interval"
-                from: 2; to: 60; stepSize: 1
-                value: pane.state.interval || 2
+                // The box shows the stored interval, as the text beside it does, even one below
+                // the 2 s a step can choose (an older setting, or none): it reads what capture uses.
+                from: Math.min(2, pane.state.interval ?? 2); to: 60; stepSize: 1
+                value: pane.state.interval ?? 2
                 Accessible.name: wording.forDisplay("Check the same window at most every")
-                onValueModified: { pane.model.setInterval(value); value = Qt.binding(() => pane.state.interval || 2) }
+                onValueModified: { pane.model.setInterval(value); value = Qt.binding(() => pane.state.interval ?? 2) }
             }
         }
     }

@@ -100,8 +100,10 @@ SettingsPaneForm {
     }
     SettingsCard {
         objectName: "dictation.fnNote"
-        visible: pane.state.fnNote === true
+        // Where the advice has no counterpart on this desktop its text is empty, and so is the card.
+        visible: pane.state.fnNote === true && fnNoteText.text !== ""
         Text {
+            id: fnNoteText
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: wording.forDisplay("If pressing Fn opens the emoji picker or Apple's own dictation, set “Press 🌐 key to” to “Do Nothing” in System Settings › Keyboard.")
