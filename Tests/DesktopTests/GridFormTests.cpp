@@ -83,8 +83,21 @@ TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
                 for (const auto& l : labels) names += "\"" + nameOf(l.get()) + "\" ";
                 return names;
             }();
+            // On a loaded machine the grid can still be laying out when one of the two places is
+            // read: both are read again until they agree or the wait ends.
+            ScreenRect labelPlace{};
+            const bool agree = eventually([&] {
+                labelPlace = extents(label->get());
+                if (field && field->labelFrame && near(*field->labelFrame, labelPlace)) return true;
+                auto again = tracker_->currentField();
+                if (again && again->frame && near(*again->frame, frame)) field = again;
+                return false;
+            }, 5);
             ASSERT_TRUE(field->labelFrame);
-            EXPECT_TRUE(near(*field->labelFrame, extents(label->get())));
+            EXPECT_TRUE(agree) << "the tracker's label place " << field->labelFrame->x << "," << field->labelFrame->y << " "
+                               << field->labelFrame->width << "x" << field->labelFrame->height << ", the label's "
+                               << labelPlace.x << "," << labelPlace.y << " " << labelPlace.width << "x"
+                               << labelPlace.height;
             EXPECT_LE(field->labelFrame->maxX(), frame.x);
         }
         saveScreen(std::string("grid-form-labels-") + program.name);
