@@ -109,13 +109,15 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
         for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(rows[i].label);
             AtspiAccessible* entry = elements.entries[i].get();
-            const QRect entryFrame = qrect(desktoptests::extents(entry));
+            QRect entryFrame = qrect(desktoptests::extents(entry));
             // A reading on focus has 0.12 s; beside a loaded sanitized build the first focus of a
             // form can run out of it before the text before the entry is read, as it can for a
             // user, who then clicks again. The entry is focused again until its label is read.
+            // The window manager can still be placing the window: the entry's place is read again.
             int focusings = 0;
             ASSERT_TRUE(test::waitFor(
                 [&] {
+                    entryFrame = qrect(desktoptests::extents(entry));
                     const auto& field = coordinator->state()->field;
                     const bool here = field && field->frame && qrect(*field->frame) == entryFrame;
                     if (here && field->label && !buttonOnScreen().isEmpty()) return true;

@@ -56,11 +56,13 @@ TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
                   [](const Accessible& a, const Accessible& b) { return extents(a.get()).y < extents(b.get()).y; });
         for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(rows[i].label);
-            const ScreenRect frame = extents(entries[i].get());
+            ScreenRect frame = extents(entries[i].get());
             AtspiComponent* component = atspi_accessible_get_component_iface(entries[i].get());
             ASSERT_NE(component, nullptr);
             std::optional<FieldDescriptor> field;
+            // The window manager can still be placing the window: the entry's place is read again.
             const bool found = eventually([&] {
+                frame = extents(entries[i].get());
                 atspi_component_grab_focus(component, nullptr);
                 field = tracker_->currentField();
                 return field && field->frame && near(*field->frame, frame);
