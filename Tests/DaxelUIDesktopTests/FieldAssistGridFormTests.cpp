@@ -129,7 +129,14 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
                     return false;
                 },
                 std::chrono::seconds(20)))
-                << "the button never came beside the entry at " << written(entryFrame) << " with a label";
+                << "the button never came beside the entry at " << written(entryFrame) << " with a label; the field "
+                << [&] {
+                       const auto& field = coordinator->state()->field;
+                       if (!field) return std::string("none");
+                       return (field->frame ? written(qrect(*field->frame)) : std::string("without a place")) +
+                              " labelled \"" + field->label.value_or("") + "\"";
+                   }()
+                << ", the button " << written(buttonOnScreen());
             if (focusings > 0) std::cout << rows[i].label << ": focused again " << focusings << " times\n";
             const auto field = *coordinator->state()->field;
             EXPECT_EQ(field.label, rows[i].label);
