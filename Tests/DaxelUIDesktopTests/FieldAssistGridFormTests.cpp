@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -114,18 +115,34 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
             // form can run out of it before the text before the entry is read, as it can for a
             // user, who then clicks again. The entry is focused again until its label is read.
             // The window manager can still be placing the window: the entry's place is read again.
+            // Each focus restarts the tracker's wait before it reads, so the next one comes only
+            // when the last has had time to be read: away to the next entry, then back.
             int focusings = 0;
+            bool away = false;
+            auto lastFocus = std::chrono::steady_clock::now() - std::chrono::seconds(10);
             ASSERT_TRUE(test::waitFor(
                 [&] {
-                    entryFrame = qrect(desktoptests::extents(entry));
+                    // A place read while the bus is busy can come back empty (-1): the last one stands.
+                    if (const QRect place = qrect(desktoptests::extents(entry)); place.width() > 0) entryFrame = place;
                     const auto& field = coordinator->state()->field;
                     const bool here = field && field->frame && qrect(*field->frame) == entryFrame;
                     if (here && field->label && !buttonOnScreen().isEmpty()) return true;
-                    if (here) {
-                        focus(elements.entries[(i + 1) % 3].get());
-                        ++focusings;
+                    const auto now = std::chrono::steady_clock::now();
+                    if (away) {
+                        if (here && now - lastFocus < std::chrono::milliseconds(800)) return false;
+                        focus(entry);
+                        away = false;
+                        lastFocus = now;
+                    } else if (now - lastFocus >= std::chrono::milliseconds(1500)) {
+                        if (here) {
+                            focus(elements.entries[(i + 1) % 3].get());
+                            away = true;
+                            ++focusings;
+                        } else {
+                            focus(entry);
+                        }
+                        lastFocus = now;
                     }
-                    focus(entry);
                     return false;
                 },
                 std::chrono::seconds(20)))

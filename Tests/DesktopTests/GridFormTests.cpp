@@ -62,7 +62,7 @@ TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
             std::optional<FieldDescriptor> field;
             // The window manager can still be placing the window: the entry's place is read again.
             const bool found = eventually([&] {
-                frame = extents(entries[i].get());
+                if (const ScreenRect place = extents(entries[i].get()); place.width > 0) frame = place;
                 atspi_component_grab_focus(component, nullptr);
                 field = tracker_->currentField();
                 return field && field->frame && near(*field->frame, frame);
@@ -89,7 +89,7 @@ TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
             // read: both are read again until they agree or the wait ends.
             ScreenRect labelPlace{};
             const bool agree = eventually([&] {
-                labelPlace = extents(label->get());
+                if (const ScreenRect place = extents(label->get()); place.width > 0) labelPlace = place;
                 if (field && field->labelFrame && near(*field->labelFrame, labelPlace)) return true;
                 auto again = tracker_->currentField();
                 if (again && again->frame && near(*again->frame, frame)) field = again;
