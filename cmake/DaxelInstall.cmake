@@ -17,6 +17,32 @@ foreach(size 16 24 32 48 64 128 256)
           DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME corvan-daxel.png)
 endforeach()
 
+# The manual pages, compressed as Debian lays them out, and the package's documents: the copyright
+# notice (the project's and the dictionary's the lexicon is made from) and the change log.
+set(DAXEL_PACKAGE_MAINTAINER "corvan-daxel developers <corvan-daxel@localhost>" CACHE STRING
+    "Maintainer of the Debian package (name <address>)")
+set(daxel_manual_pages corvan-daxel daxel-mcp dictation-demo streaming-asr-demo tts-demo textnorm-demo)
+set(daxel_compressed_documents "")
+foreach(page IN LISTS daxel_manual_pages)
+  set(source "${PROJECT_SOURCE_DIR}/Resources/man/${page}.1")
+  set(compressed "${PROJECT_BINARY_DIR}/man/${page}.1.gz")
+  add_custom_command(OUTPUT "${compressed}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/man"
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh "${source}" "${compressed}"
+    DEPENDS "${source}" VERBATIM)
+  list(APPEND daxel_compressed_documents "${compressed}")
+  install(FILES "${compressed}" DESTINATION share/man/man1)
+endforeach()
+configure_file("${PROJECT_SOURCE_DIR}/Resources/debian/changelog.in" "${PROJECT_BINARY_DIR}/debian/changelog" @ONLY)
+add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh "${PROJECT_BINARY_DIR}/debian/changelog"
+          "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+  DEPENDS "${PROJECT_BINARY_DIR}/debian/changelog" VERBATIM)
+list(APPEND daxel_compressed_documents "${PROJECT_BINARY_DIR}/debian/changelog.gz")
+add_custom_target(daxel_documents ALL DEPENDS ${daxel_compressed_documents})
+install(FILES "${PROJECT_SOURCE_DIR}/Resources/debian/copyright" "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+        DESTINATION share/doc/corvan-daxel)
+
 # The normalisation library for C programs.
 install(TARGETS textnorm_shared LIBRARY DESTINATION lib)
 install(FILES "${PROJECT_SOURCE_DIR}/text-processing/src/textnorm.h" DESTINATION include)
@@ -88,7 +114,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvan-daxel)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "corvan-daxel")
-set(CPACK_PACKAGE_CONTACT "corvan-daxel developers <corvan-daxel@localhost>")
+set(CPACK_PACKAGE_CONTACT "${DAXEL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Personal memory assistant that keeps what you read on your own machine")
 set(CPACK_PACKAGE_DESCRIPTION "corvan-daxel reads the text other applications show (never passwords),
 redacts secrets and keeps it as evidence in a local SQLite memory. It answers
@@ -102,8 +128,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The shared library's cache is refreshed by dpkg's ldconfig trigger rather than by scripts.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# The shared library's entry for programs built against it (DEBIAN/shlibs: this version or later),
+# and dpkg's ldconfig trigger beside the ldconfig calls of the postinst and postrm CPack writes.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 file(WRITE "${PROJECT_BINARY_DIR}/debian/triggers" "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/triggers")
 # What the programs read at run time from other packages: the recogniser's English model, the

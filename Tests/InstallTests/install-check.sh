@@ -56,6 +56,12 @@ if [ "${1:-}" = "--inside" ]; then
   desktop-file-validate "$prefix/share/applications/corvan-daxel.desktop"
   for size in 16 24 32 48 64 128 256; do test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/corvan-daxel.png"; done
   test -s "$prefix/share/icons/hicolor/scalable/apps/corvan-daxel.svg"
+  # Each program's manual page reads without a warning from man's formatter.
+  for page in corvan-daxel daxel-mcp dictation-demo streaming-asr-demo tts-demo textnorm-demo; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "the manual page of $page: $warnings"; exit 1; }
+  done
+  test -s "$prefix/share/doc/corvan-daxel/copyright"
   echo "install check passed"
   exit 0
 fi

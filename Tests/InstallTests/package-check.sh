@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build (CPack, as `make package` does) and checks what it holds:
-# the programs, the libraries, the headers, the desktop entry and the icon, and dependencies
-# computed from the binaries.
+# the programs, the libraries, the headers, the desktop entry and the icon, the manual pages and
+# the package's documents, and dependencies computed from the binaries.
 #   package-check.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -17,7 +17,9 @@ for path in ./usr/bin/corvan-daxel ./usr/bin/daxel-mcp ./usr/bin/tts-demo ./usr/
             ./usr/lib/cmake/TegloAudio/TegloAudioConfig.cmake ./usr/lib/TegloAudio/libTegloAudio.a \
             ./usr/share/applications/corvan-daxel.desktop ./usr/share/icons/hicolor/256x256/apps/corvan-daxel.png \
             ./usr/share/icons/hicolor/scalable/apps/corvan-daxel.svg \
-            ./usr/share/corvan-daxel/CorvanelleDaxel_DaxelAI.bundle/Prompts/; do
+            ./usr/share/corvan-daxel/CorvanelleDaxel_DaxelAI.bundle/Prompts/ \
+            ./usr/share/doc/corvan-daxel/copyright ./usr/share/doc/corvan-daxel/changelog.gz \
+            ./usr/share/man/man1/corvan-daxel.1.gz ./usr/share/man/man1/daxel-mcp.1.gz; do
   grep -qxF "$path" "$work/contents.txt" || { echo "the package lacks $path"; exit 1; }
 done
 grep -qE '^\./usr/lib/libtextnorm\.so\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/contents.txt" || { echo "the package lacks libtextnorm.so"; exit 1; }
