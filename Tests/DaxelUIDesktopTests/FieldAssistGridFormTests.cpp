@@ -113,17 +113,17 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
             QRect entryFrame = qrect(desktoptests::extents(entry));
             // A reading on focus has 0.12 s; beside a loaded sanitized build the first focus of a
             // form can run out of it before the text before the entry is read, as it can for a
-            // user, who then clicks again. The entry is focused again until its label is read.
-            // The window manager can still be placing the window: the entry's place is read again.
-            // Each focus restarts the tracker's wait before it reads, so the next one comes only
-            // when the last has had time to be read: away to the next entry, then back.
+            // user, who then clicks again. The entry is focused again until its label is read:
+            // away to the next entry, then back, each time after the last focus has had time to be
+            // read. This thread asks the bus only then, so that its calls seldom stand beside the
+            // tracker's (the accessibility library is not made for two threads at once), and it
+            // reads the entry's place again then, in case the window manager moved the window.
             int focusings = 0;
             bool away = false;
-            auto lastFocus = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+            auto lastFocus = std::chrono::steady_clock::now();
+            focus(entry);
             ASSERT_TRUE(test::waitFor(
                 [&] {
-                    // A place read while the bus is busy can come back empty (-1): the last one stands.
-                    if (const QRect place = qrect(desktoptests::extents(entry)); place.width() > 0) entryFrame = place;
                     const auto& field = coordinator->state()->field;
                     const bool here = field && field->frame && qrect(*field->frame) == entryFrame;
                     if (here && field->label && !buttonOnScreen().isEmpty()) return true;
@@ -134,6 +134,8 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
                         away = false;
                         lastFocus = now;
                     } else if (now - lastFocus >= std::chrono::milliseconds(1500)) {
+                        // A place read while the bus is busy can come back empty (-1): the last one stands.
+                        if (const QRect place = qrect(desktoptests::extents(entry)); place.width() > 0) entryFrame = place;
                         if (here) {
                             focus(elements.entries[(i + 1) % 3].get());
                             away = true;
