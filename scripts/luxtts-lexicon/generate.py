@@ -4,21 +4,31 @@
 Run by hand after changing this script or hand_rows.tsv; it writes the lexicon as one raw
 DEFLATE stream into the toolkit's resources (luxtts_en_us_lexicon.tsv.zz):
 
-    scripts/luxtts-lexicon/generate.py [path/to/cmudict-en-us.dict]
+    scripts/luxtts-lexicon/generate.py [--stress path/to/cmudict-0.4.out] [path/to/cmudict-en-us.dict]
 
 With --kokoro OUT.json it writes instead the same words in the Kokoro lexicon's format (one
 token per phoneme character, "ʧ" and "ʤ" as single tokens, each word in its citation form and
 the capital letters with their names), the English lexicon tts-demo speaks with when no
 weights are installed; the build runs it so:
 
-    scripts/luxtts-lexicon/generate.py --kokoro OUT.json [path/to/cmudict-en-us.dict]
+    scripts/luxtts-lexicon/generate.py --kokoro OUT.json
 
-The dictionary (package pocketsphinx-en-us) gives ARPAbet without stress marks. Every word
-becomes a row whose `mid` form is its first pronunciation in the engine's phoneme alphabet
-with a primary stress mark placed by the rules below; a one-syllable word whose other
-pronunciation is the reduced form gets the full form as `final` and the reduced one as
-`unstr`. The rows of hand_rows.tsv (function words with their position variants, numbers,
-words the dictionary lacks) replace the dictionary's rows.
+The dictionary (package pocketsphinx-en-us) gives ARPAbet without stress marks. The stress
+comes from the older release of the same dictionary that Festival's lexicon package ships with
+its syllables marked stressed or unstressed (package festlex-cmu,
+/usr/share/festival/dicts/cmu/cmudict-0.4.out; install it, or give its path with --stress):
+where that release has the word with the same vowels, its stressed syllables are taken, the
+primary one being the stressed syllable the rules below choose (or the one nearest to it) and
+the others secondary. Words it lacks get a primary stress placed by the rules alone.
+
+Every word becomes a row whose `mid` form is its first pronunciation in the engine's phoneme
+alphabet with its stress marks; a one-syllable word whose other pronunciation is the reduced
+form gets the full form as `final` and the reduced one as `unstr`. The rows of hand_rows.tsv
+(function words with their position variants, numbers, words the dictionary lacks) replace the
+dictionary's rows.
+
+The Kokoro lexicon is made from the committed LuxTTS lexicon, so the build needs neither
+dictionary.
 """
 import json
 import pathlib
@@ -28,6 +38,7 @@ import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 DICTIONARY = pathlib.Path("/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict")
+STRESS_DICTIONARY = pathlib.Path("/usr/share/festival/dicts/cmu/cmudict-0.4.out")
 TARGET = HERE.parents[1] / "TegloAudio/Sources/TegloAudio/Resources/luxtts_en_us_lexicon.tsv.zz"
 
 VOWELS = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER", "EY", "IH", "IY", "OW", "OY", "UH", "UW"}
@@ -134,14 +145,62 @@ def primary_index(word, phones):
     return first
 
 
-def convert(word, phones, stress=True):
-    """ARPAbet phones of `word` in the engine's alphabet, with a primary (and maybe secondary) mark."""
+def read_stress_dictionary(path):
+    """word -> list of (phones, stressed vowel numbers) from Festival's marked CMU dictionary.
+
+    Its lines read ("word" pos (((syllable phones) stress) ...)); "ax" is the reduced "AH" and
+    a stress of 1 marks a primary or secondary stressed syllable alike."""
+    entries = {}
+    line_pattern = re.compile(r'\("([^"]+)" \S+ \((.*)\)\)\s*$')
+    for line in path.read_text(encoding="latin-1").splitlines():
+        match = line_pattern.match(line)
+        if not match:
+            continue
+        phones, stressed = [], []
+        for syllable, mark in re.findall(r"\(\(([^()]*)\) (\d)\)", match.group(2)):
+            for phone in syllable.split():
+                phone = "AH" if phone == "ax" else phone.upper()
+                if phone in VOWELS:
+                    if mark != "0":
+                        stressed.append(sum(1 for p in phones if p in VOWELS))
+                phones.append(phone)
+        entries.setdefault(match.group(1), []).append((phones, stressed))
+    return entries
+
+
+def marked_stress(word, phones, stress_entries):
+    """The stressed vowel numbers the marked dictionary gives `phones` of `word`, or None.
+
+    An entry with the same phones wins; else one with as many vowels (the releases differ
+    in a consonant or a vowel's colour more often than in their syllables)."""
+    candidates = stress_entries.get(word, [])
+    vowels = len(vowel_positions(phones))
+    for entry_phones, stressed in candidates:
+        if entry_phones == phones and stressed:
+            return stressed
+    for entry_phones, stressed in candidates:
+        if len(vowel_positions(entry_phones)) == vowels and stressed:
+            return stressed
+    return None
+
+
+def convert(word, phones, stress=True, stressed=None):
+    """ARPAbet phones of `word` in the engine's alphabet, with a primary (and maybe secondary) mark.
+
+    `stressed` holds the vowel numbers a marked dictionary stresses; without it the rules place
+    the primary stress and a secondary one on a full vowel two syllables away."""
     positions = vowel_positions(phones)
     if not positions:
         return "".join(CONSONANTS.get(p, "") for p in phones)
     primary = primary_index(word, phones) if stress else -1
     marks = {}
-    if stress:
+    if stress and stressed:
+        if primary not in stressed:
+            primary = min(stressed, key=lambda n: (abs(n - primary), -n))
+        for n in stressed:
+            marks[positions[n]] = "ˌ"
+        marks[positions[primary]] = "ˈ"
+    elif stress:
         marks[positions[primary]] = "ˈ"
         for n, at in enumerate(positions):
             if n <= primary - 2 and phones[at] in SECONDARY:
@@ -179,7 +238,7 @@ def reduced(phones):
     return len(vowels) == 1 and vowels[0] in ("AH", "IH", "ER")
 
 
-def rows_from_dictionary(path):
+def rows_from_dictionary(path, stress_entries):
     prons = {}
     for line in path.read_text(encoding="utf-8").splitlines():
         parts = line.split()
@@ -194,12 +253,12 @@ def rows_from_dictionary(path):
     rows = {}
     for word, forms in prons.items():
         first = forms[0]
-        row = [convert(word, first)]
+        row = [convert(word, first, stressed=marked_stress(word, first, stress_entries))]
         if len(vowel_positions(first)) == 1 and len(forms) > 1:
             full = next((f for f in forms if not reduced(f)), None)
             weak = next((f for f in forms if reduced(f)), None)
             if full is not None and weak is not None:
-                row = [convert(word, full, stress=False), convert(word, full), convert(word, weak, stress=False)]
+                row = [convert(word, full, stress=False), convert(word, full, stressed=marked_stress(word, full, stress_entries)), convert(word, weak, stress=False)]
         rows[word] = row
     return rows
 
@@ -237,18 +296,27 @@ def write_kokoro(rows, target):
     print(f"{len(lower)} words: {target}")
 
 
+def committed_rows():
+    """The rows of the committed lexicon, as this script last wrote them."""
+    text = zlib.decompress(TARGET.read_bytes(), -15).decode("utf-8")
+    return {fields[0]: fields[1:] for fields in (line.split("\t") for line in text.split("\n")) if len(fields) >= 2}
+
+
 def main():
     arguments = sys.argv[1:]
-    kokoro = None
-    if arguments[:1] == ["--kokoro"] and len(arguments) >= 2:
-        kokoro, arguments = pathlib.Path(arguments[1]), arguments[2:]
+    if arguments[:1] == ["--kokoro"] and len(arguments) == 2:
+        write_kokoro(committed_rows(), pathlib.Path(arguments[1]))
+        return
+    stress_source = STRESS_DICTIONARY
+    if arguments[:1] == ["--stress"] and len(arguments) >= 2:
+        stress_source, arguments = pathlib.Path(arguments[1]), arguments[2:]
     source = pathlib.Path(arguments[0]) if arguments else DICTIONARY
-    rows = rows_from_dictionary(source)
+    for needed, package in ((source, "pocketsphinx-en-us"), (stress_source, "festlex-cmu")):
+        if not needed.is_file():
+            sys.exit(f"generate.py: {needed} is missing (install the Debian package {package} or give its path)")
+    rows = rows_from_dictionary(source, read_stress_dictionary(stress_source))
     generated = len(rows)
     rows.update(hand_rows())
-    if kokoro is not None:
-        write_kokoro(rows, kokoro)
-        return
     text = "".join(key + "\t" + "\t".join(fields).rstrip("\t") + "\n" for key, fields in sorted(rows.items()))
     packer = zlib.compressobj(9, zlib.DEFLATED, -15)
     packed = packer.compress(text.encode("utf-8")) + packer.flush()

@@ -62,6 +62,14 @@ TEST(LuxTtsLexicon, EverydayWordsComeFromTheLexicon) {
         {"engineering", "ˌɛndʒənˈɪɹɪŋ"}, {"account", "əkˈaʊnt"}, {"information", "ˌɪnfɚmˈeɪʃən"},
         {"photography", "fətˈɑːɡɹəfi"}, {"important", "ɪmpˈɔːɹɾənt"}, {"government", "ɡˈʌvɚmənt"},
         {"four", "fˈoːɹ"},        {"water", "wˈɔːɾɚ"},     {"Account", "əkˈaʊnt"},
+        // Stress the dictionary's marks decide where no rule of spelling would: the first
+        // syllable of "another", "umbrella" and "hotel" is weak, "Monday" is stressed at the
+        // start, and long words keep their secondary stress.
+        {"another", "ənˈʌðɚ"},          {"already", "ɔːlɹˈɛdi"},    {"umbrella", "əmbɹˈɛlə"},
+        {"october", "ɑːktˈoʊbɚ"},       {"guitar", "ɡɪtˈɑːɹ"},      {"hotel", "hoʊtˈɛl"},
+        {"monday", "mˈʌndi"},           {"piano", "piˈænoʊ"},       {"return", "ɹɪtˈɜːn"},
+        {"understand", "ˌʌndɚstˈænd"},  {"examination", "ɪɡzˌæmənˈeɪʃən"},
+        {"aardvark", "ˈɑːɹdvˌɑːɹk"},
     };
     for (const auto& c : cases) {
         const auto* row = g2p.lookup(c.word);
