@@ -316,6 +316,20 @@ void LuxTtsLoadStandInLexicon(benchmark::State& state) {
     state.counters["heap_MiB"] = held;
 }
 
+/// What a new manager's first request spends before its first model pass: creating the English
+/// converter (the shipped lexicon's load) and phonemising the target text and the prompt's
+/// transcript.
+void LuxTtsFirstRequestPhonemes(benchmark::State& state) {
+    for (auto _ : state) {
+        teglo::LuxTtsManager manager(fs::temp_directory_path() / "luxtts-bench-unused", "gpu");
+        const auto g2p = manager.englishG2p();
+        auto target = g2p->phonemize("The quick brown fox joins the engineering meeting.");
+        auto prompt = g2p->phonemize("Thank you for calling, how can I help you today?");
+        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(prompt.data());
+    }
+}
+
 /// Words of ordinary English phonemised per second with the shipped tables.
 void LuxTtsG2pWordsPerSecond(benchmark::State& state) {
     const teglo::LuxTtsG2p g2p;
@@ -345,5 +359,6 @@ BENCHMARK(LuxTtsLoadLexiconOf140000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareDecompressionOfTheSameLexicon)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuxTtsLoadShippedLexicon)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuxTtsLoadStandInLexicon)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuxTtsFirstRequestPhonemes)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuxTtsG2pWordsPerSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
