@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TegloAudio/Shared/AudioConverter.hpp"
@@ -387,10 +389,26 @@ std::string formatted(const char* format, Values... values) {
     return out;
 }
 
+/// Prints an engine's failure, naming the engine first unless its own message already does.
+void reportFailure(std::string_view engine, const std::exception& error) {
+    const auto folded = [](std::string_view text, std::size_t letters) {
+        std::string out;
+        for (const char c : text) {
+            if (out.size() == letters) break;
+            if (c != ' ' && c != '-') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return out;
+    };
+    const std::string name = folded(engine, engine.size());
+    const std::string message = error.what();
+    std::cerr << "tts-demo: " << (folded(message, name.size()) == name ? "" : std::string(engine) + ": ") << message
+              << "\n";
+}
+
 /// Loads the engine, times its speech, prints the settings line and the duration, and writes
 /// the WAV file; an error is printed and gives 1.
-int speakToWav(const Arguments& a, const std::function<void()>& load, const std::function<Spoken()>& speak,
-               const std::function<std::string()>& settings) {
+int speakToWav(std::string_view engine, const Arguments& a, const std::function<void()>& load,
+               const std::function<Spoken()>& speak, const std::function<std::string()>& settings) {
     try {
         load();
         const auto start = std::chrono::steady_clock::now();
@@ -403,7 +421,7 @@ int speakToWav(const Arguments& a, const std::function<void()>& load, const std:
                     spoken.samples.size(), seconds * 1000);
         writeWav(*a.out, AudioWAV::data(spoken.samples, rate, false));
     } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
+        reportFailure(engine, error);
         return 1;
     }
     return 0;
@@ -414,7 +432,7 @@ int speakWithChatterbox(const Arguments& a, const std::string& text) {
     const std::string language = a.language.value_or(std::string(ChatterboxConstants::defaultLanguage));
     const uint64_t seed = a.seed.value_or(0);
     return speakToWav(
-        a,
+        "Chatterbox", a,
         [&] {
             manager.emplace();
             manager->initialize();
@@ -456,7 +474,7 @@ int speakWithLuxTts(const Arguments& a, const std::string& text) {
                     static_cast<long long>(result.redraws), static_cast<long long>(result.residualPauses), seconds * 1000);
         writeWav(*a.out, AudioWAV::data(result.samples, static_cast<double>(result.sampleRate), false));
     } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
+        reportFailure("LuxTTS", error);
         return 1;
     }
     return 0;
@@ -473,7 +491,7 @@ int speakWithSupertonic3(const Arguments& a, const std::string& text) {
     std::optional<Supertonic3Manager> manager;
     std::optional<Supertonic3VoiceStyle> style;
     return speakToWav(
-        a,
+        "Supertonic-3", a,
         [&] {
             manager.emplace();
             manager->initialize();
@@ -512,7 +530,7 @@ int speakWithPocketTts(const Arguments& a, const std::string& text) {
                     static_cast<long long>(result.frameCount));
         writeWav(*a.out, result.audio);
     } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
+        reportFailure("PocketTTS", error);
         return 1;
     }
     return 0;
@@ -550,7 +568,7 @@ int speakWithKestrin(const Arguments& a, const std::string& text) {
     std::string phonemes;
     const uint64_t seed = a.seed.value_or(0);
     const int status = speakToWav(
-        a,
+        "Kestrin", a,
         [&] {
             if (!kestrinWeightsPresent(a.kestrinVariant)) {
                 std::cout << "No Kestrin weights found: speaking with synthetic networks; the audio is a test signal, "
@@ -579,7 +597,7 @@ int speakWithStyleTTS2(const Arguments& a, const std::string& text) {
     std::optional<StyleTTS2Manager> manager;
     const uint64_t seed = a.seed.value_or(0);
     return speakToWav(
-        a,
+        "StyleTTS2", a,
         [&] {
             manager.emplace(a.models);
             manager->initialize();
@@ -600,7 +618,7 @@ int speakWithMorvane(const Arguments& a, const std::string& text) {
     std::optional<MorvaneManager> manager;
     const uint64_t seed = a.seed.value_or(0);
     return speakToWav(
-        a,
+        "Morvane", a,
         [&] {
             manager.emplace(a.morvaneVariant, a.models);
             manager->initialize();
@@ -618,7 +636,7 @@ int speakWithNeuTts(const Arguments& a, const std::string& text) {
     const uint64_t seed = a.seed.value_or(0);
     std::optional<NeuTtsManager> manager;
     return speakToWav(
-        a,
+        "NeuTTS", a,
         [&] {
             manager.emplace();
             manager->initialize();
@@ -644,7 +662,7 @@ int speakWithChatterboxNano(const Arguments& a, const std::string& text) {
     const uint64_t seed = a.seed.value_or(0);
     std::optional<ChatterboxNanoManager> manager;
     return speakToWav(
-        a,
+        "Chatterbox Nano", a,
         [&] {
             manager.emplace(a.capacity);
             manager->initialize();
@@ -811,7 +829,7 @@ int main(int argc, char** argv) {
         printTimings(result.timings);
         writeWav(*a.out, ZivuvoDuzManager::wavData(result));
     } catch (const std::exception& error) {
-        std::cerr << "tts-demo: " << error.what() << "\n";
+        reportFailure("Kokoro", error);
         if (syntheticHome) fs::remove_all(*syntheticHome);
         return 1;
     }

@@ -289,12 +289,21 @@ TEST(TtsDemoTest, Supertonic3SpeaksTheSyntheticSetWithItsVoiceStepsAndSpeed) {
     expectRefusedX5(refused, out);
 }
 
-TEST(TtsDemoTest, StyleTTS2AndMorvaneTakeTheirOwnOptionsAndReportAFailedDownload) {
-    testing::TemporaryFolder home("tts-demo-style");
+/// An empty home and a hub that refuses every connection: no weights and nowhere to fetch them.
+struct OfflineHome {
+    testing::TemporaryFolder home{"tts-demo-offline"};
     testing::ScopedEnvironment environment;
-    environment.set("HOME", home.path.c_str());
-    environment.set("REGISTRY_URL", "http://127.0.0.1:9");
-    const std::string out = " --out '" + (home.path / "out.wav").string() + "'";
+    std::string out = " --out '" + (home.path / "out.wav").string() + "'";
+    OfflineHome() {
+        environment.set("HOME", home.path.c_str());
+        environment.set("REGISTRY_URL", "http://127.0.0.1:9");
+    }
+};
+
+TEST(TtsDemoTest, StyleTTS2AndMorvaneTakeTheirOwnOptionsAndReportAFailedDownload) {
+    const OfflineHome offline;
+    const auto& home = offline.home;
+    const auto& out = offline.out;
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"--engine styletts2 --text hi", "--reference is needed by the styletts2 engine"},
         {"--engine styletts2 --reference v.wav --variant micro --text hi", "--variant does not apply to the styletts2 engine"},
@@ -307,6 +316,28 @@ TEST(TtsDemoTest, StyleTTS2AndMorvaneTakeTheirOwnOptionsAndReportAFailedDownload
         // No weights in the cache and no hub to fetch them from.
         {"--engine styletts2 --reference v.wav --alpha 0.2 --beta 0.9 --seed 4 --text hi", "tts-demo: StyleTTS2 download failed: "},
         {"--engine morvane --variant nano --seed 4 --phonemes --text hə", "tts-demo: Morvane model download failed: "},
+    };
+    expectRefusedX5(refused, out);
+    EXPECT_FALSE(std::filesystem::exists(home.path / "out.wav"));
+}
+
+// Without weights and without a hub, every engine that must download says which engine failed,
+// which repository it asked for and why, in words.
+TEST(TtsDemoTest, AFailedDownloadNamesTheEngineAndTheRepository) {
+    const OfflineHome offline;
+    const auto& home = offline.home;
+    const auto& out = offline.out;
+    const std::string why = ": no network connection to 127.0.0.1 (it refused the connection)";
+    const auto listing = [&](const char* engine, const char* repository) {
+        return std::string("tts-demo: ") + engine + "Failed to download the file list of TegloInference/" + repository + why;
+    };
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"--engine chatterbox --text hi", listing("Chatterbox: ", "chatterbox-multilingual-coreml")},
+        {"--engine chatterbox-nano --text hi", listing("Chatterbox Nano: ", "chatterbox-nano-coreml")},
+        {"--engine neutts --text hi", listing("NeuTTS: ", "neutts-2e-coreml")},
+        {"--engine pocket-tts --text hi", listing("PocketTTS: ", "pocket-tts-coreml")},
+        {"--engine supertonic3 --text hi", listing("Supertonic3 download failed: ", "supertonic-3-coreml")},
+        {"--engine luxtts --prompt p.wav --prompt-text hi --text hi", listing("LuxTTS model download failed: ", "luxtts-coreml")},
     };
     expectRefusedX5(refused, out);
     EXPECT_FALSE(std::filesystem::exists(home.path / "out.wav"));
