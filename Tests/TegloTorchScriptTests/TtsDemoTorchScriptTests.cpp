@@ -357,10 +357,15 @@ TEST(TtsDemoTest, LuxTtsSpeaksTheSyntheticSetInThePromptsVoice) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const auto out = home.path / "lux.wav";
     const auto [status, printed] =
-        runTtsDemoX5("--engine luxtts --text \"Hello, world.\" --prompt '" + (home.path / "prompt.wav").string() +
+        runTtsDemoX5("--engine luxtts --text \"Hello, world. The quick brown fox joins the engineering meeting.\" --prompt '" +
+                     (home.path / "prompt.wav").string() +
                      "' --prompt-text \"Hello world.\" --seed 3 --speed 1 --out '" + out.string() + "'");
     EXPECT_EQ(status, 0) << printed;
-    EXPECT_NE(printed.find("phonemes: h\u0259l\u02C8o\u028A, w\u02C8\u025C\u02D0ld."), std::string::npos) << printed;
+    // Every word from the lexicon, none spelled; a sentence follows the one before without a space.
+    EXPECT_NE(printed.find("phonemes: h\u0259l\u02C8o\u028A, w\u02C8\u025C\u02D0ld."
+                           "ðə kwˈɪk bɹˈaʊn fˈɑːks dʒˈɔɪnz ðɪ ˌɛndʒənˈɪɹɪŋ mˈiːɾɪŋ."),
+              std::string::npos)
+        << printed;
     EXPECT_NE(printed.find("variant: gpu, speed 1.00, seed 3"), std::string::npos) << printed;
     EXPECT_NE(printed.find(" at 48000 Hz ("), std::string::npos) << printed;
     const auto wav = readWavX5(out);
