@@ -255,7 +255,9 @@ def rows_from_dictionary(path, stress_entries):
         first = forms[0]
         row = [convert(word, first, stressed=marked_stress(word, first, stress_entries))]
         if len(vowel_positions(first)) == 1 and len(forms) > 1:
-            full = next((f for f in forms if not reduced(f)), None)
+            # Only a full form of one syllable too: a spelled-out reading ("C U S" beside "cus")
+            # is another word, not the stressed form of this one.
+            full = next((f for f in forms if not reduced(f) and len(vowel_positions(f)) == 1), None)
             weak = next((f for f in forms if reduced(f)), None)
             if full is not None and weak is not None:
                 row = [convert(word, full, stress=False), convert(word, full, stressed=marked_stress(word, full, stress_entries)), convert(word, weak, stress=False)]

@@ -70,6 +70,8 @@ TEST(LuxTtsLexicon, EverydayWordsComeFromTheLexicon) {
         {"monday", "mˈʌndi"},           {"piano", "piˈænoʊ"},       {"return", "ɹɪtˈɜːn"},
         {"understand", "ˌʌndɚstˈænd"},  {"examination", "ɪɡzˌæmənˈeɪʃən"},
         {"aardvark", "ˈɑːɹdvˌɑːɹk"},
+        // A one-syllable word whose other reading has two syllables keeps its own reading.
+        {"spring", "spɹˈɪŋ"},           {"learned", "lˈɜːnd"},
     };
     for (const auto& c : cases) {
         const auto* row = g2p.lookup(c.word);
