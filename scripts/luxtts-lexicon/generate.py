@@ -40,6 +40,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 DICTIONARY = pathlib.Path("/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict")
 STRESS_DICTIONARY = pathlib.Path("/usr/share/festival/dicts/cmu/cmudict-0.4.out")
 TARGET = HERE.parents[1] / "TegloAudio/Sources/TegloAudio/Resources/luxtts_en_us_lexicon.tsv.zz"
+AUX = TARGET.parent / "luxtts_en_us_g2p_aux.json"
 
 VOWELS = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER", "EY", "IH", "IY", "OW", "OY", "UH", "UW"}
 CONSONANTS = {
@@ -146,25 +147,29 @@ def primary_index(word, phones):
 
 
 def read_stress_dictionary(path):
-    """word -> list of (phones, stressed vowel numbers) from Festival's marked CMU dictionary.
+    """word -> list of (phones, stressed vowel numbers, part of speech) from Festival's marked
+    CMU dictionary.
 
-    Its lines read ("word" pos (((syllable phones) stress) ...)); "ax" is the reduced "AH" and
-    a stress of 1 marks a primary or secondary stressed syllable alike."""
+    Its lines read ("word" pos (((syllable phones) stress) ...)); "ax" is the reduced "AH", a
+    stress of 1 marks a primary or secondary stressed syllable alike, and pos is "n" or "v" where
+    a noun and a verb are said differently ("nil" elsewhere)."""
     entries = {}
-    line_pattern = re.compile(r'\("([^"]+)" \S+ \((.*)\)\)\s*$')
+    line_pattern = re.compile(r'\("([^"]+)" (\S+) \((.*)\)\)\s*$')
     for line in path.read_text(encoding="latin-1").splitlines():
         match = line_pattern.match(line)
         if not match:
             continue
         phones, stressed = [], []
-        for syllable, mark in re.findall(r"\(\(([^()]*)\) (\d)\)", match.group(2)):
+        for syllable, mark in re.findall(r"\(\(([^()]*)\) (\d)\)", match.group(3)):
             for phone in syllable.split():
                 phone = "AH" if phone == "ax" else phone.upper()
+                if phone == "R" and phones[-1:] == ["ER"]:
+                    continue  # a few entries write the r of "er" twice ("s er r t")
                 if phone in VOWELS:
                     if mark != "0":
                         stressed.append(sum(1 for p in phones if p in VOWELS))
                 phones.append(phone)
-        entries.setdefault(match.group(1), []).append((phones, stressed))
+        entries.setdefault(match.group(1), []).append((phones, stressed, match.group(2)))
     return entries
 
 
@@ -175,13 +180,22 @@ def marked_stress(word, phones, stress_entries):
     in a consonant or a vowel's colour more often than in their syllables)."""
     candidates = stress_entries.get(word, [])
     vowels = len(vowel_positions(phones))
-    for entry_phones, stressed in candidates:
+    for entry_phones, stressed, _ in candidates:
         if entry_phones == phones and stressed:
             return stressed
-    for entry_phones, stressed in candidates:
+    for entry_phones, stressed, _ in candidates:
         if len(vowel_positions(entry_phones)) == vowels and stressed:
             return stressed
     return None
+
+
+def choose_primary(word, phones, stressed=None):
+    """The vowel number of the primary stress: the rules' choice, or among the syllables a
+    marked dictionary stresses the one nearest to it."""
+    primary = primary_index(word, phones)
+    if stressed and primary not in stressed:
+        primary = min(stressed, key=lambda n: (abs(n - primary), -n))
+    return primary
 
 
 def convert(word, phones, stress=True, stressed=None):
@@ -192,11 +206,9 @@ def convert(word, phones, stress=True, stressed=None):
     positions = vowel_positions(phones)
     if not positions:
         return "".join(CONSONANTS.get(p, "") for p in phones)
-    primary = primary_index(word, phones) if stress else -1
+    primary = choose_primary(word, phones, stressed) if stress else -1
     marks = {}
     if stress and stressed:
-        if primary not in stressed:
-            primary = min(stressed, key=lambda n: (abs(n - primary), -n))
         for n in stressed:
             marks[positions[n]] = "ˌ"
         marks[positions[primary]] = "ˈ"
@@ -265,6 +277,54 @@ def rows_from_dictionary(path, stress_entries):
     return rows
 
 
+# Noun and verb pairs of the marked dictionary that are not the homographs a reader meets:
+# "does" (deer), "axes" (axis), "analyses" (analysis), "reading" (the town) and the like.
+NOT_HOMOGRAPHS = {"does", "axes", "analyses", "reading", "baths", "mouth"}
+
+
+def update_aux_homographs(stress_entries):
+    """Adds to the aux file's homographs every word the marked dictionary says one way as a noun
+    and another as a verb. Hand-written entries stay as they are; the words added are listed
+    under "homographs_from_dictionary" (a key the engine does not read) so that the next run
+    replaces them instead of taking them for hand-written ones."""
+    text = AUX.read_text(encoding="utf-8")
+    aux = json.loads(text)
+    generated_before = set(aux.get("homographs_from_dictionary", []))
+    homographs = {word: forms for word, forms in aux["homographs"].items() if word not in generated_before}
+    added = []
+    for word, entries in sorted(stress_entries.items()):
+        by_part = {pos: (phones, stressed) for phones, stressed, pos in entries if pos in ("n", "v")}
+        if word in homographs or word in NOT_HOMOGRAPHS or set(by_part) != {"n", "v"} or not re.fullmatch(r"[a-z]+", word):
+            continue
+        # Only the English shift of stress: the noun stressed before the verb (a record, to
+        # record). Pairs that differ otherwise are few and partly mislabelled ("address").
+        if choose_primary(word, *by_part["n"]) >= choose_primary(word, *by_part["v"]):
+            continue
+        if word.endswith("s") and any(phones[-1] not in ("S", "Z") for phones, _ in by_part.values()):
+            continue  # an entry that lost its plural ("defects")
+        verb = convert(word, by_part["v"][0], stressed=by_part["v"][1])
+        noun = convert(word, by_part["n"][0], stressed=by_part["n"][1])
+        if verb != noun:
+            homographs[word] = {"verb": verb, "noun": noun}
+            added.append(word)
+
+    def block(entries, indent="    "):
+        return ",\n".join(indent + json.dumps(key, ensure_ascii=False) + ": " + json.dumps(value, ensure_ascii=False)
+                           for key, value in entries)
+
+    start = text.index('  "homographs": {\n') + len('  "homographs": {\n')
+    end = text.index("\n  },", start)
+    text = text[:start] + block(homographs.items()) + text[end:]
+    listing = '  "homographs_from_dictionary": ' + json.dumps(added) + ",\n"
+    if "homographs_from_dictionary" in aux:
+        text = re.sub(r'  "homographs_from_dictionary": \[[^\]]*\],\n', lambda _: listing, text)
+    else:
+        text = text.replace('  "homographs": {\n', listing + '  "homographs": {\n', 1)
+    json.loads(text)
+    AUX.write_text(text, encoding="utf-8")
+    print(f"{len(homographs) - len(added)} hand-written and {len(added)} dictionary homographs: {AUX}")
+
+
 def hand_rows():
     rows = {}
     for line in (HERE / "hand_rows.tsv").read_text(encoding="utf-8").split("\n"):
@@ -280,7 +340,7 @@ def kokoro_tokens(pronunciation):
 
 def write_kokoro(rows, target):
     """The rows' citation forms (`final`, else `mid`) as a Kokoro lexicon file."""
-    letters = json.loads((TARGET.parent / "luxtts_en_us_g2p_aux.json").read_text(encoding="utf-8"))["letters"]
+    letters = json.loads(AUX.read_text(encoding="utf-8"))["letters"]
     lower = {}
     for key, fields in rows.items():
         citation = fields[1] if len(fields) > 1 and fields[1] else fields[0]
@@ -316,7 +376,8 @@ def main():
     for needed, package in ((source, "pocketsphinx-en-us"), (stress_source, "festlex-cmu")):
         if not needed.is_file():
             sys.exit(f"generate.py: {needed} is missing (install the Debian package {package} or give its path)")
-    rows = rows_from_dictionary(source, read_stress_dictionary(stress_source))
+    stress_entries = read_stress_dictionary(stress_source)
+    rows = rows_from_dictionary(source, stress_entries)
     generated = len(rows)
     rows.update(hand_rows())
     text = "".join(key + "\t" + "\t".join(fields).rstrip("\t") + "\n" for key, fields in sorted(rows.items()))
@@ -324,6 +385,7 @@ def main():
     packed = packer.compress(text.encode("utf-8")) + packer.flush()
     TARGET.write_bytes(packed)
     print(f"{generated} dictionary words, {len(rows)} rows, {len(text.encode())} bytes -> {len(packed)} bytes: {TARGET}")
+    update_aux_homographs(stress_entries)
 
 
 if __name__ == "__main__":

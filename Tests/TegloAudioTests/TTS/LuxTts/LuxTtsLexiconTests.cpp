@@ -168,6 +168,9 @@ TEST(LuxTtsLexicon, HomographsFollowTheWordBefore) {
         {"we project", "pɹədʒˈɛkt"},   {"the project", "pɹˈɑːdʒɛkt"}, {"to wind", "wˈaɪnd"},
         {"the wind", "wˈɪnd"},         {"to close", "klˈoʊz"},       {"the close", "klˈoʊs"},
         {"will increase", "ɪnkɹˈiːs"}, {"an increase", "ˈɪnkɹiːs"},  {"the minute", "mˈɪnɪt"},
+        // Pairs taken from the pronouncing dictionary's nouns and verbs.
+        {"to conflict", "kənflˈɪkt"},  {"the conflict", "kˈɑːnflɪkt"}, {"to insert", "ɪnsˈɜːt"},
+        {"the insert", "ˈɪnsɚt"},      {"will transport", "tɹænspˈɔːɹt"}, {"the transport", "tɹˈænspɔːɹt"},
     };
     for (const auto& c : cases) {
         const auto phonemes = g2p.phonemizeNormalized(c.text);
