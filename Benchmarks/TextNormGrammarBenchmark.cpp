@@ -9,7 +9,8 @@
 // with the peak resident memory it reached. Building the three English grammars from their
 // sources, with its CPU time and peak resident memory. A five-field token offered to the verbalizer in all 120 orders, beside the same
 // token with preserve_order (one order). Hindi, Japanese and Chinese once loaded: sentences per
-// second over sentences of about fifty characters.
+// second over sentences of about fifty characters; German, Spanish and French the same over
+// sentences of about a hundred.
 //
 // OpenFst's headers are C++17, so this source is too.
 
@@ -261,6 +262,48 @@ void BM_AsianSentence(benchmark::State& state) {
     state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AsianSentence)->DenseRange(0, 2);
+
+/// German, Spanish and French sentences of about a hundred characters, each with a few numbers.
+const std::vector<const char*>& europeanSentencesOf(const std::string& language) {
+    static const std::map<std::string, std::vector<const char*>> all = {
+        {"de",
+         {"Am 5. März 2024 um 14:30 Uhr kostete die Fahrt nach Berlin 12,50 € für 2 Personen mit dem Bus.",
+          "Die Temperatur fiel gestern auf -3 °C, und der Wind erreichte im Norden fast 80 km/h am Abend.",
+          "Das Unternehmen steigerte den Umsatz um 12 % auf 3,5 Mio. € und stellte 250 neue Leute ein.",
+          "Bitte rufen Sie uns unter 030 1234567 an oder schreiben Sie an info@beispiel.de bis zum 1. Mai.",
+          "Der 3. Platz ging an ein Team aus Köln, das 1.234 Punkte sammelte und 21 Spiele gewann."}},
+        {"es",
+         {"El 5 de marzo de 2024 a las 14:30 el billete a Madrid costaba 12,50 € para 2 personas en tren.",
+          "La temperatura bajó ayer a -3 °C y el viento alcanzó casi 80 km/h en el norte por la noche.",
+          "La empresa aumentó sus ventas un 12 % hasta 3,5 millones y contrató a 250 personas nuevas.",
+          "Llame al 912 345 678 o escriba a info@ejemplo.es antes del 1 de mayo para reservar su plaza.",
+          "El 3.º puesto fue para un equipo de Sevilla que sumó 1.234 puntos y ganó 21 partidos seguidos."}},
+        {"fr",
+         {"Le 5 mars 2024 à 14h30, le billet pour Lyon coûtait 12,50 € pour 2 personnes dans le train.",
+          "La température est tombée hier à -3 °C et le vent a atteint presque 80 km/h dans le nord.",
+          "L'entreprise a augmenté ses ventes de 12 % à 3,5 millions et a embauché 250 nouvelles personnes.",
+          "Appelez le 01 23 45 67 89 ou écrivez à info@exemple.fr avant le 1er mai pour réserver une place.",
+          "La 3e place est revenue à une équipe de Lille qui a marqué 1 234 points et gagné 21 matchs."}},
+    };
+    return all.at(language);
+}
+
+void BM_EuropeanSentence(benchmark::State& state) {
+    static const char* const codes[] = {"de", "es", "fr"};
+    const char* language = codes[state.range(0)];
+    state.SetLabel(language);
+    textnorm_free_string(textnorm_tn_fst("load", language));
+    const auto& sentences = europeanSentencesOf(language);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* result = textnorm_tn_fst(sentences[i], language);
+        benchmark::DoNotOptimize(result);
+        textnorm_free_string(result);
+        if (++i == sentences.size()) i = 0;
+    }
+    state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EuropeanSentence)->DenseRange(0, 2);
 
 struct StageTimes {
     double compose = 0, connect = 0, epsilons = 0, path = 0;
