@@ -431,12 +431,14 @@ Rule string_map(const Table& rows) {
 Rule input_set(const Table& rows) { return string_map(rows).input(); }
 
 Rule rewrite_all(const Table& rows) {
-    // Copying a byte costs 1; rewriting an input of n bytes costs n - 0.5, so a rewrite always
-    // beats copying the same bytes and a longer input beats a shorter one at the same place.
+    // Copying a byte costs 1; rewriting an input of n bytes costs n - 0.5 - 0.01 (n - 1), so a
+    // rewrite always beats copying the same bytes, and a longer input beats a shorter one at
+    // the same place followed by copies.
     Table weighted;
     for (const Row& row : rows) {
         if (row.in.empty()) fail("rewrite_all: a row with an empty input");
-        weighted.push_back({row.in, row.out, static_cast<float>(row.in.size()) - 0.5F + row.weight});
+        const auto bytes = static_cast<float>(row.in.size());
+        weighted.push_back({row.in, row.out, bytes - 0.5F - 0.01F * (bytes - 1.0F) + row.weight});
     }
     return (string_map(weighted) | byte_range(1, 255).weight(1.0F)).star();
 }

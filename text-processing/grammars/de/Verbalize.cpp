@@ -82,14 +82,17 @@ Rule money_class() {
     const Rule one = field("integer_part", cross("1", " ein"));
     const Rule many = field("integer_part", compose(not_one(), below_million()));
     Rule readings = (one + field("currency", one_name) + cents.ques()) | (many + field("currency", many_name) + cents.ques());
+    // Cents other than none and one.
+    const Rule some_cents = (chars("123456789") + digit().ques()) | (accept("0") + chars("23456789"));
     Rule cents_only;
     for (const Row& row : minor) {
         const auto [singular, plural] = singular_plural(row.out);
         cents_only = cents_only | (field("currency", remove(row.in)) +
                                    field("fractional_part", (cross("01", " ein") + insert(" " + singular)) |
-                                                            (compose(not_one(), two_digits()) + insert(" " + plural))));
+                                                            (compose(compose(not_one(), some_cents), two_digits()) + insert(" " + plural))));
     }
-    readings = readings | (field("integer_part", remove("0")) + cents_only);
+    // An amount below one with cents is said in cents alone ("fünfzig Cent").
+    readings = readings.weight(0.01F) | (field("integer_part", remove("0")) + cents_only);
     // With a scale word: "drei Komma fünf Millionen Euro", "zwei Millionen Euro".
     readings = readings | (field("integer_part", below_million()) +
                            (insert(" " + word("comma")) + field("fractional_part", digit_word().plus())).ques() +

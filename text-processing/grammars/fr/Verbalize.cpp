@@ -106,6 +106,8 @@ Rule money_class() {
     }
     const auto [minor_one, minor_many] = noun_maps(minor);
     (void)minor_many;
+    // Cents other than none and one.
+    const Rule some_cents = (chars("123456789") + digit().ques()) | (accept("0") + chars("23456789"));
     Rule cents_only;
     Rule scaled;
     for (const Row& row : minor) {
@@ -113,12 +115,13 @@ Rule money_class() {
         const auto [name, names_plural] = singular_plural(lookup(names, row.in));
         const Rule key = remove(row.in);
         cents_only = cents_only | (field("currency", key) + field("fractional_part", (cross("01", " un") + insert(" " + singular)) |
-                                                                                      (compose(not_one(), two_digits(Form::final)) + insert(" " + plural))));
+                                                                                      (compose(compose(not_one(), some_cents), two_digits(Form::final)) + insert(" " + plural))));
         const bool vowel = !names_plural.empty() && std::string("aeiouy").find(names_plural[0]) != std::string::npos;
         scaled = scaled | field("currency", key + insert(vowel ? " d'" + names_plural : " de " + names_plural));
     }
     (void)minor_one;
-    readings = readings | (field("integer_part", remove("0")) + cents_only);
+    // An amount below one with cents is said in cents alone ("cinquante centimes").
+    readings = readings.weight(0.01F) | (field("integer_part", remove("0")) + cents_only);
     readings = readings | (field("integer_part", below_million(Form::final)) +
                            (insert(" " + word("comma")) + field("fractional_part", fractional_words())).ques() +
                            field("quantity", any_value()) + scaled);
@@ -167,8 +170,9 @@ Rule electronic_class() {
 Rule ordinal_class() {
     Table masculine;
     for (int n = 1; n <= 999; ++n) masculine.push_back({std::to_string(n), " " + ordinal_words(n, false), 0.0F});
+    // "1re" is "première"; every other ordinal is the same in both genders.
     const Rule first_feminine = field("integer", remove("1")) + field("gender", cross("f", " " + ordinal_words(1, true)));
-    return group("ordinal", first_feminine | (field("integer", string_map(masculine)) + field("gender", remove("m") | remove("f"))));
+    return group("ordinal", first_feminine | (field("integer", string_map(masculine)) + field("gender", remove("m") | remove("f").weight(0.01F))));
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
-// Running a text through a grammar: OpenFst composes, trims and removes epsilons; the choice of
-// the cheapest path and the reading of its output are ours.
-
-#include <fst/compose.h>
-#include <fst/connect.h>
-#include <fst/rmepsilon.h>
+// Running a text through a grammar: the cheapest path that reads the text is searched position by
+// position over the grammar's own arcs. The cheapest path of a transducer OpenFst composed, trimmed
+// and freed of epsilons is kept beside it, for the benchmarks that compare the two.
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -24,10 +22,6 @@ namespace {
 
 using StateId = ::fst::StdArc::StateId;
 using Label = ::fst::StdArc::Label;
-
-bool failed(const ::fst::StdVectorFst& transducer) {
-    return transducer.Properties(::fst::kError, false) != 0;
-}
 
 /// The states reachable from the start, in reversed depth-first finishing order.
 std::vector<StateId> processing_order(const ::fst::StdVectorFst& fst, StateId start) {
@@ -130,17 +124,194 @@ std::optional<std::string> best_output(const ::fst::StdVectorFst& composed) {
     return text;
 }
 
+namespace {
+
+/// One way of reading the text up to `position` that ends in `state`, at its cost, with the
+/// way it came from and the byte its last arc wrote.
+struct Node {
+    StateId state;
+    float cost;
+    std::int32_t previous;
+    std::uint32_t position;
+    std::uint32_t length;  // arcs on the way
+    Label output;
+};
+
+/// Where each grammar state's node of the current position is: `slot[s]` holds when
+/// `stamp[s]` is the position's stamp. Kept per thread and grown to the largest grammar it met,
+/// so that a short text does not pay for clearing an array of the grammar's size.
+struct Slots {
+    std::vector<std::int32_t> slot;
+    std::vector<std::uint32_t> stamp;
+    std::uint32_t current = 0;
+
+    void prepare(std::size_t states) {
+        if (slot.size() < states) {
+            slot.resize(states, -1);
+            stamp.resize(states, 0);
+        }
+    }
+    void next() {
+        if (++current == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            current = 1;
+        }
+    }
+    std::int32_t* find(StateId state) {
+        const auto s = static_cast<std::size_t>(state);
+        return stamp[s] == current ? &slot[s] : nullptr;
+    }
+    void set(StateId state, std::int32_t node) {
+        const auto s = static_cast<std::size_t>(state);
+        stamp[s] = current;
+        slot[s] = node;
+    }
+};
+
+/// The arcs of one state: those that read nothing, and those that read `label`.
+struct StateArcs {
+    const ::fst::StdArc* begin;
+    const ::fst::StdArc* end;
+
+    StateArcs(const ::fst::StdVectorFst& fst, StateId state) {
+        ::fst::ArcIteratorData<::fst::StdArc> data;
+        fst.InitArcIterator(state, &data);
+        begin = data.arcs;
+        end = data.arcs + data.narcs;
+    }
+};
+
+}  // namespace
+
+std::optional<Output> run(const Grammar& grammar, std::string_view text) {
+    const ::fst::StdVectorFst& fst = grammar.transducer;
+    const StateId start = fst.Start();
+    if (start == ::fst::kNoStateId || fst.Properties(::fst::kError, false) != 0) return std::nullopt;
+    // Arcs sorted by input label put the ones that read nothing first and let a byte's arcs be
+    // found by halving; other transducers are scanned arc by arc.
+    const bool sorted = fst.Properties(::fst::kILabelSorted, false) != 0;
+
+    thread_local Slots slots;
+    slots.prepare(static_cast<std::size_t>(fst.NumStates()));
+
+    std::vector<Node> nodes;
+    nodes.reserve(text.size() * 8 + 16);
+    std::vector<std::int32_t> frontier;
+    std::vector<std::int32_t> following;
+    std::vector<std::int32_t> queue;
+
+    const auto add = [&](StateId state, float cost, std::int32_t previous, std::uint32_t position, Label output,
+                         std::vector<std::int32_t>& into) {
+        if (std::int32_t* known = slots.find(state)) {
+            Node& node = nodes[static_cast<std::size_t>(*known)];
+            if (!(cost < node.cost)) return std::int32_t{-1};
+            node.cost = cost;
+            node.previous = previous;
+            node.length = previous >= 0 ? nodes[static_cast<std::size_t>(previous)].length + 1 : 0;
+            node.output = output;
+            return *known;
+        }
+        const auto index = static_cast<std::int32_t>(nodes.size());
+        const std::uint32_t length = previous >= 0 ? nodes[static_cast<std::size_t>(previous)].length + 1 : 0;
+        nodes.push_back({state, cost, previous, position, length, output});
+        slots.set(state, index);
+        into.push_back(index);
+        return index;
+    };
+    // The paths through arcs that read nothing, in the order their nodes were found (so that
+    // among equally cheap ways the one found first stays); a node made cheaper after it was
+    // expanded is expanded again. A position that needs more expansions than any set of
+    // shortest paths through its nodes could (their number squared) holds a cycle of negative
+    // cost, where no path is cheapest.
+    const auto close = [&](std::uint32_t position) {
+        queue.assign(frontier.begin(), frontier.end());
+        std::size_t expansions = 0;
+        for (std::size_t next = 0; next < queue.size(); ++next) {
+            const std::int32_t index = queue[next];
+            const Node from = nodes[static_cast<std::size_t>(index)];
+            const StateArcs arcs(fst, from.state);
+            bool any = false;
+            for (const ::fst::StdArc* arc = arcs.begin; arc != arcs.end; ++arc) {
+                if (arc->ilabel != 0) {
+                    if (sorted) break;
+                    continue;
+                }
+                any = true;
+                const std::int32_t changed =
+                    add(arc->nextstate, from.cost + arc->weight.Value(), index, position, arc->olabel, frontier);
+                if (changed >= 0) queue.push_back(changed);
+            }
+            if (any && ++expansions > frontier.size() * frontier.size() + 1) return false;
+        }
+        return true;
+    };
+
+    slots.next();
+    add(start, 0.0F, -1, 0, 0, frontier);
+    for (std::size_t at = 0;; ++at) {
+        if (!close(static_cast<std::uint32_t>(at))) return std::nullopt;
+        if (at == text.size()) break;
+        const auto byte = static_cast<Label>(static_cast<unsigned char>(text[at]));
+        const auto position = static_cast<std::uint32_t>(at + 1);
+        slots.next();
+        following.clear();
+        for (const std::int32_t index : frontier) {
+            const Node from = nodes[static_cast<std::size_t>(index)];
+            const StateArcs arcs(fst, from.state);
+            const ::fst::StdArc* arc = arcs.begin;
+            if (sorted) {
+                arc = std::lower_bound(arcs.begin, arcs.end, byte,
+                                       [](const ::fst::StdArc& a, Label label) { return a.ilabel < label; });
+            }
+            for (; arc != arcs.end; ++arc) {
+                if (arc->ilabel != byte) {
+                    if (sorted) break;
+                    continue;
+                }
+                add(arc->nextstate, from.cost + arc->weight.Value(), index, position, arc->olabel, following);
+            }
+        }
+        if (following.empty()) return std::nullopt;
+        frontier.swap(following);
+    }
+
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    std::int32_t best = -1;
+    float bestTotal = kInfinity;
+    for (const std::int32_t index : frontier) {
+        const Node& node = nodes[static_cast<std::size_t>(index)];
+        const float final = fst.Final(node.state).Value();
+        if (final == kInfinity) continue;
+        const float total = node.cost + final;
+        if (total < bestTotal ||
+            (total == bestTotal && node.length < nodes[static_cast<std::size_t>(best)].length)) {
+            bestTotal = total;
+            best = index;
+        }
+    }
+    if (best < 0) return std::nullopt;
+
+    std::string bytes;
+    std::vector<std::size_t> read;
+    for (std::int32_t index = best; index >= 0;) {
+        const Node& node = nodes[static_cast<std::size_t>(index)];
+        if (node.output != 0) {
+            bytes.push_back(static_cast<char>(node.output & 0xFF));
+            if (bytes.back() == '}') read.push_back(node.position);
+        }
+        index = node.previous;
+    }
+    std::reverse(bytes.begin(), bytes.end());
+    std::reverse(read.begin(), read.end());
+    Output out{daxel::Text::repairingUTF8(bytes), std::move(read)};
+    if (out.text.empty()) return std::nullopt;
+    return out;
+}
+
 std::optional<std::string> apply(const Grammar& grammar, std::string_view text) {
-    make_openfst_errors_recoverable();
-    const ::fst::StdVectorFst input = acceptor(text);
-    ::fst::StdVectorFst composed(::fst::StdComposeFst(input, grammar.transducer));
-    if (failed(composed)) return std::nullopt;
-    ::fst::Connect(&composed);
-    if (failed(composed)) return std::nullopt;
-    if (composed.NumStates() == 0 || composed.Start() == ::fst::kNoStateId) return std::nullopt;
-    ::fst::RmEpsilon(&composed);
-    if (failed(composed)) return std::nullopt;
-    return best_output(composed);
+    std::optional<Output> out = run(grammar, text);
+    if (!out) return std::nullopt;
+    return std::move(out->text);
 }
 
 }  // namespace textnorm::fst::engine

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textnorm::fst {
 
@@ -61,6 +62,19 @@ private:
 std::size_t lazy_grammar_loads();
 
 namespace engine {
+
+/// The cheapest path's output for a text, with where each closing brace of it was written.
+struct Output {
+    std::string text;
+    /// For each "}" of `text` in turn, how many bytes of the input had been read when it was
+    /// written (a classify grammar closes each token right after its last byte).
+    std::vector<std::size_t> closings;
+};
+
+/// What `apply` gives, with the closings. The text's paths through the grammar are followed
+/// byte by byte, each state reached keeping only its cheapest way there (the earliest found
+/// among equals), so no composed transducer is built.
+std::optional<Output> run(const Grammar& grammar, std::string_view text);
 
 /// The best output of the grammar for the text: the output of the cheapest path that reads the
 /// text, as UTF-8 with every ill-formed sequence replaced by U+FFFD; none when the grammar does
