@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "DaxelCore/Support/Text.hpp"
 #include "FstFixtures.hpp"
 #include "TextNormTesting.hpp"
 #include "fst/Driver.hpp"
@@ -197,10 +198,10 @@ TEST(FstDriver, RunsTheFixtureGrammars) {
     const Case cases[] = {
         {"a rejected text comes back byte for byte", reject.get(), nullptr, " ", "  Hi ,  x\t", "  Hi ,  x\t"},
         {"a space before a comma goes", classify.get(), nullptr, " ", "Hi, there", "Hi, there"},
-        {"a token no candidate verbalizes vanishes", classify.get(), nullptr, " ", "a x b", "a b"},
-        {"no separator for Japanese and Chinese", classify.get(), nullptr, "", "a x b", "ab"},
+        {"a token no candidate verbalizes keeps its text", classify.get(), nullptr, " ", "a x b", "a x b"},
+        {"no separator for Japanese and Chinese", classify.get(), nullptr, "", "a x b", "axb"},
         {"the post-processing output replaces the text", classify.get(), post.get(), " ", "a x b", "a and b"},
-        {"a rejecting post-processing grammar keeps the text", classify.get(), reject.get(), " ", "a x b", "a b"},
+        {"a rejecting post-processing grammar keeps the text", classify.get(), reject.get(), " ", "a x b", "a x b"},
         {"fields in another order than the verbalizer's", classify.get(), nullptr, " ", "p q", "pq"},
     };
     for (const Case& c : cases) {
@@ -230,6 +231,51 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
         {" \t ", " \t "},
     };
     for (const Case& c : cases) EXPECT_EQ(taken(textnorm_tn_fst(c.input, "en")), c.spoken) << c.input;
+}
+
+// The driver finds a token's written text between the closing brace of the token before and its
+// own: no token's text there is empty (but the full stop that a token reading its own full stop
+// at the end of the text writes again), and a word kept as written is that word.
+TEST(FstLanguages, EveryClassifyGrammarClosesEachTokenAfterItsText) {
+    struct Case {
+        fst::LazyGrammar& classify;
+        const char* input;
+    };
+    const Case cases[] = {
+        {fst::en::CLASSIFY, "On 21st May 2100 it cost $1,299.99 at 3:05 PM (see Dr. Smith), e.g. 555-123-4567."},
+        {fst::en::CLASSIFY, "  Chapter IV: 3 1/2 cups, 50% off, 6 ft 2 in and 3 p.m."},
+        {fst::de::CLASSIFY, "Am 5. März 2024 um 14:30 Uhr kostet es 12,50 €."},
+        {fst::es::CLASSIFY, "El 5 de marzo de 2024 cuesta 12,50 €, el 1.º de mayo."},
+        {fst::fr::CLASSIFY, "Le 5 mars 2024 à 14h30, j'ai payé 12,50 €."},
+        {fst::hi::CLASSIFY, "मेरे पास 3 बिल्लियाँ हैं और ₹500 हैं।"},
+        {fst::ja::CLASSIFY, "2024年3月5日14:30に500円払いました。"},
+        {fst::zh::CLASSIFY, "2024年3月5日14:30，我付了12.5元。"},
+    };
+    for (const Case& c : cases) {
+        const std::string_view input = c.input;
+        const auto tagged = fst::engine::run(c.classify.get(), input);
+        ASSERT_TRUE(tagged) << c.input;
+        std::vector<std::size_t> braces;
+        const std::vector<Field> tokens = fst::TagParser(tagged->text).fields(braces);
+        ASSERT_EQ(braces.size(), tokens.size());
+        std::size_t read = 0;
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            ASSERT_GT(braces[i], 0u) << c.input;
+            ASSERT_LE(braces[i], tagged->closings.size()) << c.input;
+            const std::size_t end = tagged->closings[braces[i] - 1];
+            ASSERT_GE(end, read) << c.input << " token " << i;
+            const std::string_view span = daxel::Text::trimmingWhiteSpace(input.substr(read, end - read));
+            const auto& fields = std::get<std::vector<Field>>(tokens[i].val);
+            const auto* name = fields.size() == 1 ? std::get_if<std::string>(&fields[0].val) : nullptr;
+            const bool word = name != nullptr && fields[0].key == "name";
+            if (word && span.empty() && *name == "." && i + 1 == tokens.size()) continue;
+            EXPECT_FALSE(span.empty()) << c.input << ": token " << i << " " << ::testing::PrintToString(tokens[i]);
+            // A word written as it stands ("Dr." is tagged "doctor").
+            if (word && input.find(*name) != std::string_view::npos) EXPECT_EQ(span, *name) << c.input;
+            read = end;
+        }
+        EXPECT_EQ(daxel::Text::trimmingWhiteSpace(input.substr(read)), "") << c.input << ": text after the last token";
+    }
 }
 
 TEST(FstLanguages, TheSixteenEmbeddedGrammarsLoadUnderTheirNames) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Layer.hpp"
+#include "fst/Driver.hpp"
 #include "fst/OpenFst.hpp"
 
 namespace {
@@ -132,6 +133,34 @@ TEST(GrammarLayer, TaggedTokensAsTheDriverSerialisesThem) {
         {"the order marker", g::tag_order(), {{"", "preserve_order: true "}}, {}},
         {"reading the order marker", g::order(), {{"preserve_order: true ", ""}}, {"preserve_order: false "}},
     });
+}
+
+TEST(GrammarLayer, TheDriverKeepsTheWrittenTextOfATokenItsVerbalizerCannotRead) {
+    // Words are name tokens; "1,5" is a token the verbalizer has no reading for, tagged by its
+    // digits alone, so its value is not what was written.
+    const Rule word = g::tag_token(g::tag("name", g::byte_range('a', 'z').plus()));
+    const Rule odd = g::tag_token(g::tag_group("odd", g::tag("value", g::digit() + g::remove(",") + g::digit())));
+    const Rule gap = g::remove(g::accept(" ").plus());
+    const Rule item = word | odd;
+    const textnorm::fst::Grammar classify{g::finished(g::remove(g::accept(" ").star()) + item + (gap + item).star() +
+                                                      g::remove(g::accept(" ").star()))};
+    const textnorm::fst::Grammar verbalize{
+        g::finished(g::token(g::field("name", g::cross("a", "one") | g::cross("b", "two"))))};
+    struct Case {
+        const char* input;
+        const char* separator;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a 1,5  b", " ", "one 1,5 two"},
+        {"a 1,5  b", "", "one1,5two"},
+        {" 1,5 a 2,5 ", " ", "1,5 one 2,5"},
+        {"1,5 1,5 zz", " ", "1,5 1,5 zz"},  // the same unread token twice, and an unread word
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(textnorm::fst::driver::normalize(classify, verbalize, nullptr, c.input, c.separator), c.output)
+            << c.input << " with \"" << c.separator << "\"";
+    }
 }
 
 TEST(GrammarLayer, ReadingFirstKeepsTheRelationAndLeavesNoOpeningUnread) {

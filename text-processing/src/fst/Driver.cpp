@@ -2,7 +2,9 @@
 
 #include "fst/Driver.hpp"
 
+#include <cstdint>
 #include <numeric>
+#include <unordered_map>
 #include <optional>
 
 #include "DaxelCore/Support/Text.hpp"
@@ -103,18 +105,32 @@ std::vector<std::string_view> pieces(std::string_view text) {
     return out;
 }
 
-/// The grammar's output for each piece of the text, joined by a space; none when it rejects a
-/// piece. A long text is composed piece by piece: the composition of a whole book would hold
-/// every state of it at once.
-std::optional<std::string> apply_in_pieces(const Grammar& grammar, std::string_view text) {
-    std::string out;
+/// The grammar's output for each piece of the text, joined by a space, with where in the text
+/// each of its closing braces was written; none when it rejects a piece. A long text is read
+/// piece by piece, so that what is held at once stays bounded.
+std::optional<engine::Output> apply_in_pieces(const Grammar& grammar, std::string_view text) {
+    engine::Output out;
     for (const std::string_view piece : pieces(text)) {
-        std::optional<std::string> part = engine::apply(grammar, piece);
+        std::optional<engine::Output> part = engine::run(grammar, piece);
         if (!part) return std::nullopt;
-        if (!out.empty()) out += ' ';
-        out += *part;
+        if (!out.text.empty()) out.text += ' ';
+        out.text += part->text;
+        const auto offset = static_cast<std::size_t>(piece.data() - text.data());
+        for (const std::size_t read : part->closings) out.closings.push_back(offset + read);
     }
     return out;
+}
+
+/// The quoted values of a token's fields, in order, a space between two.
+void append_values(const std::vector<Field>& fields, std::string& out) {
+    for (const Field& field : fields) {
+        if (const auto* value = std::get_if<std::string>(&field.val)) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            out += *value;
+        } else if (const auto* list = std::get_if<std::vector<Field>>(&field.val)) {
+            append_values(*list, out);
+        }
+    }
 }
 
 }  // namespace
@@ -139,11 +155,26 @@ std::string TagParser::quoted_value() {
     return utf8_of(std::u32string_view(text_).substr(begin));
 }
 
-std::vector<Field> TagParser::fields() { return fields(0); }
+std::vector<Field> TagParser::fields() { return fields(0, SIZE_MAX); }
 
-std::vector<Field> TagParser::fields(std::size_t depth) {
+std::vector<Field> TagParser::fields(std::vector<std::size_t>& closings) {
+    closings.clear();
+    std::vector<Field> list;
+    std::size_t counted = 0;
+    std::size_t braces = 0;
+    for (;;) {
+        std::vector<Field> one = fields(0, 1);
+        if (one.empty()) return list;
+        for (; counted < position_; ++counted) braces += text_[counted] == U'}' ? 1 : 0;
+        closings.push_back(braces);
+        list.push_back(std::move(one.front()));
+    }
+}
+
+std::vector<Field> TagParser::fields(std::size_t depth, std::size_t most) {
     std::vector<Field> list;
     for (;;) {
+        if (list.size() == most) return list;
         skip_white_space();
         if (position_ == text_.size() || text_[position_] == U'}') return list;
         const std::size_t keyStart = position_;
@@ -176,7 +207,7 @@ std::vector<Field> TagParser::fields(std::size_t depth) {
             position_ = text_.size();
             return list;
         }
-        std::vector<Field> nested = fields(depth + 1);
+        std::vector<Field> nested = fields(depth + 1, SIZE_MAX);
         skip_white_space();
         if (position_ < text_.size() && text_[position_] == U'}') ++position_;
         list.push_back({std::move(key), std::move(nested)});
@@ -233,27 +264,49 @@ std::vector<std::string> permute(const std::vector<Field>& fields) {
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post,
                       std::string_view input, std::string_view separator) {
-    const std::optional<std::string> tagged = apply_in_pieces(classify, input);
+    const std::optional<engine::Output> tagged = apply_in_pieces(classify, input);
     if (!tagged) return std::string(input);
 
+    std::vector<std::size_t> braces;
+    const std::vector<Field> tokens = TagParser(tagged->text).fields(braces);
+    // A text says the same word or number many times: each distinct token is verbalized once.
+    std::unordered_map<std::string, std::optional<std::string>> spokenOf;
     std::string joined;
-    bool first = true;
-    for (const Field& token : TagParser(*tagged).fields()) {
-        std::string spoken;
-        for (const std::string& candidate : permute({token})) {
-            if (auto out = engine::apply(verbalize, candidate)) {
-                spoken = std::move(*out);
-                break;
+    std::size_t read = 0;  // where the previous token's text ended
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::vector<std::string> candidates = permute({tokens[i]});
+        auto [known, fresh] = spokenOf.try_emplace(candidates.front());
+        if (fresh) {
+            for (const std::string& candidate : candidates) {
+                if ((known->second = engine::apply(verbalize, candidate))) break;
             }
         }
-        if (!first) joined += separator;
-        first = false;
-        joined += spoken;
+        // The token's text runs from the end of the one before to its own closing brace.
+        const std::size_t closing = braces[i];
+        const bool placed = closing > 0 && closing <= tagged->closings.size() &&
+                            tagged->closings[closing - 1] >= read && tagged->closings[closing - 1] <= input.size();
+        const std::size_t end = placed ? tagged->closings[closing - 1] : read;
+        if (i > 0) joined += separator;
+        if (known->second) {
+            joined += *known->second;
+        } else {
+            // A token the verbalize grammar cannot read keeps its written text (its fields'
+            // values where the grammar did not close it after its last byte).
+            const std::string_view written = daxel::Text::trimmingWhiteSpace(input.substr(read, end - read));
+            if (!written.empty()) {
+                joined += written;
+            } else {
+                std::string values;
+                append_values({tokens[i]}, values);
+                joined += values;
+            }
+        }
+        read = end;
     }
 
     std::string text(daxel::Text::trimmingWhiteSpace(collapse_spaces(joined)));
     if (post != nullptr) {
-        if (auto out = apply_in_pieces(*post, text)) text = std::move(*out);
+        if (auto out = apply_in_pieces(*post, text)) text = std::move(out->text);
     }
     for (const std::string_view mark : {".", ",", "!", "?", ";", ":"}) {
         text = replace_all(text, " " + std::string(mark), mark);

@@ -39,11 +39,13 @@ public:
     /// Lists nest at most `kMaxDepth` deep: no grammar nests deeper than a few levels, and a
     /// deeper list (a text full of "a{") ends the reading there instead of the stack.
     std::vector<Field> fields();
+    /// The same, with, for each field read, how many "}" the text holds up to its end.
+    std::vector<Field> fields(std::vector<std::size_t>& closings);
 
     static constexpr std::size_t kMaxDepth = 32;
 
 private:
-    std::vector<Field> fields(std::size_t depth);
+    std::vector<Field> fields(std::size_t depth, std::size_t most);
     void skip_white_space();
     std::string quoted_value();
 
