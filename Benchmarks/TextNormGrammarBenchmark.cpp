@@ -1,9 +1,10 @@
 // The grammar-based spoken form. First call of each language: gunzip and parse of its grammars,
 // with the resident memory they take, beside the floor of inflating the same bytes (in process,
 // as `gzip -dc` does, and the `gzip -dc` program itself). English once loaded: sentences per
-// second over the written corpus, with the shares of composition, trimming, epsilon removal and
-// our cheapest path, and our cheapest path beside OpenFst's ShortestPath on the same composed
-// transducers, and the parts of a sentence's cost: one classify run of a whole sentence, and
+// second over the written corpus; the same grammar runs through OpenFst's composition instead
+// of the engine's own search, with the shares of composition, trimming, epsilon removal and
+// the cheapest path, and that cheapest path beside OpenFst's ShortestPath on the same composed
+// transducers; the parts of a sentence's cost: one classify run of a whole sentence, and
 // the fixed cost of one run on a one-word text and on one name token. The same sentences by the
 // rule-based spoken form (the reference). One call over 10 kB, 100 kB and 1 MB of the sentences
 // with the peak resident memory it reached. Building the three English grammars from their
@@ -343,7 +344,9 @@ const English& english() {
 }
 
 // Every grammar run of the driver for one sentence (classify, each token's candidates, post),
-// through the timed steps; the rest of the driver (tag reading, joining, repair) is left out.
+// composed by OpenFst, trimmed and freed of epsilons, each step timed: the reference for the
+// engine's search, which builds no composed transducer. The rest of the driver (tag reading,
+// joining, repair) is left out.
 void BM_EnglishStageShares(benchmark::State& state) {
     const English& en = english();
     StageTimes times;

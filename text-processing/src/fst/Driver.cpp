@@ -308,8 +308,8 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
     if (post != nullptr) {
         if (auto out = apply_in_pieces(*post, text)) text = std::move(out->text);
     }
-    for (const std::string_view mark : {".", ",", "!", "?", ";", ":"}) {
-        text = replace_all(text, " " + std::string(mark), mark);
+    for (const char* const mark : {" .", " ,", " !", " ?", " ;", " :"}) {
+        text = replace_all(text, mark, mark + 1);
     }
     return collapse_spaces(post_process_punct(input, text));
 }
