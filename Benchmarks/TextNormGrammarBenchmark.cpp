@@ -7,7 +7,8 @@
 // transducers; the parts of a sentence's cost: one classify run of a whole sentence, and
 // the fixed cost of one run on a one-word text and on one name token. The same sentences by the
 // rule-based spoken form (the reference). One call over 10 kB, 100 kB and 1 MB of the sentences
-// with the peak resident memory it reached. Building the three English grammars from their
+// with the peak resident memory it reached, and over 1 MB that offers the driver no place to
+// cut it. Building the three English grammars from their
 // sources, with its CPU time and peak resident memory. A five-field token offered to the verbalizer in all 120 orders, beside the same
 // token with preserve_order (one order). Hindi, Japanese and Chinese once loaded: sentences per
 // second over sentences of about fifty characters; German, Spanish and French the same over
@@ -192,12 +193,16 @@ long peakKiB() {
 }
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+/// The sentences over `bytes`: in paragraphs of eight, or, `uncut`, one run joined by " and ",
+/// where no sentence end before a capital or line break lets the driver cut the text.
 void BM_EnglishLongText(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0));
+    const bool uncut = state.range(1) == 1;
+    state.SetLabel(uncut ? "one uncut run" : "paragraphs");
     std::string text;
     for (std::size_t i = 0; text.size() < bytes; ++i) {
         text += written()[i % written().size()];
-        text += i % 8 == 7 ? "\n" : " ";
+        text += uncut ? " and " : i % 8 == 7 ? "\n" : " ";
     }
     textnorm_free_string(textnorm_tn_fst("load", "en"));
     reset_peak();
@@ -210,7 +215,13 @@ void BM_EnglishLongText(benchmark::State& state) {
     state.counters["peak MB over resident"] = double(peakKiB() - before) / 1024.0;
     state.counters["bytes/s"] = benchmark::Counter(double(bytes) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EnglishLongText)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnglishLongText)
+    ->Args({10'000, 0})
+    ->Args({100'000, 0})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BuildEnglishGrammars(benchmark::State& state) {
     namespace g = textnorm::grammars;

@@ -183,6 +183,38 @@ struct StateArcs {
 
 }  // namespace
 
+namespace {
+
+/// Keeps only the nodes the frontier's ways go back through, in their order, and points the
+/// frontier, the ways back and the current position's slots at their new places.
+void compact(std::vector<Node>& nodes, std::vector<std::int32_t>& frontier, Slots& slots) {
+    constexpr std::int32_t kDropped = -1;
+    constexpr std::int32_t kKept = -2;
+    std::vector<std::int32_t> place(nodes.size(), kDropped);
+    for (const std::int32_t start : frontier) {
+        for (std::int32_t index = start; index >= 0 && place[static_cast<std::size_t>(index)] == kDropped;
+             index = nodes[static_cast<std::size_t>(index)].previous)
+            place[static_cast<std::size_t>(index)] = kKept;
+    }
+    std::int32_t kept = 0;
+    for (std::size_t index = 0; index < nodes.size(); ++index)
+        if (place[index] == kKept) place[index] = kept++;
+    std::size_t to = 0;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        if (place[index] < 0) continue;
+        Node node = nodes[index];
+        if (node.previous >= 0) node.previous = place[static_cast<std::size_t>(node.previous)];
+        nodes[to++] = node;
+    }
+    nodes.resize(to);
+    for (std::int32_t& index : frontier) {
+        index = place[static_cast<std::size_t>(index)];
+        slots.set(nodes[static_cast<std::size_t>(index)].state, index);
+    }
+}
+
+}  // namespace
+
 std::optional<Output> run(const Grammar& grammar, std::string_view text) {
     const ::fst::StdVectorFst& fst = grammar.transducer;
     const StateId start = fst.Start();
@@ -195,7 +227,11 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
     slots.prepare(static_cast<std::size_t>(fst.NumStates()));
 
     std::vector<Node> nodes;
-    nodes.reserve(text.size() * 8 + 16);
+    // The ways no state of the current position goes back through are dropped whenever the
+    // nodes have doubled since the last time, so that a long text holds only its live ways.
+    constexpr std::size_t kFewestToCompact = std::size_t{1} << 16;
+    std::size_t compactAt = kFewestToCompact;
+    nodes.reserve(std::min(text.size() * 8 + 16, kFewestToCompact));
     std::vector<std::int32_t> frontier;
     std::vector<std::int32_t> following;
     std::vector<std::int32_t> queue;
@@ -273,6 +309,10 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
         }
         if (following.empty()) return std::nullopt;
         frontier.swap(following);
+        if (nodes.size() > compactAt) {
+            compact(nodes, frontier, slots);
+            compactAt = std::max(kFewestToCompact, 2 * nodes.size());
+        }
     }
 
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
