@@ -185,6 +185,31 @@ struct StateArcs {
 
 namespace {
 
+/// A thread's vectors for `run`, emptied when a call ends.
+struct Scratch {
+    Slots slots;
+    std::vector<Node> nodes;
+    std::vector<std::int32_t> frontier, following, queue;
+
+    class Lease {
+    public:
+        explicit Lease(Scratch& scratch) : scratch_(scratch) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease() {
+            constexpr std::size_t kKeptNodes = std::size_t{1} << 18;
+            scratch_.nodes.clear();
+            if (scratch_.nodes.capacity() > kKeptNodes) std::vector<Node>().swap(scratch_.nodes);
+            scratch_.frontier.clear();
+            scratch_.following.clear();
+            scratch_.queue.clear();
+        }
+
+    private:
+        Scratch& scratch_;
+    };
+};
+
 /// Keeps only the nodes the frontier's ways go back through, in their order, and points the
 /// frontier, the ways back and the current position's slots at their new places.
 void compact(std::vector<Node>& nodes, std::vector<std::int32_t>& frontier, Slots& slots) {
@@ -223,18 +248,20 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
     // found by halving; other transducers are scanned arc by arc.
     const bool sorted = fst.Properties(::fst::kILabelSorted, false) != 0;
 
-    thread_local Slots slots;
+    // The thread's working memory, kept from call to call so that a sentence does not grow its
+    // vectors from nothing each time; what a long text grew beyond a few megabytes is given back.
+    thread_local Scratch scratch;
+    const Scratch::Lease lease(scratch);
+    Slots& slots = scratch.slots;
     slots.prepare(static_cast<std::size_t>(fst.NumStates()));
-
-    std::vector<Node> nodes;
+    std::vector<Node>& nodes = scratch.nodes;
+    std::vector<std::int32_t>& frontier = scratch.frontier;
+    std::vector<std::int32_t>& following = scratch.following;
+    std::vector<std::int32_t>& queue = scratch.queue;
     // The ways no state of the current position goes back through are dropped whenever the
     // nodes have doubled since the last time, so that a long text holds only its live ways.
     constexpr std::size_t kFewestToCompact = std::size_t{1} << 16;
     std::size_t compactAt = kFewestToCompact;
-    nodes.reserve(std::min(text.size() * 8 + 16, kFewestToCompact));
-    std::vector<std::int32_t> frontier;
-    std::vector<std::int32_t> following;
-    std::vector<std::int32_t> queue;
 
     const auto add = [&](StateId state, float cost, std::int32_t previous, std::uint32_t position, Label output,
                          std::vector<std::int32_t>& into) {
