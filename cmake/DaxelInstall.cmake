@@ -2,12 +2,14 @@
 # Debian package made of the same (`make package`):
 #   bin/                         the programs
 #   lib/libtextnorm.so.*         the normalisation library, with lib/pkgconfig/textnorm.pc
+#   lib/corvan-daxel/            the speech models' libtorch backend, which corvan-daxel opens
 #   lib/TegloAudio/              the speech toolkit's static libraries, with lib/cmake/TegloAudio/
 #   include/                     textnorm.h and the toolkit's public headers
 #   share/corvan-daxel/          the resources the programs read, found beside the installed program
 #   share/applications/, share/icons/hicolor/   the desktop entry and the icon
 install(TARGETS corvan-daxel daxel-mcp dictation-demo streaming-asr-demo tts-demo textnorm-demo
         RUNTIME DESTINATION bin)
+install(TARGETS teglo-torchscript LIBRARY DESTINATION lib/corvan-daxel)
 
 # The desktop entry (it handles corvan-daxel: links) and the icon of the hicolor theme.
 install(FILES "${PROJECT_SOURCE_DIR}/Resources/corvan-daxel.desktop" DESTINATION share/applications)

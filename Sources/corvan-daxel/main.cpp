@@ -27,6 +27,8 @@
 #include "DaxelUI/MainWindow/Settings/AboutPane.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "TegloAudio/Shared/ResourceBundle.hpp"
+#include "TegloPlatform/ModelRuntime/ModelBackendModule.hpp"
+#include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
 #include <QApplication>
@@ -127,8 +129,12 @@ std::optional<int> answerWithoutDisplay(int argc, char** argv) {
 int main(int argc, char** argv) {
     const auto launched = LaunchClock::now();
     if (const auto answered = answerWithoutDisplay(argc, argv)) return *answered;
-    // The dictation models it downloads are TorchScript networks.
-    teglo::TorchScript::install();
+    // The dictation models it downloads are TorchScript networks. libtorch, and the few hundred
+    // libraries it brings, are opened on the first load of one, so a start that never loads a
+    // model (pocketsphinx dictates by default) maps none of them.
+    teglo::registerModelBackendModule(std::string(teglo::ModelBundle::torchScriptBackend),
+                                      teglo::installedBesideRunningProgram(teglo::TorchScript::moduleFileName),
+                                      teglo::TorchScript::moduleEntry);
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvan-daxel");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -46,6 +46,8 @@ if [ "${1:-}" = "--inside" ]; then
   "$work/textnorm-consumer" "I paid twenty five dollars" | tee "$work/consumer.txt"
   grep -q '^I paid \$25$' "$work/consumer.txt"
   readelf -d "$prefix/lib/libtextnorm.so" | grep -q "SONAME.*libtextnorm\.so\.[0-9]"
+  # The speech models' backend, which corvan-daxel opens from there on its first model load.
+  test -s "$prefix/lib/corvan-daxel/libteglo-torchscript.so"
 
   cmake -S "$work/toolkit-consumer" -B "$work/toolkit-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${flags[*]}" \

@@ -15,6 +15,7 @@ for path in ./usr/bin/corvan-daxel ./usr/bin/daxel-mcp ./usr/bin/tts-demo ./usr/
             ./usr/bin/dictation-demo ./usr/bin/textnorm-demo ./usr/include/textnorm.h \
             ./usr/include/TegloAudio/Diarizer/DiarizationDER.hpp ./usr/lib/pkgconfig/textnorm.pc \
             ./usr/lib/cmake/TegloAudio/TegloAudioConfig.cmake ./usr/lib/TegloAudio/libTegloAudio.a \
+            ./usr/lib/corvan-daxel/libteglo-torchscript.so \
             ./usr/share/applications/corvan-daxel.desktop ./usr/share/icons/hicolor/256x256/apps/corvan-daxel.png \
             ./usr/share/icons/hicolor/scalable/apps/corvan-daxel.svg \
             ./usr/share/corvan-daxel/CorvanelleDaxel_DaxelAI.bundle/Prompts/ \

@@ -9,6 +9,7 @@
 #include "Support/TinyNetworks.hpp"
 #include "TegloPlatform/ModelRuntime/MLModel.hpp"
 #include "TegloPlatform/ModelRuntime/MLModelError.hpp"
+#include "TegloPlatform/ModelRuntime/ModelBackendModule.hpp"
 #include "TegloPlatform/ModelRuntime/ModelBundle.hpp"
 #include "TegloTorchScript/TorchScriptBackend.hpp"
 
@@ -188,6 +189,60 @@ TEST_F(TorchScriptBundles, TheFunctionsOfAModuleRunAgainstOneStateWhoseBuffersOp
         ADD_FAILURE() << "no error";
     } catch (const MLModelError& error) {
         EXPECT_EQ(error.message(), "Model bundle pocket_state.mlmodelc cannot be loaded: model.pt has no forward method");
+    }
+}
+
+// The application opens the backend as a library of its own on its first model load; through it
+// the same networks give the same outputs, and a library that is missing or is not the backend
+// fails that load with where it looked or what the loader said.
+TEST_F(TorchScriptBundles, TheBackendOpenedAsALibraryOnTheFirstLoadRunsTheSameNetworks) {
+    struct Restore {
+        ~Restore() { TorchScript::install(); }
+    } restore;
+    const std::string backend(ModelBundle::torchScriptBackend);
+    const auto network = testing::linearProjection(16, 8);
+    const auto bundle = writeTorchBundle(network);
+    auto linked = MLModel::load(bundle);
+
+    const struct {
+        const char* what;
+        std::vector<fs::path> candidates;
+        const char* messageStart;
+    } failing[] = {
+        {"no library", {root_ / "missing.so"},
+         "The 'torchscript' model backend is not installed (looked for "},
+        {"not a library", {root_ / "model-as-library.so"}, "The 'torchscript' model backend cannot be opened: "},
+    };
+    fs::copy_file(bundle / "model.pt", root_ / "model-as-library.so");
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.what);
+        registerModelBackendModule(backend, c.candidates, TorchScript::moduleEntry);
+        try {
+            MLModel::load(bundle);
+            ADD_FAILURE() << "the bundle loaded";
+        } catch (const MLModelError& e) {
+            EXPECT_EQ(e.code(), MLModelError::Code::io);
+            EXPECT_EQ(std::string(e.what()).rfind(c.messageStart, 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.candidates.front().filename().string()), std::string::npos) << e.what();
+        }
+    }
+
+    // The first candidate that exists is opened.
+    registerModelBackendModule(backend, {root_ / "missing.so", TORCHSCRIPT_MODULE}, TorchScript::moduleEntry);
+    auto opened = MLModel::load(bundle);
+    EXPECT_EQ(opened->modelDescription(), network.description);
+    std::mt19937 random(11);
+    for (int run = 0; run < 3; ++run) {
+        const MLDictionaryFeatureProvider input(network.sampleInputs(random));
+        expectSameOutputs(network.description, *opened->prediction(input), *linked->prediction(input));
+    }
+    // Its own errors come through as the linked backend's do.
+    fs::remove(bundle / "model.pt");
+    try {
+        MLModel::load(bundle);
+        ADD_FAILURE() << "the bundle loaded";
+    } catch (const MLModelError& e) {
+        EXPECT_EQ(std::string(e.what()), "Model bundle linear.mlmodelc has no model.pt");
     }
 }
 

@@ -194,6 +194,8 @@ std::unique_ptr<ModelBackend> load(const std::filesystem::path& bundle, const Mo
 
 void install() { registerModelBackend(std::string(ModelBundle::torchScriptBackend), load); }
 
+ModelBackendLoader loader() { return load; }
+
 int intraOpThreads() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 4);
 }
