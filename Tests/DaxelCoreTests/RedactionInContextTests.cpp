@@ -148,6 +148,14 @@ TEST(RedactionInContext, CardsAndSocialSecurityNumbersBesideOtherNumbers) {
         // Joined by a hyphen, the shape is part of a longer code.
         {"part 12-123-45-6789", "part 12-123-45-6789", 0},
         {"part 123-45-6789-12", "part 123-45-6789-12", 0},
+        // The digits of a bank account number in groups pass the card check at times; they
+        // are the account's.
+        {"IBAN AT61 1904 3002 3457 3201", "IBAN [REDACTED:bank_account]", 1},
+        {"PL61 1090 1014 0000 0712 1981 2874.", "[REDACTED:bank_account].", 1},
+        {"to GB82 WEST 1234 5698 7654 32 from 4111 1111 1111 1111",
+         "to [REDACTED:bank_account] from [REDACTED:card_number]", 2},
+        {"AT61 4111 1111 1111 1111", "AT61 [REDACTED:card_number]", 1},  // no account: the check fails
+        {"GB82WEST123456987654 32 4111111111111111", "[REDACTED:bank_account] [REDACTED:card_number]", 2},
         // No card inside: order and telephone numbers, short groups.
         {"Order 1234 5678 9012 3456 7890", "Order 1234 5678 9012 3456 7890", 0},
         {"4111 1111 1111 1112 12/27", "4111 1111 1111 1112 12/27", 0},

@@ -191,6 +191,10 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             // any, the validator decides on the whole candidate.
             if (rule.narrow != nullptr) {
                 const RedactionParts inner = rule.narrow(current, range->location, range->end());
+                if (inner.refused) {
+                    narrowed = inner.end;
+                    continue;
+                }
                 if (!inner.parts.empty()) {
                     for (const auto& [location, length] : inner.parts) replaceRange({location, length}, location);
                     narrowed = inner.end;

@@ -2,6 +2,7 @@
 
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 #include <unicode/uniset.h>
 
@@ -351,11 +352,57 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     }
 }
 
+/// Where a valid international bank account number, written as the bank account rule reads one
+/// (two capital letters, two check digits, groups of four capitals or digits with at most one
+/// space between them, up to three more at the end), holds the candidate starting at `from`, and
+/// ends; 0 when none does. Its digits after the check digits are often a run that passes the card check.
+std::size_t bankAccountAround(std::u16string_view text, std::size_t from) {
+    const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto isAlnum = [&](char16_t c) { return isUpper(c) || isDigit(c); };
+    const auto wordAt = [&](std::size_t q) { return q < text.size() && (isASCIIWord(text[q]) || text[q] >= 0x80); };
+    // After its head an account has 8 to 31 capitals and digits.
+    constexpr std::size_t fewest = 8, most = 31;
+    // The head starts one of the runs of capitals and digits before the candidate, each run
+    // after a single space.
+    std::size_t start = from, seen = 0;
+    while (start > 1 && text[start - 1] == u' ' && isAlnum(text[start - 2]) && seen <= most + 4) {
+        std::size_t runStart = start - 1;
+        while (runStart > 0 && isAlnum(text[runStart - 1])) --runStart;
+        seen += start - 1 - runStart;
+        start = runStart;
+        const bool boundary = start == 0 || !wordAt(start - 1);
+        if (boundary && isUpper(text[start]) && isUpper(text[start + 1]) && isDigit(text[start + 2]) &&
+            isDigit(text[start + 3])) {
+            // The longest reading that ends where a word ends, as the rule's expression takes
+            // it; a space stands only before a group of four or the last few characters.
+            std::size_t end = 0, count = 0;
+            for (std::size_t q = start; q < text.size(); ++q) {
+                if (text[q] == u' ') {
+                    if (q < start + 4 || count % 4 != 0 || q + 1 >= text.size() || !isAlnum(text[q + 1])) break;
+                    continue;
+                }
+                if (!isAlnum(text[q]) || count == most) break;
+                if (q >= start + 4) ++count;
+                if (count >= fewest && !wordAt(q + 1)) end = q + 1;
+            }
+            if (end > from) {
+                std::string account;
+                for (std::size_t q = start; q < end; ++q)
+                    if (text[q] != u' ') account += static_cast<char>(text[q]);
+                return RedactionValidators::isValidIBAN(account) ? end : 0;
+            }
+        }
+        if (!boundary) break;  // glued to a word: no account starts here or before
+    }
+    return 0;
+}
+
 /// Card numbers: the expression's match is at most 19 digits, so the run of digit groups it
 /// belongs to is followed on to the right (about 64 digits at most, ending where a boundary
 /// holds) and the cards are looked for in the whole run: a card after a number of four digits
 /// ("Qty 2027 4111 1111 1111 1111") starts in the match and ends beyond it.
-RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_t to) {
+RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std::size_t to) {
     constexpr std::size_t mostDigits = 64;
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     // A card that reaches past the match is printed in groups of four or more digits, so the
@@ -395,6 +442,27 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
     found.end = end;
     for (const auto& [offset, length] : RedactionValidators::luhnSubRuns(text.substr(from, end - from))) {
         found.parts.emplace_back(from + offset, length);
+    }
+    return found;
+}
+
+/// The cards of a match; the digits of a bank account number in it are the bank account rule's,
+/// which reports them as what they are, and only the digits after the account are looked at.
+RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_t to) {
+    const std::size_t account = bankAccountAround(text, from);
+    if (account == 0) return cardsFollowingRun(text, from, to);
+    std::size_t rest = account;
+    while (rest < to && !(text[rest] >= u'0' && text[rest] <= u'9')) ++rest;
+    if (rest >= to) return {std::max(account, to), {}, true};
+    RedactionParts found = cardsFollowingRun(text, rest, to);
+    found.end = std::max(found.end, to);
+    // Nothing is left to the validator, which would judge the account's digits too.
+    if (found.parts.empty()) {
+        if (RedactionValidators::passesLuhn(Text::toUTF8(text.substr(rest, to - rest)))) {
+            found.parts.emplace_back(rest, to - rest);
+        } else {
+            found.refused = true;
+        }
     }
     return found;
 }

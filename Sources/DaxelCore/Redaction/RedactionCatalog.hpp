@@ -23,6 +23,9 @@ using RedactionValidator = bool (*)(std::string_view candidate);
 struct RedactionParts {
     std::size_t end = 0;
     std::vector<std::pair<std::size_t, std::size_t>> parts;
+    /// The candidate is part of another kind of secret, which a later rule replaces: it is
+    /// neither replaced nor given to the validator.
+    bool refused = false;
 };
 /// Finds the secrets in and around the candidate [from, to) of the text.
 using RedactionNarrower = RedactionParts (*)(std::u16string_view text, std::size_t from, std::size_t to);
