@@ -170,6 +170,12 @@ private:
     void drainLoop();
     void process(const CaptureObservation& observation);
     void commitDrafts(const std::vector<FocusedFieldDraft>& drafts);
+    /// The record stored earlier for the field's message that the draft goes on with (a draft
+    /// committed on quitting, or when another window was captured, and typed on afterwards).
+    std::optional<SourceRecord> earlierRecordOfDraft(const std::string& context, const FocusedFieldDraft& draft);
+    /// Remembers the record a context's draft was stored as, or forgets the context's record
+    /// (when `id` is absent); saves the journal when it changed.
+    void rememberCommittedDraft(const std::string& context, const std::optional<TypedID<SourceRecord>>& id);
     void addWritingSample(const FocusedFieldDraft& draft, const std::optional<TypedID<SourceRecord>>& id);
     /// Stores the record unless the change gate holds it back; the id of a new record.
     std::optional<TypedID<SourceRecord>> storeEvidenceID(const SourceRecord& record);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,66 @@ TEST_F(IngestPipelineIntakeTest, AFieldsMessageIsStoredOnceAcrossARestartWithIts
     }
 }
 
+TEST_F(IngestPipelineIntakeTest, AMessageTypedOnAfterItsDraftWasStoredIsStoredOnce) {
+    const std::string begun = "Hi Anna, the plan for Thursday is to meet";
+    const std::string grown = begun + " at the station at nine and take the train to Lyon together";
+    const std::string next = "Another message about something else entirely, typed after sending";
+    CaptureObservation elsewhere = window("Inbox", words(30, "mail"));
+    // What happens between the first and the second sighting of the field.
+    enum class Between { restart, otherWindow, fieldEmptied };
+    const struct {
+        Between between;
+        std::string later;
+        std::vector<std::string> stored;  // the field's records, oldest capture first
+    } cases[] = {
+        {Between::restart, grown, {grown}},
+        {Between::otherWindow, grown, {grown}},
+        {Between::restart, begun, {begun}},
+        // The message went out; the field's next text is a message of its own.
+        {Between::fieldEmptied, begun + " again", {begun, begun + " again"}},
+        {Between::restart, next, {begun, next}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.later);
+        const std::string title = "Compose " + std::to_string(++round);
+        CaptureObservation first = window(title, "", begun, "vud.apple.mail");
+        first.observedAt = clock->now();
+        ingest(first);
+        scheduler.advance(std::chrono::seconds(30));
+        if (c.between == Between::restart) {
+            pipeline->flush();  // as on the way out: the open draft is committed
+            pipeline = make();
+        } else if (c.between == Between::otherWindow) {
+            elsewhere.observedAt = clock->now();
+            elsewhere.windowTitle = "Inbox " + std::to_string(round);
+            ingest(elsewhere);
+        } else {
+            CaptureObservation emptied = window(title, "", "", "vud.apple.mail");
+            emptied.observedAt = clock->now();
+            ingest(emptied);
+        }
+        scheduler.advance(std::chrono::seconds(30));
+        CaptureObservation later = window(title, "", c.later, "vud.apple.mail");
+        later.observedAt = clock->now();
+        ingest(later);
+        pipeline->flush();
+        scheduler.advance(std::chrono::seconds(30));
+
+        ActivityQuery all;
+        all.limit = 100;
+        std::vector<SourceRecord> drafts;
+        for (const SourceRecord& r : sqlite->activity(all))
+            if (r.kind == SourceKind::focusedField && r.windowTitle == title) drafts.push_back(r);
+        std::sort(drafts.begin(), drafts.end(), [](const SourceRecord& a, const SourceRecord& b) { return a.capturedAt < b.capturedAt; });
+        std::vector<std::string> texts;
+        for (const SourceRecord& r : drafts) texts.push_back(r.text);
+        EXPECT_EQ(texts, c.stored);
+        // The message counts from when its typing began.
+        if (!drafts.empty()) EXPECT_EQ(drafts.front().capturedAt, first.observedAt);
+    }
+}
+
 TEST_F(IngestPipelineIntakeTest, ConcurrentCallersLoseNoObservation) {
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t)
@@ -320,7 +381,7 @@ TEST_F(IngestPipelineIntakeTest, StyleSampleIdsKeepTheNewestFortyLongFieldTexts)
     ingest(window("Short", "", words(7, "seven")));
     pipeline->flush();
     EXPECT_EQ(pipeline->diagnosticsSnapshot().draftsCommitted, 1);
-    EXPECT_FALSE(std::filesystem::exists(journalURL));  // seven words add nothing, nothing is saved
+    EXPECT_TRUE(styleSampleIDs().empty());  // seven words add no style sample
 
     for (int i = 0; i < 40; ++i) {
         ingest(window("Field " + std::to_string(i), "", words(8, "w" + std::to_string(i) + "x")));

@@ -53,6 +53,15 @@ struct NodeTouchState {
 };
 DAXEL_RECORD(NodeTouchState, pendingTouches, lastSummarizedAt, lastAttemptAt)
 
+/// The record a field's draft was last stored as, for the draft that may go on growing in the
+/// same field later (after a restart too); the context is known only by a digest of its key.
+struct CommittedDraft {
+    std::string context;
+    TypedID<SourceRecord> sourceID;
+    bool operator==(const CommittedDraft&) const = default;
+};
+DAXEL_RECORD(CommittedDraft, context, sourceID)
+
 struct PipelineJournalState {
     int64_t version = 1;
     /// Keyed by identifier, so stored as an array alternating key and value.
@@ -65,10 +74,12 @@ struct PipelineJournalState {
     std::optional<Date> lastRetentionSweepAt;
     std::optional<Date> extractionPausedUntil;
     std::optional<int64_t> voiceBackfillVersion;
+    /// Oldest first, one per context; absent in journals written before drafts were followed.
+    std::optional<std::vector<CommittedDraft>> committedDrafts;
     bool operator==(const PipelineJournalState&) const = default;
 };
 DAXEL_RECORD(PipelineJournalState, version, attempts, deadLetters, inFlight, nodeTouches, styleSampleIDs,
-             backgroundCalls, lastRetentionSweepAt, extractionPausedUntil, voiceBackfillVersion)
+             backgroundCalls, lastRetentionSweepAt, extractionPausedUntil, voiceBackfillVersion, committedDrafts)
 
 struct PipelineJournalFile {
     /// Where the journal lives; without one nothing is read or written.
