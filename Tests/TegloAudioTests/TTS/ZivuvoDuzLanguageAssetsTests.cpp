@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "../Support/MecabDictionaryFixture.hpp"
 #include "../Support/ModelHubFixture.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
+#include "TegloAudio/Shared/Download/RetryPolicy.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/ZivuvoDuzError.hpp"
 
@@ -184,6 +192,45 @@ TEST_F(ZivuvoDuzLanguageAssetsTest, JapaneseFilesAreCheckedOnEveryCallAndRejecte
     EXPECT_EQ(testing::contentOf(g2p / "matrix.bin"), "good matrix");
     EXPECT_EQ(f.logged("Cached Japanese G2P asset 'matrix.bin' rejected (bad matrix header); re-downloading").size(), 1u);
     EXPECT_EQ(requestsFor("unk.dic"), 1u);
+}
+
+/// A stop ends every fetch of the front ends with a cancellation: the optional assets do not
+/// take it for a missing file (which would leave the engine speaking without them), a voice is
+/// not reported missing, and nothing is written.
+TEST_F(ZivuvoDuzLanguageAssetsTest, AStoppedFetchEndsWithACancellation) {
+    publish("us_lexicon_cache.json", "{\"cat\": \"kæt\"}");
+    publish("ANE-zh/assets/jieba_hmm_start.bin", "start");
+    publish("ANE-zh/assets/pinyin_single.bin", "s");
+    publish("voices/af_sky.json", "[]");
+    std::stop_source stop;
+    stop.request_stop();
+    const std::stop_token token = stop.get_token();
+    const fs::path english = models() / "kokoro-82m-coreml/ANE";
+    const std::vector<std::pair<std::string, std::function<void()>>> fetches = {
+        {"English lexicon", [&] { D::ensureEnglishLexicon(models(), token); }},
+        {"lexicon cache", [&] { D::ensureLexiconCache("fr_lexicon_cache.json", models(), token); }},
+        {"pinyin", [&] { D::ensureMandarinG2P(mandarin(), {}, token); }},
+        {"jieba", [&] { D::ensureMandarinJiebaHmm(mandarin(), token); }},
+        {"g2pW", [&] { D::ensureMandarinG2pw(mandarin(), token); }},
+        {"Japanese", [&] { D::ensureJapaneseG2P(japanese(), token); }},
+        {"voice", [&] { D::ensureVoicePack("af_sky", english, ZivuvoDuzVariant::english, token); }},
+    };
+    for (const auto& [name, fetch] : fetches) {
+        SCOPED_TRACE(name);
+        const std::function<void()>& body = fetch;
+        std::exception_ptr error;
+        try {
+            f.run([&] { body(); });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ASSERT_TRUE(error) << "the fetch went on";
+        EXPECT_TRUE(RetryPolicy::isCancellation(error));
+    }
+    EXPECT_FALSE(fs::exists(shared() / "us_lexicon_cache.json"));
+    EXPECT_FALSE(fs::exists(mandarin() / "g2p/jieba_hmm_start.bin"));
+    EXPECT_FALSE(fs::exists(english / "af_sky.bin"));
+    EXPECT_TRUE(f.logged("English lexicon cache unavailable (").empty());
 }
 
 }  // namespace

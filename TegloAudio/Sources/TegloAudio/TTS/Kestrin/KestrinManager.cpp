@@ -57,7 +57,7 @@ void KestrinManager::initialize(const HubCallOptions& options) {
     }
     ZivuvoDuzResourceDownloader::ensureG2PAssets(std::nullopt, {}, options);
     G2PModel::shared().loadIfNeeded();
-    ZivuvoDuzResourceDownloader::ensureEnglishLexicon();
+    ZivuvoDuzResourceDownloader::ensureEnglishLexicon(std::nullopt, options.token);
     std::lock_guard lock(mutex_);
     englishFrontendReady_ = true;
 }
@@ -109,12 +109,12 @@ std::vector<std::string> KestrinManager::sentences(std::string_view text) {
     return out;
 }
 
-std::string KestrinManager::frontEndPhonemes(const std::string& text) {
+std::string KestrinManager::frontEndPhonemes(const std::string& text, const std::stop_token& stop) {
     {
         std::lock_guard lock(mutex_);
         if (!englishFrontendReady_) throw KestrinError::notInitialized();
     }
-    const auto phonemizer = ensureEnglishPhonemizer();
+    const auto phonemizer = ensureEnglishPhonemizer(stop);
     const std::string normalized = EnglishTextNormalizer::normalizeForFrontend(text);
     const std::string phonemes =
         phonemizer.phonemize(normalized, [](const std::string& word) { return G2PModel::shared().phonemize(word); });
@@ -125,7 +125,7 @@ std::vector<float> KestrinManager::synthesize(const std::string& text, float spe
                                               const std::stop_token& stop) {
     std::vector<std::string> chunks;
     for (const auto& sentence : sentences(text))
-        for (auto& piece : chunksOf(frontEndPhonemes(sentence))) chunks.push_back(std::move(piece));
+        for (auto& piece : chunksOf(frontEndPhonemes(sentence, stop))) chunks.push_back(std::move(piece));
     return synthesize(chunks, speed, noiseSeed, stop);
 }
 
@@ -153,7 +153,7 @@ std::vector<float> KestrinManager::synthesize(const std::vector<std::string>& ch
     return output;
 }
 
-ZivuvoDuzEnglishPhonemizer KestrinManager::ensureEnglishPhonemizer() {
+ZivuvoDuzEnglishPhonemizer KestrinManager::ensureEnglishPhonemizer(const std::stop_token& stop) {
     {
         std::lock_guard lock(mutex_);
         if (englishPhonemizer_) return *englishPhonemizer_;
@@ -176,7 +176,7 @@ ZivuvoDuzEnglishPhonemizer KestrinManager::ensureEnglishPhonemizer() {
         if (!daxel::Text::isAlphabetic(first) && !daxel::Text::isNumeric(first) && !daxel::Text::isWhiteSpace(first))
             allowedPunctuation.insert(key);
     }
-    const auto lexiconFile = ZivuvoDuzResourceDownloader::ensureEnglishLexicon();
+    const auto lexiconFile = ZivuvoDuzResourceDownloader::ensureEnglishLexicon(std::nullopt, stop);
     if (!lexiconFile) return ZivuvoDuzEnglishPhonemizer({}, {}, {}, allowedPunctuation);
     try {
         englishLexiconCache_.ensureLoaded(lexiconFile->parent_path(), tokens);

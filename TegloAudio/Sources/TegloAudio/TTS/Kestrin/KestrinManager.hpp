@@ -69,8 +69,9 @@ private:
                                   const std::stop_token& stop);
     /// Steps of the text route before chunking: the front-end check, normalisation,
     /// phonemisation and the two substitutions.
-    std::string frontEndPhonemes(const std::string& text);
-    ZivuvoDuzEnglishPhonemizer ensureEnglishPhonemizer();
+    /// A stop ends a fetch of the lexicon with a cancellation.
+    std::string frontEndPhonemes(const std::string& text, const std::stop_token& stop = {});
+    ZivuvoDuzEnglishPhonemizer ensureEnglishPhonemizer(const std::stop_token& stop = {});
 
     AppLogger logger_;
     const std::shared_ptr<KestrinModelStore> store_;

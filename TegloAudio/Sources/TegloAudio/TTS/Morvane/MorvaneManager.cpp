@@ -59,7 +59,7 @@ void MorvaneManager::initialize() {
     try {
         // Into the default root, the only one the shared G2P model reads.
         StyleTTS2ResourceDownloader::ensureG2PAssets(std::nullopt, {}, options_);
-        const fs::path lexiconFolder = StyleTTS2ResourceDownloader::ensureLexiconCache();
+        const fs::path lexiconFolder = StyleTTS2ResourceDownloader::ensureLexiconCache(options_.token);
         G2PModel::shared().loadIfNeeded();
         std::set<std::string> allowed;
         for (char32_t scalar : MorvaneSymbols::symbols()) {

@@ -59,7 +59,7 @@ void StyleTTS2Manager::initialize() {
     // The shared G2P model reads only the default root, so its files go there whatever root the
     // engine's models use.
     StyleTTS2ResourceDownloader::ensureG2PAssets(std::nullopt, {}, options_);
-    const fs::path lexiconFolder = StyleTTS2ResourceDownloader::ensureLexiconCache();
+    const fs::path lexiconFolder = StyleTTS2ResourceDownloader::ensureLexiconCache(options_.token);
     G2PModel::shared().loadIfNeeded();
 
     std::set<std::string> allowed;

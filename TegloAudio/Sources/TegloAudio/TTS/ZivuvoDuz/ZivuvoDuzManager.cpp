@@ -121,7 +121,7 @@ std::string ZivuvoDuzManager::englishPhonemes(const std::string& text) {
 
 std::string ZivuvoDuzManager::phonemes(const std::string& text) { return resolveFrontend(text).phonemes; }
 
-ZivuvoDuzEnglishPhonemizer ZivuvoDuzManager::ensureEnglishPhonemizer() {
+ZivuvoDuzEnglishPhonemizer ZivuvoDuzManager::ensureEnglishPhonemizer(const std::stop_token& stop) {
     std::unordered_map<std::string, std::string> custom;
     {
         std::lock_guard lock(mutex_);
@@ -142,7 +142,7 @@ ZivuvoDuzEnglishPhonemizer ZivuvoDuzManager::ensureEnglishPhonemizer() {
                 !u_isUWhiteSpace(scalars[0]))
                 allowedPunctuation.insert(key);
         }
-        const auto location = ZivuvoDuzResourceDownloader::ensureEnglishLexicon();
+        const auto location = ZivuvoDuzResourceDownloader::ensureEnglishLexicon(std::nullopt, stop);
         if (!location) return ZivuvoDuzEnglishPhonemizer({}, {}, custom, allowedPunctuation);
         englishLexiconCache_.ensureLoaded(location->parent_path(), tokens);
         const auto tables = englishLexiconCache_.lexicons();
@@ -151,6 +151,7 @@ ZivuvoDuzEnglishPhonemizer ZivuvoDuzManager::ensureEnglishPhonemizer() {
         englishPhonemizer_ = phonemizer;
         return phonemizer;
     } catch (...) {
+        daxel::checkCancellation(stop);  // a stop is no missing lexicon: nothing is kept without it
         logger_.warning("English lexicon unavailable (" + localizedDescription(std::current_exception()) +
                         "); using BART G2P only");
         return ZivuvoDuzEnglishPhonemizer({}, {}, custom, allowedPunctuation);
@@ -174,11 +175,11 @@ std::string ZivuvoDuzManager::nonEmpty(const std::string& phonemes, const std::s
     throw ZivuvoDuzError::inputProcessingFailed("G2P produced no phonemes for '" + text + "'.");
 }
 
-ZivuvoDuzManager::Frontend ZivuvoDuzManager::resolveFrontend(const std::string& text) {
+ZivuvoDuzManager::Frontend ZivuvoDuzManager::resolveFrontend(const std::string& text, const std::stop_token& stop) {
     switch (variant_) {
         case ZivuvoDuzVariant::english: {
             const std::string normalized = EnglishTextNormalizer::normalizeForFrontend(text);
-            const auto phonemizer = ensureEnglishPhonemizer();
+            const auto phonemizer = ensureEnglishPhonemizer(stop);
             const auto phonemes =
                 phonemizer.phonemize(normalized, [](const std::string& word) { return G2PModel::shared().phonemize(word); });
             return {normalized, replacedAllX5(phonemes, "ɾ", "T")};
@@ -187,21 +188,21 @@ ZivuvoDuzManager::Frontend ZivuvoDuzManager::resolveFrontend(const std::string& 
             store_->loadIfNeeded();
             const std::string normalized = normalizedX5(text, "zh");
             if (!MandarinG2P::looksLikeHanzi(normalized)) return {std::nullopt, normalized};
-            return {normalized, store_->mandarinG2PPipeline()->phonemize(normalized)};
+            return {normalized, store_->mandarinG2PPipeline(stop)->phonemize(normalized)};
         }
         case ZivuvoDuzVariant::japanese: {
             if (looksLikePrecomputedJapaneseIPA(text)) return {std::nullopt, text};
             const std::string normalized = normalizedX5(JapaneseCutlet::foldingHalfWidthForms(text), "ja");
-            return {normalized, store_->japaneseG2PPipeline()->phonemize(normalized)};
+            return {normalized, store_->japaneseG2PPipeline(stop)->phonemize(normalized)};
         }
         case ZivuvoDuzVariant::spanish: {
             const std::string normalized = normalizedX5(text, "es");
-            const auto lexicon = store_->spanishLexicon();
+            const auto lexicon = store_->spanishLexicon(stop);
             return {normalized, nonEmpty(SpanishG2P::phonemize(normalized, *lexicon), text)};
         }
         case ZivuvoDuzVariant::french: {
             const std::string normalized = normalizedX5(text, "fr");
-            const auto g2p = store_->frenchG2PPipeline();
+            const auto g2p = store_->frenchG2PPipeline(stop);
             return {normalized, nonEmpty(g2p->phonemize(normalized), text)};
         }
     }
@@ -218,7 +219,7 @@ ZivuvoDuzSynthesisResult ZivuvoDuzManager::runChain(const std::string& phonemes,
         std::lock_guard lock(mutex_);
         name = voice ? *voice : defaultVoice_;
     }
-    const auto pack = store_->voicePack(name);
+    const auto pack = store_->voicePack(name, stop);
     const auto inputIds = vocabulary->encode(phonemes);
     const auto slice = pack->slice(ZivuvoDuzVocab::phonemeLength(phonemes));
     auto result = store_->version() == ZivuvoDuzVersion::v3
@@ -231,7 +232,7 @@ ZivuvoDuzSynthesisResult ZivuvoDuzManager::runChain(const std::string& phonemes,
 
 ZivuvoDuzSynthesisResult ZivuvoDuzManager::synthesizeDetailed(const std::string& text, const std::optional<std::string>& voice,
                                                               float speed, const std::stop_token& stop) {
-    const auto frontend = resolveFrontend(text);
+    const auto frontend = resolveFrontend(text, stop);
     const auto chunks = PhonemeChunker::chunk(frontend.phonemes, static_cast<int>(ZivuvoDuzConstants::maxPhonemeLength),
                                               PhonemeChunker::defaultBoundaryPunctuation(), true);
     if (chunks.size() < 2) {

@@ -62,7 +62,8 @@ public:
                                                 float speed = 1.0f, const std::stop_token& stop = {});
     void cleanup();
 
-    Frontend resolveFrontend(const std::string& text);
+    /// A stop ends a fetch of the front end's assets with a cancellation.
+    Frontend resolveFrontend(const std::string& text, const std::stop_token& stop = {});
     /// True for a non-empty text made only of Latin letters, punctuation, IPA and the like: no
     /// digit, control character, kana or ideograph.
     static bool looksLikePrecomputedJapaneseIPA(std::string_view text);
@@ -74,7 +75,7 @@ public:
 private:
     ZivuvoDuzSynthesisResult runChain(const std::string& phonemes, const std::optional<std::string>& normalizedText,
                                       const std::optional<std::string>& voice, float speed, const std::stop_token& stop);
-    ZivuvoDuzEnglishPhonemizer ensureEnglishPhonemizer();
+    ZivuvoDuzEnglishPhonemizer ensureEnglishPhonemizer(const std::stop_token& stop = {});
     std::string nonEmpty(const std::string& phonemes, const std::string& text) const;
 
     AppLogger logger_{"ZivuvoDuzManager"};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
@@ -89,7 +90,7 @@ void ensureG2PAssets(const std::optional<fs::path>& directory, const DownloadPro
     }
 }
 
-fs::path ensureLexiconCache() {
+fs::path ensureLexiconCache(std::stop_token token) {
     const fs::path folder = defaultCacheRoot() / folderName(Repo::kokoro);
     FileManager::createDirectory(folder, true);
     const fs::path file = folder / lexiconFile;
@@ -97,8 +98,9 @@ fs::path ensureLexiconCache() {
     try {
         AssetDownloader::ensure({lexiconFile, ModelRegistry::resolveModel(kokoroRemoteRepo, lexiconFile, "main"), file,
                                  true, AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter)},
-                                HFClient::session(), logger());
+                                HFClient::session(), logger(), token);
     } catch (...) {
+        daxel::checkCancellation(token);
         throw StyleTTS2Error::downloadFailed(std::string(lexiconFile) + ": " + currentErrorText());
     }
     return folder;

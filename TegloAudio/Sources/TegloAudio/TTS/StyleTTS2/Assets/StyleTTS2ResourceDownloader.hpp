@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 
 #include "TegloAudio/Shared/AppLogger.hpp"
 #include "TegloAudio/Shared/Download/DownloadTypes.hpp"
@@ -31,6 +32,6 @@ void ensureG2PAssets(const std::optional<std::filesystem::path>& directory = std
                      const DownloadProgressHandler& progressHandler = {}, const HubCallOptions& options = {});
 /// The default cache root's "kokoro" folder holding "us_lexicon_cache.json", whatever root the
 /// models use.
-std::filesystem::path ensureLexiconCache();
+std::filesystem::path ensureLexiconCache(std::stop_token token = {});
 
 }  // namespace teglo::StyleTTS2ResourceDownloader

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
 #include "TegloAudio/Shared/Download/HFClient.hpp"
@@ -35,12 +36,12 @@ void ensureFolder(const fs::path& folder) {
 /// Fetches one file of `remoteSubdir` to `folder`/`name` unless it is there, logging the
 /// "Cached" line; failures pass on.
 void fetchMissingFile(const fs::path& folder, const std::string& remoteSubdir, const std::string& name,
-                      const std::string& descriptionPrefix, const std::string& downloadingLine) {
+                      const std::string& descriptionPrefix, const std::string& downloadingLine, std::stop_token token) {
     const fs::path destination = folder / name;
     if (FileManager::fileExists(destination)) return;
     if (!downloadingLine.empty())
         logger().info(downloadingLine + " '" + name + "' from " + K::g2pRemoteRepo + "/" + remoteSubdir + "/...");
-    const std::string bytes = fetchRepositoryFile(remoteSubdir + "/" + name, descriptionPrefix + name);
+    const std::string bytes = fetchRepositoryFile(remoteSubdir + "/" + name, descriptionPrefix + name, std::move(token));
     FileManager::writeAtomically(destination, bytes);
     logger().info("Cached " + name + " (" + std::to_string(bytes.size() / 1024) + " KB)");
 }
@@ -71,21 +72,22 @@ fs::path sharedDirectory(const std::optional<fs::path>& directory) {
     return modelsRoot(directory) / folderName(Repo::kokoro);
 }
 
-fs::path ensureLexiconCache(const std::string& name, const std::optional<fs::path>& directory) {
+fs::path ensureLexiconCache(const std::string& name, const std::optional<fs::path>& directory, std::stop_token token) {
     const fs::path shared = sharedDirectory(directory);
     FileManager::createDirectory(shared, true);
     const fs::path destination = shared / name;
     if (FileManager::fileExists(destination)) return destination;
     AssetDownloader::ensure({name, resolvedAddress(name), destination, true,
                              AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter)},
-                            HFClient::session(), logger());
+                            HFClient::session(), logger(), std::move(token));
     return destination;
 }
 
-std::optional<fs::path> ensureEnglishLexicon(const std::optional<fs::path>& directory) {
+std::optional<fs::path> ensureEnglishLexicon(const std::optional<fs::path>& directory, std::stop_token token) {
     try {
-        return ensureLexiconCache(englishLexiconFile, directory);
+        return ensureLexiconCache(englishLexiconFile, directory, token);
     } catch (...) {
+        daxel::checkCancellation(token);
         logger().warning("English lexicon cache unavailable (" + errorTextH88() + ") — falling back to BART G2P only");
         return std::nullopt;
     }
@@ -118,15 +120,15 @@ void ensureMultilingualG2PAssets(const std::optional<fs::path>& directory, const
     }
 }
 
-fs::path ensureMandarinG2P(const fs::path& repoDirectory, const DownloadProgressHandler&) {
+fs::path ensureMandarinG2P(const fs::path& repoDirectory, const DownloadProgressHandler&, std::stop_token token) {
     const fs::path folder = repoDirectory / K::g2pSubdir;
     ensureFolder(folder);
     for (const char* name : {K::g2pPinyinPhrasesRemoteFile, K::g2pPinyinSingleRemoteFile})
-        fetchMissingFile(folder, K::g2pRemoteSubdir, name, "Mandarin G2P asset ", "Downloading Mandarin G2P asset");
+        fetchMissingFile(folder, K::g2pRemoteSubdir, name, "Mandarin G2P asset ", "Downloading Mandarin G2P asset", token);
     return folder;
 }
 
-std::optional<fs::path> ensureMandarinJiebaHmm(const fs::path& repoDirectory) {
+std::optional<fs::path> ensureMandarinJiebaHmm(const fs::path& repoDirectory, std::stop_token token) {
     const fs::path folder = repoDirectory / K::g2pSubdir;
     try {
         ensureFolder(folder);
@@ -136,8 +138,9 @@ std::optional<fs::path> ensureMandarinJiebaHmm(const fs::path& repoDirectory) {
     }
     for (const char* name : {K::jiebaHmmStartRemoteFile, K::jiebaHmmTransRemoteFile, K::jiebaHmmEmitRemoteFile}) {
         try {
-            fetchMissingFile(folder, K::g2pRemoteSubdir, name, "jieba HMM asset ", "Downloading jieba HMM asset");
+            fetchMissingFile(folder, K::g2pRemoteSubdir, name, "jieba HMM asset ", "Downloading jieba HMM asset", token);
         } catch (...) {
+            daxel::checkCancellation(token);
             logger().warning(std::string("Jieba HMM asset '") + name + "' unavailable (" + errorTextH88() +
                              "); HMM segmentation disabled.");
             return std::nullopt;
@@ -146,7 +149,7 @@ std::optional<fs::path> ensureMandarinJiebaHmm(const fs::path& repoDirectory) {
     return folder;
 }
 
-std::optional<fs::path> ensureMandarinG2pw(const fs::path& repoDirectory) {
+std::optional<fs::path> ensureMandarinG2pw(const fs::path& repoDirectory, std::stop_token token) {
     const fs::path folder = repoDirectory / K::g2pwSubdir;
     try {
         ensureFolder(folder);
@@ -156,8 +159,9 @@ std::optional<fs::path> ensureMandarinG2pw(const fs::path& repoDirectory) {
     }
     for (const char* name : {K::g2pwVocabRemoteFile, K::g2pwPolyphonicCharsRemoteFile}) {
         try {
-            fetchMissingFile(folder, K::g2pwRemoteSubdir, name, "Mandarin g2pW asset ", "");
+            fetchMissingFile(folder, K::g2pwRemoteSubdir, name, "Mandarin g2pW asset ", "", token);
         } catch (...) {
+            daxel::checkCancellation(token);
             logger().info(std::string("g2pW asset '") + name + "' unavailable (" + errorTextH88() +
                           ") — Mandarin G2P will run dict-only");
             return std::nullopt;
@@ -186,7 +190,7 @@ void validateJapaneseAsset(const std::string& name, const fs::path& file) {
     else JapaneseMecabDictionary::validateAsset(name, file);
 }
 
-fs::path ensureJapaneseG2P(const fs::path& repoDirectory) {
+fs::path ensureJapaneseG2P(const fs::path& repoDirectory, std::stop_token token) {
     const fs::path folder = repoDirectory / K::g2pSubdir;
     ensureFolder(folder);
     for (const auto& name : K::japaneseG2PFiles()) {
@@ -207,7 +211,7 @@ fs::path ensureJapaneseG2P(const fs::path& repoDirectory) {
         AssetDownloader::ensure({"Japanese G2P asset " + name,
                                  resolvedAddress(std::string(K::japaneseG2PRemoteSubdir) + "/" + name), destination, true,
                                  AssetDownloader::TransferMode::file(AssetDownloader::defaultFileMover)},
-                                HFClient::session(), logger());
+                                HFClient::session(), logger(), token);
     }
     return folder;
 }

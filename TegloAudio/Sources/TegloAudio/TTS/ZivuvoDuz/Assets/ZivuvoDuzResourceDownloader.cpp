@@ -1,5 +1,6 @@
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
@@ -83,13 +84,15 @@ std::string reducedVoiceName(std::string_view voice) {
     return reduced;
 }
 
-std::string fetchRepositoryFile(const std::string& pathInRepository, const std::string& description) {
+std::string fetchRepositoryFile(const std::string& pathInRepository, const std::string& description,
+                                std::stop_token token) {
     const std::string address =
         ModelRegistry::resolveModel(ZivuvoDuzConstants::g2pRemoteRepo, pathInRepository, "main");
-    return AssetDownloader::fetchData(address, description, HFClient::session(), logger());
+    return AssetDownloader::fetchData(address, description, HFClient::session(), logger(), std::move(token));
 }
 
-fs::path ensureVoicePack(std::string_view voice, const fs::path& repoDirectory, ZivuvoDuzVariant variant) {
+fs::path ensureVoicePack(std::string_view voice, const fs::path& repoDirectory, ZivuvoDuzVariant variant,
+                         std::stop_token token) {
     const std::string name = reducedVoiceName(voice);
     if (name.empty())
         throw ZivuvoDuzError(ZivuvoDuzError::DownloadFailed{"Invalid voice name: " + std::string(voice)});
@@ -102,7 +105,7 @@ fs::path ensureVoicePack(std::string_view voice, const fs::path& repoDirectory, 
     logger().info("Downloading voice pack '" + name + "' (" + variantName + ") from HuggingFace...");
 
     try {
-        const std::string bytes = fetchRepositoryFile(*subPath(repo(variant)) + "/" + binaryPath, name + " voice pack");
+        const std::string bytes = fetchRepositoryFile(*subPath(repo(variant)) + "/" + binaryPath, name + " voice pack", token);
         if (bytes.size() == voicePackBytes) {
             FileManager::writeAtomically(destination, bytes);
             logger().info("Downloaded voice pack '" + name + "' (" + kilobytes(bytes.size()) + " KB)");
@@ -112,15 +115,17 @@ fs::path ensureVoicePack(std::string_view voice, const fs::path& repoDirectory, 
     } catch (const AssetDownloader::Error&) {
     } catch (const PlatformError&) {
     }
+    daxel::checkCancellation(token);
     if (useVoicesSubdir(variant)) throw voiceNotFoundH88(voice, variant);
 
     const std::string jsonPath = "voices/" + name + ".json";
     std::string json;
     std::string binary;
     try {
-        json = fetchRepositoryFile(jsonPath, name + " voice pack (json)");
+        json = fetchRepositoryFile(jsonPath, name + " voice pack (json)", token);
         binary = ZivuvoDuzVoicePack::loadFromJSON(json).binaryData();
     } catch (...) {
+        daxel::checkCancellation(token);  // a stop is no missing voice
         throw voiceNotFoundH88(voice, variant);
     }
     FileManager::writeAtomically(destination, binary);

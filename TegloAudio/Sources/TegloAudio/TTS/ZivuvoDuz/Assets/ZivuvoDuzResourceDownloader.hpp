@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -46,21 +47,25 @@ std::string reducedVoiceName(std::string_view voice);
 /// ZivuvoDuzError::DownloadFailed("Invalid voice name: " + voice) when nothing of the name is
 /// left, VoiceNotFound when no acceptable form comes from the hub; write errors pass on.
 std::filesystem::path ensureVoicePack(std::string_view voice, const std::filesystem::path& repoDirectory,
-                                      ZivuvoDuzVariant variant);
+                                      ZivuvoDuzVariant variant, std::stop_token token = {});
 
 /// One GET of a file of the engine's hub repository at "main" (no retry, 2xx only).
-std::string fetchRepositoryFile(const std::string& pathInRepository, const std::string& description);
+std::string fetchRepositoryFile(const std::string& pathInRepository, const std::string& description,
+                                std::stop_token token = {});
 
 // The assets of the language front ends. Required ones raise; the English lexicon cache, the
 // jieba tables and the g2pW files are optional: a failure is logged and nothing is returned.
+// Every fetch ends with a cancellation when its token is stopped, the optional ones too.
 
 /// The models root joined with "kokoro": the lexicon caches and the shared G2P models.
 std::filesystem::path sharedDirectory(const std::optional<std::filesystem::path>& directory);
-/// "us_lexicon_cache.json" in the shared folder; never throws.
-std::optional<std::filesystem::path> ensureEnglishLexicon(const std::optional<std::filesystem::path>& directory = std::nullopt);
+/// "us_lexicon_cache.json" in the shared folder; throws only a cancellation.
+std::optional<std::filesystem::path> ensureEnglishLexicon(const std::optional<std::filesystem::path>& directory = std::nullopt,
+                                                          std::stop_token token = {});
 /// The named lexicon cache in the shared folder, which is created on every call.
 std::filesystem::path ensureLexiconCache(const std::string& name,
-                                         const std::optional<std::filesystem::path>& directory = std::nullopt);
+                                         const std::optional<std::filesystem::path>& directory = std::nullopt,
+                                         std::stop_token token = {});
 /// The shared English G2P models, as the "g2p-only" download of the shared repository.
 void ensureG2PAssets(const std::optional<std::filesystem::path>& directory = std::nullopt,
                      const DownloadProgressHandler& progressHandler = {}, const HubCallOptions& options = {});
@@ -69,11 +74,14 @@ void ensureMultilingualG2PAssets(const std::optional<std::filesystem::path>& dir
                                  const DownloadProgressHandler& progressHandler = {}, const HubCallOptions& options = {});
 /// The pinyin dictionaries in repoDirectory/"g2p". The progress handler is never called.
 std::filesystem::path ensureMandarinG2P(const std::filesystem::path& repoDirectory,
-                                        const DownloadProgressHandler& progressHandler = {});
-/// The jieba HMM tables in repoDirectory/"g2p"; never throws.
-std::optional<std::filesystem::path> ensureMandarinJiebaHmm(const std::filesystem::path& repoDirectory);
-/// The g2pW texts in repoDirectory/"g2pw", returned only when its bundle is there too; never throws.
-std::optional<std::filesystem::path> ensureMandarinG2pw(const std::filesystem::path& repoDirectory);
+                                        const DownloadProgressHandler& progressHandler = {}, std::stop_token token = {});
+/// The jieba HMM tables in repoDirectory/"g2p"; throws only a cancellation.
+std::optional<std::filesystem::path> ensureMandarinJiebaHmm(const std::filesystem::path& repoDirectory,
+                                                            std::stop_token token = {});
+/// The g2pW texts in repoDirectory/"g2pw", returned only when its bundle is there too; throws only
+/// a cancellation.
+std::optional<std::filesystem::path> ensureMandarinG2pw(const std::filesystem::path& repoDirectory,
+                                                        std::stop_token token = {});
 
 /// Checks one cached Japanese dictionary file by name, throwing when it is unusable.
 using JapaneseAssetValidator = std::function<void(const std::string& name, const std::filesystem::path& file)>;
@@ -84,6 +92,6 @@ void setJapaneseAssetValidator(JapaneseAssetValidator validator);
 void validateJapaneseAsset(const std::string& name, const std::filesystem::path& file);
 /// The five Japanese dictionary files in repoDirectory/"g2p", each present one checked on every
 /// call and fetched again when the check fails.
-std::filesystem::path ensureJapaneseG2P(const std::filesystem::path& repoDirectory);
+std::filesystem::path ensureJapaneseG2P(const std::filesystem::path& repoDirectory, std::stop_token token = {});
 
 }  // namespace teglo::ZivuvoDuzResourceDownloader

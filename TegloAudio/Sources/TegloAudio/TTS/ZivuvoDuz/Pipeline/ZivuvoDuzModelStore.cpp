@@ -159,7 +159,7 @@ std::shared_ptr<const ZivuvoDuzVocab> ZivuvoDuzModelStore::vocabulary() const {
     return vocab_;
 }
 
-std::shared_ptr<const ZivuvoDuzVoicePack> ZivuvoDuzModelStore::voicePack(const std::string& voice) {
+std::shared_ptr<const ZivuvoDuzVoicePack> ZivuvoDuzModelStore::voicePack(const std::string& voice, const std::stop_token& stop) {
     fs::path repository;
     {
         std::lock_guard lock(mutex_);
@@ -168,8 +168,8 @@ std::shared_ptr<const ZivuvoDuzVoicePack> ZivuvoDuzModelStore::voicePack(const s
         repository = *repoDirectory_;
     }
     const fs::path file = version_ == ZivuvoDuzVersion::v3
-                              ? ZivuvoDuzV3Assets::ensureVoice(voice, variant_, repository)
-                              : ZivuvoDuzResourceDownloader::ensureVoicePack(voice, repository, variant_);
+                              ? ZivuvoDuzV3Assets::ensureVoice(voice, variant_, repository, HubCallOptions{{}, nullptr, stop})
+                              : ZivuvoDuzResourceDownloader::ensureVoicePack(voice, repository, variant_, stop);
     auto pack = std::make_shared<const ZivuvoDuzVoicePack>(ZivuvoDuzVoicePack::load(file));
     {
         std::lock_guard lock(mutex_);
@@ -218,7 +218,7 @@ ZivuvoDuzSynthesisResult ZivuvoDuzModelStore::synthesizeV3(const std::vector<int
                                     inputIds, std::move(result.predictedDurations), std::nullopt, "", result.usedFastVocoder);
 }
 
-std::shared_ptr<const MandarinG2P> ZivuvoDuzModelStore::mandarinG2PPipeline() {
+std::shared_ptr<const MandarinG2P> ZivuvoDuzModelStore::mandarinG2PPipeline(const std::stop_token& stop) {
     fs::path repository;
     {
         std::lock_guard lock(mutex_);
@@ -228,12 +228,12 @@ std::shared_ptr<const MandarinG2P> ZivuvoDuzModelStore::mandarinG2PPipeline() {
         if (!repoDirectory_) throw ZivuvoDuzError::modelNotLoaded("Mandarin G2P (repo not initialized)");
         repository = *repoDirectory_;
     }
-    const fs::path g2pFolder = ZivuvoDuzResourceDownloader::ensureMandarinG2P(repository);
+    const fs::path g2pFolder = ZivuvoDuzResourceDownloader::ensureMandarinG2P(repository, {}, stop);
     MandarinPinyinDict dict =
         MandarinPinyinDict::load(g2pFolder / ZivuvoDuzConstants::g2pPinyinSingleFile, g2pFolder / ZivuvoDuzConstants::g2pPinyinPhrasesFile);
 
     std::optional<MandarinJiebaHmm> jieba;
-    if (const auto jiebaFolder = ZivuvoDuzResourceDownloader::ensureMandarinJiebaHmm(repository)) {
+    if (const auto jiebaFolder = ZivuvoDuzResourceDownloader::ensureMandarinJiebaHmm(repository, stop)) {
         try {
             jieba.emplace(MandarinJiebaHmmTables::load(*jiebaFolder));
             logger_.info("Loaded jieba HMM tables (emit chars=" + std::to_string(jieba->tables.emit().size()) + ")");
@@ -242,7 +242,7 @@ std::shared_ptr<const MandarinG2P> ZivuvoDuzModelStore::mandarinG2PPipeline() {
                             "); HMM segmentation disabled.");
         }
     }
-    auto g2pw = loadG2pwIfAvailable(repository);
+    auto g2pw = loadG2pwIfAvailable(repository, stop);
     const bool withJieba = jieba.has_value();
     const bool withG2pw = g2pw != nullptr;
     const std::size_t phrases = dict.phrases().size();
@@ -259,8 +259,9 @@ std::shared_ptr<const MandarinG2P> ZivuvoDuzModelStore::mandarinG2PPipeline() {
     return g2p;
 }
 
-std::shared_ptr<const MandarinG2pwModel> ZivuvoDuzModelStore::loadG2pwIfAvailable(const fs::path& repoDirectory) {
-    const auto folder = ZivuvoDuzResourceDownloader::ensureMandarinG2pw(repoDirectory);
+std::shared_ptr<const MandarinG2pwModel> ZivuvoDuzModelStore::loadG2pwIfAvailable(const fs::path& repoDirectory,
+                                                                                   const std::stop_token& stop) {
+    const auto folder = ZivuvoDuzResourceDownloader::ensureMandarinG2pw(repoDirectory, stop);
     if (!folder) return nullptr;
     try {
         auto tokenizer = MandarinBertTokenizer::load(*folder / ZivuvoDuzConstants::g2pwVocabFile);
@@ -287,7 +288,7 @@ void ZivuvoDuzModelStore::setMandarinCustomLexicon(MandarinCustomLexicon lexicon
     }
 }
 
-std::shared_ptr<JapaneseG2P> ZivuvoDuzModelStore::japaneseG2PPipeline() {
+std::shared_ptr<JapaneseG2P> ZivuvoDuzModelStore::japaneseG2PPipeline(const std::stop_token& stop) {
     std::optional<fs::path> repository;
     {
         std::lock_guard lock(mutex_);
@@ -297,7 +298,7 @@ std::shared_ptr<JapaneseG2P> ZivuvoDuzModelStore::japaneseG2PPipeline() {
         repository = repoDirectory_;
     }
     if (!repository) repository = ZivuvoDuzResourceDownloader::repositoryDirectory(variant_, directory_);
-    const fs::path g2pFolder = ZivuvoDuzResourceDownloader::ensureJapaneseG2P(*repository);
+    const fs::path g2pFolder = ZivuvoDuzResourceDownloader::ensureJapaneseG2P(*repository, stop);
     auto g2p = std::make_shared<JapaneseG2P>(g2pFolder);
     {
         std::lock_guard lock(mutex_);
@@ -307,7 +308,7 @@ std::shared_ptr<JapaneseG2P> ZivuvoDuzModelStore::japaneseG2PPipeline() {
     return g2p;
 }
 
-std::shared_ptr<FrenchG2P> ZivuvoDuzModelStore::frenchG2PPipeline() {
+std::shared_ptr<FrenchG2P> ZivuvoDuzModelStore::frenchG2PPipeline(const std::stop_token& stop) {
     {
         std::lock_guard lock(mutex_);
         if (frenchG2P_) return frenchG2P_;
@@ -315,7 +316,7 @@ std::shared_ptr<FrenchG2P> ZivuvoDuzModelStore::frenchG2PPipeline() {
             throw ZivuvoDuzError::inputProcessingFailed("French G2P requested on a non-french store");
     }
     // The default models root, whatever this store's folder.
-    const fs::path file = ZivuvoDuzResourceDownloader::ensureLexiconCache(ZivuvoDuzConstants::frenchLexiconCacheFile);
+    const fs::path file = ZivuvoDuzResourceDownloader::ensureLexiconCache(ZivuvoDuzConstants::frenchLexiconCacheFile, std::nullopt, stop);
     ZivuvoDuzLexicon lexicon = ZivuvoDuzLexicon::load(file);
     const std::size_t entries = lexicon.lower.size();
     // Holds nothing of the store: it may run on any thread, after the store is gone.
@@ -336,7 +337,7 @@ std::shared_ptr<FrenchG2P> ZivuvoDuzModelStore::frenchG2PPipeline() {
     return g2p;
 }
 
-std::shared_ptr<const ZivuvoDuzLexicon> ZivuvoDuzModelStore::spanishLexicon() {
+std::shared_ptr<const ZivuvoDuzLexicon> ZivuvoDuzModelStore::spanishLexicon(const std::stop_token& stop) {
     static const auto empty = std::shared_ptr<const ZivuvoDuzLexicon>(&ZivuvoDuzLexicon::empty(), [](const ZivuvoDuzLexicon*) {});
     {
         std::lock_guard lock(mutex_);
@@ -344,13 +345,14 @@ std::shared_ptr<const ZivuvoDuzLexicon> ZivuvoDuzModelStore::spanishLexicon() {
         if (spanishLexiconRetryAfter_ && clock_->now() < *spanishLexiconRetryAfter_) return empty;
     }
     try {
-        const fs::path file = ZivuvoDuzResourceDownloader::ensureLexiconCache(ZivuvoDuzConstants::spanishLexiconCacheFile);
+        const fs::path file = ZivuvoDuzResourceDownloader::ensureLexiconCache(ZivuvoDuzConstants::spanishLexiconCacheFile, std::nullopt, stop);
         auto lexicon = std::make_shared<const ZivuvoDuzLexicon>(ZivuvoDuzLexicon::load(file));
         logger_.info("Loaded Spanish lexicon (" + std::to_string(lexicon->lower.size()) + " exceptions)");
         std::lock_guard lock(mutex_);
         spanishLexiconCache_ = lexicon;
         return lexicon;
     } catch (...) {
+        daxel::checkCancellation(stop);
         logger_.warning("Spanish lexicon unavailable (" + localizedDescription(std::current_exception()) +
                         "); using spelling rules only");
         std::lock_guard lock(mutex_);

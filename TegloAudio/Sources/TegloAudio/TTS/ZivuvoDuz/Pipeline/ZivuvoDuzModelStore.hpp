@@ -62,8 +62,9 @@ public:
     /// Throws ZivuvoDuzError::ModelNotLoaded("vocab.json") before loading.
     std::shared_ptr<const ZivuvoDuzVocab> vocabulary() const;
     /// The named pack, fetched and read on first use. Throws ModelNotLoaded("voice pack (repo not
-    /// initialized)") before a load has committed; fetch and read errors pass on.
-    std::shared_ptr<const ZivuvoDuzVoicePack> voicePack(const std::string& voice);
+    /// initialized)") before a load has committed; fetch and read errors pass on, and a stop ends
+    /// the fetch with a cancellation.
+    std::shared_ptr<const ZivuvoDuzVoicePack> voicePack(const std::string& voice, const std::stop_token& stop = {});
     /// The v3 pipeline's synthesis with the timbre half first. Throws ModelNotLoaded("ANE-v3")
     /// without a loaded pipeline; the pipeline's errors pass on.
     ZivuvoDuzSynthesisResult synthesizeV3(const std::vector<int32_t>& inputIds, const std::vector<float>& styleS,
@@ -73,18 +74,19 @@ public:
     static ZivuvoDuzStageTimings v3Timings(const std::map<std::string, double>& timings);
 
     // The language front ends, each built on first request and kept until `cleanup()`; the
-    // assets are fetched and read again after a failure.
+    // assets are fetched and read again after a failure; a stop ends a fetch with a cancellation.
     /// Throws inputProcessingFailed on a store of another variant, ModelNotLoaded("Mandarin G2P
     /// (repo not initialized)") before a load has committed. Runs without the jieba or g2pW
     /// model when either is missing or broken.
-    std::shared_ptr<const MandarinG2P> mandarinG2PPipeline();
+    std::shared_ptr<const MandarinG2P> mandarinG2PPipeline(const std::stop_token& stop = {});
     /// Works before the models are loaded: it finds the repository folder itself.
-    std::shared_ptr<JapaneseG2P> japaneseG2PPipeline();
+    std::shared_ptr<JapaneseG2P> japaneseG2PPipeline(const std::stop_token& stop = {});
     /// The lexicon of the default models root, whatever this store's folder; words it lacks go
     /// to the multilingual model.
-    std::shared_ptr<FrenchG2P> frenchG2PPipeline();
-    /// Never throws: after a failure the empty lexicon, and no new try for 300 seconds.
-    std::shared_ptr<const ZivuvoDuzLexicon> spanishLexicon();
+    std::shared_ptr<FrenchG2P> frenchG2PPipeline(const std::stop_token& stop = {});
+    /// Throws only a cancellation: after a failure the empty lexicon, and no new try for 300
+    /// seconds (a stop is no failure).
+    std::shared_ptr<const ZivuvoDuzLexicon> spanishLexicon(const std::stop_token& stop = {});
 
     /// Kept across `cleanup()`; a Mandarin G2P already built is replaced by one with this lexicon,
     /// so the next request speaks with it (a caller still holding the old one is not disturbed).
@@ -101,7 +103,8 @@ private:
     Loaded loadLegacy(const std::stop_token& stop);
     Loaded loadV3(const std::stop_token& stop);
     void commit(Loaded loaded, const std::stop_token& stop);
-    std::shared_ptr<const MandarinG2pwModel> loadG2pwIfAvailable(const std::filesystem::path& repoDirectory);
+    std::shared_ptr<const MandarinG2pwModel> loadG2pwIfAvailable(const std::filesystem::path& repoDirectory,
+                                                                 const std::stop_token& stop);
 
     AppLogger logger_{"ZivuvoDuzModelStore"};
     const ZivuvoDuzVersion version_;
