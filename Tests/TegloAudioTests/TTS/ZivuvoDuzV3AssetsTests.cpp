@@ -328,6 +328,8 @@ TEST_F(ZivuvoDuzV3EnsureTest, TamperedFilesAreFetchedAgainAndTamperedHubFilesRef
     publish("ANE-v3/" + path, "en fast/KokoroAlbert_64.mlpackage/Manifest.jsoY");
     EXPECT_EQ(ensureFailure(V::english), "ZivuvoDuz download failed: Checksum mismatch: " + path);
     EXPECT_EQ(testing::contentOf(folder / path), "local copy") << "the old copy is kept";
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".download")) << entry.path() << " left behind";
 
     // A one-byte change of the local manifest is ignored: the pinned one comes from the hub.
     publish("ANE-v3/" + path, "en " + path);
@@ -508,6 +510,7 @@ TEST_F(ZivuvoDuzV3EnsureTest, AFileLargerThanItsPinIsCutAtTheBoundAndNotKept) {
     }
     EXPECT_EQ(f.targets("/" + std::string(AV3::repositoryId) + "/resolve/").size(), before + 1);
     EXPECT_FALSE(fs::exists(folder / "vocab.json"));
+    EXPECT_FALSE(fs::exists(folder / ".vocab.json.download"));
 }
 
 }  // namespace

@@ -607,43 +607,86 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
     });
 }
 
-std::string FileDownloader::fetchData(const std::string& url, const std::string& description, int maxAttempts, double minBackoff,
-                                      daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes) {
-    if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
+URLRequest FileDownloader::smallFetchRequest(const std::string& url, int64_t maximumBytes) {
     URLRequest request;
     request.url = url;
     request.timeoutInterval = 1800;
     request.maximumBodyBytes = maximumBytes;
     request.deadline = downloadDeadline(maximumBytes);
     HFClient::authorize(request);
+    return request;
+}
+
+std::string FileDownloader::fetchData(const std::string& url, const std::string& description, int maxAttempts, double minBackoff,
+                                      daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes) {
+    if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
     daxel::Scheduler& sleeper = scheduler ? *scheduler : watchdogQueue();
+    std::string body;
+    const BodySink sink{[&] { body.clear(); }, [&](std::string_view piece) { body += piece; },
+                        [&] { return body.substr(0, 512); }, [&] { return body.empty(); }};
     try {
-        return fetchDataAttempts(request, description, maxAttempts, minBackoff, sleeper, token);
+        fetchAttempts(smallFetchRequest(url, maximumBytes), description, maxAttempts, minBackoff, sleeper, token, sink);
     } catch (...) {
+        rethrowDownloadFailure(std::current_exception(), description + " (" + hubFileName(url) + ")");
+    }
+    return body;
+}
+
+void FileDownloader::fetchToFile(const std::string& url, const std::string& description, const fs::path& file, int maxAttempts,
+                                 double minBackoff, daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes) {
+    if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
+    daxel::Scheduler& sleeper = scheduler ? *scheduler : watchdogQueue();
+    std::ofstream out;
+    std::string head;
+    bool any = false;
+    const auto fail = [&](const char* what) {
+        throw std::filesystem::filesystem_error(what, file, std::make_error_code(std::errc::io_error));
+    };
+    const BodySink sink{[&] {
+                            if (out.is_open()) out.close();
+                            out.open(file, std::ios::binary | std::ios::trunc);
+                            if (!out) fail("cannot create");
+                            head.clear();
+                            any = false;
+                        },
+                        [&](std::string_view piece) {
+                            if (head.size() < 512) head.append(piece.substr(0, 512 - head.size()));
+                            any = any || !piece.empty();
+                            if (!out.write(piece.data(), static_cast<std::streamsize>(piece.size()))) fail("cannot write");
+                        },
+                        [&] { return head; }, [&] { return !any; }};
+    try {
+        fetchAttempts(smallFetchRequest(url, maximumBytes), description, maxAttempts, minBackoff, sleeper, token, sink);
+        out.close();
+        if (!out) fail("cannot write");
+    } catch (...) {
+        if (out.is_open()) out.close();
+        std::error_code ignored;
+        fs::remove(file, ignored);
         rethrowDownloadFailure(std::current_exception(), description + " (" + hubFileName(url) + ")");
     }
 }
 
-std::string FileDownloader::fetchDataAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
-                                              double minBackoff, daxel::Scheduler& sleeper, std::stop_token token) {
-    return RetryPolicy::withRetry(description, maxAttempts, minBackoff, logger(), sleeper, token, [&](int) -> std::string {
+void FileDownloader::fetchAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
+                                   double minBackoff, daxel::Scheduler& sleeper, std::stop_token token, const BodySink& sink) {
+    RetryPolicy::withRetry(description, maxAttempts, minBackoff, logger(), sleeper, token, [&](int) -> bool {
         if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
-        std::pair<std::string, HTTPURLResponse> answer;
+        sink.begin();
+        HTTPURLResponse response;
         try {
-            answer = HFClient::session().data(request, token);
+            response = HFClient::session().stream(request, sink.write, token);
         } catch (const daxel::URLError& e) {
             // A body past its bound is as large the next time.
             if (e.code() == daxel::URLErrorCode::dataLengthExceedsMaximum) throw RetryPolicy::Final(std::current_exception());
             throw;
         }
-        auto& [body, response] = answer;
         const int status = response.statusCode;
         if (status == 429 || status == 503) throwRateLimited(response, "fetching " + description);
         if (status < 200 || status > 299) throw DownloadError::downloadFailed(description, httpError(status));
         rejectHTMLContentType(response, description);
-        if (body.empty()) throw DownloadError::invalidArtifact(description, "empty file");
-        if (HFClient::looksLikeHTML(body)) throw DownloadError::invalidArtifact(description, "response body begins with HTML markup");
-        return body;
+        if (sink.empty()) throw DownloadError::invalidArtifact(description, "empty file");
+        if (HFClient::looksLikeHTML(sink.head())) throw DownloadError::invalidArtifact(description, "response body begins with HTML markup");
+        return true;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -66,6 +67,11 @@ public:
     static std::string fetchData(const std::string& url, const std::string& description, int maxAttempts = 4,
                                  double minBackoff = 1, daxel::Scheduler* scheduler = nullptr, std::stop_token token = {},
                                  int64_t maximumBytes = downloadFetchLimit);
+    /// As fetchData, with the body written to `file` (made anew for each attempt) instead of
+    /// held in memory; a failure leaves no file there.
+    static void fetchToFile(const std::string& url, const std::string& description, const std::filesystem::path& file,
+                            int maxAttempts = 4, double minBackoff = 1, daxel::Scheduler* scheduler = nullptr,
+                            std::stop_token token = {}, int64_t maximumBytes = downloadFetchLimit);
 
     /// Throws DownloadError.invalidArtifact when the finished file is HTML, empty or of the wrong size.
     static void validateDownloadedArtifact(const std::filesystem::path& file, const HTTPURLResponse* response,
@@ -73,8 +79,17 @@ public:
 
     static int64_t fileSize(const std::filesystem::path& file);
 private:
-    static std::string fetchDataAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
-                                         double minBackoff, daxel::Scheduler& sleeper, std::stop_token token);
+    /// Where one small fetch puts its body: `begin` starts an attempt afresh, `write` takes each
+    /// piece, `head` gives the first bytes received and `empty` whether none were.
+    struct BodySink {
+        std::function<void()> begin;
+        std::function<void(std::string_view)> write;
+        std::function<std::string()> head;
+        std::function<bool()> empty;
+    };
+    static URLRequest smallFetchRequest(const std::string& url, int64_t maximumBytes);
+    static void fetchAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
+                              double minBackoff, daxel::Scheduler& sleeper, std::stop_token token, const BodySink& sink);
 public:
     static void clearPartialDownload(const std::filesystem::path& partial);
     static std::optional<std::string> resumeValidator(const HTTPURLResponse& response);

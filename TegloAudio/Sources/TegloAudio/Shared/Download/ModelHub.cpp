@@ -394,6 +394,11 @@ std::string ModelHub::fetchFile(const std::string& url, const std::string& descr
     return FileDownloader::fetchData(url, description, maxAttempts, minBackoff, options.scheduler, options.token, maximumBytes);
 }
 
+void ModelHub::fetchFile(const std::string& url, const std::string& description, const fs::path& file, int maxAttempts,
+                         double minBackoff, const CallOptions& options, int64_t maximumBytes) {
+    FileDownloader::fetchToFile(url, description, file, maxAttempts, minBackoff, options.scheduler, options.token, maximumBytes);
+}
+
 std::pair<std::string, HTTPURLResponse> ModelHub::fetchWithAuth(const std::string& url, const CallOptions& options,
                                                                 int64_t maximumBytes) {
     if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchWithAuth(" + url + ")");

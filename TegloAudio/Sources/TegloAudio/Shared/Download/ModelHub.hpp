@@ -70,6 +70,9 @@ public:
     /// FileDownloader::fetchData).
     static std::string fetchFile(const std::string& url, const std::string& description, int maxAttempts = 4, double minBackoff = 1,
                                  const CallOptions& options = {}, int64_t maximumBytes = downloadFetchLimit);
+    /// The same fetch written to `file` instead of memory (see FileDownloader::fetchToFile).
+    static void fetchFile(const std::string& url, const std::string& description, const std::filesystem::path& file,
+                          int maxAttempts, double minBackoff, const CallOptions& options, int64_t maximumBytes);
     /// One authorised GET, no retries; the answer whatever its status. The body is bounded like
     /// a listing page's.
     static std::pair<std::string, HTTPURLResponse> fetchWithAuth(const std::string& url, const CallOptions& options = {},

@@ -72,9 +72,24 @@ bool localMatches(const fs::path& file, Check check) {
     }
 }
 
-void writeWithFolders(const fs::path& file, std::string_view bytes) {
-    FileManager::createDirectory(file.parent_path(), true);
-    FileManager::writeAtomically(file, bytes);
+/// Fetches the hub's file into a temporary file beside `local`, which takes `local`'s place only
+/// when `check` holds for its bytes; otherwise `local` stays as it was and ZivuvoDuz fails with
+/// `mismatch`. The file never has to fit in memory.
+template <class Check>
+void fetchChecked(const fs::path& local, const std::string& path, const std::string& revision, const HubCallOptions& options,
+                  int64_t maximumBytes, Check check, const std::string& mismatch) {
+    FileManager::createDirectory(local.parent_path(), true);
+    const fs::path temporary = local.parent_path() / ("." + local.filename().string() + ".download");
+    struct Removed {
+        const fs::path& file;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove(file, ignored);
+        }
+    } removed{temporary};
+    fetch(path, revision, options, maximumBytes, temporary);
+    if (!localMatches(temporary, check)) throw failedV3(mismatch);
+    fs::rename(temporary, local);
 }
 
 const std::string& pinnedManifestDigest(const ZivuvoDuzV3Pins& pins, ZivuvoDuzVariant variant) {
@@ -137,18 +152,17 @@ fs::path ensure(ZivuvoDuzVariant variant, const std::optional<fs::path>& directo
         daxel::checkCancellation(options.token);
         const fs::path local = root / file.path;
         if (localMatches(local, [&](std::string_view bytes) { return matches(bytes, file); })) continue;
-        const std::string bytes = fetch(prefix(variant) + "/" + file.path, pins.assetRevision, options, downloadLimit(std::max<int64_t>(file.bytes, 1)));
-        if (!matches(bytes, file)) throw failedV3("Checksum mismatch: " + file.path);
-        writeWithFolders(local, bytes);
+        fetchChecked(local, prefix(variant) + "/" + file.path, pins.assetRevision, options,
+                     downloadLimit(std::max<int64_t>(file.bytes, 1)), [&](std::string_view bytes) { return matches(bytes, file); },
+                     "Checksum mismatch: " + file.path);
     }
 
     for (const auto& entry : baseIndex(manifest, root, options)) {
         daxel::checkCancellation(options.token);
         const fs::path local = root / "base" / entry.path.substr(manifest.base.directory.size() + 1);
         if (localMatches(local, [&](std::string_view bytes) { return matches(bytes, entry); })) continue;
-        const std::string bytes = fetch(entry.path, pins.baseRevision, options, downloadLimit(std::max<int64_t>(entry.size.value_or(1), 1)));
-        if (!matches(bytes, entry)) throw failedV3("Checksum mismatch: " + entry.path);
-        writeWithFolders(local, bytes);
+        fetchChecked(local, entry.path, pins.baseRevision, options, downloadLimit(std::max<int64_t>(entry.size.value_or(1), 1)),
+                     [&](std::string_view bytes) { return matches(bytes, entry); }, "Checksum mismatch: " + entry.path);
     }
 
     if (variant == ZivuvoDuzVariant::english) {
@@ -156,9 +170,8 @@ fs::path ensure(ZivuvoDuzVariant variant, const std::optional<fs::path>& directo
             return static_cast<int64_t>(bytes.size()) == englishVocabBytes && sha256OfV3(bytes) == pins.englishVocabSha256;
         };
         if (!localMatches(root / "vocab.json", pinnedVocab)) {
-            const std::string bytes = fetch("ANE/vocab.json", pins.baseRevision, options, downloadLimit(englishVocabBytes));
-            if (!pinnedVocab(bytes)) throw failedV3("Invalid English vocab checksum");
-            FileManager::writeAtomically(root / "vocab.json", bytes);
+            fetchChecked(root / "vocab.json", "ANE/vocab.json", pins.baseRevision, options, downloadLimit(englishVocabBytes),
+                         pinnedVocab, "Invalid English vocab checksum");
         }
     }
 

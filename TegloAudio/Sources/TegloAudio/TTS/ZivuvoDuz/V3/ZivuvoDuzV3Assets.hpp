@@ -101,6 +101,10 @@ std::string remoteURL(const std::string& path, const std::string& revision);
 /// one is known).
 std::string fetch(const std::string& path, const std::string& revision, const HubCallOptions& options = {},
                   int64_t maximumBytes = smallFileLimit);
+/// The same fetch written to `file` instead of memory, for the model files; a failure leaves no
+/// file there.
+void fetch(const std::string& path, const std::string& revision, const HubCallOptions& options, int64_t maximumBytes,
+           const std::filesystem::path& file);
 /// The v3 files the pipeline needs, in manifest order; refuses other schemas, unsafe paths
 /// and manifests without the required packages.
 std::vector<File> selectedFiles(const Manifest& manifest);

@@ -93,6 +93,11 @@ std::string fetch(const std::string& path, const std::string& revision, const Hu
     return ModelHub::fetchFile(remoteURL(path, revision), "Kokoro ANE-v3 " + path, 4, 1.0, options, maximumBytes);
 }
 
+void fetch(const std::string& path, const std::string& revision, const HubCallOptions& options, int64_t maximumBytes,
+           const fs::path& file) {
+    ModelHub::fetchFile(remoteURL(path, revision), "Kokoro ANE-v3 " + path, file, 4, 1.0, options, maximumBytes);
+}
+
 std::vector<File> selectedFiles(const Manifest& manifest) {
     if (manifest.schemaVersion != 1) throw downloadFailedV3("Unsupported v3 manifest");
     for (const auto& file : manifest.files) validatePath(file.path);
