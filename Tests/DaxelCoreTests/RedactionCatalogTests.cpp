@@ -2,10 +2,12 @@
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,33 @@ TEST(RedactionCatalog, OrderAndContext) {
     // Values in single or double quotes lose only what is between the quotes.
     EXPECT_EQ(r.redact("DB_PASSWORD='hunter22'").text, "DB_PASSWORD='[REDACTED:env_secret]'");
     EXPECT_EQ(r.redact("\"password\": \"hunter22\"").text, "\"password\": \"[REDACTED:password]\"");
+}
+
+/// A rule that finds its matches in ASCII text without its expression finds the same ones:
+/// texts of digits, separators, letters and underscores, dense and sparse, and the edges.
+TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
+    std::mt19937 random(119);
+    std::vector<std::u16string> texts = {u"", u"4111111111111111", u"4111 1111 1111 1111", u"a4111111111111111",
+                                         u"_4111111111111111", u"4111111111111111a", u"41111111111111112222",
+                                         u"1-2-3-4-5-6-7-8-9-0-1-2-3-4-5-6-7-8-9-0", u"123-45-123-45-123-45-123-45-",
+                                         u"4 1-1.1 4 1-1.1 4 1-1.1 4 1-1.1 4 1-1.1 ", u"1234567890123--1234567890123"};
+    const std::u16string alphabet = u"0123456789012345678901234567890123456789 -. -.a_Z/\n:";
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string text;
+        const std::size_t length = random() % 80;
+        const std::size_t letters = i % 3 == 0 ? alphabet.size() : 44;  // every third text with letters
+        for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % letters];
+        texts.push_back(std::move(text));
+    }
+    for (const RedactionRule& rule : RedactionCatalog::rules()) {
+        if (rule.asciiMatches == nullptr) continue;
+        for (const std::u16string& text : texts) {
+            std::vector<TextRange> expected, found;
+            for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text))) expected.push_back(*m.utf16[0]);
+            for (const RegexMatch& m : rule.asciiMatches(text)) found.push_back(*m.utf16[0]);
+            ASSERT_EQ(found, expected) << rule.kind << ": " << Text::toUTF8(text);
+        }
+    }
 }
 
 TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {

@@ -3,6 +3,7 @@
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <algorithm>
 #include <mutex>
 
 namespace daxel {
@@ -95,6 +96,10 @@ bool joins(char16_t c) {
     return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
 
+bool isASCII(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
 /// The most passes one text gets; every pass after the first replaces something new, and a
 /// text needs a further one only where a marker met text it was glued to.
 constexpr int mostPasses = 8;
@@ -139,10 +144,14 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         const RegexStarts starts = fast ? rule.starts : nullptr;
         std::vector<RegexMatch> matches;
         try {
+            // Its matches in the whole text are those the search would find in the ranges.
+            const bool plainASCII = rule.asciiMatches != nullptr && !again && isASCII(current);
             const std::optional<std::vector<RegexStartRange>> ranges =
-                again ? std::optional(std::move(hiding)) : scan ? scan->startRanges(r) : std::nullopt;
+                again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r) : std::nullopt;
             hiding.clear();
-            if (ranges) {
+            if (plainASCII) {
+                matches = rule.asciiMatches(current);
+            } else if (ranges) {
                 matches = rule.regex.matches(std::u16string_view(current), *ranges, starts);
             } else {
                 matches = starts != nullptr ? rule.regex.matches(std::u16string_view(current), starts)

@@ -7,6 +7,7 @@
 #include <unicode/uniset.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -422,7 +423,20 @@ RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std
     }
     // A list of short numbers holds no card, and nothing is looked for in it (a match of other
     // digits than ASCII ones goes on to the search, which reads them).
-    if (ascii && groups > 1 && longestGroup < shortestGroup) return {to, {}};
+    if (ascii && groups > 1 && longestGroup < shortestGroup) {
+        // It is a card only as a whole, as the validator would judge it; judged here, on its
+        // ASCII digits, since such lists come by the hundred.
+        int sum = 0;
+        std::size_t position = 0;
+        for (std::size_t k = to; k > from; --k) {
+            if (!isDigit(text[k - 1])) continue;
+            int d = text[k - 1] - u'0';
+            if (position++ % 2 == 1) d = d > 4 ? 2 * d - 9 : 2 * d;
+            sum += d;
+        }
+        if (digits >= 13 && digits <= 19 && sum % 10 == 0) return {to, {{from, to - from}}};
+        return {to, {}, true};
+    }
     std::size_t lastGroup = 0;
     for (std::size_t k = to; k > from && isDigit(text[k - 1]); --k) ++lastGroup;
     std::size_t end = to;
@@ -467,6 +481,47 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
     return found;
 }
 
+/// The matches of the card expression, \b(?:\d[ \-.]?){12,18}\d\b, in ASCII text. Between two of
+/// its digits stands at most one separator, which the expression must take to go on, so a match
+/// starting at a digit after a boundary is the longest chain of 13 to 19 such digits whose last
+/// one a boundary follows.
+std::vector<RegexMatch> cardMatchesInASCII(std::u16string_view text) {
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
+    constexpr std::size_t fewest = 13, most = 19;
+    std::vector<RegexMatch> out;
+    std::array<std::size_t, most + 1> ends{};
+    for (std::size_t p = 0; p < text.size();) {
+        if (!isDigit(text[p]) || (p > 0 && isASCIIWord(text[p - 1]))) {
+            ++p;
+            continue;
+        }
+        std::size_t count = 0;
+        for (std::size_t q = p;;) {
+            ends[++count] = ++q;  // q is past the digit
+            if (count == most || q >= text.size()) break;
+            if (isDigit(text[q])) continue;
+            if (isSeparator(text[q]) && q + 1 < text.size() && isDigit(text[q + 1])) {
+                ++q;
+                continue;
+            }
+            break;
+        }
+        std::size_t end = 0;
+        for (std::size_t m = count; m >= fewest && end == 0; --m)
+            if (ends[m] == text.size() || !isASCIIWord(text[ends[m]])) end = ends[m];
+        if (end == 0) {
+            ++p;
+            continue;
+        }
+        RegexMatch match;
+        match.utf16.push_back(TextRange{p, end - p});
+        out.push_back(std::move(match));
+        p = end;
+    }
+    return out;
+}
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
@@ -477,6 +532,7 @@ struct RuleDefinition {
     std::optional<RedactionContext> context = std::nullopt;
     RedactionNarrower narrow = nullptr;
     bool reachesPastMarkers = false;
+    ASCIIMatcher asciiMatches = nullptr;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -568,7 +624,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
         // replaced.
         {"card_number", R"re(\b(?:\d[ \-.]?){12,18}\d\b)re", {}, RedactionValidators::passesLuhn, nullptr, std::nullopt,
-         cardsInRun},
+         cardsInRun, false, cardMatchesInASCII},
         {"card_security_code", R"re((?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b)re", {1}},
         {"bank_account", R"re(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b)re", {},
          RedactionValidators::isValidIBAN},
@@ -604,7 +660,7 @@ const Compiled& compiled() {
             for (const RuleDefinition& definition : ruleDefinitions()) {
                 out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts,
                                      definition.context, definition.narrow,
-                                     definition.reachesPastMarkers});
+                                     definition.reachesPastMarkers, definition.asciiMatches});
             }
         } catch (const RegexError& error) {
             out.rules.clear();
