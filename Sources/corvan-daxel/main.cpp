@@ -14,8 +14,10 @@
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
 #include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
+#include "DaxelUI/AppKit/ApplicationPalette.hpp"
 #include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/AppKit/QtReviewPanelHost.hpp"
 #include "DaxelUI/AppKit/QtTrayHost.hpp"
 #include "DaxelUI/AppKit/SingleInstance.hpp"
@@ -176,8 +178,11 @@ int main(int argc, char** argv) {
     // Rader Ivadev's views turn and fade on the application's own clock.
     auto scheduler = std::make_shared<SystemScheduler>();
     ui::FieldAssistViewTime::install(main, *scheduler);
+    // The desktop's colour scheme, motion and contrast, followed while the application runs: the
+    // palette turns with the scheme, and the panel, the chat window and Rader Ivadev read the rest.
     auto preferences = std::make_shared<ui::AccessibilityPreferences>();
-    preferences->readFromDesktop();
+    preferences->followDesktop([] { return ui::ApplicationPalette::isDark(QGuiApplication::palette()); });
+    const auto palette = ui::ApplicationPalette::follow(*preferences);
     std::unique_ptr<HotKeySystem> hotKeys;
     try {
         hotKeys = std::make_unique<X11HotKeySystem>([&main](std::function<void()> work) { main.post(std::move(work)); });

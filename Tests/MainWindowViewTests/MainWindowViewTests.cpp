@@ -1,6 +1,7 @@
 // The main window on the offscreen platform over the fixture store: the Dashboard, the palette
 // driven from the keyboard, the sidebar following availability, the menu's key equivalents, a
 // settings pane, reopening and a second run's frame. Each test saves a picture.
+#include "DaxelUITests/Support/TextLayout.hpp"
 #include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "QuickPageProbe.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
@@ -13,7 +14,9 @@
 #include "DaxelUITests/MainWindow/MainWindowFixtures.hpp"
 #include "DaxelUITests/MainWindow/MainWindowViewSupport.hpp"
 #include "DaxelUITests/Settings/SettingsFixture.hpp"
+#include "DaxelUI/AppKit/ApplicationPalette.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsPaneAdapters.hpp"
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUITests/Onboarding/SetupFlowFixtures.hpp"
@@ -28,6 +31,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,7 +153,7 @@ TEST(MainWindowView, opensOnTheDashboardAtItsSizeAndTitlePromotingTheApplication
     EXPECT_EQ(b.window().title(), "Daxel");
     EXPECT_EQ(b.window().width(), 1120);
     EXPECT_EQ(b.window().height(), 740);
-    EXPECT_EQ(b.window().minimumSize(), QSize(900, 600));
+    EXPECT_EQ(b.window().minimumSize(), QSize(800, 600));
     EXPECT_EQ(b.application->policy, ActivationPolicy::regular);
     EXPECT_EQ(b.item("windowTitle")->property("text").toString(), "Dashboard");
     EXPECT_FALSE(b.item("backButton")->isEnabled());
@@ -946,9 +950,10 @@ TEST(SettingsSectionView, shortcutsPaneRecordsAChordAndEscapeOrLeavingStoresNoth
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].toMap()["label"], "Open Daxel");
     const auto panel = b.paneState()["panelKeys"].toList();
-    ASSERT_EQ(panel.size(), 9);
-    EXPECT_EQ(panel[1].toMap()["keys"], "Ctrl+\u21A9");
-    EXPECT_EQ(panel[3].toMap()["keys"], "Ctrl+1 \u2013 Ctrl+4");
+    // Only keys the panel's chat answers to: no modes, no Ctrl+1–4.
+    QStringList panelKeys;
+    for (const auto& row : panel) panelKeys << row.toMap()["keys"].toString();
+    EXPECT_EQ(panelKeys, (QStringList{"\u21A9", "\u2191", "Ctrl+K", "Ctrl+N", "Ctrl+Shift+O", "Ctrl+.", "esc"}));
 
     auto* button = test::findItem(openRow, "recorderButton");
     clickCentre(b.window(), button);
@@ -1084,6 +1089,91 @@ TEST(SettingsSectionView, appearancePaneReadsTheDesktopsSettingsAndFollowsThemLi
     g_settings_reset(a11y, "high-contrast");
     g_object_unref(interface);
     g_object_unref(a11y);
+}
+
+TEST(DesktopAppearance, theWindowsAndThePanelsThemeFollowTheDesktopsSchemeMotionAndContrastWithoutARestart) {
+    SharedApplication::get();
+    GSettings* interface = g_settings_new("org.gnome.desktop.interface");
+    GSettings* a11y = g_settings_new("org.gnome.desktop.a11y.interface");
+    g_settings_set_string(interface, "color-scheme", "default");
+    {
+        // As the application does: one set of preferences following the desktop, the palette on it.
+        AccessibilityPreferences preferences;
+        preferences.followDesktop([] { return ApplicationPalette::isDark(QGuiApplication::palette()); });
+        const auto palette = ApplicationPalette::follow(preferences);
+        // The panel's, the chat window's and Rader Ivadev's theme read these preferences.
+        DaxelThemeObject theme(std::shared_ptr<AccessibilityPreferences>(&preferences, [](auto*) {}));
+        DaxelMotionObject motion(std::shared_ptr<AccessibilityPreferences>(&preferences, [](auto*) {}));
+
+        WindowBench b;
+        ASSERT_TRUE(b.showAndWait(D::dashboard()));
+        b.settle();
+        // A pixel of the content's background, right of the sidebar.
+        const auto background = [&] {
+            const QImage picture = b.window().grabWindow();
+            return picture.pixelColor(picture.width() - 4, picture.height() / 2).lightness();
+        };
+        EXPECT_FALSE(ApplicationPalette::isDark(QGuiApplication::palette()));
+        EXPECT_GT(background(), 160);
+        saveWindowPicture(b.window(), "appearance-dashboard-light.png");
+
+        g_settings_set_string(interface, "color-scheme", "prefer-dark");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *preferences.dark; }));
+        EXPECT_TRUE(ApplicationPalette::isDark(QGuiApplication::palette()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return background() < 90; })) << background();
+        saveWindowPicture(b.window(), "appearance-dashboard-dark.png");
+
+        QSignalSpy contrast(&theme, &DaxelThemeObject::contrastChanged);
+        QSignalSpy reduced(&motion, &DaxelMotionObject::reduceMotionChanged);
+        const double primaryBefore = theme.primaryText().alphaF();
+        g_settings_set_boolean(a11y, "high-contrast", TRUE);
+        g_settings_set_boolean(interface, "enable-animations", FALSE);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contrast.count() == 1 && reduced.count() == 1; }));
+        EXPECT_TRUE(theme.highContrast());
+        EXPECT_GT(theme.primaryText().alphaF(), primaryBefore);
+        EXPECT_TRUE(motion.reduceMotion());
+        EXPECT_EQ(motion.expandDuration(), motion.reducedDuration());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return b.bridge().increaseContrast() && b.bridge().reduceMotion(); }));
+
+        g_settings_set_string(interface, "color-scheme", "default");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !*preferences.dark; }));
+        EXPECT_FALSE(ApplicationPalette::isDark(QGuiApplication::palette()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return background() > 160; })) << background();
+    }
+    g_settings_reset(interface, "color-scheme");
+    g_settings_reset(interface, "enable-animations");
+    g_settings_reset(a11y, "high-contrast");
+    g_object_unref(interface);
+    g_object_unref(a11y);
+}
+
+TEST(MainWindowKeyboard, altLeftAndRightGoBackAndForwardAndTabReachesTheSidebarsSections) {
+    WindowBench b;
+    ASSERT_TRUE(b.showAndWait(D::dashboard()));
+    b.settle();
+    b.controller->show(D::memoryList());
+    b.settle();
+    ASSERT_EQ(*b.scene->model.destination, D::memoryList());
+    QTest::keyClick(&b.window(), Qt::Key_Left, Qt::AltModifier);
+    b.settle();
+    EXPECT_EQ(*b.scene->model.destination, D::dashboard());
+    QTest::keyClick(&b.window(), Qt::Key_Right, Qt::AltModifier);
+    b.settle();
+    EXPECT_EQ(*b.scene->model.destination, D::memoryList());
+
+    // Tab goes round the window's controls, the sidebar's sections among them; Return opens one.
+    auto* wiki = b.item("sidebar.wiki");
+    ASSERT_NE(wiki, nullptr);
+    bool reached = false;
+    for (int press = 0; press < 200 && !reached; ++press) {
+        QTest::keyClick(&b.window(), Qt::Key_Tab);
+        reached = wiki->hasActiveFocus();
+    }
+    ASSERT_TRUE(reached) << "Tab never reached the Wiki section";
+    b.savePicture("keyboard-sidebar-focus.png");
+    QTest::keyClick(&b.window(), Qt::Key_Return);
+    b.settle();
+    EXPECT_EQ(b.scene->model.destination->section(), MainWindowSection::wiki);
 }
 
 TEST(SettingsSectionView, aboutPaneShowsTheVersionTheFiguresAndRevealsTheDataFolder) {
@@ -2937,4 +3027,66 @@ TEST(GraphSectionView, theMainWindowsLoaderShowsTheCanvasOfTheFirstLoadAndKeepsI
     EXPECT_NE(b.item("canvasHost")->findChild<GraphCanvasView*>(), nullptr);
     b.controller->close();
     graphMain.drainUntilIdle();
+}
+
+// Each section and pane over the browsing fixture at the smallest window and at 1280×800, in the
+// light and the dark palette: a picture of each, and no text drawn over another or cut at an edge.
+TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAndDark) {
+    SharedApplication::get();
+    const std::vector<std::pair<std::string, D>> sections{
+        {"dashboard", D::dashboard()},
+        {"memory", D::memoryList()},
+        {"activity", D::activity()},
+        {"writing", D::writing()},
+        {"about-you", D::aboutYou()},
+        {"wiki", D::wiki()},
+        {"privacy-exclusions", D::privacy(PrivacyPane::exclusions)},
+        {"privacy-permissions", D::privacy(PrivacyPane::permissions)},
+        {"privacy-ledger", D::privacy(PrivacyPane::ledger)},
+        {"privacy-export", D::privacy(PrivacyPane::exportAndWipe)},
+    };
+    const std::vector<std::pair<std::string, D>> panes{
+        {"settings-general", D::settings(SettingsPane::general)},
+        {"settings-models", D::settings(SettingsPane::models)},
+        {"settings-shortcuts", D::settings(SettingsPane::shortcuts)},
+        {"settings-dictation", D::settings(SettingsPane::dictation)},
+        {"settings-appearance", D::settings(SettingsPane::appearance)},
+        {"settings-about", D::settings(SettingsPane::about)},
+    };
+    const std::vector<QSize> sizes{MainWindowController::minimumSize, QSize(1280, 800)};
+    const auto walk = [&](QQuickWindow& window, const std::vector<std::pair<std::string, D>>& destinations,
+                          const std::function<void(const D&)>& show) {
+        for (const bool dark : {false, true}) {
+            ApplicationPalette::apply(dark);
+            for (const auto& size : sizes) {
+                window.resize(size);
+                for (const auto& [name, destination] : destinations) {
+                    show(destination);
+                    const std::string picture = "layout-" + name + "-" + std::to_string(size.width()) + "x" +
+                                                std::to_string(size.height()) + (dark ? "-dark" : "-light") + ".png";
+                    ASSERT_EQ(window.size(), size) << picture;
+                    saveWindowPicture(window, picture);
+                    test::expectTidyLayout(window, picture);
+                }
+            }
+        }
+    };
+    {
+        ExplorerWindowBench b;
+        b.show(D::dashboard());
+        walk(b.window(), sections, [&](const D& destination) {
+            b.show(destination);
+            b.settle(300ms);
+        });
+    }
+    {
+        SettingsWindowBench b;
+        b.controller->show(D::settings(SettingsPane::general));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+        walk(b.window(), panes, [&](const D& destination) {
+            b.controller->show(destination);
+            b.settle();
+        });
+    }
+    ApplicationPalette::apply(false);
 }

@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -399,6 +400,34 @@ TEST(ChatTranscriptView, aStreamingTurnThinksRunsItsStepsThenFoldsThemUnderItsAc
     const auto asked = sheet.chat->transcript().lastUserText();
     EXPECT_EQ(asked, std::optional<std::string>("When was the vote?"));
     EXPECT_TRUE(sheet.endHeld());
+}
+
+TEST(ChatTranscriptView, aScreenReaderEditsAQuestionAndCopiesAnAnswerByName) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    sheet.save({stored("q1", ChatRole::user, "What is on Friday?", ChatMessageStatus::complete(), nowSeconds - 500),
+                stored("a1", ChatRole::assistant, "The budget review.", ChatMessageStatus::complete(), nowSeconds - 499)});
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    const auto named = [](QQuickItem* item) {
+        auto* iface = QAccessible::queryAccessibleInterface(item);
+        return iface && iface->actionInterface() ? iface : nullptr;
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+    auto* question = named(sheet.visibleItems("bubbleAccessible").at(0));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(QAccessible::Name), "You said: What is on Friday?");
+    EXPECT_EQ(question->actionInterface()->actionNames(), (QStringList{press, "Edit"}));
+    auto* answer = named(sheet.visibleItems("answerAccessible").at(0));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->text(QAccessible::Name), "Daxel said: The budget review.");
+    EXPECT_EQ(answer->actionInterface()->actionNames(), (QStringList{press, "Copy"}));
+
+    answer->actionInterface()->doAction("Copy");
+    EXPECT_EQ(sheet.copied, std::vector<std::string>{"The budget review."});
+    question->actionInterface()->doAction("Edit");
+    sheet.settle();
+    EXPECT_TRUE(*sheet.chat->isEditingLastMessage());
 }
 
 TEST(ChatTranscriptView, bubblesPendingAndSavedAndAHoveredOlderTurnShowsItsRow) {

@@ -10,6 +10,7 @@
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -480,6 +481,71 @@ TEST(ConversationListViewTest, renameAndDeleteHappenInPlace) {
     ASSERT_TRUE(sheet.drainUntil([&] { return !sheet.world.sqlite->conversation(TypedID<Conversation>("o1")); }));
     sheet.idle();
     EXPECT_FALSE(sheet.texts("rowTitle").contains("An old empty chat"));
+}
+
+TEST(ConversationListViewTest, screenReaderActionsAndKeysOfARowDoWhatItsMenuDoes) {
+    daxel::test::QtTestApplication app;
+    SurfaceSheet sheet(false);
+    seedHistory(sheet);
+    sheet.start();
+    ASSERT_TRUE(sheet.show(kHistory, 250, 440));
+    const auto rows = sheet.visible("rowAccessible");
+    ASSERT_EQ(rows.size(), 5u);
+    const auto actions = [](QQuickItem* item) {
+        auto* iface = QAccessible::queryAccessibleInterface(item);
+        return iface && iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList{};
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+    EXPECT_EQ(actions(rows[0]), (QStringList{press, "Rename", "Unpin", "Delete"})) << "a pinned row";
+    EXPECT_EQ(actions(rows[2]), (QStringList{press, "Rename", "Pin", "Delete"}));
+    auto* harbour = QAccessible::queryAccessibleInterface(rows[2]);
+    EXPECT_EQ(harbour->role(), QAccessible::Button);
+    EXPECT_TRUE(harbour->text(QAccessible::Name).startsWith("Harbour bridge budget, ")) << harbour->text(QAccessible::Name).toStdString();
+
+    // The named actions: Pin pins the conversation, Rename opens the name field, Delete asks.
+    harbour->actionInterface()->doAction("Pin");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.world.sqlite->conversation(TypedID<Conversation>("t1"))->isPinned; }));
+    sheet.idle();
+    const auto pinnedHarbour = [&] {
+        for (auto* row : sheet.visible("rowAccessible"))
+            if (row->property("name").toString().startsWith("Harbour bridge budget")) return row;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    ASSERT_NE(pinnedHarbour(), nullptr);
+    EXPECT_EQ(actions(pinnedHarbour()).value(2), "Unpin");
+    QAccessible::queryAccessibleInterface(pinnedHarbour())->actionInterface()->doAction("Rename");
+    sheet.settle();
+    ASSERT_EQ(sheet.visible("renameField").size(), 1u);
+    EXPECT_EQ(sheet.visible("renameField").front()->property("text").toString(), "Harbour bridge budget");
+    QTest::keyClick(sheet.view.get(), Qt::Key_Escape);
+    sheet.idle();
+    QAccessible::queryAccessibleInterface(pinnedHarbour())->actionInterface()->doAction("Delete");
+    sheet.settle();
+    EXPECT_EQ(sheet.texts("deleteQuestion"), QStringList{"Delete \u201CHarbour bridge budget\u201D?"});
+    sheet.item("historyUnderTest")->setProperty("confirmingDeleteID", "");
+    sheet.settle();
+
+    // From the search field the highlighted row's F2 renames, Delete asks and Shift+F10 opens its menu.
+    sheet.sessions->list().focusSearch();
+    sheet.settle();
+    sheet.adapter->listAdapter().moveHighlight(1);
+    sheet.settle();
+    QTest::keyClick(sheet.view.get(), Qt::Key_F2);
+    sheet.settle();
+    ASSERT_EQ(sheet.visible("renameField").size(), 1u);
+    QTest::keyClick(sheet.view.get(), Qt::Key_Escape);
+    sheet.idle();
+    sheet.sessions->list().focusSearch();
+    sheet.settle();
+    QTest::keyClick(sheet.view.get(), Qt::Key_Delete);
+    sheet.settle();
+    EXPECT_EQ(sheet.texts("deleteQuestion").size(), 1);
+    sheet.item("historyUnderTest")->setProperty("confirmingDeleteID", "");
+    sheet.sessions->list().focusSearch();
+    sheet.settle();
+    QTest::keyClick(sheet.view.get(), Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = sheet.item("rowMenu");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
 }
 
 // MARK: - Surfaces

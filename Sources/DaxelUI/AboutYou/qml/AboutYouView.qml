@@ -70,7 +70,7 @@ ScrollView {
                                 color: MainWindowStyle.secondaryText
                             }
                         }
-                        Switch {
+                        DaxelSwitch {
                             objectName: "learnsSwitch"
                             checked: aboutView.model.learns
                             onToggled: aboutView.model.setLearns(checked)
@@ -85,7 +85,7 @@ ScrollView {
                             Text { text: "Let the agent use this"; font.pixelSize: 13; font.weight: Font.Medium; color: MainWindowStyle.primary }
                             Text { text: "So answers and drafts fit who you are."; font: MainWindowStyle.secondary; color: MainWindowStyle.secondaryText }
                         }
-                        Switch {
+                        DaxelSwitch {
                             objectName: "agentUsesSwitch"
                             checked: aboutView.model.agentUses
                             onToggled: aboutView.model.setAgentUses(checked)

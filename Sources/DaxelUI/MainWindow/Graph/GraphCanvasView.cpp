@@ -3,6 +3,7 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerViewModel.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphText.hpp"
+#include "DaxelUI/Views/Shared/AccessibleActionsItem.hpp"
 
 #include <QAccessibleObject>
 #include <QMetaType>
@@ -114,15 +115,6 @@ QAccessibleInterface* graphCanvasAccessibleFactory(const QString& className, QOb
     if (className == QLatin1String(GraphCanvasView::staticMetaObject.className()))
         return new GraphCanvasAccessible(static_cast<GraphCanvasView*>(object));
     return nullptr;
-}
-
-/// Makes Qt Quick list the item among its parent's accessible children, as the Accessible
-/// attached property of QML does; false while Qt Quick's types are not registered yet.
-bool listAmongAccessibleItems(QQuickItem* item) {
-    const QMetaType type = QMetaType::fromName("QQuickAccessibleAttached*");
-    if (!type.isValid() || !type.metaObject()) return false;
-    auto function = qmlAttachedPropertiesFunction(item, type.metaObject());
-    return function && qmlAttachedPropertiesObject(item, function, true) != nullptr;
 }
 
 }  // namespace

@@ -348,6 +348,10 @@ void GraphExplorerAdapter::setCanvasBackground(const QColor& color) {
     if (canvas_) static_cast<GraphCanvasView*>(canvas_)->setWindowBackground(color);
 }
 
+void GraphExplorerAdapter::setCanvasContrast(bool increased) {
+    if (canvas_) static_cast<GraphCanvasView*>(canvas_)->setIncreasedContrast(increased);
+}
+
 // MARK: - Camera
 
 void GraphExplorerAdapter::zoomIn() { model_.zoomIn(); }

@@ -164,6 +164,8 @@ public:
     Q_INVOKABLE void attachCanvas(QQuickItem* host);
     /// The colour the canvas is drawn over, from which its text and outline colours follow.
     Q_INVOKABLE void setCanvasBackground(const QColor& color);
+    /// The desktop's high-contrast switch: stronger edges and outlines on the canvas.
+    Q_INVOKABLE void setCanvasContrast(bool increased);
 
     /// "Style profile" or the capitalised raw value, for a raw kind value.
     static QString kindTitle(const QString& kind);

@@ -79,14 +79,14 @@ void MainWindowController::makeWindow() {
         return;
     }
     window_->setTitle("Daxel");
-    window_->setMinimumSize(QSize(900, 600));
+    window_->setMinimumSize(minimumSize);
     window_->resize(contentWidth, contentHeight);
     restoreFrame();
     window_->installEventFilter(new CloseWatcher(window_, [this] { windowWillClose(); }));
     QObject::connect(window_, &QWindow::activeChanged, window_, [this] { bridge_->revalidateMenus(); });
 }
 
-void MainWindowController::restoreFrame() { WindowFrames::restore(*window_, *defaults_, frameKey, QSize(900, 600)); }
+void MainWindowController::restoreFrame() { WindowFrames::restore(*window_, *defaults_, frameKey, minimumSize); }
 
 void MainWindowController::saveFrame() { WindowFrames::save(*window_, *defaults_, frameKey); }
 

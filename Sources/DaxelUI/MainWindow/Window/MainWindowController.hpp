@@ -10,6 +10,8 @@
 #include "DaxelUI/MainWindow/Window/MainWindowScene.hpp"
 #include "DaxelUI/MainWindow/Window/WindowRouter.hpp"
 
+#include <QSize>
+
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -26,6 +28,8 @@ public:
     static constexpr std::string_view frameKey = "CorvanelleDaxel.Main";
     static constexpr int contentWidth = 1120;
     static constexpr int contentHeight = 740;
+    /// The smallest window every section is laid out for: what a small laptop's screen leaves.
+    static inline const QSize minimumSize{800, 600};
 
     MainWindowController(std::shared_ptr<MainWindowScene> scene, std::shared_ptr<ActivationPolicyController> activation,
                          std::shared_ptr<UserDefaults> defaults = std::make_shared<JSONFileUserDefaults>());

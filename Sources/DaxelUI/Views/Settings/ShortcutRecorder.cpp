@@ -37,18 +37,17 @@ bool ShortcutRecorderKeys::offersClear(bool allowsClearing, const std::optional<
     return allowsClearing && shortcut.has_value() && !recording;
 }
 
-const std::array<PanelKeyRow, 9>& panelKeyRows() {
-    static const std::array<PanelKeyRow, 9> rows{{
-        {"\u21A9", "Run or open the selected result"},
-        {"Ctrl+\u21A9", "Insert the draft"},
-        {"\u21E5 / Shift+\u21E5", "Next or previous mode"},
-        {"Ctrl+1 \u2013 Ctrl+4", "Ask, Draft, Rewrite, Recent"},
-        {"\u2191 \u2193", "Move the selection"},
-        {"Ctrl+K", "New query"},
-        {"Ctrl+E", "Memory"},
-        {"Ctrl+,", "Settings"},
+const std::vector<PanelKeyRow>& panelKeyRows() {
+    // The keys the panel's chat answers to, and no others.
+    static const std::vector<PanelKeyRow> rows{
+        {"\u21A9", "Send the message"},
+        {"\u2191", "Edit your last message (in an empty message field)"},
+        {"Ctrl+K", "Chat history"},
+        {"Ctrl+N", "New chat"},
+        {"Ctrl+Shift+O", "Open the chat in a window"},
+        {"Ctrl+.", "Stop the answer"},
         {"esc", "Back, then close"},
-    }};
+    };
     return rows;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class QQmlEngine;
 
@@ -43,7 +44,7 @@ bool offersClear(bool allowsClearing, const std::optional<KeyboardShortcut>& sho
 struct PanelKeyRow {
     std::string_view keys, meaning;
 };
-const std::array<PanelKeyRow, 9>& panelKeyRows();
+const std::vector<PanelKeyRow>& panelKeyRows();
 
 /// The recorder's state and key filter, one per control (QML type "ShortcutRecording").
 class ShortcutRecording : public QObject {

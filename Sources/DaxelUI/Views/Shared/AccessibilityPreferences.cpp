@@ -4,11 +4,26 @@
 
 namespace daxel::ui {
 
-void AccessibilityPreferences::readFromDesktop() {
-    const auto values = SystemAppearance([] { return false; }).current();
-    reduceMotion.set(values.reduceMotion);
-    increasedContrast.set(values.increasedContrast);
-    reduceTransparency.set(values.reduceTransparency);
+namespace {
+
+void take(AccessibilityPreferences& preferences, const AppearanceValues& values) {
+    preferences.dark.set(values.dark);
+    preferences.reduceMotion.set(values.reduceMotion);
+    preferences.increasedContrast.set(values.increasedContrast);
+    preferences.reduceTransparency.set(values.reduceTransparency);
+}
+
+}  // namespace
+
+AccessibilityPreferences::AccessibilityPreferences() = default;
+AccessibilityPreferences::~AccessibilityPreferences() = default;
+
+void AccessibilityPreferences::readFromDesktop() { take(*this, SystemAppearance([] { return false; }).current()); }
+
+void AccessibilityPreferences::followDesktop(std::function<bool()> paletteIsDark) {
+    watch_ = std::make_unique<SystemAppearance>(std::move(paletteIsDark));
+    take(*this, watch_->current());
+    watch_->onChange([this](const AppearanceValues& values) { take(*this, values); });
 }
 
 }  // namespace daxel::ui

@@ -75,7 +75,8 @@ void CorvanelleLogoItem::paint(QPainter* painter) {
     const auto& picture = CorvanelleLogo::image();
     if (!picture) return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!silhouette_) {
+    const QColor fill = silhouette_ ? QColor(Qt::black) : ink_;
+    if (fill.alpha() == 0) {
         painter->drawImage(QRectF(0, 0, width(), height()), *picture);
         return;
     }
@@ -83,9 +84,16 @@ void CorvanelleLogoItem::paint(QPainter* painter) {
     {
         QPainter tint(&shape);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shape.rect(), Qt::black);
+        tint.fillRect(shape.rect(), fill);
     }
     painter->drawImage(QRectF(0, 0, width(), height()), shape);
+}
+
+void CorvanelleLogoItem::setInk(const QColor& ink) {
+    if (ink == ink_) return;
+    ink_ = ink;
+    Q_EMIT inkChanged();
+    update();
 }
 
 void CorvanelleLogoItem::setSilhouette(bool silhouette) {

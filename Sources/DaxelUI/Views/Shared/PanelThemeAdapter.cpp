@@ -2,6 +2,7 @@
 
 #include "DaxelUI/AppKit/ObservedAdapter.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
+#include "DaxelUI/Views/Shared/AccessibleActionsItem.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "DaxelUI/Views/Shared/DaxelMotion.hpp"
 #include "DaxelUI/Views/Shared/DaxelShape.hpp"
@@ -113,6 +114,7 @@ void PanelTheme::install(QQmlEngine&, std::shared_ptr<AccessibilityPreferences> 
         });
         qmlRegisterType<CorvanelleLogoItem>("Daxel.Panel", 1, 0, "CorvanelleLogo");
     });
+    AccessibleActionsItem::registerType();
     // The panel shows Rader Ivadev's mark.
     FieldAssistViews::registerTypes();
 }

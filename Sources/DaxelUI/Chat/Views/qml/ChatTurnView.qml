@@ -33,10 +33,15 @@ Item {
         visible: root.row.isUser === true
         width: root.width
         implicitHeight: bubble.height
-        Accessible.role: Accessible.StaticText
-        Accessible.name: root.row.accessibleName || ""
         // The "Edit" action exists on every bubble; the chat refuses it unless editing is allowed.
-        Accessible.onPressAction: root.chat.beginEditingLast()
+        AccessibleActions {
+            objectName: "bubbleAccessible"
+            anchors.fill: parent
+            name: root.row.accessibleName || ""
+            actions: ["Edit"]
+            onActivated: root.chat.beginEditingLast()
+            onTriggered: root.chat.beginEditingLast()
+        }
 
         Rectangle {
             id: bubble
@@ -264,6 +269,22 @@ Item {
             suggestions: root.row.followUps || []
             onPicked: (s) => root.chat.sendText(s)
         }
+    }
+    // The answer to a screen reader as one element whose named action copies it, as the action
+    // row's Copy does, behind its segments, which keep their own names.
+    AccessibleActions {
+        objectName: "answerAccessible"
+        z: -1
+        x: assistantColumn.x
+        y: assistantColumn.y
+        width: assistantColumn.width
+        height: assistantColumn.height
+        visible: assistantColumn.visible && root.row.actionCopy === true
+        name: (root.row.segments || []).map(function(s) { return s.accessibleName || "" })
+                                        .filter(function(n) { return n.length > 0 }).join(" ")
+        actions: ["Copy"]
+        onActivated: root.chat.copyTurn(root.row.id)
+        onTriggered: root.chat.copyTurn(root.row.id)
     }
 
     Component {

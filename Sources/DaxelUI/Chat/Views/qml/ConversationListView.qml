@@ -44,8 +44,8 @@ Item {
         var at = item.mapToItem(root, atX, atY)
         rowMenu.popup(Math.min(at.x, root.width - rowMenu.width), Math.min(at.y, root.height - rowMenu.height))
     }
-    function menuChosen(index) {
-        var row = menuRow
+    function menuChosen(index, chosenRow) {
+        var row = chosenRow || menuRow
         if (index === 0) { renameText = row.title; renamingID = row.id }
         else if (index === 1) list.togglePin(row.id)
         else confirmingDeleteID = row.id
@@ -104,6 +104,22 @@ Item {
                         Keys.onEnterPressed: root.list.openHighlightedOrFirst()
                         Keys.onDownPressed: root.list.moveHighlight(1)
                         Keys.onUpPressed: root.list.moveHighlight(-1)
+                        // The highlighted row's menu from the keyboard: the menu key or Shift+F10
+                        // opens it, F2 renames the row and Delete (with no search typed) deletes it.
+                        Keys.onPressed: (event) => {
+                            var slot = root.list && root.list.highlightedID.length > 0 ? root.rowNamed(root.list.highlightedID) : null
+                            if (!slot) return
+                            if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                                root.openMenu(slot.modelData, slot, 12, slot.height)
+                                event.accepted = true
+                            } else if (event.key === Qt.Key_F2) {
+                                root.menuChosen(0, slot.modelData)
+                                event.accepted = true
+                            } else if (event.key === Qt.Key_Delete && text.length === 0) {
+                                root.menuChosen(2, slot.modelData)
+                                event.accepted = true
+                            }
+                        }
                         Accessible.role: Accessible.EditableText
                         Accessible.name: "Search chats"
                     }
@@ -245,11 +261,19 @@ Item {
                                     list: root.list
                                     isSelected: root.list && root.list.selectedID === slot.rowID
                                     isHighlighted: root.list && root.list.highlightedID === slot.rowID
-                                    Accessible.role: Accessible.Button
-                                    Accessible.name: [slot.modelData.title, slot.modelData.time].concat(
-                                        (slot.modelData.detail || []).map(function(r) { return r.text }).join("")).join(", ")
-                                    Accessible.selected: isSelected
-                                    Accessible.onPressAction: root.list.open(slot.rowID)
+                                    Accessible.ignored: true
+                                    // The row to a screen reader: pressed it opens; its menu's
+                                    // items are its named actions.
+                                    AccessibleActions {
+                                        objectName: "rowAccessible"
+                                        anchors.fill: parent
+                                        name: [slot.modelData.title, slot.modelData.time].concat(
+                                            (slot.modelData.detail || []).map(function(r) { return r.text }).join("")).join(", ")
+                                        selected: conversationRow.isSelected
+                                        actions: ["Rename", slot.modelData.pinAction || "Pin", "Delete"]
+                                        onActivated: root.list.open(slot.rowID)
+                                        onTriggered: (action) => root.menuChosen(action === "Rename" ? 0 : action === "Delete" ? 2 : 1, slot.modelData)
+                                    }
                                     MouseArea {
                                         anchors.fill: parent
                                         acceptedButtons: Qt.LeftButton | Qt.RightButton

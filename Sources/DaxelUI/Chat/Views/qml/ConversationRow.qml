@@ -4,7 +4,8 @@ import "qrc:/DaxelUI/Shared/qml"
 
 // One stored conversation of the history list: its marks, title and age, and one line of detail
 // (a search excerpt with its matched words stronger, or the start of its last message). The list
-// attaches clicks, the context menu and the actions.
+// attaches clicks, the context menu and the actions, and names the row to screen readers (its texts
+// are left out for them).
 Rectangle {
     id: root
     // A row of ConversationListAdapter.sections: id, title, marks, time, hasDetail, detail runs.
@@ -56,6 +57,7 @@ Rectangle {
             Text {
                 id: title
                 objectName: "rowTitle"
+                Accessible.ignored: true
                 width: Math.max(0, Math.min(implicitWidth, parent.width - time.width - 18 - marksWidth()))
                 function marksWidth() {
                     var w = 0
@@ -77,6 +79,7 @@ Rectangle {
             Text {
                 id: time
                 objectName: "rowTime"
+                Accessible.ignored: true
                 text: root.item.time || ""
                 font: DaxelTheme.captionFont
                 color: DaxelTheme.tertiaryText
@@ -85,6 +88,7 @@ Rectangle {
         }
         Text {
             objectName: "rowDetail"
+            Accessible.ignored: true
             visible: root.item.hasDetail === true
             width: parent.width
             textFormat: Text.StyledText

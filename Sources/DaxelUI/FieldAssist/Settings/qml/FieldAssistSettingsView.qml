@@ -202,7 +202,7 @@ Item {
             title: wording.forDisplay("Rader Ivadev")
             enabled: pane.ready && pane.model.isAvailable
             footer: wording.forDisplay("Click the logo beside a text field, or press the shortcut, to fill it from your memory: an email address in an email field, a subject in a subject line, a reply in your style in a message box. Option-click or right-click the logo for more. Nothing is ever submitted for you.")
-            Switch {
+            DaxelSwitch {
                 objectName: "enabledSwitch"
                 text: wording.forDisplay("Show the Daxel logo on text fields")
                 font: MainWindowStyle.body
@@ -232,21 +232,21 @@ Item {
         SettingsCard {
             title: wording.forDisplay("Behavior")
             footer: wording.forDisplay("When your memory doesn't hold what a field asks for, Rader Ivadev says so instead of guessing. Personal details such as email addresses, phone numbers and addresses are only filled when a capture states them.")
-            Switch {
+            DaxelSwitch {
                 objectName: "showOptionsSwitch"
                 text: wording.forDisplay("Offer Ask agent and Add instruction right away")
                 font: MainWindowStyle.body
                 checked: pane.ready && pane.model.showOptionsWhenMemoryMissing
                 onToggled: { pane.model.setShowOptionsWhenMemoryMissing(checked); checked = Qt.binding(() => pane.ready && pane.model.showOptionsWhenMemoryMissing) }
             }
-            Switch {
+            DaxelSwitch {
                 objectName: "soundsSwitch"
                 text: wording.forDisplay("Play a soft sound while it works")
                 font: MainWindowStyle.body
                 checked: pane.ready && pane.model.playsSounds
                 onToggled: { pane.model.setPlaysSounds(checked); checked = Qt.binding(() => pane.ready && pane.model.playsSounds) }
             }
-            Switch {
+            DaxelSwitch {
                 objectName: "surroundingSwitch"
                 text: wording.forDisplay("Include other labels from the same form")
                 font: MainWindowStyle.body
@@ -282,7 +282,7 @@ Item {
         SettingsCard {
             title: wording.forDisplay("Data Flow")
             footer: wording.forDisplay("A click sends the field's label, the other labels in its form and the matching memory to your model. This is the same switch as in Privacy, and every request is listed in the data-flow log.")
-            Switch {
+            DaxelSwitch {
                 objectName: "confirmSwitch"
                 text: wording.forDisplay("Ask before each cloud request")
                 font: MainWindowStyle.body

@@ -8,6 +8,8 @@ CorvanelleMarkView {
     id: mark
     /// Colours the checkmark and the slash; the logo keeps its own colours.
     property color tint: "white"
+    /// The logo's colour instead of its own white, for a light background; transparent keeps white.
+    property color logoInk: "transparent"
     /// A drop shadow under the logo, at this opacity; none at 0.
     property real shadowOpacity: 0
     readonly property real side: Math.min(width, height)
@@ -75,13 +77,14 @@ CorvanelleMarkView {
                         CorvanelleLogo {
                             anchors.fill: parent
                             visible: mark.hasLogoImage
+                            ink: mark.logoInk
                         }
                         Text {
                             visible: !mark.hasLogoImage
                             anchors.centerIn: parent
                             text: mark.fallbackGlyph
                             font.pixelSize: parent.height
-                            color: "white"
+                            color: mark.logoInk.a > 0 ? mark.logoInk : "white"
                         }
                     }
                 }

@@ -36,7 +36,7 @@ CardSurface {
                 color: MainWindowStyle.secondaryText
             }
         }
-        Switch {
+        DaxelSwitch {
             id: control
             objectName: row.objectName + "Switch"
             checked: row.on

@@ -16,12 +16,14 @@ Item {
     readonly property var banner: model ? model.banner : ({})
 
     SplitView {
+        id: split
         anchors.fill: parent
         orientation: Qt.Horizontal
 
         ColumnLayout {
             SplitView.minimumWidth: 260
-            SplitView.preferredWidth: 320
+            // In a small window the list gives way first, so the detail keeps its smallest width.
+            SplitView.preferredWidth: Math.max(260, Math.min(320, split.width - 320))
             SplitView.maximumWidth: 440
             spacing: 0
             SearchField {
@@ -128,7 +130,7 @@ Item {
         }
 
         Item {
-            SplitView.minimumWidth: 420
+            SplitView.minimumWidth: 320
             SplitView.fillWidth: true
             Loader {
                 anchors.fill: parent
@@ -147,6 +149,7 @@ Item {
             EmptyState {
                 objectName: "activityDetailPlaceholder"
                 anchors.centerIn: parent
+                width: Math.min(parent.width - 24, 320)
                 state: section.detail.empty || ({})
             }
         }

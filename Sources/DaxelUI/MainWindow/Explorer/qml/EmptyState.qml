@@ -18,12 +18,16 @@ ColumnLayout {
         objectName: "emptyStateTitle"
         Layout.alignment: Qt.AlignHCenter
         text: empty.state.title || ""
+        Layout.maximumWidth: empty.width
         font.pixelSize: 16
         font.weight: Font.DemiBold
         color: MainWindowStyle.secondaryText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
     }
     Text {
         Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
         Layout.maximumWidth: 320
         text: empty.state.description || ""
         font: MainWindowStyle.body

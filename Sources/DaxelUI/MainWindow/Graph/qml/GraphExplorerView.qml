@@ -15,6 +15,7 @@ Rectangle {
     readonly property var graph: model
     property bool legendExpanded: true
     readonly property bool reduceMotion: MainWindowStyle.reduceMotion
+    readonly property bool increaseContrast: MainWindowStyle.increaseContrast
     readonly property alias toolbar: toolbar
     color: Qt.darker(MainWindowStyle.windowBackground, 1.04)
 
@@ -29,6 +30,7 @@ Rectangle {
         started = true
         graph.attachCanvas(canvasHost)
         graph.setCanvasBackground(color)
+        graph.setCanvasContrast(increaseContrast)
         graph.appeared(reduceMotion)
     }
     Component.onCompleted: start()
@@ -36,6 +38,7 @@ Rectangle {
     // Labels and outlines are drawn dark on a light window and light on a dark one.
     onColorChanged: if (graph) graph.setCanvasBackground(color)
     onReduceMotionChanged: if (graph) graph.setReduceMotion(reduceMotion)
+    onIncreaseContrastChanged: if (graph) graph.setCanvasContrast(increaseContrast)
     Keys.onShortcutOverride: event => {
         if (event.key === Qt.Key_F && (event.modifiers & Qt.ControlModifier)) event.accepted = true
     }

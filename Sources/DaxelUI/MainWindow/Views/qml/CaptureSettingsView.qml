@@ -12,7 +12,7 @@ SettingsPaneForm {
     property QtObject model: null
     readonly property var state: model ? model.state : ({})
 
-    component StoredSwitch: Switch {
+    component StoredSwitch: DaxelSwitch {
         property string field
         font: MainWindowStyle.body
         checked: pane.state[field] === true
@@ -211,7 +211,7 @@ SettingsPaneForm {
                 onClicked: pane.model.addHost()
             }
         }
-        Switch {
+        DaxelSwitch {
             objectName: "capture.deleteHistory"
             text: wording.forDisplay("Also delete what was already captured from new exclusions")
             font: MainWindowStyle.body

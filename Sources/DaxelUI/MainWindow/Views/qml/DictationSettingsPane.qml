@@ -12,7 +12,7 @@ SettingsPaneForm {
     readonly property var state: model ? model.state : ({})
     readonly property var parakeet: state.parakeet || ({})
 
-    component StoredSwitch: Switch {
+    component StoredSwitch: DaxelSwitch {
         property string field
         font: MainWindowStyle.body
         checked: pane.state[field] === true

@@ -82,7 +82,7 @@ SettingsPaneForm {
                 onValueModified: { pane.model.setLookups(value); value = Qt.binding(() => pane.state.lookups || 1) }
             }
         }
-        Switch {
+        DaxelSwitch {
             objectName: "general.screenContext"
             text: wording.forDisplay("Let the agent see what's on screen")
             font: MainWindowStyle.body
@@ -93,7 +93,7 @@ SettingsPaneForm {
     SettingsCard {
         title: wording.forDisplay("Usage")
         footer: wording.forDisplay("The Dashboard compares today's model calls with this number. It's a guide: nothing is blocked when you pass it.")
-        Switch {
+        DaxelSwitch {
             objectName: "general.dailyGuide"
             text: wording.forDisplay("Show a daily model-call guide")
             font: MainWindowStyle.body

@@ -11,7 +11,7 @@ ApplicationWindow {
     title: "Daxel"
     width: 1120
     height: 740
-    minimumWidth: 900
+    minimumWidth: 800
     minimumHeight: 600
     color: MainWindowStyle.windowBackground
     menuBar: MainMenuBar {}
@@ -38,6 +38,20 @@ ApplicationWindow {
             context: Qt.WindowShortcut
             onActivated: bridge.triggerMenuItem(modelData.menu, modelData.item)
         }
+    }
+
+    // Back and forward as the desktop's browsers and file managers have them.
+    Shortcut {
+        sequence: "Alt+Left"
+        enabled: bridge.canGoBack
+        context: Qt.WindowShortcut
+        onActivated: bridge.goBack()
+    }
+    Shortcut {
+        sequence: "Alt+Right"
+        enabled: bridge.canGoForward
+        context: Qt.WindowShortcut
+        onActivated: bridge.goForward()
     }
 
     Connections {

@@ -65,14 +65,14 @@ SettingsPaneForm {
     SettingsCard {
         title: wording.forDisplay("AI Processing")
         footer: wording.forDisplay("When on, excerpts of captured text are sent to your active cloud provider to extract memories, answer questions, fill fields and draft text. Capture, search and storage always stay on this Mac. Every request is listed under Data Flow.")
-        Switch {
+        DaxelSwitch {
             objectName: "permissions.cloudProcessing"
             text: wording.forDisplay("Allow sending captured text to cloud AI")
             font: MainWindowStyle.body
             checked: pane.state.cloudProcessing === true
             onToggled: { pane.model.setCloudProcessing(checked); checked = Qt.binding(() => pane.state.cloudProcessing === true) }
         }
-        Switch {
+        DaxelSwitch {
             objectName: "permissions.confirmEachCloudSend"
             text: wording.forDisplay("Ask before each cloud request")
             font: MainWindowStyle.body

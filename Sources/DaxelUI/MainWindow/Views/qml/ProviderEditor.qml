@@ -122,7 +122,7 @@ CardSurface {
             suggestions: editorCard.editor.suggestions || []
             onEdited: (v) => editorCard.model.setField("hardWriting", v)
         }
-        Switch {
+        DaxelSwitch {
             objectName: "editor.enabled"
             text: wording.forDisplay("Enabled")
             checked: editorCard.editor.enabled === true

@@ -23,6 +23,7 @@ CardSurface {
         Text {
             visible: card.footer !== ""
             Layout.fillWidth: true
+            Layout.topMargin: 6
             text: card.footer
             wrapMode: Text.Wrap
             font: MainWindowStyle.secondary

@@ -44,11 +44,18 @@ Rectangle {
                         x: 6
                         height: 28
                         readonly property bool selected: bridge.section === modelData.section
+                        // Reached with Tab like the section's own controls; Return or Space opens it.
+                        focusPolicy: Qt.StrongFocus
+                        activeFocusOnTab: true
+                        Keys.onReturnPressed: bridge.select(modelData.section)
+                        Keys.onEnterPressed: bridge.select(modelData.section)
                         background: Rectangle {
                             radius: 6
                             color: row.selected ? Qt.rgba(MainWindowStyle.accent.r, MainWindowStyle.accent.g,
                                                           MainWindowStyle.accent.b, 0.22)
                                                 : (row.hovered ? MainWindowStyle.separator : "transparent")
+                            border.width: row.visualFocus ? 2 : 0
+                            border.color: MainWindowStyle.accent
                         }
                         contentItem: Row {
                             spacing: 8

@@ -97,41 +97,35 @@ ScrollView {
                 }
             }
 
-            Flickable {
+            // The tabs wrap onto a second line in a narrow window rather than running out of sight.
+            Flow {
+                id: tabs
+                objectName: "wikiTabs"
                 Layout.fillWidth: true
-                implicitHeight: tabs.implicitHeight
-                contentWidth: tabs.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                Row {
-                    id: tabs
-                    objectName: "wikiTabs"
-                    spacing: 6
-                    Repeater {
-                        model: list.state.tabs || []
-                        delegate: Rectangle {
-                            required property var modelData
-                            objectName: "wikiTab_" + modelData.id
-                            implicitWidth: label.implicitWidth + 20
-                            implicitHeight: label.implicitHeight + 10
-                            radius: height / 2
-                            color: modelData.selected
-                                   ? Qt.rgba(MainWindowStyle.accent.r, MainWindowStyle.accent.g, MainWindowStyle.accent.b, 0.22)
-                                   : Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.1)
-                            Text {
-                                id: label
-                                anchors.centerIn: parent
-                                text: modelData.label
-                                textFormat: Text.PlainText
-                                font.pixelSize: MainWindowStyle.secondary.pixelSize
-                                font.weight: Font.Medium
-                                color: modelData.selected ? MainWindowStyle.accent : MainWindowStyle.primary
-                            }
-                            TapHandler { onTapped: list.model.pickTab(modelData.id) }
-                            Accessible.role: Accessible.Button
-                            Accessible.name: modelData.label
+                spacing: 6
+                Repeater {
+                    model: list.state.tabs || []
+                    delegate: Rectangle {
+                        required property var modelData
+                        objectName: "wikiTab_" + modelData.id
+                        implicitWidth: label.implicitWidth + 20
+                        implicitHeight: label.implicitHeight + 10
+                        radius: height / 2
+                        color: modelData.selected
+                               ? Qt.rgba(MainWindowStyle.accent.r, MainWindowStyle.accent.g, MainWindowStyle.accent.b, 0.22)
+                               : Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.1)
+                        Text {
+                            id: label
+                            anchors.centerIn: parent
+                            text: modelData.label
+                            textFormat: Text.PlainText
+                            font.pixelSize: MainWindowStyle.secondary.pixelSize
+                            font.weight: Font.Medium
+                            color: modelData.selected ? MainWindowStyle.accent : MainWindowStyle.primary
                         }
+                        TapHandler { onTapped: list.model.pickTab(modelData.id) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.label
                     }
                 }
             }

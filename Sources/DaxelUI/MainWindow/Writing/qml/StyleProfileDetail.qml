@@ -124,7 +124,7 @@ Item {
                     onTextEdited: pane.model.setSignOffs(text)
                 }
                 Item { width: 1; height: 1 }
-                Switch {
+                DaxelSwitch {
                     objectName: "profileEmoji"
                     text: wording.forDisplay("Uses emoji")
                     font: MainWindowStyle.body

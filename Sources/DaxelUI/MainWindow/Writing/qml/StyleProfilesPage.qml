@@ -68,7 +68,7 @@ Item {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.minimumWidth: 460
+            Layout.minimumWidth: 320
             Loader {
                 anchors.fill: parent
                 active: profiles.page.hasDetail === true
@@ -77,6 +77,7 @@ Item {
             WritingEmptyState {
                 objectName: "selectAnAudience"
                 anchors.centerIn: parent
+                width: parent.width - 24
                 visible: profiles.page.hasDetail !== true
                 title: wording.forDisplay("Select an audience")
                 description: wording.forDisplay("Each audience has its own versioned style.")

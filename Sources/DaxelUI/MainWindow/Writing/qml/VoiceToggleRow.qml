@@ -37,7 +37,7 @@ Item {
                 wrapMode: Text.Wrap
             }
         }
-        Switch {
+        DaxelSwitch {
             id: toggle
             objectName: row.objectName + "Switch"
             checked: row.value

@@ -19,12 +19,16 @@ ColumnLayout {
         objectName: "writingEmptyTitle"
         Layout.alignment: Qt.AlignHCenter
         text: empty.title
+        Layout.maximumWidth: empty.width
         font.pixelSize: 16
         font.weight: Font.DemiBold
         color: MainWindowStyle.secondaryText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
     }
     Text {
         Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
         Layout.maximumWidth: 360
         text: empty.description
         font: MainWindowStyle.body
