@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -106,6 +107,12 @@ TEST(ChatFallbackScenario, withoutAModelTheAnswerListsTheMatchingCaptureAndOpens
     ASSERT_TRUE(match) << user.driver.dump();
     EXPECT_NE(match->find(capture), std::string::npos) << *match;
     scenario.screenshot("ChatFallbackMatches");
+    // Over the accessibility bus the question offers its Edit as a named action.
+    std::optional<std::vector<std::string>> actions;
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] { return (actions = user.driver.actionsOf("You said: " + question, "push button")).has_value(); }, 20))
+        << user.driver.dump();
+    if (actions) EXPECT_NE(std::find(actions->begin(), actions->end(), "Edit"), actions->end()) << ::testing::PrintToString(*actions);
 
     // The match opens the capture in the main window's Activity, its text as stored.
     ASSERT_TRUE(user.click(*match, "push button")) << user.driver.dump();
