@@ -298,6 +298,32 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"1-800-555-0199", "one, eight zero zero, five five five, zero one nine nine"},
         {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
         {"call 555-1234 now", "call five hundred and fifty five-one thousand two hundred and thirty four now"},
+        // E-mail and web addresses: separators and symbols by name, digits one by one, country
+        // codes, brands and unknown top-level domains spelled, joined known words split.
+        {"john.smith@mail.com", "john dot smith at mail dot com"},
+        {"John.Smith@Mail.COM", "john dot smith at mail dot com"},
+        {"first_name+tag@mail.co.uk", "first underscore name plus tag at mail dot co dot UK"},
+        {"info@company.de", "info at company dot DE"},
+        {"user@host.xyz", "user at host dot XYZ"},
+        {"user2024@site.org", "user two zero two four at site dot org"},
+        {"nvidiadeveloper@site.com", "NVIDIA developer at site dot com"},
+        {"earlyaccess@site.io", "early access at site dot io"},
+        {"write to bob@x.org.", "write to bob at x dot org."},
+        {"(mail a-b@c.net)", "(mail a dash b at c dot net)"},
+        {"https://www.site.com/docs/index.html", "HTTPS colon slash slash WWW dot site dot com slash docs slash index dot HTML"},
+        {"http://example.com/a?b=c&d=e", "HTTP colon slash slash example dot com slash a b c ampersand d e"},
+        {"HTTP://Example.COM/Path/", "HTTP colon slash slash example dot com slash path slash"},
+        {"file:///tmp/a.txt", "file colon slash slash slash tmp slash a dot txt"},
+        {"ftp://ftp.site.org/pub/photo.jpg", "FTP colon slash slash FTP dot site dot org slash pub slash photo dot jpeg"},
+        {"www.site.de", "WWW dot site dot de"},
+        {"www.nvidia.com/rtx", "WWW dot NVIDIA dot com slash RTX"},
+        {"see example.com/about today", "see example dot com slash about today"},
+        {"mail.google.com", "mail dot google dot com"},
+        {"index.HTML", "index dot html"},
+        {"192.168.1.1", "one nine two dot one six eight dot one dot one"},
+        {"yes/no", "yes slash no"},
+        {"and/or", "and/or"},
+        {"Wait...what", "Wait...what"},
         // Ranges.
         {"5-10", "five to ten"},
         {"1990-2000", "nineteen ninety to two thousand"},
@@ -509,6 +535,17 @@ std::string fraction(Draw& d) {
     return d.pick<std::string>({"1/2", "3/4", "2/3", "1/3", "5/8", "7/10", "2 1/2", "3 3/4"});
 }
 
+std::string address(Draw& d) {
+    const std::string user = d.pick<std::string>({"john.smith", "info", "a_b+news", "team2", "earlyaccess"});
+    const std::string host = d.pick<std::string>({"mail.com", "site.co.uk", "shop.de", "host.xyz", "school.edu"});
+    switch (d.below(4)) {
+        case 0: return user + "@" + host;
+        case 1: return d.pick<std::string>({"https://", "http://", "ftp://"}) + host + d.pick<std::string>({"", "/", "/docs/index.html", "/a?b=1"});
+        case 2: return "www." + host + d.pick<std::string>({"", "/news", "/p/photo.jpg"});
+        default: return host + d.pick<std::string>({"", "/help"});
+    }
+}
+
 std::string name(Draw& d) {
     return d.pick<std::string>({"Alice", "Bob", "Dr. Smith", "Mr. Jones", "Mrs. Patel", "Ms. Chen", "Prof. Novak",
                                 "the mayor", "our team", "St. Clair"});
@@ -530,6 +567,7 @@ const std::vector<Template>& templates() {
         [](Draw& d) { return "On " + date(d) + " it cost " + amount(d) + " at " + clock(d) + "."; },
         [](Draw& d) { return "\"" + name(d) + "\" said the " + ordinal(d) + " test (" + measure(d) + ") failed!"; },
         [](Draw& d) { return name(d) + " asks: is it " + number(d) + " or " + number(d) + "? Maybe " + amount(d); },
+        [](Draw& d) { return "Write to " + address(d) + " or see " + address(d) + " before " + date(d) + "."; },
     };
     return all;
 }

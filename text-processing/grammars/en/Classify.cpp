@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Languages.hpp"
+#include "en/Addresses.hpp"
 
 namespace textnorm::grammars::en {
 
@@ -24,6 +25,7 @@ constexpr float kMeasureCost = 0.15F;
 constexpr float kDateCost = 0.2F;
 constexpr float kTimeCost = 0.25F;
 constexpr float kFractionCost = 0.3F;
+constexpr float kAddressCost = 0.31F;
 constexpr float kRangeCost = 0.32F;
 constexpr float kTelephoneCost = 0.35F;
 constexpr float kRomanCost = 0.02F;
@@ -301,6 +303,12 @@ Rule roman() {
     return tag_token(tag_group("roman", division | named.weight(0.01F))).weight(kRomanCost);
 }
 
+Rule address() {
+    // "and/or" is two words joined, not an address: read as written, before the address.
+    return tag_token(tag_group("electronic", address_fields())).weight(kAddressCost) |
+           tag_token(tag("name", kept_slash_words())).weight(kAddressCost - 0.01F);
+}
+
 }  // namespace
 
 Rule classify() {
@@ -312,7 +320,7 @@ Rule classify() {
     // the full stops of "Dr.") wins over the same text split.
     const Rule mark = tag_token(tag("name", punctuation)).weight(kMarkCost).read_first();
 
-    const Rule solid = (abbreviation() | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | range() | telephone() |
+    const Rule solid = (abbreviation() | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
                         ordinal() | decimal() | cardinal() |
                         tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Languages.hpp"
+#include "en/Addresses.hpp"
 #include "en/Numbers.hpp"
 
 namespace textnorm::grammars::en {
@@ -181,7 +182,7 @@ Rule roman() {
 
 Rule verbalize() {
     return token(field("name", byte_range(1, 255).plus()) | cardinal() | ordinal() | decimal() | money() |
-                 measure() | time() | date() | telephone() | fraction() | roman() | range());
+                 measure() | time() | date() | telephone() | fraction() | roman() | range() | address_words());
 }
 
 }  // namespace textnorm::grammars::en
