@@ -54,10 +54,10 @@ Rule measure_class() {
     const auto [singular, plural] = noun_maps(table("de/unit-names.tsv"));
     const Rule minus = negative().ques();
     const Rule one = field("integer", cross("1", " ein"));
-    const Rule many = field("integer", compose(not_one(), below_million()));
+    const Rule many = field("integer", compose(not_one(), cardinal()));
     const Rule number = (group("cardinal", minus + one) + field("units", singular)) |
                         (group("cardinal", minus + many) + field("units", plural)) |
-                        (group("decimal", decimal_reading()) + field("units", plural)) |
+                        (group("decimal", decimal_reading(true)) + field("units", plural)) |
                         (group("fraction", fraction_reading()) + field("units", singular));
     return group("measure", number);
 }
@@ -80,7 +80,7 @@ Rule money_class() {
     const auto [one_name, many_name] = noun_maps(names);
     const Rule cents = field("fractional_part", remove("00") | two_digits());
     const Rule one = field("integer_part", cross("1", " ein"));
-    const Rule many = field("integer_part", compose(not_one(), below_million()));
+    const Rule many = field("integer_part", compose(not_one(), cardinal()));
     Rule readings = (one + field("currency", one_name) + cents.ques()) | (many + field("currency", many_name) + cents.ques());
     // Cents other than none and one.
     const Rule some_cents = (chars("123456789") + digit().ques()) | (accept("0") + chars("23456789"));
@@ -93,10 +93,16 @@ Rule money_class() {
     }
     // An amount below one with cents is said in cents alone ("fünfzig Cent").
     readings = readings.weight(0.01F) | (field("integer_part", remove("0")) + cents_only);
-    // With a scale word: "drei Komma fünf Millionen Euro", "zwei Millionen Euro".
-    readings = readings | (field("integer_part", below_million()) +
+    // With a scale word: "drei Komma fünf Millionen Euro", "zwei Millionen Euro", "eine Million Euro".
+    const Rule one_scale = cross("Millionen", " Million") | cross("Million", " Million") |
+                           cross("Milliarden", " Milliarde") | cross("Milliarde", " Milliarde");
+    readings = readings | (field("integer_part", compose(not_one(), cardinal())) +
                            (insert(" " + word("comma")) + field("fractional_part", digit_word().plus())).ques() +
-                           field("quantity", quantity_words()) + field("currency", many_name));
+                           field("quantity", quantity_words()) + field("currency", many_name)) |
+               (field("integer_part", cross("1", " eine")) + field("quantity", one_scale) + field("currency", many_name)) |
+               (field("integer_part", cross("1", " eins")) + insert(" " + word("comma")) +
+                field("fractional_part", digit_word().plus()) + field("quantity", quantity_words()) +
+                field("currency", many_name));
     return group("money", negative().ques() + readings);
 }
 

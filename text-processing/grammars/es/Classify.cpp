@@ -56,11 +56,18 @@ Table quantities() {
                  {"billones", "billones", 0.0F}};
 }
 
+/// The scale words of an amount ("3,5 M€", "2 millones de €"), always written plural.
+Table amount_quantities() {
+    return Table{{"millones", "millones", 0.0F}, {"millón", "millones", 0.0F}, {"mill.", "millones", 0.0F},
+                 {"M", "millones", 0.0F}, {"mil millones", "mil millones", 0.0F}, {"billones", "billones", 0.0F},
+                 {"billón", "billones", 0.0F}};
+}
+
 }  // namespace
 
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("es/units.tsv")) |
-                         money_token(table("es/currencies.tsv"), {}) | fraction_token() | numeric_date_token() |
+                         money_token(table("es/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token();
     return classify_text(classes);
 }

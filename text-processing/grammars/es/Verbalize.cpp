@@ -17,6 +17,9 @@ std::string word(const std::string& key) { return lookup(table("es/words.tsv"), 
 
 Rule any_value() { return byte_range(1, 255).plus(); }
 
+/// The scale words an amount is written with, as classify writes them.
+Rule quantity_words() { return insert(" ") + (accept("millones") | accept("mil millones") | accept("billones")); }
+
 /// The digits after the decimal comma: a number when it has no leading zero and at most three
 /// digits ("3,14": "catorce"), else digit by digit ("3,05": "cero cinco").
 Rule fractional_words() {
@@ -63,7 +66,12 @@ Rule fraction_class() { return group("fraction", fraction_reading()); }
 
 /// A whole number before a noun of that gender ("un", "veintiún", "una"): exactly one, or any other.
 Rule count_of_one(Form form) { return compose(accept("1"), below_hundred_words(form)); }
-Rule count_of_many(Form form) { return compose(not_one(), below_million(form)); }
+/// Any other count, "de" after a whole number of millions ("un millón de euros").
+Rule count_of_many(Form form) {
+    // A whole number of millions is also read without "de", at a higher cost.
+    return compose(not_one(), cardinal(form)).weight(0.1F) |
+           (compose(exact_millions(), cardinal(form)) + insert(" " + word("of")));
+}
 
 Rule measure_class() {
     const auto [singular, plural] = noun_maps(table("es/unit-names.tsv"), {"%"}, false);
@@ -72,11 +80,11 @@ Rule measure_class() {
     const Rule units_many = field("units", plural);
     const Rule counted = (group("cardinal", minus + field("integer", count_of_one(Form::apocope))) + units_one) |
                          (group("cardinal", minus + field("integer", count_of_many(Form::apocope))) + units_many) |
-                         (group("decimal", decimal_reading()) + units_many) |
+                         (group("decimal", decimal_reading(true)) + units_many) |
                          (group("fraction", fraction_reading()) + insert(" " + word("of")) + units_one);
     // "cincuenta por ciento", "uno por ciento".
     const Rule percent = field("units", cross("%", " por ciento"));
-    const Rule percentage = (group("cardinal", minus + field("integer", below_million(Form::final))) | group("decimal", decimal_reading()) |
+    const Rule percentage = (group("cardinal", minus + field("integer", cardinal(Form::final))) | group("decimal", decimal_reading(true)) |
                              group("fraction", fraction_reading())) + percent;
     return group("measure", counted | percentage);
 }
@@ -124,13 +132,15 @@ Rule money_class() {
         }
         readings = readings | (field("integer_part", count_of_one(form)) + after_one) |
                    (field("integer_part", count_of_many(form)) + after_many);
-        if (!female) {
-            readings = readings | (field("integer_part", remove("0")) + cents_only);
-            // "3,5 millones de euros".
-            readings = readings | (field("integer_part", below_million(Form::final)) +
-                                   (insert(" " + word("comma")) + field("fractional_part", fractional_words())).ques() +
-                                   field("quantity", any_value()) + scaled);
-        }
+        readings = readings | (field("integer_part", remove("0")) + cents_only);
+        // "3,5 millones de euros", "veintiún millones de euros", "un millón de euros".
+        const Rule one_scale = cross("millones", " un millón") | cross("mil millones", " mil millones") |
+                               cross("billones", " un billón");
+        readings = readings |
+                   (field("integer_part", cardinal(Form::final)) + insert(" " + word("comma")) +
+                    field("fractional_part", fractional_words()) + field("quantity", quantity_words()) + scaled) |
+                   (field("integer_part", compose(not_one(), cardinal(Form::apocope))) + field("quantity", quantity_words()) + scaled) |
+                   (field("integer_part", remove("1")) + field("quantity", one_scale) + scaled);
     }
     return group("money", negative().ques() + readings);
 }

@@ -60,11 +60,18 @@ Table quantities() {
                  {"milliard", "milliard", 0.0F}};
 }
 
+/// The scale words of an amount ("3,5 M€", "2 millions €"), always written plural.
+Table amount_quantities() {
+    return Table{{"millions", "millions", 0.0F}, {"million", "millions", 0.0F}, {"M", "millions", 0.0F},
+                 {"milliards", "milliards", 0.0F}, {"milliard", "milliards", 0.0F}, {"Md", "milliards", 0.0F},
+                 {"Mds", "milliards", 0.0F}};
+}
+
 }  // namespace
 
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("fr/units.tsv")) |
-                         money_token(table("fr/currencies.tsv"), {}) | fraction_token() | numeric_date_token() |
+                         money_token(table("fr/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token();
     return classify_text(classes);
 }

@@ -32,6 +32,19 @@ Rule negative() { return field("negative", cross("-", " " + word("minus"))); }
 Rule zero_or_one() { return accept("0") | accept("1"); }
 Rule two_or_more() { return compose(not_one(), chars("123456789") + digit().star()); }
 
+/// A plural noun (" euros") after a whole number of millions: " d'euros", " de dollars".
+Rule after_millions() {
+    const Rule rest = byte_range(1, 255).star();
+    const Rule vowel = chars("aeiouyhAEIOUYHéèêàâîôûÉ");
+    return (cross(" ", " d'") + vowel + rest) | (cross(" ", " de ") + utf8_char("aeiouyhAEIOUYHéèêàâîôûÉ ") + rest);
+}
+
+/// Counts of two or more before a plural noun: whole numbers of millions, after which the noun
+/// takes "de" ("deux millions d'euros", "un million de kilomètres"), and the others.
+Rule million_counts(Form form) { return compose(exact_millions(), cardinal(form)); }
+/// (A whole number of millions is read there too, at a cost above its reading with "de".)
+Rule other_counts(Form form) { return compose(two_or_more(), cardinal(form)).weight(0.1F); }
+
 Rule cardinal_class() {
     return group("cardinal", (negative().ques() + field("integer", cardinal(Form::final))) | field("digits", digit_word().plus()));
 }
@@ -69,13 +82,14 @@ Rule measure_class() {
     const auto [singular, plural] = noun_maps(table("fr/unit-names.tsv"), {"%"}, false);
     const Rule minus = negative().ques();
     const Rule integer_one = field("integer", compose(zero_or_one(), below_hundred_words(Form::final)));
-    const Rule integer_many = field("integer", compose(two_or_more(), below_million(Form::final)));
     const Rule counted = (group("cardinal", minus + integer_one) + field("units", singular)) |
-                         (group("cardinal", minus + integer_many) + field("units", plural)) |
-                         (group("decimal", decimal_reading()) + field("units", plural)) |
+                         (group("cardinal", minus + field("integer", other_counts(Form::final))) + field("units", plural)) |
+                         (group("cardinal", minus + field("integer", million_counts(Form::final))) +
+                          compose(field("units", plural), after_millions())) |
+                         (group("decimal", decimal_reading(true)) + field("units", plural)) |
                          (group("fraction", fraction_reading()) + insert(" " + word("of")) + field("units", singular));
     const Rule percent = field("units", cross("%", " pour cent"));
-    const Rule percentage = (group("cardinal", minus + field("integer", below_million(Form::final))) | group("decimal", decimal_reading()) |
+    const Rule percentage = (group("cardinal", minus + field("integer", cardinal(Form::final))) | group("decimal", decimal_reading(true)) |
                              group("fraction", fraction_reading())) + percent;
     return group("measure", counted | percentage);
 }
@@ -102,7 +116,8 @@ Rule money_class() {
         const Form form = female ? Form::feminine : Form::final;
         const auto [one, many] = noun_maps(names, feminine, female);
         readings = readings | (field("integer_part", compose(zero_or_one(), below_hundred_words(form))) + field("currency", one) + cents.ques()) |
-                   (field("integer_part", compose(two_or_more(), below_million(form))) + field("currency", many) + cents.ques());
+                   (field("integer_part", other_counts(form)) + field("currency", many) + cents.ques()) |
+                   (field("integer_part", million_counts(form)) + compose(field("currency", many), after_millions()) + cents.ques());
     }
     const auto [minor_one, minor_many] = noun_maps(minor);
     (void)minor_many;
@@ -122,9 +137,14 @@ Rule money_class() {
     (void)minor_one;
     // An amount below one with cents is said in cents alone ("cinquante centimes").
     readings = readings.weight(0.01F) | (field("integer_part", remove("0")) + cents_only);
-    readings = readings | (field("integer_part", below_million(Form::final)) +
-                           (insert(" " + word("comma")) + field("fractional_part", fractional_words())).ques() +
-                           field("quantity", any_value()) + scaled);
+    // "3,5 millions d'euros", "deux millions d'euros", "un million d'euros".
+    const Rule quantity = field("quantity", insert(" ") + (accept("millions") | accept("milliards")));
+    const Rule one_scale = field("quantity", cross("millions", " million") | cross("milliards", " milliard"));
+    readings = readings |
+               (field("integer_part", cardinal(Form::final)) + insert(" " + word("comma")) +
+                field("fractional_part", fractional_words()) + quantity + scaled) |
+               (field("integer_part", compose(two_or_more(), cardinal(Form::final))) + quantity + scaled) |
+               (field("integer_part", cross("1", " un")) + one_scale + scaled);
     return group("money", negative().ques() + readings);
 }
 

@@ -109,7 +109,7 @@ Rule decimal_token(const Table& quantities) {
 }
 
 Rule measure_token(const Table& units) {
-    const Rule number = tag_group("cardinal", cardinal_body(false)) | tag_group("decimal", decimal_body({}, false)) |
+    const Rule number = tag_group("cardinal", cardinal_body()) | tag_group("decimal", decimal_body({})) |
                         tag_group("fraction", fraction_body());
     return tag_token(tag_group("measure", number + optional_gap() + tag("units", string_map(units)))).weight(kClassCost);
 }
@@ -117,7 +117,7 @@ Rule measure_token(const Table& units) {
 Rule money_token(const Table& currencies, const Table& quantities) {
     const Rule d = digit();
     const Rule currency = tag("currency", string_map(currencies));
-    const Rule whole = tag("integer_part", integer_below_million());
+    const Rule whole = tag("integer_part", integer_as_digits());
     Rule amount = whole + ((remove(",") | remove(".")) + tag("fractional_part", d.repeat(2, 2))).ques();
     // "12,–" and "12,-": whole euros.
     amount = amount | (whole + remove(",") + remove(accept("-") | accept("\u2013")));
@@ -239,6 +239,8 @@ std::pair<std::string, std::string> singular_plural(const std::string& cell) {
 }
 
 Rule not_one() { return chars("023456789") | (byte_range('1', '9') + digit().repeat(1, 20)); }
+
+Rule exact_millions() { return byte_range('1', '9') + digit().star() + accept("000000"); }
 
 std::vector<std::string> keys(const Table& rows) {
     std::vector<std::string> out;

@@ -21,7 +21,7 @@ namespace textnorm::grammars::shared {
 /// no-break space or a narrow no-break space ("1.234.567", "1 234 567"), or by "," when there
 /// are at least two such groups ("1,234,567"). Writes the digits alone.
 Rule integer_as_digits();
-/// The same below a million (at most two groups): the integer part of amounts and measures.
+/// The same below a million (at most two groups): the whole part of a fraction.
 Rule integer_below_million();
 /// Digits read as one string after a decimal separator ("5", "25", "05").
 Rule fraction_digits();
@@ -111,6 +111,9 @@ std::string lookup(const Table& rows, const std::string& key);
 std::pair<std::string, std::string> singular_plural(const std::string& cell);
 /// Digit strings other than exactly "1" (for plural agreement).
 Rule not_one();
+/// Whole numbers of a million or more whose last six digits are zeros ("1000000", "25000000"),
+/// after which Spanish and French put "de" before the noun.
+Rule exact_millions();
 /// The row's `in` column of every row (a list table).
 std::vector<std::string> keys(const Table& rows);
 /// The maps from a key of a "key<TAB>singular|plural" table to " singular" and to " plural"; with
