@@ -3,6 +3,7 @@
 #include "cjk/Common.hpp"
 #include "digits/SmallNumbers.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,12 @@ Rule measure(const Table& units) {
     const Rule number = tag_group("cardinal", negative().ques() + tag("integer", amount_digits())) |
                         tag_group("decimal", negative().ques() + tag("integer_part", amount_digits()) + point() +
                                                  tag("fractional_part", fraction_digits()));
-    return tag_token(tag_group("measure", number + space() + tag("units", input_set(units)))).weight(kClassCost);
+    // A longer unit costs a little less than a shorter one it begins with, so that "3min" before
+    // more text is minutes and not metres followed by a word beginning "in".
+    Table written;
+    for (const Row& row : units)
+        written.push_back({row.in, row.in, 0.002F * static_cast<float>(16 - std::min<std::size_t>(row.in.size(), 15))});
+    return tag_token(tag_group("measure", number + space() + tag("units", string_map(written)))).weight(kClassCost);
 }
 
 Rule money(const Table& currencies) {
@@ -148,7 +154,17 @@ Rule classify_text(const Rule& classes) {
     const Rule single = tag_token(tag("name", chars(alone))).weight(kNameCost) |
                         tag_token(tag("name", digit() | chars(wide)))
                             .weight(kNameCost + 1.0F);
-    const Rule unit = (classes | run | single).read_first().weight(1.0F);
+    // A number run into Latin letters that are not one of its units ("3x", "3mins"): the number,
+    // then the letters as written, at a cost between a measure's and a shorter unit followed by a
+    // word ("3m" and "in").
+    const Rule latin = (byte_range('a', 'z') | byte_range('A', 'Z')).plus();
+    const Rule lettered = ((cardinal() | decimal()) + tag_token(tag("name", latin))).weight(kNameCost - kNumberCost + kClassCost);
+    // A hyphen between Latin letters and a number ("A-5", "COVID-19") joins a name to its
+    // number: no minus sign.
+    const Rule positive = tag_token(tag_group("cardinal", tag("integer", integer_digits()))).weight(kNumberCost);
+    const Rule hyphened = tag_token(tag("name", utf8_char(except).star() + (byte_range('a', 'z') | byte_range('A', 'Z')))).weight(kNameCost) +
+                          remove("-") + positive;
+    const Rule unit = (classes | run | single | lettered | hyphened).read_first().weight(1.0F);
     return unit.star();
 }
 
