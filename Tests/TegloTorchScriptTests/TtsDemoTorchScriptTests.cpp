@@ -149,6 +149,45 @@ TEST(TtsDemoTest, SpeaksOrdinaryEnglishWithoutWeightsFromTheDictionary) {
     EXPECT_NE(printed.find("zˈiː kjˈuː ˈɛks"), std::string::npos) << printed;
 }
 
+/// The "phonemes: " line tts-demo prints for the text, spoken by Kokoro's `variant`.
+std::string kokoroPhonemesX5(const std::filesystem::path& folder, const std::string& variant, const std::string& text) {
+    const auto file = folder / "text.txt";
+    std::ofstream(file) << text << "\n";
+    const auto [status, printed] =
+        runTtsDemoX5("--variant " + variant + " --file '" + file.string() + "' --out '" + (folder / "out.wav").string() + "'");
+    EXPECT_EQ(status, 0) << variant << ": " << text << "\n" << printed;
+    const auto at = printed.find("phonemes: ");
+    return at == std::string::npos ? "<none>\n" + printed : printed.substr(at, printed.find('\n', at) - at);
+}
+
+TEST(TtsDemoTest, KokoroFrontEndsSayNumbersInTheirLanguagesWords) {
+    // The front end's text goes through the language's spoken-form grammars first: a number
+    // is phonemised as its words are.
+    testing::TemporaryFolder home("tts-demo-numbers");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    struct Case {
+        const char* variant;
+        const char* digits;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"english", "On 21st May 2100 it cost $5.50 at 3:05 PM.",
+         "On the twenty first of may twenty one hundred it cost five dollars fifty cents at three oh five PM."},
+        {"spanish", "Tengo 3 gatos y 25 perros.", "Tengo tres gatos y veinticinco perros."},
+        {"french", "J'ai 3 chats et 21 chiens.", "J'ai trois chats et vingt et un chiens."},
+        {"japanese", "\u732B\u304C3\u5339\u3044\u307E\u3059\u3002", "\u732B\u304C\u4E09\u5339\u3044\u307E\u3059\u3002"},
+        {"mandarin", "\u6211\u67093\u53EA\u732B\u3002", "\u6211\u6709\u4E09\u53EA\u732B\u3002"},
+    };
+    for (const Case& c : cases) {
+        const std::string spoken = kokoroPhonemesX5(home.path, c.variant, c.digits);
+        EXPECT_EQ(spoken, kokoroPhonemesX5(home.path, c.variant, c.words)) << c.variant << ": " << c.digits;
+    }
+    // English phonemes hold no digit once the number is said.
+    const std::string english = kokoroPhonemesX5(home.path, "english", cases[0].digits);
+    EXPECT_EQ(english.find_first_of("0123456789"), std::string::npos) << english;
+}
+
 TEST(TtsDemoTest, HelpSaysWhatEachEnginesModelsFolderHolds) {
     const auto [status, printed] = runTtsDemoX5("--help");
     EXPECT_EQ(status, 0) << printed;
