@@ -130,7 +130,10 @@ Rule money() {
     for (const Row& row : table("en/money_scales.tsv")) scales.push_back({row.in, row.out, 0.0F});
     const Rule scaled = tag("integer_part", integer()) + (remove(".") + tag("decimal_part", d.plus())).ques() +
                         remove(accept(" ").star()) + tag("quantity", string_map(scales));
-    return tag_token(tag_group("money", currency + (plain | scaled))).weight(kMoneyCost);
+    // Cents after the number, 1 to 99: "50¢" is said as "$0.50".
+    const Rule cents = tag("currency", insert("$")) + tag("integer_part", insert("0")) +
+                       tag("fractional_part", (insert("0") + nonzero_digit()) | (nonzero_digit() + d)) + remove("\u00A2");
+    return tag_token(tag_group("money", (currency + (plain | scaled)) | cents)).weight(kMoneyCost);
 }
 
 /// The measure's number and unit (the body of its group).
@@ -263,7 +266,15 @@ Rule fraction() {
     const Rule number = accept("0") | (nonzero_digit() + digit().repeat(0, 17));
     const Rule simple = tag("numerator", number) + remove("/") + tag("denominator", number);
     const Rule mixed = tag("integer_part", number) + spaces() + simple;
-    return tag_token(tag_group("fraction", simple | mixed)).weight(kFractionCost);
+    // The fraction characters, alone or after a whole number ("½", "3½", "3 ½").
+    Rule character;
+    for (const Row& row : table("en/fraction_characters.tsv")) {
+        const auto slash = row.out.find('/');
+        character = character | (remove(row.in) + tag("numerator", insert(row.out.substr(0, slash))) +
+                                 tag("denominator", insert(row.out.substr(slash + 1))));
+    }
+    const Rule mixedCharacter = tag("integer_part", number) + remove(accept(" ").star()) + character;
+    return tag_token(tag_group("fraction", simple | mixed | character | mixedCharacter)).weight(kFractionCost);
 }
 
 /// A roman numeral of 1 to 3999 in capitals or in small letters → its value in digits.
