@@ -346,6 +346,7 @@ const std::vector<Pair>& japanese() {
         {"3mins", "三mins"},
         {"3kg入り", "三キログラム入り"},
         {"会議は10min後。", "会議は十分後。"},
+        {"3mins の後", "三mins の後"},
         {"100km/hで走る", "百キロメートル毎時で走る"},
         // A hyphen between letters and a number is no minus sign.
         {"A-5", "A五"},

@@ -148,7 +148,11 @@ Rule classify_text(const Rule& classes) {
     std::string wide;
     for (const char* w : kWideDigits) wide += w;
     const std::string except = std::string(kSigns) + "\n0123456789" + wide;
-    const Rule run = tag_token(tag("name", utf8_char(except).plus())).weight(kNameCost);
+    // A run beginning with a Latin letter costs more, so that letters after a number are not
+    // split off a unit to begin a run ("3mins は" is not "3min" and "s は").
+    const std::string latinLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const Rule run = tag_token(tag("name", utf8_char(except + latinLetters) + utf8_char(except).star())).weight(kNameCost) |
+                     tag_token(tag("name", chars(latinLetters) + utf8_char(except).star())).weight(2.0F * kNameCost);
     const std::string alone = std::string(kSigns) + "\n";
     // A sign alone, or a digit no class reads (kept, at a cost above every class).
     const Rule single = tag_token(tag("name", chars(alone))).weight(kNameCost) |
