@@ -53,10 +53,7 @@ bool readForm(pid_t pid, FormElements& form) {
             if (std::none_of(form.labels.begin(), form.labels.end(),
                              [&](const Accessible& l) { return desktoptests::nameOf(l.get()) == row.label; }))
                 return false;
-        std::sort(form.entries.begin(), form.entries.end(), [](const Accessible& a, const Accessible& b) {
-            return desktoptests::extents(a.get()).y < desktoptests::extents(b.get()).y;
-        });
-        return true;
+        return desktoptests::sortTopToBottom(form.entries);
     }, 30);
 }
 

@@ -46,14 +46,13 @@ TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
             labels.clear();
             collect(app.get(), ATSPI_ROLE_TEXT, entries);
             collect(app.get(), ATSPI_ROLE_LABEL, labels);
+            // Top to bottom on screen, whatever order the tree has them in.
             return entries.size() == 3 && std::all_of(std::begin(rows), std::end(rows), [&](const auto& row) {
                        return std::any_of(labels.begin(), labels.end(),
                                           [&](const Accessible& l) { return nameOf(l.get()) == row.label; });
-                   });
+                   }) && sortTopToBottom(entries);
         }, 30)) << "the form's three entries never showed";
-        // Top to bottom on screen, whatever order the tree has them in.
-        std::sort(entries.begin(), entries.end(),
-                  [](const Accessible& a, const Accessible& b) { return extents(a.get()).y < extents(b.get()).y; });
+
         for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(rows[i].label);
             ScreenRect frame = extents(entries[i].get());

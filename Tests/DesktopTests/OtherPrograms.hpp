@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace daxel::desktoptests {
@@ -60,6 +62,23 @@ inline ScreenRect extents(AtspiAccessible* element) {
         g_object_unref(component);
     }
     return frame;
+}
+
+/// Orders elements top to bottom on screen, each place read once (a comparison that asked the bus
+/// each time could see a place change mid-sort, which std::sort does not survive). False, and the
+/// order left alone, when a place comes back empty, as it can while the bus is busy.
+inline bool sortTopToBottom(std::vector<Accessible>& elements) {
+    std::vector<std::pair<double, size_t>> places;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const ScreenRect place = extents(elements[i].get());
+        if (place.width <= 0 || place.height <= 0) return false;
+        places.emplace_back(place.y, i);
+    }
+    std::stable_sort(places.begin(), places.end());
+    std::vector<Accessible> sorted;
+    for (const auto& [y, i] : places) sorted.push_back(std::move(elements[i]));
+    elements = std::move(sorted);
+    return true;
 }
 
 inline std::string nameOf(AtspiAccessible* element) {
