@@ -185,6 +185,46 @@ TEST_F(ProviderConnectionTesterTest, AKeyForAPlainHTTPAddressElsewhereIsRefused)
                   "A key, password or token is never sent to models.example.com without encryption: use an https address."));
 }
 
+// The models a server lists, for the chat's model menu: its own order, each once, blanks and
+// entries without an id left out; any other answer lists none.
+TEST_F(ProviderConnectionTesterTest, AServersModelListIsReadOnceAndAnyFailureListsNone) {
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases{
+        {"OpenAI's list form",
+         ScriptedReply::json(200, R"({"object":"list","data":[{"id":"llama3.2:3b"},{"id":" qwen2.5:7b "},)"
+                                  R"({"id":"llama3.2:3b"},{"id":""},{"object":"model"},{"id":7},"x"]})"),
+         {"llama3.2:3b", "qwen2.5:7b"}},
+        {"an empty list", ScriptedReply::json(200, R"({"data":[]})"), {}},
+        {"not the list form", ScriptedReply::json(200, R"({"models":[{"name":"llama3.2:3b"}]})"), {}},
+        {"not JSON", ScriptedReply::json(200, "<html>"), {}},
+        {"not found", ScriptedReply::json(404, R"({"error":{"message":"not found"}})"), {}},
+        {"a server failure", ScriptedReply::json(500, R"({"error":{"message":"busy"}})"), {}},
+    };
+    secrets->setSecret("sk-local", "ollama-key");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        server.enqueue(cases[i].reply);
+        EXPECT_EQ(tester.listModels(openAI()), cases[i].listed);
+        ASSERT_EQ(server.requestCount(), i + 1) << "one attempt";
+        const auto sent = server.waitForRequest(i);
+        EXPECT_EQ(sent.method, "GET");
+        EXPECT_EQ(sent.target, "/v1/models");
+        EXPECT_EQ(sent.header("authorization"), "Bearer sk-local");
+    }
+}
+
+TEST_F(ProviderConnectionTesterTest, ModelsAreListedOnlyByOpenAICompatibleServersAllowedToBeAsked) {
+    EXPECT_TRUE(tester.listModels(anthropic()).empty());
+    EXPECT_TRUE(tester.listModels(openAI("https://models.example.com/v1")).empty()) << "cloud processing is off";
+    EXPECT_EQ(secrets->reads, 0) << "no key read for a server that is not asked";
+    EXPECT_TRUE(tester.listModels(openAI("http://127.0.0.1:9/v1")).empty()) << "nothing listens";
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST(ProviderConnectionTesterHealth, FirstMatchingRowWins) {
     struct Case {
         DaxelError error;

@@ -61,6 +61,21 @@ ProviderHealth LLMProviderConnectionTester::testConnection(const ProviderConfigu
     }
 }
 
+std::vector<std::string> LLMProviderConnectionTester::listModels(const ProviderConfiguration& configuration) {
+    if (configuration.kind != ProviderKind::openAICompatible) return {};
+    try {
+        if (!configuration.isLocal() && !settings_->current().privacy.cloudProcessingEnabled) return {};
+        std::optional<std::string> key;
+        try {
+            key = Text::trimmedNonEmpty(secrets_->secret(configuration.keychainAccount));
+        } catch (...) {
+        }
+        return OpenAICompatibleProvider(configuration, key, transport_, singleAttempt(), listTimeout).listModels();
+    } catch (...) {
+        return {};
+    }
+}
+
 ProviderHealth LLMProviderConnectionTester::health(const DaxelError& error, std::string_view model) {
     if (error.is<DaxelError::ProviderNotConfigured>()) return ProviderHealth::missingKey();
     if (error.is<DaxelError::CloudSendBlocked>()) return ProviderHealth::blockedByPrivacySettings();

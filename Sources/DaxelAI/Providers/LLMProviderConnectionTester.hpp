@@ -23,6 +23,7 @@ public:
 
     static constexpr std::string_view probeMessage = "Reply with the single word: ok";
     static constexpr double requestTimeout = 30;
+    static constexpr double listTimeout = 10;
 
     LLMProviderConnectionTester(std::shared_ptr<SettingsStore> settings, std::shared_ptr<SecretStore> secrets,
                                 std::shared_ptr<HTTPTransport> transport, Clock clock = Date::systemNow);
@@ -32,6 +33,10 @@ public:
     /// key; otherwise the outcome of one attempt with the configuration's recall model. An
     /// Anthropic provider's learned header and workspace are written into the settings.
     ProviderHealth testConnection(const ProviderConfiguration& configuration) override;
+
+    /// GET "…/models" of an OpenAI-compatible server, once, with its stored key when it has one;
+    /// a server off this computer only while cloud processing is on.
+    std::vector<std::string> listModels(const ProviderConfiguration& configuration) override;
 
     /// The health a provider failure stands for.
     static ProviderHealth health(const DaxelError& error, std::string_view model);

@@ -34,7 +34,8 @@ TEST(ChatAgentTurnTest, aRealAgentTurnFoldsLiveIntoWhatItsStoredMessagesBuild) {
                        f.clock,
                        std::chrono::milliseconds(33),
                        &main,
-                       scheduler};
+                       scheduler,
+                       nullptr};
     auto chat = std::make_shared<ChatViewModel>(d, ConversationOrigin::daxel(), f.conversation);
     std::vector<std::string> announced;
     chat->actions.announce = [&](const std::string& line) { announced.push_back(line); };

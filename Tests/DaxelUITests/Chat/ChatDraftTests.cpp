@@ -298,6 +298,20 @@ protected:
     std::optional<std::string> storedModel(const std::string& id) {
         return world.sqlite->conversation(TypedID<Conversation>(id))->modelID;
     }
+    /// Makes a local OpenAI-compatible server, id "local", the active provider.
+    void useLocalProvider(TaskModels models, std::optional<std::string> hardWriting = std::nullopt) {
+        ProviderConfiguration local;
+        local.id = TypedID<ProviderConfiguration>("local");
+        local.kind = ProviderKind::openAICompatible;
+        local.displayName = "Ollama";
+        local.baseURL = "http://127.0.0.1:11434/v1";
+        local.models = std::move(models);
+        local.hardWritingModel = std::move(hardWriting);
+        world.settings->update([&](AppSettings& s) {
+            s.ai.providers = {local};
+            s.ai.activeProviderID = local.id;
+        });
+    }
 };
 
 TEST_F(ChatModelChoiceTest, aBoundChatSavesTheStrongerModelAndNothingForStandard) {
@@ -348,17 +362,7 @@ TEST_F(ChatModelChoiceTest, theStrongerChoiceOfANewChatIsCarriedByTheConversatio
 }
 
 TEST_F(ChatModelChoiceTest, anOpenAICompatibleProviderOffersItsOwnModelsAndTheChoiceStaysWithIt) {
-    ProviderConfiguration local;
-    local.id = TypedID<ProviderConfiguration>("local");
-    local.kind = ProviderKind::openAICompatible;
-    local.displayName = "Ollama";
-    local.baseURL = "http://127.0.0.1:11434/v1";
-    local.models = TaskModels{"qwen2.5", "qwen2.5", "llama3.1", " mistral-small "};
-    local.hardWritingModel = "llama3.1";
-    world.settings->update([&](AppSettings& s) {
-        s.ai.providers = {local};
-        s.ai.activeProviderID = local.id;
-    });
+    useLocalProvider(TaskModels{"qwen2.5", "qwen2.5", "llama3.1", " mistral-small "}, "llama3.1");
     auto c = loaded(world.addConversation("c1"));
     using Option = ChatViewModel::ModelOption;
     EXPECT_EQ(c->modelOptions(), (std::vector<Option>{{"llama3.1", "llama3.1"}, {"mistral-small", "mistral-small"},
@@ -391,6 +395,36 @@ TEST_F(ChatModelChoiceTest, anOpenAICompatibleProviderOffersItsOwnModelsAndTheCh
     c->selectModelOption(7);
     world.main.drainUntilIdle();
     EXPECT_EQ(storedModel("c1"), "qwen2.5") << "an option past the menu does nothing";
+}
+
+// The menu also offers what the provider's own server lists after the configured models, each
+// once; a chat that chose a model only the server lists gets its choice back when reopened, and
+// another provider's server is not asked for a chat under Anthropic.
+TEST_F(ChatModelChoiceTest, theMenuAddsTheModelsTheServerListsAndAChoiceOfOneComesBack) {
+    useLocalProvider(TaskModels{"qwen2.5", "qwen2.5", "qwen2.5", "qwen2.5"});
+    world.servers->lists["local"] = {"gemma-3-12b", "qwen2.5", "phi-4"};
+    auto c = loaded(world.addConversation("c1"));
+    using Option = ChatViewModel::ModelOption;
+    EXPECT_EQ(c->modelOptions(),
+              (std::vector<Option>{{"qwen2.5", "qwen2.5"}, {"gemma-3-12b", "gemma-3-12b"}, {"phi-4", "phi-4"}}));
+    EXPECT_EQ(world.servers->asked, std::vector<std::string>{"local"});
+
+    bool done = false;
+    c->selectModelOption(2, [&] { done = true; });
+    world.main.drainUntilIdle();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(storedModel("c1"), "phi-4");
+    auto reopened = loaded(world.sqlite->conversation(TypedID<Conversation>("c1")));
+    EXPECT_EQ(reopened->selectedModelLabel(), "phi-4");
+    EXPECT_EQ(reopened->selectedModelOption(), 2u);
+
+    // A server that lists nothing leaves the configured models; under Anthropic none is asked.
+    world.servers->lists.clear();
+    EXPECT_EQ(loaded(world.addConversation("c2"))->modelOptions(), (std::vector<Option>{{"qwen2.5", "qwen2.5"}}));
+    world.settings->update([&](AppSettings& s) { s.ai.activeProviderID.reset(); });
+    const auto asked = world.servers->asked.size();
+    EXPECT_EQ(loaded(world.addConversation("c3"))->modelOptions().size(), 2u);
+    EXPECT_EQ(world.servers->asked.size(), asked);
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace daxel::ui::chatworld {
 
@@ -165,6 +167,24 @@ private:
 
 inline constexpr double nowSeconds = 800000000;
 
+/// The providers' servers as the chat asks them for their models: the list each provider's
+/// server gives, by provider id, and the configurations asked about.
+class ListingServers final : public ProviderConnectionTester {
+public:
+    ProviderHealth testConnection(const ProviderConfiguration&) override { return ProviderHealth::missingKey(); }
+    std::vector<std::string> listModels(const ProviderConfiguration& c) override {
+        std::lock_guard lock(mutex_);
+        asked.push_back(c.id.rawValue);
+        const auto found = lists.find(c.id.rawValue);
+        return found == lists.end() ? std::vector<std::string>{} : found->second;
+    }
+    std::map<std::string, std::vector<std::string>> lists;
+    std::vector<std::string> asked;
+
+private:
+    std::mutex mutex_;
+};
+
 struct ChatWorld {
     daxel::testing::TempFolder folder;
     std::shared_ptr<FixedWallClock> clock = std::make_shared<FixedWallClock>(Date(nowSeconds));
@@ -182,12 +202,14 @@ struct ChatWorld {
     /// a test that ended before stopping a held turn (a failed assertion) would never end.
     ~ChatWorld() { agent->finishHeld(); }
     ChatWorld() = default;
+    std::shared_ptr<ListingServers> servers = std::make_shared<ListingServers>();
     ChatWorld(const ChatWorld&) = delete;
     ChatWorld& operator=(const ChatWorld&) = delete;
 
     ChatDependencies dependencies() {
         return ChatDependencies{agent,      conversations, store, settings,  nullptr,
-                                nullptr,    clock,         std::chrono::milliseconds(33), &main, scheduler};
+                                nullptr,    clock,         std::chrono::milliseconds(33), &main, scheduler,
+                                servers};
     }
 
     Conversation addConversation(const std::string& id, const std::string& title = "Talk",

@@ -57,6 +57,34 @@ HTTPRequest OpenAICompatibleProvider::makeRequest(const OpenAIRequestBody& body)
                        std::move(bytes), requestTimeout_};
 }
 
+std::vector<std::string> OpenAICompatibleProvider::listModels(std::stop_token token) const {
+    HTTPHeaders headers{{"accept", "application/json"}};
+    if (apiKey_) headers["authorization"] = "Bearer " + *apiKey_;
+    const HTTPRequest request{ProviderEndpoint::address(configuration_.baseURL, {"models"}), "GET", std::move(headers), {},
+                              requestTimeout_};
+    HTTPResponse reply(0, {}, {});
+    try {
+        reply = transport_->send(request, token);
+    } catch (...) {
+        throw transportFailure();
+    }
+    if (!reply.isSuccess()) throw ProviderErrorMapping::error(descriptor_.displayName, reply.status, reply.headers, reply.body);
+    const auto json = ReplyReading::parsed(reply.body);
+    const JSONValue* data = json ? json->find("data") : nullptr;
+    if (!data || !data->arrayValue())
+        throw DaxelError::invalidModelOutput(descriptor_.displayName + " returned a model list that is not in the usual form.");
+    std::vector<std::string> models;
+    for (const JSONValue& entry : *data->arrayValue()) {
+        const JSONValue* id = entry.find("id");
+        if (!id || !id->isString()) continue;
+        const std::string trimmed(Text::trimmingWhiteSpace(*id->stringValue()));
+        if (trimmed.empty() || std::find(models.begin(), models.end(), trimmed) != models.end()) continue;
+        models.push_back(trimmed);
+        if (models.size() == maxListedModels) break;
+    }
+    return models;
+}
+
 DaxelError OpenAICompatibleProvider::transportFailure() const {
     return ProviderErrorMapping::error(descriptor_.displayName, std::current_exception());
 }

@@ -54,6 +54,13 @@ public:
     /// ends it with providerUnavailable.
     AsyncStream<LLMStreamEvent> stream(const LLMRequest& request) override;
 
+    /// The models the server itself lists ("GET …/models", OpenAI's list form: "data" holding
+    /// objects with an "id"), in the server's order, each once, blanks left out; at most
+    /// `maxListedModels`. One attempt; a failed request or a reply of another form throws as a
+    /// completion does.
+    std::vector<std::string> listModels(std::stop_token token = {}) const;
+    static constexpr std::size_t maxListedModels = 200;
+
     /// The HTTP request for a body. Throws invalidInput when the body cannot be encoded.
     HTTPRequest makeRequest(const OpenAIRequestBody& body) const;
 

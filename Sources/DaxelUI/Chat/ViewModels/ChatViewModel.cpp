@@ -38,7 +38,7 @@ std::optional<ChatDependencies> ChatDependencies::make(const DaxelServices& serv
     return ChatDependencies{services.agent,      services.conversations, services.store,
                             services.settings,   services.inserter,      services.fieldFocus,
                             services.clock,      deltaInterval,          &main,
-                            std::move(scheduler)};
+                            std::move(scheduler), services.providerTester};
 }
 
 namespace {
@@ -93,6 +93,7 @@ void ChatViewModel::load(Done done) {
     standardModelID_.set(settings.agent.defaultModelID.value_or(std::string(ModelDefaults::anthropicAgent)));
     strongerModelID_.set(settings.agent.escalatedModelID.value_or(std::string(ModelDefaults::anthropicAgentEscalated)));
     providerModels_.set(providerModelsOf(settings.ai.activeProvider()));
+    listServerModels(settings.ai.activeProvider());
     if (!*conversation_) {
         loadExamples(reportLoaded(std::move(done)));
         return;
@@ -137,13 +138,43 @@ void ChatViewModel::load(Done done) {
         });
 }
 
+void ChatViewModel::listServerModels(const std::optional<ProviderConfiguration>& provider) {
+    if (!dependencies_.providers || !provider || provider->kind != ProviderKind::openAICompatible) return;
+    std::function<std::vector<std::string>()> blocking = [providers = dependencies_.providers, configuration = *provider] {
+        return providers->listModels(configuration);
+    };
+    auto weak = self_.handle();
+    dependencies_.main->runBlocking<std::vector<std::string>>(
+        std::move(blocking),
+        [weak, providerID = provider->id](std::vector<std::string> listed) {
+            ChatViewModel* chat = weak.get();
+            if (!chat) return;
+            // The provider may have changed while the server answered.
+            const auto active = chat->dependencies_.settings->current().ai.activeProvider();
+            if (!active || active->id != providerID) return;
+            std::vector<std::string> models = *chat->providerModels_;
+            for (auto& id : listed)
+                if (std::find(models.begin(), models.end(), id) == models.end()) models.push_back(std::move(id));
+            if (models.size() == chat->providerModels_->size()) return;
+            chat->providerModels_.set(std::move(models));
+            // A chat that chose a model only the server lists gets its choice back.
+            if (*chat->conversation_ && !*chat->isLoading_) chat->restoreProviderModelChoice();
+        },
+        [](std::exception_ptr) {});
+}
+
+void ChatViewModel::restoreProviderModelChoice() {
+    // A model of another provider stored on the chat is not offered here: the default serves.
+    const auto& modelID = (*conversation_)->modelID;
+    const auto& models = *providerModels_;
+    const bool offered = modelID && std::find(models.begin() + 1, models.end(), *modelID) != models.end();
+    providerModelChoice_.set(offered ? modelID : std::nullopt);
+}
+
 void ChatViewModel::finishLoad(Done done) {
     const auto& modelID = (*conversation_)->modelID;
     if (!providerModels_->empty()) {
-        // A model of another provider stored on the chat is not offered here: the default serves.
-        const auto& models = *providerModels_;
-        const bool offered = modelID && std::find(models.begin() + 1, models.end(), *modelID) != models.end();
-        providerModelChoice_.set(offered ? modelID : std::nullopt);
+        restoreProviderModelChoice();
     } else if (modelID && *modelID == *strongerModelID_ && *strongerModelID_ != *standardModelID_) {
         modelChoice_.set(ModelChoice::stronger);
     }

@@ -54,6 +54,8 @@ struct ChatDependencies {
     MonotonicClock::Duration deltaInterval{};
     MainActor* main = nullptr;
     std::shared_ptr<Scheduler> scheduler;
+    /// Asks the active provider's server for its models; null when there is none.
+    std::shared_ptr<ProviderConnectionTester> providers;
 
     /// None when the container has no agent or no conversation store.
     static std::optional<ChatDependencies> make(const DaxelServices& services, MonotonicClock::Duration deltaInterval,
@@ -108,8 +110,9 @@ public:
     const Observed<ModelChoice>& modelChoice() const { return modelChoice_; }
     const Observed<std::string>& standardModelID() const { return standardModelID_; }
     const Observed<std::string>& strongerModelID() const { return strongerModelID_; }
-    /// The models of the active provider when it is OpenAI-compatible, the one it answers the
-    /// chat with first; empty while the standard and stronger Anthropic models are offered.
+    /// The models of the active provider when it is OpenAI-compatible: those it is configured
+    /// with, the one it answers the chat with first, then those its server lists; empty while the
+    /// standard and stronger Anthropic models are offered.
     const Observed<std::vector<std::string>>& providerModels() const { return providerModels_; }
     /// The provider model chosen for this chat other than the first; none for the first.
     const Observed<std::optional<std::string>>& providerModelChoice() const { return providerModelChoice_; }
@@ -239,6 +242,10 @@ private:
     void saveModelChoice(std::optional<std::string> modelID, Done done);
     void replaceTranscript(ChatTranscript transcript);
     void finishLoad(Done done);
+    /// Adds the models the active provider's server lists to `providerModels`, once it answers.
+    void listServerModels(const std::optional<ProviderConfiguration>& provider);
+    /// The provider model stored on the chat, when the menu offers it.
+    void restoreProviderModelChoice();
     /// Past the focus check: captures the target and writes the trimmed text.
     void captureAndInsert(std::string text, Done done);
     /// The end of a load: the layout check and the forced scroll, then `done`.
