@@ -76,8 +76,12 @@ TEST(FieldAssistPlacementLayout, TheButtonAndItsChipCoverNoLabel) {
          Mode::outsideLeading, 178},
         {"no room after either: inside the trailing edge", {200, 300, 100, 24}, ScreenRect{100, 303, 88, 17}, 0,
          {tight}, Mode::inside, 276},
-        {"a chip that would reach the label goes after the button", {200, 300, 100, 24}, ScreenRect{100, 303, 70, 17},
+        {"a chip that fits before the button stays with it there", {200, 300, 100, 24}, ScreenRect{100, 303, 10, 17},
          60, {primary()}, Mode::outsideLeading, 178},
+        {"a chip that would reach the label takes the button after the field", {200, 300, 100, 24},
+         ScreenRect{100, 303, 70, 17}, 60, {primary()}, Mode::outsideTrailing, 304},
+        {"no room after for the chip: the button stays before, the chip after it", {200, 300, 100, 24},
+         ScreenRect{100, 303, 70, 17}, 60, {tight}, Mode::outsideLeading, 178},
     };
     for (const auto& row : rows) {
         auto l = Placement::layout(row.field, row.accessory, row.screens, screenHeight, {}, row.label);
@@ -87,7 +91,13 @@ TEST(FieldAssistPlacementLayout, TheButtonAndItsChipCoverNoLabel) {
         const ScreenRect label = row.label->flippedBetweenAXAndAppKit(screenHeight);
         const GlobalRect labelRect{label.x, label.y, label.width, label.height};
         EXPECT_FALSE(l->button.intersection(labelRect)) << row.name;
-        if (l->accessory) EXPECT_FALSE(l->accessory->intersection(labelRect)) << row.name;
+        // The chip covers the label nowhere; off the field too, where there was room for it.
+        const ScreenRect field = row.field.flippedBetweenAXAndAppKit(screenHeight);
+        const GlobalRect fieldRect{field.x, field.y, field.width, field.height};
+        if (l->accessory && row.screens.front() == primary()) {
+            EXPECT_FALSE(l->accessory->intersection(labelRect)) << row.name;
+            EXPECT_FALSE(l->accessory->intersection(fieldRect)) << row.name;
+        }
     }
 }
 
@@ -125,9 +135,11 @@ TEST(FieldAssistPlacementLayout, AccessorySideAndPanel) {
     EXPECT_EQ(before->accessoryEdge, Edge::leading);
     EXPECT_DOUBLE_EQ(before->accessory->maxX(), before->button.minX() - 4);
 
-    // Near the left edge the chip falls back to the trailing side.
+    // Near the left edge the chip has no room before the button, and after the button it would
+    // cover the field: the two stand after the field, the chip trailing.
     auto fallback = place({30, 300, 200, 30}, 60);
-    EXPECT_EQ(fallback->mode, Mode::outsideLeading);
+    EXPECT_EQ(fallback->mode, Mode::outsideTrailing);
+    EXPECT_DOUBLE_EQ(fallback->button.x, 234);
     EXPECT_EQ(fallback->accessoryEdge, Edge::trailing);
     EXPECT_DOUBLE_EQ(fallback->accessory->x, fallback->button.maxX() + 4);
     EXPECT_EQ(fallback->accessory->height, 18);

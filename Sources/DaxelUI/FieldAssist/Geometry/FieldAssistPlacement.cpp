@@ -82,14 +82,22 @@ std::optional<FieldAssistLayout> layout(const std::optional<ScreenRect>& field, 
     const double leading = f.minX() - m.gap - m.buttonSize;
     const double trailing = f.maxX() + m.gap;
 
-    // Beside the field where the button covers neither the field's text nor its label, before
-    // it first; else inside the field at its trailing edge, away from where its text begins.
+    // Beside the field where the button and its chip cover neither the field's text nor its
+    // label, before it first; where only the button finds such a place, there; else inside the
+    // field at its trailing edge, away from where its text begins.
+    const double chip = accessoryWidth > 0 ? m.accessorySpacing + accessoryWidth : 0;
+    const auto fitsBefore = [&](double extra) {
+        return v.minX() <= leading - extra && clearOfLabel({leading - extra, y, m.buttonSize + extra, m.buttonSize});
+    };
+    const auto fitsAfter = [&](double extra) {
+        return trailing + m.buttonSize + extra <= v.maxX() && clearOfLabel({trailing, y, m.buttonSize + extra, m.buttonSize});
+    };
     FieldAssistAnchorMode mode;
     double x;
-    if (v.minX() <= leading && clearOfLabel({leading, y, m.buttonSize, m.buttonSize})) {
+    if (fitsBefore(chip) || (!fitsAfter(chip) && fitsBefore(0))) {
         mode = FieldAssistAnchorMode::outsideLeading;
         x = leading;
-    } else if (trailing + m.buttonSize <= v.maxX() && clearOfLabel({trailing, y, m.buttonSize, m.buttonSize})) {
+    } else if (fitsAfter(0)) {
         mode = FieldAssistAnchorMode::outsideTrailing;
         x = trailing;
     } else {
