@@ -34,17 +34,6 @@ void tap(uint8_t keycode) {
     xcb_disconnect(x);
 }
 
-/// mousepad's document text, through its text view.
-std::string documentText(AtspiAccessible* view) {
-    AtspiText* text = atspi_accessible_get_text_iface(view);
-    if (!text) return {};
-    gchar* all = atspi_text_get_text(text, 0, -1, nullptr);
-    std::string out = all ? all : "";
-    g_free(all);
-    g_object_unref(text);
-    return out;
-}
-
 TEST(LinuxDesktopMenuKey, TakenByTheTapItOpensNoMenuInMousepadAndTextTypedAfterItLands) {
     ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
                           "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
@@ -60,10 +49,7 @@ TEST(LinuxDesktopMenuKey, TakenByTheTapItOpensNoMenuInMousepadAndTextTypedAfterI
         collect(app.get(), ATSPI_ROLE_TEXT, views);
         return !views.empty();
     }, 30)) << "mousepad's text view never showed";
-    AtspiComponent* component = atspi_accessible_get_component_iface(views.front().get());
-    ASSERT_NE(component, nullptr);
-    atspi_component_grab_focus(component, nullptr);
-    g_object_unref(component);
+    grabFocus(views.front().get());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int before = unmanagedWindowsShown();
 
@@ -113,8 +99,8 @@ TEST(LinuxDesktopMenuKey, TakenByTheTapItOpensNoMenuInMousepadAndTextTypedAfterI
     EXPECT_TRUE(outcome == InsertionOutcome::insertedViaAccessibility() ||
                 outcome == InsertionOutcome::pastedViaClipboard(true))
         << live.lastSteps();
-    EXPECT_TRUE(eventually([&] { return documentText(views.front().get()).find("Hello from the Menu key.") != std::string::npos; }, 5))
-        << documentText(views.front().get());
+    EXPECT_TRUE(eventually([&] { return textOf(views.front().get()).find("Hello from the Menu key.") != std::string::npos; }, 5))
+        << textOf(views.front().get());
     EXPECT_EQ(unmanagedWindowsShown(), before);
     saveScreen("menu-key-mousepad-typed");
     keys.setTakenKey(std::nullopt);

@@ -52,6 +52,25 @@ inline void collect(AtspiAccessible* root, AtspiRole role, std::vector<Accessibl
     }
 }
 
+/// Gives the element the keyboard focus.
+inline void grabFocus(AtspiAccessible* element) {
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(element)) {
+        atspi_component_grab_focus(component, nullptr);
+        g_object_unref(component);
+    }
+}
+
+/// The whole text of a text element (an entry, a text view).
+inline std::string textOf(AtspiAccessible* element) {
+    AtspiText* text = atspi_accessible_get_text_iface(element);
+    if (!text) return {};
+    gchar* all = atspi_text_get_text(text, 0, -1, nullptr);
+    std::string out = all ? all : "";
+    g_free(all);
+    g_object_unref(text);
+    return out;
+}
+
 inline ScreenRect extents(AtspiAccessible* element) {
     ScreenRect frame;
     if (AtspiComponent* component = atspi_accessible_get_component_iface(element)) {

@@ -13,6 +13,10 @@ add_dependencies(DictationDesktopTests dictation-demo daxel-desktop-fixture corv
 target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_APPLICATION="$<TARGET_FILE:corvan-daxel>")
 target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_DESKTOP_FIXTURE="$<TARGET_FILE:daxel-desktop-fixture>")
 target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_DICTATION_DEMO="$<TARGET_FILE:dictation-demo>")
+# The Menu key test types into mousepad and saves a screenshot of it.
+target_compile_definitions(DictationDesktopTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output"
+  DAXEL_SCREENSHOT="$<TARGET_FILE:corvan-daxel-screenshot>" DAXEL_GRID_FORM="${PROJECT_SOURCE_DIR}/Tests/Fixtures/gtk/grid-form.py")
+add_dependencies(DictationDesktopTests corvan-daxel-screenshot)
 foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationEndToEnd DictationDemo DictationApplication)
   add_test(NAME DictationDesktop.${suite}
     COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DictationDesktopTests>" "--gtest_filter=${suite}.*")

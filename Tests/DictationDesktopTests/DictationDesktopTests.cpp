@@ -25,6 +25,7 @@
 #include "DaxelDictationTests/DictationRig.hpp"
 #include "DaxelInsertion/Core/AXTextInserter.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
+#include "DesktopTests/OtherPrograms.hpp"
 #include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "Support/FakeModelHub.hpp"
@@ -179,17 +180,18 @@ private:
     xcb_window_t root_;
 };
 
-constexpr uint8_t rightAlt = 100, leftAlt = 56;
+constexpr uint8_t rightAlt = 100, leftAlt = 56, menu = 127;
 
-/// Holds Right Alt through XTest while the file plays, then lets go.
-void holdRightAltWhilePlaying(const fs::path& wav, const std::function<void()>& beforeRelease = {}) {
+/// Holds a key (Right Alt unless told) through XTest while the file plays, then lets go.
+void holdRightAltWhilePlaying(const fs::path& wav, const std::function<void()>& beforeRelease = {},
+                              uint8_t held = rightAlt) {
     Keyboard keyboard;
-    keyboard.key(rightAlt, true);
+    keyboard.key(held, true);
     std::this_thread::sleep_for(500ms);
     play(wav);
     std::this_thread::sleep_for(500ms);
     if (beforeRelease) beforeRelease();
-    keyboard.key(rightAlt, false);
+    keyboard.key(held, false);
 }
 
 TEST(DictationKeyTap, RawModifierChangesAsFlagTriples) {
@@ -294,12 +296,43 @@ TEST(DictationDemo, PrintsWhatWasSaid) {
     EXPECT_EQ(printed.substr(printed.size() - 3), ". \n") << printed;
 }
 
+/// Switches assistive technologies on for the desktop's programs, as a screen reader does.
+bool switchAccessibilityOn() {
+    return std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                       "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null") == 0;
+}
+
+/// Dictation on the live desktop's backends: the key tap, the sound server's microphone and the
+/// recogniser, reacting to `key`, typing through `inserter`, without sounds.
+struct DesktopDictation {
+    static AppSettings settingsFor(DictationKey key) {
+        AppSettings all = AppSettings::defaults();
+        all.dictation.key = key;
+        all.dictation.playsSounds = false;
+        return all;
+    }
+    static DictationBackends backends(const std::shared_ptr<PocketSphinxRecognition>& recognition, SystemScheduler& scheduler) {
+        DictationBackends b;
+        b.scheduler = &scheduler;
+        b.keyTap = std::make_shared<desktop::XInputKeyTap>();
+        b.microphone = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
+        b.engines[SpeechEngineKind::appleOnDevice] =
+            std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+        return b;
+    }
+    DesktopDictation(DictationKey key, const std::shared_ptr<PocketSphinxRecognition>& recognition,
+                  std::shared_ptr<insertion::AXTextInserter> inserter, SystemScheduler& scheduler)
+        : settings(settingsFor(key)),
+          controller(settings, std::move(inserter), std::make_shared<SystemWallClock>(), backends(recognition, scheduler)) {}
+
+    dictation::testing::MemorySettings settings;
+    DictationController controller;
+};
+
 /// The whole road on the live desktop: the GTK fixture's e-mail entry focused, Right Alt held
 /// through XTest while the phrase plays, and the text typed by the Linux inserter.
 TEST(DictationEndToEnd, IntoTheGtkFixturesEntry) {
-    ASSERT_EQ(std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
-                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null"),
-              0);
+    ASSERT_TRUE(switchAccessibilityOn());
     SystemScheduler scheduler;
     auto recognition = PocketSphinxRecognition::make();
     ASSERT_TRUE(recognition->load());
@@ -312,17 +345,8 @@ TEST(DictationEndToEnd, IntoTheGtkFixturesEntry) {
         return target && target->app.processID == form.pid() && target->isEditable;
     }));
 
-    AppSettings all = AppSettings::defaults();
-    all.dictation.key = DictationKey::rightOption;
-    all.dictation.playsSounds = false;
-    dictation::testing::MemorySettings settings(all);
-    DictationBackends b;
-    b.scheduler = &scheduler;
-    b.keyTap = std::make_shared<desktop::XInputKeyTap>();
-    b.microphone = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
-    b.engines[SpeechEngineKind::appleOnDevice] =
-        std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
-    DictationController controller(settings, inserter, std::make_shared<SystemWallClock>(), std::move(b));
+    DesktopDictation live(DictationKey::rightOption, recognition, inserter, scheduler);
+    DictationController& controller = live.controller;
     controller.activate();
     ASSERT_TRUE(controller.keyMonitor().isListening());
 
@@ -339,6 +363,61 @@ TEST(DictationEndToEnd, IntoTheGtkFixturesEntry) {
     ASSERT_GE(text.size(), 3u) << answer;
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
     EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
+    controller.deactivate();
+    controller.waitForTasks();
+}
+
+/// Dictation with the Menu key over mousepad, a text editor nobody here wrote, as a user holds it:
+/// the key is held while the phrase plays through the sound server, mousepad's text view opens no
+/// context menu (the key is taken while dictation listens for it), and the recognised text is
+/// typed into its document.
+TEST(DictationEndToEnd, HoldingMenuOverMousepadTypesIntoItsDocumentAndOpensNoMenu) {
+    ASSERT_TRUE(switchAccessibilityOn());
+    SystemScheduler scheduler;
+    auto recognition = PocketSphinxRecognition::make();
+    ASSERT_TRUE(recognition->load());
+    desktoptests::Program editor({"mousepad", "--disable-server"});
+    ASSERT_GT(editor.pid(), 0);
+    desktoptests::Accessible app;
+    std::vector<desktoptests::Accessible> views;
+    ASSERT_TRUE(desktoptests::eventually([&] {
+        if (!app) app = desktoptests::applicationOf(editor.pid());
+        if (!app) return false;
+        views.clear();
+        desktoptests::collect(app.get(), ATSPI_ROLE_TEXT, views);
+        return !views.empty();
+    }, 30)) << "mousepad's text view never showed";
+    desktoptests::grabFocus(views.front().get());
+    auto inserter = insertion::AXTextInserter::live(work() / "insertion-mousepad",
+                                                    std::make_shared<insertion::SensitiveAppReadPolicy>());
+    ASSERT_TRUE(desktoptests::eventually([&] {
+        auto target = inserter->captureTarget();
+        return target && target->app.processID == editor.pid() && target->isEditable;
+    })) << "mousepad's document was never the target";
+
+    DesktopDictation live(DictationKey::fn, recognition, inserter, scheduler);  // fn is Menu on this desktop
+    DictationController& controller = live.controller;
+    controller.activate();
+    ASSERT_TRUE(controller.keyMonitor().isListening());
+
+    const fs::path wav = speech("into-mousepad", "hello world, this is a test");
+    std::this_thread::sleep_for(200ms);
+    const int menusBefore = desktoptests::unmanagedWindowsShown();
+    int menusWhileHeld = menusBefore;
+    holdRightAltWhilePlaying(wav, [&] { menusWhileHeld = desktoptests::unmanagedWindowsShown(); }, menu);
+    EXPECT_TRUE(desktoptests::eventually([&] {
+        const auto phase = dictation::testing::phaseName(controller.status().phase);
+        return phase == "inserted" || phase.rfind("failed", 0) == 0;
+    }, 30));
+    EXPECT_EQ(dictation::testing::phaseName(controller.status().phase), "inserted");
+    std::string typed;
+    EXPECT_TRUE(desktoptests::eventually([&] { return !(typed = desktoptests::textOf(views.front().get())).empty(); }, 10));
+    ASSERT_GE(typed.size(), 3u) << typed;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(typed[0]))) << typed;
+    EXPECT_NE(typed.find('.'), std::string::npos) << typed;
+    EXPECT_EQ(menusWhileHeld, menusBefore) << "a menu opened while Menu was held";
+    EXPECT_EQ(desktoptests::unmanagedWindowsShown(), menusBefore) << "a menu opened for the Menu key";
+    desktoptests::saveScreen("dictation-menu-key-mousepad");
     controller.deactivate();
     controller.waitForTasks();
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DaxelPlatform/Desktop/Linux/DetectableAutoRepeat.hpp"
 #include "DaxelPlatform/HotKeys/KeyTable.hpp"
 #include "DaxelPlatform/Keys/ModifierKeys.hpp"
 
@@ -77,6 +78,9 @@ bool XInputKeyTap::connect() {
     } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
     xcb_input_xi_select_events(c.get(), screens.data->root, 1, &select.head);
+    // A taken key held down comes through the tap's grab: without detectable auto-repeat each
+    // repeat would read as a release and a press, and dictation would stop and start again.
+    useDetectableAutoRepeat(c.get());
     xcb_flush(c.get());
     auto connection = std::make_unique<Connection>();
     connection->opcode = xinput->major_opcode;

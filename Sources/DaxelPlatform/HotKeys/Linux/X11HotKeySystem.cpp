@@ -1,19 +1,9 @@
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 
+#include "DaxelPlatform/Desktop/Linux/DetectableAutoRepeat.hpp"
 #include "DaxelPlatform/HotKeys/KeyTable.hpp"
 
 #include <xcb/xcb.h>
-// The XKB header names a member "explicit", a reserved word in C++.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit xkb_explicit
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 
 #include <array>
 #include <cstdlib>
@@ -69,21 +59,6 @@ struct X11HotKeySystem::Impl {
             for (int i = 0; i < perModifier; ++i)
                 if (codes[mod * perModifier + i] == numLockKeycode) numLockMask = uint16_t(1u << mod);
         std::free(reply);
-    }
-
-    /// Asks the server not to send a release before each repeated press of a held key. Without
-    /// XKB, a held chord fires once per repeat.
-    void useDetectableAutoRepeat() {
-        auto* version = xcb_xkb_use_extension_reply(
-            connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
-        const bool supported = version && version->supported;
-        std::free(version);
-        if (!supported) return;
-        std::free(xcb_xkb_per_client_flags_reply(
-            connection,
-            xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
-            nullptr));
     }
 
     void ungrab(uint8_t keycode, uint16_t modifiers) {
@@ -156,7 +131,8 @@ X11HotKeySystem::X11HotKeySystem(PostToMain postToMain, const std::string& displ
     xcb_create_window(impl.connection, XCB_COPY_FROM_PARENT, impl.wakeWindow, impl.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     impl.readNumLockMask();
-    impl.useDetectableAutoRepeat();
+    // Without detectable auto-repeat a held chord fires once per repeat.
+    desktop::useDetectableAutoRepeat(impl.connection);
     xcb_flush(impl.connection);
     impl.reader = std::thread([&impl] { impl.read(); });
 }
