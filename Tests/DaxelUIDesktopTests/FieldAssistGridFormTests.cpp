@@ -57,13 +57,6 @@ bool readForm(pid_t pid, FormElements& form) {
     }, 30);
 }
 
-void focus(AtspiAccessible* element) {
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(element)) {
-        atspi_component_grab_focus(component, nullptr);
-        g_object_unref(component);
-    }
-}
-
 void setText(AtspiAccessible* entry, const std::string& text) {
     if (AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(entry)) {
         atspi_editable_text_set_text_contents(editable, text.c_str(), nullptr);
@@ -118,7 +111,7 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
             int focusings = 0;
             bool away = false;
             auto lastFocus = std::chrono::steady_clock::now();
-            focus(entry);
+            desktoptests::grabFocus(entry);
             ASSERT_TRUE(test::waitFor(
                 [&] {
                     const auto& field = coordinator->state()->field;
@@ -127,18 +120,18 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
                     const auto now = std::chrono::steady_clock::now();
                     if (away) {
                         if (here && now - lastFocus < std::chrono::milliseconds(800)) return false;
-                        focus(entry);
+                        desktoptests::grabFocus(entry);
                         away = false;
                         lastFocus = now;
                     } else if (now - lastFocus >= std::chrono::milliseconds(1500)) {
                         // A place read while the bus is busy can come back empty (-1): the last one stands.
                         if (const QRect place = qrect(desktoptests::extents(entry)); place.width() > 0) entryFrame = place;
                         if (here) {
-                            focus(elements.entries[(i + 1) % 3].get());
+                            desktoptests::grabFocus(elements.entries[(i + 1) % 3].get());
                             away = true;
                             ++focusings;
                         } else {
-                            focus(entry);
+                            desktoptests::grabFocus(entry);
                         }
                         lastFocus = now;
                     }
@@ -237,7 +230,7 @@ TEST(FieldAssistShortcutOverGridFormsUnderOpenbox, TheShortcutFillsTheFocusedEnt
         const QRect phoneFrame = qrect(desktoptests::extents(phone));
         ASSERT_TRUE(test::waitFor(
             [&] {
-                focus(phone);
+                desktoptests::grabFocus(phone);
                 const auto& field = controller->coordinator()->state()->field;
                 return field && field->frame && qrect(*field->frame) == phoneFrame;
             },

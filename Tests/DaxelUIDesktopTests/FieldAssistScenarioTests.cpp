@@ -5,12 +5,14 @@
 // Alt+Shift+Space fills the entry, and a click on the Undo chip empties it again. Then the
 // options (right click) hide the button for the fixture's application, the Rader Ivadev section
 // of the main window lists it, "Show Again" brings the button back, and "Recent Fills" lists the
-// fills. Each step leaves a screenshot.
+// fills. Each step leaves a screenshot. Then zenity's form is filled from a memory of the user's
+// contact details, each entry with its own value.
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUI/Lifecycle/ProviderSetup.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/XConnection.hpp"
+#include "DesktopTests/OtherPrograms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,16 +78,27 @@ QRect buttonPanel(test::XConnection& x, pid_t app) {
     return {};
 }
 
+/// A scenario's folder in the test output, made afresh: its data folder's settings as a user who
+/// finished setup leaves them and its memory from the seed preset named.
+struct SeededFolder {
+    SeededFolder(const std::string& name, const std::string& preset)
+        : work(fs::path(test::outputDir()) / name), data(work / "data"), log(work / "app.log") {
+        fs::remove_all(work);
+        fs::create_directories(data);
+        seeded = std::system((std::string(DAXEL_SEED_SETTINGS) + " '" + data.string() + "'").c_str()) == 0 &&
+                 std::system((std::string(DAXEL_SEED_MEMORY) + " '" + data.string() + "' " + preset).c_str()) == 0;
+    }
+    fs::path work, data, log;
+    bool seeded = false;
+};
+
 }  // namespace
 
 TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTheAppAndShowsAgainFromItsSection) {
     ASSERT_TRUE(test::enableAccessibility());
-    const fs::path work = fs::path(test::outputDir()) / "field-assist-scenario";
-    fs::remove_all(work);
-    const fs::path data = work / "data", log = work / "app.log";
-    fs::create_directories(data);
-    ASSERT_EQ(std::system((std::string(DAXEL_SEED_SETTINGS) + " '" + data.string() + "'").c_str()), 0);
-    ASSERT_EQ(std::system((std::string(DAXEL_SEED_MEMORY) + " '" + data.string() + "' email").c_str()), 0);
+    const SeededFolder folder("field-assist-scenario", "email");
+    ASSERT_TRUE(folder.seeded);
+    const fs::path &work = folder.work, &data = folder.data, &log = folder.log;
     test::FakeModels models(work / "fake-models.log", {"sk-ant-unused", address});
     ASSERT_TRUE(models.address.starts_with("http://")) << fileText(models.log);
     const auto settingsFile = data / "settings.json";
@@ -154,8 +167,11 @@ TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTh
         << fileText(log);
     test::waitFor([] { return false; }, std::chrono::milliseconds(400));  // the chip's appear ends for the picture
     test::saveScreen("field-assist-scenario-02-filled-with-undo");
-    const QRect chip = panel->left() < button.left() ? QRect(QPoint(panel->left(), button.top()), button.bottomLeft())
-                                                     : QRect(button.topRight(), QPoint(panel->right(), button.bottom()));
+    // The chip is the panel but the button's square: before it, or after it (where the chip has
+    // no room before the button off the label, the two stand after the entry).
+    const QRect chip = panel->left() < button.left()
+                           ? QRect(panel->topLeft(), QPoint(panel->right() - button.width(), panel->bottom()))
+                           : QRect(QPoint(panel->left() + button.width(), panel->top()), panel->bottomRight());
     pointer.moveTo(chip.center().x(), chip.center().y());
     pointer.click();
     EXPECT_TRUE(desktoptests::eventually([&] { return entryText(form).empty(); }, 20))
@@ -225,4 +241,89 @@ TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTh
     EXPECT_TRUE(desktoptests::eventually([&] { return user.driver.find("Undo", "push button").has_value(); }, 20))
         << user.driver.dump();
     test::saveScreen("field-assist-scenario-05-recent-fills");
+}
+
+// zenity's form, a program nobody here wrote, filled by the application from a memory holding the
+// user's e-mail address, phone number and street address: each entry is focused and its button
+// clicked, and each gets its own value (the e-mail address into Email, and so on). The model
+// server types a label's value only when the request carries it, so what lands in an entry was
+// found in the memory for that entry's label.
+TEST(FieldAssistScenarioWithSecretService, zenitysFormFillsEachEntryWithItsOwnValueFromMemory) {
+    ASSERT_TRUE(test::enableAccessibility());
+    const SeededFolder folder("field-assist-zenity-scenario", "contact");
+    ASSERT_TRUE(folder.seeded);
+    const fs::path &work = folder.work, &data = folder.data, &log = folder.log;
+    const struct {
+        const char* label;
+        const char* value;
+    } rows[] = {{"Email", "ada.lovelace@example.org"},
+                {"Phone", "+44 20 7946 0018"},
+                {"Street address", "12 Analytical Row, London"}};
+    std::vector<std::string> arguments{"sk-ant-unused"};
+    for (const auto& row : rows) arguments.insert(arguments.end(), {"--field", std::string(row.label) + "=" + row.value});
+    test::FakeModels models(work / "fake-models.log", arguments);
+    ASSERT_TRUE(models.address.starts_with("http://")) << fileText(models.log);
+    JSONSettingsStore(data / "settings.json").update([&](AppSettings& s) {
+        test::useLocalModelServer(s, models.address);
+        s.userDisplayName = "Ada Lovelace";
+    });
+
+    test::RunningApplication running(data, log);
+    ASSERT_TRUE(running.shown()) << running.output();
+    const pid_t app = running.pid;
+    test::FakePointer pointer;
+    test::XConnection x;
+
+    desktoptests::Program zenity(desktoptests::gridFormPrograms().front().argv);
+    ASSERT_GT(zenity.pid(), 0);
+    std::vector<desktoptests::Accessible> entries;
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            auto form = desktoptests::applicationOf(zenity.pid());
+            if (!form) return false;
+            entries.clear();
+            desktoptests::collect(form.get(), ATSPI_ROLE_TEXT, entries);
+            return entries.size() == 3;
+        },
+        30))
+        << "zenity's three entries never showed";
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return desktoptests::extents(a.get()).y < desktoptests::extents(b.get()).y;
+    });
+
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].label);
+        AtspiAccessible* entry = entries[i].get();
+        const ScreenRect frame = desktoptests::extents(entry);
+        // The entry is clicked, as a user does, which also brings zenity's window forward from
+        // behind the application's; again while the button (without a chip) has not come beside
+        // it.
+        QRect button;
+        const bool beside = desktoptests::eventually(
+            [&] {
+                pointer.moveTo(int(frame.x + frame.width / 2), int(frame.y + frame.height / 2));
+                pointer.click();
+                return desktoptests::eventually(
+                    [&] {
+                        button = buttonPanel(x, app);
+                        return button.width() == button.height() && !button.isEmpty() &&
+                               button.center().y() > frame.y && button.center().y() < frame.y + frame.height;
+                    },
+                    3);
+            },
+            60);
+        if (!beside) test::saveScreen(QString("field-assist-zenity-scenario-no-button-%1").arg(i + 1));
+        ASSERT_TRUE(beside) << "entry at " << frame.x << "," << frame.y << "; button " << button.x() << "," << button.y() << " "
+            << button.width() << "x" << button.height() << "\n"
+            << fileText(log);
+        pointer.moveTo(button.center().x(), button.center().y());
+        pointer.click();
+        EXPECT_TRUE(desktoptests::eventually([&] { return desktoptests::textOf(entry) == rows[i].value; }, 60))
+            << desktoptests::textOf(entry) << "\n" << models.requests() << fileText(log);
+    }
+    test::waitFor([] { return false; }, std::chrono::milliseconds(400));  // the last chip's appear ends for the picture
+    test::saveScreen("field-assist-zenity-scenario-filled");
+    // Each entry was asked for once, and every entry holds its own value still.
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(desktoptests::textOf(entries[i].get()), rows[i].value) << rows[i].label;
+    EXPECT_EQ(fillRequests(models).count, 3) << models.requests();
 }

@@ -7,6 +7,8 @@
 // large entity graph for the Graph section. Preset "voice": the writing voice (VoiceSeeds.hpp).
 // Preset "about-you": 45 fresh memories about the user for the About You section to learn from.
 // Preset "email": the user's e-mail address in one capture and its memory, for a field fill.
+// Preset "contact": the user's e-mail address, phone number and street address in one capture and
+// a memory of each, for a form's fills.
 // Preset "sources-100k": a year of captures, 100,000 window texts of Zipf-distributed words,
 // extraction done, for measuring what the application does with a large memory.
 
@@ -292,30 +294,59 @@ inline void seedAboutYou(SQLiteMemoryStore& store, Date now) {
     }
 }
 
-/// One capture of a mail signature stating the user's address, and the memory read from it.
-inline void seedEmail(SQLiteMemoryStore& store) {
+/// A fact read from a capture: the memory's id, its statement and the capture's words it rests on.
+struct SeededFact {
+    const char* id;
+    const char* statement;
+    const char* quote;
+};
+
+/// One window capture of an hour before `seededNow()` and a fact memory of each of `facts` read
+/// from it.
+inline void seedCaptureWithFacts(SQLiteMemoryStore& store, const char* sourceID, AppIdentity app, const char* title,
+                                 const std::string& text, const std::vector<SeededFact>& facts) {
     const Date captured = seededNow().adding(-3600);
     SourceRecord r;
-    r.id = TypedID<SourceRecord>("src-signature");
+    r.id = TypedID<SourceRecord>(sourceID);
     r.kind = SourceKind::windowText;
     r.capturedAt = r.lastSeenAt = captured;
     r.seenCount = 1;
-    r.app = AppIdentity{std::string("org.mozilla.thunderbird"), "Thunderbird", std::nullopt};
-    r.windowTitle = "Signature";
-    r.text = "Ada Lovelace, Analyst at the Engine Works. Email: ada.lovelace@example.org";
-    r.contentHash = "seed-hash-signature";
+    r.app = std::move(app);
+    r.windowTitle = title;
+    r.text = text;
+    r.contentHash = std::string("seed-hash-") + sourceID;
     r.extractionState = ExtractionState::done;
     store.insertSource(r);
-    Memory m;
-    m.id = TypedID<Memory>("mem-email");
-    m.kind = MemoryKind::fact;
-    m.layer = MemoryLayer::extracted;
-    m.status = MemoryStatus::active;
-    m.statement = "Ada Lovelace's email address is ada.lovelace@example.org";
-    m.confidence = Confidence(0.9);
-    m.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", captured, {EvidenceRef{r.id, "ada.lovelace@example.org"}}};
-    m.createdAt = m.updatedAt = captured;
-    store.insertMemory(m);
+    for (const auto& fact : facts) {
+        Memory m;
+        m.id = TypedID<Memory>(fact.id);
+        m.kind = MemoryKind::fact;
+        m.layer = MemoryLayer::extracted;
+        m.status = MemoryStatus::active;
+        m.statement = fact.statement;
+        m.confidence = Confidence(0.9);
+        m.provenance = Provenance{ProvenanceOrigin::llmExtraction, "seed", captured, {EvidenceRef{r.id, fact.quote}}};
+        m.createdAt = m.updatedAt = captured;
+        store.insertMemory(m);
+    }
+}
+
+/// One capture of a mail signature stating the user's address, and the memory read from it.
+inline void seedEmail(SQLiteMemoryStore& store) {
+    seedCaptureWithFacts(store, "src-signature", AppIdentity{std::string("org.mozilla.thunderbird"), "Thunderbird", std::nullopt},
+                         "Signature", "Ada Lovelace, Analyst at the Engine Works. Email: ada.lovelace@example.org",
+                         {{"mem-email", "Ada Lovelace's email address is ada.lovelace@example.org", "ada.lovelace@example.org"}});
+}
+
+/// One capture of a contact card with the user's e-mail address, phone number and street
+/// address, and a memory of each read from it.
+inline void seedContact(SQLiteMemoryStore& store) {
+    seedCaptureWithFacts(
+        store, "src-contact-card", AppIdentity{std::string("org.gnome.Contacts"), "Contacts", std::nullopt}, "Ada Lovelace",
+        "Ada Lovelace. Email: ada.lovelace@example.org. Phone: +44 20 7946 0018. Street address: 12 Analytical Row, London",
+        {{"mem-contact-email", "Ada Lovelace's email address is ada.lovelace@example.org", "ada.lovelace@example.org"},
+         {"mem-contact-phone", "Ada Lovelace's phone number is +44 20 7946 0018", "+44 20 7946 0018"},
+         {"mem-contact-address", "Ada Lovelace's street address is 12 Analytical Row, London", "12 Analytical Row, London"}});
 }
 
 /// `count` window captures spread evenly over the year before `now`, newest last, each of 40 to
@@ -366,6 +397,10 @@ inline bool seedMemory(SQLiteMemoryStore& store, std::string_view preset, Date n
     }
     if (preset == "email") {
         seedEmail(store);
+        return true;
+    }
+    if (preset == "contact") {
+        seedContact(store);
         return true;
     }
     if (preset == "voice") {

@@ -6,6 +6,8 @@
 // messages the user wrote and the style profiles of three audiences, for the Writing section),
 // "about-you" (45 memories about the user from the last hours, for the About You section),
 // "email" (the user's e-mail address in a capture and its memory, for Rader Ivadev's fill),
+// "contact" (the user's e-mail address, phone number and street address in a capture and a
+// memory of each, for filling a form's entries each with its own),
 // "sources-100k" (a year of 100,000 captures, for measuring a large memory).
 // Given LEFT-TO-EMBED, the application's on-device embedder then embeds the targets in the
 // order its backfill takes them until that many are left: 0 is a finished backfill.
