@@ -117,6 +117,9 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, TheButtonStandsLeftOfTheEmailEntryFol
 
 TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActiveAndOneBesideItReachesTheEntry) {
     desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+    // The form leaves room right of its entries, so that the fixture's window lies beside the
+    // button where it stands after the entry, as it does where the button stands before one.
+    ASSERT_EQ(form.send("margin 60"), "ok");
     focusEmail(form);
     const auto activeBefore = desktop->frontmostApplication();
     ASSERT_TRUE(activeBefore);
@@ -137,27 +140,31 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
     fills->release(FieldFillOutcome::failed(FieldFillFailure::cancelled()));
     ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); }));
 
-    // The hit area is the button grown by 1 point: a press half a point right of the button
-    // is still the button's, one 1.5 points right of it (between it and the entry) reaches the
-    // fixture's window.
+    // The hit area is the button grown by 1 point: a press half a point beside the button, on
+    // the side of the entry, is still the button's; one 1.5 points beside it (between it and the
+    // entry) reaches the fixture's window, or the entry's own edge. The fixture's label stands
+    // left of its entry, so the button stands after the entry, on the form's margin.
+    const QRect beside = buttonOnScreen();
+    const bool afterEntry = fieldFrame() && beside.x() > fieldFrame()->x;
     struct Beside {
-        int pixel;  // right of the button's last one
+        int pixel;  // beyond the button's last one on the entry's side
         bool reachesFixture;
     };
-    // The fixture's label stands left of its entry, so the button stands after the entry, past
-    // the window's edge: there is no stretch of the fixture between them, and the presses beside
-    // the button are made only where it stands before its entry.
-    const bool afterEntry = fieldFrame() && button.x() > fieldFrame()->x;
-    if (afterEntry) return;
     for (const Beside& press : {Beside{1, true}, Beside{0, false}}) {
         SCOPED_TRACE(press.pixel + 0.5);
         form.clearEvents();
         const auto asked = fills->requests().size();
-        clickAt(QPoint(button.x() + button.width() + press.pixel, button.center().y()));
+        const QPoint at(afterEntry ? beside.x() - 1 - press.pixel : beside.x() + beside.width() + press.pixel,
+                        beside.center().y());
+        clickAt(at);
         seen = form.events(1.0);
         const bool reached = std::any_of(seen.begin(), seen.end(),
                                          [](const std::string& e) { return e == "click window" || e == "click email"; });
-        EXPECT_EQ(reached, press.reachesFixture);
+        EXPECT_EQ(reached, press.reachesFixture)
+            << "pressed at " << at.x() << "," << at.y() << "; button " << beside.x() << "," << beside.y() << " "
+            << beside.width() << "x" << beside.height() << "; panel at " << panelOnRoot().x() << "; entry "
+            << (fieldFrame() ? fieldFrame()->x : -1.0) << " to " << (fieldFrame() ? fieldFrame()->maxX() : -1.0)
+            << "; the fixture saw " << ::testing::PrintToString(seen);
         if (!press.reachesFixture) EXPECT_TRUE(test::waitFor([&] { return fills->requests().size() == asked + 1; }));
         else EXPECT_EQ(fills->requests().size(), asked);
     }

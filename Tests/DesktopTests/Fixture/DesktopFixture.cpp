@@ -12,6 +12,7 @@
 //   type TEXT         inserts TEXT at the caret of the focused widget
 //   select FROM TO    selects characters FROM..TO of the focused entry
 //   move X Y          moves the window
+//   margin PIXELS     leaves this much of the window free right of the form's entries
 //   present           raises and activates the window
 //   state WIDGET      answers "ok CARET TEXT" (line feeds written as \n)
 //   label WIDGET TEXT sets the caption of a labelled field (name, email, password)
@@ -47,6 +48,7 @@ constexpr const char* kSecret = "hunter2-Secret!";
 struct Fixture {
     GtkWidget* window = nullptr;
     GtkWidget* box = nullptr;
+    GtkWidget* form = nullptr;
     std::vector<GtkWidget*> addedLines;
     std::map<std::string, GtkWidget*> widgets;
     std::map<std::string, GtkWidget*> captions;
@@ -292,6 +294,13 @@ std::string run(const std::string& line) {
         gtk_window_move(GTK_WINDOW(fixture.window), x, y);
         return "ok";
     }
+    if (command == "margin") {
+        int pixels = -1;
+        in >> pixels;
+        if (pixels < 0) return "error: no margin";
+        gtk_widget_set_margin_end(fixture.form, pixels);
+        return "ok";
+    }
     if (command == "present") {
         gtk_window_present_with_time(GTK_WINDOW(fixture.window), GDK_CURRENT_TIME);
         return "ok";
@@ -384,6 +393,7 @@ void onActivate(GtkApplication* app, gpointer) {
     gtk_grid_set_row_spacing(GTK_GRID(grid), 4);
     gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
     gtk_box_pack_start(GTK_BOX(box), grid, FALSE, FALSE, 0);
+    fixture.form = grid;
 
     GtkWidget* name = labelled(grid, 0, "_Full name", gtk_entry_new(), "name");
     gtk_entry_set_text(GTK_ENTRY(name), "Ada Lovelace");
