@@ -29,7 +29,8 @@ set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourSt
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox WikiScenarioUnderOpenbox WritingScenarioUnderOpenbox AboutYouScenarioUnderOpenbox GraphScenarioUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
   FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverGridFormsUnderOpenbox FieldAssistShortcutOverGridFormsUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
-  PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox)
+  PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox
+  MemoryFillsScenarioUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -50,6 +51,8 @@ endforeach()
 set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
 # The soak scenario goes on for DAXEL_SOAK_SECONDS (a minute in make test) after a sanitized start.
 set_tests_properties(DaxelUIDesktop.SoakScenarioUnderOpenbox PROPERTIES TIMEOUT 600)
+# The memory scenario waits for a capture and its extraction.
+set_tests_properties(DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox PROPERTIES TIMEOUT 600)
 # The graph canvas is read back through AT-SPI, which Qt serves only with its bridge on.
 set_tests_properties(DaxelUIDesktop.GraphCanvasUnderOpenbox PROPERTIES ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")
@@ -119,7 +122,7 @@ set_tests_properties(
   DaxelUIDesktop.PrivacyScenarioUnderOpenbox DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretService
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
-  DaxelUIDesktop.ReminderPillScenarioUnderOpenbox
+  DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
   PROPERTIES PROCESSORS 3)
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a

@@ -30,6 +30,9 @@ Item {
                     objectName: "emptyTitle"
                     width: parent.width
                     text: root.chat ? root.chat.emptyTitle : ""
+                    // A screen reader reads what the chat is for, and whether the memory has anything yet.
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     font.family: DaxelTheme.bodyFont.family
                     font.pointSize: root.compact ? 15 : 18
                     font.weight: Font.DemiBold
@@ -41,6 +44,8 @@ Item {
                     objectName: "emptySubtitle"
                     width: parent.width
                     text: root.chat ? root.chat.emptySubtitle : ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: DaxelTheme.bodyFont
                     color: DaxelTheme.secondaryText
                     wrapMode: Text.Wrap
