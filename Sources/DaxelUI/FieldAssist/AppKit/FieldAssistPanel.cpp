@@ -88,7 +88,23 @@ void FieldAssistPanel::setHitArea(const QRectF& button, const std::optional<QRec
         drawn.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     }
     drawn.setFillRule(Qt::WindingFill);
-    outline_ = QRegion(drawn.toFillPolygon().toPolygon(), Qt::WindingFill);
+    // The pixels whose centres lie inside, row by row: a region made from the polygon would take
+    // those whose top-left corners do, which drops the margin's column on the left and its row on
+    // the top while keeping it on the right and the bottom.
+    QRegion outline;
+    const QRect bounds = drawn.boundingRect().toAlignedRect();
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        int run = -1;
+        for (int x = bounds.left(); x <= bounds.right() + 1; ++x) {
+            const bool inside = x <= bounds.right() && drawn.contains(QPointF(x + 0.5, y + 0.5));
+            if (inside && run < 0) run = x;
+            if (!inside && run >= 0) {
+                outline += QRect(run, y, x - run, 1);
+                run = -1;
+            }
+        }
+    }
+    outline_ = outline;
     hasHitArea_ = true;
     applyInputShape();
 }
