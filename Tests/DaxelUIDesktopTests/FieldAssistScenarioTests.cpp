@@ -316,6 +316,8 @@ TEST(FieldAssistScenarioWithSecretService, zenitysFormFillsEachEntryWithItsOwnVa
         ASSERT_TRUE(beside) << "entry at " << frame.x << "," << frame.y << "; button " << button.x() << "," << button.y() << " "
             << button.width() << "x" << button.height() << "\n"
             << fileText(log);
+        // The button's appear ends before the click, as a user's eye waits for it.
+        test::waitFor([] { return false; }, std::chrono::milliseconds(600));
         pointer.moveTo(button.center().x(), button.center().y());
         pointer.click();
         EXPECT_TRUE(desktoptests::eventually([&] { return desktoptests::textOf(entry) == rows[i].value; }, 60))

@@ -77,5 +77,8 @@ TEST(MemoryFillsScenarioUnderOpenbox, anEmptyMemoryFillsAndTheGraphAndTheChatFol
     EXPECT_FALSE(user.startingWith("Nothing is in your memory yet.", 1)) << user.driver.dump();
     ASSERT_TRUE(test::reopen(data, work / "app-second.log")) << fileText(work / "app-second.log");
     test::waitFor([] { return false; }, std::chrono::milliseconds(800));  // the window comes forward for the picture
-    test::saveScreen("memory-fills-scenario-2-graph-and-chat");
+    test::saveScreen("memory-fills-scenario-2-graph");
+    user.keyboard.chord({test::evdev::leftCtrl, test::evdev::leftShift, fillsKey::o});
+    test::waitFor([] { return false; }, std::chrono::milliseconds(800));
+    test::saveScreen("memory-fills-scenario-3-chat");
 }

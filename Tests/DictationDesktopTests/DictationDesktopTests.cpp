@@ -25,6 +25,7 @@
 #include "DaxelDictationTests/DictationRig.hpp"
 #include "DaxelInsertion/Core/AXTextInserter.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
+#include "DesktopTests/LiveInserter.hpp"
 #include "DesktopTests/OtherPrograms.hpp"
 #include "DaxelPlatform/Desktop/Linux/XInputKeyTap.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
@@ -388,8 +389,8 @@ TEST(DictationEndToEnd, HoldingMenuOverMousepadTypesIntoItsDocumentAndOpensNoMen
         return !views.empty();
     }, 30)) << "mousepad's text view never showed";
     desktoptests::grabFocus(views.front().get());
-    auto inserter = insertion::AXTextInserter::live(work() / "insertion-mousepad",
-                                                    std::make_shared<insertion::SensitiveAppReadPolicy>());
+    desktoptests::LiveInserter typing;
+    const auto& inserter = typing.inserter;
     ASSERT_TRUE(desktoptests::eventually([&] {
         auto target = inserter->captureTarget();
         return target && target->app.processID == editor.pid() && target->isEditable;
@@ -409,7 +410,7 @@ TEST(DictationEndToEnd, HoldingMenuOverMousepadTypesIntoItsDocumentAndOpensNoMen
         const auto phase = dictation::testing::phaseName(controller.status().phase);
         return phase == "inserted" || phase.rfind("failed", 0) == 0;
     }, 30));
-    EXPECT_EQ(dictation::testing::phaseName(controller.status().phase), "inserted");
+    EXPECT_EQ(dictation::testing::phaseName(controller.status().phase), "inserted") << typing.lastSteps();
     std::string typed;
     EXPECT_TRUE(desktoptests::eventually([&] { return !(typed = desktoptests::textOf(views.front().get())).empty(); }, 10));
     ASSERT_GE(typed.size(), 3u) << typed;
