@@ -1,6 +1,7 @@
 #include "DaxelDictation/DictationController.hpp"
 
 #include <chrono>
+#include <thread>
 
 #include "DaxelCore/Dictation/DictationText.hpp"
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
@@ -348,14 +349,17 @@ void DictationController::finish(uint64_t generation) {
     }
     std::optional<InsertionTarget> target;
     bool tidies;
+    bool keyWasTaken;
     {
         std::lock_guard lock(mutex_);
         // A cancel came while the text was on its way: the late answer is dropped.
         if (generation != generation_) return;
         session_.reset();
         tidies = settings_.tidiesText;
+        keyWasTaken = settings_.key == DictationKey::fn;
         target = target_;
     }
+    if (keyWasTaken && target) target = targetAfterTakenKey(*target);
     text = tidies ? DictationText::tidy(text, true) : std::string(Text::trimmingWhiteSpace(text));
     if (Text::trimmingSpacesAndTabs(text).empty()) return fail(generation, DictationError::nothingHeard().message());
     try {
@@ -367,6 +371,21 @@ void DictationController::finish(uint64_t generation) {
     if (generation != generation_) return;
     setStatusLocked(DictationPhase::inserted());
     scheduleResetLocked(resetAfterInsertion);
+}
+
+InsertionTarget DictationController::targetAfterTakenKey(const InsertionTarget& pressed) {
+    if (pressed.isEditable) return pressed;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::optional<InsertionTarget> now;
+        try {
+            now = inserter_->captureTarget();
+        } catch (...) {
+            now.reset();
+        }
+        if (now && now->app.processID == pressed.app.processID && now->isEditable) return *now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pressed;
 }
 
 void DictationController::insert(const std::string& text, const std::optional<InsertionTarget>& target) {

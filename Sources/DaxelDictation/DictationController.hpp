@@ -88,6 +88,11 @@ private:
     void begin();
     void finish(uint64_t generation);
     void insert(const std::string& text, const std::optional<InsertionTarget>& target);
+    /// Menu is taken by a grab while it is held: the focused application loses the keyboard
+    /// focus to it, so the target read at the press may hold the application without its field,
+    /// which comes back a moment after the release. Such a target is read again, for up to a
+    /// second, until that application has an editable field focused; otherwise it stays.
+    InsertionTarget targetAfterTakenKey(const InsertionTarget& pressed);
     void fail(uint64_t generation, const std::string& message);
     /// Under the lock; answers the session to cancel once the lock is released.
     std::shared_ptr<SpeechSession> failLocked(const std::string& message);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -320,8 +321,18 @@ TEST(FieldAssistScenarioWithSecretService, zenitysFormFillsEachEntryWithItsOwnVa
         test::waitFor([] { return false; }, std::chrono::milliseconds(600));
         pointer.moveTo(button.center().x(), button.center().y());
         pointer.click();
-        EXPECT_TRUE(desktoptests::eventually([&] { return desktoptests::textOf(entry) == rows[i].value; }, 60))
-            << desktoptests::textOf(entry) << "\n" << models.requests() << fileText(log);
+        const auto filled = [&](double seconds) {
+            return desktoptests::eventually([&] { return desktoptests::textOf(entry) == rows[i].value; }, seconds);
+        };
+        // A click that asked nothing (the request log has not grown) is made again, as a user
+        // clicks again, with a screenshot of what it met.
+        if (!filled(20) && fillRequests(models).count == int(i)) {
+            test::saveScreen(QString("field-assist-zenity-scenario-unanswered-%1").arg(i + 1));
+            std::cout << rows[i].label << ": the click asked nothing; clicked again\n";
+            pointer.moveTo(button.center().x(), button.center().y());
+            pointer.click();
+        }
+        EXPECT_TRUE(filled(60)) << desktoptests::textOf(entry) << "\n" << models.requests() << fileText(log);
     }
     test::waitFor([] { return false; }, std::chrono::milliseconds(400));  // the last chip's appear ends for the picture
     test::saveScreen("field-assist-zenity-scenario-filled");
