@@ -259,7 +259,7 @@ TEST(FieldAssistScenarioWithSecretService, zenitysFormFillsEachEntryWithItsOwnVa
         const char* value;
     } rows[] = {{"Email", "ada.lovelace@example.org"},
                 {"Phone", "+44 20 7946 0018"},
-                {"Street address", "12 Analytical Row, London"}};
+                {"Street address", "12 Analytical Street, London"}};
     std::vector<std::string> arguments{"sk-ant-unused"};
     for (const auto& row : rows) arguments.insert(arguments.end(), {"--field", std::string(row.label) + "=" + row.value});
     test::FakeModels models(work / "fake-models.log", arguments);

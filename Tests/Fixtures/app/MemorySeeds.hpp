@@ -343,10 +343,10 @@ inline void seedEmail(SQLiteMemoryStore& store) {
 inline void seedContact(SQLiteMemoryStore& store) {
     seedCaptureWithFacts(
         store, "src-contact-card", AppIdentity{std::string("org.gnome.Contacts"), "Contacts", std::nullopt}, "Ada Lovelace",
-        "Ada Lovelace. Email: ada.lovelace@example.org. Phone: +44 20 7946 0018. Street address: 12 Analytical Row, London",
+        "Ada Lovelace. Email: ada.lovelace@example.org. Phone: +44 20 7946 0018. Street address: 12 Analytical Street, London",
         {{"mem-contact-email", "Ada Lovelace's email address is ada.lovelace@example.org", "ada.lovelace@example.org"},
          {"mem-contact-phone", "Ada Lovelace's phone number is +44 20 7946 0018", "+44 20 7946 0018"},
-         {"mem-contact-address", "Ada Lovelace's street address is 12 Analytical Row, London", "12 Analytical Row, London"}});
+         {"mem-contact-address", "Ada Lovelace's street address is 12 Analytical Street, London", "12 Analytical Street, London"}});
 }
 
 /// `count` window captures spread evenly over the year before `now`, newest last, each of 40 to
