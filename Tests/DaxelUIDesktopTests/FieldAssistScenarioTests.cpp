@@ -183,7 +183,10 @@ TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTh
 
     // 4. The options of a right click hide the button for the fixture's application.
     ASSERT_TRUE(focusEntry()) << user.driver.dump();
-    const QRect again = buttonPanel(x, app);
+    // The button alone, once a chip of the undone fill has gone.
+    QRect again;
+    ASSERT_TRUE(desktoptests::eventually([&] { return (again = buttonPanel(x, app)).size() == QSize(22, 22); }, 30))
+        << fileText(log);
     pointer.moveTo(again.center().x(), again.center().y());
     pointer.click(3);
     const auto hideRow = user.startingWith("Hide for ");
