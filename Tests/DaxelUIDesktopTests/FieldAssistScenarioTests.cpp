@@ -287,13 +287,11 @@ TEST(FieldAssistScenarioWithSecretService, zenitysFormFillsEachEntryWithItsOwnVa
             if (!form) return false;
             entries.clear();
             desktoptests::collect(form.get(), ATSPI_ROLE_TEXT, entries);
-            return entries.size() == 3;
+            // Top to bottom on screen, each place read once.
+            return entries.size() == 3 && desktoptests::sortTopToBottom(entries);
         },
         30))
         << "zenity's three entries never showed";
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return desktoptests::extents(a.get()).y < desktoptests::extents(b.get()).y;
-    });
 
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(rows[i].label);
