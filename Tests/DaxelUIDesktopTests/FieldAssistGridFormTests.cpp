@@ -161,8 +161,13 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
                 return label != elements.labels.end();
             }, 5);
             ASSERT_NE(label, elements.labels.end());
-            const QRect labelFrame = qrect(desktoptests::extents(label->get()));
-            const QRect text = textExtents(entry);
+            // Places read while the bus is busy can come back empty: they are read again.
+            QRect labelFrame, text;
+            desktoptests::eventually([&] {
+                labelFrame = qrect(desktoptests::extents(label->get()));
+                text = textExtents(entry);
+                return labelFrame.width() > 0 && !text.isEmpty();
+            }, 5);
             ASSERT_FALSE(text.isEmpty());
             const QRect button = buttonOnScreen();
             EXPECT_FALSE(button.intersects(labelFrame)) << "button " << written(button) << ", label " << written(labelFrame);
