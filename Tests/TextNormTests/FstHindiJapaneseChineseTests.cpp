@@ -374,6 +374,10 @@ const std::vector<Pair>& japanese() {
         {"2024/03/05", "二千二十四年三月五日"},
         {"2024-03-05", "二千二十四年三月五日"},
         {"2024.3.5", "二千二十四年三月五日"},
+        // Day and month in either order before the year: no fraction, each number said, the slashes kept.
+        {"5/3/2024", "五/三/二千二十四"},
+        {"05/03/2024", "五/三/二千二十四"},
+        {"12/31/2024", "十二/三十一/二千二十四"},
         {"1999年12月31日", "千九百九十九年十二月三十一日"},
         {"令和6年", "令和六年"},
         {"3月5日", "三月五日"},
@@ -514,6 +518,9 @@ const std::vector<Pair>& chinese() {
         {"2024年3月5日", "二零二四年三月五日"},
         {"2024/3/5", "二零二四年三月五日"},
         {"2024-03-05", "二零二四年三月五日"},
+        // Day and month in either order before the year: no fraction, each number said, the slashes kept.
+        {"5/3/2024", "五/三/二千零二十四"},
+        {"05/03/2024", "五/三/二千零二十四"},
         {"12月31日", "十二月三十一日"},
         // Times.
         {"14:30", "十四点三十分"},

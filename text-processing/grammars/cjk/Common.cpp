@@ -104,6 +104,24 @@ Rule date() {
     return tag_token(tag_group("date", forms + tag_order())).weight(kClassCost);
 }
 
+/// "5/3/2024", "12/31/2024": day and month (in either order) and a year between slashes, which
+/// is no fraction. The order of day and month cannot be told, so each number is said as a number
+/// and the slashes are kept: tokens { cardinal { integer: "5" } } tokens { name: "/" } ….
+Rule slashed_date() {
+    const Rule d = digit_in();
+    const auto number = [](const Rule& digits) {
+        return tag_token(tag_group("cardinal", tag("integer", digits)));
+    };
+    const Rule day_or_month = number(small_number(1, 31));
+    const Rule year = number(nonzero_in() + d.repeat(3, 3));
+    Rule forms;
+    for (const char* separator : {"/", "\uFF0F"}) {
+        const Rule slash = tag_token(tag("name", accept(separator)));
+        forms = forms | (day_or_month + slash + day_or_month + slash + year);
+    }
+    return forms.weight(kClassCost);
+}
+
 Rule time() {
     const Rule colon = remove(chars(":\uFF1A"));
     const Rule body = tag("hours", small_number(0, 23)) + colon + tag("minutes", minute_number()) +
@@ -141,7 +159,7 @@ Rule integer_digits() {
 }
 
 Rule number_classes(const Table& units, const Table& currencies) {
-    return cardinal() | decimal() | fraction() | measure(units) | money(currencies) | date() | time() | telephone();
+    return cardinal() | decimal() | fraction() | measure(units) | money(currencies) | date() | slashed_date() | time() | telephone();
 }
 
 Rule classify_text(const Rule& classes) {

@@ -89,7 +89,7 @@ Rule money_class() {
         const auto [singular, plural] = singular_plural(row.out);
         cents_only = cents_only | (field("currency", remove(row.in)) +
                                    field("fractional_part", (cross("01", " ein") + insert(" " + singular)) |
-                                                            (compose(compose(not_one(), some_cents), two_digits()) + insert(" " + plural))));
+                                                            (compose(some_cents, two_digits()) + insert(" " + plural))));
     }
     // An amount below one with cents is said in cents alone ("fünfzig Cent").
     readings = readings.weight(0.01F) | (field("integer_part", remove("0")) + cents_only);

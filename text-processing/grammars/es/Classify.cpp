@@ -51,6 +51,13 @@ Rule time_token() {
     return tag_token(tag_group("time", colon | dotted)).weight(kClassCost);
 }
 
+/// "21 años": a whole number before a masculine noun, tokens { measure { cardinal { integer: "21" }
+/// units: "años" } }, so that the number takes the noun's short form ("veintiún").
+Rule counted_noun_token() {
+    const Rule number = tag_group("cardinal", tag("integer", integer_as_digits()));
+    return tag_token(tag_group("measure", number + gap() + tag("units", input_set(table("es/masculine-nouns.tsv"))))).weight(kClassCost);
+}
+
 Table quantities() {
     return Table{{"millones", "millones", 0.0F}, {"millón", "millón", 0.0F}, {"mil millones", "mil millones", 0.0F},
                  {"billones", "billones", 0.0F}};
@@ -68,7 +75,7 @@ Table amount_quantities() {
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("es/units.tsv")) |
                          money_token(table("es/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
-                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token();
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | counted_noun_token();
     return classify_text(classes);
 }
 

@@ -82,11 +82,14 @@ Rule measure_class() {
                          (group("cardinal", minus + field("integer", count_of_many(Form::apocope))) + units_many) |
                          (group("decimal", decimal_reading(true)) + units_many) |
                          (group("fraction", fraction_reading()) + insert(" " + word("of")) + units_one);
+    // A whole number before a masculine noun: "veintiún años", "un día".
+    const Rule nouns = field("units", insert(" ") + input_set(table("es/masculine-nouns.tsv")));
+    const Rule before_noun = group("cardinal", field("integer", count_of_one(Form::apocope) | count_of_many(Form::apocope))) + nouns;
     // "cincuenta por ciento", "uno por ciento".
     const Rule percent = field("units", cross("%", " por ciento"));
     const Rule percentage = (group("cardinal", minus + field("integer", cardinal(Form::final))) | group("decimal", decimal_reading(true)) |
                              group("fraction", fraction_reading())) + percent;
-    return group("measure", counted | percentage);
+    return group("measure", counted | percentage | before_noun);
 }
 
 /// "01" to "99" (the cents) → words before a masculine noun, with the noun's number.

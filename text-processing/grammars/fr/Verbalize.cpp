@@ -130,7 +130,7 @@ Rule money_class() {
         const auto [name, names_plural] = singular_plural(lookup(names, row.in));
         const Rule key = remove(row.in);
         cents_only = cents_only | (field("currency", key) + field("fractional_part", (cross("01", " un") + insert(" " + singular)) |
-                                                                                      (compose(compose(not_one(), some_cents), two_digits(Form::final)) + insert(" " + plural))));
+                                                                                      (compose(some_cents, two_digits(Form::final)) + insert(" " + plural))));
         const bool vowel = !names_plural.empty() && std::string("aeiouy").find(names_plural[0]) != std::string::npos;
         scaled = scaled | field("currency", key + insert(vowel ? " d'" + names_plural : " de " + names_plural));
     }
