@@ -258,12 +258,11 @@ const std::vector<const char*>& sentencesOf(const std::string& language) {
     return all.at(language);
 }
 
-void BM_AsianSentence(benchmark::State& state) {
-    static const char* const codes[] = {"hi", "ja", "zh"};
-    const char* language = codes[state.range(0)];
+/// Reads the sentences one after the other through the language's grammars, loaded before the
+/// timing starts, and counts sentences a second.
+void readSentences(benchmark::State& state, const char* language, const std::vector<const char*>& sentences) {
     state.SetLabel(language);
     textnorm_free_string(textnorm_tn_fst("load", language));
-    const auto& sentences = sentencesOf(language);
     std::size_t i = 0;
     for (auto _ : state) {
         char* result = textnorm_tn_fst(sentences[i], language);
@@ -272,6 +271,12 @@ void BM_AsianSentence(benchmark::State& state) {
         if (++i == sentences.size()) i = 0;
     }
     state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_AsianSentence(benchmark::State& state) {
+    static const char* const codes[] = {"hi", "ja", "zh"};
+    const char* language = codes[state.range(0)];
+    readSentences(state, language, sentencesOf(language));
 }
 BENCHMARK(BM_AsianSentence)->DenseRange(0, 2);
 
@@ -303,17 +308,7 @@ const std::vector<const char*>& europeanSentencesOf(const std::string& language)
 void BM_EuropeanSentence(benchmark::State& state) {
     static const char* const codes[] = {"de", "es", "fr"};
     const char* language = codes[state.range(0)];
-    state.SetLabel(language);
-    textnorm_free_string(textnorm_tn_fst("load", language));
-    const auto& sentences = europeanSentencesOf(language);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        char* result = textnorm_tn_fst(sentences[i], language);
-        benchmark::DoNotOptimize(result);
-        textnorm_free_string(result);
-        if (++i == sentences.size()) i = 0;
-    }
-    state.counters["sentences/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    readSentences(state, language, europeanSentencesOf(language));
 }
 BENCHMARK(BM_EuropeanSentence)->DenseRange(0, 2);
 
