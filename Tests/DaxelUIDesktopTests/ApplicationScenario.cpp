@@ -85,13 +85,14 @@ pid_t spawnProgram(std::vector<std::string> argv, const std::map<std::string, st
     return pid;
 }
 
-pid_t startApplication(const fs::path& data, const fs::path& log) {
-    const std::map<std::string, std::string> changes = {{"CORVANELLE_DAXEL_DATA_DIR", data.string()},
-                                                        {"CORVAN_DAXEL_LOCAL_PROVIDER", "1"},
-                                                        {"CORVAN_DAXEL_API_URL", ""},
-                                                        {"ANTHROPIC_API_KEY", ""},
-                                                        {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
-                                                        {"ASAN_OPTIONS", "detect_leaks=0"}};
+pid_t startApplication(const fs::path& data, const fs::path& log, const std::map<std::string, std::string>& more) {
+    std::map<std::string, std::string> changes = {{"CORVANELLE_DAXEL_DATA_DIR", data.string()},
+                                                  {"CORVAN_DAXEL_LOCAL_PROVIDER", "1"},
+                                                  {"CORVAN_DAXEL_API_URL", ""},
+                                                  {"ANTHROPIC_API_KEY", ""},
+                                                  {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                                                  {"ASAN_OPTIONS", "detect_leaks=0"}};
+    for (const auto& [name, value] : more) changes[name] = value;
     return spawnProgram({DAXEL_APPLICATION}, changes, log);
 }
 

@@ -47,8 +47,10 @@ void seedOverdueReminder(const std::filesystem::path& data, const std::string& t
 pid_t spawnProgram(std::vector<std::string> argv, const std::map<std::string, std::string>& changes,
                    const std::filesystem::path& log, int input = -1);
 
-/// The application on `data` in local-provider mode, with Qt's accessibility bridge on.
-pid_t startApplication(const std::filesystem::path& data, const std::filesystem::path& log);
+/// The application on `data` in local-provider mode, with Qt's accessibility bridge on, and the
+/// environment `changes` applied after those (as `spawnProgram` does).
+pid_t startApplication(const std::filesystem::path& data, const std::filesystem::path& log,
+                       const std::map<std::string, std::string>& changes = {});
 
 /// Starts a second instance, which hands over to the first and ends; true when it ended with 0.
 bool reopen(const std::filesystem::path& data, const std::filesystem::path& log);

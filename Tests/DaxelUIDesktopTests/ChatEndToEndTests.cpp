@@ -74,14 +74,7 @@ std::vector<std::string> firstRow(const fs::path& database, const std::string& q
 /// Asks the window manager to close the managed window with this title, as its close button does.
 bool closeWindowNamed(test::XConnection& x, const std::string& title) {
     for (const uint32_t window : x.property(x.root, x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> name(
-            xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), 0, 256),
-                                   nullptr),
-            &std::free);
-        if (!name) continue;
-        const std::string text(static_cast<const char*>(xcb_get_property_value(name.get())),
-                               static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
-        if (text != title) continue;
+        if (x.text(window, x.atom("_NET_WM_NAME")) != title) continue;
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;

@@ -30,7 +30,7 @@ set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourSt
   FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverGridFormsUnderOpenbox FieldAssistShortcutOverGridFormsUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox
-  MemoryFillsScenarioUnderOpenbox)
+  MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -123,7 +123,7 @@ set_tests_properties(
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
-  PROPERTIES PROCESSORS 3)
+  DaxelUIDesktop.AppearanceScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
 # reading of the focused field finds none, which ends the fill as the field's blur would.

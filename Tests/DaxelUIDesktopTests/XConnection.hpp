@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace daxel::test {
@@ -49,6 +50,29 @@ struct XConnection {
         if (!reply || reply->format != 32) return {};
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
         return {data, data + xcb_get_property_value_length(reply.get()) / 4};
+    }
+    /// A text property of the window (UTF8_STRING, as _NET_WM_NAME); empty when it has none.
+    std::string text(xcb_window_t window, xcb_atom_t name) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, atom("UTF8_STRING"), 0, 1024), nullptr),
+            &std::free);
+        if (!reply || reply->format != 8) return {};
+        return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+                static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+    }
+    /// The window's children, bottom first.
+    std::vector<xcb_window_t> children(xcb_window_t window) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree) return {};
+        const xcb_window_t* first = xcb_query_tree_children(tree.get());
+        return {first, first + xcb_query_tree_children_length(tree.get())};
+    }
+    /// Whether the window and all its ancestors are mapped.
+    bool viewable(xcb_window_t window) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     }
     /// The window's rectangle in root coordinates, as the server has it.
     QRect geometry(xcb_window_t window) {

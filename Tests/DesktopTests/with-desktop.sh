@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a desktop of its own: a private session bus (dbus-run-session) on which the
-# accessibility bus starts on demand, an Xvfb display with openbox as window manager, in-memory
-# settings, and a second private bus standing in for the system bus with mocked logind (one
+# accessibility bus starts on demand, an Xvfb display with openbox as window manager, settings
+# in a dconf database of its own (in memory where dconf is not installed), and a second private bus standing in for the system bus with mocked logind (one
 # active session, exported as XDG_SESSION_ID) and power profiles, plus a mocked screen saver on
 # the session bus, and a private PulseAudio server whose microphone hears the sink "feed". Nothing of the user's own session, display or buses is touched, so several
 # runs may go at once. Exits with the command's status.
@@ -50,7 +50,19 @@ if [ "${1:-}" != "--inside-bus" ]; then
   export XDG_RUNTIME_DIR="$work/run"
   mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
-  export GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=x11
+  export XDG_SESSION_TYPE=x11
+  # Settings: a dconf database of the private home ($XDG_CONFIG_HOME/dconf/user), written by the
+  # dconf service the session bus starts on demand, so a setting changed with gsettings reaches
+  # every program of the run at once, as on a desktop. The run's own profile names only that
+  # database, so the machine's system databases (/etc/dconf) give no defaults of their own and the
+  # user's database is never read or written. Without dconf each program keeps its settings in
+  # memory, and a test that changes the desktop's settings says so.
+  if [ -x /usr/libexec/dconf-service ] && compgen -G '/usr/lib/*/gio/modules/libdconfsettings.so' >/dev/null; then
+    printf 'user-db:user\n' >"$work/dconf-profile"
+    export GSETTINGS_BACKEND=dconf DCONF_PROFILE="$work/dconf-profile"
+  else
+    export GSETTINGS_BACKEND=memory
+  fi
   # The desktop portals stay out of the run: the bus's policy (session-bus.conf) keeps anyone from
   # calling or owning them, and services of the private home, which the bus reads first, stand in
   # for the installed ones and fail at once, so a program that asks the bus to start one (as GTK
