@@ -57,7 +57,8 @@ bool AccessibilityDriver::connected() {
     return application_ != nullptr;
 }
 
-std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::string& role, bool withText) {
+std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(
+    const std::string& role, bool withText, const std::function<void(AtspiAccessible*, const Found&)>& visit) {
     std::vector<Found> out;
     if (!connected()) return out;
     pumpAccessibility();
@@ -89,6 +90,7 @@ std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(const std::
                             g_object_unref(action);
                         }
                     }
+                    if (visit) visit(at, out.back());
                 }
                 g_object_unref(component);
             }
@@ -130,6 +132,24 @@ std::optional<std::vector<std::string>> AccessibilityDriver::actionsOf(const std
     for (auto& found : showing(role, true))
         if (found.name == name) return found.actions;
     return std::nullopt;
+}
+
+bool AccessibilityDriver::act(const std::string& name, const std::string& role, const std::string& action) {
+    AtspiAccessible* target = nullptr;
+    showing(role, false, [&](AtspiAccessible* at, const Found& found) {
+        if (!target && found.name == name) target = static_cast<AtspiAccessible*>(g_object_ref(at));
+    });
+    if (!target) return false;
+    bool done = false;
+    if (AtspiAction* actions = atspi_accessible_get_action_iface(target)) {
+        const gint count = atspi_action_get_n_actions(actions, nullptr);
+        for (gint i = 0; i < count && !done; ++i)
+            if (ownedText(atspi_action_get_action_name(actions, i, nullptr)) == action)
+                done = atspi_action_do_action(actions, i, nullptr) != FALSE;
+        g_object_unref(actions);
+    }
+    g_object_unref(target);
+    return done;
 }
 
 std::optional<std::string> AccessibilityDriver::nameStartingWith(const std::string& prefix) {

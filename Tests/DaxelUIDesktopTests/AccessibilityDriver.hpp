@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     bool focusArrives(const std::string& name, const std::string& role);
     /// The names of the actions the showing control with this name and role offers.
     std::optional<std::vector<std::string>> actionsOf(const std::string& name, const std::string& role);
+    /// Performs the named action of the showing control with this name and role, as a screen
+    /// reader does; false when no such control shows or it offers no such action.
+    bool act(const std::string& name, const std::string& role, const std::string& action);
     /// Whether some showing element's name starts with `prefix`; its name.
     std::optional<std::string> nameStartingWith(const std::string& prefix);
     /// Clicks the middle of the control; false when it is not showing.
@@ -74,7 +78,10 @@ private:
         std::vector<std::string> actions;  ///< with `withText`, the names of its actions
         bool focused = false;
     };
-    std::vector<Found> showing(const std::string& role, bool withText = false);
+    /// Every showing element of the role (any when empty); `visit` is called with each as it is
+    /// found, while its accessible object is still held.
+    std::vector<Found> showing(const std::string& role, bool withText = false,
+                               const std::function<void(_AtspiAccessible*, const Found&)>& visit = {});
     void key(unsigned evdevCode, bool shifted);
     bool scroll(const std::string& name, int steps, bool down);
 

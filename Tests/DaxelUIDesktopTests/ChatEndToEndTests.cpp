@@ -5,7 +5,9 @@
 // capture's text, the transcript reads the answer without its citation marker, the status element
 // speaks it with its one source, the database holds the reply complete with that source, and a
 // closed and reopened window shows the same chat. A question holding secrets reaches the model
-// with them redacted, and the data-flow ledger shows the start of exactly what was sent.
+// with them redacted, and the data-flow ledger shows the start of exactly what was sent. A screen
+// reader's user does over the accessibility bus what the mouse does: copies the answer, edits the
+// question, and pins, unpins, renames and deletes the chat from its history row.
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
@@ -14,12 +16,16 @@
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -228,6 +234,139 @@ TEST(ChatEndToEnd, aQuestionInTheChatWindowIsAnsweredFromTheCaptureAndTheReopene
 
     stopped = true;
     EXPECT_EQ(stopProgram(app), 0) << fileText(log);
+}
+
+namespace {
+
+/// The history row of the chat with this title: its name starts with the title, then its age,
+/// which moves on while the test runs.
+std::optional<std::string> historyRow(test::AccessibilityDriver& user, const std::string& chatTitle) {
+    std::optional<std::string> row;
+    desktoptests::eventually([&] { return (row = user.nameStartingWith(chatTitle + ", ")).has_value(); }, 10);
+    return row;
+}
+
+/// Performs the control's action over the bus, again while the control is still on its way (a
+/// row's name changes with its age).
+bool actOn(test::AccessibilityDriver& user, const std::function<std::optional<std::string>()>& name,
+           const std::string& role, const std::string& action) {
+    return desktoptests::eventually(
+        [&] {
+            const auto current = name();
+            return current && user.act(*current, role, action);
+        },
+        10);
+}
+
+/// The answer as one element of the bus: a button whose name is the answer's parts read in turn
+/// (its steps, then what Daxel said), ending with `said`.
+std::optional<std::string> answerElement(test::AccessibilityDriver& user, const std::string& said) {
+    const std::string dump = user.dump(), prefix = "push button: ";
+    for (std::size_t start = 0; start < dump.size();) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        const std::string line = dump.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with(prefix) && line.ends_with(said)) return line.substr(prefix.size());
+    }
+    return std::nullopt;
+}
+
+std::string listed(const std::optional<std::vector<std::string>>& actions) {
+    return actions ? ::testing::PrintToString(*actions) : "no such control";
+}
+
+bool offers(const std::optional<std::vector<std::string>>& actions, const std::string& action) {
+    return actions && std::find(actions->begin(), actions->end(), action) != actions->end();
+}
+
+}  // namespace
+
+TEST(ChatEndToEnd, theAnswersCopyTheQuestionsEditAndTheHistoryRowsPinRenameAndDeleteWorkOverTheAccessibilityBus) {
+    ASSERT_TRUE(enableAccessibility());
+    ChatFolder chat("chat-accessible-actions");
+    ASSERT_TRUE(chat.seeded()) << fileText(chat.model.log);
+    RunningApplication app(chat.data, chat.log);
+    ASSERT_TRUE(app.shown()) << app.output();
+    ASSERT_TRUE(reopen(chat.data, chat.work / "app-second.log")) << fileText(chat.work / "app-second.log");
+    test::AccessibilityDriver user(app.pid);
+    test::FakeKeyboard keyboard;
+    ASSERT_TRUE(openChatWindow(user, keyboard)) << user.dump() << app.output();
+    std::optional<std::string> typed;
+    ASSERT_TRUE(typeQuestion(user, question, typed)) << "the composer reads \"" << typed.value_or("nothing") << "\"";
+    user.pressReturn();
+    const std::string said = "Daxel said: " + answer, asked = "You said: " + question;
+    const auto answerName = [&] { return answerElement(user, said); };
+    ASSERT_TRUE(desktoptests::eventually([&] { return answerName().has_value(); }, 30)) << user.dump() << app.output();
+    const fs::path database = chat.data / "daxel.sqlite";
+    const std::string stored = "SELECT title, is_pinned FROM conversations";
+    ASSERT_TRUE(desktoptests::eventually([&] { return firstRow(database, stored).size() == 2; }, 10));
+    // The chat as the database holds it, once it does: its title and whether it is pinned.
+    const auto storedAs = [&](const std::string& chatTitle, const std::string& pinned) {
+        return desktoptests::eventually([&] { return firstRow(database, stored) == std::vector{chatTitle, pinned}; }, 10);
+    };
+
+    // The answer's Copy puts its text on the clipboard, without the citation marker.
+    const auto answerActions = user.actionsOf(answerName().value_or(""), "push button");
+    EXPECT_TRUE(offers(answerActions, "Copy")) << listed(answerActions);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(actOn(user, answerName, "push button", "Copy")) << user.dump();
+    QString copied;
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] {
+            copied = QGuiApplication::clipboard()->text();
+            return !copied.isEmpty();
+        },
+        10));
+    EXPECT_EQ(copied.toStdString(), answer);
+
+    // The question's Edit puts it back into the composer for editing.
+    const auto questionActions = user.actionsOf(asked, "push button");
+    EXPECT_TRUE(offers(questionActions, "Edit")) << listed(questionActions);
+    ASSERT_TRUE(actOn(user, [&] { return std::optional(asked); }, "push button", "Edit")) << user.dump();
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.textOf("Message Daxel", "text") == question; }, 10))
+        << user.textOf("Message Daxel", "text").value_or("no composer");
+
+    // The history row offers the menu's items by name; Pin pins the chat, after which the row
+    // offers Unpin, which unpins it.
+    const auto row = [&] { return historyRow(user, title); };
+    ASSERT_TRUE(row()) << user.dump();
+    const auto rowActions = user.actionsOf(*row(), "push button");
+    for (const char* action : {"Rename", "Pin", "Delete"})
+        EXPECT_TRUE(offers(rowActions, action)) << listed(rowActions);
+    ASSERT_TRUE(actOn(user, row, "push button", "Pin")) << user.dump();
+    EXPECT_TRUE(storedAs(title, "1")) << ::testing::PrintToString(firstRow(database, stored));
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.find("Pinned", "heading").has_value(); }, 10)) << user.dump();
+    const auto rowOffers = [&] { return user.actionsOf(row().value_or(""), "push button"); };
+    EXPECT_TRUE(desktoptests::eventually([&] { return offers(rowOffers(), "Unpin"); }, 10)) << listed(rowOffers());
+    ASSERT_TRUE(actOn(user, row, "push button", "Unpin")) << user.dump();
+    EXPECT_TRUE(storedAs(title, "0")) << ::testing::PrintToString(firstRow(database, stored));
+    EXPECT_TRUE(desktoptests::eventually([&] { return !user.find("Pinned", "heading"); }, 10)) << user.dump();
+
+    // Rename opens the row's name field, holding the title; the new name typed and Return store it.
+    ASSERT_TRUE(actOn(user, row, "push button", "Rename")) << user.dump();
+    ASSERT_TRUE(desktoptests::eventually([&] { return user.hasFocus("Chat name", "text"); }, 10)) << user.dump();
+    EXPECT_EQ(user.textOf("Chat name", "text").value_or("no field"), title);
+    const std::string renamed = "Bridge costs";
+    user.selectLine();
+    user.type(renamed);
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.textOf("Chat name", "text") == renamed; }, 10))
+        << user.textOf("Chat name", "text").value_or("no field");
+    user.pressReturn();
+    EXPECT_TRUE(storedAs(renamed, "0")) << ::testing::PrintToString(firstRow(database, stored));
+    const auto renamedRow = [&] { return historyRow(user, renamed); };
+    ASSERT_TRUE(renamedRow()) << user.dump();
+    EXPECT_EQ(std::system((std::string(DAXEL_SCREENSHOT) + " '" + test::outputDir() + "/ChatActionsRenamed.png'").c_str()), 0);
+
+    // Delete asks first; its Delete button, pressed over the bus too, removes the chat.
+    ASSERT_TRUE(actOn(user, renamedRow, "push button", "Delete")) << user.dump();
+    std::optional<std::vector<std::string>> confirm;
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] { return (confirm = user.actionsOf("Delete", "push button")) && !confirm->empty(); }, 10))
+        << user.dump();
+    ASSERT_TRUE(user.act("Delete", "push button", confirm->front())) << listed(confirm);
+    const std::string chats = "SELECT count(*) FROM conversations";
+    EXPECT_TRUE(desktoptests::eventually([&] { return firstRow(database, chats) == std::vector<std::string>{"0"}; }, 10));
+    EXPECT_TRUE(desktoptests::eventually([&] { return !user.nameStartingWith(renamed + ", "); }, 10)) << user.dump();
 }
 
 namespace {
