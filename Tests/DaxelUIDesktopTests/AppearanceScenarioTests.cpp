@@ -5,7 +5,8 @@
 // - its windows' pixels on screen: the main window turns dark with "prefer-dark" and light again
 //   with "default", while the panel and the chat window draw dark in either scheme;
 // - its Appearance pane, read over the accessibility bus, reads the scheme, Reduce motion
-//   (animations off) and Increase contrast (the high-contrast switch) as they change.
+//   (animations off) and Increase contrast (the high-contrast switch) as they change, and the
+//   main window draws its cards' borders stronger while high contrast is on.
 // Without the desktop's schema or without dconf, the application still starts, in the light
 // scheme of its palette.
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
@@ -133,6 +134,7 @@ struct Looks {
     Shade main = Shade::unseen, chat = Shade::unseen, panel = Shade::unseen;
     std::string windows;
     QImage screen;
+    QRegion mainArea;  ///< the main window's part judged
 };
 
 Looks look(XConnection& x, pid_t app) {
@@ -141,11 +143,14 @@ Looks look(XConnection& x, pid_t app) {
     looks.screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const auto windows = windowsOf(x, app);
     looks.windows = describe(windows);
-    const auto shade = [&](std::size_t index) {
+    const auto visible = [&](std::size_t index) {
         // The window's inside: its edges may hold a border or a shadow of either shade.
         QRegion own(windows[index].place.adjusted(6, 6, -6, -6));
         for (std::size_t above = index + 1; above < windows.size(); ++above) own -= windows[above].place;
-        const auto lightness = medianLightness(looks.screen, own);
+        return own;
+    };
+    const auto shade = [&](std::size_t index) {
+        const auto lightness = medianLightness(looks.screen, visible(index));
         if (!lightness) return Shade::unseen;
         return *lightness < 0.3 ? Shade::dark : *lightness > 0.7 ? Shade::light : Shade::between;
     };
@@ -155,7 +160,10 @@ Looks look(XConnection& x, pid_t app) {
         // The panel stands at the top of the screen, narrower than the screen.
         else if (w.place.top() <= 2 && w.place.width() < 1000 && w.place.height() < 400) looks.panel = shade(i);
         // The main window is the largest of the others.
-        else if (w.place.width() >= 800 && w.place.height() >= 500) looks.main = shade(i);
+        else if (w.place.width() >= 800 && w.place.height() >= 500) {
+            looks.main = shade(i);
+            looks.mainArea = visible(i);
+        }
     }
     return looks;
 }
@@ -172,6 +180,17 @@ Looks waitForLooks(XConnection& x, pid_t app, Shade main, Shade chat, Shade pane
         30);
     last.screen.save(QString::fromStdString(outputDir() + "/" + picture + ".png"), "PNG");
     return last;
+}
+
+/// How many pixels of `area` differ between two pictures of the screen.
+int differingPixels(const QImage& one, const QImage& other, const QRegion& area) {
+    int count = 0;
+    for (const QRect& r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (one.rect().contains(x, y) && other.rect().contains(x, y) && one.pixel(x, y) != other.pixel(x, y))
+                    ++count;
+    return count;
 }
 
 std::string lookedAs(const Looks& looks) {
@@ -231,13 +250,28 @@ TEST(AppearanceScenarioUnderOpenbox, theMainWindowTurnsDarkAndBackWithTheDesktop
 
     // Motion and contrast are read as they change too.
     ASSERT_TRUE(setDesktop(interfaceSchema, "enable-animations", "false"));
-    ASSERT_TRUE(setDesktop(a11ySchema, "high-contrast", "true"));
     EXPECT_TRUE(user.shows("Reduce motion On: cross-fades instead of movement", "label")) << user.driver.dump();
-    EXPECT_TRUE(user.shows("Increase contrast On: stronger text and borders", "label")) << user.driver.dump();
     ASSERT_TRUE(setDesktop(interfaceSchema, "enable-animations", "true"));
-    ASSERT_TRUE(setDesktop(a11ySchema, "high-contrast", "false"));
     EXPECT_TRUE(user.shows("Reduce motion Off", "label")) << user.driver.dump();
+    // With high contrast the main window's cards take stronger borders, and give them back when
+    // it goes off. The pane's own row changes its text meanwhile, and the panel at the top of the
+    // screen may open a notice over the window: neither is judged.
+    const Looks before = look(x, app.pid);
+    QRegion judged = before.mainArea - QRect(0, 0, before.screen.width(), 60);
+    if (const auto row = user.driver.find("Increase contrast Off", "label")) judged -= row->adjusted(-4, -4, 4, 4);
+    ASSERT_TRUE(setDesktop(a11ySchema, "high-contrast", "true"));
+    EXPECT_TRUE(user.shows("Increase contrast On: stronger text and borders", "label")) << user.driver.dump();
+    if (const auto row = user.driver.find("Increase contrast On: stronger text and borders", "label"))
+        judged -= row->adjusted(-4, -4, 4, 4);
+    int changed = 0;
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] { return (changed = differingPixels(before.screen, look(x, app.pid).screen, judged)) > 0; }, 20));
+    look(x, app.pid).screen.save(QString::fromStdString(outputDir() + "/appearance-dark-high-contrast.png"), "PNG");
+    ASSERT_TRUE(setDesktop(a11ySchema, "high-contrast", "false"));
     EXPECT_TRUE(user.shows("Increase contrast Off", "label")) << user.driver.dump();
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] { return (changed = differingPixels(before.screen, look(x, app.pid).screen, judged)) == 0; }, 20))
+        << changed << " pixels of the main window still differ";
 
     ASSERT_TRUE(setDesktop(interfaceSchema, "color-scheme", "default"));
     looks = waitForLooks(x, app.pid, Shade::light, Shade::dark, Shade::dark, "appearance-light-again");
