@@ -137,8 +137,8 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 file(WRITE "${PROJECT_BINARY_DIR}/debian/triggers" "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/triggers")
 # What the programs read at run time from other packages: the recogniser's English model, the
-# sound theme, the accessibility bus, the keyring.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "pocketsphinx-en-us, sound-theme-freedesktop, at-spi2-core, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qt6-qpa-plugins")
+# sound theme, the accessibility bus, the fonts every view and its symbols are drawn in, the keyring.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pocketsphinx-en-us, sound-theme-freedesktop, at-spi2-core, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qt6-qpa-plugins, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
 set(CPACK_PACKAGE_FILE_NAME "corvan-daxel_${PROJECT_VERSION}_amd64")
 include(CPack)

@@ -26,7 +26,7 @@ done
 grep -qE '^\./usr/lib/libtextnorm\.so\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/contents.txt" || { echo "the package lacks libtextnorm.so"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libsqlite3 libicu libqt6; do
+for library in libc6 libsqlite3 libicu libqt6 fonts-dejavu-core; do
   grep -q "$library" <<<"$depends" || { echo "the dependencies lack $library"; exit 1; }
 done
 echo "package check passed"

@@ -64,7 +64,7 @@ inline void save(QQuickWindow& window, const std::string& name, int waitMs = 100
     QTest::qWait(waitMs);
     const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
     std::filesystem::create_directories(dir);
-    daxel::test::expectNoMacWords(window, name);
+    daxel::test::expectReadableTexts(window, name);
     const QImage picture = window.grabWindow();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));

@@ -123,7 +123,7 @@ struct WritingWindowBench : WritingStores {
         QTest::qWait(300);
         const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
         std::filesystem::create_directories(dir);
-        daxel::test::expectNoMacWords(window(), name);
+        daxel::test::expectReadableTexts(window(), name);
         const QImage picture = window().grabWindow();
         ASSERT_FALSE(picture.isNull());
         EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));

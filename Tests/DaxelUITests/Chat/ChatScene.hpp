@@ -121,7 +121,7 @@ struct ChatScene {
     bool save(const std::string& name) {
         settle();
         QTest::qWait(250);
-        daxel::test::expectNoMacWords(*view, name);
+        daxel::test::expectReadableTexts(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),

@@ -155,7 +155,7 @@ protected:
         for (const QChar c : text) QTest::keyClick(view.get(), c.toLatin1());
     }
     bool save(const std::string& name) {
-        daxel::test::expectNoMacWords(*view, name);
+        daxel::test::expectReadableTexts(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()));

@@ -74,7 +74,7 @@ struct ViewSheet {
         mainActor.drain();
     }
     bool save(const std::string& name) const {
-        daxel::test::expectNoMacWords(*view, name);
+        daxel::test::expectReadableTexts(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()),

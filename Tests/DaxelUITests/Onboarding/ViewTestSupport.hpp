@@ -24,7 +24,7 @@ inline std::filesystem::path viewPicturesDir() {
 
 /// The window as a PNG named `name` in the test-output folder; returns the picture.
 inline QImage savePicture(QQuickWindow& window, const std::string& name) {
-    daxel::test::expectNoMacWords(window, name);
+    daxel::test::expectReadableTexts(window, name);
     QImage picture = window.grabWindow();
     EXPECT_FALSE(picture.isNull()) << name;
     const auto path = viewPicturesDir() / (name + ".png");

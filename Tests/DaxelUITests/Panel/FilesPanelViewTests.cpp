@@ -107,7 +107,7 @@ struct FilesSheet {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.evaluate().toBool(); }));
     }
     bool save(const std::string& name) const {
-        daxel::test::expectNoMacWords(*view, name);
+        daxel::test::expectReadableTexts(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()), "PNG");

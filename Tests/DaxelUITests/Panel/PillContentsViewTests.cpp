@@ -111,7 +111,7 @@ struct Sheet {
         return row ? row->findChild<QQuickItem*>(name) : nullptr;
     }
     bool save(const std::string& name) const {
-        daxel::test::expectNoMacWords(*view, name);
+        daxel::test::expectReadableTexts(*view, name);
         const QImage picture = view->grabWindow();
         return !picture.isNull() &&
                picture.save(QString::fromStdString((std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / (name + ".png")).string()), "PNG");

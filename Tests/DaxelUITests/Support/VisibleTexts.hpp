@@ -1,8 +1,9 @@
 #pragma once
 // What a person reads in a Qt Quick window: the text, placeholder, title and accessible name of
 // every item shown. The view tests check it whenever they take a picture, so no Mac word a
-// Linux user would read reaches a view.
+// Linux user would read reaches a view, and no character of it draws as a missing-glyph box.
 
+#include "DaxelUITests/Support/DrawnGlyphs.hpp"
 #include "Support/MacWords.hpp"
 
 #include <QAccessible>
@@ -44,6 +45,12 @@ inline std::vector<std::string> visibleTexts(QQuickWindow& window) {
 inline void expectNoMacWords(QQuickWindow& window, const std::string& where) {
     for (const auto& text : visibleTexts(window))
         EXPECT_EQ(macWordsIn(text), std::vector<std::string>{}) << where << ": \"" << text << "\"";
+}
+
+/// The checks of every picture a view test takes: the words a Linux user reads and the glyphs drawn.
+inline void expectReadableTexts(QQuickWindow& window, const std::string& where) {
+    expectNoMacWords(window, where);
+    expectEveryGlyphDrawn(window, where);
 }
 
 }  // namespace daxel::test

@@ -13,7 +13,7 @@ RowLayout {
     Text {
         Layout.preferredWidth: 18
         horizontalAlignment: Text.AlignHCenter
-        text: row.provider.local ? "▭" : "☁"
+        text: row.provider.local ? "◫" : "☁"
         color: MainWindowStyle.secondaryText
         font: MainWindowStyle.body
         Accessible.ignored: true

@@ -28,7 +28,7 @@ Text {
         "pause.circle": "\u2016",
         "circle.dashed": "\u25CC",
         "eye.slash": "\u2298",
-        "bubble.left": "\u25AD",
+        "bubble.left": "\u275E",
         "pencil": "\u270E",
         "arrow.up": "\u2191",
         "arrow.down": "\u2193",
@@ -40,7 +40,7 @@ Text {
         "character.cursor.ibeam": "I",
         "person.crop.circle": "\u263A",
         "clock": "\u25F7",
-        "doc.text": "\u25AF",
+        "doc.text": "\u25A4",
         "calendar": "\u25A6",
         "macwindow": "\u2750",
         "square.and.pencil": "\u270E",
@@ -58,7 +58,9 @@ Text {
     text: glyph
     font.family: DaxelTheme.bodyFont.family
     font.pixelSize: size
-    font.weight: weight
+    // No lighter than regular: the family's light cut, where a desktop has it, holds letters
+    // only, and a symbol asked of it would draw as a missing-glyph box.
+    font.weight: Math.max(weight, Font.Normal)
     color: DaxelTheme.secondaryText
     Accessible.ignored: true
 }
