@@ -78,6 +78,20 @@ TEST(ShortcutFormatter, problemsOfGlobalShortcuts) {
          "Ctrl+` is used for switching windows. Taking it would break that everywhere, so choose another shortcut."},
         // Reserved chords match exactly on the four modifiers.
         {{8, command | shift}, std::nullopt},
+        // Ctrl and a digit opens the section of that place in Daxel's window, up to the ninth; with
+        // another modifier, and Ctrl+0, the chord is free.
+        {{18, command},
+         "Ctrl+1 is used for the Dashboard section in Daxel's window. Taking it would break that everywhere, so "
+         "choose another shortcut."},
+        {{21, command},
+         "Ctrl+4 is used for the Graph section in Daxel's window. Taking it would break that everywhere, so "
+         "choose another shortcut."},
+        {{25, command},
+         "Ctrl+9 is used for the Rader Ivadev section in Daxel's window. Taking it would break that everywhere, "
+         "so choose another shortcut."},
+        {{18, command | shift}, std::nullopt},
+        {{19, command | option}, std::nullopt},
+        {{29, command}, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShortcutFormatter::problem(c.shortcut), c.problem) << ShortcutFormatter::displayString(c.shortcut);
@@ -86,7 +100,7 @@ TEST(ShortcutFormatter, problemsOfGlobalShortcuts) {
 }
 
 TEST(ReservedShortcuts, tableHoldsChordBitsOnly) {
-    EXPECT_EQ(ReservedShortcuts::chords().size(), 37u);
+    EXPECT_EQ(ReservedShortcuts::chords().size(), 42u);
     for (const auto& [chord, meaning] : ReservedShortcuts::chords()) {
         EXPECT_EQ(chord.modifiers & ~chordMask, 0u) << meaning;
         EXPECT_EQ(ReservedShortcuts::meaning({chord.keyCode, chord.modifiers | 0x400}), meaning);

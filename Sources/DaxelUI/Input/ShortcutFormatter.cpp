@@ -2,6 +2,7 @@
 
 #include "DaxelCore/Support/PlatformWording.hpp"
 #include "DaxelPlatform/HotKeys/KeyTable.hpp"
+#include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 
 namespace daxel::ui {
 
@@ -95,12 +96,20 @@ const ReservedShortcuts::Table& ReservedShortcuts::chords() {
         {{40, command}, "New Query in Daxel"},
         {{43, command}, "Settings"},
         {{14, command}, "the Memory Explorer in Daxel"},
-        {{18, command}, "switching modes in Daxel"},
-        {{19, command}, "switching modes in Daxel"},
-        {{20, command}, "switching modes in Daxel"},
-        {{21, command}, "switching modes in Daxel"},
     };
-    return table;
+    static const Table withSections = [] {
+        Table all = table;
+        // Ctrl and a digit opens a section in Daxel's window, the digit its place in the sidebar.
+        for (auto section : allCases<MainWindowSection>()) {
+            const auto digit = commandKey(section);
+            const auto key = digit ? KeyTable::byKeysym(*digit) : std::nullopt;
+            if (!key) continue;
+            all.emplace(KeyboardShortcut{key->macCode, command},
+                        "the " + std::string(title(section)) + " section in Daxel's window");
+        }
+        return all;
+    }();
+    return withSections;
 }
 
 std::optional<std::string> ReservedShortcuts::meaning(const KeyboardShortcut& shortcut) {

@@ -42,7 +42,7 @@ struct ChordOrder {
 };
 using Table = std::map<KeyboardShortcut, std::string, ChordOrder>;
 
-/// Chords that already mean something everywhere, with what they do.
+/// Chords that already mean something everywhere or in Daxel's own windows, with what they do.
 const Table& chords();
 /// What the chord already does, looked up on its chord bits only.
 std::optional<std::string> meaning(const KeyboardShortcut& shortcut);
