@@ -56,7 +56,7 @@ void saveWindowPicture(QQuickWindow& window, const std::string& name) {
     QTest::qWait(400);
     const auto dir = std::filesystem::path(DAXEL_TEST_OUTPUT_DIR);
     std::filesystem::create_directories(dir);
-    daxel::test::expectNoMacWords(window, name);
+    daxel::test::expectReadableTexts(window, name);
     const QImage picture = window.grabWindow();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG"));
@@ -671,13 +671,16 @@ struct BrowseWindowBench : test::FixtureStore {
     /// A settings file beside the store, when asked for one.
     std::shared_ptr<JSONSettingsStore> settings;
 
+    /// `withDashboard`: the Dashboard reads its snapshot from the fixture database too.
     explicit BrowseWindowBench(bool seeded, const std::function<void(SQLiteMemoryStore&)>& more = {},
-                               bool withSettings = false, MainWindowEmbeds embeds = chatEmbeds()) {
+                               bool withSettings = false, MainWindowEmbeds embeds = chatEmbeds(),
+                               bool withDashboard = false) {
         if (seeded) seeds::seedBrowse(*sqlite);
         if (more) more(*sqlite);
         probed = std::make_shared<test::ProbedStore>(store);
         auto services = test::services(probed, sqlite, std::make_shared<test::IdleAgent>());
         services.clock = std::make_shared<FixedWallClock>(seeds::seededNow());
+        if (withDashboard) services.dashboard = sqlite;
         if (withSettings) {
             settings = std::make_shared<JSONSettingsStore>(folder.path() / "settings.json",
                                                            std::make_shared<FixedWallClock>(seeds::seededNow()));
@@ -2255,8 +2258,8 @@ namespace {
 /// unless the embeds given leave it out.
 struct ExplorerWindowBench : BrowseWindowBench {
     explicit ExplorerWindowBench(bool seeded = true, const std::function<void(SQLiteMemoryStore&)>& more = {},
-                                 MainWindowEmbeds embeds = chatEmbeds())
-        : BrowseWindowBench(seeded, more, true, std::move(embeds)) {}
+                                 MainWindowEmbeds embeds = chatEmbeds(), bool withDashboard = false)
+        : BrowseWindowBench(seeded, more, true, std::move(embeds), withDashboard) {}
     /// A popup (dialog or menu) by name, wherever QML parented it.
     QObject* popup(const QString& name) { return window().findChild<QObject*>(name); }
     MemorySectionAdapter* memory() {
@@ -3065,14 +3068,24 @@ TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAn
                     const std::string picture = "layout-" + name + "-" + std::to_string(size.width()) + "x" +
                                                 std::to_string(size.height()) + (dark ? "-dark" : "-light") + ".png";
                     ASSERT_EQ(window.size(), size) << picture;
+                    if (name == "dashboard") {
+                        // Laid out with its cards, not the card saying the database is missing.
+                        auto* cards = test::findItem(window.contentItem(), "dashboardMainCards");
+                        EXPECT_TRUE(cards && cards->isVisible()) << picture;
+                    }
                     saveWindowPicture(window, picture);
                     test::expectTidyLayout(window, picture);
+                    // The sidebar's capture state and its button are read whole, never shortened.
+                    if (auto* footer = test::findItem(window.contentItem(), "captureRow"))
+                        for (const auto& shown : test::placedTextsAndControls(window).first)
+                            if (test::textlayout::isAncestor(footer, shown.item))
+                                EXPECT_FALSE(shown.elided) << picture << ": \"" << shown.text << "\"";
                 }
             }
         }
     };
     {
-        ExplorerWindowBench b;
+        ExplorerWindowBench b(true, {}, chatEmbeds(), true);
         b.show(D::dashboard());
         walk(b.window(), sections, [&](const D& destination) {
             b.show(destination);

@@ -77,7 +77,7 @@ CardSurface {
         }
         SwitchRow {
             objectName: "quickFieldAssist"
-            title: "Rader ivadev"
+            title: "Rader Ivadev"
             detail: "The logo beside the box you're writing in."
             on: card.quick.fieldAssist === true
             onFlipped: (value) => card.model.setFieldAssist(value)

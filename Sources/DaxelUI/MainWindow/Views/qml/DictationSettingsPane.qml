@@ -59,6 +59,9 @@ SettingsPaneForm {
                     objectName: "dictation.mode." + index
                     text: modelData
                     font: MainWindowStyle.body
+                    // Room around the words, as a segment of a segmented control has.
+                    horizontalPadding: 12
+                    Layout.minimumWidth: implicitWidth
                     checkable: true
                     checked: pane.state.mode === index
                     highlighted: checked

@@ -65,6 +65,8 @@ ColumnLayout {
         Accessible.name: bridge.account.label
     }
 
+    // The state on its own lines beside the mark and the button under it, so neither is cut in
+    // the narrowest sidebar.
     RowLayout {
         objectName: "captureRow"
         Layout.fillWidth: true
@@ -72,24 +74,39 @@ ColumnLayout {
         Layout.leftMargin: 12
         Layout.rightMargin: 12
         spacing: 8
-        CorvanelleMark { size: 14; tint: MainWindowStyle.secondaryText }
-        Text {
-            objectName: "captureTitle"
+        CorvanelleMark { size: 14; tint: MainWindowStyle.secondaryText; Layout.alignment: Qt.AlignTop; Layout.topMargin: 1 }
+        ColumnLayout {
             Layout.fillWidth: true
-            text: bridge.captureTitle
-            font.pixelSize: 11
-            font.weight: Font.Medium
-            color: MainWindowStyle.primary
-            elide: Text.ElideRight
-        }
-        Button {
-            objectName: "captureToggle"
-            flat: true
-            text: bridge.captureToggleTitle
-            font.pixelSize: 11
-            ToolTip.visible: hovered
-            ToolTip.text: bridge.captureToggleTitle
-            onClicked: bridge.toggleCapture()
+            spacing: 2
+            Text {
+                objectName: "captureTitle"
+                Layout.fillWidth: true
+                text: bridge.captureTitle
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: MainWindowStyle.primary
+                wrapMode: Text.Wrap
+            }
+            Button {
+                id: captureToggle
+                objectName: "captureToggle"
+                // The column's width, its words wrapping only where they are longer.
+                Layout.fillWidth: true
+                flat: true
+                text: bridge.captureToggleTitle
+                font.pixelSize: 11
+                contentItem: Text {
+                    text: captureToggle.text
+                    font: captureToggle.font
+                    color: captureToggle.palette.buttonText
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
+                }
+                ToolTip.visible: hovered
+                ToolTip.text: bridge.captureToggleTitle
+                onClicked: bridge.toggleCapture()
+            }
         }
         Accessible.name: "Capture status"
     }
