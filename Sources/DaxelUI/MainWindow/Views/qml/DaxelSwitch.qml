@@ -15,12 +15,22 @@ Switch {
         radius: height / 2
         readonly property color off: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g,
                                               MainWindowStyle.primary.b, MainWindowStyle.increaseContrast ? 0.45 : 0.25)
-        color: control.checked ? (control.down ? Qt.darker(MainWindowStyle.accent, 1.15) : MainWindowStyle.accent)
-                               : (control.down ? Qt.darker(off, 1.2) : control.hovered ? Qt.lighter(off, 1.15) : off)
+        color: control.checked ? (control.down ? Qt.darker(MainWindowStyle.accent, 1.3)
+                                               : control.hovered ? Qt.lighter(MainWindowStyle.accent, 1.12) : MainWindowStyle.accent)
+                               : (control.down ? Qt.darker(off, 1.35) : control.hovered ? Qt.lighter(off, 1.25) : off)
         opacity: control.enabled ? 1 : 0.45
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Qt.lighter(MainWindowStyle.accent, 1.3)
         Behavior on color { enabled: !MainWindowStyle.reduceMotion; ColorAnimation { duration: 120 } }
+        // The keyboard's ring, apart from the track so it shows whether the switch is on or off.
+        Rectangle {
+            objectName: "switchFocusRing"
+            visible: control.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: MainWindowStyle.accent
+        }
         Rectangle {
             objectName: "switchKnob"
             width: parent.height - 4

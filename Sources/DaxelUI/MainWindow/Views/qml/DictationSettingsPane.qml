@@ -53,18 +53,13 @@ SettingsPaneForm {
             Label { text: wording.forDisplay("How it works"); font: MainWindowStyle.body; Layout.fillWidth: true }
             Repeater {
                 model: pane.state.modes || []
-                delegate: Button {
+                delegate: SegmentButton {
                     required property string modelData
                     required property int index
                     objectName: "dictation.mode." + index
                     text: modelData
-                    font: MainWindowStyle.body
-                    // Room around the words, as a segment of a segmented control has.
-                    horizontalPadding: 12
                     Layout.minimumWidth: implicitWidth
-                    checkable: true
                     checked: pane.state.mode === index
-                    highlighted: checked
                     onClicked: { pane.model.choose("mode", index); checked = Qt.binding(() => pane.state.mode === index) }
                 }
             }
