@@ -8,14 +8,19 @@
 // Each size's store is built once per run; every embedded share is reached on a fresh copy.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -39,32 +44,53 @@ std::unique_ptr<SQLiteMemoryStore> openStore(const fs::path& file) {
     return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, std::make_shared<SystemWallClock>());
 }
 
-/// The template store of `sources` records with Zipf-worded texts, built once per size.
+/// The template store of `sources` records with Zipf-worded texts, built once per size: the
+/// first 10,000 records are written one by one, the rest are copies of them made by SQL in
+/// blocks of 10,000 (new identifiers, times and hashes; the same texts), so that a million
+/// records take minutes. The queue's fill reads row numbers, not texts.
 fs::path templateFile(int64_t sources) {
     static std::map<int64_t, fs::path> built;
     if (auto it = built.find(sources); it != built.end()) return it->second;
+    constexpr int64_t kWritten = 10000;
     const fs::path path =
         bench::temporaryFolder("daxel-backfill-bench-") / ("template-" + std::to_string(sources) + ".sqlite");
-    bench::builtDatabase(path, "backfill-" + std::to_string(sources), [&](const fs::path& file) {
+    bench::builtDatabase(path, "backfill-blocks-" + std::to_string(sources), [&](const fs::path& file) {
         auto store = openStore(file);
         const auto words = bench::syllableWords();
         std::mt19937_64 rng(11);
         std::vector<double> weights;
         for (size_t i = 0; i < words.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
         std::discrete_distribution<size_t> zipf(weights.begin(), weights.end());
-        for (int64_t start = 0; start < sources; start += 10000)
+        const int64_t written = std::min(sources, kWritten);
+        store->write([&](Database& db) {
+            for (int64_t i = 0; i < written; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>("src-" + std::to_string(i));
+                r.capturedAt = r.lastSeenAt = Date(700000000.0 + static_cast<double>(i));
+                r.app = AppIdentity{"com.example.mail", "Mail", std::nullopt};
+                r.windowTitle = "Inbox " + std::to_string(i % 300);
+                for (int w = 0; w < 60; ++w) r.text += words[zipf(rng)] + " ";
+                r.contentHash = "hash-" + r.id.rawValue;
+                SourceRows::insert(r, db);
+            }
+        });
+        // Copies of the written records ?1 rows on, their times ?1 seconds later (in the
+        // store's own text form of a time).
+        const std::string copy =
+            "INSERT INTO source_records (id, kind, captured_at, last_seen_at, seen_count, app_bundle_id, app_name,\n"
+            "  window_title, url, url_host, document_path, text, content_hash, redaction_count, extraction_state,\n"
+            "  extraction_attempts, extracted_at, extractor_version, metadata_json)\n"
+            "SELECT 'src-' || (seq - 1 + ?1), kind, strftime('%Y-%m-%d %H:%M:%f', captured_at, ?3),\n"
+            "  strftime('%Y-%m-%d %H:%M:%f', last_seen_at, ?3), seen_count, app_bundle_id, app_name, window_title,\n"
+            "  url, url_host, document_path, text, 'hash-src-' || (seq - 1 + ?1), redaction_count, extraction_state,\n"
+            "  extraction_attempts, extracted_at, extractor_version, metadata_json\n"
+            "FROM source_records WHERE seq <= ?2";
+        for (int64_t start = written; start < sources; start += kWritten) {
             store->write([&](Database& db) {
-                for (int64_t i = start; i < std::min(sources, start + 10000); ++i) {
-                    SourceRecord r;
-                    r.id = TypedID<SourceRecord>("src-" + std::to_string(i));
-                    r.capturedAt = r.lastSeenAt = Date(700000000.0 + static_cast<double>(i));
-                    r.app = AppIdentity{"com.example.mail", "Mail", std::nullopt};
-                    r.windowTitle = "Inbox " + std::to_string(i % 300);
-                    for (int w = 0; w < 60; ++w) r.text += words[zipf(rng)] + " ";
-                    r.contentHash = "hash-" + r.id.rawValue;
-                    SourceRows::insert(r, db);
-                }
+                db.execute(copy, {start, std::min(kWritten, sources - start), "+" + std::to_string(start) + " seconds"});
             });
+            if ((start / kWritten) % 10 == 0) store->databaseWriter().checkpoint(CheckpointMode::truncate);
+        }
     });
     built[sources] = path;
     return path;
@@ -77,6 +103,58 @@ fs::path freshCopy(int64_t sources, const std::string& name) {
     fs::copy_file(templateFile(sources), folder / "daxel.sqlite");
     return folder / "daxel.sqlite";
 }
+
+/// The longest transactions of the store's writer connection while it is installed, each from
+/// its BEGIN statement to the end of its COMMIT (with any checkpoint the commit ran): of every
+/// write, which is the longest any other write waited behind one, and of the writes that filled
+/// the embedding queue.
+class WriteTimer {
+public:
+    explicit WriteTimer(SQLiteMemoryStore& store) : store_(store) {
+        store_.write([this](Database& db) {
+            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &WriteTimer::trace, this);
+        });
+    }
+    struct Longest {
+        double write = 0;  ///< seconds
+        double fill = 0;
+        std::vector<double> fills;  ///< every write that filled the queue, in seconds
+    };
+    /// Removes the tracer; the longest writes seen.
+    Longest stop() {
+        store_.write([](Database& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+        return longest_;
+    }
+
+private:
+    static int trace(unsigned event, void* context, void* statement, void*) {
+        auto& self = *static_cast<WriteTimer*>(context);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!sql) return 0;
+        const std::string_view text(sql);
+        if (event == SQLITE_TRACE_STMT && text.starts_with("BEGIN IMMEDIATE")) {
+            self.began_ = Clock::now();
+            self.filling_ = false;
+        } else if (event == SQLITE_TRACE_STMT && text.starts_with("INSERT OR IGNORE INTO embedding_queue ")) {
+            self.filling_ = true;
+        } else if (event == SQLITE_TRACE_PROFILE && text.starts_with("COMMIT") && self.began_) {
+            const double took = std::chrono::duration<double>(Clock::now() - *self.began_).count();
+            self.longest_.write = std::max(self.longest_.write, took);
+            if (self.filling_) {
+                self.longest_.fill = std::max(self.longest_.fill, took);
+                self.longest_.fills.push_back(took);
+            }
+            self.began_.reset();
+        }
+        return 0;
+    }
+
+    SQLiteMemoryStore& store_;
+    // Touched only on the writer connection, under its lock.
+    std::optional<Clock::time_point> began_;
+    bool filling_ = false;
+    Longest longest_;
+};
 
 /// Stores a stand-in vector for every item.
 void embed(SQLiteMemoryStore& store, const std::vector<EmbeddingWorkItem>& items) {
@@ -157,9 +235,9 @@ void BM_Backfill(benchmark::State& state) {
     }
 }
 
-// A model's first vector write while captures keep arriving: the call's time and how long the
-// captures waited (a capture waits for at most the write before it, and the longest wait bounds
-// the longest write the start held the writer for),
+// A model's first vector write while captures keep arriving: the call's time, the longest
+// transaction of the writer meanwhile (the start's slices and the captures' own writes) and how
+// long the captures waited,
 // for the store's start of the queue in short writes (0) and, as the references, the fill of the
 // whole queue in one write (1) and the captures alone for a second per 100,000 sources, with no
 // vector write (2: what the captures wait for their own index's merges).
@@ -168,11 +246,13 @@ void BM_FirstVectorWrite(benchmark::State& state) {
     const bool oneWrite = state.range(1) == 1;
     const bool capturesAlone = state.range(1) == 2;
     std::vector<double> callSeconds, waits;
+    WriteTimer::Longest longest;
     for (auto _ : state) {
         state.PauseTiming();
         auto store = openStore(freshCopy(sources, "first-write"));
         auto items = store->itemsNeedingEmbedding(kModel, {SearchTargetKind::source}, kBatch);
         bench::CaptureProbe probe(*store);
+        WriteTimer writes(*store);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         state.ResumeTiming();
         const auto start = Clock::now();
@@ -187,9 +267,23 @@ void BM_FirstVectorWrite(benchmark::State& state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         auto w = probe.stop();
+        const auto seen = writes.stop();
+        longest.write = std::max(longest.write, seen.write);
+        longest.fill = std::max(longest.fill, seen.fill);
+        longest.fills.insert(longest.fills.end(), seen.fills.begin(), seen.fills.end());
         waits.insert(waits.end(), w.begin(), w.end());
         if (!capturesAlone && !store->read([](Database& db) { return EmbeddingTexts::isQueued(kModel, db); }))
             state.SkipWithError("the queue was not complete after the first write");
+        // Every source without the model's vector is queued, the captures meanwhile too.
+        const auto [queued, pending] = store->read([](Database& db) {
+            return std::pair{
+                db.fetchInt64("SELECT count(*) FROM embedding_queue WHERE model_id = ?", {kModel}).value_or(-1),
+                db.fetchInt64("SELECT count(*) FROM source_records s WHERE NOT EXISTS (SELECT 1 FROM embeddings e\n"
+                              "  WHERE e.target_type = 'source' AND e.target_id = s.id AND e.model_id = ?)",
+                              {kModel})
+                    .value_or(-2)};
+        });
+        if (!capturesAlone && queued != pending) state.SkipWithError("the queue does not hold every pending source");
         state.ResumeTiming();
     }
     state.counters["call_ms_p50"] = 1000 * bench::percentile(callSeconds, 0.5);
@@ -197,6 +291,12 @@ void BM_FirstVectorWrite(benchmark::State& state) {
     state.counters["capture_wait_p99_ms"] = 1000 * bench::percentile(waits, 0.99);
     state.counters["capture_wait_max_ms"] = 1000 * bench::percentile(waits, 1.0);
     state.counters["captures"] = static_cast<double>(waits.size());
+    state.counters["longest_write_ms"] = 1000 * longest.write;
+    state.counters["longest_fill_write_ms"] = 1000 * longest.fill;
+    state.counters["fill_write_p99_ms"] = 1000 * bench::percentile(longest.fills, 0.99);
+    state.counters["fill_writes"] = static_cast<double>(longest.fills.size());
+    state.counters["fill_writes_over_50ms"] = static_cast<double>(
+        std::count_if(longest.fills.begin(), longest.fills.end(), [](double s) { return s > 0.05; }));
     state.SetLabel(oneWrite ? "one write (reference)" : capturesAlone ? "captures alone (reference)" : "short writes");
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -423,6 +425,55 @@ TEST_F(PendingListTest, AQueueFilledInSlicesMatchesThePlainStatementsWhateverCha
     EXPECT_EQ(pendingAfterWipe, (std::vector<std::string>{"w3", "w2", "w1", "w0"}));
 }
 
+
+TEST_F(PendingListTest, AFillCutShortByAKillGoesOnFromItsLastSliceAndQueuesEveryTargetOnce) {
+    for (int i = 0; i < 23; ++i) source("s" + std::to_string(i), "text " + std::to_string(i), 100 + i / 4);
+    for (int i = 0; i < 5; ++i) memory("m" + std::to_string(i), "statement " + std::to_string(i), 100 + i, "active");
+    for (int i = 0; i < 4; ++i) node("n" + std::to_string(i), "Name " + std::to_string(i), 100 + i);
+    store->write([](Database& db) { EmbeddingTexts::startQueue("model", db); });
+    for (int i = 0; i < 3; ++i) store->write([](Database& db) { EmbeddingTexts::fillQueue("model", 4, db); });
+    const auto filledThrough = [&] {
+        return store->read([](Database& db) {
+            return db.fetchTexts("SELECT target_type || ':' || filled_through FROM embedding_queue_fills "
+                                 "WHERE model_id = 'model' ORDER BY target_type");
+        });
+    };
+    const auto before = filledThrough();
+    // A slice the process dies in leaves nothing: neither queued rows nor its place.
+    EXPECT_ANY_THROW(store->write([](Database& db) {
+        EmbeddingTexts::fillQueue("model", 4, db);
+        throw std::runtime_error("killed");
+    }));
+    EXPECT_EQ(filledThrough(), before);
+
+    // The files as a kill leaves them: the committed slices in the log, no close.
+    const auto crashed = tmp / "crashed";
+    std::filesystem::create_directories(crashed);
+    for (const char* suffix : {"", "-wal"})
+        if (std::filesystem::exists(tmp / ("daxel.sqlite" + std::string(suffix))))
+            std::filesystem::copy_file(tmp / ("daxel.sqlite" + std::string(suffix)),
+                                       crashed / ("daxel.sqlite" + std::string(suffix)));
+    store = openFileStore(crashed / "daxel.sqlite");
+    EXPECT_EQ(filledThrough(), before);
+    EXPECT_FALSE(store->read([](Database& db) { return EmbeddingTexts::isQueued("model", db); }));
+
+    // A record stored after the restart, then the next vectors finish the fill.
+    source("late", "a record stored after the restart", 300);
+    embed({SearchTarget::source(TypedID<SourceRecord>("s5"))});
+    EXPECT_TRUE(store->read([](Database& db) { return EmbeddingTexts::isQueued("model", db); }));
+    const auto [queued, pending] = store->read([](Database& db) {
+        auto queued = db.fetchTexts("SELECT target_type || ':' || target_id FROM embedding_queue "
+                                    "WHERE model_id = 'model' ORDER BY 1");
+        std::vector<std::string> pending;
+        for (auto kind : {SearchTargetKind::memory, SearchTargetKind::node, SearchTargetKind::source})
+            for (auto& id : scannedPending(kind, "model", 1000, db)) pending.push_back(std::string(enumText(kind)) + ":" + id);
+        std::sort(pending.begin(), pending.end());
+        return std::pair{queued, pending};
+    });
+    EXPECT_EQ(queued.size(), 5u + 4u + 24u - 1u);
+    EXPECT_EQ(queued, pending);
+    expectSameAsScan("filled after the restart");
+}
 
 TEST_F(PendingListTest, AFileOfTheEarlierFormatQueuesItsEmbeddedModelsWhenMigrated) {
     store.reset();
