@@ -111,6 +111,12 @@ TEST(Text, CountsAndSlicesGraphemes) {
     EXPECT_EQ(Text::graphemePrefix(mixed, 3), "x" + kFlag + kDecomposedE);
     EXPECT_EQ(Text::graphemePrefix(mixed, 5), mixed);
     EXPECT_EQ(Text::graphemePrefix(mixed, 99), mixed);
+    // Counts about the text's length in bytes, where a byte is not a character.
+    EXPECT_EQ(Text::graphemePrefix(mixed, mixed.size()), mixed);
+    EXPECT_EQ(Text::graphemePrefix("abc", 3), "abc");
+    EXPECT_EQ(Text::graphemePrefix("abc", 2), "ab");
+    EXPECT_EQ(Text::graphemePrefix("x\u00e9y", 3), "x\u00e9y");
+    EXPECT_EQ(Text::graphemePrefix("x\u00e9y", 2), "x\u00e9");
 }
 
 TEST(Text, GraphemesWorkOnManyThreadsAtOnce) {

@@ -335,6 +335,16 @@ TEST(EntityResolver, UnmatchedNames) {
     // through its plural); a name without tokens is always returned.
     EXPECT_EQ(unmatchedNames(a, entities, {withZephyr}), (std::vector<std::string>{"!!"}));
     EXPECT_EQ(unmatchedNames(a, entities, {}), (std::vector<std::string>{"Zephyr", "Project Atlas", "!!"}));
+
+    // A name is found in any candidate, not only the first; its words must all be in one.
+    const auto candidateOf = [](const std::string& id, const std::string& text) {
+        const auto record = sourceRecord(id, text, kSignalNow);
+        return CandidateHydrator::candidate(SearchTarget::source(record.id), record, KnownRows{});
+    };
+    const Candidate project = candidateOf("s1", "a project plan");
+    const Candidate atlas = candidateOf("s2", "the atlas of roads");
+    EXPECT_EQ(unmatchedNames(a, entities, {project, atlas}), (std::vector<std::string>{"Zephyr", "Project Atlas", "!!"}));
+    EXPECT_EQ(unmatchedNames(a, entities, {project, atlas, withZephyr}), (std::vector<std::string>{"!!"}));
 }
 
 GraphExpander expander(std::shared_ptr<FakeRetrievalStore> store, QueryIntent intent = QueryIntent::recall,

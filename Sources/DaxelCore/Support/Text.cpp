@@ -303,6 +303,8 @@ std::vector<std::string_view> graphemes(std::string_view text) {
 
 std::string_view graphemePrefix(std::string_view text, std::size_t count) {
     if (count == 0) return text.substr(0, 0);
+    // Every character takes at least one byte: a text of no more bytes than `count` is whole.
+    if (text.size() <= count) return text;
     std::size_t seen = 0;
     std::size_t cut = text.size();
     forEachSegment(BreakKind::character, text, [&](std::size_t, std::size_t end, int32_t) {

@@ -1,6 +1,7 @@
 #include "DaxelRetrieval/Engine/EntityResolver.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "DaxelCore/Support/Cancellation.hpp"
@@ -110,16 +111,21 @@ std::vector<std::string> unmatchedNames(const AnalyzedQuery& analysis, const std
     }
     if (unresolved.empty()) return {};
 
-    std::vector<std::unordered_set<std::string>> candidateWords;
-    candidateWords.reserve(candidates.size());
-    for (const Candidate& candidate : candidates) candidateWords.push_back(TextMatcher::wordSet(candidate.fullText()));
+    // A candidate's words are read when a name first needs them: the search for a name stops
+    // at the first candidate that holds it, so most texts are never split into words.
+    std::vector<std::optional<std::unordered_set<std::string>>> candidateWords(candidates.size());
+    const auto wordsOf = [&](std::size_t i) -> const std::unordered_set<std::string>& {
+        if (!candidateWords[i]) candidateWords[i] = TextMatcher::wordSet(candidates[i].fullText());
+        return *candidateWords[i];
+    };
     std::vector<std::string> unmatched;
     for (const std::string& name : unresolved) {
         const auto tokens = normalizedTokens(name);
-        const bool found =
-            !tokens.empty() && std::any_of(candidateWords.begin(), candidateWords.end(), [&](const auto& words) {
-                return std::all_of(tokens.begin(), tokens.end(), [&](const std::string& t) { return covers(words, t); });
-            });
+        bool found = false;
+        for (std::size_t i = 0; i < candidates.size() && !tokens.empty() && !found; ++i) {
+            const auto& words = wordsOf(i);
+            found = std::all_of(tokens.begin(), tokens.end(), [&](const std::string& t) { return covers(words, t); });
+        }
         if (!found) unmatched.push_back(name);
     }
     return unmatched;

@@ -200,13 +200,18 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
         // Without an embedder or content terms the answer is known at once: no thread for it.
         if (embedder_ && analysis.hasContentTerms()) vectorCall.start(group, vectorSearch);
         else vectorCall.runHere(vectorSearch, group.token());
-        structuredCall.start(group, [&](std::stop_token t) {
+        const auto structuredSearch = [&](std::stop_token t) {
             return StructuredSearcher{store_, store_, perSignal, tuning_.defaultActivityWindow}.search(analysis, filters,
                                                                                                      now, t);
-        });
-        entityCall.start(group, [&](std::stop_token t) {
+        };
+        // So, too, for the structured and entity signals when they have nothing to ask the store.
+        if (StructuredSearcher::applies(analysis, filters)) structuredCall.start(group, structuredSearch);
+        else structuredCall.runHere(structuredSearch, group.token());
+        const auto entitySearch = [&](std::stop_token t) {
             return EntityResolver{store_, tuning_.maxEntityLookups}.resolve(analysis, t);
-        });
+        };
+        if (!analysis.entityPhrases.empty()) entityCall.start(group, entitySearch);
+        else entityCall.runHere(entitySearch, group.token());
         // The full-text signal, awaited first, runs on this thread while the others run on theirs.
         fullTextCall.runHere(
             [&](std::stop_token t) { return FullTextSearcher{store_, perSignal}.search(plan, filters, t); },

@@ -4,13 +4,23 @@
 
 namespace daxel {
 
+namespace {
+bool listsActivity(const AnalyzedQuery& analysis, const SearchFilters& filters) {
+    return analysis.intent == QueryIntent::whatWasIDoing ||
+           (analysis.intent == QueryIntent::recall && filters.capturedWithin.has_value());
+}
+}  // namespace
+
+bool StructuredSearcher::applies(const AnalyzedQuery& analysis, const SearchFilters& filters) {
+    return memoryKinds(analysis.intent).has_value() || listsActivity(analysis, filters);
+}
+
 std::optional<StructuredCandidates> StructuredSearcher::search(const AnalyzedQuery& analysis,
                                                                const SearchFilters& filters, Date now,
                                                                std::stop_token token) const {
+    if (!applies(analysis, filters)) return std::nullopt;
     const auto kinds = memoryKinds(analysis.intent);
-    const bool listActivity = analysis.intent == QueryIntent::whatWasIDoing ||
-                              (analysis.intent == QueryIntent::recall && filters.capturedWithin.has_value());
-    if (!kinds && !listActivity) return std::nullopt;
+    const bool listActivity = listsActivity(analysis, filters);
 
     StructuredCandidates out;
     std::vector<std::pair<SearchTarget, Date>> dated;

@@ -27,6 +27,10 @@ struct StructuredSearcher {
     int64_t limit = 0;
     double defaultActivityWindow = 0;  ///< seconds back from now when the filters name no time
 
+    /// Whether the signal applies to the question: its intent asks for memories of some kinds,
+    /// or it lists recent activity. When it does not, `search` answers none at once.
+    static bool applies(const AnalyzedQuery& analysis, const SearchFilters& filters);
+
     /// None when the signal does not apply to the question. At most two store calls, activity
     /// first; a failing call ends the search with its error.
     std::optional<StructuredCandidates> search(const AnalyzedQuery& analysis, const SearchFilters& filters, Date now,
