@@ -349,3 +349,9 @@ target_include_directories(OfflineSortformerBenchmark PRIVATE "${PROJECT_SOURCE_
 daxel_benchmark(Supertonic3Benchmark TegloAudio TegloTorchScript)
 target_sources(Supertonic3Benchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests/Support/ModelBundles.cpp")
 target_include_directories(Supertonic3Benchmark PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+# The store's FTS5 index beside a Xapian database of the same records ranked by the same bm25.
+pkg_check_modules(BENCH_XAPIAN IMPORTED_TARGET xapian-core)
+if(BENCH_XAPIAN_FOUND)
+  daxel_benchmark(FullTextEngineBenchmark DaxelRetrieval DaxelStore)
+  target_link_libraries(FullTextEngineBenchmark PRIVATE PkgConfig::BENCH_XAPIAN)
+endif()
