@@ -306,18 +306,22 @@ std::string questionText(const std::string& question) {
     return plan.combined ? *plan.combined : plan.terms.empty() ? "" : plan.terms.front().text;
 }
 
-/// The all-terms Xapian query of `text`, its last term a prefix as in the store's expression.
-Xapian::Query xapianQuery(const std::string& text) {
+/// The all-terms Xapian query of `text` over `db`, its last term a prefix as in the store's
+/// expression: the terms of `db` it begins, the one term alone when there is only one (Xapian
+/// weighs a synonym of several with an estimate of the rows that hold any of them).
+Xapian::Query xapianQuery(const Xapian::Database& db, const std::string& text) {
     const auto terms = FTSQuery::tokens(text);
     std::vector<Xapian::Query> parts;
     for (size_t i = 0; i < terms.size(); ++i) {
         std::string term;
         forEachToken(terms[i], [&](const std::string& t) { term += t; });
-        if (i + 1 == terms.size() && Text::graphemeCount(terms[i]) >= 2)
-            parts.emplace_back(Xapian::Query::OP_WILDCARD, term, 0, Xapian::Query::WILDCARD_LIMIT_ERROR,
-                               Xapian::Query::OP_SYNONYM);
-        else
+        if (i + 1 < terms.size() || Text::graphemeCount(terms[i]) < 2) {
             parts.emplace_back(term);
+            continue;
+        }
+        std::vector<std::string> expansions(db.allterms_begin(term), db.allterms_end(term));
+        if (expansions.size() == 1) parts.emplace_back(expansions.front());
+        else parts.emplace_back(Xapian::Query::OP_SYNONYM, expansions.begin(), expansions.end());
     }
     return Xapian::Query(Xapian::Query::OP_AND, parts.begin(), parts.end());
 }
@@ -377,13 +381,13 @@ void BM_EngineQuestion(benchmark::State& state) {
     const int64_t engine = state.range(2);
     const bool xapian = engine != 0;
     const std::string match = FTSQuery::allTerms(text, true).value_or("\"\"");
-    const Xapian::Query query = xapianQuery(text);
     const int64_t limit = perSignal();
     const auto once = [&] {
         switch (engine) {
             case 0: return fts5Best(*e.store, match, limit);
-            case 1: return xapianBest(*e.reader, query, limit);
-            default: return xapianBest(*e.shardedReader, query, limit, e.shardFolders.size());
+            case 1: return xapianBest(*e.reader, xapianQuery(*e.reader, text), limit);
+            default:
+                return xapianBest(*e.shardedReader, xapianQuery(*e.shardedReader, text), limit, e.shardFolders.size());
         }
     };
     Ranked found = once();  // warm
@@ -417,7 +421,7 @@ void BM_EngineQuestion(benchmark::State& state) {
 }
 
 /// Arguments: records, writer (0 the store alone, 1 the store and Xapian in the same write,
-/// 2 the same without Xapian's disk syncs). One capture inserted and committed, then one source
+/// 2 the same without Xapian's disk syncs, 3 the same with Xapian committing every 32nd write). One capture inserted and committed, then one source
 /// deleted, each timed.
 void BM_EngineWriter(benchmark::State& state) {
     const int64_t count = state.range(0);
@@ -426,7 +430,8 @@ void BM_EngineWriter(benchmark::State& state) {
     std::unique_ptr<Xapian::WritableDatabase> index;
     if (writer != 0)
         index = std::make_unique<Xapian::WritableDatabase>(e.xapianFolder.string(),
-                                                           Xapian::DB_OPEN | (writer == 2 ? Xapian::DB_NO_SYNC : 0));
+                                                           Xapian::DB_OPEN | (writer >= 2 ? Xapian::DB_NO_SYNC : 0));
+    int64_t writes = 0;
     ZipfRetrievalCorpus corpus;
     std::vector<double> inserts, deletions;
     std::vector<std::string> added;
@@ -440,7 +445,7 @@ void BM_EngineWriter(benchmark::State& state) {
             if (!index) return;
             index->replace_document(static_cast<Xapian::docid>(db.lastInsertedRowID()),
                                     documentOf({r.text, r.windowTitle.value_or(""), r.url.value_or(""), r.app.name}));
-            index->commit();
+            if (writer != 3 || ++writes % 32 == 0) index->commit();
         });
         inserts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         added.push_back(r.id.rawValue);
@@ -453,13 +458,15 @@ void BM_EngineWriter(benchmark::State& state) {
         e.store->deleteSources({TypedID<SourceRecord>(id)});
         if (index) {
             index->delete_document(static_cast<Xapian::docid>(seq));
-            index->commit();
+            if (writer != 3 || ++writes % 32 == 0) index->commit();
         }
         deletions.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    if (index) index->commit();
     index.reset();
     e.reader->reopen();
-    const char* writers[] = {"store alone", "store + Xapian", "store + Xapian, no sync"};
+    const char* writers[] = {"store alone", "store + Xapian", "store + Xapian, no sync",
+                             "store + Xapian, no sync, committed every 32nd write"};
     state.SetLabel(std::string(writers[writer]) + ", " + std::to_string(count) + " records");
     state.counters["insert_p50_ms"] = percentile(inserts, 0.50);
     state.counters["insert_p99_ms"] = percentile(inserts, 0.99);
@@ -564,7 +571,7 @@ const bool registered = [] {
                     ->Iterations(20)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
-        for (int64_t writer = 0; writer < 3; ++writer)
+        for (int64_t writer = 0; writer < 4; ++writer)
             benchmark::RegisterBenchmark("BM_EngineWriter", BM_EngineWriter)
                 ->Args({count, writer})
                 ->ArgNames({"records", "writer"})
