@@ -3,15 +3,17 @@
 // so that both rank alike. On the Zipf-worded stores of RetrievalCorpus.hpp (10,000 and 100,000
 // records, 1,000,000 with DAXEL_BENCH_FULL=1), whose commonest words occur in nearly every record:
 // - the questions of a year of memory (a three-word keyword question, two common words, a rare
-//   word, a name question), each the all-terms expression of the question's first full-text text
+//   word, a name question, and a word with a two-letter prefix), each the all-terms expression of the question's first full-text text
 //   with its last word a prefix, best `perSignal` rows: p50/p95, beside how many of the best rows
-//   and scores the two engines share;
+//   and scores the engines share; Xapian as one database and as shards of 50,000 consecutive rows
+//   (DAXEL_BENCH_SHARD_ROWS) searched as one;
 // - the writer's costs: one capture inserted and committed (the store alone, then the store and
-//   the Xapian database in the same write, with and without Xapian's disk syncs), one source
-//   deleted, each engine's file size and build time;
+//   the Xapian database in the same write, with and without Xapian's disk syncs, or with Xapian
+//   committing every 32nd write), one source deleted, each engine's file size and build time;
 // - privacy after a deletion: whether a word only the deleted source held can still be read in
 //   the engine's files, before and after the purge each engine needs (the store's index merge,
-//   Xapian's compaction into a fresh database), and what that purge costs.
+//   Xapian's compaction into a fresh database, of the whole or of the one shard that held the
+//   row), and what that purge costs.
 //
 // Xapian keeps one document per source row, its document id the row's `seq`. FTS5's bm25 sums
 // per phrase idf·f·(k1+1)/(f + k1·(1 − b + b·D/avgdl)) with f the instances weighted by their
@@ -27,6 +29,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,7 +61,11 @@ using bench::ZipfRetrievalCorpus;
 constexpr double kLengthUnits = 4;     // document length units a token
 constexpr double kFrequencyUnits = 2;  // within-document frequency units a column weight of 1
 const char* const kLengthTerm = "\x01length";
-constexpr int64_t kShardRows = 50000;  // rows of one Xapian shard
+/// Rows of one Xapian shard: 50,000, or DAXEL_BENCH_SHARD_ROWS.
+const int64_t kShardRows = [] {
+    const char* rows = std::getenv("DAXEL_BENCH_SHARD_ROWS");
+    return rows && std::atoll(rows) > 0 ? static_cast<int64_t>(std::atoll(rows)) : int64_t{50000};
+}();
 
 /// FTS5's bm25 as the store ranks sources, for Xapian's matcher; its bound is the score of the
 /// term's largest frequency in the database's shortest document, so max-score pruning stays exact.
@@ -373,13 +380,12 @@ std::string probeQuestion(int64_t index) {
 
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
 /// 4 a word and a short prefix), engine (0 FTS5's ranked statement, 1 Xapian, 2 Xapian in shards
-/// of 50,000 rows searched as one, whose statistics Xapian sums over the shards).
+/// of `kShardRows` rows searched as one, whose statistics Xapian sums over the shards).
 void BM_EngineQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     Engines& e = Engines::of(count);
     const std::string text = probeQuestion(state.range(1));
     const int64_t engine = state.range(2);
-    const bool xapian = engine != 0;
     const std::string match = FTSQuery::allTerms(text, true).value_or("\"\"");
     const int64_t limit = perSignal();
     const auto once = [&] {
@@ -475,6 +481,13 @@ void BM_EngineWriter(benchmark::State& state) {
     engineCounters(state, e);
 }
 
+/// The word only the `n`th deleted source holds: a number, then a mark no other word has. Both
+/// engines store a term after the part it shares with the term before it, which is at most the
+/// start of the number, so the mark is in the bytes of every copy of the word: the scans look for
+/// the mark, that is for any deleted source's word.
+const std::string kDeletedMark = "zqxjvorpal";
+std::string deletedWord(int64_t n) { return "q" + std::to_string(n) + kDeletedMark; }
+
 /// Compacts the Xapian database in `folder` into a fresh one that takes its place.
 void compactInPlace(const fs::path& folder) {
     const fs::path fresh = folder.string() + "-compacted";
@@ -497,7 +510,7 @@ void BM_EnginePurge(benchmark::State& state) {
     bool afterDeletion = false, afterPurge = false;
     for (auto _ : state) {
         if (engine == 2) {
-            const std::string word = "zqxjvorpal" + std::to_string(e.nextRecord++);
+            const std::string word = deletedWord(e.nextRecord++);
             const fs::path shard = e.shardFolders.front();
             e.shardedReader.reset();
             {
@@ -507,15 +520,15 @@ void BM_EnginePurge(benchmark::State& state) {
                 index.delete_document(1);
                 index.commit();
             }
-            afterDeletion = readable({shard}, word);
+            afterDeletion = readable({shard}, kDeletedMark);
             const auto start = Clock::now();
             compactInPlace(shard);
             purgeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-            afterPurge = readable({shard}, word);
+            afterPurge = readable({shard}, kDeletedMark);
             e.openShards();
             continue;
         }
-        const std::string word = "zqxjvorpal" + std::to_string(e.nextRecord);
+        const std::string word = deletedWord(e.nextRecord);
         SourceRecord r = ZipfRetrievalCorpus().record(0, count);
         r.id = TypedID<SourceRecord>("src-purged-" + std::to_string(e.nextRecord));
         r.contentHash = "hash-purged-" + std::to_string(e.nextRecord++);
@@ -540,7 +553,7 @@ void BM_EnginePurge(benchmark::State& state) {
         }
         e.store->databaseWriter().checkpoint(CheckpointMode::truncate);
         const auto paths = xapian ? std::vector<fs::path>{e.xapianFolder} : e.storeFiles();
-        afterDeletion = readable(paths, word);
+        afterDeletion = readable(paths, kDeletedMark);
         const auto start = Clock::now();
         if (xapian) {
             e.reader.reset();
@@ -551,10 +564,11 @@ void BM_EnginePurge(benchmark::State& state) {
         }
         purgeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         e.store->databaseWriter().checkpoint(CheckpointMode::truncate);
-        afterPurge = readable(paths, word);
+        afterPurge = readable(paths, kDeletedMark);
     }
-    const char* purges[] = {"FTS5 merge", "Xapian compaction", "Xapian compaction of one 50,000-row shard"};
-    state.SetLabel(std::string(purges[engine]) + ", " + std::to_string(count) + " records");
+    const std::string purges[] = {"FTS5 merge", "Xapian compaction",
+                                  "Xapian compaction of one " + std::to_string(kShardRows) + "-row shard"};
+    state.SetLabel(purges[engine] + ", " + std::to_string(count) + " records");
     state.counters["purge_ms"] = 1000 * purgeSeconds;
     state.counters["readable_after_delete"] = afterDeletion ? 1 : 0;
     state.counters["readable_after_purge"] = afterPurge ? 1 : 0;
