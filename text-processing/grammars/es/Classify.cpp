@@ -51,11 +51,13 @@ Rule time_token() {
     return tag_token(tag_group("time", colon | dotted)).weight(kClassCost);
 }
 
-/// "21 años": a whole number before a masculine noun, tokens { measure { cardinal { integer: "21" }
-/// units: "años" } }, so that the number takes the noun's short form ("veintiún").
-Rule counted_noun_token() {
-    const Rule number = tag_group("cardinal", tag("integer", integer_as_digits()));
-    return tag_token(tag_group("measure", number + gap() + tag("units", input_set(table("es/masculine-nouns.tsv"))))).weight(kClassCost);
+/// "21 años", "21 casas": a whole number before a noun of known gender, so that the number agrees
+/// with it ("veintiún años", "veintiuna casas").
+Rule noun_count_token() {
+    Table nouns = table("es/masculine-nouns.tsv");
+    const Table& feminine = table("es/feminine-nouns.tsv");
+    nouns.insert(nouns.end(), feminine.begin(), feminine.end());
+    return shared::counted_noun_token(integer_as_digits(), nouns);
 }
 
 Table quantities() {
@@ -75,7 +77,7 @@ Table amount_quantities() {
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("es/units.tsv")) |
                          money_token(table("es/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
-                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | counted_noun_token();
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | noun_count_token();
     return classify_text(classes);
 }
 

@@ -76,20 +76,21 @@ Rule count_of_many(Form form) {
 Rule measure_class() {
     const auto [singular, plural] = noun_maps(table("es/unit-names.tsv"), {"%"}, false);
     const Rule minus = negative().ques();
-    const Rule units_one = field("units", singular);
-    const Rule units_many = field("units", plural);
+    // A whole number before a masculine noun reads as before a unit: "veintiún años", "un día".
+    const Rule masculine = insert(" ") + input_set(table("es/masculine-nouns.tsv"));
+    const Rule units_one = field("units", singular | masculine);
+    const Rule units_many = field("units", plural | masculine);
     const Rule counted = (group("cardinal", minus + field("integer", count_of_one(Form::apocope))) + units_one) |
                          (group("cardinal", minus + field("integer", count_of_many(Form::apocope))) + units_many) |
                          (group("decimal", decimal_reading(true)) + units_many) |
                          (group("fraction", fraction_reading()) + insert(" " + word("of")) + units_one);
-    // A whole number before a masculine noun: "veintiún años", "un día".
-    const Rule nouns = field("units", insert(" ") + input_set(table("es/masculine-nouns.tsv")));
-    const Rule before_noun = group("cardinal", field("integer", count_of_one(Form::apocope) | count_of_many(Form::apocope))) + nouns;
+    // Before a feminine noun: "una casa", "veintiuna casas", "doscientas páginas".
+    const Rule feminine = counted_noun(count_of_one(Form::feminine) | count_of_many(Form::feminine), table("es/feminine-nouns.tsv"));
     // "cincuenta por ciento", "uno por ciento".
     const Rule percent = field("units", cross("%", " por ciento"));
     const Rule percentage = (group("cardinal", minus + field("integer", cardinal(Form::final))) | group("decimal", decimal_reading(true)) |
                              group("fraction", fraction_reading())) + percent;
-    return group("measure", counted | percentage | before_noun);
+    return group("measure", counted | percentage | feminine);
 }
 
 /// "01" to "99" (the cents) → words before a masculine noun, with the noun's number.

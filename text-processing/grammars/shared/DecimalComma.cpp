@@ -129,6 +129,11 @@ Rule money_token(const Table& currencies, const Table& quantities) {
     return tag_token(tag_group("money", body)).weight(kClassCost);
 }
 
+Rule counted_noun_token(const Rule& number, const Table& nouns) {
+    return tag_token(tag_group("measure", tag_group("cardinal", tag("integer", number)) + gap() + tag("units", input_set(nouns))))
+        .weight(kClassCost);
+}
+
 Rule fraction_token() { return tag_token(tag_group("fraction", fraction_body())).weight(kClassCost); }
 
 Rule day_digits() { return small_number(1, 31); }
@@ -259,6 +264,10 @@ std::pair<Rule, Rule> noun_maps(const Table& names, const std::vector<std::strin
         plural_rows.push_back({row.in, " " + plural, 0.0F});
     }
     return {string_map(singular_rows), string_map(plural_rows)};
+}
+
+Rule counted_noun(const Rule& count, const Table& nouns) {
+    return group("cardinal", field("integer", count)) + field("units", insert(" ") + input_set(nouns));
 }
 
 Rule spaced_map(const Table& rows) {

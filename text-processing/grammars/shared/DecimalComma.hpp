@@ -47,6 +47,10 @@ Rule measure_token(const Table& units);
 /// ("12,50 €", "€12,50", "12 €", "$5", "3,5 Mio. €"). `currencies` maps what is written to the
 /// currency's key.
 Rule money_token(const Table& currencies, const Table& quantities);
+/// A whole number before a noun of `nouns` (their `in` column): tokens { measure { cardinal {
+/// integer: "21" } units: "casas" } }, so that the number can agree with the noun. `number` reads
+/// the written number and writes its digits.
+Rule counted_noun_token(const Rule& number, const Table& nouns);
 /// "1/2", "3/4", "2 1/2", "½" …: tokens { fraction { integer_part: "2" numerator: "1"
 /// denominator: "2" preserve_order: true } }, denominators 2 to 10.
 Rule fraction_token();
@@ -119,6 +123,9 @@ std::vector<std::string> keys(const Table& rows);
 /// The maps from a key of a "key<TAB>singular|plural" table to " singular" and to " plural"; with
 /// `only`, the rows it lists (`keep`) or the others.
 std::pair<Rule, Rule> noun_maps(const Table& names, const std::vector<std::string>& only = {}, bool keep = false);
+/// Verbalize side of `counted_noun_token`: the count as `count` writes it, then the noun as
+/// written, for the nouns of `nouns` (their `in` column).
+Rule counted_noun(const Rule& count, const Table& nouns);
 /// The rows as a map, each output after one space.
 Rule spaced_map(const Table& rows);
 /// An address as written, its signs said with the words of a words.tsv table ("dot", "at",
