@@ -1,8 +1,8 @@
 // The German classify grammar: the shared written forms of numbers, amounts, measures, numeric
 // dates, telephone numbers and addresses, and German ordinals after the article or preposition
 // that chooses their ending ("der 3. Platz", "am 5. März"), dates with month names ("5. März
-// 2024"), years after "im Jahr" and times ("14:30 Uhr", "14 Uhr"). Every other word is kept as
-// written.
+// 2024"), years after "im Jahr", times ("14:30 Uhr", "14 Uhr") and the number one before a known
+// noun ("1 Katze"). Every other word is kept as written.
 
 #include "Languages.hpp"
 #include "shared/DecimalComma.hpp"
@@ -42,13 +42,18 @@ Rule time_token() {
     return tag_token(tag_group("time", with_uhr | colon)).weight(kClassCost);
 }
 
+/// "1 Katze": the number one before a noun the table knows, so that it is said with the noun's
+/// article ("eine Katze", "ein Hund").
+Rule one_noun_token() { return counted_noun_token(accept("1"), table("de/nouns.tsv")); }
+
 }  // namespace
 
 Rule classify() {
     const Table& quantities = table("de/quantities.tsv");
     const Rule classes = cardinal_token() | decimal_token(quantities) | measure_token(table("de/units.tsv")) |
                          money_token(table("de/currencies.tsv"), quantities) | fraction_token() | numeric_date_token() |
-                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token();
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() |
+                         one_noun_token();
     return classify_text(classes);
 }
 

@@ -59,7 +59,12 @@ Rule measure_class() {
                         (group("cardinal", minus + many) + field("units", plural)) |
                         (group("decimal", decimal_reading(true)) + field("units", plural)) |
                         (group("fraction", fraction_reading()) + field("units", singular));
-    return group("measure", number);
+    // "eine Katze", "ein Hund", "ein Haus": the nominative indefinite article of the noun's gender.
+    Table feminine;
+    Table other;
+    for (const Row& row : table("de/nouns.tsv")) (row.out == "f" ? feminine : other).push_back(row);
+    const Rule one_noun = counted_noun(cross("1", " eine"), feminine) | counted_noun(cross("1", " ein"), other);
+    return group("measure", number | one_noun);
 }
 
 /// "01" to "99".
