@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 extern char** environ;
 
@@ -125,6 +126,10 @@ bool enableAccessibility() {
 }
 
 ServerProgram::ServerProgram(std::vector<std::string> argv, const fs::path& log) : log(log) {
+    // The address is the log's first line: a log left by an earlier run would name that run's
+    // server, long gone.
+    std::error_code ignored;
+    fs::remove(log, ignored);
     std::array<int, 2> in{};
     if (::pipe2(in.data(), O_CLOEXEC) != 0) return;  // no other child keeps it open
     pid = spawnProgram(std::move(argv), {}, log, in[0]);

@@ -78,7 +78,7 @@ struct RunningApplication {
 bool enableAccessibility();
 
 /// A loopback server program, kept running while its standard input is open; its first line of
-/// output is its address, every later line one request.
+/// output is its address, every later line one request. Its log starts empty.
 struct ServerProgram {
     ServerProgram(std::vector<std::string> argv, const std::filesystem::path& log);
     ~ServerProgram();

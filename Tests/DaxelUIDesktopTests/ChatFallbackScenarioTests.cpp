@@ -3,8 +3,9 @@
 // from the main window with Ctrl+Shift+O and the question typed with real keys.
 // - No provider: the answer links to the Models pane, lists the capture under its notice (its
 //   text, its application and time), and the match opens the capture in Activity.
-// - The loopback chat model as an OpenAI-compatible provider with three models: the window's
-//   model menu offers those three and no Anthropic model.
+// - The loopback chat model as an OpenAI-compatible provider configured with three models, its
+//   server listing one more of its own: the window's model menu offers those four and no
+//   Anthropic model.
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
@@ -140,6 +141,7 @@ TEST(ChatFallbackScenario, theModelMenuOffersTheModelsOfTheUsersOwnServer) {
     ASSERT_TRUE(user.click("Model, daxel-fake-chat")) << user.driver.dump();
     EXPECT_TRUE(user.shows("daxel-fake-writer for this chat")) << user.driver.dump();
     EXPECT_TRUE(user.shows("daxel-fake-large for this chat")) << user.driver.dump();
+    EXPECT_TRUE(user.shows("daxel-fake-vision for this chat")) << user.driver.dump() << fileText(model.log);
     const std::string names = user.driver.dump();
     EXPECT_EQ(names.find("Sonnet"), std::string::npos) << names;
     EXPECT_EQ(names.find("Opus"), std::string::npos) << names;

@@ -1,6 +1,7 @@
 // An OpenAI-compatible model server on the loopback interface for the chat end to end: a
 // "/v1/chat/completions" request asking for a stream gets the harbour-bridge answer as server-sent
-// events 150 ms apart, then [DONE]; any other completion request gets a plain completion. The
+// events 150 ms apart, then [DONE]; any other completion request gets a plain completion.
+// "/v1/models" lists the server's own models: "daxel-fake-chat" and "daxel-fake-vision". The
 // first line on standard output is the server's address; then one line per request: method, path
 // and the body as sent (one line of JSON). Everything else is not found. It ends when its
 // standard input closes.
@@ -71,6 +72,10 @@ int main() {
         ScriptedReply reply = ScriptedReply::json(404, R"({"error":{"message":"not found"}})");
         if (request.method == "POST" && request.target == "/v1/chat/completions")
             reply = asksForStream(request) ? streamedAnswer() : plainCompletion();
+        if (request.method == "GET" && request.target == "/v1/models")
+            reply = ScriptedReply::json(
+                200, R"({"object":"list","data":[{"id":"daxel-fake-chat","object":"model"},)"
+                     R"({"id":"daxel-fake-vision","object":"model"}]})");
         output.line(request.method + " " + request.target + " " + request.body);
         return reply;
     });
