@@ -1,8 +1,9 @@
 // The chat without a model and with a model of the user's own server, on the application itself:
 // its memory seeded with one capture of Notes (corvan-daxel-seed-chat), its chat window opened
 // from the main window with Ctrl+Shift+O and the question typed with real keys.
-// - No provider: the answer links to the Models pane, lists the capture under its notice (its
-//   text, its application and time), and the match opens the capture in Activity.
+// - No provider: the window names no model; the answer links to the Models pane, lists the
+//   capture under its notice (its text, its application and time), and the match opens the
+//   capture in Activity.
 // - The loopback chat model as an OpenAI-compatible provider configured with three models, its
 //   server listing one more of its own: the window's model menu offers those four and no
 //   Anthropic model.
@@ -99,6 +100,10 @@ TEST(ChatFallbackScenario, withoutAModelTheAnswerListsTheMatchingCaptureAndOpens
     ASSERT_TRUE(scenario.started()) << fileText(scenario.log);
     ApplicationUser user(scenario.app);
     ASSERT_TRUE(scenario.openChatWindow(user)) << user.driver.dump() << fileText(scenario.log);
+    // No provider answers, so the window names no model.
+    const std::string header = user.driver.dump();
+    EXPECT_EQ(header.find("Model, "), std::string::npos) << header;
+    EXPECT_EQ(header.find("Sonnet"), std::string::npos) << header;
     ASSERT_TRUE(scenario.ask(user)) << user.driver.dump();
 
     // The notice (its words are the view tests') links to the Models pane; the match reads

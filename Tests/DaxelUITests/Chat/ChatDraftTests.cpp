@@ -281,6 +281,8 @@ TEST_F(ChatDraftTest, aNewerToastReplacesTheOlderAtOnceAndGetsItsOwnFullTime) {
 
 class ChatModelChoiceTest : public ::testing::Test {
 protected:
+    ChatModelChoiceTest() { world.useAnthropic(); }
+
     ChatWorld world;
 
     std::shared_ptr<ChatViewModel> loaded(std::optional<Conversation> conversation) {
@@ -386,7 +388,7 @@ TEST_F(ChatModelChoiceTest, anOpenAICompatibleProviderOffersItsOwnModelsAndTheCh
 
     // Reopened under the same provider the choice is back; under Anthropic its model is not offered.
     EXPECT_EQ(loaded(world.sqlite->conversation(TypedID<Conversation>("c1")))->selectedModelOption(), 2u);
-    world.settings->update([&](AppSettings& s) { s.ai.activeProviderID.reset(); });
+    world.useAnthropic();
     auto anthropic = loaded(world.sqlite->conversation(TypedID<Conversation>("c1")));
     EXPECT_EQ(anthropic->modelOptions().size(), 2u);
     EXPECT_EQ(anthropic->selectedModelOption(), 0u);
@@ -421,10 +423,83 @@ TEST_F(ChatModelChoiceTest, theMenuAddsTheModelsTheServerListsAndAChoiceOfOneCom
     // A server that lists nothing leaves the configured models; under Anthropic none is asked.
     world.servers->lists.clear();
     EXPECT_EQ(loaded(world.addConversation("c2"))->modelOptions(), (std::vector<Option>{{"qwen2.5", "qwen2.5"}}));
-    world.settings->update([&](AppSettings& s) { s.ai.activeProviderID.reset(); });
+    world.useAnthropic();
     const auto asked = world.servers->asked.size();
     EXPECT_EQ(loaded(world.addConversation("c3"))->modelOptions().size(), 2u);
     EXPECT_EQ(world.servers->asked.size(), asked);
+}
+
+// Anthropic's model names appear only where Anthropic answers: its own provider or the hosted
+// gateway (which answers whatever provider the settings still name). An OpenAI-compatible
+// provider offers its configured models and what its server lists; without a provider, or with
+// one that names no model and whose server lists none, the menu is empty and names nothing.
+TEST_F(ChatModelChoiceTest, theMenuNamesOnlyTheModelsOfWhatAnswersTheChat) {
+    struct Case {
+        const char* name;
+        std::optional<TaskModels> local;  ///< the active OpenAI-compatible provider's models
+        bool anthropic, managed;
+        std::vector<std::string> listed;  ///< what the local server lists
+        std::vector<std::string> options;
+        bool asksServer;
+    };
+    const TaskModels unnamed{"", "", "", ""}, qwen{"qwen2.5", "qwen2.5", "qwen2.5", "qwen2.5"};
+    for (const Case& k : {
+             Case{"no provider", std::nullopt, false, false, {}, {}, false},
+             Case{"Anthropic", std::nullopt, true, false, {}, {"Sonnet 5.5", "Opus 5.5"}, false},
+             Case{"hosted gateway", qwen, false, true, {"phi-4"}, {"Sonnet 5.5", "Opus 5.5"}, false},
+             Case{"configured models", qwen, false, false, {}, {"qwen2.5"}, true},
+             Case{"listed models only", unnamed, false, false, {"gemma-3-12b", "phi-4"}, {"gemma-3-12b", "phi-4"}, true},
+             Case{"no model named or listed", unnamed, false, false, {}, {}, true},
+         }) {
+        SCOPED_TRACE(k.name);
+        ChatWorld local;
+        local.usesManagedModels = k.managed;
+        if (k.anthropic) local.useAnthropic();
+        if (k.local) {
+            ProviderConfiguration server;
+            server.id = TypedID<ProviderConfiguration>("local");
+            server.kind = ProviderKind::openAICompatible;
+            server.baseURL = "http://127.0.0.1:11434/v1";
+            server.models = *k.local;
+            local.settings->update([&](AppSettings& s) {
+                s.ai.providers = {server};
+                s.ai.activeProviderID = server.id;
+            });
+            local.servers->lists["local"] = k.listed;
+        }
+        // A chat that once ran on the stronger Anthropic model, and a new one.
+        local.addConversation("c1", "T", std::string(ModelDefaults::anthropicAgentEscalated));
+        for (auto conversation : {local.sqlite->conversation(TypedID<Conversation>("c1")), std::optional<Conversation>()}) {
+            auto c = std::make_shared<ChatViewModel>(local.dependencies(), ConversationOrigin::daxel(), conversation);
+            c->load();
+            local.main.drainUntilIdle();
+            std::vector<std::string> labels;
+            for (const auto& option : c->modelOptions()) labels.push_back(option.label);
+            const bool stored = conversation.has_value();
+            EXPECT_EQ(labels, k.options) << (stored ? "stored chat" : "new chat");
+            std::string shown = k.options.empty() ? "" : k.options[0];
+            if (stored && (k.anthropic || k.managed)) shown = "Opus 5.5";
+            EXPECT_EQ(c->selectedModelLabel(), shown) << (stored ? "stored chat" : "new chat");
+        }
+        EXPECT_EQ(!local.servers->asked.empty(), k.asksServer);
+
+        // The turn asks for no model the menu does not offer: the provider's own default answers.
+        local.agent->script({{}, ScriptedAgent::Ending::finish});
+        auto c = std::make_shared<ChatViewModel>(local.dependencies(), ConversationOrigin::daxel(),
+                                                 local.sqlite->conversation(TypedID<Conversation>("c1")));
+        c->load();
+        local.main.drainUntilIdle();
+        c->send("hello");
+        local.main.drainUntilIdle();
+        ASSERT_EQ(local.agent->requests().size(), 1u);
+        const auto sent = local.agent->requests()[0].modelID;
+        if (k.options.empty())
+            EXPECT_EQ(sent, std::nullopt);
+        else if (k.anthropic || k.managed)
+            EXPECT_EQ(sent, std::string(ModelDefaults::anthropicAgentEscalated));
+        else
+            EXPECT_EQ(sent, k.options[0]);
+    }
 }
 
 }  // namespace

@@ -265,9 +265,20 @@ TEST(ChatHeaderView, thePanelHeaderSwitchesBetweenTheChatAndItsHistory) {
     EXPECT_EQ(sheet.windowsOpened, 1);
 }
 
+TEST(ChatHeaderView, withoutAProviderTheWindowHeaderNamesNoModel) {
+    daxel::test::QtTestApplication app;
+    SurfaceSheet sheet(false);
+    sheet.startIn("Budget");
+    ASSERT_TRUE(sheet.show(kWorkspace, 820, 640));
+    EXPECT_FALSE(sheet.item("modelMenuButton")->isVisible());
+    EXPECT_TRUE(sheet.item("newChatButton")->isVisible());
+    EXPECT_TRUE(sheet.save("chat-window-header-no-provider"));
+}
+
 TEST(ChatHeaderView, theWindowHeaderNamesTheModelAndItsMenuChoosesForThisChat) {
     daxel::test::QtTestApplication app;
     SurfaceSheet sheet(false);
+    sheet.world.useAnthropic();
     sheet.startIn("Budget");
     ASSERT_TRUE(sheet.show(kWorkspace, 820, 640));
     auto& chat = sheet.chat();

@@ -257,6 +257,7 @@ TEST_F(ChatTurnTest, regenerateAndEditLastAskTheAgentForTheirKindAndDropTheTurns
 }
 
 TEST_F(ChatTurnTest, theRequestNamesAModelOnlyForTheStrongerModeOrAConversationOnAnotherModel) {
+    world.useAnthropic();
     const std::string standard(ModelDefaults::anthropicAgent);
     const std::string stronger(ModelDefaults::anthropicAgentEscalated);
     struct Case {

@@ -159,6 +159,7 @@ TEST_F(ChatViewModelTest, theStoredModelSwitchesToStrongerOnlyWhenItIsTheDistinc
          }) {
         SCOPED_TRACE(k.name);
         ChatWorld local;
+        local.useAnthropic();
         local.settings->update([&](AppSettings& s) {
             s.agent.defaultModelID = k.standard;
             s.agent.escalatedModelID = k.stronger;

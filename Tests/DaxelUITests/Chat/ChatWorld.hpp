@@ -209,8 +209,17 @@ struct ChatWorld {
     ChatDependencies dependencies() {
         return ChatDependencies{agent,      conversations, store, settings,  nullptr,
                                 nullptr,    clock,         std::chrono::milliseconds(33), &main, scheduler,
-                                servers};
+                                servers,    usesManagedModels};
     }
+    /// Makes Anthropic, id "anthropic", the only and active provider.
+    void useAnthropic() {
+        settings->update([](AppSettings& s) {
+            s.ai.providers = {ProviderConfiguration::anthropic(TypedID<ProviderConfiguration>("anthropic"))};
+            s.ai.activeProviderID = s.ai.providers[0].id;
+        });
+    }
+    /// Chats made from here on are answered by the hosted gateway.
+    bool usesManagedModels = false;
 
     Conversation addConversation(const std::string& id, const std::string& title = "Talk",
                                  std::optional<std::string> modelID = std::nullopt,

@@ -38,7 +38,7 @@ std::optional<ChatDependencies> ChatDependencies::make(const DaxelServices& serv
     return ChatDependencies{services.agent,      services.conversations, services.store,
                             services.settings,   services.inserter,      services.fieldFocus,
                             services.clock,      deltaInterval,          &main,
-                            std::move(scheduler), services.providerTester};
+                            std::move(scheduler), services.providerTester, services.usesManagedModels};
 }
 
 namespace {
@@ -92,8 +92,12 @@ void ChatViewModel::load(Done done) {
     const AppSettings settings = dependencies_.settings->current();
     standardModelID_.set(settings.agent.defaultModelID.value_or(std::string(ModelDefaults::anthropicAgent)));
     strongerModelID_.set(settings.agent.escalatedModelID.value_or(std::string(ModelDefaults::anthropicAgentEscalated)));
-    providerModels_.set(providerModelsOf(settings.ai.activeProvider()));
-    listServerModels(settings.ai.activeProvider());
+    // The hosted gateway speaks for Anthropic whatever provider the settings name; without a
+    // provider no model is named at all.
+    const auto provider = dependencies_.usesManagedModels ? std::nullopt : settings.ai.activeProvider();
+    offersAnthropicModels_.set(dependencies_.usesManagedModels || (provider && provider->kind == ProviderKind::anthropic));
+    providerModels_.set(providerModelsOf(provider));
+    listServerModels(provider);
     if (!*conversation_) {
         loadExamples(reportLoaded(std::move(done)));
         return;
@@ -175,7 +179,8 @@ void ChatViewModel::finishLoad(Done done) {
     const auto& modelID = (*conversation_)->modelID;
     if (!providerModels_->empty()) {
         restoreProviderModelChoice();
-    } else if (modelID && *modelID == *strongerModelID_ && *strongerModelID_ != *standardModelID_) {
+    } else if (*offersAnthropicModels_ && modelID && *modelID == *strongerModelID_ &&
+               *strongerModelID_ != *standardModelID_) {
         modelChoice_.set(ModelChoice::stronger);
     }
     isLoading_.set(false);
@@ -274,13 +279,16 @@ std::optional<TypedID<Conversation>> ChatViewModel::conversationID() const {
 }
 
 const std::string& ChatViewModel::selectedModelID() const {
+    static const std::string none;
     if (!providerModels_->empty()) return *providerModelChoice_ ? **providerModelChoice_ : providerModels_->front();
+    if (!*offersAnthropicModels_) return none;
     return *modelChoice_ == ModelChoice::stronger ? *strongerModelID_ : *standardModelID_;
 }
 
 std::vector<ChatViewModel::ModelOption> ChatViewModel::modelOptions() const {
     std::vector<ModelOption> out;
     if (providerModels_->empty()) {
+        if (!*offersAnthropicModels_) return out;
         out.push_back({*standardModelID_, modelLabel(ModelChoice::standard)});
         out.push_back({*strongerModelID_, modelLabel(ModelChoice::stronger)});
         return out;
@@ -298,11 +306,14 @@ std::size_t ChatViewModel::selectedModelOption() const {
     return at == models.end() ? 0 : static_cast<std::size_t>(at - models.begin());
 }
 
-std::string ChatViewModel::selectedModelLabel() const { return ChatModelLabel::display(selectedModelID()); }
+std::string ChatViewModel::selectedModelLabel() const {
+    const std::string& id = selectedModelID();
+    return id.empty() ? std::string() : ChatModelLabel::display(id);
+}
 
 void ChatViewModel::selectModelOption(std::size_t index, Done done) {
     if (providerModels_->empty()) {
-        if (index > 1) {
+        if (index > 1 || !*offersAnthropicModels_) {
             if (done) done();
             return;
         }
@@ -323,6 +334,7 @@ void ChatViewModel::selectModelOption(std::size_t index, Done done) {
 
 std::optional<std::string> ChatViewModel::chosenModelID() const {
     if (!providerModels_->empty()) return *providerModelChoice_;
+    if (!*offersAnthropicModels_) return std::nullopt;
     return *modelChoice_ == ModelChoice::stronger ? std::optional<std::string>(*strongerModelID_) : std::nullopt;
 }
 
@@ -476,6 +488,8 @@ std::optional<std::string> ChatViewModel::requestModelID(const Conversation& con
         if (!conversation.modelID) return std::nullopt;
         return providerModels_->front();
     }
+    // No model of this provider is named: its own default answers.
+    if (!*offersAnthropicModels_) return std::nullopt;
     if (*modelChoice_ == ModelChoice::stronger) return *strongerModelID_;
     if (!conversation.modelID) return std::nullopt;
     return *standardModelID_;
@@ -716,7 +730,7 @@ void ChatViewModel::showToast(std::string text, MonotonicClock::Duration duratio
 // MARK: - Model choice
 
 void ChatViewModel::selectModel(ModelChoice choice, Done done) {
-    if (choice == *modelChoice_) {
+    if (choice == *modelChoice_ || !*offersAnthropicModels_) {
         if (done) done();
         return;
     }

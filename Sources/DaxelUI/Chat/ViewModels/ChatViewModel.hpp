@@ -56,6 +56,8 @@ struct ChatDependencies {
     std::shared_ptr<Scheduler> scheduler;
     /// Asks the active provider's server for its models; null when there is none.
     std::shared_ptr<ProviderConnectionTester> providers;
+    /// The chat is answered by the hosted model gateway, whatever provider the settings name.
+    bool usesManagedModels = false;
 
     /// None when the container has no agent or no conversation store.
     static std::optional<ChatDependencies> make(const DaxelServices& services, MonotonicClock::Duration deltaInterval,
@@ -110,9 +112,12 @@ public:
     const Observed<ModelChoice>& modelChoice() const { return modelChoice_; }
     const Observed<std::string>& standardModelID() const { return standardModelID_; }
     const Observed<std::string>& strongerModelID() const { return strongerModelID_; }
+    /// True while the chat is answered by Anthropic or the hosted gateway: then, and only then,
+    /// the menu offers the standard and the stronger model.
+    const Observed<bool>& offersAnthropicModels() const { return offersAnthropicModels_; }
     /// The models of the active provider when it is OpenAI-compatible: those it is configured
-    /// with, the one it answers the chat with first, then those its server lists; empty while the
-    /// standard and stronger Anthropic models are offered.
+    /// with, the one it answers the chat with first, then those its server lists; empty under
+    /// Anthropic, the hosted gateway or no provider.
     const Observed<std::vector<std::string>>& providerModels() const { return providerModels_; }
     /// The provider model chosen for this chat other than the first; none for the first.
     const Observed<std::optional<std::string>>& providerModelChoice() const { return providerModelChoice_; }
@@ -209,10 +214,11 @@ public:
         bool operator==(const ModelOption&) const = default;
     };
     /// The model menu in order: the active OpenAI-compatible provider's models, or the standard
-    /// and the stronger model.
+    /// and the stronger model under Anthropic or the hosted gateway; empty without a provider
+    /// (and for an OpenAI-compatible one that names no model and whose server lists none).
     std::vector<ModelOption> modelOptions() const;
     std::size_t selectedModelOption() const;
-    /// The label of the model the chat uses now.
+    /// The label of the model the chat uses now; empty when the menu offers none.
     std::string selectedModelLabel() const;
     /// Chooses an entry of `modelOptions()` and saves it on the stored conversation like
     /// `selectModel`; an index past the menu does nothing.
@@ -265,6 +271,7 @@ private:
     Observed<ModelChoice> modelChoice_{ModelChoice::standard};
     Observed<std::string> standardModelID_;
     Observed<std::string> strongerModelID_;
+    Observed<bool> offersAnthropicModels_{false};
     Observed<std::vector<std::string>> providerModels_;
     Observed<std::optional<std::string>> providerModelChoice_;
     Observed<std::vector<std::string>> examples_;

@@ -335,6 +335,7 @@ private:
         chatObservations_.push_back(chat->modelChoice().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         chatObservations_.push_back(chat->standardModelID().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         chatObservations_.push_back(chat->strongerModelID().observe([this](const auto&) { Q_EMIT headerChanged(); }));
+        chatObservations_.push_back(chat->offersAnthropicModels().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         chatObservations_.push_back(chat->providerModels().observe([this](const auto&) { Q_EMIT headerChanged(); }));
         chatObservations_.push_back(
             chat->providerModelChoice().observe([this](const auto&) { Q_EMIT headerChanged(); }));

@@ -17,9 +17,18 @@ Rectangle {
         forceActiveFocus()
     }
     function close() { opened = false }
+    // As wide as its longest entry, from 220 up to `maximumWidth`; longer entries are cut.
+    property real maximumWidth: 420
+    readonly property real widestText: {
+        var widest = 0
+        for (var i = 0; i < entries.length; ++i)
+            widest = Math.max(widest, metrics.advanceWidth(entries[i].text || ""))
+        return widest
+    }
+    FontMetrics { id: metrics; font: DaxelTheme.bodyFont }
     visible: opened
     z: 1000
-    width: 220
+    width: Math.max(220, Math.min(maximumWidth, Math.ceil(widestText) + 36))
     height: entryColumn.implicitHeight + 8
     radius: 6
     color: "#2a2c33"

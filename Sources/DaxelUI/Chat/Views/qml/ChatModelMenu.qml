@@ -4,7 +4,8 @@ import Daxel.Panel
 import "qrc:/DaxelUI/Shared/qml"
 
 // The window chat's model menu: the standard model or the stronger one, or the models of the
-// active OpenAI-compatible provider, for this chat.
+// active OpenAI-compatible provider, for this chat. Hidden while there is no model to name (no
+// provider is set up).
 Item {
     id: root
     // A ChatSessionsAdapter; the menu acts on its current chat.
@@ -12,9 +13,10 @@ Item {
     readonly property alias menuOpen: menu.opened
     readonly property string accessibleName: sessions ? sessions.modelAccessibleName : ""
     readonly property string help: sessions ? sessions.help("Model for this chat") : ""
+    visible: !!sessions && sessions.modelOptions.length > 0
     implicitWidth: label.implicitWidth + 4 + indicator.implicitWidth
     implicitHeight: 22
-    width: implicitWidth
+    width: visible ? implicitWidth : 0
     height: implicitHeight
     Row {
         anchors.verticalCenter: parent.verticalCenter
