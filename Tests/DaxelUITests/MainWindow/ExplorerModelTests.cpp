@@ -385,6 +385,35 @@ TEST(ExplorerSelection, focusingFindsLoadedRecordsOrFetchesThemAndNamesWhatIsGon
     EXPECT_EQ(*b.vm.selectedSource(), std::nullopt);
 }
 
+// Opening a capture or a memory from elsewhere switches the section, whose list loads while the
+// record is fetched: when the list lands first and holds the record, it is listed once.
+TEST(ExplorerSelection, aRecordFocusedWhileItsListLoadsIsListedOnce) {
+    ExplorerBench b;
+    b.source("s1", 60, "org.example.Notes", "Notes");
+    b.memory("m1", "The budget was approved.");
+    for (const auto& [operation, section] : {std::pair{"source", ExplorerSection::activity},
+                                             std::pair{"memory", ExplorerSection::memories}}) {
+        SCOPED_TRACE(operation);
+        b.store->hold(operation);
+        bool focused = false;
+        if (section == ExplorerSection::activity)
+            b.vm.focusSource(TypedID<SourceRecord>("s1"), [&] { focused = true; });
+        else
+            b.vm.focusMemory(TypedID<Memory>("m1"), [&] { focused = true; });
+        b.store->waitUntilHeld();
+        b.reload();
+        b.store->release();
+        b.main.runUntil([&] { return focused; });
+        if (section == ExplorerSection::activity) {
+            ASSERT_EQ(b.vm.activity()->size(), 1u);
+            EXPECT_EQ((*b.vm.selectedSource())->id.rawValue, "s1");
+        } else {
+            EXPECT_EQ(b.memoryIDs(*b.vm.memories()), std::vector<std::string>{"m1"});
+            EXPECT_EQ(*b.vm.selectedMemoryID(), TypedID<Memory>("m1"));
+        }
+    }
+}
+
 TEST(ExplorerSelection, aRefreshSelectsBothAgainAndReloadsOnlyTheMemoryList) {
     SelectionBench b;
     b.selectNode("n-ada");

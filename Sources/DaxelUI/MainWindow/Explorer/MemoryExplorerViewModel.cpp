@@ -441,9 +441,13 @@ void MemoryExplorerViewModel::focusMemory(const TypedID<Memory>& id, Done done) 
                 return explorerFinished(done);
             }
             const auto foundID = found->id;
-            auto list = *self.memories_;
-            list.insert(list.begin(), std::move(*found));
-            self.memories_.set(std::move(list));
+            // A reload that ended meanwhile may list it already.
+            if (std::none_of(self.memories_->begin(), self.memories_->end(),
+                             [&](const Memory& m) { return m.id == foundID; })) {
+                auto list = *self.memories_;
+                list.insert(list.begin(), std::move(*found));
+                self.memories_.set(std::move(list));
+            }
             self.selectMemory(foundID, done);
         },
         [done](MemoryExplorerViewModel& self, std::exception_ptr error) { self.fail(error, done); });
@@ -465,9 +469,13 @@ void MemoryExplorerViewModel::focusSource(const TypedID<SourceRecord>& id, Done 
                 self.errorMessage_.set(kExplorerCaptureGone);
                 return explorerFinished(done);
             }
-            auto list = *self.activity_;
-            list.insert(list.begin(), *found);
-            self.activity_.set(std::move(list));
+            // A reload that ended meanwhile may list it already.
+            if (std::none_of(self.activity_->begin(), self.activity_->end(),
+                             [&](const SourceRecord& r) { return r.id == found->id; })) {
+                auto list = *self.activity_;
+                list.insert(list.begin(), *found);
+                self.activity_.set(std::move(list));
+            }
             self.selectedSource_.set(std::move(found));
             explorerFinished(done);
         },
