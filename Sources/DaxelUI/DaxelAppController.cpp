@@ -19,6 +19,8 @@
 
 #include <QQuickView>
 
+#include <tuple>
+
 namespace daxel::ui {
 
 namespace {
@@ -152,7 +154,10 @@ void DaxelAppController::start(std::function<void()> done) {
         self->daxelModel_->startObserving();
         self->reminders_->start();
         self->drops_->start();
-        if (self->chatSessions_) self->chatSessions_->start();
+        if (self->chatSessions_) {
+            self->chatSessions_->start();
+            self->observeProviderChanges();
+        }
         self->daxelModel_->observeDictation(self->services_.dictation);
         self->aboutYou_->start();
         auto panelWindow = self->desktop_.panelWindow;
@@ -326,6 +331,24 @@ void DaxelAppController::registerHotKeys() {
             status->updateSettings([registered](AppSettings& s) { s.shortcuts = registered; });
         });
     }
+}
+
+void DaxelAppController::observeProviderChanges() {
+    // What the chats' model menus are made of: the active provider and the agent's two models.
+    using Key = std::tuple<std::optional<ProviderConfiguration>, std::optional<std::string>, std::optional<std::string>>;
+    const auto keyOf = [](const AppSettings& s) {
+        return Key{s.ai.activeProvider(), s.agent.defaultModelID, s.agent.escalatedModelID};
+    };
+    const std::weak_ptr<DaxelAppController> weak = weak_from_this();
+    providerWatch_ = status_->settings().observe(
+        [&main = main_, weak, keyOf, shown = std::make_shared<Key>(keyOf(*status_->settings()))](const AppSettings& s) {
+            Key key = keyOf(s);
+            if (key == *shown) return;
+            *shown = std::move(key);
+            main.post([weak] {
+                if (auto self = weak.lock(); self && self->chatSessions_) self->chatSessions_->providerSettingsChanged();
+            });
+        });
 }
 
 void DaxelAppController::observeShortcutChanges() {

@@ -146,6 +146,8 @@ private:
     void observeAccount(std::shared_ptr<AccountServicing> account);
     void registerHotKeys();
     void observeShortcutChanges();
+    /// The chats read their model menus again when the provider chosen in Settings changes.
+    void observeProviderChanges();
     void startFieldAssist(std::function<void()> done);
     void togglePanel();
     void outboundBacklogChanged(int count);
@@ -191,6 +193,7 @@ private:
     std::shared_ptr<FieldAssistController> fieldAssist_;
     bool backlogAnnounced_ = false;
     Observation shortcutWatch_;
+    Observation providerWatch_;
 };
 
 }  // namespace daxel::ui

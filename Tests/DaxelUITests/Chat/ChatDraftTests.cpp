@@ -429,6 +429,43 @@ TEST_F(ChatModelChoiceTest, theMenuAddsTheModelsTheServerListsAndAChoiceOfOneCom
     EXPECT_EQ(world.servers->asked.size(), asked);
 }
 
+// A provider set up or switched in Settings while the chat is open: the menu follows at once, the
+// new provider's server is asked, and a stored chat's choice comes back under its provider.
+TEST_F(ChatModelChoiceTest, theMenuFollowsAProviderChosenWhileTheChatIsOpen) {
+    world.settings->update([](AppSettings& s) {
+        s.ai.providers.clear();
+        s.ai.activeProviderID.reset();
+    });
+    world.addConversation("c1", "T", std::string("phi-4"));
+    auto stored = loaded(world.sqlite->conversation(TypedID<Conversation>("c1")));
+    auto fresh = loaded(std::nullopt);
+    const auto labels = [](const ChatViewModel& c) {
+        std::vector<std::string> out;
+        for (const auto& option : c.modelOptions()) out.push_back(option.label);
+        return out;
+    };
+    EXPECT_TRUE(labels(*stored).empty());
+
+    useLocalProvider(TaskModels{"qwen2.5", "qwen2.5", "qwen2.5", "qwen2.5"});
+    world.servers->lists["local"] = {"phi-4"};
+    for (auto* c : {stored.get(), fresh.get()}) c->providerSettingsChanged();
+    world.main.drainUntilIdle();
+    EXPECT_EQ(labels(*stored), (std::vector<std::string>{"qwen2.5", "phi-4"}));
+    EXPECT_EQ(stored->selectedModelLabel(), "phi-4") << "the stored choice, once the server lists it";
+    EXPECT_EQ(fresh->selectedModelLabel(), "qwen2.5");
+    EXPECT_EQ(world.servers->asked.size(), 2u);
+    fresh->selectModelOption(1);
+
+    world.useAnthropic();
+    for (auto* c : {stored.get(), fresh.get()}) c->providerSettingsChanged();
+    world.main.drainUntilIdle();
+    for (auto* c : {stored.get(), fresh.get()}) {
+        EXPECT_EQ(labels(*c), (std::vector<std::string>{"Sonnet 5.5", "Opus 5.5"}));
+        EXPECT_EQ(c->selectedModelLabel(), "Sonnet 5.5") << "no model of the other provider is kept";
+    }
+    EXPECT_EQ(world.servers->asked.size(), 2u) << "Anthropic's server is not asked";
+}
+
 // Anthropic's model names appear only where Anthropic answers: its own provider or the hosted
 // gateway (which answers whatever provider the settings still name). An OpenAI-compatible
 // provider offers its configured models and what its server lists; without a provider, or with

@@ -186,6 +186,12 @@ void ChatSessionStore::memoryChanged() {
     if (chat && chat->isEmpty() && !*chat->isStreaming()) chat->loadExamples();
 }
 
+void ChatSessionStore::providerSettingsChanged() {
+    (*current_)->providerSettingsChanged();
+    for (auto& [id, chat] : sessions_)
+        if (chat != *current_) chat->providerSettingsChanged();
+}
+
 void ChatSessionStore::setActions(ChatActions actions) {
     actions_ = std::move(actions);
     for (auto& [id, chat] : sessions_) chat->actions = actions_;

@@ -59,6 +59,9 @@ public:
     /// The memory may hold something new: an empty current chat reads its example questions
     /// again, so its empty state follows the memory.
     void memoryChanged();
+    /// The active provider or its models changed: the shown chat and the kept ones offer the
+    /// models of what answers them now.
+    void providerSettingsChanged();
 
     /// The number of kept chats.
     std::size_t keptCount() const { return sessions_.size(); }

@@ -88,8 +88,7 @@ void ChatViewModel::viewportChanged(double distanceFromBottom, double contentHei
     scroll_.set(anchor);
 }
 
-void ChatViewModel::load(Done done) {
-    const AppSettings settings = dependencies_.settings->current();
+void ChatViewModel::readModels(const AppSettings& settings) {
     standardModelID_.set(settings.agent.defaultModelID.value_or(std::string(ModelDefaults::anthropicAgent)));
     strongerModelID_.set(settings.agent.escalatedModelID.value_or(std::string(ModelDefaults::anthropicAgentEscalated)));
     // The hosted gateway speaks for Anthropic whatever provider the settings name; without a
@@ -98,6 +97,22 @@ void ChatViewModel::load(Done done) {
     offersAnthropicModels_.set(dependencies_.usesManagedModels || (provider && provider->kind == ProviderKind::anthropic));
     providerModels_.set(providerModelsOf(provider));
     listServerModels(provider);
+}
+
+void ChatViewModel::providerSettingsChanged() {
+    readModels(dependencies_.settings->current());
+    // A stored chat takes its choice back as on opening; a new one keeps it where the new menu
+    // still offers it.
+    if (*conversation_ && !*isLoading_) return restoreModelChoice();
+    const auto& models = *providerModels_;
+    if (*providerModelChoice_ &&
+        (models.empty() || std::find(models.begin() + 1, models.end(), **providerModelChoice_) == models.end()))
+        providerModelChoice_.set(std::nullopt);
+    if (!*offersAnthropicModels_) modelChoice_.set(ModelChoice::standard);
+}
+
+void ChatViewModel::load(Done done) {
+    readModels(dependencies_.settings->current());
     if (!*conversation_) {
         loadExamples(reportLoaded(std::move(done)));
         return;
@@ -175,14 +190,17 @@ void ChatViewModel::restoreProviderModelChoice() {
     providerModelChoice_.set(offered ? modelID : std::nullopt);
 }
 
-void ChatViewModel::finishLoad(Done done) {
+void ChatViewModel::restoreModelChoice() {
     const auto& modelID = (*conversation_)->modelID;
-    if (!providerModels_->empty()) {
-        restoreProviderModelChoice();
-    } else if (*offersAnthropicModels_ && modelID && *modelID == *strongerModelID_ &&
-               *strongerModelID_ != *standardModelID_) {
-        modelChoice_.set(ModelChoice::stronger);
-    }
+    if (!providerModels_->empty()) return restoreProviderModelChoice();
+    providerModelChoice_.set(std::nullopt);
+    const bool stronger = *offersAnthropicModels_ && modelID && *modelID == *strongerModelID_ &&
+                          *strongerModelID_ != *standardModelID_;
+    modelChoice_.set(stronger ? ModelChoice::stronger : ModelChoice::standard);
+}
+
+void ChatViewModel::finishLoad(Done done) {
+    restoreModelChoice();
     isLoading_.set(false);
     loadExamples(reportLoaded(std::move(done)));
 }

@@ -220,6 +220,9 @@ public:
     std::size_t selectedModelOption() const;
     /// The label of the model the chat uses now; empty when the menu offers none.
     std::string selectedModelLabel() const;
+    /// The active provider or its models changed in the settings: the menu is read again (its
+    /// server asked again); the chat keeps its choice where the new menu offers it.
+    void providerSettingsChanged();
     /// Chooses an entry of `modelOptions()` and saves it on the stored conversation like
     /// `selectModel`; an index past the menu does nothing.
     void selectModelOption(std::size_t index, Done done = {});
@@ -248,6 +251,10 @@ private:
     void saveModelChoice(std::optional<std::string> modelID, Done done);
     void replaceTranscript(ChatTranscript transcript);
     void finishLoad(Done done);
+    /// The models offered under `settings`; asks the active provider's server for its own.
+    void readModels(const AppSettings& settings);
+    /// The stored conversation's model as the menu's choice, where the menu offers it.
+    void restoreModelChoice();
     /// Adds the models the active provider's server lists to `providerModels`, once it answers.
     void listServerModels(const std::optional<ProviderConfiguration>& provider);
     /// The provider model stored on the chat, when the menu offers it.
