@@ -209,13 +209,18 @@ TEST(RedactionCatalog, OrderAndContext) {
 }
 
 /// A rule that finds its matches in ASCII text without its expression finds the same ones:
-/// texts of digits, separators, letters and underscores, dense and sparse, and the edges.
+/// texts of digits, separators, letters and underscores, dense and sparse; texts of key armour,
+/// header, Base64 and blank lines with every kind of line break; and the edges.
 TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
     std::mt19937 random(119);
     std::vector<std::u16string> texts = {u"", u"4111111111111111", u"4111 1111 1111 1111", u"a4111111111111111",
                                          u"_4111111111111111", u"4111111111111111a", u"41111111111111112222",
                                          u"1-2-3-4-5-6-7-8-9-0-1-2-3-4-5-6-7-8-9-0", u"123-45-123-45-123-45-123-45-",
-                                         u"4 1-1.1 4 1-1.1 4 1-1.1 4 1-1.1 4 1-1.1 ", u"1234567890123--1234567890123"};
+                                         u"4 1-1.1 4 1-1.1 4 1-1.1 4 1-1.1 4 1-1.1 ", u"1234567890123--1234567890123",
+                                         u"-----BEGIN RSA PRIVATE KEY-----", u"-----BEGIN PRIVATE KEY-----\nMIIEvQIBADAN",
+                                         u"-----BEGIN RSA PRIVATE KEY-----\r\nProc-Type: 4,ENCRYPTED\r\n\r\nMIIE+/==\n",
+                                         u"-----BEGIN PGP PRIVATE KEY BLOCK-----\n \t\nabc\n-----BEGIN PRIVATE KEY-----\n",
+                                         u"-----BEGIN PRIVATE KEY-----\r\r\nMIIEvQIBADAN", u"-----BEGIN  PRIVATE KEY-----\n:x\n"};
     const std::u16string alphabet = u"0123456789012345678901234567890123456789 -. -.a_Z/\n:";
     for (int i = 0; i < 3000; ++i) {
         std::u16string text;
@@ -224,14 +229,25 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
         for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % letters];
         texts.push_back(std::move(text));
     }
+    const std::vector<std::u16string> pieces = {u"-----BEGIN ", u"-----BEGIN RSA PRIVATE KEY-----", u"RSA ", u"PRIVATE KEY",
+                                                u" BLOCK", u"-----", u"\n", u"\r\n", u"\r", u" ", u"\t", u"Proc-Type",
+                                                u": 4,ENCRYPTED", u":", u"MIIEpAIB", u"ab+/=", u"-", u"x", u"4111 1111"};
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string text;
+        for (std::size_t k = random() % 16; k > 0; --k) text += pieces[random() % pieces.size()];
+        texts.push_back(std::move(text));
+    }
     for (const RedactionRule& rule : RedactionCatalog::rules()) {
         if (rule.asciiMatches == nullptr) continue;
+        EXPECT_TRUE(rule.groups.empty()) << rule.kind << ": a matcher finds whole matches only";
+        std::size_t matched = 0;
         for (const std::u16string& text : texts) {
-            std::vector<TextRange> expected, found;
+            std::vector<TextRange> expected;
             for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text))) expected.push_back(*m.utf16[0]);
-            for (const RegexMatch& m : rule.asciiMatches(text)) found.push_back(*m.utf16[0]);
-            ASSERT_EQ(found, expected) << rule.kind << ": " << Text::toUTF8(text);
+            ASSERT_EQ(rule.asciiMatches(text), expected) << rule.kind << ": " << Text::toUTF8(text);
+            matched += expected.size();
         }
+        EXPECT_GT(matched, 100u) << rule.kind << ": the texts hardly ever hold a match of the rule";
     }
 }
 

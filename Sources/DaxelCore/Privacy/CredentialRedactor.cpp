@@ -1,5 +1,6 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 
+#include "DaxelCore/Redaction/ASCIIRuns.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
@@ -96,10 +97,6 @@ bool joins(char16_t c) {
     return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
 
-bool isASCII(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
 /// The most passes one text gets; every pass after the first replaces something new, and a
 /// text needs a further one only where a marker met text it was glued to.
 constexpr int mostPasses = 8;
@@ -137,20 +134,24 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     // further matches of it that start inside them or at their own start (a second user option
     // after a first): the rule is run again from there.
     std::vector<RegexStartRange> hiding;
+    // Whether the text holds only ASCII characters, asked once: markers are ASCII too.
+    std::optional<bool> ascii;
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         const RedactionRule& rule = rules_[r];
         const bool again = !hiding.empty();
         if (!again && scan && !scan->mayMatch(r)) continue;
         const RegexStarts starts = fast ? rule.starts : nullptr;
         std::vector<RegexMatch> matches;
+        std::vector<TextRange> wholeMatches;
         try {
             // Its matches in the whole text are those the search would find in the ranges.
-            const bool plainASCII = rule.asciiMatches != nullptr && !again && isASCII(current);
+            if (rule.asciiMatches != nullptr && !again && !ascii) ascii = scan ? scan->holdsOnlyASCII() : ASCIIRuns::isASCII(current);
+            const bool plainASCII = rule.asciiMatches != nullptr && !again && *ascii;
             const std::optional<std::vector<RegexStartRange>> ranges =
                 again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r) : std::nullopt;
             hiding.clear();
             if (plainASCII) {
-                matches = rule.asciiMatches(current);
+                wholeMatches = rule.asciiMatches(current);
             } else if (ranges) {
                 matches = rule.regex.matches(std::u16string_view(current), *ranges, starts);
             } else {
@@ -163,7 +164,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                                                                    : RedactionError::Kind::matchLimitExceeded,
                                  "Redaction rule " + std::to_string(r + 1) + " (" + rule.kind + ") failed: " + error.what());
         }
-        if (matches.empty()) continue;
+        if (matches.empty() && wholeMatches.empty()) continue;
 
         // Matches do not overlap and come from left to right, so building the new text forward
         // replaces exactly what replacing from the last match to the first would; every
@@ -191,33 +192,36 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         // Where the stretch a narrower looked at ends: matches before it are part of what it
         // looked at.
         std::size_t narrowed = 0;
-        for (const RegexMatch& match : matches) {
-            const auto range = chosenRange(rule, match);
-            if (!range || range->location < narrowed) continue;
-            const std::size_t matchStart = match.utf16[0] ? match.utf16[0]->location : range->location;
-            const std::u16string_view candidate = std::u16string_view(current).substr(range->location, range->length);
+        const auto consider = [&](const TextRange& range, std::size_t matchStart) {
+            if (range.location < narrowed) return;
+            const std::u16string_view candidate = std::u16string_view(current).substr(range.location, range.length);
             // The secrets inside a candidate, where the rule looks for them, come first; without
             // any, the validator decides on the whole candidate.
             if (rule.narrow != nullptr) {
-                const RedactionParts inner = rule.narrow(current, range->location, range->end());
+                const RedactionParts inner = rule.narrow(current, range.location, range.end());
                 if (inner.refused) {
                     narrowed = inner.end;
-                    continue;
+                    return;
                 }
                 if (!inner.parts.empty()) {
                     for (const auto& [location, length] : inner.parts) replaceRange({location, length}, location);
                     narrowed = inner.end;
                     // What stays beside a part (a number after a hyphen) may now be found by a
                     // rule before this one.
-                    if (r > 0 && inner.parts != std::vector<std::pair<std::size_t, std::size_t>>{{range->location, range->length}}) {
+                    if (r > 0 && inner.parts != std::vector<std::pair<std::size_t, std::size_t>>{{range.location, range.length}}) {
                         glued = true;
                     }
-                    continue;
+                    return;
                 }
             }
-            if (rule.validate != nullptr && !rule.validate(Text::toUTF8(candidate))) continue;
-            replaceRange(*range, matchStart);
+            if (rule.validate != nullptr && !rule.validate(Text::toUTF8(candidate))) return;
+            replaceRange(range, matchStart);
+        };
+        for (const RegexMatch& match : matches) {
+            const auto range = chosenRange(rule, match);
+            if (range) consider(*range, match.utf16[0] ? match.utf16[0]->location : range->location);
         }
+        for (const TextRange& whole : wholeMatches) consider(whole, whole.location);
         if (replacedRanges.empty()) continue;
         next.append(current, copied);
         current = std::move(next);

@@ -1,5 +1,6 @@
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 
+#include "DaxelCore/Redaction/ASCIIRuns.hpp"
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -293,16 +296,25 @@ void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const Reg
                            const std::function<bool(std::size_t)>& tryAt) {
     constexpr std::u16string_view begin = u"-----BEGIN ";
     constexpr std::u16string_view end = u"-----END ";
-    std::size_t lastEnd = text.rfind(end);
-    while (lastEnd != std::u16string_view::npos && lastEnd >= from && !isPrivateKeyArmour(text, lastEnd, end.size())) {
-        lastEnd = lastEnd == 0 ? std::u16string_view::npos : text.rfind(end, lastEnd - 1);
-    }
-    if (lastEnd == std::u16string_view::npos || lastEnd < from) return;
+    constexpr std::size_t none = std::u16string_view::npos;
+    // The first end line after the begin line last looked at; searched for again only once a
+    // begin line lies past it.
+    std::size_t nextEnd = 0;
+    bool searched = false;
+    const auto endAfter = [&](std::size_t p) {
+        if (!searched || (nextEnd != none && nextEnd < p)) {
+            searched = true;
+            nextEnd = text.find(end, p);
+            while (nextEnd != none && !isPrivateKeyArmour(text, nextEnd, end.size())) nextEnd = text.find(end, nextEnd + 1);
+        }
+        return nextEnd;
+    };
     const auto nextBegin = [&](std::size_t q) {
         q = allowed.next(q);
-        return q == std::u16string_view::npos ? q : text.find(begin, q);
+        return q == none ? q : text.find(begin, q);
     };
-    for (std::size_t p = nextBegin(from); p != std::u16string_view::npos && p < lastEnd; p = nextBegin(p + 1)) {
+    for (std::size_t p = nextBegin(from); p != none; p = nextBegin(p + 1)) {
+        if (endAfter(p) == none) return;
         if (tryAt(p)) return;
     }
 }
@@ -332,14 +344,17 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
         }
     };
     const CaselessClass& alphabet = secretKeyAlphabet();
+    // Its ASCII members; beyond ASCII the long s and the Kelvin sign fold into it.
+    constexpr ASCIIRuns::CharacterClass asciiAlphabet{true, u"09", u"/+"};
     constexpr std::size_t before = 400 + 25, after = 40 + 360;
     constexpr std::size_t keyLength = 40;
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (!alphabet.contains(text[p]) || (p > 0 && alphabet.contains(text[p - 1]))) continue;
         // A key is a whole run of exactly its length that no equals sign follows; every
         // character of the alphabet is one unit.
-        std::size_t runEnd = p + 1;
-        while (runEnd < text.size() && alphabet.contains(text[runEnd])) ++runEnd;
+        std::size_t runEnd = ASCIIRuns::runEnd(text, p + 1, asciiAlphabet);
+        while (runEnd < text.size() && text[runEnd] >= 0x80 && alphabet.contains(text[runEnd]))
+            runEnd = ASCIIRuns::runEnd(text, runEnd + 1, asciiAlphabet);
         if (runEnd - p != keyLength || (runEnd < text.size() && text[runEnd] == u'=')) {
             p = runEnd - 1;
             continue;
@@ -409,34 +424,39 @@ RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std
     // A card that reaches past the match is printed in groups of four or more digits, so the
     // run is followed only over such groups, and only from a match that ends in one.
     constexpr std::size_t shortestGroup = 4;
-    std::size_t digits = 0, groups = 0, longestGroup = 0;
-    bool ascii = true;
-    for (std::size_t k = from, group = 0; k < to; ++k) {
-        if (!isDigit(text[k])) {
-            ascii = ascii && (text[k] == u' ' || text[k] == u'-' || text[k] == u'.');
-            group = 0;
-            continue;
-        }
-        ++digits;
-        if (group++ == 0) ++groups;
-        longestGroup = std::max(longestGroup, group);
-    }
     // A list of short numbers holds no card, and nothing is looked for in it (a match of other
-    // digits than ASCII ones goes on to the search, which reads them).
-    if (ascii && groups > 1 && longestGroup < shortestGroup) {
-        // It is a card only as a whole, as the validator would judge it; judged here, on its
-        // ASCII digits, since such lists come by the hundred.
-        int sum = 0;
-        std::size_t position = 0;
-        for (std::size_t k = to; k > from; --k) {
-            if (!isDigit(text[k - 1])) continue;
-            int d = text[k - 1] - u'0';
-            if (position++ % 2 == 1) d = d > 4 ? 2 * d - 9 : 2 * d;
-            sum += d;
+    // digits than ASCII ones goes on to the search, which reads them). A match is at most 19
+    // digits and 18 separators, so where its digits stand fits one mask, in which four digits in
+    // a row show; such lists come by the hundred.
+    constexpr std::size_t maskWidth = 64;
+    static_assert(shortestGroup == 4, "the mask test below looks for four digits in a row");
+    if (to - from <= maskWidth) {
+        constexpr ASCIIRuns::CharacterClass asciiDigits{false, u"09", u""};
+        constexpr ASCIIRuns::CharacterClass separators{false, u"", u" -."};
+        const std::u16string_view run = text.substr(from, to - from);
+        const std::uint64_t digitAt = ASCIIRuns::members(run, asciiDigits);
+        const std::uint64_t whole = run.size() == maskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << run.size()) - 1;
+        const std::uint64_t groupStarts = digitAt & ~(digitAt << 1);
+        const bool longGroup = (digitAt & (digitAt >> 1) & (digitAt >> 2) & (digitAt >> 3)) != 0;
+        if ((groupStarts & (groupStarts - 1)) != 0 && !longGroup && (digitAt | ASCIIRuns::members(run, separators)) == whole) {
+            // It is a card only as a whole, as the validator would judge it; judged here, on
+            // its ASCII digits. The check doubles every second digit from the right: those
+            // with an odd number of digits after them (bit k of `after`: the parity from k on).
+            std::uint64_t after = digitAt;
+            for (int shift = 1; shift < 64; shift *= 2) after ^= after >> shift;
+            const std::uint64_t doubledAt = (after >> 1) & digitAt;
+            int count = 0, sum = 0;
+            for (std::uint64_t rest = digitAt; rest != 0; rest &= rest - 1, ++count) {
+                const auto k = static_cast<std::size_t>(std::countr_zero(rest));
+                const int d = run[k] - u'0';
+                sum += (doubledAt >> k & 1) != 0 ? (d > 4 ? 2 * d - 9 : 2 * d) : d;
+            }
+            if (count >= 13 && count <= 19 && sum % 10 == 0) return {to, {{from, to - from}}};
+            return {to, {}, true};
         }
-        if (digits >= 13 && digits <= 19 && sum % 10 == 0) return {to, {{from, to - from}}};
-        return {to, {}, true};
     }
+    std::size_t digits = 0;
+    for (std::size_t k = from; k < to; ++k) digits += isDigit(text[k]) ? 1 : 0;
     std::size_t lastGroup = 0;
     for (std::size_t k = to; k > from && isDigit(text[k - 1]); --k) ++lastGroup;
     std::size_t end = to;
@@ -484,40 +504,83 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
 /// The matches of the card expression, \b(?:\d[ \-.]?){12,18}\d\b, in ASCII text. Between two of
 /// its digits stands at most one separator, which the expression must take to go on, so a match
 /// starting at a digit after a boundary is the longest chain of 13 to 19 such digits whose last
-/// one a boundary follows.
-std::vector<RegexMatch> cardMatchesInASCII(std::u16string_view text) {
+/// one a boundary follows. Only a digit that starts a word can start one, so the rest of a word
+/// is passed over whole.
+std::vector<TextRange> cardMatchesInASCII(std::u16string_view text) {
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
     constexpr std::size_t fewest = 13, most = 19;
-    std::vector<RegexMatch> out;
+    std::vector<TextRange> out;
     std::array<std::size_t, most + 1> ends{};
     for (std::size_t p = 0; p < text.size();) {
-        if (!isDigit(text[p]) || (p > 0 && isASCIIWord(text[p - 1]))) {
+        if (!isASCIIWord(text[p])) {
             ++p;
             continue;
         }
-        std::size_t count = 0;
-        for (std::size_t q = p;;) {
-            ends[++count] = ++q;  // q is past the digit
-            if (count == most || q >= text.size()) break;
-            if (isDigit(text[q])) continue;
-            if (isSeparator(text[q]) && q + 1 < text.size() && isDigit(text[q + 1])) {
-                ++q;
+        // p starts a word.
+        if (isDigit(text[p])) {
+            std::size_t count = 0;
+            for (std::size_t q = p;;) {
+                ends[++count] = ++q;  // q is past the digit
+                if (count == most || q >= text.size()) break;
+                if (isDigit(text[q])) continue;
+                if (isSeparator(text[q]) && q + 1 < text.size() && isDigit(text[q + 1])) {
+                    ++q;
+                    continue;
+                }
+                break;
+            }
+            std::size_t end = 0;
+            for (std::size_t m = count; m >= fewest && end == 0; --m)
+                if (ends[m] == text.size() || !isASCIIWord(text[ends[m]])) end = ends[m];
+            if (end != 0) {
+                out.push_back(TextRange{p, end - p});
+                p = end;  // a boundary: no word goes on here
                 continue;
             }
-            break;
         }
-        std::size_t end = 0;
-        for (std::size_t m = count; m >= fewest && end == 0; --m)
-            if (ends[m] == text.size() || !isASCIIWord(text[ends[m]])) end = ends[m];
-        if (end == 0) {
-            ++p;
+        p = ASCIIRuns::runEnd(text, p + 1, ASCIIRuns::word);
+    }
+    return out;
+}
+
+/// The matches of the begin-line rule for a private key whose block is cut off in ASCII text:
+/// an armour line, then lines of headers ("Name: value"), of Base64 (eight characters or more)
+/// or blank, each after a line break. Nothing follows the repeat in the expression, so each line
+/// takes the first of the three that fits (the header only where a colon ends its first run of
+/// name characters), and the block ends before the first line break not followed that way.
+std::vector<TextRange> cutOffPrivateKeyMatchesInASCII(std::u16string_view text) {
+    constexpr std::u16string_view begin = u"-----BEGIN ";
+    constexpr ASCIIRuns::CharacterClass headerName{true, u"09", u"-"};
+    constexpr ASCIIRuns::CharacterClass base64{true, u"09", u"+/="};
+    constexpr ASCIIRuns::CharacterClass blank{false, u"", u" \t"};
+    std::vector<TextRange> out;
+    for (std::size_t p = text.find(begin); p != std::u16string_view::npos;) {
+        if (!isPrivateKeyArmour(text, p, begin.size())) {
+            p = text.find(begin, p + 1);
             continue;
         }
-        RegexMatch match;
-        match.utf16.push_back(TextRange{p, end - p});
-        out.push_back(std::move(match));
-        p = end;
+        // The armour's own end: its five hyphens after the run of key-type characters.
+        std::size_t end = p + begin.size();
+        while (end < text.size() && ((text[end] >= u'A' && text[end] <= u'Z') || (text[end] >= u'0' && text[end] <= u'9') || text[end] == u' ')) {
+            ++end;
+        }
+        end += 5;
+        for (;;) {
+            std::size_t q = ASCIIRuns::runEnd(text, end, blank);
+            if (q < text.size() && text[q] == u'\r' && q + 1 < text.size() && text[q + 1] == u'\n') ++q;
+            if (q >= text.size() || text[q] != u'\n') break;
+            ++q;
+            const std::size_t name = ASCIIRuns::runEnd(text, q, headerName);
+            if (name > q && name < text.size() && text[name] == u':') {
+                end = std::min(text.find(u'\n', name), text.size());
+                continue;
+            }
+            const std::size_t key = ASCIIRuns::runEnd(text, q, base64);
+            end = key - q >= 8 ? key : ASCIIRuns::runEnd(text, q, blank);
+        }
+        out.push_back(TextRange{p, end - p});
+        p = text.find(begin, end);
     }
     return out;
 }
@@ -545,7 +608,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"private_key", DAXEL_KEY_ARMOUR("BEGIN") R"re([\s\S]*?)re" DAXEL_KEY_ARMOUR("END"), {}, nullptr,
          privateKeyBlockStarts},
         {"private_key",
-         DAXEL_KEY_ARMOUR("BEGIN") R"re((?:[ \t]*\r?\n(?:[A-Za-z0-9\-]+:[^\n]*|[A-Za-z0-9+/=]{8,}|[ \t]*))*)re", {}},
+         DAXEL_KEY_ARMOUR("BEGIN") R"re((?:[ \t]*\r?\n(?:[A-Za-z0-9\-]+:[^\n]*|[A-Za-z0-9+/=]{8,}|[ \t]*))*)re", {}, nullptr,
+         nullptr, std::nullopt, nullptr, false, cutOffPrivateKeyMatchesInASCII},
         // 3-23: vendor API keys and tokens. Anthropic runs before OpenAI, whose prefix it shares.
         {"api_key", R"re(\bsk-ant-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bsk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,})re", {}},
@@ -586,7 +650,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"basic_auth", R"re((?i)\bauthorization\s*:\s*basic\s+((?!\[?REDACTED\b)[A-Za-z0-9+/]{8,}={0,2}))re", {1}},
         // The value may hold spaces, so its guard also looks past leading ones: otherwise the
         // match could give up the space after the colon and take " [REDACTED:cookie]" again.
-        {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8,}))re", {1}},
+        // Its length is written as eight characters and then any number: the engine repeats a
+        // counted class one step at a time, keeping a place to go back to for each character,
+        // and a value can run to the end of a long line.
+        {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8}[^\n'"]*))re", {1}},
         {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
          urlCredentialStarts},
         {"basic_auth",

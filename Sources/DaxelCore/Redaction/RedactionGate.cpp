@@ -688,6 +688,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
     char* const projected = s.projection_.data();
     std::size_t length = 0;
     const icu::UnicodeSet& hazards = foldHazards();
+    s.onlyASCII_ = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A run of ASCII, copied in one go.
         std::size_t runEnd = i;
@@ -706,6 +707,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
             ++i;
         }
         if (!s.hazard_ && hazards.contains(c)) s.hazard_ = true;
+        s.onlyASCII_ = false;
         projected[length++] = nonASCII;
     }
     s.projection_.resize(length);

@@ -62,6 +62,8 @@ public:
         /// The places (UTF-16 positions) where the rule's matches can start in the current text,
         /// sorted; none when they can start anywhere.
         std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule) const;
+        /// True when the current text holds only ASCII characters; false when it may hold others.
+        bool holdsOnlyASCII() const { return onlyASCII_; }
         /// The current text became `text` by replacing each of `replaced` (sorted ranges of the
         /// text before, not overlapping) with `marker`. Brings the places of the rules from
         /// `firstRule` on up to date; those of earlier rules are dropped.
@@ -102,6 +104,8 @@ public:
         bool failed_ = false;
         /// The text holds a character beyond ASCII that folds to ASCII letters.
         bool hazard_ = false;
+        /// The text was scanned and held only ASCII (markers keep it so).
+        bool onlyASCII_ = false;
         /// The text is too full of pieces to follow them: each rule that may match, as its whole
         /// expression tells (`wholeMay_`), is searched through the whole text.
         bool dense_ = false;
