@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 #include "TegloAudio/Shared/AudioMelFeatures.hpp"
@@ -39,12 +40,16 @@ TEST(AudioMelSpectrogram, DefaultsAndConstants) {
     EXPECT_EQ(mel.getFilterbank().size(), 128u);
     for (const auto& row : mel.getFilterbank()) EXPECT_EQ(row.size(), 257u);
     EXPECT_EQ(Mel::hannWindow(0, false).size(), 0u);
-    EXPECT_EQ(Mel::hannWindow(4, true), (std::vector<float>{0.0f, 0.5f, 1.0f, 0.5f}));
+    // The window and the scale are computed (a cosine, a quotient), so they are compared within
+    // two single-precision steps of the value, not to the bit: an optimised build may round them
+    // a step apart.
+    const auto steps = [](float value) { return 2.0f * std::numeric_limits<float>::epsilon() * std::max(1.0f, std::abs(value)); };
+    EXPECT_THAT(Mel::hannWindow(4, true), ::testing::Pointwise(::testing::FloatNear(steps(1.0f)), std::vector<float>{0.0f, 0.5f, 1.0f, 0.5f}));
 
     // The scale's two pieces meet at 1 kHz, mel 15.
-    EXPECT_EQ(Mel::hzToMel(500.0f), 500.0f / 66.666664f);
-    EXPECT_EQ(Mel::hzToMel(1000.0f), 15.000001f);
-    EXPECT_EQ(Mel::melToHz(3.0f), 66.666664f * 3.0f);
+    EXPECT_NEAR(Mel::hzToMel(500.0f), 500.0f / 66.666664f, steps(7.5f));
+    EXPECT_NEAR(Mel::hzToMel(1000.0f), 15.0f, steps(15.0f));
+    EXPECT_NEAR(Mel::melToHz(3.0f), 200.0f, steps(200.0f));
     EXPECT_NEAR(Mel::melToHz(Mel::hzToMel(4000.0f)), 4000.0f, 0.01f);
 }
 
