@@ -1,6 +1,7 @@
 // Dictation's hot and slow paths: the recorder's work per microphone buffer beside a bare
 // resampling call and a copy of the buffer (the floor), the system recogniser's decoder load and
-// real-time factor, the key tap's latency from an XTest press (under Tests/DesktopTests/
+// real-time factor, the wait for a first dictation's text while its decoder loads beside one
+// whose decoder had loaded before, the key tap's latency from an XTest press (under Tests/DesktopTests/
 // with-desktop.sh; skipped without a display), and release to insertion with an instant engine.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
 #include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
@@ -91,22 +94,48 @@ void PocketSphinxDecoderLoad(benchmark::State& state) {
 }
 BENCHMARK(PocketSphinxDecoderLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+/// The first `seconds` of espeak-ng's American voice saying `words`; none when it fails.
+std::optional<teglo::PCMBuffer> spoken(const std::string& name, const std::string& words, double seconds) {
+    const auto wav = std::filesystem::temp_directory_path() / (name + ".wav");
+    const std::string command = "espeak-ng -v en-us -s 150 -w '" + wav.string() + "' '" + words + "'";
+    if (std::system(command.c_str()) != 0) return std::nullopt;
+    teglo::AudioFile file(wav.string());
+    const double rate = file.processingFormat().sampleRate;
+    const auto frames = static_cast<uint32_t>(std::min<int64_t>(file.length(), static_cast<int64_t>(seconds * rate)));
+    auto all = teglo::PCMBuffer::make(file.processingFormat(), frames);
+    file.read(*all, frames);
+    std::filesystem::remove(wav);
+    return all;
+}
+
+/// Appends the audio to the session in 2048-frame buffers; at the microphone's pace (each buffer
+/// once its frames' time has passed) when `paced`.
+void appendInBuffers(SpeechSession& session, const teglo::PCMBuffer& all, bool paced) {
+    const double rate = all.format().sampleRate;
+    auto due = std::chrono::steady_clock::now();
+    for (uint32_t at = 0; at < all.frameLength(); at += 2048) {
+        const uint32_t n = std::min<uint32_t>(2048, all.frameLength() - at);
+        if (paced) {
+            due += std::chrono::microseconds(static_cast<int64_t>(n * 1e6 / rate));
+            std::this_thread::sleep_until(due);
+        }
+        auto buffer = teglo::PCMBuffer::make(teglo::AudioFormat::standard(rate, 1), n);
+        std::copy_n(all.floatChannelData(0) + at, n, buffer->floatChannelData(0));
+        buffer->setFrameLength(n);
+        session.append(*buffer);
+    }
+}
+
 /// 30 s of espeak-ng speech, appended in 2048-frame buffers, then finished: the real-time factor
 /// is the wall time over the audio's 30 s.
 void PocketSphinxRealTimeFactor(benchmark::State& state) {
-    const auto wav = std::filesystem::temp_directory_path() / "dictation-benchmark-speech.wav";
     std::string words;
     while (words.size() < 420) words += "the quick brown fox jumps over the lazy dog and then it runs away. ";
-    const std::string command = "espeak-ng -v en-us -s 150 -w '" + wav.string() + "' '" + words + "'";
-    if (std::system(command.c_str()) != 0) {
+    const auto all = spoken("dictation-benchmark-speech", words, 30);
+    if (!all) {
         state.SkipWithError("espeak-ng failed");
         return;
     }
-    teglo::AudioFile file(wav.string());
-    const double rate = file.processingFormat().sampleRate;
-    const auto frames = static_cast<uint32_t>(std::min<int64_t>(file.length(), static_cast<int64_t>(30 * rate)));
-    auto all = teglo::PCMBuffer::make(file.processingFormat(), frames);
-    file.read(*all, frames);
     SystemScheduler scheduler;
     auto recognition = PocketSphinxRecognition::make();
     recognition->load();
@@ -115,22 +144,40 @@ void PocketSphinxRealTimeFactor(benchmark::State& state) {
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
         auto session = engine.makeSession(Locale{"en_US"}, {});
-        for (uint32_t at = 0; at < all->frameLength(); at += 2048) {
-            const uint32_t n = std::min<uint32_t>(2048, all->frameLength() - at);
-            auto buffer = teglo::PCMBuffer::make(teglo::AudioFormat::standard(rate, 1), n);
-            std::copy_n(all->floatChannelData(0) + at, n, buffer->floatChannelData(0));
-            buffer->setFrameLength(n);
-            session->append(*buffer);
-        }
+        appendInBuffers(*session, *all, false);
         benchmark::DoNotOptimize(session->finish({}));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
-    const double audio = all->frameLength() / rate;
+    const double audio = all->frameLength() / all->format().sampleRate;
     state.counters["audio_s"] = audio;
     state.counters["rtf"] = seconds / static_cast<double>(state.iterations()) / audio;
-    std::filesystem::remove(wav);
 }
 BENCHMARK(PocketSphinxRealTimeFactor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// A 3 s phrase appended at the microphone's pace (one 2048-frame buffer each 2048 frames' time)
+/// from the start of a session, then finished: the time from the end of the audio to its text,
+/// on a recogniser that loads its decoder when the session starts (the first dictation after
+/// the application's start; arg 1) beside one whose decoder had loaded before (arg 0).
+void PocketSphinxFirstDictationWait(benchmark::State& state) {
+    const bool loadsOnStart = state.range(0) == 1;
+    const auto all = spoken("dictation-benchmark-phrase", "the quick brown fox jumps over the lazy dog and runs away", 3);
+    if (!all) {
+        state.SkipWithError("espeak-ng failed");
+        return;
+    }
+    SystemScheduler scheduler;
+    for (auto _ : state) {
+        auto recognition = PocketSphinxRecognition::make();
+        if (!loadsOnStart) recognition->load();
+        AppleSpeechEngine engine(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+        auto session = engine.makeSession(Locale{"en_US"}, {});
+        appendInBuffers(*session, *all, true);
+        const auto ended = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(session->finish({}));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - ended).count());
+    }
+}
+BENCHMARK(PocketSphinxFirstDictationWait)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// From an XTest press of Right Alt to the tap's callback, p50 and p99 over 200 presses.
 void XTestPressToTap(benchmark::State& state) {

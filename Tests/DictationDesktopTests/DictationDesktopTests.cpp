@@ -123,8 +123,8 @@ TEST(DictationMicrophone, NoServerMeansNoMicrophone) {
     setenv("PULSE_SERVER", saved.c_str(), 1);
 }
 
-/// Feeds a file's audio to a session in 2048-frame buffers and finishes it.
-std::string recognise(SpeechSession& session, const std::vector<float>& samples, double rate) {
+/// Feeds a file's audio to a session in 2048-frame buffers.
+void appendAll(SpeechSession& session, const std::vector<float>& samples, double rate) {
     for (size_t at = 0; at < samples.size(); at += 2048) {
         const auto n = static_cast<uint32_t>(std::min<size_t>(2048, samples.size() - at));
         auto buffer = teglo::PCMBuffer::make(teglo::AudioFormat::standard(rate, 1), n);
@@ -132,6 +132,11 @@ std::string recognise(SpeechSession& session, const std::vector<float>& samples,
         buffer->setFrameLength(n);
         session.append(*buffer);
     }
+}
+
+/// Feeds a file's audio to a session and finishes it.
+std::string recognise(SpeechSession& session, const std::vector<float>& samples, double rate) {
+    appendAll(session, samples, rate);
     return session.finish({});
 }
 
@@ -160,6 +165,48 @@ TEST(DictationRecogniser, PartialsAndTextForSpeechNothingForSilence) {
 
     auto silent = engine.makeSession(Locale{"en_GB"}, {});
     EXPECT_EQ(recognise(*silent, std::vector<float>(48000, 0.0f), 16000), "");
+}
+
+/// The first session starts before the decoder has loaded: the audio appended meanwhile waits for
+/// it, and the text is the one a loaded decoder gives for the same audio.
+TEST(DictationRecogniser, AudioAppendedWhileTheDecoderLoadsIsAllHeard) {
+    SystemScheduler scheduler;
+    double rate = 0;
+    const auto samples = samplesOf(speech("while-loading", "hello world, this is a test"), rate);
+    auto loaded = PocketSphinxRecognition::make();
+    ASSERT_TRUE(loaded->load());
+    AppleSpeechEngine warm(SpeechEngineKind::appleOnDevice, loaded, scheduler);
+    const std::string expected = recognise(*warm.makeSession(Locale{"en_US"}, {}), samples, rate);
+    ASSERT_FALSE(expected.empty());
+
+    auto cold = PocketSphinxRecognition::make();
+    AppleSpeechEngine engine(SpeechEngineKind::appleOnDevice, cold, scheduler);
+    auto session = engine.makeSession(Locale{"en_US"}, {});
+    auto decoderLoaded = std::make_shared<std::atomic<bool>>(false);
+    cold->whenLoaded([decoderLoaded](auto decoder) { *decoderLoaded = decoder != nullptr; });
+    appendAll(*session, samples, rate);
+    const bool loadedBeforeTheLastBuffer = *decoderLoaded;
+    EXPECT_EQ(session->finish({}), expected);
+    EXPECT_FALSE(loadedBeforeTheLastBuffer) << "the decoder loaded before the audio was in: nothing waited for it";
+    EXPECT_TRUE(*decoderLoaded);
+}
+
+/// Without the model's files no session starts, and none starts later either.
+TEST(DictationRecogniser, NoSessionWithoutTheModel) {
+    SystemScheduler scheduler;
+    const fs::path missing = work() / "no-model";
+    fs::remove_all(missing);
+    auto recognition = PocketSphinxRecognition::make(missing);
+    AppleSpeechEngine engine(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            engine.makeSession(Locale{"en_US"}, {});
+            ADD_FAILURE() << "a session without a model";
+        } catch (const DictationError& error) {
+            EXPECT_EQ(error, DictationError::speechUnavailable(Locale{"en_US"}.displayName()));
+        }
+        EXPECT_FALSE(recognition->load());
+    }
 }
 
 /// Presses or releases a key through XTest.
@@ -231,45 +278,50 @@ TEST(DictationKeyTap, RawModifierChangesAsFlagTriples) {
     EXPECT_EQ(events, expected);
 }
 
+/// The whole dictation on the live key tap, microphone and recogniser: with the decoder loaded
+/// before the press, and loading from the press on (as the application's first dictation does),
+/// when the phrase plays while it loads.
 TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
-    SystemScheduler scheduler;
-    DictationSettings settings = dictation::testing::testSettings();
-    settings.playsSounds = false;
-    // Press times pass in real time, from the scripted desk's start (which its inserter checks
-    // the authorization against).
-    auto clock = std::make_shared<VirtualWallClock>(scheduler, insertion::testing::start);
-    const auto started = scheduler.now();
-    // The decoder is loaded before the first dictation, as the application's backends do.
-    auto recognition = PocketSphinxRecognition::make();
-    ASSERT_TRUE(recognition->load());
-    dictation::testing::Rig rig(settings, {dictation::testing::Rig::notes()}, [&](DictationBackends& b) {
-        b.scheduler = &scheduler;
-        b.keyTap = std::make_shared<desktop::XInputKeyTap>();
-        b.microphone = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
-        b.engines[SpeechEngineKind::appleOnDevice] =
-            std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
-    }, 101, clock);
-    ASSERT_TRUE(rig.controller->keyMonitor().isListening());
     const fs::path wav = speech("dictated", "hello world, this is a test");
-    std::this_thread::sleep_for(200ms);
-    // The scripted desk's time catches up with the real time that passed.
-    holdRightAltWhilePlaying(wav, [&] { rig.wait(std::chrono::duration<double>(scheduler.now() - started).count()); });
-    // Real time passes: wait for the insertion and the return to idle, 1.2 s later.
-    std::vector<std::string> phases;
-    for (int i = 0; i < 400 && (phases.empty() || phases.back() != "idle"); ++i) {
-        std::this_thread::sleep_for(50ms);
-        rig.wait(0.05);
-        for (auto& p : rig.phases())
-            if (phases.empty() || phases.back() != p) phases.push_back(p);
+    for (const bool loadedBefore : {true, false}) {
+        SCOPED_TRACE(loadedBefore ? "loaded before the press" : "loading from the press on");
+        SystemScheduler scheduler;
+        DictationSettings settings = dictation::testing::testSettings();
+        settings.playsSounds = false;
+        // Press times pass in real time, from the scripted desk's start (which its inserter checks
+        // the authorization against).
+        auto clock = std::make_shared<VirtualWallClock>(scheduler, insertion::testing::start);
+        const auto started = scheduler.now();
+        auto recognition = PocketSphinxRecognition::make();
+        if (loadedBefore) ASSERT_TRUE(recognition->load());
+        dictation::testing::Rig rig(settings, {dictation::testing::Rig::notes()}, [&](DictationBackends& b) {
+            b.scheduler = &scheduler;
+            b.keyTap = std::make_shared<desktop::XInputKeyTap>();
+            b.microphone = std::make_shared<teglo::PulseAudioInput>("DictationDesktopTests");
+            b.engines[SpeechEngineKind::appleOnDevice] =
+                std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
+        }, 101, clock);
+        ASSERT_TRUE(rig.controller->keyMonitor().isListening());
+        std::this_thread::sleep_for(200ms);
+        // The scripted desk's time catches up with the real time that passed.
+        holdRightAltWhilePlaying(wav, [&] { rig.wait(std::chrono::duration<double>(scheduler.now() - started).count()); });
+        // Real time passes: wait for the insertion and the return to idle, 1.2 s later.
+        std::vector<std::string> phases;
+        for (int i = 0; i < 400 && (phases.empty() || phases.back() != "idle"); ++i) {
+            std::this_thread::sleep_for(50ms);
+            rig.wait(0.05);
+            for (auto& p : rig.phases())
+                if (phases.empty() || phases.back() != p) phases.push_back(p);
+        }
+        EXPECT_EQ(phases, (std::vector<std::string>{"preparing", "listening", "transcribing", "inserted", "idle"}));
+        bool heardPartial = false;
+        for (const auto& status : rig.statuses->values()) heardPartial = heardPartial || !status.partial.empty();
+        EXPECT_TRUE(heardPartial);
+        const std::string text = rig.field();
+        ASSERT_GE(text.size(), 3u);
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
+        EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
     }
-    EXPECT_EQ(phases, (std::vector<std::string>{"preparing", "listening", "transcribing", "inserted", "idle"}));
-    bool heardPartial = false;
-    for (const auto& status : rig.statuses->values()) heardPartial = heardPartial || !status.partial.empty();
-    EXPECT_TRUE(heardPartial);
-    const std::string text = rig.field();
-    ASSERT_GE(text.size(), 3u);
-    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
-    EXPECT_EQ(text.substr(text.size() - 2), ". ") << text;
 }
 
 TEST(DictationDemo, PrintsWhatWasSaid) {

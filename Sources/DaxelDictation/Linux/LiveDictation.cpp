@@ -15,11 +15,9 @@ DictationBackends liveBackends(Scheduler& scheduler, desktop::Pasteboard& pasteb
     b.scheduler = &scheduler;
     b.keyTap = std::make_shared<desktop::XInputKeyTap>();
     b.microphone = std::make_shared<teglo::PulseAudioInput>("corvan-daxel");
-    if (!recognition) {
-        auto sphinx = PocketSphinxRecognition::make();
-        sphinx->preload();
-        recognition = std::move(sphinx);
-    }
+    // pocketsphinx's decoder loads when the first dictation starts; that dictation's audio waits
+    // for it, so nothing said meanwhile is lost.
+    if (!recognition) recognition = PocketSphinxRecognition::make();
     b.engines[SpeechEngineKind::appleOnDevice] =
         std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, std::move(recognition), scheduler);
     b.engines[SpeechEngineKind::parakeet] = ParakeetEngine::make();

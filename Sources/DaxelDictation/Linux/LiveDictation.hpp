@@ -11,7 +11,7 @@
 namespace daxel::dictation {
 
 /// The backends; the scheduler and the pasteboard must outlive them. Without a recogniser given,
-/// pocketsphinx's decoder starts loading at once, in the background.
+/// pocketsphinx's, which loads its decoder on the first dictation.
 DictationBackends liveBackends(Scheduler& scheduler, desktop::Pasteboard& pasteboard,
                                std::shared_ptr<SpeechRecognition> recognition = nullptr);
 

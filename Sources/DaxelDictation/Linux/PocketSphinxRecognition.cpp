@@ -33,13 +33,39 @@ using Decoder = PocketSphinxRecognition::Decoder;
 
 /// What the decoding thread works on; shared with it, so the task may go away on any thread.
 struct SphinxState {
-    std::shared_ptr<Decoder> decoder;
     RecognitionResultHandler handler;
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<std::vector<int16_t>> queue;
     bool ended = false;
     bool cancelled = false;
+    /// Set once the load has answered; `decoder` is none when the model could not be loaded.
+    bool loaded = false;
+    std::shared_ptr<Decoder> decoder;
+
+    void arrive(std::shared_ptr<Decoder> loadedDecoder) {
+        {
+            std::lock_guard lock(mutex);
+            decoder = std::move(loadedDecoder);
+            loaded = true;
+        }
+        ready.notify_one();
+    }
+
+    /// Waits for the decoder (the audio queues meanwhile), then decodes.
+    void run() {
+        {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return cancelled || loaded; });
+            if (cancelled) return;
+            if (!decoder) {
+                lock.unlock();
+                handler(std::nullopt, std::string("The speech model could not be loaded."));
+                return;
+            }
+        }
+        decode();
+    }
 
     void report(const SpeechRecognitionResult& result) {
         {
@@ -94,10 +120,12 @@ struct SphinxState {
 
 class SphinxTask final : public SpeechRecognitionTask {
 public:
-    SphinxTask(std::shared_ptr<Decoder> decoder, RecognitionResultHandler handler) : state_(std::make_shared<SphinxState>()) {
-        state_->decoder = std::move(decoder);
+    SphinxTask(PocketSphinxRecognition& owner, RecognitionResultHandler handler) : state_(std::make_shared<SphinxState>()) {
         state_->handler = std::move(handler);
-        thread_ = std::thread([state = state_] { state->decode(); });
+        thread_ = std::thread([state = state_] { state->run(); });
+        owner.whenLoaded([weak = std::weak_ptr<SphinxState>(state_)](std::shared_ptr<Decoder> decoder) {
+            if (auto state = weak.lock()) state->arrive(std::move(decoder));
+        });
     }
     ~SphinxTask() override {
         cancel();
@@ -156,7 +184,7 @@ private:
 class SphinxRecognizer final : public SpeechRecognizer {
 public:
     SphinxRecognizer(std::shared_ptr<PocketSphinxRecognition> owner) : owner_(std::move(owner)) {}
-    bool isAvailable() override { return owner_->load(); }
+    bool isAvailable() override { return owner_->isAvailable(); }
     bool supportsOnDeviceRecognition() override { return true; }
     std::unique_ptr<SpeechRecognitionTask> start(RecognitionResultHandler handler) override;
 
@@ -173,20 +201,73 @@ std::shared_ptr<PocketSphinxRecognition> PocketSphinxRecognition::make(std::file
 }
 
 PocketSphinxRecognition::~PocketSphinxRecognition() {
-    if (preloading_.joinable()) preloading_.join();
+    if (loader_.joinable()) loader_.join();
 }
 
 void PocketSphinxRecognition::preload() {
-    std::lock_guard lock(loadMutex_);
-    if (decoder_ || preloading_.joinable()) return;
-    preloading_ = std::jthread([this] { load(); });
+    std::lock_guard lock(stateMutex_);
+    if (!decoder_) startLoadingLocked();
+}
+
+void PocketSphinxRecognition::whenLoaded(LoadedHandler then) {
+    std::shared_ptr<Decoder> decoder;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (!decoder_) {
+            waiting_.push_back(std::move(then));
+            startLoadingLocked();
+            return;
+        }
+        decoder = decoder_;
+    }
+    then(std::move(decoder));
+}
+
+void PocketSphinxRecognition::startLoadingLocked() {
+    if (loading_) return;
+    loading_ = true;
+    // A thread left from an earlier attempt has answered its waiters (or is about to): it ends
+    // without the state lock.
+    if (loader_.joinable()) loader_.join();
+    loader_ = std::jthread([this] {
+        auto decoder = loadedDecoder();
+        std::vector<LoadedHandler> waiting;
+        {
+            std::lock_guard lock(stateMutex_);
+            loading_ = false;
+            waiting.swap(waiting_);
+        }
+        for (auto& then : waiting) then(decoder);
+    });
+}
+
+bool PocketSphinxRecognition::isAvailable() {
+    {
+        std::lock_guard lock(stateMutex_);
+        if (decoder_) return true;
+        if (!failed_) {
+            const auto folder = modelDirectory_ / "en-us";
+            std::error_code ec;
+            for (const char* name : {"en-us", "en-us.lm.bin", "cmudict-en-us.dict"})
+                if (!std::filesystem::exists(folder / name, ec)) return false;
+            return true;
+        }
+    }
+    return load();
 }
 
 bool PocketSphinxRecognition::load() { return loadedDecoder() != nullptr; }
 
 std::shared_ptr<PocketSphinxRecognition::Decoder> PocketSphinxRecognition::loadedDecoder() {
-    std::lock_guard lock(loadMutex_);
-    if (decoder_) return decoder_;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (decoder_) return decoder_;
+    }
+    std::lock_guard loading(loadMutex_);
+    {
+        std::lock_guard lock(stateMutex_);
+        if (decoder_) return decoder_;
+    }
     const auto folder = modelDirectory_ / "en-us";
     const std::string hmm = (folder / "en-us").string(), lm = (folder / "en-us.lm.bin").string(),
                       dict = (folder / "cmudict-en-us.dict").string();
@@ -194,10 +275,10 @@ std::shared_ptr<PocketSphinxRecognition::Decoder> PocketSphinxRecognition::loade
     auto decoder = std::make_shared<Decoder>();
     decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
                                   "-logfn", "/dev/null", nullptr);
-    if (!decoder->config) return nullptr;
-    decoder->decoder = ps_init(decoder->config);
-    if (!decoder->decoder) return nullptr;
-    decoder_ = std::move(decoder);
+    if (decoder->config) decoder->decoder = ps_init(decoder->config);
+    std::lock_guard lock(stateMutex_);
+    failed_ = !decoder->decoder;
+    if (!failed_) decoder_ = std::move(decoder);
     return decoder_;
 }
 
@@ -207,9 +288,7 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxRecognition::recognizer(const Loca
 }
 
 std::unique_ptr<SpeechRecognitionTask> SphinxRecognizer::start(RecognitionResultHandler handler) {
-    auto decoder = owner_->loadedDecoder();
-    if (!decoder) return nullptr;
-    return std::make_unique<SphinxTask>(std::move(decoder), std::move(handler));
+    return std::make_unique<SphinxTask>(*owner_, std::move(handler));
 }
 
 }  // namespace daxel::dictation

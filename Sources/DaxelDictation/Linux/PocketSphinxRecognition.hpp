@@ -1,14 +1,18 @@
 #pragma once
 // The system recogniser on Linux: pocketsphinx with its US English model, for English locales,
-// always authorised. The decoder is loaded once, on first use, and serves one recognition at a
-// time. A task's append only converts the buffer to 16 kHz mono 16-bit samples and queues them;
-// a decoding thread of its own feeds the decoder, reports each changed hypothesis as the partial
-// transcript and, once the audio has ended, the final one.
+// always authorised. The decoder (some 80 MB) is loaded on first use, on a thread of its own, and
+// serves one recognition at a time. A task starts at once, before the decoder has loaded: its
+// append only converts the buffer to 16 kHz mono 16-bit samples and queues them, and a decoding
+// thread of its own, once the decoder is there, feeds it everything queued so far and what
+// follows, reports each changed hypothesis as the partial transcript and, once the audio has
+// ended, the final one. So the first dictation hears every word said while the model loads.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "DaxelDictation/Speech/SpeechRecognition.hpp"
 
@@ -26,23 +30,37 @@ public:
     /// A recogniser for English locales; none for others.
     std::shared_ptr<SpeechRecognizer> recognizer(const Locale& locale) override;
 
-    /// Loads the decoder when it is not loaded yet; false when the model cannot be loaded.
+    /// Loads the decoder when it is not loaded yet, waiting for it; false when the model cannot
+    /// be loaded.
     bool load();
-    /// Starts loading the decoder on a thread of its own, so the first dictation need not wait
-    /// for it.
+    /// Starts loading the decoder on a thread of its own unless it is loaded or loading.
     void preload();
+    /// Whether a recognition can start: the decoder is loaded, or (not tried yet) the model's
+    /// files are there; after a failed load, loading again now answers.
+    bool isAvailable();
 
     struct Decoder;
-    /// The decoder, loaded on first use; none when the model cannot be loaded.
+    using LoadedHandler = std::function<void(std::shared_ptr<Decoder>)>;
+    /// Calls `then` with the decoder once it has loaded (at once when it has), or with none when
+    /// the model cannot be loaded; starts loading when nothing is loading. `then` runs on the
+    /// loading thread or the caller's and must return promptly.
+    void whenLoaded(LoadedHandler then);
+    /// The decoder, loaded on first use (waiting for it); none when the model cannot be loaded.
     std::shared_ptr<Decoder> loadedDecoder();
 
 private:
     explicit PocketSphinxRecognition(std::filesystem::path modelDirectory) : modelDirectory_(std::move(modelDirectory)) {}
 
+    void startLoadingLocked();
+
     const std::filesystem::path modelDirectory_;
-    std::mutex loadMutex_;
+    std::mutex loadMutex_;  // held while loading
+    std::mutex stateMutex_;
     std::shared_ptr<Decoder> decoder_;
-    std::jthread preloading_;
+    bool failed_ = false;
+    bool loading_ = false;
+    std::vector<LoadedHandler> waiting_;
+    std::jthread loader_;
 };
 
 }  // namespace daxel::dictation
