@@ -285,6 +285,9 @@ TEST_F(ContentFilterTest, RedactsEveryStoredTextAndCountsEveryReplacement) {
     rest.documentPath = o.documentPath;
     rest.app.name = o.app.name;
     EXPECT_EQ(rest, o);
+
+    // Made without a redactor, the filter redacts with the shared one, taken on first use.
+    EXPECT_EQ(DefaultSensitiveContentFilter().evaluate(o, settings()), filter.evaluate(o, settings()));
 }
 
 TEST_F(ContentFilterTest, CutsInCharactersAroundRedaction) {

@@ -88,6 +88,10 @@ std::optional<DropReason> DefaultSensitiveContentFilter::exclusion(std::optional
     return std::nullopt;
 }
 
+const CredentialRedactor& DefaultSensitiveContentFilter::redactor() const {
+    return redactor_ ? *redactor_ : CredentialRedactor::shared();
+}
+
 FilterDecision DefaultSensitiveContentFilter::evaluate(const CaptureObservation& observation,
                                                        const CaptureSettings& settings) const {
     // The host of the address as captured, before the copy may lose the address.
@@ -112,14 +116,14 @@ FilterDecision DefaultSensitiveContentFilter::evaluate(const CaptureObservation&
     std::int64_t redactions = 0;
     std::int64_t focusedFieldRedactions = 0;
     const auto redact = [&](std::string& text) {
-        RedactionResult result = redactor_->redact(text);
+        RedactionResult result = redactor().redact(text);
         redactions += result.count;
         text = std::move(result.text);
     };
 
     try {
         if (copy.url) {
-            URLSanitizer::Result sanitized = URLSanitizer::sanitize(*copy.url, *redactor_);
+            URLSanitizer::Result sanitized = URLSanitizer::sanitize(*copy.url, redactor());
             copy.url = std::move(sanitized.url);
             redactions = sanitized.redactions;
         }

@@ -23,8 +23,11 @@ public:
     /// The filter redacts with `redactor` (the callers pass `CredentialRedactor::shared()`),
     /// which must outlive it.
     explicit DefaultSensitiveContentFilter(const CredentialRedactor& redactor) : redactor_(&redactor) {}
+    /// The filter redacts with the shared redactor, taken when the first observation is
+    /// evaluated: making the filter does not wait for the shared redactor's scan to be ready.
+    DefaultSensitiveContentFilter() = default;
 
-    const CredentialRedactor& redactor() const noexcept { return *redactor_; }
+    const CredentialRedactor& redactor() const;
 
     FilterDecision evaluate(const CaptureObservation& observation, const CaptureSettings& settings) const override;
 
@@ -35,7 +38,7 @@ public:
                                                std::optional<std::string_view> host, const CaptureSettings& settings);
 
 private:
-    const CredentialRedactor* redactor_;
+    const CredentialRedactor* redactor_ = nullptr;
 };
 
 }  // namespace daxel

@@ -8,7 +8,6 @@
 #include "DaxelAI/Agent/Tools/SearchMemoryTool.hpp"
 #include "DaxelAI/Agent/Tools/TimelineTool.hpp"
 #include "DaxelAI/Agent/Tools/VideoTranscriptTool.hpp"
-#include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Privacy/DefaultSensitiveContentFilter.hpp"
 
 namespace daxel::StandardAgentTools {
@@ -23,7 +22,7 @@ constexpr std::size_t searchCharactersPerItem = 700;
 AgentToolRegistry standard(std::shared_ptr<HybridRetriever> retriever, std::shared_ptr<MemoryStore> store,
                            ScreenObservation screenContext, ScreenPermission allowScreenContext,
                            std::shared_ptr<VoiceWriting> voice, std::shared_ptr<VideoTranscriptProviding> video) {
-    auto filter = std::make_shared<const DefaultSensitiveContentFilter>(CredentialRedactor::shared());
+    auto filter = std::make_shared<const DefaultSensitiveContentFilter>();
     std::vector<std::shared_ptr<AgentTool>> tools{
         std::make_shared<SearchMemoryTool>(retriever, store, searchCharactersPerItem),
         std::make_shared<GetEntityTool>(store, store, store),
