@@ -36,9 +36,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -235,6 +237,10 @@ int main(int argc, char** argv) {
     hooks.exitNow = [] { ::_exit(0); };
     hooks.exit = [](int status) { QApplication::exit(status); };
     hooks.dataFolder = dataFolder.string();
+    // Once the launch has settled, what its one-off work freed (opening the store, compiling the
+    // views and the redactor's scan, on threads of their own) goes back to the system: glibc
+    // keeps the freed pages of every thread's arena otherwise.
+    hooks.started = [&app] { QTimer::singleShot(std::chrono::seconds(5), &app, [] { ::malloc_trim(0); }); };
     app::AppDelegate delegate(main, hooks);
     delegatePointer = &delegate;
 
