@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -46,6 +47,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
@@ -159,6 +161,9 @@ int main(int argc, char** argv) {
         if (!instance->isFirst() && !instance->lockFailure()) return instance->forward(urls) ? 0 : 1;
     }
 
+    // The desktop's layers wait on the session's buses and the X server: they are opened on a
+    // thread of their own while this one goes on.
+    auto desktopOpened = std::async(std::launch::async, [] { return std::make_shared<desktop::LinuxDesktop>(); });
     // The redactor's scan is compiled, or read back from the cache folder, off the main thread
     // before the first text needs it.
     std::jthread redactorWarmUp(
@@ -174,7 +179,10 @@ int main(int argc, char** argv) {
     LaunchTray tray(sessionBus ? &desktopTray : nullptr, launched);
     FirstWindowLog firstWindow(launched);
     app.installEventFilter(&firstWindow);
-    auto desktop = std::make_shared<desktop::LinuxDesktop>();
+    // The scene graph's render loop, and with it the graphics driver, is loaded by the first
+    // Quick window made: a window made and dropped here loads it while the desktop opens.
+    { QQuickWindow renderLoop; }
+    const auto desktop = desktopOpened.get();
     auto clipboard = std::make_shared<desktop::linux_desktop::X11Clipboard>();
     const app::AppEnvironment::DesktopLayers layers{desktop, desktop, clipboard};
     // Rader Ivadev's views turn and fade on the application's own clock.
