@@ -55,9 +55,12 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL daxel_assign_job_poo
 
 # LLVM's linker links a test program in half the CPU time of the GNU linker and a quarter of its
 # time (the programs carry the sanitizers' instrumentation and debug lines of every module).
-option(DAXEL_LLD "Link with ld.lld where it is installed" ON)
+# Only for clang's objects: g++ 12's optimised objects linked by ld.lld 14 can end the program
+# in the unwinder (abort in libgcc_s) where an exception passes a clean-up on its way to a
+# handler in the same function, so a g++ build links with the GNU linker.
+option(DAXEL_LLD "Link with ld.lld where it is installed (clang builds)" ON)
 find_program(DAXEL_LLD_PROGRAM ld.lld)
-if(DAXEL_LLD AND DAXEL_LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(DAXEL_LLD AND DAXEL_LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_link_options(-fuse-ld=lld)
 endif()
 
