@@ -384,6 +384,11 @@ TEST(DaxelRootView, everyPresentationDrawsWithItsOutlineBackgroundAndShadow) {
             EXPECT_EQ(rig.window->rootAdapter().kind(), s.kind);
             const bool results = std::string(s.kind) == "results";
             EXPECT_EQ(rig.item("shadow")->isVisible(), results);
+            if (results) {
+                // Open, the shadow is the stretched image of its rings, loaded.
+                EXPECT_TRUE(rig.item("shadowPatch")->isVisible());
+                EXPECT_EQ(rig.item("shadowPatch")->property("status").toInt(), 1);
+            }
             EXPECT_EQ(rig.item("hairline")->isVisible(), c.hairline);
             EXPECT_EQ(rig.item("material")->isVisible(), !c.reduceTransparency);
             EXPECT_EQ(rig.item("topFade")->isVisible(), results && c.metrics && c.metrics->hasHardwareDaxel &&

@@ -5,13 +5,17 @@
 #include "DaxelUI/Views/Shared/DaxelMotion.hpp"
 #include "DaxelUI/Views/Shared/DaxelShape.hpp"
 #include "DaxelUI/Views/Shared/DaxelTheme.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -168,4 +172,50 @@ TEST(CorvanelleLogo, decodesOnceToA160PixelPictureAndWritesTheTrayFile) {
     QImage written(QString::fromStdString(*path));
     EXPECT_EQ(written.width(), 34);
     EXPECT_FALSE(CorvanelleLogo::image(0).has_value());
+}
+
+TEST(PanelShadow, theStretchedPatchHasThePixelsOfTheRingsDrawnAtThatSize) {
+    // The rings of the open panel and of a sharper, wider shadow, at the smallest size the patch
+    // takes and at sizes of the open panel, each stretched as the panel's BorderImage does (the
+    // middle pixel repeated) and compared with the rings painted straight at that size.
+    struct Case {
+        double corner, spread;
+        int rings;
+        double opacity;
+        QSize size;  ///< of the shadow with its spread
+    };
+    const int panelMargin = PanelTheme::shadowMargin(22, 18);
+    EXPECT_EQ(panelMargin, 41);
+    for (const Case c : {Case{22, 18, 9, 0.45, QSize(2 * panelMargin + 1, 2 * panelMargin + 1)}, Case{22, 18, 9, 0.45, QSize(692, 366)},
+                         Case{22, 18, 9, 0.45, QSize(120, 400)}, Case{4, 30, 5, 0.8, QSize(300, 97)}}) {
+        SCOPED_TRACE(::testing::Message() << c.corner << "/" << c.spread << " " << c.size.width() << "x" << c.size.height());
+        const QImage patch = PanelTheme::shadowPatch(c.corner, c.spread, c.rings, c.opacity);
+        const int margin = PanelTheme::shadowMargin(c.corner, c.spread);
+        ASSERT_EQ(patch.size(), QSize(2 * margin + 1, 2 * margin + 1));
+        QImage rings(c.size, QImage::Format_ARGB32_Premultiplied);
+        rings.fill(Qt::transparent);
+        {
+            QPainter painter(&rings);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, static_cast<float>(c.opacity / c.rings)));
+            for (int i = 0; i < c.rings; ++i) {
+                const double spread = c.spread * (1 - static_cast<double>(i) / c.rings);
+                const double inset = c.spread - spread;
+                painter.drawRoundedRect(QRectF(inset, inset, c.size.width() - 2 * inset, c.size.height() - 2 * inset),
+                                        c.corner + spread, c.corner + spread);
+            }
+        }
+        const auto source = [&](int at, int length) { return at < margin ? at : at >= length - margin ? at - (length - patch.width()) : margin; };
+        int differing = 0;
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                if (patch.pixel(source(x, c.size.width()), source(y, c.size.height())) != rings.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(qAlpha(rings.pixel(c.size.width() / 2, c.size.height() / 2)), 0);
+    }
+    for (const auto& [corner, spread, rings, opacity] :
+         {std::tuple{22.0, 18.0, 0, 0.45}, std::tuple{22.0, 18.0, 65, 0.45}, std::tuple{-1.0, 18.0, 9, 0.45},
+          std::tuple{22.0, std::nan(""), 9, 0.45}, std::tuple{22.0, 18.0, 9, 1.5}})
+        EXPECT_TRUE(PanelTheme::shadowPatch(corner, spread, rings, opacity).isNull()) << corner << " " << spread << " " << rings << " " << opacity;
 }

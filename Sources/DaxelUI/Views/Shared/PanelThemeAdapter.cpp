@@ -8,7 +8,10 @@
 #include "DaxelUI/Views/Shared/DaxelShape.hpp"
 #include "DaxelUI/Views/Shared/DaxelTheme.hpp"
 
+#include <QPainter>
 #include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QStringList>
 
 #include <cmath>
 #include <mutex>
@@ -102,7 +105,60 @@ QEasingCurve DaxelMotionObject::hoverEasing() const { return reduceMotion() ? re
 int DaxelMotionObject::reducedDuration() const { return milliseconds(DaxelMotion::reduced().duration); }
 QEasingCurve DaxelMotionObject::reducedEasing() const { return custom(&reducedCurve); }
 
-void PanelTheme::install(QQmlEngine&, std::shared_ptr<AccessibilityPreferences> preferences) {
+namespace {
+
+/// "shadow/<corner radius>/<spread>/<rings>/<opacity>": `PanelTheme::shadowPatch`.
+class PanelImageProvider final : public QQuickImageProvider {
+public:
+    PanelImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString& id, QSize* size, const QSize&) override {
+        const QStringList parts = id.split(u'/');
+        QImage image;
+        bool ok[4] = {false, false, false, false};
+        if (parts.size() == 5 && parts[0] == u"shadow") {
+            const double corner = parts[1].toDouble(&ok[0]);
+            const double spread = parts[2].toDouble(&ok[1]);
+            const int rings = parts[3].toInt(&ok[2]);
+            const double opacity = parts[4].toDouble(&ok[3]);
+            if (ok[0] && ok[1] && ok[2] && ok[3]) image = PanelTheme::shadowPatch(corner, spread, rings, opacity);
+        }
+        if (size) *size = image.size();
+        return image;
+    }
+};
+
+}  // namespace
+
+int PanelTheme::shadowMargin(double cornerRadius, double spread) {
+    // Every ring's corner ends spread + corner radius in from the outer edge; one more pixel
+    // takes the edge's antialiasing.
+    return static_cast<int>(std::ceil(spread + cornerRadius)) + 1;
+}
+
+QImage PanelTheme::shadowPatch(double cornerRadius, double spread, int rings, double opacity) {
+    const auto inRange = [](double v, double high) { return std::isfinite(v) && v >= 0 && v <= high; };
+    if (rings < 1 || rings > 64 || !inRange(cornerRadius, 256) || !inRange(spread, 256) || !inRange(opacity, 1)) return {};
+    const int margin = shadowMargin(cornerRadius, spread);
+    const int side = 2 * margin + 1;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity / rings)));
+    for (int i = 0; i < rings; ++i) {
+        const double ringSpread = spread * (1 - static_cast<double>(i) / rings);
+        const double inset = spread - ringSpread;
+        const QRectF ring(inset, inset, side - 2 * inset, side - 2 * inset);
+        painter.drawRoundedRect(ring, cornerRadius + ringSpread, cornerRadius + ringSpread);
+    }
+    painter.end();
+    return image;
+}
+
+void PanelTheme::install(QQmlEngine& engine, std::shared_ptr<AccessibilityPreferences> preferences) {
+    if (!engine.imageProvider(QStringLiteral("daxelPanel")))
+        engine.addImageProvider(QStringLiteral("daxelPanel"), new PanelImageProvider);
     installedPreferences() = std::move(preferences);
     static std::once_flag registered;
     std::call_once(registered, [] {

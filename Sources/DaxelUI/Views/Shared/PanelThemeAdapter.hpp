@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -104,8 +105,18 @@ private:
 
 namespace PanelTheme {
 /// Registers the two singletons and the logo's item for `engine` (once per process; later calls
-/// change the preferences the singletons of engines made afterwards follow).
+/// change the preferences the singletons of engines made afterwards follow), and gives `engine`
+/// the panel's images ("image://daxelPanel/…").
 void install(QQmlEngine& engine, std::shared_ptr<AccessibilityPreferences> preferences);
+
+/// The open panel's shadow as a nine-patch: `rings` rounded rectangles of `opacity` / `rings`
+/// black laid over each other, ring i spread `spread` × (1 − i / rings) beyond a rectangle with
+/// corners of `cornerRadius` (plus its spread). The image reaches `spread` beyond that rectangle
+/// on each side; its corners fill `shadowMargin` pixels, its middle row and column are one pixel,
+/// so stretched to any size of at least 2 × margin + 1 it shows the rings at that size. Nothing
+/// for values out of range (rings 1 … 64, radii 0 … 256, opacity 0 … 1).
+int shadowMargin(double cornerRadius, double spread);
+QImage shadowPatch(double cornerRadius, double spread, int rings, double opacity);
 }  // namespace PanelTheme
 
 }  // namespace daxel::ui
