@@ -1,8 +1,9 @@
 // The Graph section's screen, first frame on the offscreen platform with the software renderer:
 // the model over 1,500 entities and 4,000 relations laid out to the end, one of them selected so
-// the detail panel is open, beside the same screen over a model that loaded nothing ("No
-// entities yet": the toolbar and an empty state, the floor). From the making of the screen's
-// items to the end of the frame that shows them.
+// the detail panel is open (and the same graph with nothing selected, no panel), beside the same
+// screen over a model that loaded nothing ("No entities yet": the toolbar and an empty state, the
+// floor). From the making of the screen's items to the end of the frame that shows them, and the
+// making of the items alone.
 #include "BenchmarkSupport.hpp"
 #include "OffscreenQuick.hpp"
 
@@ -52,11 +53,12 @@ void firstFrame(benchmark::State& state, bench::GraphScreenModel& screen) {
     };
     delete make();
     screen.main.drainUntilIdle();
-    std::vector<double> ms;
+    std::vector<double> ms, made;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
         auto* item = make();
         if (!item) break;
+        made.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         waitForFrame(view);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         state.PauseTiming();
@@ -65,6 +67,8 @@ void firstFrame(benchmark::State& state, bench::GraphScreenModel& screen) {
         state.ResumeTiming();
     }
     state.counters["p50_ms"] = bench::percentile(ms, 0.50);
+    // Of which the making of the items (the rest is the frame: polish, sync, paint, render).
+    state.counters["items_p50_ms"] = bench::percentile(made, 0.50);
     state.counters["nodes"] = static_cast<double>(screen.model->snapshot()->nodes.size());
 }
 
@@ -74,6 +78,13 @@ void BM_GraphScreenFirstFrame1500WithPanel(benchmark::State& state) {
     firstFrame(state, screen);
 }
 BENCHMARK(BM_GraphScreenFirstFrame1500WithPanel)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_GraphScreenFirstFrame1500NoPanel(benchmark::State& state) {
+    application();
+    static bench::GraphScreenModel screen(graphfixtures::makeGraph(1500, 4000), false);
+    firstFrame(state, screen);
+}
+BENCHMARK(BM_GraphScreenFirstFrame1500NoPanel)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_GraphScreenFirstFrameEmpty(benchmark::State& state) {
     application();

@@ -240,14 +240,13 @@ public:
             shade.setAlphaF(static_cast<float>(c / 255.0 * opacity));
             shades[static_cast<std::size_t>(c)] = qPremultiply(shade.rgba());
         }
-        // Most of the layer is bare: it starts transparent and only inked cells are written.
+        // Every cell is looked up, bare ones too (their shade is transparent): a test per cell
+        // would be mispredicted wherever lines are dense.
         QImage out(bounds_.size(), QImage::Format_ARGB32_Premultiplied);
-        out.fill(0);
         for (int y = 0; y < bounds_.height(); ++y) {
             const std::uint8_t* source = &coverage_[index(0, y)];
             auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < bounds_.width(); ++x)
-                if (source[x] != 0) row[x] = shades[source[x]];
+            for (int x = 0; x < bounds_.width(); ++x) row[x] = shades[source[x]];
         }
         return out;
     }
@@ -478,8 +477,11 @@ void fillShapeByShape(QPainter& painter, const QPainterPath& path, const std::ve
         tiled.push_back(TileShape{{centre.y() / fillTileSide, centre.x() / fillTileSide}, i});
     }
     std::sort(tiled.begin(), tiled.end());
+    // One path for every tile, emptied after each: its storage is kept.
+    QPainterPath tile;
+    tile.setFillRule(Qt::WindingFill);
     for (std::size_t start = 0; start < tiled.size();) {
-        QPainterPath tile;
+        tile.clear();
         tile.setFillRule(Qt::WindingFill);
         std::size_t next = start;
         for (; next < tiled.size() && tiled[next].tile == tiled[start].tile; ++next) {
