@@ -15,6 +15,7 @@
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
 #include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
 #include "DaxelUI/AppKit/ApplicationPalette.hpp"
+#include "DaxelUI/AppKit/ApplicationStyle.hpp"
 #include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvan-daxel");
     QApplication::setQuitOnLastWindowClosed(false);
+    ui::ApplicationStyle::select();
     ui::BundleInfo::setMain(app::AppEnvironment::bundleInfo());
 
     const auto environment = DaxelPaths::processEnvironment();

@@ -2,6 +2,8 @@
 // A Qt application on the offscreen platform for the length of a test: views render with the
 // software renderer and no display is needed.
 
+#include "DaxelUI/AppKit/ApplicationStyle.hpp"
+
 #include <QApplication>
 #include <QEvent>
 
@@ -17,6 +19,8 @@ public:
         ::setenv("QT_QUICK_BACKEND", "software", 0);
         app_ = std::make_unique<QApplication>(argc_, argv_);
         QApplication::setQuitOnLastWindowClosed(false);
+        // Views drawn in the style the application draws them in.
+        ui::ApplicationStyle::select();
     }
     /// Lets the items of views already gone be deleted and their animations stop while the
     /// application still runs. Qt's animation clock belongs to the thread, not to the

@@ -4,6 +4,7 @@
 #include "DaxelUITests/Support/TextLayout.hpp"
 #include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "QuickPageProbe.hpp"
+#include "DaxelUI/AppKit/ApplicationStyle.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.hpp"
@@ -85,6 +86,8 @@ public:
             ::setenv("GSETTINGS_BACKEND", "memory", 1);
             app_ = std::make_unique<QApplication>(argc, argv);
             QApplication::setQuitOnLastWindowClosed(false);
+            // The windows drawn in the style the application draws them in.
+            ui::ApplicationStyle::select();
         }
         return *app_;
     }

@@ -1,6 +1,7 @@
 // The main window over a fixture store: six conversations, three entities and two memories.
 // Run it on a desktop to look around; `--picture FILE` shows the Dashboard and the open palette
 // for a moment, saves a picture of the window and ends (also on the offscreen platform).
+#include "DaxelUI/AppKit/ApplicationStyle.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     using namespace daxel;
     using namespace daxel::ui;
     QApplication app(argc, argv);
+    ApplicationStyle::select();
     const char* picture = argc == 3 && std::strcmp(argv[1], "--picture") == 0 ? argv[2] : nullptr;
 
     test::FixtureStore fixture;

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls.Fusion as FusionStyle
+import QtQuick.Controls.Fusion.impl
+
+// Fusion's tool button with hover and press shades that read in the dark palette as in the light one.
+FusionStyle.ToolButton {
+    id: control
+
+    background: ButtonPanel {
+        implicitWidth: 20
+        implicitHeight: 20
+
+        control: control
+        visible: control.down || control.checked || control.highlighted || control.visualFocus
+            || (enabled && control.hovered)
+
+        StateShade { control: control }
+    }
+}
