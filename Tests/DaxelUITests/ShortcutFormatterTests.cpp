@@ -105,7 +105,9 @@ TEST(ReservedShortcuts, tableHoldsChordBitsOnly) {
         EXPECT_EQ(chord.modifiers & ~chordMask, 0u) << meaning;
         EXPECT_EQ(ReservedShortcuts::meaning({chord.keyCode, chord.modifiers | 0x400}), meaning);
     }
-    EXPECT_EQ(ReservedShortcuts::meaning({76, command}), "Insert in Daxel and Send in many apps");
+    // Ctrl+Return and Ctrl with the keypad's Enter name what they do in Daxel's window.
+    for (const std::uint32_t key : {36u, 76u})
+        EXPECT_EQ(ReservedShortcuts::meaning({key, command}), "Save and Write it in Daxel's window and Send in many apps");
     EXPECT_FALSE(ReservedShortcuts::meaning({49, option}));
     // The panel's default here, Ctrl+Alt+Space, stays free to choose again.
     EXPECT_FALSE(ReservedShortcuts::meaning(AppSettings::defaults().shortcuts.togglePanel));

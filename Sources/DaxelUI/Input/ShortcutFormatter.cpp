@@ -91,8 +91,10 @@ const ReservedShortcuts::Table& ReservedShortcuts::chords() {
         {{20, shift | command}, "screenshots"},
         {{21, shift | command}, "screenshots"},
         {{23, shift | command}, "screenshots"},
-        {{36, command}, "Insert in Daxel and Send in many apps"},
-        {{76, command}, "Insert in Daxel and Send in many apps"},
+        // In Daxel's window Ctrl+Return saves an edited memory and writes the Writing section's
+        // trial message.
+        {{36, command}, "Save and Write it in Daxel's window and Send in many apps"},
+        {{76, command}, "Save and Write it in Daxel's window and Send in many apps"},
         {{40, command}, "New Query in Daxel"},
         {{43, command}, "Settings"},
         {{14, command}, "the Memory Explorer in Daxel"},
