@@ -2,6 +2,7 @@
 // application entries), the role table, and the preference file.
 
 #include "DaxelPlatform/Desktop/Linux/ApplicationIdentity.hpp"
+#include "DaxelPlatform/Desktop/Linux/AtspiAccessibility.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/Desktop/Linux/RoleTable.hpp"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -32,6 +34,29 @@ protected:
 
     fs::path root_;
 };
+
+// A session without an accessibility bus (no session bus, no display to find one through):
+// the accessibility layer reports no bus however often it is started, and never ends the
+// process, as libatspi would if its main context were set after a first start found no bus.
+TEST_F(LinuxDesktopIdentity, AccessibilityStartedAgainWithoutABusReportsNoBus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string runtime = (root_ / "home").string();
+    EXPECT_EXIT(
+        {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            ::unsetenv("AT_SPI_BUS_ADDRESS");
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            int found = 0;
+            for (int round = 0; round < 3; ++round) {
+                auto accessibility = AtspiAccessibility::start();
+                if (accessibility->applicationElement(12345)) ++found;
+            }
+            std::_Exit(found == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(LinuxDesktopIdentity, ResolvesIdentityFromWindowClues) {
     entry("system", "org.gnome.Evolution", "Name=Evolution\n");

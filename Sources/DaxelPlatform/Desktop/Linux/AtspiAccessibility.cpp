@@ -1019,8 +1019,14 @@ std::shared_ptr<AtspiAccessibility::State> startState() {
     AtspiAccessibility::State* raw = state.get();
     state->thread = std::make_unique<GLibLoopThread>([raw] {
         accessibilityContext = g_main_context_get_thread_default();
-        // 0 started, 1 already started; anything else left libatspi without a bus.
-        if (atspi_init() > 1) {
+        // 0 started, 1 already started; anything else left libatspi without a bus. libatspi
+        // answers "already started" to every call after its first, also when that first one found
+        // no bus (and setting its main context then ends the process), so the first answer is
+        // kept for the life of the process.
+        static std::atomic<int> firstAnswer{-1};
+        const int answer = atspi_init();
+        if (answer != 1) firstAnswer = answer;
+        if (answer > 1 || (answer == 1 && firstAnswer.load() > 1)) {
             raw->busAvailable = false;
             return;
         }
