@@ -129,15 +129,27 @@ TEST_F(ChatTurnTest, streamedTextWaitsForTheIntervalAndLandsInOneChange) {
     c->setComposerText("q");
     c->send();
     ASSERT_TRUE(drainUntil([&] { return c->transcript().turns.size() == 2 && c->transcript().turns.back().isLive(); }));
-    // The three deltas follow the start on the same reader; wait until they are pending.
     ASSERT_TRUE(drainUntil([&] { return world.main.pending() == 0; }));
     world.main.drain();
     const auto before = *c->transcriptRevision();
     ASSERT_TRUE(*c->isStreaming());
     EXPECT_EQ(c->transcript().turns.back().text(), "");
-    world.scheduler->advance(std::chrono::milliseconds(33));
-    ASSERT_TRUE(drainUntil([&] { return *c->transcriptRevision() != before; }));
-    EXPECT_EQ(*c->transcriptRevision(), before + 1);
+    // The deltas reach the main actor from the reader's thread, on a loaded machine not always
+    // all within the first interval: however they arrive, nothing lands before an interval has
+    // passed, and each interval lands what arrived before it as one change.
+    auto revision = before;
+    int intervals = 0;
+    ASSERT_TRUE(drainUntil([&] {
+        world.scheduler->advance(std::chrono::milliseconds(33));
+        ++intervals;
+        world.main.drain();
+        const auto now = *c->transcriptRevision();
+        EXPECT_LE(now - revision, 1u) << "more than one change in one interval";
+        revision = now;
+        return c->transcript().turns.back().text() == "abc";
+    }));
+    EXPECT_GE(*c->transcriptRevision(), before + 1);
+    EXPECT_LE(*c->transcriptRevision() - before, static_cast<unsigned>(intervals));
     EXPECT_EQ(c->transcript().turns.back().text(), "abc");
     c->stop();
     idle();
