@@ -6,6 +6,7 @@
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
 #include "DaxelStore/Records/DerivedRows.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 
 namespace daxel {
@@ -19,6 +20,28 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
       isReadOnly_(readOnly) {
     writer_ = mappingStoreErrors([&] { return DatabaseOpener::open(location_, readOnly); });
     if (readOnly) return;
+    const auto file = location_.kind() == StoreLocation::Kind::inMemory ? std::nullopt : location_.fileURL();
+    fullText_ = mappingStoreErrors([&] {
+        return std::make_unique<FullTextIndex>(file ? FullTextIndex::folderBeside(*file) : std::filesystem::path());
+    });
+    fullTextWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
+                                                          [this](std::stop_token stop) { return commitFullText(stop); });
+    writer_->setTurnHooks({
+        [this](Database& db) { fullText_->applyPending(db); },
+        [this] {
+            const bool owed = fullText_->turnCommitted();
+            fullTextOwed_ = owed;
+            if (owed && fullTextWorker_) fullTextWorker_->request();  // none while closing
+        },
+        [this] {
+            fullText_->turnRolledBack();
+            fullTextOwed_ = true;
+            if (fullTextWorker_) fullTextWorker_->request();
+        },
+    });
+    // What the last run listed but did not commit (it was killed, or the file was migrated)
+    // goes into the index before the store serves anyone.
+    if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
     purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
                                                        [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
     // A purge the last run recorded but did not finish resumes in the background: until then
@@ -31,9 +54,24 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
 
 SQLiteMemoryStore::~SQLiteMemoryStore() {
     purgeWorker_.reset();
+    fullTextWorker_.reset();
     // Closing gives an owed purge a short budget; what is left resumes at the next open.
     if (!isReadOnly_ && deletionCheckpointPending_)
         checkpointAfterDeletion({}, std::chrono::steady_clock::now() + closingPurgeBudget);
+    // What the index could not commit now stays listed for the next open.
+    if (fullText_) commitFullText();
+}
+
+bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
+    try {
+        do {
+            if (stop.stop_requested()) return false;
+            writer_->write([this](Database&) { fullText_->askCommit(); });
+        } while (fullTextOwed_);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::shared_ptr<SQLiteMemoryStore> SQLiteMemoryStore::openReadOnly(const std::filesystem::path& file) {

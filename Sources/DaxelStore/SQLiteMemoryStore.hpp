@@ -41,6 +41,7 @@
 
 namespace daxel {
 
+class FullTextIndex;
 class QuietPeriodWorker;
 
 class SQLiteMemoryStore : public ConversationStore, public DashboardProvider, public GraphSnapshotProvider {
@@ -324,6 +325,14 @@ public:
     /// The access layer beneath the store (for the row functions' tests and maintenance).
     DatabaseWriter& databaseWriter() noexcept { return *writer_; }
 
+    /// The Xapian index of sources and memories the writer keeps (none on a read-only store).
+    const FullTextIndex* fullTextIndex() const noexcept { return fullText_.get(); }
+    /// Applies and commits every full-text change still waiting, on the writer's turn; false
+    /// when a write failed or `stop` was asked first. The store calls it when it opens, once
+    /// writes have been quiet for `fullTextQuietPeriod`, and when it closes.
+    bool commitFullText(std::stop_token stop = {});
+    static constexpr MonotonicClock::Duration fullTextQuietPeriod = std::chrono::milliseconds(250);
+
 private:
     /// Takes the targets already stored into the model's queue, a short write a slice, until
     /// the fill is done (nothing when the queue is complete).
@@ -360,6 +369,9 @@ private:
     }
 
     std::unique_ptr<DatabaseWriter> writer_;
+    std::unique_ptr<FullTextIndex> fullText_;  // used only on the writer's turn
+    std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
+    std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by
     /// the purge that finishes with no deletion since it started.
     std::atomic<bool> deletionCheckpointPending_{false};

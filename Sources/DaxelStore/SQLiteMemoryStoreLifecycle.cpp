@@ -5,6 +5,7 @@
 #include "DaxelStore/Export/DataExport.hpp"
 #include "DaxelStore/Export/DataImport.hpp"
 #include "DaxelStore/Records/DerivedRows.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace daxel {
@@ -27,9 +28,12 @@ constexpr const char* pendingExtractionSQL = "SELECT COUNT(*) FROM source_record
 }  // namespace
 
 void SQLiteMemoryStore::wipeAll() {
-    writeResettingVectors([](Database& db) {
+    writeResettingVectors([this](Database& db) {
         for (auto table = StoreSchema::dataTables.rbegin(); table != StoreSchema::dataTables.rend(); ++table)
             db.execute("DELETE FROM " + std::string(*table));
+        // The Xapian index goes whole, with the changes the deletions listed.
+        db.execute("DELETE FROM full_text_pending");
+        fullText_->wipe();
         for (const char* fts : {"source_records_fts", "memories_fts", "chat_messages_fts"})
             db.execute("INSERT INTO " + std::string(fts) + "(" + fts + ") VALUES ('delete-all')");
         db.execute("DELETE FROM nodes_fts");

@@ -331,7 +331,7 @@ TEST_F(DataLifecycleTest, ImportRefusalsLeaveTheStoreEmpty) {
                             R"("schemaVersion":"v9_future"})"}},
          DaxelError::invalidInput(
              "This export uses schema v9_future; this version reads v1_initial, v2_conversations, v3_voice, "
-             "v4_embedding_queue, v5_sighting_spans, v6_embedding_queue_fills.")},
+             "v4_embedding_queue, v5_sighting_spans, v6_embedding_queue_fills, v7_full_text_pending.")},
         {"not an object",
          {{"manifest.json", manifest}, {"nodes.jsonl", node + "\n\n[1]\n"}},
          DaxelError::invalidInput("nodes.jsonl line 2 is not a JSON object.")},

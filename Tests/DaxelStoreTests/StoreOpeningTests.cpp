@@ -23,13 +23,14 @@ using testing::TempFolder;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kAll = {"v1_initial", "v2_conversations", "v3_voice", "v4_embedding_queue",
-                                       "v5_sighting_spans", "v6_embedding_queue_fills"};
+                                       "v5_sighting_spans", "v6_embedding_queue_fills", "v7_full_text_pending"};
 
 /// Builds a file that recorded only the first `count` migrations.
 void makePartlyMigratedFile(const fs::path& file, size_t count) {
     using Statements = const std::vector<std::string>& (*)();
     const Statements lists[] = {&StoreSchema::v1Statements, &StoreSchema::v2Statements, &StoreSchema::v3Statements,
-                                &StoreSchema::v4Statements, &StoreSchema::v5Statements, &StoreSchema::v6Statements};
+                                &StoreSchema::v4Statements, &StoreSchema::v5Statements, &StoreSchema::v6Statements,
+                                &StoreSchema::v7Statements};
     DatabasePool pool(file.string(), DatabaseOpener::configuration(false));
     DatabaseMigrator partial;
     for (size_t i = 0; i < count; ++i) {
@@ -93,7 +94,7 @@ TEST(StoreOpening, ADatabaseOfANewerVersionIsRefusedBeforeAnythingIsWritten) {
     auto recorded = pool.read([](Database& db) { return DatabaseMigrator::appliedIdentifiers(db); });
     EXPECT_EQ(recorded, (std::vector<std::string>{"v10_future", "v1_initial", "v2_conversations", "v3_voice",
                                                  "v4_embedding_queue", "v5_sighting_spans",
-                                                 "v6_embedding_queue_fills"}));
+                                                 "v6_embedding_queue_fills", "v7_full_text_pending"}));
 }
 
 TEST(StoreOpening, APathThatCannotBeTheDatabaseIsNamedForWhatIsWrong) {
@@ -160,9 +161,9 @@ TEST(StoreOpening, ReadOnlyOpenRefusesAFileWithoutTheLastMigration) {
     makePartlyMigratedFile(file, 2);
     DaxelError e = captureDaxelError([&] { SQLiteMemoryStore::openReadOnly(file); });
     EXPECT_EQ(e, DaxelError::migrationFailed("The database at " + file.string() +
-                                             " has not been migrated to v6_embedding_queue_fills; open it once with the app first."));
+                                             " has not been migrated to v7_full_text_pending; open it once with the app first."));
     EXPECT_EQ(std::string(e.what()), "Could not upgrade the local database: The database at " + file.string() +
-                                         " has not been migrated to v6_embedding_queue_fills; open it once with the app first.");
+                                         " has not been migrated to v7_full_text_pending; open it once with the app first.");
     // A writable open applies the missing one; then the read-only open succeeds.
     EXPECT_EQ(openFileStore(file)->appliedMigrations(), kAll);
     EXPECT_EQ(SQLiteMemoryStore::openReadOnly(file)->appliedMigrations(), kAll);

@@ -39,14 +39,14 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
     EXPECT_EQ(ordinary.size(), 16u);
 
     // Every table in the file: the sixteen, the four full-text tables and their shadow tables,
-    // the embedding queue, the sighting spans with their shadow tables and the migration
-    // bookkeeping (SQLite's own internal tables aside).
+    // the embedding queue, the sighting spans with their shadow tables, the changes owed to the
+    // Xapian index and the migration bookkeeping (SQLite's own internal tables aside).
     std::set<std::string> tables =
         names("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     std::set<std::string> expected = ordinary;
     expected.insert(ftsTables.begin(), ftsTables.end());
     expected.insert({"daxel_migrations", "embedding_queue", "embedding_queue_models", "embedding_queue_fills",
-                     "source_records_spans",
+                     "source_records_spans", "full_text_pending",
                      "source_records_spans_node", "source_records_spans_parent", "source_records_spans_rowid"});
     for (const auto& fts : ftsTables)
         for (const char* shadow : {"_data", "_idx", "_docsize", "_config"}) expected.insert(fts + shadow);
@@ -78,6 +78,9 @@ TEST_F(StoreSchemaTest, IntrospectionMatchesTheFileFormat) {
         "source_records_queue_ai", "source_records_queue_ad", "source_records_queue_au",
         "embeddings_queue_ai",   "embeddings_queue_ad",   "embeddings_queue_au",
         "source_records_spans_ai", "source_records_spans_ad", "source_records_spans_au",
+        "full_text_pending_source_records_ai", "full_text_pending_source_records_ad",
+        "full_text_pending_source_records_au", "full_text_pending_memories_ai",
+        "full_text_pending_memories_ad", "full_text_pending_memories_au",
     };
     EXPECT_EQ(names("SELECT name FROM sqlite_master WHERE type = 'trigger'"), triggers);
 

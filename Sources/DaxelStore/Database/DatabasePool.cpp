@@ -4,6 +4,19 @@
 
 namespace daxel {
 
+void DatabaseWriter::runWriteTurn(Database& db, const Body& body) {
+    try {
+        db.inTransaction(Database::TransactionKind::immediate, [&] {
+            body(db);
+            if (hooks_.beforeCommit) hooks_.beforeCommit(db);
+        });
+    } catch (...) {
+        if (hooks_.rolledBack) hooks_.rolledBack();
+        throw;
+    }
+    if (hooks_.committed) hooks_.committed();
+}
+
 // MARK: - Pool
 
 DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration, Options options)
@@ -34,8 +47,7 @@ void DatabasePool::writeErased(const Body& body) {
     std::lock_guard lock(writerMutex_);
     // A read-only pool still has a writer, opened read-only, so that SQLite itself refuses writes.
     if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
-    Database& db = *writer_;
-    db.inTransaction(Database::TransactionKind::immediate, [&] { body(db); });
+    runWriteTurn(*writer_, body);
 }
 
 void DatabasePool::writeWithoutTransactionErased(const Body& body) {
@@ -110,8 +122,7 @@ DatabaseQueue::~DatabaseQueue() = default;
 
 void DatabaseQueue::writeErased(const Body& body) {
     std::lock_guard lock(mutex_);
-    Database& db = *db_;
-    db.inTransaction(Database::TransactionKind::immediate, [&] { body(db); });
+    runWriteTurn(*db_, body);
 }
 
 void DatabaseQueue::readErased(const Body& body) {

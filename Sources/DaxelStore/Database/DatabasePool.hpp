@@ -52,8 +52,21 @@ public:
     /// The path of the file, empty for an in-memory database.
     virtual const std::string& path() const noexcept = 0;
 
+    /// Work that closes every write transaction, on the writer's turn: `beforeCommit` runs
+    /// inside it after the body, `committed` after its commit, `rolledBack` after a transaction
+    /// that did not commit (the body's, the hook's or the commit's own failure). Set before the
+    /// first write; writes without a transaction have none.
+    struct TurnHooks {
+        std::function<void(Database&)> beforeCommit;
+        std::function<void()> committed;
+        std::function<void()> rolledBack;
+    };
+    void setTurnHooks(TurnHooks hooks) { hooks_ = std::move(hooks); }
+
 protected:
     using Body = std::function<void(Database&)>;
+    /// One write transaction of `body` on `db` with the turn's hooks.
+    void runWriteTurn(Database& db, const Body& body);
     virtual void writeErased(const Body& body) = 0;
     virtual void readErased(const Body& body) = 0;
     virtual void writeWithoutTransactionErased(const Body& body) = 0;
@@ -70,6 +83,8 @@ private:
             return std::move(*out);
         }
     }
+
+    TurnHooks hooks_;
 };
 
 /// A pool over one file: one writer connection that every write uses (so connection-local

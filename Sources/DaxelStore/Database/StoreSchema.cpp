@@ -504,6 +504,40 @@ const std::vector<std::string>& v6Statements() {
     return statements;
 }
 
+const std::vector<std::string>& v7Statements() {
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> out = {
+            R"(CREATE TABLE full_text_pending (
+  change INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind INTEGER NOT NULL,
+  seq INTEGER NOT NULL
+))",
+        };
+        struct Indexed {
+            const char* table;
+            const char* kind;
+            const char* columns;
+        };
+        for (const Indexed& t : {Indexed{"source_records", "0", "text, window_title, url, app_name"},
+                                 Indexed{"memories", "1", "statement"}}) {
+            const std::string table = t.table, kind = t.kind;
+            const auto note = [&](const char* row) {
+                return "  INSERT INTO full_text_pending (kind, seq) VALUES (" + kind + ", " + row + ".seq);\n";
+            };
+            out.push_back("CREATE TRIGGER full_text_pending_" + table + "_ai AFTER INSERT ON " + table +
+                          " FOR EACH ROW BEGIN\n" + note("new") + "END");
+            out.push_back("CREATE TRIGGER full_text_pending_" + table + "_ad AFTER DELETE ON " + table +
+                          " FOR EACH ROW BEGIN\n" + note("old") + "END");
+            out.push_back("CREATE TRIGGER full_text_pending_" + table + "_au AFTER UPDATE OF seq, " + t.columns + " ON " +
+                          table + " FOR EACH ROW BEGIN\n" + note("old") + note("new") + "END");
+            out.push_back("INSERT INTO full_text_pending (kind, seq) SELECT " + kind + ", seq FROM " + table +
+                          " ORDER BY seq");
+        }
+        return out;
+    }();
+    return statements;
+}
+
 const DatabaseMigrator& migrator() {
     static const DatabaseMigrator instance = [] {
         auto runAll = [](const std::vector<std::string>& (*statements)()) {
@@ -518,6 +552,7 @@ const DatabaseMigrator& migrator() {
         m.registerMigration(std::string(allMigrations[3]), runAll(&v4Statements));
         m.registerMigration(std::string(allMigrations[4]), runAll(&v5Statements));
         m.registerMigration(std::string(allMigrations[5]), runAll(&v6Statements));
+        m.registerMigration(std::string(allMigrations[6]), runAll(&v7Statements));
         return m;
     }();
     return instance;

@@ -13,7 +13,7 @@ namespace daxel {
 
 namespace DaxelStoreModule {
 /// The identifier of the latest migration: required by a read-only open.
-inline constexpr std::string_view schemaVersion = "v6_embedding_queue_fills";
+inline constexpr std::string_view schemaVersion = "v7_full_text_pending";
 /// The latest migration that changed the exported tables, written into export manifests: an
 /// export of this version stays readable by versions that know only that one.
 inline constexpr std::string_view recordsVersion = "v3_voice";
@@ -22,8 +22,9 @@ inline constexpr std::string_view recordsVersion = "v3_voice";
 namespace StoreSchema {
 
 /// The migration identifiers in registration order.
-inline constexpr std::array<std::string_view, 6> allMigrations = {
-    "v1_initial", "v2_conversations", "v3_voice", "v4_embedding_queue", "v5_sighting_spans", "v6_embedding_queue_fills"};
+inline constexpr std::array<std::string_view, 7> allMigrations = {
+    "v1_initial",        "v2_conversations",         "v3_voice", "v4_embedding_queue",
+    "v5_sighting_spans", "v6_embedding_queue_fills", "v7_full_text_pending"};
 
 /// The sixteen ordinary tables, in dependency order (deletions run in reverse).
 inline constexpr std::array<std::string_view, 16> dataTables = {
@@ -56,6 +57,12 @@ const std::vector<std::string>& v5Statements();
 /// fill runs in short slices on the writer's turn; until its last slice, the model's pending
 /// work is read by the scan, and the triggers keep whatever the fill has taken in step.
 const std::vector<std::string>& v6Statements();
+/// The full-text changes still owed to the Xapian index of sources and memories: a row per
+/// inserted, deleted or re-worded record (kind 0 a source, 1 a memory), numbered in the order
+/// of the changes and never reusing a number, written by triggers in the changing write. The
+/// writer applies them to the index on the same turn and deletes them once the index has
+/// committed them. The migration lists every stored row, so an older file gets its index.
+const std::vector<std::string>& v7Statements();
 
 /// Adds to the queue every target that lacks a vector for a queued model; `modelCondition` is
 /// a condition on the queued models (alias m), e.g. "m.model_id = ?" or "1".

@@ -102,13 +102,18 @@ void cutFunction(sqlite3_context* context, int, sqlite3_value**) {
 Cut::Cut(const double* score) : score_(score), previous_(CutAccess::current) { CutAccess::current = this; }
 Cut::~Cut() { CutAccess::current = previous_; }
 
-bool install(sqlite3* db) {
+fts5_api* fts5(sqlite3* db) {
     fts5_api* api = nullptr;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK) return nullptr;
     sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
     sqlite3_step(statement);
     sqlite3_finalize(statement);
+    return api;
+}
+
+bool install(sqlite3* db) {
+    fts5_api* api = fts5(db);
     if (!api || api->iVersion < 2) return false;
     if (api->xCreateFunction(api, "daxel_rank_bound", nullptr, boundFunction, nullptr) != SQLITE_OK) return false;
     return sqlite3_create_function_v2(db, "daxel_rank_cut", 0, SQLITE_UTF8, nullptr, cutFunction, nullptr, nullptr,

@@ -17,6 +17,8 @@ namespace daxel::RankBound {
 
 /// Registers both functions on `db`; false when the library has no FTS5.
 bool install(sqlite3* db);
+/// The connection's FTS5 interface, or null when the library has none.
+fts5_api* fts5(sqlite3* db);
 
 /// While alive, `daxel_rank_cut()` on this thread answers `*score` (or the lowest finite number
 /// for none), and the rows `daxel_rank_bound` is asked about on this thread are counted.

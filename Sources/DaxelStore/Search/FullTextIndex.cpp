@@ -1,0 +1,174 @@
+#include "DaxelStore/Search/FullTextIndex.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelStore/Database/SQLiteDatabase.hpp"
+#include "DaxelStore/Search/RankBound.hpp"
+
+namespace daxel {
+
+namespace {
+
+/// Xapian keeps terms of up to 245 bytes; a longer token (a run of letters with no break, such
+/// as an encoded blob) is not a word anyone searches for and stays out of the index.
+constexpr size_t kLongestTerm = 240;
+
+struct IndexedTable {
+    const char* select;  // the row's columns by seq
+    std::vector<uint32_t> weights;
+};
+
+const IndexedTable& tableOf(int kind) {
+    static const IndexedTable source{"SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
+                                     {2, 4, 1, 1}};
+    static const IndexedTable memory{"SELECT statement FROM memories WHERE seq = ?", {2}};
+    return kind == static_cast<int>(FullTextIndex::Kind::memory) ? memory : source;
+}
+
+}  // namespace
+
+/// The unicode61 tokenizer the full-text tables are declared with, made on one connection.
+struct FullTextIndex::Tokenizer {
+    sqlite3* connection = nullptr;
+    fts5_tokenizer methods{};
+    Fts5Tokenizer* instance = nullptr;
+
+    explicit Tokenizer(sqlite3* db) : connection(db) {
+        fts5_api* api = RankBound::fts5(db);
+        void* userData = nullptr;
+        if (!api || api->xFindTokenizer(api, "unicode61", &userData, &methods) != SQLITE_OK)
+            throw DaxelError::storage("The full-text index could not find the unicode61 tokenizer.");
+        const char* arguments[] = {"remove_diacritics", "2"};
+        if (methods.xCreate(userData, arguments, 2, &instance) != SQLITE_OK)
+            throw DaxelError::storage("The full-text index could not make its tokenizer.");
+    }
+    ~Tokenizer() {
+        if (instance) methods.xDelete(instance);
+    }
+
+    template <class Each>
+    void tokenize(std::string_view text, Each each) {
+        const auto callback = [](void* context, int, const char* token, int length, int, int) {
+            (*static_cast<Each*>(context))(std::string_view(token, static_cast<size_t>(length)));
+            return SQLITE_OK;
+        };
+        if (methods.xTokenize(instance, &each, FTS5_TOKENIZE_DOCUMENT, text.data(), static_cast<int>(text.size()),
+                              callback) != SQLITE_OK)
+            throw DaxelError::storage("The full-text index could not split a row into words.");
+    }
+};
+
+FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
+    : sources_(folder.empty() ? folder : folder / "sources", shardRows),
+      memories_(folder.empty() ? folder : folder / "memories", shardRows) {}
+
+FullTextIndex::~FullTextIndex() = default;
+
+std::filesystem::path FullTextIndex::folderBeside(const std::filesystem::path& storeFile) {
+    return storeFile.parent_path() / (storeFile.filename().string() + "-fulltext");
+}
+
+FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::string_view>& columns,
+                                           const std::vector<uint32_t>& weights) {
+    if (!tokenizer_ || tokenizer_->connection != db.handle()) tokenizer_ = std::make_unique<Tokenizer>(db.handle());
+    std::unordered_map<std::string, uint32_t> frequency;
+    uint32_t tokens = 0;
+    for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
+        tokenizer_->tokenize(columns[c], [&](std::string_view token) {
+            ++tokens;  // FTS5 counts every token in the row's length, kept or not
+            if (token.size() > kLongestTerm) return;
+            frequency[std::string(token)] += weights[c];
+        });
+    FullTextDocument out;
+    out.terms.assign(frequency.begin(), frequency.end());
+    std::sort(out.terms.begin(), out.terms.end());
+    out.length = tokens * lengthUnits;
+    return out;
+}
+
+void FullTextIndex::apply(Database& db, int kind, int64_t seq) {
+    const IndexedTable& table = tableOf(kind);
+    std::optional<FullTextDocument> document;
+    db.forEachRow(table.select, {seq}, [&](const Row& row) {
+        std::vector<std::string_view> columns;
+        for (int c = 0; c < row.columnCount(); ++c) columns.push_back(row.isNull(c) ? std::string_view() : row.textView(c));
+        document = documentOf(db, columns, table.weights);
+    });
+    if (document) shardsOf(kind).replace(seq, *document);
+    else shardsOf(kind).remove(seq);
+}
+
+void FullTextIndex::applyPending(Database& db) {
+    if (relistAll_) {
+        db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 0, seq FROM source_records ORDER BY seq");
+        db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
+    }
+    if (committed_ > pruned_) db.execute("DELETE FROM full_text_pending WHERE change <= ?", {committed_});
+    std::set<std::pair<int, int64_t>> rows;
+    int64_t last = applied_, count = 0;
+    db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
+                  {applied_, turnChanges}, [&](const Row& row) {
+                      last = row.int64(0);
+                      rows.emplace(static_cast<int>(row.int64(1)), row.int64(2));
+                      ++count;
+                  });
+    for (const auto& [kind, seq] : rows) apply(db, kind, seq);
+    // Only now, when nothing can throw any more before the commit, does the turn count as done.
+    relistAll_ = false;
+    pruned_ = std::max(pruned_, committed_);
+    unapplied_ = count == turnChanges;
+    uncommitted_ += last - applied_;
+    applied_ = last;
+}
+
+bool FullTextIndex::turnCommitted() noexcept {
+    wipedInTurn_ = false;
+    if (commitAsked_ || uncommitted_ >= burstChanges) {
+        commitAsked_ = false;
+        try {
+            if (uncommitted_ > 0) {
+                sources_.commit(applied_);
+                memories_.commit(applied_);
+                committed_ = applied_;
+                uncommitted_ = 0;
+            }
+        } catch (...) {
+            // The changes stay listed in the store and are applied again by the next turn.
+            forgetUncommitted();
+            return true;
+        }
+    }
+    return uncommitted_ > 0 || unapplied_;
+}
+
+void FullTextIndex::forgetUncommitted() noexcept {
+    sources_.discard();
+    memories_.discard();
+    applied_ = committed_;
+    uncommitted_ = 0;
+}
+
+void FullTextIndex::turnRolledBack() noexcept {
+    // The turn's prune rolled back with it: the committed changes are listed again until the
+    // next turn drops them.
+    forgetUncommitted();
+    pruned_ = 0;
+    if (wipedInTurn_) relistAll_ = true;
+    wipedInTurn_ = false;
+}
+
+void FullTextIndex::wipe() {
+    sources_.wipe();
+    memories_.wipe();
+    applied_ = committed_ = pruned_ = uncommitted_ = 0;
+    unapplied_ = relistAll_ = false;
+    wipedInTurn_ = true;
+}
+
+}  // namespace daxel

@@ -1,0 +1,95 @@
+#pragma once
+// The Xapian index of sources and memories, kept in step with the store by its writer. The
+// store's triggers list each changed row in `full_text_pending` inside the changing write; at
+// the end of every write turn (still inside its transaction) the index reads the changes it has
+// not applied, takes each listed row's current words (or its absence) into its shards, and
+// commits the shards once a burst has gathered `burstChanges` changes or when `commit` is
+// asked (the store asks once writes have been quiet a moment, and when it closes). A commit's
+// changes leave the pending table in the next turn. Applying a row is idempotent, so a store
+// opened after a kill applies whatever is still listed and loses nothing; a search reads the
+// committed shards and so lags the store by at most one burst.
+//
+// Row words are the tokens the FTS5 indexes make (unicode61, diacritics removed), through the
+// writer connection's own tokenizer, so both indexes agree. Columns keep the ranking's weights
+// as within-row frequency units (source text 2, window title 4, url 1, app name 1; a memory's
+// statement 2) and every token counts 4 length units, so bm25's frequency is wdf / 2 and its
+// length Xapian's length / 4 exactly.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DaxelStore/Search/FullTextShards.hpp"
+
+namespace daxel {
+
+class Database;
+
+class FullTextIndex {
+public:
+    enum class Kind { source = 0, memory = 1 };
+    static constexpr uint32_t lengthUnits = 4;
+    static constexpr uint32_t frequencyUnits = 2;
+    static constexpr int64_t defaultShardRows = 50000;
+    static constexpr int64_t burstChanges = 32;
+    /// The most changes one turn applies, so that catching up after a migration or a kill
+    /// holds the writer and the memory of a transaction only so long.
+    static constexpr int64_t turnChanges = 4096;
+
+    /// The shards of both kinds inside `folder` ("sources", "memories"), or in memory when it is
+    /// empty.
+    explicit FullTextIndex(std::filesystem::path folder, int64_t shardRows = defaultShardRows);
+    ~FullTextIndex();
+    FullTextIndex(const FullTextIndex&) = delete;
+    FullTextIndex& operator=(const FullTextIndex&) = delete;
+
+    /// The folder beside a store file that holds its index: the file's name with "-fulltext".
+    static std::filesystem::path folderBeside(const std::filesystem::path& storeFile);
+
+    /// At the end of a write turn, inside its transaction: drops the committed changes from the
+    /// pending table and applies up to `turnChanges` of the new ones.
+    void applyPending(Database& db);
+    /// After the turn's commit: commits the shards when the burst is full or a commit was
+    /// asked. True when changes wait, applied but uncommitted or not applied yet. A failed
+    /// commit forgets the uncommitted changes, to be applied again from the pending table.
+    bool turnCommitted() noexcept;
+    /// After a turn that did not commit: forgets the changes it applied (and every change since
+    /// the last commit with them), to be applied again from the pending table.
+    void turnRolledBack() noexcept;
+    /// The next turn commits whatever it has applied.
+    void askCommit() noexcept { commitAsked_ = true; }
+    /// Inside a write that empties both tables and the pending list: removes every shard. A
+    /// wipe that does not commit lists every row again at the next turn.
+    void wipe();
+
+    const FullTextShards& shards(Kind kind) const { return kind == Kind::source ? sources_ : memories_; }
+
+    /// The document of a row whose columns (absent ones empty) have these weights in
+    /// frequency units, tokenized on `db`'s connection.
+    FullTextDocument documentOf(Database& db, const std::vector<std::string_view>& columns,
+                                const std::vector<uint32_t>& weights);
+
+    struct Tokenizer;
+
+private:
+    FullTextShards& shardsOf(int kind) { return kind == static_cast<int>(Kind::memory) ? memories_ : sources_; }
+    void apply(Database& db, int kind, int64_t seq);
+    void forgetUncommitted() noexcept;
+
+    FullTextShards sources_;
+    FullTextShards memories_;
+    int64_t applied_ = 0;    // the last change taken into the shards
+    int64_t committed_ = 0;  // the last change the shards committed
+    int64_t pruned_ = 0;     // the pending table holds no change at or below it
+    int64_t uncommitted_ = 0;
+    bool unapplied_ = false;  // the last turn left listed changes for the next
+    bool commitAsked_ = false;
+    bool wipedInTurn_ = false;
+    bool relistAll_ = false;  // a wipe rolled back: every row goes back on the list
+    std::unique_ptr<Tokenizer> tokenizer_;
+};
+
+}  // namespace daxel

@@ -1,0 +1,223 @@
+#include "DaxelStore/Search/FullTextShards.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <xapian.h>
+
+#include "DaxelCore/Support/DaxelError.hpp"
+
+namespace daxel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kChangeKey = "daxel.last_change";
+
+template <class F>
+auto xapianErrors(const char* what, F&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const Xapian::Error& e) {
+        throw DaxelError::storage(std::string("The full-text index could not ") + what + ": " + e.get_description());
+    }
+}
+
+}  // namespace
+
+struct FullTextShards::Shard {
+    fs::path folder;  // empty in memory
+    Xapian::WritableDatabase db;
+    bool inTransaction = false;
+    // Xapian's in-memory backend has no transactions: its changes wait here until the commit.
+    std::map<Xapian::docid, std::optional<Xapian::Document>> held;
+
+    void begin() {
+        if (inTransaction || folder.empty()) return;
+        xapianErrors("begin a change", [&] { db.begin_transaction(true); });  // committed by commit_transaction
+        inTransaction = true;
+    }
+    void replace(Xapian::docid id, const Xapian::Document& doc) {
+        if (folder.empty()) held[id] = doc;
+        else db.replace_document(id, doc);
+    }
+    void remove(Xapian::docid id) {
+        if (folder.empty()) {
+            held[id] = std::nullopt;
+            return;
+        }
+        try {
+            db.delete_document(id);
+        } catch (const Xapian::DocNotFoundError&) {
+        }
+    }
+    void commit() {
+        for (auto& [id, doc] : held) {
+            if (doc) {
+                db.replace_document(id, *doc);
+            } else {
+                try {
+                    db.delete_document(id);
+                } catch (const Xapian::DocNotFoundError&) {
+                }
+            }
+        }
+        held.clear();
+        if (inTransaction) db.commit_transaction();
+        inTransaction = false;
+    }
+    void cancel() noexcept {
+        held.clear();
+        try {
+            if (inTransaction) db.cancel_transaction();
+        } catch (const Xapian::Error&) {
+        }
+        inTransaction = false;
+    }
+};
+
+FullTextShards::FullTextShards(fs::path folder, int64_t shardRows)
+    : folder_(std::move(folder)), shardRows_(shardRows < 1 ? 1 : shardRows) {
+    if (folder_.empty()) return;
+    fs::create_directories(folder_);
+    ::chmod(folder_.c_str(), 0700);
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory() || name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int64_t index = std::stoll(name);
+        auto shard = std::make_unique<Shard>();
+        shard->folder = entry.path();
+        shard->db = xapianErrors("be opened", [&] { return Xapian::WritableDatabase(entry.path().string(), Xapian::DB_OPEN); });
+        shards_.emplace(index, std::move(shard));
+    }
+}
+
+FullTextShards::~FullTextShards() { discard(); }
+
+fs::path FullTextShards::shardFolder(int64_t index) const {
+    char name[24];
+    std::snprintf(name, sizeof name, "%06lld", static_cast<long long>(index));
+    return folder_ / name;
+}
+
+FullTextShards::Shard& FullTextShards::shardOf(int64_t seq) {
+    const int64_t index = (seq - 1) / shardRows_;
+    auto& slot = shards_[index];
+    if (!slot) {
+        auto shard = std::make_unique<Shard>();
+        if (folder_.empty()) {
+            shard->db = xapianErrors("be made", [] { return Xapian::WritableDatabase(std::string(), Xapian::DB_BACKEND_INMEMORY); });
+        } else {
+            shard->folder = shardFolder(index);
+            shard->db = xapianErrors("be made", [&] {
+                return Xapian::WritableDatabase(shard->folder.string(), Xapian::DB_CREATE_OR_OPEN | Xapian::DB_BACKEND_GLASS);
+            });
+        }
+        slot = std::move(shard);
+    }
+    Shard& shard = *slot;
+    shard.begin();
+    dirty_[index] = &shard;
+    return shard;
+}
+
+const FullTextShards::Shard* FullTextShards::findShard(int64_t seq) const {
+    if (seq < 1) return nullptr;
+    auto it = shards_.find((seq - 1) / shardRows_);
+    return it == shards_.end() ? nullptr : it->second.get();
+}
+
+void FullTextShards::replace(int64_t seq, const FullTextDocument& document) {
+    if (seq < 1) return;
+    Shard& shard = shardOf(seq);
+    xapianErrors("take a row", [&] {
+        Xapian::Document doc;
+        for (const auto& [term, frequency] : document.terms) doc.add_term(term, frequency);
+        // The empty term carries the rest of the row's length, so Xapian's length is exactly it.
+        uint32_t weighted = 0;
+        for (const auto& term : document.terms) weighted += term.second;
+        if (document.length > weighted) doc.add_term(std::string(1, '\x01'), document.length - weighted);
+        shard.replace(static_cast<Xapian::docid>(seq - ((seq - 1) / shardRows_) * shardRows_), doc);
+    });
+}
+
+void FullTextShards::remove(int64_t seq) {
+    if (!findShard(seq)) return;  // never indexed
+    Shard& shard = shardOf(seq);
+    xapianErrors("drop a row", [&] { shard.remove(static_cast<Xapian::docid>(seq - ((seq - 1) / shardRows_) * shardRows_)); });
+}
+
+void FullTextShards::commit(int64_t change) {
+    for (auto& [index, shard] : dirty_)
+        xapianErrors("commit", [&, shard = shard] {
+            shard->db.set_metadata(kChangeKey, std::to_string(change));
+            shard->commit();
+        });
+    dirty_.clear();
+}
+
+void FullTextShards::discard() noexcept {
+    for (auto& [index, shard] : dirty_) shard->cancel();
+    dirty_.clear();
+}
+
+void FullTextShards::wipe() {
+    discard();
+    for (auto& [index, shard] : shards_) shard->db.close();
+    shards_.clear();
+    if (!folder_.empty())
+        for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+}
+
+std::vector<fs::path> FullTextShards::shardFolders() const {
+    std::vector<fs::path> out;
+    for (const auto& [index, shard] : shards_)
+        if (!shard->folder.empty()) out.push_back(shard->folder);
+    return out;
+}
+
+namespace {
+
+/// The shard as a search sees it: its committed state on disk, or the live one in memory.
+Xapian::Database committedView(const FullTextShards::Shard& shard) {
+    if (shard.folder.empty()) return shard.db;
+    return Xapian::Database(shard.folder.string());
+}
+
+}  // namespace
+
+std::optional<int64_t> FullTextShards::committedChange(int64_t seq) const {
+    const Shard* shard = findShard(seq);
+    if (!shard) return std::nullopt;
+    const std::string value = xapianErrors("be read", [&] { return committedView(*shard).get_metadata(kChangeKey); });
+    if (value.empty()) return std::nullopt;
+    return std::stoll(value);
+}
+
+std::map<std::string, uint32_t> FullTextShards::committedTerms(int64_t seq) const {
+    std::map<std::string, uint32_t> out;
+    const Shard* shard = findShard(seq);
+    if (!shard) return out;
+    xapianErrors("be read", [&] {
+        Xapian::Database db = committedView(*shard);
+        const auto docid = static_cast<Xapian::docid>(seq - ((seq - 1) / shardRows_) * shardRows_);
+        try {
+            Xapian::Document doc = db.get_document(docid);
+            for (auto term = doc.termlist_begin(); term != doc.termlist_end(); ++term)
+                if ((*term)[0] != '\x01') out.emplace(*term, term.get_wdf());
+            out.emplace(std::string(), db.get_doclength(docid));
+        } catch (const Xapian::DocNotFoundError&) {
+        }
+    });
+    return out;
+}
+
+int64_t FullTextShards::committedRowCount() const {
+    int64_t total = 0;
+    for (const auto& [index, shard] : shards_)
+        total += xapianErrors("be read", [&, s = shard.get()] { return static_cast<int64_t>(committedView(*s).get_doccount()); });
+    return total;
+}
+
+}  // namespace daxel

@@ -1,0 +1,74 @@
+#pragma once
+// One kind of record's Xapian index, cut into shards of consecutive row numbers: row `seq`
+// lives in shard (seq - 1) / shardRows as document seq - shard × shardRows. Each shard is a
+// database of its own in a numbered folder, so a purge can compact only the shards that held
+// deleted rows, while a search opens them all as one database (Xapian sums their statistics,
+// so the ranking is the same as one database's). Changes wait in one transaction a shard until
+// `commit`, which records the last store change they carry in each changed shard's metadata;
+// `discard` drops them. Not safe for concurrent use: the store's writer owns it.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace daxel {
+
+/// The index terms of one row: each term with its within-row frequency in weight units, and
+/// the row's length in length units (see FullTextIndex).
+struct FullTextDocument {
+    std::vector<std::pair<std::string, uint32_t>> terms;
+    uint32_t length = 0;
+};
+
+class FullTextShards {
+public:
+    /// Shards in numbered folders inside `folder` (made 0700 when missing), or in memory when
+    /// `folder` is empty; throws DaxelError when a shard cannot be opened.
+    FullTextShards(std::filesystem::path folder, int64_t shardRows);
+    ~FullTextShards();
+    FullTextShards(const FullTextShards&) = delete;
+    FullTextShards& operator=(const FullTextShards&) = delete;
+
+    int64_t shardRows() const noexcept { return shardRows_; }
+    const std::filesystem::path& folder() const noexcept { return folder_; }
+
+    void replace(int64_t seq, const FullTextDocument& document);
+    void remove(int64_t seq);
+    bool hasUncommitted() const noexcept { return !dirty_.empty(); }
+    /// Commits every shard changed since the last commit, recording `change` in its metadata as
+    /// the last store change it holds.
+    void commit(int64_t change);
+    /// Drops every change since the last commit.
+    void discard() noexcept;
+    /// Removes every shard, committed or not.
+    void wipe();
+
+    /// The shard folders on disk, in shard order (none in memory).
+    std::vector<std::filesystem::path> shardFolders() const;
+    /// The last store change the shard holding `seq` committed, absent when it has none.
+    std::optional<int64_t> committedChange(int64_t seq) const;
+    /// The committed terms of row `seq` with their frequencies (length units under the
+    /// empty term), as a search opened now would read them; empty when the row is not indexed.
+    std::map<std::string, uint32_t> committedTerms(int64_t seq) const;
+    /// The number of committed rows in every shard.
+    int64_t committedRowCount() const;
+
+    struct Shard;
+
+private:
+    Shard& shardOf(int64_t seq);
+    const Shard* findShard(int64_t seq) const;
+    std::filesystem::path shardFolder(int64_t index) const;
+
+    std::filesystem::path folder_;
+    int64_t shardRows_;
+    std::map<int64_t, std::unique_ptr<Shard>> shards_;  // by shard index
+    std::map<int64_t, Shard*> dirty_;
+};
+
+}  // namespace daxel

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DerivedRecordFixture.hpp"
+
+namespace daxel {
+namespace {
+
+namespace fs = std::filesystem;
+using IndexTerms = std::map<std::string, uint32_t>;
+using IndexKind = FullTextIndex::Kind;
+
+/// A file store whose scheduler never moves unless the test says so: what the writer leaves
+/// uncommitted stays so until the test commits or closes the store.
+class FullTextIndexTest : public testing::DerivedRecordTest {
+protected:
+    void SetUp() override {
+        clock = std::make_shared<FixedWallClock>(Date(1000));
+        store = open(tmp / "daxel.sqlite");
+    }
+    std::unique_ptr<SQLiteMemoryStore> open(const fs::path& file) {
+        return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    }
+    int64_t seqOf(const char* table, const std::string& id) {
+        return count(std::string("SELECT seq FROM ") + table + " WHERE id = '" + id + "'");
+    }
+    /// The committed terms of a row, as a search would read them now.
+    IndexTerms committed(SQLiteMemoryStore& s, IndexKind kind, int64_t seq) {
+        return s.fullTextIndex()->shards(kind).committedTerms(seq);
+    }
+    IndexTerms committedSource(const std::string& id) { return committed(*store, IndexKind::source, seqOf("source_records", id)); }
+    static SourceRecord record(const std::string& id, const std::string& text, std::optional<std::string> title = {},
+                               std::optional<std::string> url = {}, const std::string& appName = "App") {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>(id);
+        r.capturedAt = r.lastSeenAt = Date(100);
+        r.app = AppIdentity{"com.example.app", appName, std::nullopt};
+        r.text = text;
+        r.windowTitle = std::move(title);
+        r.url = std::move(url);
+        r.contentHash = "hash-" + id;
+        return r;
+    }
+    /// What FTS5's own index holds for the row: each term's weighted count in frequency units
+    /// (text 2, title 4, url 1, app name 1) and the row's length in length units.
+    IndexTerms fts5Terms(int64_t seq) {
+        return store->write([&](Database& db) {
+            db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.source_terms USING fts5vocab(main, source_records_fts, instance)");
+            IndexTerms out;
+            const uint32_t units[] = {2, 4, 1, 1};
+            const std::map<std::string, int> columns = {{"text", 0}, {"window_title", 1}, {"url", 2}, {"app_name", 3}};
+            uint32_t tokens = 0;
+            db.forEachRow("SELECT term, col FROM temp.source_terms WHERE doc = ?", {seq}, [&](const Row& row) {
+                ++tokens;
+                if (row.text(0).size() <= 240) out[row.text(0)] += units[columns.at(row.text(1))];
+            });
+            out[""] = tokens * FullTextIndex::lengthUnits;
+            return out;
+        });
+    }
+
+    std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
+};
+
+TEST_F(FullTextIndexTest, EveryRowHoldsTheWordsAndWeightsOfTheStoresOwnIndex) {
+    const std::string longWord(300, 'q');
+    struct Case {
+        const char* id;
+        std::string text;
+        std::optional<std::string> title;
+        std::optional<std::string> url;
+        std::string app;
+    } cases[] = {
+        {"plain", "Lunch with Mika at noon, then lunch again.", std::nullopt, std::nullopt, "Notes"},
+        {"folded", "Café CRÈME über Ærø — naïve façade", "Crème brûlée", std::nullopt, "Mail"},
+        {"weighted", "budget review", "Budget review — Q3", "https://docs.example.com/budget?q=3", "Docs"},
+        {"numbers", "ticket 4711 due 2026-01-05 at 10:30", std::nullopt, std::nullopt, "Tracker"},
+        {"scripts", "東京 Москва Αθήνα", std::nullopt, std::nullopt, "Atlas"},
+        {"long", "before " + longWord + " after", std::nullopt, std::nullopt, "Blob"},
+        {"empty", "", std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& c : cases) ASSERT_FALSE(store->insertSource(record(c.id, c.text, c.title, c.url, c.app)).isDuplicate());
+    ASSERT_TRUE(store->commitFullText());
+    for (const auto& c : cases) {
+        const int64_t seq = seqOf("source_records", c.id);
+        EXPECT_EQ(committedSource(c.id), fts5Terms(seq)) << c.id;
+    }
+    // The over-long word counts in the row's length but is no term of Xapian's.
+    EXPECT_EQ(committedSource("long").count(longWord), 0u);
+    EXPECT_EQ(committedSource("folded").at("creme"), 2u + 4u);
+}
+
+TEST_F(FullTextIndexTest, UpdatesReplaceTheOldWordsAndDeletionsRemoveTheRow) {
+    addSource("a", "The orchard meeting moved.");
+    addSource("b", "Another capture.");
+    store->insertMemory(memory("m", {}, "Mika likes the orchard."));
+    ASSERT_TRUE(store->commitFullText());
+    const int64_t memorySeq = seqOf("memories", "m");
+    EXPECT_EQ(committed(*store, IndexKind::memory, memorySeq).count("orchard"), 1u);
+
+    Memory m = *store->memory(TypedID<Memory>("m"));
+    m.statement = "Mika prefers the vineyard.";
+    store->updateMemory(m);
+    store->deleteSources({TypedID<SourceRecord>("a")});
+    ASSERT_TRUE(store->commitFullText());
+
+    const IndexTerms now = committed(*store, IndexKind::memory, memorySeq);
+    EXPECT_EQ(now.count("orchard"), 0u);
+    EXPECT_EQ(now.at("vineyard"), FullTextIndex::frequencyUnits);
+    EXPECT_EQ(now.at(""), 4 * FullTextIndex::lengthUnits);
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
+    EXPECT_FALSE(committedSource("b").empty());
+
+    // A sighting changes no indexed column and lists nothing; what was committed leaves the
+    // list at the next turn, so the list does not grow with the store.
+    SourceRecord again = *store->source(TypedID<SourceRecord>("b"));
+    again.lastSeenAt = Date(500);
+    store->insertSource(again);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM full_text_pending"), 0);
+}
+
+TEST_F(FullTextIndexTest, ChangesWaitForTheEndOfTheBurstAndTheShardsRecordTheLastOne) {
+    addSource("first", "The first capture.");
+    // Fewer changes than a burst: applied on the writer's turn, not committed yet.
+    EXPECT_TRUE(committedSource("first").empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM full_text_pending"), 1);
+    for (int i = 0; i < FullTextIndex::burstChanges; ++i) addSource("s" + std::to_string(i), "burst " + std::to_string(i));
+    // A full burst commits without being asked.
+    EXPECT_FALSE(committedSource("first").empty());
+    const auto recorded = store->fullTextIndex()->shards(IndexKind::source).committedChange(1);
+    ASSERT_TRUE(recorded);
+    EXPECT_GE(*recorded, FullTextIndex::burstChanges);
+
+    // The quiet period after the last write commits the rest.
+    addSource("late", "The late capture.");
+    EXPECT_TRUE(committedSource("late").empty());
+    scheduler->advance(SQLiteMemoryStore::fullTextQuietPeriod * 2);
+    for (int i = 0; i < 500 && committedSource("late").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(committedSource("late").empty());
+}
+
+TEST_F(FullTextIndexTest, AStoreStoppedWithChangesUncommittedAppliesThemWhenItOpens) {
+    addSource("kept", "The kept capture about apricots.");
+    addSource("gone", "The gone capture about plums.");
+    store->insertMemory(memory("m", {}, "Apricots ripen in June."));
+    ASSERT_TRUE(store->commitFullText());
+    // After the last commit: a new row, a re-worded memory and a deletion.
+    addSource("new", "A new capture about quinces.");
+    Memory m = *store->memory(TypedID<Memory>("m"));
+    m.statement = "Quinces ripen in October.";
+    store->updateMemory(m);
+    const int64_t goneSeq = seqOf("source_records", "gone");
+    store->deleteSources({TypedID<SourceRecord>("gone")});
+    EXPECT_TRUE(committedSource("new").empty());
+
+    // The files as a kill leaves them now: the store's committed rows, the index's last commit.
+    const fs::path image = tmp / "image";
+    fs::create_directories(image);
+    store->databaseWriter().checkpoint(CheckpointMode::passive);
+    for (const char* name : {"daxel.sqlite", "daxel.sqlite-wal", "daxel.sqlite-fulltext"})
+        if (fs::exists(tmp / name)) fs::copy(tmp / name, image / name, fs::copy_options::recursive);
+    auto reopened = open(image / "daxel.sqlite");
+
+    auto& sources = reopened->fullTextIndex()->shards(IndexKind::source);
+    EXPECT_EQ(sources.committedTerms(seqOf("source_records", "new")).count("quinces"), 1u);
+    EXPECT_TRUE(sources.committedTerms(goneSeq).empty());
+    EXPECT_EQ(sources.committedRowCount(), 2);
+    const IndexTerms memoryTerms = committed(*reopened, IndexKind::memory, seqOf("memories", "m"));
+    EXPECT_EQ(memoryTerms.count("quinces"), 1u);
+    EXPECT_EQ(memoryTerms.count("apricots"), 0u);
+}
+
+TEST_F(FullTextIndexTest, AWriteThatRollsBackLeavesNothingInTheIndexAndLosesNoEarlierChange) {
+    addSource("before", "Committed before the failure.");
+    const SourceRecord r = record("rolled", "Never committed mangosteen.");
+    EXPECT_THROW(store->write([&](Database& db) {
+        SourceRows::insert(r, db);
+        throw std::runtime_error("the write fails after its insert");
+    }),
+                 DaxelError);
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_FALSE(committedSource("before").empty());
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
+}
+
+TEST_F(FullTextIndexTest, AWipeRemovesEveryShardAndTheNumberingStartsAgain) {
+    for (int i = 0; i < 5; ++i) addSource("w" + std::to_string(i), "wiped words " + std::to_string(i));
+    ASSERT_TRUE(store->commitFullText());
+    ASSERT_FALSE(store->fullTextIndex()->shards(IndexKind::source).shardFolders().empty());
+    store->wipeAll();
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 0);
+    EXPECT_TRUE(fs::is_empty(tmp / "daxel.sqlite-fulltext" / "sources"));
+    // Row and change numbers restart at 1: the rows after a wipe are indexed all the same.
+    addSource("after", "After the wipe.");
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_EQ(seqOf("source_records", "after"), 1);
+    EXPECT_EQ(committedSource("after").count("wipe"), 1u);
+}
+
+TEST_F(FullTextIndexTest, AFileFromBeforeTheIndexGetsEveryRowIndexedWhenItOpens) {
+    addSource("old", "A capture from before the index.");
+    store->insertMemory(memory("m", {}, "An older memory."));
+    // The file as the version before the index left it (outside the writer's turn, which
+    // reads the pending list).
+    store->databaseWriter().writeWithoutTransaction([](Database& db) {
+        db.execute("DROP TABLE full_text_pending");
+        for (const char* table : {"source_records", "memories"})
+            for (const char* when : {"_ai", "_ad", "_au"})
+                db.execute(std::string("DROP TRIGGER full_text_pending_") + table + when);
+        db.execute("DELETE FROM daxel_migrations WHERE identifier = 'v7_full_text_pending'");
+    });
+    store.reset();
+    fs::remove_all(tmp / "daxel.sqlite-fulltext");
+
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_EQ(committedSource("old").count("before"), 1u);
+    EXPECT_EQ(committed(*store, IndexKind::memory, seqOf("memories", "m")).count("older"), 1u);
+}
+
+TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {
+    testing::TempFolder tmp;
+    const fs::path folder = tmp.path() / "index";
+    FullTextDocument doc{{{"word", 2}}, 8};
+    {
+        FullTextShards shards(folder, 3);
+        for (int64_t seq = 1; seq <= 7; ++seq) shards.replace(seq, doc);
+        EXPECT_EQ(shards.committedRowCount(), 0);  // nothing before the commit
+        shards.commit(10);
+        EXPECT_EQ(shards.shardFolders(), (std::vector<fs::path>{folder / "000000", folder / "000001", folder / "000002"}));
+        shards.replace(4, FullTextDocument{{{"other", 1}}, 4});
+        shards.remove(7);
+        shards.commit(12);
+        EXPECT_EQ(shards.committedChange(1), 10);
+        EXPECT_EQ(shards.committedChange(5), 12);
+        EXPECT_EQ(shards.committedChange(7), 12);
+        shards.remove(2);
+        shards.discard();
+    }
+    FullTextShards reopened(folder, 3);
+    EXPECT_EQ(reopened.committedRowCount(), 6);
+    EXPECT_EQ(reopened.committedTerms(4), (IndexTerms{{"", 4}, {"other", 1}}));
+    EXPECT_EQ(reopened.committedTerms(2), (IndexTerms{{"", 8}, {"word", 2}}));
+    EXPECT_TRUE(reopened.committedTerms(7).empty());
+}
+
+TEST(FullTextShards, InMemoryChangesWaitForTheCommitToo) {
+    FullTextShards shards({}, 3);
+    shards.replace(1, FullTextDocument{{{"word", 2}}, 4});
+    shards.replace(5, FullTextDocument{{{"word", 2}}, 4});
+    EXPECT_EQ(shards.committedRowCount(), 0);
+    shards.commit(2);
+    EXPECT_EQ(shards.committedRowCount(), 2);
+    EXPECT_EQ(shards.committedChange(5), 2);
+    shards.remove(1);
+    shards.replace(2, FullTextDocument{{{"more", 1}}, 4});
+    shards.discard();
+    EXPECT_EQ(shards.committedRowCount(), 2);
+    EXPECT_TRUE(shards.committedTerms(2).empty());
+    EXPECT_TRUE(shards.shardFolders().empty());
+}
+
+}  // namespace
+}  // namespace daxel
