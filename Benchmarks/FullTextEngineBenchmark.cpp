@@ -48,6 +48,7 @@
 #include "DaxelRetrieval/Query/QueryAnalyzer.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Search/FTSQuery.hpp"
+#include "DaxelStore/Search/StoreBM25.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace {
@@ -66,49 +67,6 @@ const int64_t kShardRows = [] {
     const char* rows = std::getenv("DAXEL_BENCH_SHARD_ROWS");
     return rows && std::atoll(rows) > 0 ? static_cast<int64_t>(std::atoll(rows)) : int64_t{50000};
 }();
-
-/// FTS5's bm25 as the store ranks sources, for Xapian's matcher; its bound is the score of the
-/// term's largest frequency in the database's shortest document, so max-score pruning stays exact.
-class StoreBM25 final : public Xapian::Weight {
-public:
-    StoreBM25() {
-        need_stat(COLLECTION_SIZE);
-        need_stat(TERMFREQ);
-        need_stat(WDF);
-        need_stat(DOC_LENGTH);
-        need_stat(AVERAGE_LENGTH);
-        need_stat(WDF_MAX);
-        need_stat(DOC_LENGTH_MIN);
-    }
-    StoreBM25* clone() const override { return new StoreBM25; }
-    std::string name() const override { return "daxel.StoreBM25"; }
-    void init(double factor) override {
-        factor_ = factor;
-        const double rows = static_cast<double>(get_collection_size());
-        const double hits = static_cast<double>(get_termfreq());
-        idf_ = std::log((rows - hits + 0.5) / (hits + 0.5));
-        if (idf_ <= 0.0) idf_ = 1e-6;
-        averageLength_ = get_average_length() / kLengthUnits;
-        bound_ = part(static_cast<double>(get_wdf_upper_bound()), static_cast<double>(get_doclength_lower_bound())) *
-                 (1 + 1e-9);
-    }
-    double get_sumpart(Xapian::termcount wdf, Xapian::termcount length, Xapian::termcount) const override {
-        return part(static_cast<double>(wdf), static_cast<double>(length));
-    }
-    double get_maxpart() const override { return bound_; }
-    double get_sumextra(Xapian::termcount, Xapian::termcount) const override { return 0; }
-    double get_maxextra() const override { return 0; }
-
-private:
-    double part(double wdf, double length) const {
-        constexpr double k1 = 1.2, b = 0.75;
-        const double f = wdf / kFrequencyUnits;
-        const double D = length / kLengthUnits;
-        return factor_ * (idf_ * ((f * (k1 + 1.0)) / (f + k1 * (1 - b + b * D / averageLength_))));
-    }
-
-    double factor_ = 1, idf_ = 0, averageLength_ = 1, bound_ = 0;
-};
 
 /// FTS5's unicode61 tokens of `text`: runs of letters and numbers, lower-cased, diacritics folded.
 template <class OnToken>
@@ -347,7 +305,7 @@ Ranked fts5Best(SQLiteMemoryStore& store, const std::string& match, int64_t limi
 /// its place among them.
 Ranked xapianBest(Xapian::Database& db, const Xapian::Query& query, int64_t limit, size_t shards = 0) {
     Xapian::Enquire enquire(db);
-    enquire.set_weighting_scheme(StoreBM25());
+    enquire.set_weighting_scheme(StoreBM25(kLengthUnits, kFrequencyUnits));
     enquire.set_docid_order(Xapian::Enquire::DESCENDING);
     enquire.set_query(query);
     const Xapian::MSet best = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));

@@ -19,11 +19,13 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
       location_(std::move(location)),
       isReadOnly_(readOnly) {
     writer_ = mappingStoreErrors([&] { return DatabaseOpener::open(location_, readOnly); });
-    if (readOnly) return;
     const auto file = location_.kind() == StoreLocation::Kind::inMemory ? std::nullopt : location_.fileURL();
+    if (file) fullTextView_.folder = FullTextIndex::folderBeside(*file);
+    if (readOnly) return;
     fullText_ = mappingStoreErrors([&] {
         return std::make_unique<FullTextIndex>(file ? FullTextIndex::folderBeside(*file) : std::filesystem::path());
     });
+    if (!file) fullTextView_.inMemory = fullText_.get();
     fullTextWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
                                                           [this](std::stop_token stop) { return commitFullText(stop); });
     writer_->setTurnHooks({
@@ -99,7 +101,7 @@ Edge SQLiteMemoryStore::merge(const Edge& stored, const Edge& incoming, Date at)
 
 std::vector<TextSearchHit> SQLiteMemoryStore::searchText(const TextSearchQuery& query) {
     if (query.limit < 1) return {};
-    return read([&](Database& db) { return TextSearch::search(query, db); });
+    return read([&](Database& db) { return TextSearch::search(query, db, fullTextView_); });
 }
 
 }  // namespace daxel

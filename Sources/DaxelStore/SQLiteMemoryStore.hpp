@@ -37,6 +37,7 @@
 #include "DaxelStore/Database/StoreError.hpp"
 #include "DaxelStore/Database/StoreLocation.hpp"
 #include "DaxelStore/Records/MemoryRevision.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
 #include "DaxelStore/Vectors/VectorIndexCache.hpp"
 
 namespace daxel {
@@ -372,6 +373,7 @@ private:
     std::unique_ptr<FullTextIndex> fullText_;  // used only on the writer's turn
     std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
+    TextSearch::FullTextView fullTextView_;  // where searches find that index
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by
     /// the purge that finishes with no deletion since it started.
     std::atomic<bool> deletionCheckpointPending_{false};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
 #include "StoreTestSupport.hpp"
 
 namespace daxel {
@@ -298,6 +300,53 @@ TEST_F(TextSearchTest, TheLastWordFindsEveryLongerWordItBegins) {
             found.push_back(std::string(enumText(h.target.kind())) + ":" + h.target.rawID());
         EXPECT_EQ(sorted(found), c.expected) << "read-only " << c.text;
     }
+}
+
+// The Xapian index ranks sources and memories as FTS5 does: for random questions over rows
+// whose commonest words are in most of them (so scores tie and the idf clamps), the same
+// hits, scores, snippets and order as the FTS5 walk, with and without filters.
+TEST_F(TextSearchTest, TheXapianIndexRanksAsFTS5Does) {
+    std::mt19937 random(7);
+    const std::vector<std::string> words = {"the", "plan", "mika", "orchard", "budget", "review", "lunch", "café",
+                                            "noon", "quince", "report", "draft", "ticket", "zebra", "apricot",
+                                            "meeting", "orbit", "orbital", "sprint", "retro"};
+    // Word i is drawn with weight 1 / (i + 1): "the" is in almost every row, "retro" in few.
+    std::vector<double> weights;
+    for (size_t i = 0; i < words.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
+    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+    const auto sentence = [&](int length) {
+        std::string out;
+        for (int i = 0; i < length; ++i) out += (out.empty() ? "" : " ") + words[pick(random)];
+        return out;
+    };
+    const char* apps[] = {"com.example.notes", "com.example.mail", "com.example.docs"};
+    for (int i = 0; i < 300; ++i)
+        source("s" + std::to_string(i), sentence(1 + static_cast<int>(random() % 12)), 100 + (random() % 40),
+               random() % 3 == 0 ? std::optional<std::string>(sentence(2)) : std::nullopt,
+               random() % 5 == 0 ? std::optional<std::string>("https://example.com/" + words[pick(random)]) : std::nullopt,
+               apps[random() % 3]);
+    for (int i = 0; i < 120; ++i)
+        memory("m" + std::to_string(i), sentence(1 + static_cast<int>(random() % 8)), 100 + (random() % 40),
+               std::nullopt, i % 4 == 0 ? "superseded" : "active");
+    ASSERT_TRUE(store->commitFullText());
+
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    SearchFilters oneApp = SearchFilters::unfiltered();
+    oneApp.appBundleIDs = std::set<std::string>{"com.example.mail"};
+    SearchFilters inactive = SearchFilters::unfiltered();
+    inactive.includeInactiveMemories = true;
+    const SearchFilters filters[] = {SearchFilters::unfiltered(), oneApp, inactive};
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    for (int q = 0; q < 200; ++q) {
+        std::string text = sentence(1 + static_cast<int>(random() % 3));
+        if (q % 4 == 0) text.resize(text.size() - random() % 3);  // a last word cut short
+        TextSearchQuery query{text, filters[q % 3], 1 + static_cast<int64_t>(random() % 15)};
+        const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
+            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+        });
+        ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << query.limit << " filters " << q % 3;
+    }
+    EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 200);  // most questions, both kinds
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

@@ -9,7 +9,7 @@
 
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
-#include "DaxelStore/Search/RankBound.hpp"
+#include "DaxelStore/Search/FullTextTokenizer.hpp"
 
 namespace daxel {
 
@@ -33,37 +33,6 @@ const IndexedTable& tableOf(int kind) {
 
 }  // namespace
 
-/// The unicode61 tokenizer the full-text tables are declared with, made on one connection.
-struct FullTextIndex::Tokenizer {
-    sqlite3* connection = nullptr;
-    fts5_tokenizer methods{};
-    Fts5Tokenizer* instance = nullptr;
-
-    explicit Tokenizer(sqlite3* db) : connection(db) {
-        fts5_api* api = RankBound::fts5(db);
-        void* userData = nullptr;
-        if (!api || api->xFindTokenizer(api, "unicode61", &userData, &methods) != SQLITE_OK)
-            throw DaxelError::storage("The full-text index could not find the unicode61 tokenizer.");
-        const char* arguments[] = {"remove_diacritics", "2"};
-        if (methods.xCreate(userData, arguments, 2, &instance) != SQLITE_OK)
-            throw DaxelError::storage("The full-text index could not make its tokenizer.");
-    }
-    ~Tokenizer() {
-        if (instance) methods.xDelete(instance);
-    }
-
-    template <class Each>
-    void tokenize(std::string_view text, Each each) {
-        const auto callback = [](void* context, int, const char* token, int length, int, int) {
-            (*static_cast<Each*>(context))(std::string_view(token, static_cast<size_t>(length)));
-            return SQLITE_OK;
-        };
-        if (methods.xTokenize(instance, &each, FTS5_TOKENIZE_DOCUMENT, text.data(), static_cast<int>(text.size()),
-                              callback) != SQLITE_OK)
-            throw DaxelError::storage("The full-text index could not split a row into words.");
-    }
-};
-
 FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
     : sources_(folder.empty() ? folder : folder / "sources", shardRows),
       memories_(folder.empty() ? folder : folder / "memories", shardRows) {}
@@ -76,11 +45,12 @@ std::filesystem::path FullTextIndex::folderBeside(const std::filesystem::path& s
 
 FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::string_view>& columns,
                                            const std::vector<uint32_t>& weights) {
-    if (!tokenizer_ || tokenizer_->connection != db.handle()) tokenizer_ = std::make_unique<Tokenizer>(db.handle());
+    if (!tokenizer_ || tokenizer_->connection() != db.handle())
+        tokenizer_ = std::make_unique<FullTextTokenizer>(db.handle());
     std::unordered_map<std::string, uint32_t> frequency;
     uint32_t tokens = 0;
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
-        tokenizer_->tokenize(columns[c], [&](std::string_view token) {
+        tokenizer_->tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
             if (token.size() > kLongestTerm) return;
             frequency[std::string(token)] += weights[c];

@@ -27,6 +27,7 @@
 namespace daxel {
 
 class Database;
+class FullTextTokenizer;
 
 class FullTextIndex {
 public:
@@ -72,8 +73,6 @@ public:
     FullTextDocument documentOf(Database& db, const std::vector<std::string_view>& columns,
                                 const std::vector<uint32_t>& weights);
 
-    struct Tokenizer;
-
 private:
     FullTextShards& shardsOf(int kind) { return kind == static_cast<int>(Kind::memory) ? memories_ : sources_; }
     void apply(Database& db, int kind, int64_t seq);
@@ -89,7 +88,7 @@ private:
     bool commitAsked_ = false;
     bool wipedInTurn_ = false;
     bool relistAll_ = false;  // a wipe rolled back: every row goes back on the list
-    std::unique_ptr<Tokenizer> tokenizer_;
+    std::unique_ptr<FullTextTokenizer> tokenizer_;
 };
 
 }  // namespace daxel

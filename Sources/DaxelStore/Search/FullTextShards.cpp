@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <xapian.h>
 
@@ -14,6 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kChangeKey = "daxel.last_change";
+
+bool isShardFolder(const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    return entry.is_directory() && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
 
 template <class F>
 auto xapianErrors(const char* what, F&& body) -> decltype(body()) {
@@ -83,9 +89,8 @@ FullTextShards::FullTextShards(fs::path folder, int64_t shardRows)
     fs::create_directories(folder_);
     ::chmod(folder_.c_str(), 0700);
     for (const auto& entry : fs::directory_iterator(folder_)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_directory() || name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const int64_t index = std::stoll(name);
+        if (!isShardFolder(entry)) continue;
+        const int64_t index = std::stoll(entry.path().filename().string());
         auto shard = std::make_unique<Shard>();
         shard->folder = entry.path();
         shard->db = xapianErrors("be opened", [&] { return Xapian::WritableDatabase(entry.path().string(), Xapian::DB_OPEN); });
@@ -218,6 +223,53 @@ int64_t FullTextShards::committedRowCount() const {
     for (const auto& [index, shard] : shards_)
         total += xapianErrors("be read", [&, s = shard.get()] { return static_cast<int64_t>(committedView(*s).get_doccount()); });
     return total;
+}
+
+namespace {
+
+int64_t lastChangeOf(const Xapian::Database& shard) {
+    const std::string value = shard.get_metadata(kChangeKey);
+    return value.empty() ? 0 : std::stoll(value);
+}
+
+}  // namespace
+
+int64_t FullTextShards::Committed::seqOf(uint32_t docid) const {
+    const auto n = static_cast<int64_t>(shards.size());
+    const int64_t d = static_cast<int64_t>(docid) - 1;
+    return shards[static_cast<size_t>(d % n)] * shardRows + d / n + 1;
+}
+
+FullTextShards::Committed FullTextShards::openCommitted(Xapian::Database& into) const {
+    if (!folder_.empty()) return openCommitted(folder_, shardRows_, into);
+    Committed out;
+    out.shardRows = shardRows_;
+    for (const auto& [index, shard] : shards_) {
+        out.lastChange = std::max(out.lastChange, lastChangeOf(shard->db));
+        out.shards.push_back(index);
+        into.add_database(shard->db);
+    }
+    return out;
+}
+
+FullTextShards::Committed FullTextShards::openCommitted(const fs::path& folder, int64_t shardRows,
+                                                        Xapian::Database& into) {
+    std::error_code missing;
+    std::vector<std::pair<int64_t, fs::path>> folders;
+    for (const auto& entry : fs::directory_iterator(folder, missing))
+        if (isShardFolder(entry)) folders.emplace_back(std::stoll(entry.path().filename().string()), entry.path());
+    std::sort(folders.begin(), folders.end());
+    return xapianErrors("be opened for a search", [&] {
+        Committed out;
+        out.shardRows = shardRows;
+        for (const auto& [index, path] : folders) {
+            Xapian::Database shard(path.string());
+            out.lastChange = std::max(out.lastChange, lastChangeOf(shard));
+            out.shards.push_back(index);
+            into.add_database(shard);
+        }
+        return out;
+    });
 }
 
 }  // namespace daxel

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+namespace Xapian {
+class Database;
+}
+
 namespace daxel {
 
 /// The index terms of one row: each term with its within-row frequency in weight units, and
@@ -57,6 +61,23 @@ public:
     std::map<std::string, uint32_t> committedTerms(int64_t seq) const;
     /// The number of committed rows in every shard.
     int64_t committedRowCount() const;
+
+    /// What a search of every committed shard as one database needs: the last store change
+    /// they hold (0 without shards) and the shard of each of the database's positions. Xapian
+    /// interleaves the shards' documents: document d of the whole is document (d - 1) / n + 1
+    /// of the shard at position (d - 1) % n.
+    struct Committed {
+        int64_t lastChange = 0;
+        std::vector<int64_t> shards;  // shard numbers, by position
+        int64_t shardRows = 1;
+
+        int64_t seqOf(uint32_t docid) const;
+    };
+    /// Adds every committed shard to `into`.
+    Committed openCommitted(Xapian::Database& into) const;
+    /// The same for the shards of `shardRows` rows in `folder`, opened read-only (none when it
+    /// does not exist).
+    static Committed openCommitted(const std::filesystem::path& folder, int64_t shardRows, Xapian::Database& into);
 
     struct Shard;
 

@@ -1,6 +1,7 @@
 #include "DaxelStore/Search/TextSearch.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -14,9 +15,18 @@
 
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DaxelStore/Search/FullTextTokenizer.hpp"
 #include "DaxelStore/Search/RankBound.hpp"
+#include "DaxelStore/Search/StoreBM25.hpp"
 
 namespace daxel::TextSearch {
+
+namespace {
+std::atomic<int64_t> rankedFromIndex{0};
+}  // namespace
+
+int64_t kindsRankedFromIndex() noexcept { return rankedFromIndex.load(); }
 
 const std::array<KindQuery, 3>& kindQueries() {
     static const std::array<KindQuery, 3> queries = {
@@ -142,6 +152,38 @@ struct Found {
     std::exception_ptr unreadableTime;  ///< raised only if the hit is kept
 };
 
+/// The best `wanted` of `found` in the kind's order: score, then time, then the newest index
+/// row (or the smaller identifier).
+std::vector<Found> inKindOrder(std::vector<Found> found, const KindQuery& k, size_t wanted) {
+    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (const int c = compareColumnValues(a.ts, b.ts); c != 0) return c > 0;
+        if (k.newestRowFirst) return a.ftsRow > b.ftsRow;
+        return a.id < b.id;
+    });
+    if (found.size() > wanted) found.resize(wanted);
+    return found;
+}
+
+/// The records of the index rows `rows` that pass the filter, each with the score given.
+void readRecords(const KindQuery& k, const FilterSQL& filter, const std::string& rowsJSON,
+                 const std::unordered_map<int64_t, double>& scoreOf, Database& db, std::vector<Found>& found) {
+    StatementArguments args;
+    args.reserve(filter.arguments.size() + 1);
+    args.emplace_back(rowsJSON);
+    args.insert(args.end(), filter.arguments.begin(), filter.arguments.end());
+    db.forEachRow(k.recordsStatement(filter.andClauses()), args, [&](const Row& row) {
+        Found f{0, row.int64(0), row.text(1), row.value(2), std::nullopt, nullptr};
+        f.score = scoreOf.at(f.ftsRow);
+        try {
+            f.timestamp = row.date(2);
+        } catch (...) {
+            f.unreadableTime = std::current_exception();
+        }
+        found.push_back(std::move(f));
+    });
+}
+
 /// The best `limit` records of one kind, in the kind's order: score, then time, then the
 /// newest index row (or the smaller identifier). Every matching index row is scored once,
 /// from the index alone; records are read in batches from the best score down, only until
@@ -189,7 +231,6 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         return *--end;
     };
 
-    const std::string statement = k.recordsStatement(filter.andClauses());
     size_t read = 0;  // index rows whose records were asked for
     std::vector<Found> found;
     std::optional<double> cut;  // the limit-th best score among the records found so far
@@ -206,21 +247,8 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         }
         std::unordered_map<int64_t, double> scoreOf;
         for (const Scored& s : taken) scoreOf.emplace(s.row, s.score);
-        StatementArguments args;
-        args.reserve(filter.arguments.size() + 1);
-        args.emplace_back(jsonArray(taken, [](const Scored& s) { return s.row; }));
-        args.insert(args.end(), filter.arguments.begin(), filter.arguments.end());
         read += taken.size();
-        db.forEachRow(statement, args, [&](const Row& row) {
-            Found f{0, row.int64(0), row.text(1), row.value(2), std::nullopt, nullptr};
-            f.score = scoreOf.at(f.ftsRow);
-            try {
-                f.timestamp = row.date(2);
-            } catch (...) {
-                f.unreadableTime = std::current_exception();
-            }
-            found.push_back(std::move(f));
-        });
+        readRecords(k, filter, jsonArray(taken, [](const Scored& s) { return s.row; }), scoreOf, db, found);
         if (found.size() >= wanted) {
             std::vector<double> scores;
             scores.reserve(found.size());
@@ -232,15 +260,7 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
     if (pruned && found.size() < read) return bestOfKind(k, match, filter, limit, db, matched, false);
-
-    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
-        if (a.score != b.score) return a.score > b.score;
-        if (const int c = compareColumnValues(a.ts, b.ts); c != 0) return c > 0;
-        if (k.newestRowFirst) return a.ftsRow > b.ftsRow;
-        return a.id < b.id;
-    });
-    if (found.size() > wanted) found.resize(wanted);
-    return found;
+    return inKindOrder(std::move(found), k, wanted);
 }
 
 /// The all-terms expression `match` as one index is best searched. A last term searched as a
@@ -270,6 +290,167 @@ std::string forIndex(const std::string& match, const KindQuery& k, Database& db)
     return match.substr(0, match.size() - 1);
 }
 
+/// The question's words as the Xapian index holds them: each quoted term of an all-terms
+/// expression as FTS5's tokenizer makes it, the last one's prefix expanded over the index.
+/// None when the index cannot answer exactly as FTS5 would: a term FTS5 reads as a phrase of
+/// several tokens, two terms that fold into one, or a prefix that stands for several words.
+/// An empty list: no row can match.
+std::optional<std::vector<std::string>> indexTerms(const std::string& match, const Xapian::Database& index,
+                                                   FullTextTokenizer& tokenizer) {
+    std::vector<std::string> terms;
+    size_t at = 0;
+    bool prefix = false;
+    while (at < match.size()) {
+        if (prefix || match[at] != '"') return std::nullopt;
+        const size_t close = match.find('"', at + 1);
+        if (close == std::string::npos) return std::nullopt;
+        auto tokens = tokenizer.tokens(std::string_view(match).substr(at + 1, close - at - 1), true);
+        if (tokens.size() != 1 || tokens[0].size() > 240) return std::nullopt;
+        if (std::find(terms.begin(), terms.end(), tokens[0]) != terms.end()) return std::nullopt;
+        terms.push_back(std::move(tokens[0]));
+        at = close + 1;
+        if (at < match.size() && match[at] == '*') {
+            prefix = true;
+            ++at;
+        }
+        if (at < match.size() && match[at] == ' ') ++at;
+    }
+    if (terms.empty()) return std::nullopt;
+    if (prefix) {
+        std::vector<std::string> expansions;
+        for (auto term = index.allterms_begin(terms.back()); term != index.allterms_end(terms.back()); ++term) {
+            expansions.push_back(*term);
+            if (expansions.size() > 1) return std::nullopt;
+        }
+        if (expansions.empty()) return std::vector<std::string>{};
+        terms.back() = expansions.front();
+        if (std::count(terms.begin(), terms.end(), terms.back()) > 1) return std::nullopt;
+    }
+    return terms;
+}
+
+/// The Xapian index of one kind as the read's snapshot holds it, or none when the two differ:
+/// the index is behind (the snapshot lists a change of the kind the index has not committed)
+/// or ahead (it committed a change made after the snapshot began).
+struct KindIndex {
+    Xapian::Database db;
+    FullTextShards::Committed committed;
+};
+std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& view, Database& db) {
+    if (k.kind == SearchTargetKind::node || (view.folder.empty() && !view.inMemory)) return std::nullopt;
+    const bool memories = k.kind == SearchTargetKind::memory;
+    // The snapshot begins with this read, before the index is opened.
+    const int64_t latest =
+        db.fetchInt64("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'full_text_pending'), 0)").value_or(0);
+    KindIndex out;
+    const auto kind = memories ? FullTextIndex::Kind::memory : FullTextIndex::Kind::source;
+    out.committed = view.inMemory ? view.inMemory->shards(kind).openCommitted(out.db)
+                                  : FullTextShards::openCommitted(view.folder / (memories ? "memories" : "sources"),
+                                                                  FullTextIndex::defaultShardRows, out.db);
+    if (out.committed.lastChange > latest) return std::nullopt;
+    if (db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE kind = ? AND change > ?)",
+                      {memories ? 1 : 0, out.committed.lastChange})
+            .value_or(1) != 0)
+        return std::nullopt;
+    return out;
+}
+
+/// The best `limit` records of one kind from the Xapian index, as bestOfKind finds them: the
+/// index proposes rows best first by its bm25, each is scored again exactly as FTS5 scores it
+/// (its terms in the question's order, from the same statistics), and rows are taken, with
+/// their records read in batches, until `limit` have passed the filters and no row left can
+/// reach the limit-th best score. None when the index cannot answer the question, or when the
+/// filters refuse so many rows that FTS5 does better.
+std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const std::string& match,
+                                                      const FilterSQL& filter, int64_t limit, const FullTextView& view,
+                                                      Database& db, Matched& matched) {
+    try {
+        auto index = indexOfKind(k, view, db);
+        if (!index) return std::nullopt;
+        FullTextTokenizer tokenizer(db.handle());
+        auto terms = indexTerms(match, index->db, tokenizer);
+        if (!terms) return std::nullopt;
+        if (terms->empty() || index->committed.shards.empty()) return std::vector<Found>{};
+        Xapian::Database& x = index->db;
+        const auto rows = static_cast<int64_t>(x.get_doccount());
+        // FTS5's statistics: rows, tokens a row on average, rows holding each term.
+        const double averageLength = static_cast<double>(static_cast<int64_t>(x.get_total_length()) /
+                                                         FullTextIndex::lengthUnits) /
+                                     static_cast<double>(rows);
+        std::vector<double> idf;
+        for (const auto& term : *terms)
+            idf.push_back(StoreBM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq(term))));
+
+        std::vector<size_t> byTerm(terms->size());
+        for (size_t i = 0; i < byTerm.size(); ++i) byTerm[i] = i;
+        std::sort(byTerm.begin(), byTerm.end(), [&](size_t a, size_t b) { return (*terms)[a] < (*terms)[b]; });
+        std::vector<double> frequency(terms->size());
+
+        // Rows of equal weight come in row order, so that the pages of one question follow on.
+        Xapian::Enquire enquire(x);
+        enquire.set_query(Xapian::Query(Xapian::Query::OP_AND, terms->begin(), terms->end()));
+        enquire.set_weighting_scheme(StoreBM25(FullTextIndex::lengthUnits, FullTextIndex::frequencyUnits));
+
+        const size_t wanted = static_cast<size_t>(limit);
+        const size_t budget = std::max<size_t>(64 * wanted, 4096);  // rows read before FTS5 is asked instead
+        std::vector<Found> found;
+        std::optional<double> cut;
+        size_t offset = 0, page = std::max<size_t>(2 * wanted, 32);
+        int64_t lastRow = 0;
+        for (;;) {
+            const Xapian::MSet mset = enquire.get_mset(static_cast<Xapian::doccount>(offset),
+                                                       static_cast<Xapian::doccount>(page));
+            if (offset == 0) matched.rows = static_cast<int64_t>(mset.get_matches_estimated());
+            if (mset.empty()) break;
+            std::unordered_map<int64_t, double> scoreOf;
+            std::vector<int64_t> taken;
+            double lowest = 0;
+            for (auto it = mset.begin(); it != mset.end(); ++it) {
+                const Xapian::docid docid = *it;
+                lowest = it.get_weight();
+                const double length = static_cast<double>(x.get_doclength(docid) / FullTextIndex::lengthUnits);
+                // The row's frequencies in one pass over its terms, then summed in the
+                // question's order as FTS5 sums them.
+                auto term = x.termlist_begin(docid);
+                for (size_t i : byTerm) {
+                    term.skip_to((*terms)[i]);
+                    frequency[i] = term != x.termlist_end(docid) && *term == (*terms)[i]
+                                       ? static_cast<double>(term.get_wdf()) / FullTextIndex::frequencyUnits
+                                       : 0.0;
+                }
+                double score = 0.0;
+                for (size_t i = 0; i < terms->size(); ++i)
+                    score += StoreBM25::termScore(idf[i], frequency[i], length, averageLength);
+                const int64_t seq = index->committed.seqOf(docid);
+                lastRow = std::max(lastRow, seq);
+                scoreOf.emplace(seq, score);
+                taken.push_back(seq);
+            }
+            readRecords(k, filter, jsonArray(taken, [](int64_t r) { return r; }), scoreOf, db, found);
+            offset += mset.size();
+            if (found.size() >= wanted) {
+                std::vector<double> scores;
+                for (const Found& f : found) scores.push_back(f.score);
+                std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(wanted - 1), scores.end(),
+                                 std::greater<>());
+                cut = scores[wanted - 1];
+            }
+            // Xapian's own sums may differ from the exact ones in the last bits: a row it puts a
+            // hair below the cut may still tie with it.
+            if (cut && lowest < *cut * (1 - 1e-9)) break;
+            if (mset.size() < page) break;
+            if (offset >= budget) return std::nullopt;
+            page *= 2;
+        }
+        matched.first = 1;
+        matched.last = std::max<int64_t>(lastRow, rows);
+        ++rankedFromIndex;
+        return inKindOrder(std::move(found), k, wanted);
+    } catch (const Xapian::Error&) {
+        return std::nullopt;  // an index being replaced under the search, or damaged: FTS5 answers
+    }
+}
+
 /// A hit before its snippet: the kind and index row it came from, the pass's expression and
 /// the index rows of the kind that expression matched.
 struct Ranked {
@@ -285,7 +466,7 @@ struct Ranked {
 /// With `perIndex`, each index searches the expression as `forIndex` gives it; `expressions`
 /// keeps the expressions the hits point to.
 std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSearchQuery& query, int64_t limit,
-                         Database& db, std::deque<std::string>& expressions) {
+                         Database& db, std::deque<std::string>& expressions, const FullTextView& view) {
     std::vector<Ranked> ranked;
     for (const KindQuery& k : kindQueries()) {
         if (!query.filters.targetKinds.count(k.kind)) continue;
@@ -293,7 +474,10 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
         if (!filter) continue;
         const std::string& expression = expressions.emplace_back(perIndex ? forIndex(match, k, db) : match);
         Matched matched;
-        for (Found& f : bestOfKind(k, expression, *filter, limit, db, matched)) {
+        std::optional<std::vector<Found>> best;
+        if (perIndex) best = bestOfKindFromIndex(k, expression, *filter, limit, view, db, matched);
+        if (!best) best = bestOfKind(k, expression, *filter, limit, db, matched);
+        for (Found& f : *best) {
             if (f.unreadableTime) std::rethrow_exception(f.unreadableTime);
             ranked.push_back(Ranked{TextSearchHit{SearchTarget::make(k.kind, std::move(f.id)), f.score, std::string(),
                                                   *f.timestamp},
@@ -351,19 +535,19 @@ std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db
 
 }  // namespace
 
-std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db) {
+std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view) {
     if (query.limit < 1) return {};
     auto all = FTSQuery::allTerms(query.text, true);
     if (!all) return {};
     std::deque<std::string> expressions;
-    auto hits = rank(*all, true, query, query.limit, db, expressions);
+    auto hits = rank(*all, true, query, query.limit, db, expressions, view);
     if (hits.size() >= static_cast<size_t>(query.limit)) return withSnippets(std::move(hits), db);
     auto any = FTSQuery::anyTerms(query.text);
     if (!any) return withSnippets(std::move(hits), db);
     std::set<SearchTarget> seen;
     for (const auto& h : hits) seen.insert(h.hit.target);
     const size_t wanted = static_cast<size_t>(query.limit);
-    for (auto& h : rank(*any, false, query, query.limit, db, expressions)) {
+    for (auto& h : rank(*any, false, query, query.limit, db, expressions, view)) {
         if (hits.size() >= wanted) break;
         if (!seen.count(h.hit.target)) hits.push_back(std::move(h));
     }

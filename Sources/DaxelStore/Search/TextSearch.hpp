@@ -3,13 +3,26 @@
 // snippets, all terms first and any term to fill up.
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
 
+namespace daxel {
+class FullTextIndex;
+}
+
 namespace daxel::TextSearch {
+
+/// Where a search finds the Xapian index of sources and memories: the folder beside a store
+/// file, or the writer's own index of an in-memory store (read only on the writer's turn,
+/// which an in-memory store's reads share). Neither: every kind is searched through FTS5.
+struct FullTextView {
+    std::filesystem::path folder;
+    const FullTextIndex* inMemory = nullptr;
+};
 
 /// One searched kind, in four statements. `scoreSQL` scores the index rows the expression
 /// matches whose score ceiling reaches the cut (RankBound), from the index alone. `recordsSQL` + the extra conditions reads the record of each
@@ -36,7 +49,14 @@ struct KindQuery {
 const std::array<KindQuery, 3>& kindQueries();
 
 /// Conjunction hits in rank order, then (when they are fewer than the limit) disjunction-only
-/// hits in their own rank order.
-std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db);
+/// hits in their own rank order. Sources and memories are ranked from the Xapian index in
+/// `view` when it holds exactly what the read's snapshot holds and the question is of single
+/// words (the last one a prefix that stands for one word at most); otherwise, and always for
+/// nodes and for the disjunction, through FTS5. Either way the same rows, scores and order.
+std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view = {});
+
+/// How many times, in this process, a kind was ranked from the Xapian index (for the tests and
+/// benchmarks that must know which way a question went).
+int64_t kindsRankedFromIndex() noexcept;
 
 }  // namespace daxel::TextSearch
