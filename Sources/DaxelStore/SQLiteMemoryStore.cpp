@@ -44,6 +44,12 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     // What the last run listed but did not commit (it was killed, or the file was migrated)
     // goes into the index before the store serves anyone.
     if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
+    // An index that does not count what FTS5 counts lost shards (or was never copied beside
+    // the file): it is made again from the rows.
+    if (!read([&](Database& db) { return fullText_->committedAgreesWithFTS5(db); })) {
+        write([&](Database&) { fullText_->rebuild(); });
+        if (!commitFullText()) throw DaxelError::storage("The full-text index could not be made again.");
+    }
     purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
                                                        [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
     // A purge the last run recorded but did not finish resumes in the background: until then

@@ -10,6 +10,7 @@
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
 #include "DerivedRecordFixture.hpp"
 
 namespace daxel {
@@ -224,6 +225,26 @@ TEST_F(FullTextIndexTest, AFileFromBeforeTheIndexGetsEveryRowIndexedWhenItOpens)
     store = open(tmp / "daxel.sqlite");
     EXPECT_EQ(committedSource("old").count("before"), 1u);
     EXPECT_EQ(committed(*store, IndexKind::memory, seqOf("memories", "m")).count("older"), 1u);
+}
+
+TEST_F(FullTextIndexTest, AnIndexLostBesideTheFileIsMadeAgainAndNotTrustedMeanwhile) {
+    for (int i = 0; i < 40; ++i) addSource("r" + std::to_string(i), "lost words " + std::to_string(i));
+    store.reset();
+    // Half the index goes missing, as when only the file is copied or restored.
+    fs::remove_all(tmp / "daxel.sqlite-fulltext" / "sources");
+
+    // A read-only store cannot mend it: it answers through FTS5.
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    auto readOnly = readOnlyStore();
+    EXPECT_EQ(readOnly->searchText(TextSearchQuery{"lost", SearchFilters::unfiltered(), 50}).size(), 40u);
+    EXPECT_EQ(TextSearch::kindsRankedFromIndex(), before);
+    readOnly.reset();
+
+    // The writer makes it again from the rows when it opens.
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 40);
+    EXPECT_EQ(store->searchText(TextSearchQuery{"lost", SearchFilters::unfiltered(), 50}).size(), 40u);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
 }
 
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {

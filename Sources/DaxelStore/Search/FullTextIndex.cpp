@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
+#include <xapian.h>
 #include <unordered_map>
 #include <utility>
 
@@ -131,6 +133,57 @@ void FullTextIndex::turnRolledBack() noexcept {
     pruned_ = 0;
     if (wipedInTurn_) relistAll_ = true;
     wipedInTurn_ = false;
+}
+
+namespace {
+
+/// One of SQLite's variable-length integers at `at`, which moves past it.
+int64_t readVarint(std::span<const uint8_t> bytes, size_t& at) {
+    uint64_t value = 0;
+    for (int i = 0; i < 9 && at < bytes.size(); ++i) {
+        const uint8_t byte = bytes[at++];
+        if (i == 8) return static_cast<int64_t>((value << 8) | byte);
+        value = (value << 7) | (byte & 0x7f);
+        if (!(byte & 0x80)) break;
+    }
+    return static_cast<int64_t>(value);
+}
+
+}  // namespace
+
+FullTextIndex::Totals FullTextIndex::fts5Totals(Database& db, Kind kind) {
+    // FTS5 keeps its averages in row 1 of its data table: the number of rows, then the tokens
+    // of each column.
+    const char* sql = kind == Kind::memory ? "SELECT block FROM memories_fts_data WHERE id = 1"
+                                           : "SELECT block FROM source_records_fts_data WHERE id = 1";
+    Totals out;
+    db.forEachRow(sql, {}, [&](const Row& row) {
+        const auto bytes = row.blobView(0);
+        size_t at = 0;
+        out.rows = readVarint(bytes, at);
+        while (at < bytes.size()) out.tokens += readVarint(bytes, at);
+    });
+    return out;
+}
+
+bool FullTextIndex::agreesWithFTS5(Database& db, Kind kind, const Xapian::Database& index) {
+    const Totals fts5 = fts5Totals(db, kind);
+    return static_cast<int64_t>(index.get_doccount()) == fts5.rows &&
+           static_cast<int64_t>(index.get_total_length()) == fts5.tokens * static_cast<int64_t>(lengthUnits);
+}
+
+bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
+    for (const Kind kind : {Kind::source, Kind::memory}) {
+        Xapian::Database index;
+        shards(kind).openCommitted(index);
+        if (!agreesWithFTS5(db, kind, index)) return false;
+    }
+    return true;
+}
+
+void FullTextIndex::rebuild() {
+    wipe();
+    relistAll_ = true;
 }
 
 void FullTextIndex::wipe() {

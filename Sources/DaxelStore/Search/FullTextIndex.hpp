@@ -68,6 +68,22 @@ public:
 
     const FullTextShards& shards(Kind kind) const { return kind == Kind::source ? sources_ : memories_; }
 
+    /// What FTS5's index of a kind counts: its rows and their tokens (FTS5's own averages).
+    struct Totals {
+        int64_t rows = 0;
+        int64_t tokens = 0;
+        friend bool operator==(const Totals&, const Totals&) = default;
+    };
+    static Totals fts5Totals(Database& db, Kind kind);
+    /// Whether `index` counts the rows and tokens FTS5 counts: what makes its bm25 statistics
+    /// FTS5's, and what a missing or partly lost index fails.
+    static bool agreesWithFTS5(Database& db, Kind kind, const Xapian::Database& index);
+    /// Whether the committed shards of both kinds agree with FTS5.
+    bool committedAgreesWithFTS5(Database& db) const;
+    /// Inside a write: removes every shard and lists every row again, for the turns that follow
+    /// to index afresh.
+    void rebuild();
+
     /// The document of a row whose columns (absent ones empty) have these weights in
     /// frequency units, tokenized on `db`'s connection.
     FullTextDocument documentOf(Database& db, const std::vector<std::string_view>& columns,

@@ -347,7 +347,7 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
     out.committed = view.inMemory ? view.inMemory->shards(kind).openCommitted(out.db)
                                   : FullTextShards::openCommitted(view.folder / (memories ? "memories" : "sources"),
                                                                   FullTextIndex::defaultShardRows, out.db);
-    if (out.committed.lastChange > latest) return std::nullopt;
+    if (out.committed.lastChange > latest || !FullTextIndex::agreesWithFTS5(db, kind, out.db)) return std::nullopt;
     if (db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE kind = ? AND change > ?)",
                       {memories ? 1 : 0, out.committed.lastChange})
             .value_or(1) != 0)
