@@ -54,7 +54,8 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
                                                        [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
     // A purge the last run recorded but did not finish resumes in the background: until then
     // its deleted rows are already gone from every search, only their words wait in the file.
-    if (!read([](Database& db) { return FTSPurge::owed(db); }).empty()) {
+    if (!read([](Database& db) { return FTSPurge::owed(db); }).empty() ||
+        write([&](Database&) { return fullText_->owesPurge(); })) {
         deletionCheckpointPending_ = true;
         purgeWorker_->request();
     }

@@ -21,6 +21,7 @@
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/SourceDeletion.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
 
 namespace daxel {
 
@@ -193,6 +194,10 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 more = slice(index, false);
             }
         }
+        // The Xapian shards that lost rows are rewritten one a turn: their files keep the removed
+        // rows' words in freed blocks until then.
+        while (fullText_ && write([&](Database&) { return fullText_->owesPurge() && fullText_->purgeStep(); }))
+            if (mustStop()) return false;
         bool settled = true;
         if (!owed.empty())
             settled = write([&](Database& db) {

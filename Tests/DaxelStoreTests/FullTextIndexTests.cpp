@@ -273,6 +273,37 @@ TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedSh
     EXPECT_TRUE(reopened.committedTerms(7).empty());
 }
 
+TEST(FullTextShards, ACompactionKeepsTheRowsAndAKilledOneIsUndoneWhenTheShardsOpen) {
+    testing::TempFolder tmp;
+    const fs::path folder = tmp.path() / "index";
+    {
+        FullTextShards shards(folder, 3);
+        for (int64_t seq = 1; seq <= 5; ++seq) shards.replace(seq, FullTextDocument{{{"row" + std::to_string(seq), 2}}, 4});
+        shards.commit(5);
+        EXPECT_TRUE(shards.shardsOwingPurge().empty());
+        shards.remove(2);
+        shards.commit(6);
+        EXPECT_EQ(shards.shardsOwingPurge(), std::vector<int64_t>{0});
+    }
+    {
+        FullTextShards shards(folder, 3);  // the record of the owed purge outlives the process
+        EXPECT_EQ(shards.shardsOwingPurge(), std::vector<int64_t>{0});
+        shards.compact(0);
+        EXPECT_TRUE(shards.shardsOwingPurge().empty());
+        EXPECT_EQ(shards.committedTerms(3), (IndexTerms{{"", 4}, {"row3", 2}}));  // same row numbers
+        EXPECT_TRUE(shards.committedTerms(2).empty());
+        shards.remove(4);
+        shards.commit(7);
+    }
+    // Killed between moving the old shard aside and putting the copy in its place.
+    fs::rename(folder / "000001", folder / "000001.old");
+    fs::create_directories(folder / "000001.compacting");
+    FullTextShards reopened(folder, 3);
+    EXPECT_EQ(reopened.shardsOwingPurge(), std::vector<int64_t>{1});
+    EXPECT_EQ(reopened.committedRowCount(), 3);
+    EXPECT_FALSE(fs::exists(folder / "000001.compacting"));
+}
+
 TEST(FullTextShards, InMemoryChangesWaitForTheCommitToo) {
     FullTextShards shards({}, 3);
     shards.replace(1, FullTextDocument{{{"word", 2}}, 4});

@@ -86,9 +86,18 @@ protected:
         r.contentHash = "hash-" + id;
         other.insertSource(r);
     }
-    /// The database file and its log as bytes.
+    /// The database file, its log and every file of its Xapian index as bytes.
     std::string fileAndLog(const std::filesystem::path& file) {
-        return bytesOf(file) + bytesOf(file.string() + "-wal");
+        return bytesOf(file) + bytesOf(file.string() + "-wal") + indexFiles(file);
+    }
+    /// Every file of the Xapian index beside the database file, as bytes.
+    std::string indexFiles(const std::filesystem::path& file) {
+        std::string out;
+        std::error_code none;
+        for (auto it = std::filesystem::recursive_directory_iterator(file.string() + "-fulltext", none);
+             it != std::filesystem::recursive_directory_iterator(); ++it)
+            if (it->is_regular_file()) out += bytesOf(it->path());
+        return out;
     }
     /// The full-text indexes whose vocabulary holds `term`, read through fts5vocab on a
     /// connection of its own, and the purge record of the file's header. The vocabulary hides
@@ -415,9 +424,13 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
     Memory m = *store->memory(TypedID<Memory>("m"));
     m.statement = "Spring: zqxvortel launch.";
     store->updateMemory(m);
+    ASSERT_TRUE(store->commitFullText());
 
     DeletionReport report = remove({"gone"});
     EXPECT_EQ(report, (DeletionReport{1, 1, 1, 1, 1}));
+    // The Xapian index committed the removal, and its freed blocks still hold the word.
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_NE(indexFiles(tmp / "daxel.sqlite").find("zqxvortel"), std::string::npos);
     // The compaction is left to the purge after the commit, and recorded as owed; until it
     // runs the indexes' pages still hold the word.
     EXPECT_TRUE(store->deletionCheckpointPending());

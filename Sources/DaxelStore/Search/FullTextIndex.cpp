@@ -181,6 +181,27 @@ bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
     return true;
 }
 
+bool FullTextIndex::owesPurge() const {
+    return !sources_.shardsOwingPurge().empty() || !memories_.shardsOwingPurge().empty();
+}
+
+bool FullTextIndex::purgeStep() {
+    if (uncommitted_ > 0 || sources_.hasUncommitted() || memories_.hasUncommitted()) {
+        sources_.commit(applied_);
+        memories_.commit(applied_);
+        committed_ = applied_;
+        uncommitted_ = 0;
+    }
+    for (FullTextShards* shards : {&sources_, &memories_}) {
+        const auto owing = shards->shardsOwingPurge();
+        if (!owing.empty()) {
+            shards->compact(owing.front());
+            break;
+        }
+    }
+    return owesPurge();
+}
+
 void FullTextIndex::rebuild() {
     wipe();
     relistAll_ = true;

@@ -80,6 +80,11 @@ public:
     static bool agreesWithFTS5(Database& db, Kind kind, const Xapian::Database& index);
     /// Whether the committed shards of both kinds agree with FTS5.
     bool committedAgreesWithFTS5(Database& db) const;
+    /// Whether a shard of either kind may still hold words of removed rows in its files.
+    bool owesPurge() const;
+    /// On the writer's turn: commits what waits and rewrites one shard that owes a purge into
+    /// fresh files. True while more shards owe one.
+    bool purgeStep();
     /// Inside a write: removes every shard and lists every row again, for the turns that follow
     /// to index afresh.
     void rebuild();

@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kChangeKey = "daxel.last_change";
+const char* const kPurgeKey = "daxel.purge_owed";
+const char* const kOldSuffix = ".old";
+const char* const kNewSuffix = ".compacting";
 
 bool isShardFolder(const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().string();
@@ -88,12 +91,25 @@ FullTextShards::FullTextShards(fs::path folder, int64_t shardRows)
     if (folder_.empty()) return;
     fs::create_directories(folder_);
     ::chmod(folder_.c_str(), 0700);
+    // A compaction a kill interrupted: a shard moved aside and not yet replaced goes back, and
+    // what is left of the compaction goes.
+    std::vector<fs::path> leftovers;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        if (entry.path().extension() == kOldSuffix || entry.path().extension() == kNewSuffix)
+            leftovers.push_back(entry.path());
+    for (const auto& path : leftovers) {
+        fs::path whole = path;
+        whole.replace_extension();
+        if (path.extension() == kOldSuffix && !fs::exists(whole)) fs::rename(path, whole);
+        else fs::remove_all(path);
+    }
     for (const auto& entry : fs::directory_iterator(folder_)) {
         if (!isShardFolder(entry)) continue;
         const int64_t index = std::stoll(entry.path().filename().string());
         auto shard = std::make_unique<Shard>();
         shard->folder = entry.path();
         shard->db = xapianErrors("be opened", [&] { return Xapian::WritableDatabase(entry.path().string(), Xapian::DB_OPEN); });
+        if (!shard->db.get_metadata(kPurgeKey).empty()) owingPurge_.insert(index);
         shards_.emplace(index, std::move(shard));
     }
 }
@@ -150,16 +166,48 @@ void FullTextShards::replace(int64_t seq, const FullTextDocument& document) {
 void FullTextShards::remove(int64_t seq) {
     if (!findShard(seq)) return;  // never indexed
     Shard& shard = shardOf(seq);
+    if (!shard.folder.empty()) xapianErrors("note a purge", [&] { shard.db.set_metadata(kPurgeKey, "1"); });
     xapianErrors("drop a row", [&] { shard.remove(static_cast<Xapian::docid>(seq - ((seq - 1) / shardRows_) * shardRows_)); });
 }
 
 void FullTextShards::commit(int64_t change) {
     for (auto& [index, shard] : dirty_)
-        xapianErrors("commit", [&, shard = shard] {
+        xapianErrors("commit", [&, shard = shard, index = index] {
             shard->db.set_metadata(kChangeKey, std::to_string(change));
             shard->commit();
+            if (!shard->folder.empty() && !shard->db.get_metadata(kPurgeKey).empty()) owingPurge_.insert(index);
         });
     dirty_.clear();
+}
+
+std::vector<int64_t> FullTextShards::shardsOwingPurge() const { return {owingPurge_.begin(), owingPurge_.end()}; }
+
+void FullTextShards::compact(int64_t index) {
+    auto it = shards_.find(index);
+    if (it == shards_.end() || it->second->folder.empty()) {
+        owingPurge_.erase(index);
+        return;
+    }
+    Shard& shard = *it->second;
+    if (dirty_.count(index)) throw DaxelError::storage("The full-text index cannot compact a shard with changes waiting.");
+    const fs::path fresh = shard.folder.string() + kNewSuffix;
+    const fs::path old = shard.folder.string() + kOldSuffix;
+    xapianErrors("compact a shard", [&] {
+        fs::remove_all(fresh);
+        shard.db.compact(fresh.string(), Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
+        // The copy owes no purge; the shard keeps its record until the copy replaces it.
+        {
+            Xapian::WritableDatabase copy(fresh.string(), Xapian::DB_OPEN);
+            copy.set_metadata(kPurgeKey, "");
+            copy.commit();
+        }
+        shard.db.close();
+        fs::rename(shard.folder, old);
+        fs::rename(fresh, shard.folder);
+        fs::remove_all(old);
+        shard.db = Xapian::WritableDatabase(shard.folder.string(), Xapian::DB_OPEN);
+    });
+    owingPurge_.erase(index);
 }
 
 void FullTextShards::discard() noexcept {
@@ -169,6 +217,7 @@ void FullTextShards::discard() noexcept {
 
 void FullTextShards::wipe() {
     discard();
+    owingPurge_.clear();
     for (auto& [index, shard] : shards_) shard->db.close();
     shards_.clear();
     if (!folder_.empty())

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,15 @@ public:
     /// Removes every shard, committed or not.
     void wipe();
 
+    /// The shards whose files may still hold words of rows removed from them (Xapian frees a
+    /// removed row's blocks without clearing them), recorded in each shard's metadata with the
+    /// commit that removed the row, so that a store opened later still knows.
+    std::vector<int64_t> shardsOwingPurge() const;
+    /// Rewrites a committed shard (no change waiting in it) into fresh files, which hold only
+    /// its rows' words, and deletes the old files. A shard left half replaced by a kill is put
+    /// back whole when the shards are opened again.
+    void compact(int64_t shard);
+
     /// The shard folders on disk, in shard order (none in memory).
     std::vector<std::filesystem::path> shardFolders() const;
     /// The last store change the shard holding `seq` committed, absent when it has none.
@@ -90,6 +100,7 @@ private:
     int64_t shardRows_;
     std::map<int64_t, std::unique_ptr<Shard>> shards_;  // by shard index
     std::map<int64_t, Shard*> dirty_;
+    std::set<int64_t> owingPurge_;
 };
 
 }  // namespace daxel
