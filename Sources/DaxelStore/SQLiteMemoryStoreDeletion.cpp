@@ -195,7 +195,9 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             }
         }
         // The Xapian shards that lost rows are rewritten one a turn: their files keep the removed
-        // rows' words in freed blocks until then.
+        // rows' words in freed blocks until then. First every removal still listed (a large
+        // deletion's are applied over several turns) goes in, so that none comes after.
+        if (fullText_ && !commitFullText(stop)) return false;
         while (fullText_ && write([&](Database&) { return fullText_->owesPurge() && fullText_->purgeStep(); }))
             if (mustStop()) return false;
         bool settled = true;

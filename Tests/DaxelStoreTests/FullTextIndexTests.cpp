@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -67,6 +69,11 @@ protected:
             out[""] = tokens * FullTextIndex::lengthUnits;
             return out;
         });
+    }
+
+    static std::string bytesOf(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
@@ -245,6 +252,25 @@ TEST_F(FullTextIndexTest, AnIndexLostBesideTheFileIsMadeAgainAndNotTrustedMeanwh
     EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 40);
     EXPECT_EQ(store->searchText(TextSearchQuery{"lost", SearchFilters::unfiltered(), 50}).size(), 40u);
     EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+}
+
+TEST_F(FullTextIndexTest, APurgeAfterADeletionLargerThanATurnLeavesNoDeletedWordInTheIndex) {
+    // More rows than one turn applies, written and deleted each in one write.
+    const int rows = static_cast<int>(FullTextIndex::turnChanges) + 300;
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("bulk" + std::to_string(i), "capture " + std::to_string(i) + " of vortexquill"), db);
+    });
+    addSource("kept", "A later capture.", 900);
+    ASSERT_TRUE(store->commitFullText());
+    store->deleteSourcesCapturedBefore(Date(500));
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+
+    std::string bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
+        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
+    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
 }
 
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {
