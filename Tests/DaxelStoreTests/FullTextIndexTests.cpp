@@ -283,6 +283,9 @@ TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedSh
         EXPECT_EQ(shards.committedRowCount(), 0);  // nothing before the commit
         shards.commit(10);
         EXPECT_EQ(shards.shardFolders(), (std::vector<fs::path>{folder / "000000", folder / "000001", folder / "000002"}));
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(static_cast<int>(entry.status().permissions() & fs::perms::all), entry.is_directory() ? 0700 : 0600)
+                << entry.path();
         shards.replace(4, FullTextDocument{{{"other", 1}}, 4});
         shards.remove(7);
         shards.commit(12);
@@ -316,6 +319,8 @@ TEST(FullTextShards, ACompactionKeepsTheRowsAndAKilledOneIsUndoneWhenTheShardsOp
         EXPECT_EQ(shards.shardsOwingPurge(), std::vector<int64_t>{0});
         shards.compact(0);
         EXPECT_TRUE(shards.shardsOwingPurge().empty());
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "000000"))
+            EXPECT_EQ(static_cast<int>(entry.status().permissions() & fs::perms::all), 0600) << entry.path();
         EXPECT_EQ(shards.committedTerms(3), (IndexTerms{{"", 4}, {"row3", 2}}));  // same row numbers
         EXPECT_TRUE(shards.committedTerms(2).empty());
         shards.remove(4);

@@ -86,6 +86,11 @@ protected:
         r.contentHash = "hash-" + id;
         other.insertSource(r);
     }
+    /// Waits (in real time, bounded) for the store's background purge to finish.
+    static void eventuallySettled(SQLiteMemoryStore& s) {
+        for (int i = 0; i < 1000 && s.deletionCheckpointPending(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     /// The database file, its log and every file of its Xapian index as bytes.
     std::string fileAndLog(const std::filesystem::path& file) {
         return bytesOf(file) + bytesOf(file.string() + "-wal") + indexFiles(file);
@@ -463,13 +468,16 @@ TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {
     for (const char* id : {"a", "b", "c"}) addTo(*quiet, id, std::string("Capture ") + id + " mentions qorblinth.");
     const auto step = SQLiteMemoryStore::deletionPurgeQuietPeriod * 3 / 4;
     quiet->deleteSources({TypedID<SourceRecord>("a")});
-    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    // The purge and the full-text index's commit each wait out their quiet period.
+    ASSERT_TRUE(scheduler->waitForSleepers(2));
     scheduler->advance(step);
     quiet->deleteSources({TypedID<SourceRecord>("b")});
     scheduler->advance(step);
     EXPECT_TRUE(quiet->deletionCheckpointPending()) << "the second deletion restarted the quiet period";
     EXPECT_NE(indexState(file, "qorblinth").owedBits, 0);
     scheduler->advance(step);
+    // The purge's writes may queue behind the full-text index's commit on the writer's turn.
+    eventuallySettled(*quiet);
     EXPECT_FALSE(quiet->deletionCheckpointPending());
     EXPECT_EQ(indexState(file, "qorblinth").holding, V{"source_records_fts"}) << "the kept capture still holds it";
     EXPECT_EQ(indexState(file, "qorblinth").owedBits, 0);
@@ -741,8 +749,9 @@ TEST_F(SourceDeletionTest, DeletingAMemoryLeavesAnOwedPurgeToTheBackground) {
     EXPECT_TRUE(left->deletionCheckpointPending()) << "the memory's deletion ran the owed purge itself";
     EXPECT_NE(indexState(file, "brastovil").owedBits, 0);
     EXPECT_FALSE(left->memory(kept.id).has_value());
-    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    ASSERT_TRUE(scheduler->waitForSleepers(2));  // the purge and the full-text index's commit
     scheduler->advance(SQLiteMemoryStore::deletionPurgeQuietPeriod);
+    eventuallySettled(*left);
     EXPECT_FALSE(left->deletionCheckpointPending());
     EXPECT_EQ(indexState(file, "brastovil").owedBits, 0);
     const std::string bytes = fileAndLog(file);

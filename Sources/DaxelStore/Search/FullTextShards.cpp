@@ -39,6 +39,7 @@ struct FullTextShards::Shard {
     fs::path folder;  // empty in memory
     Xapian::WritableDatabase db;
     bool inTransaction = false;
+    bool filesPrivate = false;  // every file of the folder 0600 since it was opened
     // Xapian's in-memory backend has no transactions: its changes wait here until the commit.
     std::map<Xapian::docid, std::optional<Xapian::Document>> held;
 
@@ -75,6 +76,16 @@ struct FullTextShards::Shard {
         held.clear();
         if (inTransaction) db.commit_transaction();
         inTransaction = false;
+        if (!filesPrivate) makePrivate();
+    }
+    /// Xapian makes its files as the process's mask allows; the store's files are the owner's
+    /// alone. The tables exist from the first commit on.
+    void makePrivate() {
+        if (folder.empty()) return;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0600);
+        ::chmod(folder.c_str(), 0700);
+        filesPrivate = true;
     }
     void cancel() noexcept {
         held.clear();
@@ -206,6 +217,7 @@ void FullTextShards::compact(int64_t index) {
         fs::rename(fresh, shard.folder);
         fs::remove_all(old);
         shard.db = Xapian::WritableDatabase(shard.folder.string(), Xapian::DB_OPEN);
+        shard.makePrivate();
     });
     owingPurge_.erase(index);
 }
