@@ -34,6 +34,12 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
             const bool owed = fullText_->turnCommitted();
             fullTextOwed_ = owed;
             if (owed && fullTextWorker_) fullTextWorker_->request();  // none while closing
+            // Rows another store deleted leave their words in the shards until a purge: this
+            // writer, which keeps the index, owes it as it owes its own deletions'.
+            if (purgeWorker_ && !deletionCheckpointPending_ && fullText_->owesPurge()) {
+                deletionCheckpointPending_ = true;
+                purgeWorker_->request();
+            }
         },
         [this] {
             fullText_->turnRolledBack();

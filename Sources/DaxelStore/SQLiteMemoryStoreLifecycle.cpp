@@ -31,14 +31,20 @@ void SQLiteMemoryStore::wipeAll() {
     writeResettingVectors([this](Database& db) {
         for (auto table = StoreSchema::dataTables.rbegin(); table != StoreSchema::dataTables.rend(); ++table)
             db.execute("DELETE FROM " + std::string(*table));
-        // The Xapian index goes whole, with the changes the deletions listed.
-        db.execute("DELETE FROM full_text_pending");
-        fullText_->wipe();
+        // The Xapian index goes whole, with the changes the deletions listed. When another
+        // store keeps it, the listed removals stay for that writer to apply (and purge), and the
+        // list's numbering goes on where that writer expects it.
+        const bool kept = fullText_->kept();
+        if (kept) {
+            db.execute("DELETE FROM full_text_pending");
+            fullText_->wipe();
+        }
         for (const char* fts : {"source_records_fts", "memories_fts", "chat_messages_fts"})
             db.execute("INSERT INTO " + std::string(fts) + "(" + fts + ") VALUES ('delete-all')");
         db.execute("DELETE FROM nodes_fts");
         FTSPurge::purge({FTSPurge::Index::nodes}, db);
-        if (db.tableExists("sqlite_sequence")) db.execute("DELETE FROM sqlite_sequence");
+        if (db.tableExists("sqlite_sequence"))
+            db.execute(kept ? "DELETE FROM sqlite_sequence" : "DELETE FROM sqlite_sequence WHERE name <> 'full_text_pending'");
         // With every target gone each queue is complete (and row numbers start again, so an
         // unfinished fill's position would skip the new rows).
         db.execute("DELETE FROM embedding_queue_fills");

@@ -273,6 +273,43 @@ TEST_F(FullTextIndexTest, APurgeAfterADeletionLargerThanATurnLeavesNoDeletedWord
     EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
 }
 
+TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTakesInAndPurgesItsChanges) {
+    addSource("old", "An old capture about vortexquill.");
+    ASSERT_TRUE(store->commitFullText());
+    // Two stores of one file in one process, as a restart beside a store not yet closed makes.
+    auto second = open(tmp / "daxel.sqlite");
+    ASSERT_TRUE(store->fullTextIndex()->kept());
+    EXPECT_FALSE(second->fullTextIndex()->kept());
+
+    ASSERT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
+    second->deleteSources({TypedID<SourceRecord>("old")});
+    const TextSearchQuery quinces{"quinces", SearchFilters::unfiltered(), 10};
+    EXPECT_EQ(second->searchText(quinces).size(), 1u);  // from FTS5 until the keeper takes it in
+
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_EQ(committedSource("new").count("quinces"), 1u);
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
+    EXPECT_TRUE(store->deletionCheckpointPending());  // the other store's deletion owes a purge here
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+    std::string bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
+        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
+    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+
+    // A wipe through the second store: its removals and the rows after it reach the keeper.
+    second->wipeAll();
+    ASSERT_FALSE(second->insertSource(record("after", "A capture about medlars.")).isDuplicate());
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_EQ(committedSource("after").count("medlars"), 1u);
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
+    EXPECT_EQ(store->searchText(quinces).size(), 0u);
+
+    // Once the keeper closes, the next store to open keeps the index.
+    store.reset();
+    auto third = open(tmp / "daxel.sqlite");
+    EXPECT_TRUE(third->fullTextIndex()->kept());
+}
+
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {
     testing::TempFolder tmp;
     const fs::path folder = tmp.path() / "index";

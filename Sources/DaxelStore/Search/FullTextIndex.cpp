@@ -1,6 +1,12 @@
 #include "DaxelStore/Search/FullTextIndex.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <set>
@@ -35,9 +41,35 @@ const IndexedTable& tableOf(int kind) {
 
 }  // namespace
 
+FullTextIndex::KeeperLock::KeeperLock(const std::filesystem::path& folder) {
+    if (folder.empty()) {
+        held = true;  // an index in memory belongs to its one store
+        return;
+    }
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    fd = ::open((folder / "writer.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw DaxelError::storage("The full-text index's lock could not be opened: " + folder.string());
+    // A lock of the open file: a second store of this process conflicts with it too, and a
+    // killed writer's lock goes with it.
+    held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!held && errno != EWOULDBLOCK) {
+        ::close(fd);
+        throw DaxelError::storage("The full-text index could not be locked: " + folder.string());
+    }
+}
+
+FullTextIndex::KeeperLock::~KeeperLock() {
+    if (fd >= 0) ::close(fd);
+}
+
+// A writer that does not keep the index opens no shard (its shards are empty ones in memory that
+// nothing uses), so it never touches the keeper's files, not even a compaction it is making.
 FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
-    : sources_(folder.empty() ? folder : folder / "sources", shardRows),
-      memories_(folder.empty() ? folder : folder / "memories", shardRows) {}
+    : keeper_(folder),
+      kept_(keeper_.held),
+      sources_(folder.empty() || !kept_ ? std::filesystem::path() : folder / "sources", shardRows),
+      memories_(folder.empty() || !kept_ ? std::filesystem::path() : folder / "memories", shardRows) {}
 
 FullTextIndex::~FullTextIndex() = default;
 
@@ -77,6 +109,7 @@ void FullTextIndex::apply(Database& db, int kind, int64_t seq) {
 }
 
 void FullTextIndex::applyPending(Database& db) {
+    if (!kept_) return;
     if (relistAll_) {
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 0, seq FROM source_records ORDER BY seq");
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
@@ -100,6 +133,7 @@ void FullTextIndex::applyPending(Database& db) {
 }
 
 bool FullTextIndex::turnCommitted() noexcept {
+    if (!kept_) return false;
     wipedInTurn_ = false;
     if (commitAsked_ || uncommitted_ >= burstChanges) {
         commitAsked_ = false;
@@ -127,6 +161,7 @@ void FullTextIndex::forgetUncommitted() noexcept {
 }
 
 void FullTextIndex::turnRolledBack() noexcept {
+    if (!kept_) return;
     // The turn's prune rolled back with it: the committed changes are listed again until the
     // next turn drops them.
     forgetUncommitted();
@@ -173,6 +208,7 @@ bool FullTextIndex::agreesWithFTS5(Database& db, Kind kind, const Xapian::Databa
 }
 
 bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
+    if (!kept_) return true;  // the keeper checks its own
     for (const Kind kind : {Kind::source, Kind::memory}) {
         Xapian::Database index;
         shards(kind).openCommitted(index);
@@ -182,10 +218,12 @@ bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
 }
 
 bool FullTextIndex::owesPurge() const {
+    if (!kept_) return false;
     return !sources_.shardsOwingPurge().empty() || !memories_.shardsOwingPurge().empty();
 }
 
 bool FullTextIndex::purgeStep() {
+    if (!kept_) return false;
     if (uncommitted_ > 0 || sources_.hasUncommitted() || memories_.hasUncommitted()) {
         sources_.commit(applied_);
         memories_.commit(applied_);
@@ -203,11 +241,13 @@ bool FullTextIndex::purgeStep() {
 }
 
 void FullTextIndex::rebuild() {
+    if (!kept_) return;
     wipe();
     relistAll_ = true;
 }
 
 void FullTextIndex::wipe() {
+    if (!kept_) return;
     sources_.wipe();
     memories_.wipe();
     applied_ = committed_ = pruned_ = uncommitted_ = 0;

@@ -41,8 +41,13 @@ public:
     static constexpr int64_t turnChanges = 4096;
 
     /// The shards of both kinds inside `folder` ("sources", "memories"), or in memory when it is
-    /// empty.
+    /// empty. One writer keeps a folder's index: while another store (in this process or
+    /// another) keeps it, this one is not `kept` and leaves the index and its pending list to
+    /// that writer, whose next turn applies this store's changes too.
     explicit FullTextIndex(std::filesystem::path folder, int64_t shardRows = defaultShardRows);
+
+    /// Whether this writer keeps the index; when not, every call below does nothing.
+    bool kept() const noexcept { return kept_; }
     ~FullTextIndex();
     FullTextIndex(const FullTextIndex&) = delete;
     FullTextIndex& operator=(const FullTextIndex&) = delete;
@@ -95,10 +100,22 @@ public:
                                 const std::vector<uint32_t>& weights);
 
 private:
+    /// The keeping writer's lock on the folder, taken before its shards open.
+    struct KeeperLock {
+        explicit KeeperLock(const std::filesystem::path& folder);
+        ~KeeperLock();
+        KeeperLock(const KeeperLock&) = delete;
+        KeeperLock& operator=(const KeeperLock&) = delete;
+        int fd = -1;
+        bool held = false;
+    };
+
     FullTextShards& shardsOf(int kind) { return kind == static_cast<int>(Kind::memory) ? memories_ : sources_; }
     void apply(Database& db, int kind, int64_t seq);
     void forgetUncommitted() noexcept;
 
+    KeeperLock keeper_;
+    bool kept_;
     FullTextShards sources_;
     FullTextShards memories_;
     int64_t applied_ = 0;    // the last change taken into the shards
