@@ -47,14 +47,31 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
             if (fullTextWorker_) fullTextWorker_->request();
         },
     });
-    // What the last run listed but did not commit (it was killed, or the file was migrated)
-    // goes into the index before the store serves anyone.
-    if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
-    // An index that does not count what FTS5 counts lost shards (or was never copied beside
-    // the file): it is made again from the rows.
-    if (!read([&](Database& db) { return fullText_->committedAgreesWithFTS5(db); })) {
-        write([&](Database&) { fullText_->rebuild(); });
-        if (!commitFullText()) throw DaxelError::storage("The full-text index could not be made again.");
+    // What the last run listed but did not commit (the last burst of a killed run) goes into
+    // the index before the store serves anyone. A long list (a file from before the index, a
+    // kill in a large import) and an index made again go in on the worker, a short turn at a
+    // time between other writes; until the index holds every change, searches ask FTS5.
+    const auto inBackground = [&] {
+        fullTextOwed_ = true;
+        fullTextWorker_->request();
+    };
+    if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
+        FullTextIndex::turnChanges) {
+        fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
+        inBackground();
+    } else {
+        if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
+        // An index that does not count what FTS5 counts lost shards (or was never copied beside
+        // the file): it is made again from the rows.
+        if (!read([&](Database& db) { return fullText_->committedAgreesWithFTS5(db); })) {
+            write([&](Database&) { fullText_->rebuild(); });
+            const int64_t rows = read([](Database& db) {
+                return db.fetchInt64("SELECT (SELECT COUNT(*) FROM source_records) + (SELECT COUNT(*) FROM memories)")
+                    .value_or(0);
+            });
+            if (rows > FullTextIndex::turnChanges) inBackground();
+            else if (!commitFullText()) throw DaxelError::storage("The full-text index could not be made again.");
+        }
     }
     purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
                                                        [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
@@ -73,17 +90,30 @@ SQLiteMemoryStore::~SQLiteMemoryStore() {
     // Closing gives an owed purge a short budget; what is left resumes at the next open.
     if (!isReadOnly_ && deletionCheckpointPending_)
         checkpointAfterDeletion({}, std::chrono::steady_clock::now() + closingPurgeBudget);
-    // What the index could not commit now stays listed for the next open.
-    if (fullText_) commitFullText();
+    // What the index has taken in is committed (with one more turn's changes); whatever is
+    // still listed, however long the list, waits for the next open.
+    if (fullText_) {
+        try {
+            writer_->write([this](Database&) { fullText_->askCommit(); });
+        } catch (...) {
+        }
+    }
 }
 
 bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
     try {
-        do {
-            if (stop.stop_requested()) return false;
-            writer_->write([this](Database&) { fullText_->askCommit(); });
-        } while (fullTextOwed_);
-        return true;
+        for (;;) {
+            do {
+                if (stop.stop_requested()) return false;
+                writer_->write([this](Database&) { fullText_->askCommit(); });
+            } while (fullTextOwed_);
+            // Caught up after an open that found a long list: an index that still does not
+            // count what FTS5 counts is made again.
+            if (!fullTextCheckOwed_.exchange(false)) return true;
+            if (read([&](Database& db) { return fullText_->committedAgreesWithFTS5(db); })) return true;
+            write([&](Database&) { fullText_->rebuild(); });
+            fullTextOwed_ = true;
+        }
     } catch (...) {
         return false;
     }

@@ -330,7 +330,8 @@ public:
     const FullTextIndex* fullTextIndex() const noexcept { return fullText_.get(); }
     /// Applies and commits every full-text change still waiting, on the writer's turn; false
     /// when a write failed or `stop` was asked first. The store calls it when it opens, once
-    /// writes have been quiet for `fullTextQuietPeriod`, and when it closes.
+    /// writes have been quiet for `fullTextQuietPeriod` (a long list after an open, a turn at a
+    /// time), and for one last turn when it closes.
     bool commitFullText(std::stop_token stop = {});
     static constexpr MonotonicClock::Duration fullTextQuietPeriod = std::chrono::milliseconds(250);
 
@@ -372,6 +373,7 @@ private:
     std::unique_ptr<DatabaseWriter> writer_;
     std::unique_ptr<FullTextIndex> fullText_;  // used only on the writer's turn
     std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
+    std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     TextSearch::FullTextView fullTextView_;  // where searches find that index
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by

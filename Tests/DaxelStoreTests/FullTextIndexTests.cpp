@@ -254,6 +254,46 @@ TEST_F(FullTextIndexTest, AnIndexLostBesideTheFileIsMadeAgainAndNotTrustedMeanwh
     EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
 }
 
+TEST_F(FullTextIndexTest, AnOpenThatFindsALongListLeavesItToTheWorkerAndSearchesAskFTS5Meanwhile) {
+    // More rows than a turn applies, in a file from before the index and beside a lost index.
+    const int rows = 2 * static_cast<int>(FullTextIndex::turnChanges) + 5;
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "listed words " + std::to_string(i)), db);
+    });
+    ASSERT_TRUE(store->commitFullText());
+    for (const bool fromBefore : {true, false}) {
+        SCOPED_TRACE(fromBefore ? "a file from before the index" : "an index lost beside the file");
+        store.reset();
+        if (fromBefore) {
+            auto plain = open(tmp / "daxel.sqlite");
+            plain->databaseWriter().writeWithoutTransaction([](Database& db) {
+                db.execute("DROP TABLE full_text_pending");
+                for (const char* table : {"source_records", "memories"})
+                    for (const char* when : {"_ai", "_ad", "_au"})
+                        db.execute(std::string("DROP TRIGGER full_text_pending_") + table + when);
+                db.execute("DELETE FROM daxel_migrations WHERE identifier = 'v7_full_text_pending'");
+            });
+            plain.reset();
+        }
+        fs::remove_all(tmp / "daxel.sqlite-fulltext");
+
+        // The open does not wait for the index: the rows go in on the worker, turn by turn.
+        store = open(tmp / "daxel.sqlite");
+        EXPECT_LT(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), rows);
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        EXPECT_EQ(store->searchText(TextSearchQuery{"listed", SearchFilters::unfiltered(), 1000}).size(),
+                  static_cast<size_t>(rows));
+        EXPECT_EQ(TextSearch::kindsRankedFromIndex(), before);
+
+        ASSERT_TRUE(store->commitFullText());
+        EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), rows);
+        EXPECT_EQ(store->searchText(TextSearchQuery{"listed", SearchFilters::unfiltered(), 1000}).size(),
+                  static_cast<size_t>(rows));
+        EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+    }
+}
+
 TEST_F(FullTextIndexTest, APurgeAfterADeletionLargerThanATurnLeavesNoDeletedWordInTheIndex) {
     // More rows than one turn applies, written and deleted each in one write.
     const int rows = static_cast<int>(FullTextIndex::turnChanges) + 300;

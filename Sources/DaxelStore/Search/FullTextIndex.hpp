@@ -36,9 +36,9 @@ public:
     static constexpr uint32_t frequencyUnits = 2;
     static constexpr int64_t defaultShardRows = 50000;
     static constexpr int64_t burstChanges = 32;
-    /// The most changes one turn applies, so that catching up after a migration or a kill
-    /// holds the writer and the memory of a transaction only so long.
-    static constexpr int64_t turnChanges = 4096;
+    /// The most changes one turn applies (some 30 ms of the writer's time), so that catching up
+    /// after a migration or a kill never holds the writer long while captures wait.
+    static constexpr int64_t turnChanges = 256;
 
     /// The shards of both kinds inside `folder` ("sources", "memories"), or in memory when it is
     /// empty. One writer keeps a folder's index: while another store (in this process or
