@@ -71,6 +71,18 @@ protected:
         });
     }
 
+    /// Makes the file as the version before the index left it (outside the writer's turn,
+    /// which reads the pending list).
+    static void asBeforeTheIndex(SQLiteMemoryStore& s) {
+        s.databaseWriter().writeWithoutTransaction([](Database& db) {
+            db.execute("DROP TABLE full_text_pending");
+            for (const char* table : {"source_records", "memories"})
+                for (const char* when : {"_ai", "_ad", "_au"})
+                    db.execute(std::string("DROP TRIGGER full_text_pending_") + table + when);
+            db.execute("DELETE FROM daxel_migrations WHERE identifier = 'v7_full_text_pending'");
+        });
+    }
+
     static std::string bytesOf(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -217,15 +229,7 @@ TEST_F(FullTextIndexTest, AWipeRemovesEveryShardAndTheNumberingStartsAgain) {
 TEST_F(FullTextIndexTest, AFileFromBeforeTheIndexGetsEveryRowIndexedWhenItOpens) {
     addSource("old", "A capture from before the index.");
     store->insertMemory(memory("m", {}, "An older memory."));
-    // The file as the version before the index left it (outside the writer's turn, which
-    // reads the pending list).
-    store->databaseWriter().writeWithoutTransaction([](Database& db) {
-        db.execute("DROP TABLE full_text_pending");
-        for (const char* table : {"source_records", "memories"})
-            for (const char* when : {"_ai", "_ad", "_au"})
-                db.execute(std::string("DROP TRIGGER full_text_pending_") + table + when);
-        db.execute("DELETE FROM daxel_migrations WHERE identifier = 'v7_full_text_pending'");
-    });
+    asBeforeTheIndex(*store);
     store.reset();
     fs::remove_all(tmp / "daxel.sqlite-fulltext");
 
@@ -266,15 +270,7 @@ TEST_F(FullTextIndexTest, AnOpenThatFindsALongListLeavesItToTheWorkerAndSearches
         SCOPED_TRACE(fromBefore ? "a file from before the index" : "an index lost beside the file");
         store.reset();
         if (fromBefore) {
-            auto plain = open(tmp / "daxel.sqlite");
-            plain->databaseWriter().writeWithoutTransaction([](Database& db) {
-                db.execute("DROP TABLE full_text_pending");
-                for (const char* table : {"source_records", "memories"})
-                    for (const char* when : {"_ai", "_ad", "_au"})
-                        db.execute(std::string("DROP TRIGGER full_text_pending_") + table + when);
-                db.execute("DELETE FROM daxel_migrations WHERE identifier = 'v7_full_text_pending'");
-            });
-            plain.reset();
+            asBeforeTheIndex(*open(tmp / "daxel.sqlite"));
         }
         fs::remove_all(tmp / "daxel.sqlite-fulltext");
 
