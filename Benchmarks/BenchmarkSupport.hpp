@@ -42,6 +42,16 @@ inline std::filesystem::path temporaryFolder(const std::string& prefix) {
 /// folder, the first build of each `key` is kept there with its build time, and later runs copy
 /// it in instead of building again, so that two builds of a program measure the same data; the
 /// key names the corpus and its size, so a changed corpus needs a new key (or an empty folder).
+/// Copies a store file that is not open, with the full-text index kept beside it (a copy
+/// without it would make the index again when it opens).
+inline void copyStoreFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    const fs::path index = from.string() + "-fulltext", copy = to.string() + "-fulltext";
+    fs::remove_all(copy);
+    if (fs::exists(index)) fs::copy(index, copy, fs::copy_options::recursive);
+}
+
 inline double builtDatabase(const std::filesystem::path& path, const std::string& key,
                             const std::function<void(const std::filesystem::path&)>& build) {
     namespace fs = std::filesystem;
@@ -49,7 +59,7 @@ inline double builtDatabase(const std::filesystem::path& path, const std::string
     const fs::path keptFile = kept && *kept ? fs::path(kept) / (key + ".sqlite") : fs::path();
     const fs::path keptSeconds = keptFile.empty() ? fs::path() : fs::path(keptFile.string() + ".build_s");
     if (!keptFile.empty() && fs::exists(keptFile) && fs::exists(keptSeconds)) {
-        fs::copy_file(keptFile, path, fs::copy_options::overwrite_existing);
+        copyStoreFile(keptFile, path);
         double seconds = 0;
         std::ifstream(keptSeconds) >> seconds;
         return seconds;
@@ -60,7 +70,9 @@ inline double builtDatabase(const std::filesystem::path& path, const std::string
     if (!keptFile.empty()) {
         fs::create_directories(keptFile.parent_path());
         const fs::path partial = keptFile.string() + ".partial";
-        fs::copy_file(path, partial, fs::copy_options::overwrite_existing);
+        copyStoreFile(path, partial);
+        fs::remove_all(keptFile.string() + "-fulltext");
+        if (fs::exists(partial.string() + "-fulltext")) fs::rename(partial.string() + "-fulltext", keptFile.string() + "-fulltext");
         fs::rename(partial, keptFile);
         std::ofstream(keptSeconds) << seconds;
     }

@@ -60,6 +60,7 @@ std::shared_ptr<SQLiteMemoryStore> storeOf(int64_t sources) {
     });
     auto store = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(path), false,
                                                      std::make_shared<SystemWallClock>());
+    store->commitFullText();  // built by long writes, or kept from before its index was kept beside it
     opened[sources] = store;
     return store;
 }

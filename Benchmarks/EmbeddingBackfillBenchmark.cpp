@@ -91,6 +91,7 @@ fs::path templateFile(int64_t sources) {
             });
             if ((start / kWritten) % 10 == 0) store->databaseWriter().checkpoint(CheckpointMode::truncate);
         }
+        store->commitFullText();
     });
     built[sources] = path;
     return path;
@@ -100,7 +101,7 @@ fs::path freshCopy(int64_t sources, const std::string& name) {
     const fs::path folder = bench::temporaryFolder("daxel-backfill-bench-") / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::copy_file(templateFile(sources), folder / "daxel.sqlite");
+    bench::copyStoreFile(templateFile(sources), folder / "daxel.sqlite");
     return folder / "daxel.sqlite";
 }
 

@@ -82,6 +82,7 @@ const fs::path& database(int64_t records) {
             m.createdAt = m.updatedAt = now;
             store.insertMemory(m);
         }
+        store.commitFullText();
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
     });
     return file;

@@ -305,11 +305,12 @@ std::shared_ptr<SharedStoreInterfaces> intakeStore(const std::filesystem::path& 
                     SourceRows::insert(r, db);
                 }
             });
+        store.commitFullText();
         return path;
     }();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(populated, folder / "daxel.sqlite");
+    bench::copyStoreFile(populated, folder / "daxel.sqlite");
     return std::make_shared<SharedStoreInterfaces>(std::make_shared<SQLiteMemoryStore>(
         StoreLocation::file(folder / "daxel.sqlite"), false, std::make_shared<FixedWallClock>(Date(5000))));
 }

@@ -70,6 +70,7 @@ std::shared_ptr<SQLiteMemoryStore> cachedStore(const std::string& name,
         fill(*slot);
     });
     if (!slot) open(file);
+    slot->commitFullText();  // a kept file from before its index was kept beside it
     return slot;
 }
 

@@ -63,7 +63,7 @@ struct RetrievalCorpus {
     }
 
     /// Fills `store` with `count` records and, with `vectors`, one vector of `model` each, then
-    /// empties the log.
+    /// commits the full-text index and empties the log.
     static void fill(SQLiteMemoryStore& store, int64_t count, const std::string& model, bool vectors = true) {
         RetrievalCorpus corpus;
         for (int64_t start = 0; start < count; start += 5000)
@@ -71,6 +71,7 @@ struct RetrievalCorpus {
                 for (int64_t i = start; i < std::min(count, start + 5000); ++i)
                     SourceRows::insert(corpus.record(i, count), db);
             });
+        store.commitFullText();
         std::mt19937_64 rng(3);
         for (int64_t start = 0; vectors && start < count; start += 10000)
             store.writeResettingVectors([&](Database& db) {
@@ -80,6 +81,7 @@ struct RetrievalCorpus {
                                {"src-" + std::to_string(i), model,
                                 DatabaseBlob(VectorMath::encode(randomUnitVector(rng))), kNow});
             });
+        store.commitFullText();
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
     }
 };
@@ -120,6 +122,7 @@ struct ZipfRetrievalCorpus {
                 for (int64_t i = start; i < std::min(count, start + 5000); ++i)
                     SourceRows::insert(corpus.record(i, count), db);
             });
+        store.commitFullText();
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
     }
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkSupport.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
@@ -39,7 +40,7 @@ inline std::shared_ptr<SharedStoreInterfaces> freshCopy(const std::filesystem::p
                                                         const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(database, folder / "daxel.sqlite");
+    copyStoreFile(database, folder / "daxel.sqlite");
     return std::make_shared<SharedStoreInterfaces>(std::make_shared<SQLiteMemoryStore>(
         StoreLocation::file(folder / "daxel.sqlite"), false, std::make_shared<FixedWallClock>(Date(5000))));
 }

@@ -111,6 +111,7 @@ fs::path templateFile(int64_t sources) {
                 EvidenceTable::insert(EvidenceOwner::edge, edge.id.rawValue, edge.provenance.evidence, edge.updatedAt, db);
             }
         });
+        store.commitFullText();
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
         return path;
     }();
@@ -126,7 +127,8 @@ fs::path freshCopy(int64_t sources) {
     const fs::path source = templateFile(sources);
     const fs::path work = source.parent_path() / "work.sqlite";
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
-    fs::copy_file(source, work);
+    fs::remove_all(work.string() + "-fulltext");
+    bench::copyStoreFile(source, work);
     // The copy's pages go to the disk now, not while the deletion writes (at a million records
     // the copy is 2 GB, enough for the kernel to slow the next writer down).
     if (int fd = ::open(work.c_str(), O_RDONLY); fd >= 0) {

@@ -95,9 +95,11 @@ SQLiteMemoryStore& sourceStore(int64_t count) {
                         SourceRows::insert(corpus.record(i), db);
                 });
             }
+            slot->commitFullText();
             slot->databaseWriter().checkpoint(CheckpointMode::truncate);
         });
         if (!slot) open(file);
+        slot->commitFullText();  // a kept file from before its index was kept beside it
     }
     return *slot;
 }
