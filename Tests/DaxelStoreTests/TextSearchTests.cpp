@@ -347,6 +347,48 @@ TEST_F(TextSearchTest, TheXapianIndexRanksAsFTS5Does) {
         ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << query.limit << " filters " << q % 3;
     }
     EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 200);  // most questions, both kinds
+
+    // A last word that begins several words: its rows are those holding any of them, its count
+    // in a row theirs together, beside a word it begins or equals, which counts on its own.
+    const char* prefixes[] = {"or",         "orbit",       "orbital or", "orbit orbit", "the or",  "the plan re",
+                              "report re",  "r",           "m",          "mika m",      "retro re", "the t",
+                              "ticket the t", "budget o",  "q",          "lunch noon n"};
+    const int64_t beforePrefixes = TextSearch::kindsRankedFromIndex();
+    int asked = 0;
+    for (const char* text : prefixes)
+        for (int64_t limit : {1, 4, 15})
+            for (int f = 0; f < 3; ++f) {
+                TextSearchQuery query{text, filters[f], limit};
+                const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
+                    return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+                });
+                ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << limit << " filters " << f;
+                ++asked;
+            }
+    EXPECT_GE(TextSearch::kindsRankedFromIndex() - beforePrefixes, 2 * asked);  // every one, both kinds
+}
+
+TEST_F(TextSearchTest, TheXapianIndexWeighsAPrefixByTheRowsHoldingAnyOfItsWords) {
+    // The prefix's two words always come together, so it is in 80 rows, not the 144 that two
+    // unrelated words in 80 rows each would fill: weighed by the smaller count, the 40 rows where
+    // the prefix is frequent pass the 40 where "alpha" is, which a guess would rank first.
+    for (int i = 0; i < 40; ++i) {
+        source("a" + std::to_string(i), "alpha orbit orbit orbit orbital orbital orbital");
+        source("b" + std::to_string(i), "alpha alpha orbit orbital filler filler filler");
+    }
+    for (int i = 0; i < 320; ++i) source("f" + std::to_string(i), "filler");
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    for (int64_t limit : {1, 10, 40, 41}) {
+        TextSearchQuery query{"alpha orb", SearchFilters::unfiltered(), limit};
+        const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
+            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+        });
+        ASSERT_EQ(fromIndex, fromFTS5) << "limit " << limit;
+        EXPECT_EQ(fromIndex.front().target.rawID().substr(0, 1), "a");
+    }
+    EXPECT_GE(TextSearch::kindsRankedFromIndex() - before, 4);
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

@@ -8,6 +8,7 @@
 // Only units that include Xapian's headers include this one.
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <xapian.h>
 
@@ -15,8 +16,13 @@ namespace daxel {
 
 class StoreBM25 final : public Xapian::Weight {
 public:
-    StoreBM25(double lengthUnits, double frequencyUnits) : lengthUnits_(lengthUnits), frequencyUnits_(frequencyUnits) {
+    /// With `prefixIdf`, the terms of weight 1 in the question (a prefix's words, which Xapian
+    /// weighs as one synonym) share that idf: FTS5 counts the rows holding any of them, which
+    /// Xapian only estimates. The question's own words then carry `wordWqf`.
+    StoreBM25(double lengthUnits, double frequencyUnits, std::optional<double> prefixIdf = std::nullopt)
+        : lengthUnits_(lengthUnits), frequencyUnits_(frequencyUnits), prefixIdf_(prefixIdf) {
         need_stat(COLLECTION_SIZE);
+        need_stat(WQF);
         need_stat(TERMFREQ);
         need_stat(WDF);
         need_stat(DOC_LENGTH);
@@ -24,11 +30,17 @@ public:
         need_stat(WDF_MAX);
         need_stat(DOC_LENGTH_MIN);
     }
-    StoreBM25* clone() const override { return new StoreBM25(lengthUnits_, frequencyUnits_); }
+    /// The within-question frequency the searcher gives the question's own words; Xapian gives
+    /// a prefix's synonym 1. Nothing else reads it: this weight leaves it out of the score.
+    static constexpr Xapian::termcount wordWqf = 2;
+
+    StoreBM25* clone() const override { return new StoreBM25(lengthUnits_, frequencyUnits_, prefixIdf_); }
     std::string name() const override { return "daxel.StoreBM25"; }
     void init(double factor) override {
         factor_ = factor;
-        idf_ = inverseFrequency(static_cast<int64_t>(get_collection_size()), static_cast<int64_t>(get_termfreq()));
+        idf_ = prefixIdf_ && get_wqf() < wordWqf ? *prefixIdf_
+                                                 : inverseFrequency(static_cast<int64_t>(get_collection_size()),
+                                                                    static_cast<int64_t>(get_termfreq()));
         averageLength_ = get_average_length() / lengthUnits_;
         bound_ = part(static_cast<double>(get_wdf_upper_bound()), static_cast<double>(get_doclength_lower_bound())) *
                  (1 + 1e-9);
@@ -59,6 +71,7 @@ private:
     }
 
     double lengthUnits_, frequencyUnits_;
+    std::optional<double> prefixIdf_;
     double factor_ = 1, idf_ = 0, averageLength_ = 1, bound_ = 0;
 };
 

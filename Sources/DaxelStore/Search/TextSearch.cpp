@@ -291,13 +291,23 @@ std::string forIndex(const std::string& match, const KindQuery& k, Database& db)
 }
 
 /// The question's words as the Xapian index holds them: each quoted term of an all-terms
-/// expression as FTS5's tokenizer makes it, the last one's prefix expanded over the index.
-/// None when the index cannot answer exactly as FTS5 would: a term FTS5 reads as a phrase of
-/// several tokens, two terms that fold into one, or a prefix that stands for several words.
-/// An empty list: no row can match.
-std::optional<std::vector<std::string>> indexTerms(const std::string& match, const Xapian::Database& index,
-                                                   FullTextTokenizer& tokenizer) {
-    std::vector<std::string> terms;
+/// expression as FTS5's tokenizer makes it; when the last one is a prefix, the indexed words it
+/// stands for.
+struct IndexTerms {
+    std::vector<std::string> words;       ///< in the question's order, the last one the prefix if any
+    std::vector<std::string> expansions;  ///< the indexed words that begin with the prefix
+    bool prefix() const { return !expansions.empty(); }
+};
+
+/// Past this many words for one prefix, FTS5 answers: Xapian walks one posting list a word.
+constexpr size_t maxPrefixExpansions = 4096;
+
+/// The question as the index can answer it exactly as FTS5 would, or none: a term FTS5 reads
+/// as a phrase of several tokens, two of the question's words that fold into one, or a prefix
+/// that stands for too many words. No words: no row can match.
+std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Database& index,
+                                     FullTextTokenizer& tokenizer) {
+    IndexTerms out;
     size_t at = 0;
     bool prefix = false;
     while (at < match.size()) {
@@ -306,8 +316,7 @@ std::optional<std::vector<std::string>> indexTerms(const std::string& match, con
         if (close == std::string::npos) return std::nullopt;
         auto tokens = tokenizer.tokens(std::string_view(match).substr(at + 1, close - at - 1), true);
         if (tokens.size() != 1 || tokens[0].size() > 240) return std::nullopt;
-        if (std::find(terms.begin(), terms.end(), tokens[0]) != terms.end()) return std::nullopt;
-        terms.push_back(std::move(tokens[0]));
+        out.words.push_back(std::move(tokens[0]));
         at = close + 1;
         if (at < match.size() && match[at] == '*') {
             prefix = true;
@@ -315,18 +324,39 @@ std::optional<std::vector<std::string>> indexTerms(const std::string& match, con
         }
         if (at < match.size() && match[at] == ' ') ++at;
     }
-    if (terms.empty()) return std::nullopt;
+    if (out.words.empty()) return std::nullopt;
+    // A prefix is its own term beside a word it equals or begins, as it is to FTS5.
+    const auto words = out.words.end() - (prefix ? 1 : 0);
+    for (auto w = out.words.begin(); w != words; ++w)
+        if (std::find(out.words.begin(), w, *w) != w) return std::nullopt;
     if (prefix) {
-        std::vector<std::string> expansions;
-        for (auto term = index.allterms_begin(terms.back()); term != index.allterms_end(terms.back()); ++term) {
-            expansions.push_back(*term);
-            if (expansions.size() > 1) return std::nullopt;
+        const std::string& stem = out.words.back();
+        for (auto term = index.allterms_begin(stem); term != index.allterms_end(stem); ++term) {
+            out.expansions.push_back(*term);
+            if (out.expansions.size() > maxPrefixExpansions) return std::nullopt;
         }
-        if (expansions.empty()) return std::vector<std::string>{};
-        terms.back() = expansions.front();
-        if (std::count(terms.begin(), terms.end(), terms.back()) > 1) return std::nullopt;
+        if (out.expansions.empty()) return IndexTerms{};
     }
-    return terms;
+    return out;
+}
+
+/// How many of the index's `rows` rows hold any of `words`, as FTS5 counts a prefix's rows for
+/// its idf; a count of half the rows or more may stand for any larger one, since FTS5's idf is
+/// the same for all of them. None if Xapian cannot tell the count exactly.
+std::optional<int64_t> rowsHoldingAny(const Xapian::Database& index, const std::vector<std::string>& words,
+                                      int64_t rows) {
+    const auto half = static_cast<Xapian::doccount>((rows + 1) / 2);
+    Xapian::doccount most = 0;
+    for (const auto& w : words) most = std::max(most, index.get_termfreq(w));
+    if (words.size() == 1 || most >= half) return most;
+    Xapian::Enquire count(index);
+    count.set_query(Xapian::Query(Xapian::Query::OP_OR, words.begin(), words.end()));
+    count.set_weighting_scheme(Xapian::BoolWeight());
+    // Xapian counts every match up to `half`, so below it the bounds meet.
+    const Xapian::MSet counted = count.get_mset(0, 0, half);
+    const Xapian::doccount lower = counted.get_matches_lower_bound();
+    if (lower < half && lower != counted.get_matches_upper_bound()) return std::nullopt;
+    return lower;
 }
 
 /// The Xapian index of one kind as the read's snapshot holds it, or none when the two differ:
@@ -368,9 +398,11 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         auto index = indexOfKind(k, view, db);
         if (!index) return std::nullopt;
         FullTextTokenizer tokenizer(db.handle());
-        auto terms = indexTerms(match, index->db, tokenizer);
-        if (!terms) return std::nullopt;
-        if (terms->empty() || index->committed.shards.empty()) return std::vector<Found>{};
+        auto question = indexTerms(match, index->db, tokenizer);
+        if (!question) return std::nullopt;
+        if (question->words.empty() || index->committed.shards.empty()) return std::vector<Found>{};
+        const std::vector<std::string>* terms = &question->words;
+        const size_t words = terms->size() - (question->prefix() ? 1 : 0);  // the prefix's term is last
         Xapian::Database& x = index->db;
         const auto rows = static_cast<int64_t>(x.get_doccount());
         // FTS5's statistics: rows, tokens a row on average, rows holding each term.
@@ -378,18 +410,29 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
                                                          FullTextIndex::lengthUnits) /
                                      static_cast<double>(rows);
         std::vector<double> idf;
-        for (const auto& term : *terms)
-            idf.push_back(StoreBM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq(term))));
+        for (size_t i = 0; i < words; ++i)
+            idf.push_back(StoreBM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
+        std::vector<Xapian::Query> conjuncts;
+        for (size_t i = 0; i < words; ++i) conjuncts.emplace_back((*terms)[i], StoreBM25::wordWqf);
+        if (question->prefix()) {
+            const auto holding = rowsHoldingAny(x, question->expansions, rows);
+            if (!holding) return std::nullopt;
+            idf.push_back(StoreBM25::inverseFrequency(rows, *holding));
+            conjuncts.emplace_back(Xapian::Query::OP_SYNONYM, question->expansions.begin(),
+                                   question->expansions.end());
+        }
 
-        std::vector<size_t> byTerm(terms->size());
+        std::vector<size_t> byTerm(words);
         for (size_t i = 0; i < byTerm.size(); ++i) byTerm[i] = i;
         std::sort(byTerm.begin(), byTerm.end(), [&](size_t a, size_t b) { return (*terms)[a] < (*terms)[b]; });
         std::vector<double> frequency(terms->size());
 
         // Rows of equal weight come in row order, so that the pages of one question follow on.
         Xapian::Enquire enquire(x);
-        enquire.set_query(Xapian::Query(Xapian::Query::OP_AND, terms->begin(), terms->end()));
-        enquire.set_weighting_scheme(StoreBM25(FullTextIndex::lengthUnits, FullTextIndex::frequencyUnits));
+        enquire.set_query(Xapian::Query(Xapian::Query::OP_AND, conjuncts.begin(), conjuncts.end()));
+        enquire.set_weighting_scheme(
+            StoreBM25(FullTextIndex::lengthUnits, FullTextIndex::frequencyUnits,
+                      question->prefix() ? std::optional<double>(idf.back()) : std::nullopt));
 
         const size_t wanted = static_cast<size_t>(limit);
         const size_t budget = std::max<size_t>(64 * wanted, 4096);  // rows read before FTS5 is asked instead
@@ -417,6 +460,15 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
                     frequency[i] = term != x.termlist_end(docid) && *term == (*terms)[i]
                                        ? static_cast<double>(term.get_wdf()) / FullTextIndex::frequencyUnits
                                        : 0.0;
+                }
+                // A prefix occurs in a row as often as all its words together.
+                if (question->prefix()) {
+                    const std::string& stem = terms->back();
+                    Xapian::termcount units = 0;
+                    auto term = x.termlist_begin(docid);
+                    for (term.skip_to(stem); term != x.termlist_end(docid) && (*term).starts_with(stem); ++term)
+                        units += term.get_wdf();
+                    frequency.back() = static_cast<double>(units) / FullTextIndex::frequencyUnits;
                 }
                 double score = 0.0;
                 for (size_t i = 0; i < terms->size(); ++i)

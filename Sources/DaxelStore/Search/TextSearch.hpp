@@ -51,7 +51,7 @@ const std::array<KindQuery, 3>& kindQueries();
 /// Conjunction hits in rank order, then (when they are fewer than the limit) disjunction-only
 /// hits in their own rank order. Sources and memories are ranked from the Xapian index in
 /// `view` when it holds exactly what the read's snapshot holds and the question is of single
-/// words (the last one a prefix that stands for one word at most); otherwise, and always for
+/// words (the last one may be a prefix of up to some thousands of words); otherwise, and always for
 /// nodes and for the disjunction, through FTS5. Either way the same rows, scores and order.
 std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view = {});
 
