@@ -9,6 +9,8 @@
 // beside the store search of the question's first full-text text (`searchText`, the engine's
 // limit), FTS5's ranked statement alone for its all-terms expression, and the full-text signal
 // (every text of the question's plan, searched at once and merged) that `retrieve()` waits for.
+// And on the same stores, questions whose last word begins many words, as the store searches
+// them, as it searches them through FTS5 alone, and as FTS5's ranked statement.
 //
 // The stores are built once per size in a temporary folder from the synthetic evidence of
 // RetrievalCorpus.hpp (each size's build time is reported; DAXEL_BENCH_STORES keeps them
@@ -33,6 +35,7 @@
 #include "DaxelRetrieval/Engine/SQLiteRetrievalStore.hpp"
 #include "DaxelRetrieval/Query/FullTextQueryPlan.hpp"
 #include "DaxelStore/Search/FTSQuery.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 namespace {
@@ -129,6 +132,34 @@ BENCHMARK(BM_Retrieve)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+/// The rows FTS5's ranked statement gives for `match`, best `limit` first.
+size_t rawFTS5Rows(SQLiteMemoryStore& memory, const std::string& match, int64_t limit) {
+    return memory.read([&](Database& db) {
+        return db
+            .fetchAll("SELECT rowid, -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) AS score FROM "
+                      "source_records_fts WHERE source_records_fts MATCH ? ORDER BY score DESC LIMIT ?",
+                      {match, limit}, [](const Row& row) { return row.int64(0); })
+            .size();
+    });
+}
+
+/// Times `once` each iteration after one warming call (statements prepared, pages cached):
+/// p50, p95 and what the last call found.
+void measureQuestion(benchmark::State& state, const std::function<size_t()>& once, const std::string& label) {
+    once();
+    std::vector<double> millis;
+    size_t found = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        found = once();
+        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.SetLabel(label);
+    state.counters["p50_ms"] = percentile(millis, 0.50);
+    state.counters["p95_ms"] = percentile(millis, 0.95);
+    state.counters["found"] = static_cast<double>(found);
+}
+
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
 /// 4 a time), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
 /// full-text signal).
@@ -153,29 +184,11 @@ void BM_ZipfQuestion(benchmark::State& state) {
             case 3:
                 return FullTextSearcher{retrievalStore, perSignal}.search(plan, SearchFilters::unfiltered(), {})
                     .ordered.size();
-            default:
-                return memory->read([&](Database& db) {
-                    return db
-                        .fetchAll("SELECT rowid, -bm25(source_records_fts, 1.0, 2.0, 0.5, 0.5) AS score FROM "
-                                  "source_records_fts WHERE source_records_fts MATCH ? ORDER BY score DESC LIMIT ?",
-                                  {match, perSignal}, [](const Row& row) { return row.int64(0); })
-                        .size();
-                });
+            default: return rawFTS5Rows(*memory, match, perSignal);
         }
     };
-    once();  // warm: statements prepared, pages cached
-    std::vector<double> millis;
-    size_t found = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        found = once();
-        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
     const char* whats[] = {"retrieve", "searchText", "raw FTS5", "full-text signal"};
-    state.SetLabel(std::string(whats[what]) + " \"" + question + "\"");
-    state.counters["p50_ms"] = percentile(millis, 0.50);
-    state.counters["p95_ms"] = percentile(millis, 0.95);
-    state.counters["found"] = static_cast<double>(found);
+    measureQuestion(state, once, std::string(whats[what]) + " \"" + question + "\"");
     state.counters["store_build_s"] = buildSeconds[zipfName(count)];
 }
 void zipfArguments(benchmark::internal::Benchmark* b) {
@@ -185,6 +198,41 @@ void zipfArguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ZipfQuestion)
     ->Apply(zipfArguments)
+    ->ArgNames({"records", "question", "what"})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// Arguments: records, question (a last word that begins 28 common, 334, or 28 rarer words of
+/// the Zipf vocabulary, alone and after a common word), what (0 the store's `searchText`, 1 the same
+/// search through FTS5 alone, 2 the raw FTS5 statement).
+void BM_ZipfPrefixQuestion(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const std::string common = bench::syllableWords()[3];
+    const std::string questions[] = {"mik", "mi", "deln", common + " mik", common + " mi", common + " deln"};
+    const std::string text = questions[state.range(1)];
+    const int64_t what = state.range(2);
+    auto memory = zipfStore(count);
+    const int64_t limit = std::max<int64_t>(20, RetrievalTuning::defaultTuning().candidatesPerSignal);
+    const std::string match = FTSQuery::allTerms(text, true).value_or("\"\"");
+    const TextSearchQuery query{text, SearchFilters::unfiltered(), limit};
+    const auto once = [&]() -> size_t {
+        switch (what) {
+            case 0: return memory->searchText(query).size();
+            case 1: return memory->read([&](Database& db) { return TextSearch::search(query, db).size(); });
+            default: return rawFTS5Rows(*memory, match, limit);
+        }
+    };
+    const char* whats[] = {"searchText", "FTS5 search", "raw FTS5"};
+    measureQuestion(state, once, std::string(whats[what]) + " \"" + text + "\"");
+}
+void zipfPrefixArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t count : bench::storeSizes())
+        for (int64_t question = 0; question < 6; ++question)
+            for (int64_t what = 0; what < 3; ++what) b->Args({count, question, what});
+}
+BENCHMARK(BM_ZipfPrefixQuestion)
+    ->Apply(zipfPrefixArguments)
     ->ArgNames({"records", "question", "what"})
     ->Iterations(20)
     ->UseRealTime()

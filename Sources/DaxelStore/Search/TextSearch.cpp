@@ -299,8 +299,9 @@ struct IndexTerms {
     bool prefix() const { return !expansions.empty(); }
 };
 
-/// Past this many words for one prefix, FTS5 answers: Xapian walks one posting list a word.
-constexpr size_t maxPrefixExpansions = 4096;
+/// Past this many words for one prefix, FTS5 answers: Xapian walks one posting list a word, and
+/// past a few hundred it gains little on FTS5.
+constexpr size_t maxPrefixExpansions = 512;
 
 /// The question as the index can answer it exactly as FTS5 would, or none: a term FTS5 reads
 /// as a phrase of several tokens, two of the question's words that fold into one, or a prefix
