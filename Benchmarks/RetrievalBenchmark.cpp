@@ -223,8 +223,13 @@ void BM_ZipfPrefixQuestion(benchmark::State& state) {
             default: return rawFTS5Rows(*memory, match, limit);
         }
     };
+    memory->commitFullText();  // a store copied in without its index takes it in first
+    const int64_t before = TextSearch::kindsRankedFromIndex();
     const char* whats[] = {"searchText", "FTS5 search", "raw FTS5"};
     measureQuestion(state, once, std::string(whats[what]) + " \"" + text + "\"");
+    // Sources (and memories, of which the store has none) ranked from the index, per search.
+    state.counters["kinds_from_index"] = static_cast<double>(TextSearch::kindsRankedFromIndex() - before) /
+                                         static_cast<double>(state.iterations() + 1);
 }
 void zipfPrefixArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "DaxelStore/Search/FullTextIndex.hpp"
@@ -389,6 +390,17 @@ TEST_F(TextSearchTest, TheXapianIndexWeighsAPrefixByTheRowsHoldingAnyOfItsWords)
         EXPECT_EQ(fromIndex.front().target.rawID().substr(0, 1), "a");
     }
     EXPECT_GE(TextSearch::kindsRankedFromIndex() - before, 4);
+}
+
+TEST_F(TextSearchTest, AShardTheWriterHasBegunButNotCommittedLeavesTheSearchToFTS5) {
+    source("s1", "orbit plan");
+    ASSERT_TRUE(store->commitFullText());
+    const auto folder = FullTextIndex::folderBeside(tmp / "daxel.sqlite");
+    std::filesystem::create_directories(folder / "sources" / "000001");  // made, nothing written yet
+    const TextSearchQuery query{"orbit", SearchFilters::unfiltered(), 5};
+    const auto hits = store->read([&](Database& db) { return TextSearch::search(query, db, {folder}); });
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].target, SearchTarget::source(TypedID<SourceRecord>("s1")));
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

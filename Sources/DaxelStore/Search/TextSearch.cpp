@@ -375,9 +375,13 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
         db.fetchInt64("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'full_text_pending'), 0)").value_or(0);
     KindIndex out;
     const auto kind = memories ? FullTextIndex::Kind::memory : FullTextIndex::Kind::source;
-    out.committed = view.inMemory ? view.inMemory->shards(kind).openCommitted(out.db)
-                                  : FullTextShards::openCommitted(view.folder / (memories ? "memories" : "sources"),
-                                                                  FullTextIndex::defaultShardRows, out.db);
+    try {
+        out.committed = view.inMemory ? view.inMemory->shards(kind).openCommitted(out.db)
+                                      : FullTextShards::openCommitted(view.folder / (memories ? "memories" : "sources"),
+                                                                      FullTextIndex::defaultShardRows, out.db);
+    } catch (const DaxelError&) {
+        return std::nullopt;  // a shard the writer has begun but not yet committed: FTS5 answers
+    }
     if (out.committed.lastChange > latest || !FullTextIndex::agreesWithFTS5(db, kind, out.db)) return std::nullopt;
     if (db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE kind = ? AND change > ?)",
                       {memories ? 1 : 0, out.committed.lastChange})
