@@ -381,15 +381,18 @@ TEST_F(TextSearchTest, TheXapianIndexWeighsAPrefixByTheRowsHoldingAnyOfItsWords)
     ASSERT_TRUE(store->commitFullText());
     const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
     const int64_t before = TextSearch::kindsRankedFromIndex();
-    for (int64_t limit : {1, 10, 40, 41}) {
-        TextSearchQuery query{"alpha orb", SearchFilters::unfiltered(), limit};
-        const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
-            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
-        });
-        ASSERT_EQ(fromIndex, fromFTS5) << "limit " << limit;
-        EXPECT_EQ(fromIndex.front().target.rawID().substr(0, 1), "a");
-    }
-    EXPECT_GE(TextSearch::kindsRankedFromIndex() - before, 4);
+    // Alone, the prefix ranks the same rows; the 40 equal "a" rows go to the newest, which
+    // Xapian lists after a first page of equal weights.
+    for (const char* text : {"alpha orb", "orb"})
+        for (int64_t limit : {1, 10, 40, 41}) {
+            TextSearchQuery query{text, SearchFilters::unfiltered(), limit};
+            const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
+                return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+            });
+            ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << limit;
+            EXPECT_EQ(fromIndex.front().target.rawID().substr(0, 1), "a");
+        }
+    EXPECT_GE(TextSearch::kindsRankedFromIndex() - before, 8);
 }
 
 TEST_F(TextSearchTest, AShardTheWriterHasBegunButNotCommittedLeavesTheSearchToFTS5) {

@@ -342,22 +342,35 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
 }
 
 /// How many of the index's `rows` rows hold any of `words`, as FTS5 counts a prefix's rows for
-/// its idf; a count of half the rows or more may stand for any larger one, since FTS5's idf is
-/// the same for all of them. None if Xapian cannot tell the count exactly.
-std::optional<int64_t> rowsHoldingAny(const Xapian::Database& index, const std::vector<std::string>& words,
-                                      int64_t rows) {
-    const auto half = static_cast<Xapian::doccount>((rows + 1) / 2);
+/// its idf, when the words' own row counts tell: one word, or one of them in half the rows (a
+/// count of half or more stands for any larger one, since FTS5's idf is the same for all).
+std::optional<int64_t> rowsHoldingAnyByStatistics(const Xapian::Database& index, const std::vector<std::string>& words,
+                                                  int64_t rows) {
     Xapian::doccount most = 0;
     for (const auto& w : words) most = std::max(most, index.get_termfreq(w));
-    if (words.size() == 1 || most >= half) return most;
+    if (words.size() == 1 || 2 * static_cast<int64_t>(most) >= rows) return most;
+    return std::nullopt;
+}
+
+/// The rows a match run with half the index's `rows` as its least count counted, up to half:
+/// Xapian counts every match up to it, so below it the bounds meet. None if they do not.
+std::optional<int64_t> rowsCounted(const Xapian::MSet& counted, int64_t rows) {
+    const auto lower = static_cast<int64_t>(counted.get_matches_lower_bound());
+    if (2 * lower < rows && lower != static_cast<int64_t>(counted.get_matches_upper_bound())) return std::nullopt;
+    return lower;
+}
+
+/// Half the rows, rounded up: the least count of a match that counts a prefix's rows.
+Xapian::doccount halfOf(int64_t rows) { return static_cast<Xapian::doccount>((rows + 1) / 2); }
+
+/// The same count for any `words`, in one walk of their rows up to half of them.
+std::optional<int64_t> rowsHoldingAny(const Xapian::Database& index, const std::vector<std::string>& words,
+                                      int64_t rows) {
+    if (auto told = rowsHoldingAnyByStatistics(index, words, rows)) return told;
     Xapian::Enquire count(index);
     count.set_query(Xapian::Query(Xapian::Query::OP_OR, words.begin(), words.end()));
     count.set_weighting_scheme(Xapian::BoolWeight());
-    // Xapian counts every match up to `half`, so below it the bounds meet.
-    const Xapian::MSet counted = count.get_mset(0, 0, half);
-    const Xapian::doccount lower = counted.get_matches_lower_bound();
-    if (lower < half && lower != counted.get_matches_upper_bound()) return std::nullopt;
-    return lower;
+    return rowsCounted(count.get_mset(0, 0, halfOf(rows)), rows);
 }
 
 /// The Xapian index of one kind as the read's snapshot holds it, or none when the two differ:
@@ -419,10 +432,16 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
             idf.push_back(StoreBM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
         std::vector<Xapian::Query> conjuncts;
         for (size_t i = 0; i < words; ++i) conjuncts.emplace_back((*terms)[i], StoreBM25::wordWqf);
+        // A prefix alone ranks its rows alike whatever its idf, so the ranking's own walk counts
+        // them: Xapian weighs it with idf 1, and its weights are scaled by the idf once known.
+        bool countWhileRanking = false;
+        double scale = 1;
         if (question->prefix()) {
-            const auto holding = rowsHoldingAny(x, question->expansions, rows);
-            if (!holding) return std::nullopt;
-            idf.push_back(StoreBM25::inverseFrequency(rows, *holding));
+            auto holding = words > 0 ? rowsHoldingAny(x, question->expansions, rows)
+                                     : rowsHoldingAnyByStatistics(x, question->expansions, rows);
+            if (!holding && words > 0) return std::nullopt;
+            countWhileRanking = !holding;
+            idf.push_back(holding ? StoreBM25::inverseFrequency(rows, *holding) : 1.0);
             conjuncts.emplace_back(Xapian::Query::OP_SYNONYM, question->expansions.begin(),
                                    question->expansions.end());
         }
@@ -447,15 +466,21 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         int64_t lastRow = 0;
         for (;;) {
             const Xapian::MSet mset = enquire.get_mset(static_cast<Xapian::doccount>(offset),
-                                                       static_cast<Xapian::doccount>(page));
+                                                       static_cast<Xapian::doccount>(page),
+                                                       countWhileRanking && offset == 0 ? halfOf(rows) : 0);
             if (offset == 0) matched.rows = static_cast<int64_t>(mset.get_matches_estimated());
+            if (offset == 0 && countWhileRanking) {
+                const auto holding = rowsCounted(mset, rows);
+                if (!holding) return std::nullopt;
+                idf.back() = scale = StoreBM25::inverseFrequency(rows, *holding);
+            }
             if (mset.empty()) break;
             std::unordered_map<int64_t, double> scoreOf;
             std::vector<int64_t> taken;
             double lowest = 0;
             for (auto it = mset.begin(); it != mset.end(); ++it) {
                 const Xapian::docid docid = *it;
-                lowest = it.get_weight();
+                lowest = it.get_weight() * scale;
                 const double length = static_cast<double>(x.get_doclength(docid) / FullTextIndex::lengthUnits);
                 // The row's frequencies in one pass over its terms, then summed in the
                 // question's order as FTS5 sums them.
