@@ -223,7 +223,6 @@ void BM_ZipfPrefixQuestion(benchmark::State& state) {
             default: return rawFTS5Rows(*memory, match, limit);
         }
     };
-    memory->commitFullText();  // a store copied in without its index takes it in first
     const int64_t before = TextSearch::kindsRankedFromIndex();
     const char* whats[] = {"searchText", "FTS5 search", "raw FTS5"};
     measureQuestion(state, once, std::string(whats[what]) + " \"" + text + "\"");
