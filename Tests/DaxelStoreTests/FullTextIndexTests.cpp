@@ -346,6 +346,45 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
     EXPECT_TRUE(third->fullTextIndex()->kept());
 }
 
+TEST_F(FullTextIndexTest, AnIndexThatFailsUnderTheWriterNeverFailsTheStoresWrites) {
+    for (int i = 0; i < 3; ++i) addSource("r" + std::to_string(i), "steady words " + std::to_string(i));
+    ASSERT_TRUE(store->commitFullText());
+    // The shard's files vanish under the open store: its next commit fails, and Xapian closes a
+    // database whose failed commit it cannot undo.
+    fs::remove_all(tmp / "daxel.sqlite-fulltext" / "sources" / "000000");
+    addSource("r3", "steady words 3");
+    store->commitFullText();
+    for (int i = 4; i < 8; ++i) addSource("r" + std::to_string(i), "steady words " + std::to_string(i));
+    store->commitFullText();
+    EXPECT_EQ(store->searchText(TextSearchQuery{"steady", SearchFilters::unfiltered(), 50}).size(), 8u);
+
+    // The next open finds the index short of FTS5's count and makes it again.
+    store.reset();
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 8);
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    EXPECT_EQ(store->searchText(TextSearchQuery{"steady", SearchFilters::unfiltered(), 50}).size(), 8u);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+}
+
+TEST_F(FullTextIndexTest, AShardFolderThatHoldsNoDatabaseIsMadeAgainWhenTheStoreOpens) {
+    for (int i = 0; i < 3; ++i) addSource("r" + std::to_string(i), "plain words " + std::to_string(i));
+    ASSERT_TRUE(store->commitFullText());
+    store.reset();
+    const fs::path sources = tmp / "daxel.sqlite-fulltext" / "sources";
+    // A shard begun and never committed (a kill before its first commit), and one whose files
+    // are no database.
+    fs::create_directories(sources / "000004");
+    fs::remove_all(sources / "000000");
+    fs::create_directories(sources / "000000");
+    std::ofstream(sources / "000000" / "iamglass") << "not a database";
+
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_FALSE(fs::exists(sources / "000004"));
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 3);
+    EXPECT_EQ(committedSource("r1").count("plain"), 1u);
+}
+
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {
     testing::TempFolder tmp;
     const fs::path folder = tmp.path() / "index";

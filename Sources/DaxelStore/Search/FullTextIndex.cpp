@@ -115,6 +115,18 @@ void FullTextIndex::applyPending(Database& db) {
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
     }
     if (committed_ > pruned_) db.execute("DELETE FROM full_text_pending WHERE change <= ?", {committed_});
+    if (reopenOwed_) {
+        // After a failure the shards are opened again from their files before anything else
+        // goes in; while they cannot be, the changes wait on the list.
+        try {
+            sources_.reopen();
+            memories_.reopen();
+            reopenOwed_ = false;
+        } catch (const std::exception&) {
+            unapplied_ = false;  // retried by the next write, not in a loop now
+            return;
+        }
+    }
     std::set<std::pair<int, int64_t>> rows;
     int64_t last = applied_, count = 0;
     db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
@@ -123,7 +135,19 @@ void FullTextIndex::applyPending(Database& db) {
                       rows.emplace(static_cast<int>(row.int64(1)), row.int64(2));
                       ++count;
                   });
-    for (const auto& [kind, seq] : rows) apply(db, kind, seq);
+    try {
+        for (const auto& [kind, seq] : rows) apply(db, kind, seq);
+    } catch (const SQLiteError&) {
+        throw;  // the store's own write failed with it
+    } catch (const std::exception&) {
+        // The index failed (a full disk, a shard Xapian closed after a failed commit): the
+        // store's write goes on without it, every change since the last commit stays listed,
+        // and the next turn opens the shards again and applies them.
+        forgetUncommitted();
+        reopenOwed_ = true;
+        unapplied_ = false;  // retried by the next write, not in a loop now
+        return;
+    }
     // Only now, when nothing can throw any more before the commit, does the turn count as done.
     relistAll_ = false;
     pruned_ = std::max(pruned_, committed_);
@@ -145,8 +169,10 @@ bool FullTextIndex::turnCommitted() noexcept {
                 uncommitted_ = 0;
             }
         } catch (...) {
-            // The changes stay listed in the store and are applied again by the next turn.
+            // The changes stay listed in the store and are applied again by the next turn, into
+            // shards opened again (Xapian may have closed one whose commit failed).
             forgetUncommitted();
+            reopenOwed_ = true;
             return true;
         }
     }

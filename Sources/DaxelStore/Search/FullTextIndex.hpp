@@ -124,6 +124,7 @@ private:
     int64_t uncommitted_ = 0;
     bool unapplied_ = false;  // the last turn left listed changes for the next
     bool commitAsked_ = false;
+    bool reopenOwed_ = false;  // a failure left the shards to be opened again
     bool wipedInTurn_ = false;
     bool relistAll_ = false;  // a wipe rolled back: every row goes back on the list
     std::unique_ptr<FullTextTokenizer> tokenizer_;

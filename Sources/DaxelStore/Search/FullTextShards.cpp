@@ -99,6 +99,10 @@ struct FullTextShards::Shard {
 
 FullTextShards::FullTextShards(fs::path folder, int64_t shardRows)
     : folder_(std::move(folder)), shardRows_(shardRows < 1 ? 1 : shardRows) {
+    openShards();
+}
+
+void FullTextShards::openShards() {
     if (folder_.empty()) return;
     fs::create_directories(folder_);
     ::chmod(folder_.c_str(), 0700);
@@ -114,15 +118,43 @@ FullTextShards::FullTextShards(fs::path folder, int64_t shardRows)
         if (path.extension() == kOldSuffix && !fs::exists(whole)) fs::rename(path, whole);
         else fs::remove_all(path);
     }
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-        if (!isShardFolder(entry)) continue;
-        const int64_t index = std::stoll(entry.path().filename().string());
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        if (isShardFolder(entry)) folders.push_back(entry.path());
+    for (const fs::path& path : folders) {
+        const int64_t index = std::stoll(path.filename().string());
         auto shard = std::make_unique<Shard>();
-        shard->folder = entry.path();
-        shard->db = xapianErrors("be opened", [&] { return Xapian::WritableDatabase(entry.path().string(), Xapian::DB_OPEN); });
+        shard->folder = path;
+        try {
+            shard->db = Xapian::WritableDatabase(path.string(), Xapian::DB_OPEN);
+        } catch (const Xapian::DatabaseOpeningError&) {
+            // A shard begun and never committed (a kill before its first commit), or one that
+            // is no database any more: it goes, and the store, finding the index short of
+            // what FTS5 counts, makes the index again from the rows.
+            fs::remove_all(path);
+            continue;
+        } catch (const Xapian::DatabaseCorruptError&) {
+            fs::remove_all(path);
+            continue;
+        } catch (const Xapian::Error& e) {
+            throw DaxelError::storage(std::string("The full-text index could not be opened: ") + e.get_description());
+        }
         if (!shard->db.get_metadata(kPurgeKey).empty()) owingPurge_.insert(index);
         shards_.emplace(index, std::move(shard));
     }
+}
+
+void FullTextShards::reopen() {
+    discard();
+    for (auto& [index, shard] : shards_) {
+        try {
+            shard->db.close();
+        } catch (const Xapian::Error&) {
+        }
+    }
+    shards_.clear();
+    owingPurge_.clear();
+    openShards();
 }
 
 FullTextShards::~FullTextShards() { discard(); }

@@ -52,6 +52,9 @@ public:
     void discard() noexcept;
     /// Removes every shard, committed or not.
     void wipe();
+    /// Drops every change since the last commit and opens every shard again from its files:
+    /// after a failure (a full disk, a shard Xapian closed when a commit failed).
+    void reopen();
 
     /// The shards whose files may still hold words of rows removed from them (Xapian frees a
     /// removed row's blocks without clearing them), recorded in each shard's metadata with the
@@ -92,6 +95,7 @@ public:
     struct Shard;
 
 private:
+    void openShards();
     Shard& shardOf(int64_t seq);
     const Shard* findShard(int64_t seq) const;
     std::filesystem::path shardFolder(int64_t index) const;
