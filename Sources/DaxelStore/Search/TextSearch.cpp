@@ -184,44 +184,41 @@ void readRecords(const KindQuery& k, const FilterSQL& filter, const std::string&
     });
 }
 
-/// The best `limit` records of one kind, in the kind's order: score, then time, then the
-/// newest index row (or the smaller identifier). Every matching index row is scored once,
-/// from the index alone; records are read in batches from the best score down, only until
-/// `limit` of them have passed the filter conditions and no row left can reach the limit-th
-/// best score (rows tied with it are all read, for the order to settle).
-///
-/// With `pruned` and no filter conditions, a row whose score ceiling is below the limit-th
-/// best score seen so far is not scored: it cannot enter the top. That holds only while every
-/// row of the top has its record, so when one has none (an index row whose record is gone)
-/// the kind is searched again with every row scored (rows may have been left out: which ones
-/// the statement does not tell).
-std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, const FilterSQL& filter, int64_t limit,
-                              Database& db, Matched& matched, bool pruned = true) {
-    struct Scored {
-        double score;
-        int64_t row;
-    };
-    const size_t wanted = static_cast<size_t>(limit);
-    pruned = pruned && filter.andClauses().empty();
-    std::vector<Scored> heap;
-    {
-        double cutScore = std::numeric_limits<double>::lowest();
-        std::priority_queue<double, std::vector<double>, std::greater<>> best;  // the `wanted` best so far
-        const RankBound::Cut cut(pruned ? &cutScore : nullptr);
-        // The rows left out never leave the statement: only those that may enter the top do.
-        db.forEachRow(k.scoreSQL, {match}, [&](const Row& row) {
-            const double score = row.real(1);
-            heap.push_back(Scored{score, row.int64(0)});
-            if (!pruned) return;
-            if (best.size() < wanted) best.push(score);
-            else if (score > best.top()) {
-                best.pop();
-                best.push(score);
-            }
-            if (best.size() == wanted) cutScore = best.top();
-        });
-        matched = Matched{cut.rowsBounded(), cut.firstRow(), cut.lastRow()};
+/// An index row and its score.
+struct Scored {
+    double score;
+    int64_t row;
+};
+
+/// The `wanted` best scores seen so far; once there are that many, a row scoring below the
+/// lowest of them cannot enter the top.
+class RunningCut {
+public:
+    explicit RunningCut(size_t wanted) : wanted_(wanted) {}
+    void see(double score) {
+        if (best_.size() < wanted_) best_.push(score);
+        else if (score > best_.top()) {
+            best_.pop();
+            best_.push(score);
+        }
+        if (best_.size() == wanted_) value_ = best_.top();
     }
+    double value() const { return value_; }
+    const double* address() const { return &value_; }
+
+private:
+    size_t wanted_;
+    double value_ = std::numeric_limits<double>::lowest();
+    std::priority_queue<double, std::vector<double>, std::greater<>> best_;
+};
+
+/// The records of the best `wanted` of the scored rows, unordered: records are read in batches
+/// from the best score down, only until `wanted` of them have passed the filter conditions and
+/// no row left can reach the wanted-th best score (rows tied with it are all read, for the
+/// order to settle). `read` counts the rows whose records were asked for.
+std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
+                               std::vector<Scored> heap, size_t& read) {
+    read = 0;
     if (heap.empty()) return {};
     const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
     std::make_heap(heap.begin(), heap.end(), lowerScore);
@@ -231,7 +228,6 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         return *--end;
     };
 
-    size_t read = 0;  // index rows whose records were asked for
     std::vector<Found> found;
     std::optional<double> cut;  // the limit-th best score among the records found so far
     size_t batch = wanted;
@@ -259,6 +255,36 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
         }
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
+    return found;
+}
+
+/// The best `limit` records of one kind, in the kind's order: score, then time, then the
+/// newest index row (or the smaller identifier). Every matching index row is scored once,
+/// from the index alone; its records are read as bestRecords reads them.
+///
+/// With `pruned` and no filter conditions, a row whose score ceiling is below the limit-th
+/// best score seen so far is not scored: it cannot enter the top. That holds only while every
+/// row of the top has its record, so when one has none (an index row whose record is gone)
+/// the kind is searched again with every row scored (rows may have been left out: which ones
+/// the statement does not tell).
+std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, const FilterSQL& filter, int64_t limit,
+                              Database& db, Matched& matched, bool pruned = true) {
+    const size_t wanted = static_cast<size_t>(limit);
+    pruned = pruned && filter.andClauses().empty();
+    std::vector<Scored> heap;
+    {
+        RunningCut best(wanted);
+        const RankBound::Cut cut(pruned ? best.address() : nullptr);
+        // The rows left out never leave the statement: only those that may enter the top do.
+        db.forEachRow(k.scoreSQL, {match}, [&](const Row& row) {
+            const double score = row.real(1);
+            heap.push_back(Scored{score, row.int64(0)});
+            if (pruned) best.see(score);
+        });
+        matched = Matched{cut.rowsBounded(), cut.firstRow(), cut.lastRow()};
+    }
+    size_t read = 0;
+    std::vector<Found> found = bestRecords(k, filter, wanted, db, std::move(heap), read);
     if (pruned && found.size() < read) return bestOfKind(k, match, filter, limit, db, matched, false);
     return inKindOrder(std::move(found), k, wanted);
 }
@@ -403,12 +429,73 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
     return out;
 }
 
-/// The best `limit` records of one kind from the Xapian index, as bestOfKind finds them: the
-/// index proposes rows best first by its bm25, each is scored again exactly as FTS5 scores it
-/// (its terms in the question's order, from the same statistics), and rows are taken, with
-/// their records read in batches, until `limit` have passed the filters and no row left can
-/// reach the limit-th best score. None when the index cannot answer the question, or when the
-/// filters refuse so many rows that FTS5 does better.
+/// Every row of the index that holds all of `terms`, scored exactly as FTS5 scores it (its
+/// terms in the question's order, from the same statistics), in one forward walk of each
+/// term's postings: the rarest term leads and the others skip to its rows, so no posting is
+/// read twice. With `cut`, a row scoring below the best ones seen so far is left out: it
+/// cannot enter the top. `matched` counts every row found, and its smallest and largest.
+std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std::string>& terms,
+                               const std::vector<double>& idf, double averageLength,
+                               const FullTextShards::Committed& committed, RunningCut* cut, Matched& matched) {
+    std::vector<size_t> rarestFirst(terms.size());
+    for (size_t i = 0; i < rarestFirst.size(); ++i) rarestFirst[i] = i;
+    std::vector<Xapian::doccount> rowsWith;
+    for (const auto& term : terms) rowsWith.push_back(x.get_termfreq(term));
+    std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) { return rowsWith[a] < rowsWith[b]; });
+    std::vector<Xapian::PostingIterator> postings, ends;
+    for (const auto& term : terms) {
+        postings.push_back(x.postlist_begin(term));
+        ends.push_back(x.postlist_end(term));
+    }
+    matched = Matched{};
+    std::vector<Scored> out;
+    const size_t lead = rarestFirst.front();
+    if (postings[lead] == ends[lead]) return out;
+    Xapian::docid target = *postings[lead];
+    for (;;) {
+        bool everyTerm = true;
+        for (size_t i : rarestFirst) {
+            postings[i].skip_to(target);
+            if (postings[i] == ends[i]) return out;
+            if (*postings[i] != target) {
+                target = *postings[i];
+                everyTerm = false;
+                break;
+            }
+        }
+        if (!everyTerm) continue;
+        const double length = static_cast<double>(postings[lead].get_doclength() / FullTextIndex::lengthUnits);
+        double score = 0.0;
+        for (size_t i = 0; i < terms.size(); ++i)
+            score += StoreBM25::termScore(
+                idf[i], static_cast<double>(postings[i].get_wdf()) / FullTextIndex::frequencyUnits, length,
+                averageLength);
+        const int64_t seq = committed.seqOf(target);
+        matched.first = matched.rows == 0 ? seq : std::min(matched.first, seq);
+        matched.last = matched.rows == 0 ? seq : std::max(matched.last, seq);
+        ++matched.rows;
+        if (!cut || score >= cut->value()) out.push_back(Scored{score, seq});
+        if (cut) cut->see(score);
+        ++postings[lead];
+        if (postings[lead] == ends[lead]) return out;
+        target = *postings[lead];
+    }
+}
+
+/// A question whose rarest word is in at most this many rows is ranked by scoring each of its
+/// rows (scoredRows), whatever their ties. Beyond it Xapian's matcher proposes rows best first,
+/// which costs less when their scores differ (its bounds pass over rows that cannot enter the
+/// top), though every row tied at the cut costs it a page and a read of the row's term list.
+constexpr Xapian::doccount walkedRows = 32768;
+
+/// The best `limit` records of one kind from the Xapian index, as bestOfKind finds them. A
+/// question of whole words whose rarest is in at most `walkedRows` rows: every row holding them
+/// scored once (scoredRows), pruned as bestOfKind prunes, records read by bestRecords.
+/// Otherwise the index proposes rows best first by its bm25, each is scored again exactly as
+/// FTS5 scores it (its terms in the question's order, from the same statistics), and rows are
+/// taken, with their records read in batches, until `limit` have passed the filters and no row
+/// left can reach the limit-th best score. None when the index cannot answer the question, or
+/// when the filters refuse so many rows that FTS5 does better.
 std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const std::string& match,
                                                       const FilterSQL& filter, int64_t limit, const FullTextView& view,
                                                       Database& db, Matched& matched) {
@@ -430,6 +517,22 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         std::vector<double> idf;
         for (size_t i = 0; i < words; ++i)
             idf.push_back(StoreBM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
+        const size_t wanted = static_cast<size_t>(limit);
+        if (!question->prefix()) {
+            Xapian::doccount rarest = std::numeric_limits<Xapian::doccount>::max();
+            for (const auto& term : *terms) rarest = std::min(rarest, x.get_termfreq(term));
+            for (bool pruned = filter.andClauses().empty(); rarest <= walkedRows; pruned = false) {
+                RunningCut best(wanted);
+                std::vector<Scored> scored =
+                    scoredRows(x, *terms, idf, averageLength, index->committed, pruned ? &best : nullptr, matched);
+                size_t read = 0;
+                std::vector<Found> found = bestRecords(k, filter, wanted, db, std::move(scored), read);
+                // A row of the top without its record: rows the cut left out may belong in it.
+                if (pruned && found.size() < read) continue;
+                ++rankedFromIndex;
+                return inKindOrder(std::move(found), k, wanted);
+            }
+        }
         std::vector<Xapian::Query> conjuncts;
         for (size_t i = 0; i < words; ++i) conjuncts.emplace_back((*terms)[i], StoreBM25::wordWqf);
         // A prefix alone ranks its rows alike whatever its idf, so the ranking's own walk counts
@@ -458,7 +561,6 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
             StoreBM25(FullTextIndex::lengthUnits, FullTextIndex::frequencyUnits,
                       question->prefix() ? std::optional<double>(idf.back()) : std::nullopt));
 
-        const size_t wanted = static_cast<size_t>(limit);
         const size_t budget = std::max<size_t>(64 * wanted, 4096);  // rows read before FTS5 is asked instead
         std::vector<Found> found;
         std::optional<double> cut;
