@@ -1,5 +1,6 @@
 // The memory database under load: capture inserts while a reader works, full-text searches
-// while a writer works (beside FTS5's ranked statement alone), at up to 1,000,000 records (a
+// while a writer works (beside FTS5's ranked statement alone) and under a capture stream (the
+// share answered from the Xapian index), at up to 1,000,000 records (a
 // year of memory; each size's build time is reported), and nearest neighbours over 100,000 vectors of 512 floats (cold load,
 // warm query, resident memory, and the warm query beside one plain read of the matrix).
 //
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "BenchmarkSupport.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
 #include "DaxelStore/Vectors/VectorMath.hpp"
 
 namespace {
@@ -199,6 +202,55 @@ BENCHMARK(BM_SearchTextWithWriter)
 BENCHMARK(BM_SearchTextWithWriter)
     ->ArgsProduct({{1000000}, {0, 1, 2}})
     ->Iterations(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+/// A capture stream of `rate` inserts a second (one writer, as the capture pipeline is) while a
+/// reader searches at random moments: how many searches were answered from the Xapian index
+/// (which it answers from only while the index holds every change) and what each capture cost.
+void BM_SearchTextUnderCaptureStream(benchmark::State& state) {
+    const int64_t size = state.range(0);
+    const auto gap = std::chrono::microseconds(1000000 / state.range(1));
+    SQLiteMemoryStore& store = sourceStore(size);
+    Corpus corpus;
+    int64_t index = 3000000 + size * 10 + state.range(1) * 1000;
+    std::vector<double> inserts;
+    std::mutex insertsMutex;
+    auto next = Clock::now();
+    Background writer([&] {
+        auto start = Clock::now();
+        store.insertSource(corpus.record(index++));
+        {
+            std::lock_guard lock(insertsMutex);
+            inserts.push_back(microsecondsSince(start));
+        }
+        next += gap;
+        std::this_thread::sleep_until(next);
+    });
+    std::mt19937_64 rng(7);
+    std::vector<double> latencies;
+    int64_t fromIndex = 0;
+    for (auto _ : state) {
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(store.searchText(TextSearchQuery{"zyxquorum", SearchFilters::unfiltered(), 20}));
+        latencies.push_back(microsecondsSince(start));
+        if (TextSearch::kindsRankedFromIndex() > before) ++fromIndex;
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+    }
+    state.SetLabel(std::to_string(size) + " sources, " + std::to_string(state.range(1)) + " captures/s");
+    state.counters["from_index_share"] = static_cast<double>(fromIndex) / static_cast<double>(latencies.size());
+    state.counters["search_p50_us"] = percentile(latencies, 0.50);
+    state.counters["search_p95_us"] = percentile(latencies, 0.95);
+    std::lock_guard lock(insertsMutex);
+    state.counters["insert_p50_us"] = percentile(inserts, 0.50);
+    state.counters["insert_p99_us"] = percentile(inserts, 0.99);
+    state.counters["inserts"] = static_cast<double>(inserts.size());
+}
+BENCHMARK(BM_SearchTextUnderCaptureStream)
+    ->ArgNames({"records", "rate"})
+    ->ArgsProduct({{100000, 1000000}, {4, 20, 100}})
+    ->Iterations(250)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

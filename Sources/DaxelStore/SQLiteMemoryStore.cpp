@@ -27,7 +27,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     });
     if (!file) fullTextView_.inMemory = fullText_.get();
     fullTextWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
-                                                          [this](std::stop_token stop) { return commitFullText(stop); });
+                                                          [this](std::stop_token stop) { return commitFullTextSoon(stop); });
     writer_->setTurnHooks({
         [this](Database& db) { fullText_->applyPending(db); },
         [this] {
@@ -98,6 +98,16 @@ SQLiteMemoryStore::~SQLiteMemoryStore() {
         } catch (...) {
         }
     }
+}
+
+bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {
+    // Runs on the worker's own thread only. A stream of writes gets one commit a spacing at most,
+    // so that the index's commits take a bounded share of the writer's time; the next one waits
+    // for further quiet periods until its spacing has passed.
+    const auto now = scheduler_->now();
+    if (lastFullTextCommit_ && now < *lastFullTextCommit_ + fullTextCommitSpacing) return false;
+    lastFullTextCommit_ = now;
+    return commitFullText(stop);
 }
 
 bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {

@@ -330,12 +330,19 @@ public:
     const FullTextIndex* fullTextIndex() const noexcept { return fullText_.get(); }
     /// Applies and commits every full-text change still waiting, on the writer's turn; false
     /// when a write failed or `stop` was asked first. The store calls it when it opens, once
-    /// writes have been quiet for `fullTextQuietPeriod` (a long list after an open, a turn at a
-    /// time), and for one last turn when it closes.
+    /// writes have been quiet for `fullTextQuietPeriod` (and `fullTextCommitSpacing` has passed
+    /// since the last such commit; a long list after an open, a turn at a time), and for one
+    /// last turn when it closes. The quiet period is short: a search answers from the index
+    /// only while it holds every change, so the index commits as soon as the writer has nothing
+    /// more to do, off the writes' own turns; writes that follow each other closer than it
+    /// gather into bursts, committed every `burstChanges`.
     bool commitFullText(std::stop_token stop = {});
-    static constexpr MonotonicClock::Duration fullTextQuietPeriod = std::chrono::milliseconds(250);
+    static constexpr MonotonicClock::Duration fullTextQuietPeriod = std::chrono::milliseconds(10);
+    static constexpr MonotonicClock::Duration fullTextCommitSpacing = std::chrono::milliseconds(50);
 
 private:
+    /// The full-text worker's commit after a quiet period, spaced by `fullTextCommitSpacing`.
+    bool commitFullTextSoon(std::stop_token stop);
     /// Takes the targets already stored into the model's queue, a short write a slice, until
     /// the fill is done (nothing when the queue is complete).
     void fillEmbeddingQueue(const std::string& modelID);
@@ -375,6 +382,7 @@ private:
     std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
     std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
+    std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread
     TextSearch::FullTextView fullTextView_;  // where searches find that index
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by
     /// the purge that finishes with no deletion since it started.

@@ -166,6 +166,16 @@ TEST_F(FullTextIndexTest, ChangesWaitForTheEndOfTheBurstAndTheShardsRecordTheLas
     scheduler->advance(SQLiteMemoryStore::fullTextQuietPeriod * 2);
     for (int i = 0; i < 500 && committedSource("late").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(committedSource("late").empty());
+
+    // A steady stream gets one such commit a spacing: the next quiet period right after it
+    // leaves the change waiting until the spacing has passed.
+    addSource("later", "The later capture.");
+    scheduler->advance(SQLiteMemoryStore::fullTextQuietPeriod * 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(committedSource("later").empty());
+    scheduler->advance(SQLiteMemoryStore::fullTextCommitSpacing);
+    for (int i = 0; i < 500 && committedSource("later").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(committedSource("later").empty());
 }
 
 TEST_F(FullTextIndexTest, AStoreStoppedWithChangesUncommittedAppliesThemWhenItOpens) {
