@@ -2,8 +2,9 @@
 // captured records, each cited by one memory, with 5,000 entities citing twenty records each
 // and 10,000 relations between them: deleting 1 and 10,000 records, the time of the call and
 // how long captures arriving meanwhile wait; then the full-text purge the deletion left owed,
-// its own time and the captures' waits during it (p50, p95, p99, longest), for the purge in
-// merge slices the store runs and for the single optimize of every index as the reference;
+// its own time (and, within it, the Xapian shards' rewrite) and the captures' waits during it
+// (p50, p95, p99, longest), for the purge in merge slices the store runs and for the single
+// optimize of every index as the reference;
 // and the time to close the store with the purge still owed, and to open it again.
 //
 // Each size's store is built once per run (its build time is reported); every iteration deletes
@@ -165,7 +166,7 @@ void BM_DeleteSources(benchmark::State& state) {
     const int64_t sources = state.range(0);
     const int64_t count = state.range(1);
     const bool optimize = state.range(2) != 0;
-    std::vector<double> deletionWaits, purgeSeconds, purgeWaits;
+    std::vector<double> deletionWaits, purgeSeconds, purgeWaits, indexPurgeSeconds;
     DeletionReport report;
     for (auto _ : state) {
         state.PauseTiming();
@@ -186,6 +187,11 @@ void BM_DeleteSources(benchmark::State& state) {
                                  FTSPurge::Index::chatMessages},
                                 db);
             });
+        // The Xapian shards' rewrite first, timed on its own; the store's purge then finds it
+        // done and times FTS5's merge (or, after the optimize, little more than checkpoints).
+        const auto indexStart = Clock::now();
+        if (!store->purgeFullTextIndex()) state.SkipWithError("the index's purge did not finish");
+        indexPurgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - indexStart).count());
         if (!store->checkpointAfterDeletion()) state.SkipWithError("the purge did not finish");
         purgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - purgeStart).count());
         waits = probe->stop();
@@ -197,6 +203,7 @@ void BM_DeleteSources(benchmark::State& state) {
                    (optimize ? "one optimize (reference)" : "merge slices"));
     state.counters["store_build_s"] = buildSeconds;
     state.counters["purge_ms_p50"] = 1000 * bench::percentile(purgeSeconds, 0.5);
+    state.counters["purge_xapian_ms_p50"] = 1000 * bench::percentile(indexPurgeSeconds, 0.5);
     latencyCounters(state, "insert_in_deletion", deletionWaits);
     latencyCounters(state, "insert_in_purge", purgeWaits);
     state.counters["inserts_in_purge"] = static_cast<double>(purgeWaits.size());

@@ -221,6 +221,12 @@ public:
     /// export and when it closes. Nothing on a read-only store.
     bool checkpointAfterDeletion(std::stop_token stop = {},
                                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+    /// The Xapian part of that purge: applies every change still listed, then rewrites each
+    /// shard that lost rows into fresh files, one a write turn. False when `stop` was asked or
+    /// `deadline` passed first, or the changes could not be committed; throws when a rewrite
+    /// fails. The purge above runs it after FTS5's merge.
+    bool purgeFullTextIndex(std::stop_token stop = {},
+                            std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
     /// True from a deletion's commit until its full-text purge and the checkpoint are done.
     bool deletionCheckpointPending() const noexcept { return deletionCheckpointPending_.load(); }
     /// How long deletions must be quiet before the background purge runs.

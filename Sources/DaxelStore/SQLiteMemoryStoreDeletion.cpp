@@ -139,6 +139,18 @@ void SQLiteMemoryStore::deletionCommitted() {
     if (purgeWorker_) purgeWorker_->request();
 }
 
+bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
+                                           std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!fullText_) return true;
+    // The Xapian shards that lost rows are rewritten one a turn: their files keep the removed
+    // rows' words in freed blocks until then. First every removal still listed (a large
+    // deletion's are applied over several turns) goes in, so that none comes after.
+    if (!commitFullText(stop)) return false;
+    while (write([&](Database&) { return fullText_->owesPurge() && fullText_->purgeStep(); }))
+        if (stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline)) return false;
+    return true;
+}
+
 bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                                                 std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (isReadOnly_) return true;
@@ -194,12 +206,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 more = slice(index, false);
             }
         }
-        // The Xapian shards that lost rows are rewritten one a turn: their files keep the removed
-        // rows' words in freed blocks until then. First every removal still listed (a large
-        // deletion's are applied over several turns) goes in, so that none comes after.
-        if (fullText_ && !commitFullText(stop)) return false;
-        while (fullText_ && write([&](Database&) { return fullText_->owesPurge() && fullText_->purgeStep(); }))
-            if (mustStop()) return false;
+        if (!purgeFullTextIndex(stop, deadline)) return false;
         bool settled = true;
         if (!owed.empty())
             settled = write([&](Database& db) {
