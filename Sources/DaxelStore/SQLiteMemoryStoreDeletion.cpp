@@ -145,10 +145,21 @@ bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
     // The Xapian shards that lost rows are rewritten one a turn: their files keep the removed
     // rows' words in freed blocks until then. First every removal still listed (a large
     // deletion's are applied over several turns) goes in, so that none comes after.
+    // Each shard's copy is written beside the writer, so captures wait only for the two turns
+    // around it; meanwhile searches use FTS5, as the index commits nothing.
     if (!commitFullText(stop)) return false;
-    while (write([&](Database&) { return fullText_->owesPurge() && fullText_->purgeStep(); }))
+    for (;;) {
+        const auto compaction = write([&](Database&) { return fullText_->beginCompaction(); });
+        if (!compaction) return true;
+        try {
+            FullTextShards::writeCompacted(compaction->folder);
+            write([&](Database&) { fullText_->finishCompaction(*compaction); });
+        } catch (...) {
+            fullText_->abandonCompaction();
+            throw;
+        }
         if (stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline)) return false;
-    return true;
+    }
 }
 
 bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "DaxelStore/Records/EvidenceTable.hpp"
 #include "DaxelStore/Records/MemoryRows.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DerivedRecordFixture.hpp"
 
 namespace daxel {
@@ -733,6 +735,44 @@ TEST_F(SourceDeletionTest, CapturesDuringAPurgeLeaveTheMergeToItsSlices) {
     EXPECT_EQ(automerge(), (Settings{4, 4, 4, 4}));
     EXPECT_EQ(indexState(file, "vorquallin").holding, V{});
     EXPECT_EQ(purging->searchText(TextSearchQuery{"zentharop", SearchFilters::unfiltered(), 10}).size(), 1u);
+}
+
+TEST_F(SourceDeletionTest, CapturesWhileTheIndexRewritesAShardGoIntoItsCopy) {
+    auto scheduler = std::make_shared<VirtualScheduler>();  // no background purge or commit
+    const auto file = tmp / "copying.sqlite";
+    auto purging = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    for (int i = 0; i < 40; ++i) addTo(*purging, "kept" + std::to_string(i), "Kept capture " + std::to_string(i) + ".");
+    addTo(*purging, "gone", "The gone capture mentions quorvendil.");
+    ASSERT_TRUE(purging->commitFullText());
+    purging->deleteSources({TypedID<SourceRecord>("gone")});
+
+    // A capture stream runs on while the shard is copied beside the writer.
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread captures([&] {
+        while (!stop || written < 5) {
+            addTo(*purging, "during" + std::to_string(written.load()), "Stored during the purge, pelquarin.");
+            ++written;
+        }
+    });
+    bool purged = false;
+    try {
+        purged = purging->purgeFullTextIndex();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    stop = true;
+    captures.join();
+    ASSERT_TRUE(purged);
+    ASSERT_TRUE(purging->commitFullText());
+
+    const FullTextIndex& index = *purging->fullTextIndex();
+    EXPECT_FALSE(index.owesPurge());
+    EXPECT_EQ(index.shards(FullTextIndex::Kind::source).committedRowCount(), 40 + written);
+    EXPECT_EQ(purging->searchText(TextSearchQuery{"pelquarin", SearchFilters::unfiltered(), 1000}).size(),
+              static_cast<size_t>(written));
+    EXPECT_EQ(indexFiles(file).find("quorvendil"), std::string::npos);
+    EXPECT_EQ(indexFiles(file).find(".compacting"), std::string::npos);
 }
 
 // Deleting a memory while a source deletion's purge is owed does not run that purge on the

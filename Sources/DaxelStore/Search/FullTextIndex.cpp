@@ -159,6 +159,9 @@ void FullTextIndex::applyPending(Database& db) {
 bool FullTextIndex::turnCommitted() noexcept {
     if (!kept_) return false;
     wipedInTurn_ = false;
+    // A shard being copied for a purge must not commit: the copy is read from its committed
+    // files. What waits is committed after the copy has replaced it.
+    if (commitsHeld_) return false;
     if (commitAsked_ || uncommitted_ >= burstChanges) {
         commitAsked_ = false;
         try {
@@ -185,6 +188,8 @@ void FullTextIndex::forgetUncommitted() noexcept {
     applied_ = committed_;
     uncommitted_ = 0;
 }
+
+void FullTextIndex::abandonCompaction() noexcept { commitsHeld_ = false; }
 
 void FullTextIndex::turnRolledBack() noexcept {
     if (!kept_) return;
@@ -248,22 +253,32 @@ bool FullTextIndex::owesPurge() const {
     return !sources_.shardsOwingPurge().empty() || !memories_.shardsOwingPurge().empty();
 }
 
-bool FullTextIndex::purgeStep() {
-    if (!kept_) return false;
+std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
+    if (!kept_) return std::nullopt;
     if (uncommitted_ > 0 || sources_.hasUncommitted() || memories_.hasUncommitted()) {
         sources_.commit(applied_);
         memories_.commit(applied_);
         committed_ = applied_;
         uncommitted_ = 0;
     }
-    for (FullTextShards* shards : {&sources_, &memories_}) {
-        const auto owing = shards->shardsOwingPurge();
-        if (!owing.empty()) {
-            shards->compact(owing.front());
-            break;
+    for (const int kind : {static_cast<int>(Kind::source), static_cast<int>(Kind::memory)}) {
+        for (const int64_t shard : shardsOf(kind).shardsOwingPurge()) {
+            if (auto folder = shardsOf(kind).compactionSource(shard)) {
+                commitsHeld_ = true;
+                return Compaction{kind, shard, std::move(*folder)};
+            }
+            shardsOf(kind).replaceByCompacted(shard);  // in memory: nothing to rewrite
         }
     }
-    return owesPurge();
+    return std::nullopt;
+}
+
+void FullTextIndex::finishCompaction(const Compaction& compaction) {
+    // What was applied meanwhile went into the old files' transaction: it is applied again,
+    // into the copy, by this turn's end.
+    forgetUncommitted();
+    commitsHeld_ = false;
+    shardsOf(compaction.kind).replaceByCompacted(compaction.shard);
 }
 
 void FullTextIndex::rebuild() {

@@ -15,9 +15,11 @@
 // statement 2) and every token counts 4 length units, so bm25's frequency is wdf / 2 and its
 // length Xapian's length / 4 exactly.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +89,22 @@ public:
     bool committedAgreesWithFTS5(Database& db) const;
     /// Whether a shard of either kind may still hold words of removed rows in its files.
     bool owesPurge() const;
-    /// On the writer's turn: commits what waits and rewrites one shard that owes a purge into
-    /// fresh files. True while more shards owe one.
-    bool purgeStep();
+    /// A purge's rewrite of one shard into fresh files, in three steps so that writes go on
+    /// while the copy is written. `beginCompaction`, on the writer's turn, commits what waits
+    /// and names a shard that owes a purge (none when no shard on disk owes one; a shard in
+    /// memory is settled at once); from then on the index commits nothing. The copy is then
+    /// written off the writer's turn (`FullTextShards::writeCompacted`) while the turns apply
+    /// changes as usual. `finishCompaction`, on the writer's turn, puts the copy in the shard's
+    /// place and applies again, into it, what was applied meanwhile; `abandonCompaction`, from
+    /// any thread, lets the index commit again after a copy or a replacement that failed.
+    struct Compaction {
+        int kind = 0;
+        int64_t shard = 0;
+        std::filesystem::path folder;
+    };
+    std::optional<Compaction> beginCompaction();
+    void finishCompaction(const Compaction& compaction);
+    void abandonCompaction() noexcept;
     /// Inside a write: removes every shard and lists every row again, for the turns that follow
     /// to index afresh.
     void rebuild();
@@ -127,6 +142,7 @@ private:
     bool reopenOwed_ = false;  // a failure left the shards to be opened again
     bool wipedInTurn_ = false;
     bool relistAll_ = false;  // a wipe rolled back: every row goes back on the list
+    std::atomic<bool> commitsHeld_{false};  // a shard is being copied for a purge
     std::unique_ptr<FullTextTokenizer> tokenizer_;
 };
 

@@ -226,6 +226,33 @@ void FullTextShards::commit(int64_t change) {
 std::vector<int64_t> FullTextShards::shardsOwingPurge() const { return {owingPurge_.begin(), owingPurge_.end()}; }
 
 void FullTextShards::compact(int64_t index) {
+    const auto folder = compactionSource(index);
+    if (folder) writeCompacted(*folder);
+    replaceByCompacted(index);
+}
+
+std::optional<fs::path> FullTextShards::compactionSource(int64_t index) const {
+    auto it = shards_.find(index);
+    if (it == shards_.end() || it->second->folder.empty()) return std::nullopt;
+    return it->second->folder;
+}
+
+void FullTextShards::writeCompacted(const fs::path& shardFolder) {
+    const fs::path fresh = shardFolder.string() + kNewSuffix;
+    xapianErrors("compact a shard", [&] {
+        fs::remove_all(fresh);
+        // The committed revision, read beside the writer, which commits nothing to the shard
+        // until the copy has replaced it.
+        Xapian::Database(shardFolder.string(), Xapian::DB_OPEN)
+            .compact(fresh.string(), Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
+        // The copy owes no purge; the shard keeps its record until the copy replaces it.
+        Xapian::WritableDatabase copy(fresh.string(), Xapian::DB_OPEN);
+        copy.set_metadata(kPurgeKey, "");
+        copy.commit();
+    });
+}
+
+void FullTextShards::replaceByCompacted(int64_t index) {
     auto it = shards_.find(index);
     if (it == shards_.end() || it->second->folder.empty()) {
         owingPurge_.erase(index);
@@ -235,15 +262,8 @@ void FullTextShards::compact(int64_t index) {
     if (dirty_.count(index)) throw DaxelError::storage("The full-text index cannot compact a shard with changes waiting.");
     const fs::path fresh = shard.folder.string() + kNewSuffix;
     const fs::path old = shard.folder.string() + kOldSuffix;
-    xapianErrors("compact a shard", [&] {
-        fs::remove_all(fresh);
-        shard.db.compact(fresh.string(), Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
-        // The copy owes no purge; the shard keeps its record until the copy replaces it.
-        {
-            Xapian::WritableDatabase copy(fresh.string(), Xapian::DB_OPEN);
-            copy.set_metadata(kPurgeKey, "");
-            copy.commit();
-        }
+    if (!fs::exists(fresh)) throw DaxelError::storage("The full-text index lost the compacted copy of a shard.");
+    xapianErrors("replace a shard", [&] {
         shard.db.close();
         fs::rename(shard.folder, old);
         fs::rename(fresh, shard.folder);

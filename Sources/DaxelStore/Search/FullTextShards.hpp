@@ -64,6 +64,13 @@ public:
     /// its rows' words, and deletes the old files. A shard left half replaced by a kill is put
     /// back whole when the shards are opened again.
     void compact(int64_t shard);
+    /// The same in two steps, so that the writer need not wait for the copy: the folder of a
+    /// committed shard on disk (none in memory), a fresh copy of it written from any thread while
+    /// the shard commits nothing, then the copy put in its place (without a copy, for a shard in
+    /// memory, the record is only dropped).
+    std::optional<std::filesystem::path> compactionSource(int64_t shard) const;
+    static void writeCompacted(const std::filesystem::path& shardFolder);
+    void replaceByCompacted(int64_t shard);
 
     /// The shard folders on disk, in shard order (none in memory).
     std::vector<std::filesystem::path> shardFolders() const;
