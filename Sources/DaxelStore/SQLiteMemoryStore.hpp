@@ -224,7 +224,7 @@ public:
     /// The Xapian part of that purge: applies every change still listed, then rewrites each
     /// shard that lost rows into fresh files, one a write turn. False when `stop` was asked or
     /// `deadline` passed first, or the changes could not be committed; throws when a rewrite
-    /// fails. The purge above runs it after FTS5's merge.
+    /// fails. The purge above runs it after FTS5's merge; one purge runs at a time.
     bool purgeFullTextIndex(std::stop_token stop = {},
                             std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
     /// True from a deletion's commit until its full-text purge and the checkpoint are done.
@@ -347,6 +347,8 @@ public:
     static constexpr MonotonicClock::Duration fullTextCommitSpacing = std::chrono::milliseconds(50);
 
 private:
+    /// `purgeFullTextIndex` inside a purge that already runs alone.
+    bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
     /// The full-text worker's commit after a quiet period, spaced by `fullTextCommitSpacing`.
     bool commitFullTextSoon(std::stop_token stop);
     /// Takes the targets already stored into the model's queue, a short write a slice, until

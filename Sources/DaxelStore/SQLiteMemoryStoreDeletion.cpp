@@ -141,6 +141,12 @@ void SQLiteMemoryStore::deletionCommitted() {
 
 bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
                                            std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::lock_guard run(purgeRunMutex_);
+    return purgeFullTextShards(stop, deadline);
+}
+
+bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
+                                            std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!fullText_) return true;
     // The Xapian shards that lost rows are rewritten one a turn: their files keep the removed
     // rows' words in freed blocks until then. First every removal still listed (a large
@@ -217,7 +223,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 more = slice(index, false);
             }
         }
-        if (!purgeFullTextIndex(stop, deadline)) return false;
+        if (!purgeFullTextShards(stop, deadline)) return false;
         bool settled = true;
         if (!owed.empty())
             settled = write([&](Database& db) {
