@@ -162,7 +162,8 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
 /// 4 a time), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
-/// full-text signal).
+/// full-text signal, 4 the same store search through FTS5 alone, as a store without the Xapian
+/// index answers it).
 void BM_ZipfQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     const std::string question = bench::ZipfRetrievalCorpus::questions()[static_cast<size_t>(state.range(1))];
@@ -181,20 +182,24 @@ void BM_ZipfQuestion(benchmark::State& state) {
         switch (what) {
             case 0: return engine.retrieve(query, {}).items.size();
             case 1: return memory->searchText(TextSearchQuery{text, SearchFilters::unfiltered(), perSignal}).size();
+            case 4:
+                return memory->read([&](Database& db) {
+                    return TextSearch::search(TextSearchQuery{text, SearchFilters::unfiltered(), perSignal}, db).size();
+                });
             case 3:
                 return FullTextSearcher{retrievalStore, perSignal}.search(plan, SearchFilters::unfiltered(), {})
                     .ordered.size();
             default: return rawFTS5Rows(*memory, match, perSignal);
         }
     };
-    const char* whats[] = {"retrieve", "searchText", "raw FTS5", "full-text signal"};
+    const char* whats[] = {"retrieve", "searchText", "raw FTS5", "full-text signal", "searchText through FTS5"};
     measureQuestion(state, once, std::string(whats[what]) + " \"" + question + "\"");
     state.counters["store_build_s"] = buildSeconds[zipfName(count)];
 }
 void zipfArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
         for (int64_t question = 0; question < 5; ++question)
-            for (int64_t what = 0; what < 4; ++what) b->Args({count, question, what});
+            for (int64_t what = 0; what < 5; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfQuestion)
     ->Apply(zipfArguments)

@@ -62,6 +62,21 @@ protected:
         return out;
     }
 
+    /// Brings `index` (kept beside the store's own) up to every row the store holds, as the
+    /// store's writer keeps its own: applied on the writer's turn, committed after it.
+    void catchUp(FullTextIndex& index, bool fromScratch = false) {
+        bool first = true, owed = true;
+        while (owed) {
+            store->databaseWriter().write([&](Database& db) {
+                if (first && fromScratch) index.rebuild();
+                index.applyPending(db);
+                index.askCommit();
+            });
+            owed = index.turnCommitted();
+            first = false;
+        }
+    }
+
     TempFolder tmp;
     std::unique_ptr<SQLiteMemoryStore> store;
 };
@@ -404,6 +419,45 @@ TEST_F(TextSearchTest, AShardTheWriterHasBegunButNotCommittedLeavesTheSearchToFT
     const auto hits = store->read([&](Database& db) { return TextSearch::search(query, db, {folder}); });
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].target, SearchTarget::source(TypedID<SourceRecord>("s1")));
+}
+
+// A reader connection keeps the shards it opened from one search to the next: it still sees
+// each new commit, a shard added since, and a shard whose files a purge replaced.
+TEST_F(TextSearchTest, AReaderKeepsItsShardsOpenAndSeesWhatChangedSince) {
+    for (int i = 0; i < 10; ++i) source("s" + std::to_string(i), "orchard plan " + std::to_string(i), 100 + i);
+    FullTextIndex small(tmp / "small-fulltext", 4);
+    catchUp(small, true);
+    const TextSearch::FullTextView view{.folder = tmp / "small-fulltext", .shardRows = 4};
+    const auto expectSame = [&](const std::string& text, size_t hits, const char* after) {
+        const TextSearchQuery query{text, SearchFilters::unfiltered(), 20};
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        // One read, so the same reader connection answers every time.
+        const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
+            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+        });
+        EXPECT_EQ(fromIndex, fromFTS5) << after;
+        EXPECT_EQ(fromIndex.size(), hits) << after;
+        EXPECT_GT(TextSearch::kindsRankedFromIndex(), before) << after;  // not FTS5 standing in
+    };
+    expectSame("orchard", 10, "the first search");
+    source("s10", "orchard quince", 120);  // shard 2 (rows 9-12) gains a row
+    catchUp(small);
+    expectSame("orchard", 11, "a commit to an open shard");
+    expectSame("quince", 1, "a commit to an open shard");
+    for (int i = 11; i < 15; ++i) source("s" + std::to_string(i), "orchard apricot", 130 + i);  // shard 3 is new
+    catchUp(small);
+    expectSame("apricot", 4, "a new shard");
+    store->deleteSources({TypedID<SourceRecord>("s1")});
+    catchUp(small);
+    ASSERT_TRUE(small.owesPurge());
+    // Each shard that owes a purge is rewritten into fresh files, as the store's purge does.
+    while (auto compaction = store->databaseWriter().write([&](Database&) { return small.beginCompaction(); })) {
+        FullTextShards::writeCompacted(compaction->folder);
+        store->databaseWriter().write([&](Database&) { small.finishCompaction(*compaction); });
+    }
+    ASSERT_FALSE(small.owesPurge());
+    expectSame("orchard", 14, "a compacted shard");
+    expectSame("apricot", 4, "a compacted shard");
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

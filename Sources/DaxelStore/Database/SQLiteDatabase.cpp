@@ -239,6 +239,7 @@ Database::Database(const std::string& path, OpenMode mode, const DatabaseConfigu
 }
 
 Database::~Database() {
+    attachments_.clear();  // they may hold objects made on the connection
     for (auto& [sql, cached] : cache_) sqlite3_finalize(cached->statement);
     cache_.clear();
     if (db_) sqlite3_close_v2(db_);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -250,6 +251,21 @@ public:
     /// The number of prepared statements kept for reuse.
     static constexpr size_t statementCacheCapacity = 96;
 
+    /// Something a caller keeps with this connection for its next use (objects opened for its
+    /// reads), one of each type, made on first use and dropped before the connection closes.
+    /// Only whoever holds the connection touches it.
+    class Attachment {
+    public:
+        virtual ~Attachment() = default;
+    };
+    template <class T>
+        requires std::is_base_of_v<Attachment, T> && std::is_default_constructible_v<T>
+    T& attachment() {
+        auto& slot = attachments_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<T>();
+        return static_cast<T&>(*slot);
+    }
+
 private:
     struct CachedStatement {
         sqlite3_stmt* statement = nullptr;
@@ -271,6 +287,7 @@ private:
     int busyTimeoutMilliseconds_ = 0;
     uint64_t useCounter_ = 0;
     std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;
+    std::unordered_map<std::type_index, std::unique_ptr<Attachment>> attachments_;
 };
 
 }  // namespace daxel

@@ -338,14 +338,10 @@ int64_t FullTextShards::committedRowCount() const {
     return total;
 }
 
-namespace {
-
-int64_t lastChangeOf(const Xapian::Database& shard) {
+int64_t FullTextShards::lastChangeOf(const Xapian::Database& shard) {
     const std::string value = shard.get_metadata(kChangeKey);
     return value.empty() ? 0 : std::stoll(value);
 }
-
-}  // namespace
 
 int64_t FullTextShards::Committed::seqOf(uint32_t docid) const {
     const auto n = static_cast<int64_t>(shards.size());
@@ -365,13 +361,18 @@ FullTextShards::Committed FullTextShards::openCommitted(Xapian::Database& into) 
     return out;
 }
 
-FullTextShards::Committed FullTextShards::openCommitted(const fs::path& folder, int64_t shardRows,
-                                                        Xapian::Database& into) {
+std::vector<std::pair<int64_t, fs::path>> FullTextShards::shardFoldersIn(const fs::path& folder) {
     std::error_code missing;
     std::vector<std::pair<int64_t, fs::path>> folders;
     for (const auto& entry : fs::directory_iterator(folder, missing))
         if (isShardFolder(entry)) folders.emplace_back(std::stoll(entry.path().filename().string()), entry.path());
     std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+FullTextShards::Committed FullTextShards::openCommitted(const fs::path& folder, int64_t shardRows,
+                                                        Xapian::Database& into) {
+    const auto folders = shardFoldersIn(folder);
     return xapianErrors("be opened for a search", [&] {
         Committed out;
         out.shardRows = shardRows;

@@ -98,6 +98,11 @@ public:
     /// The same for the shards of `shardRows` rows in `folder`, opened read-only (none when it
     /// does not exist).
     static Committed openCommitted(const std::filesystem::path& folder, int64_t shardRows, Xapian::Database& into);
+    /// The shard folders inside `folder` with their shard numbers, in shard order (none when it
+    /// does not exist).
+    static std::vector<std::pair<int64_t, std::filesystem::path>> shardFoldersIn(const std::filesystem::path& folder);
+    /// The last store change a shard's commits recorded, 0 for none.
+    static int64_t lastChangeOf(const Xapian::Database& shard);
 
     struct Shard;
 

@@ -16,6 +16,7 @@
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DaxelStore/Search/FullTextReader.hpp"
 #include "DaxelStore/Search/FullTextTokenizer.hpp"
 #include "DaxelStore/Search/RankBound.hpp"
 #include "DaxelStore/Search/StoreBM25.hpp"
@@ -406,6 +407,9 @@ struct KindIndex {
     Xapian::Database db;
     FullTextShards::Committed committed;
 };
+std::filesystem::path kindFolder(const KindQuery& k, const FullTextView& view) {
+    return view.folder / (k.kind == SearchTargetKind::memory ? "memories" : "sources");
+}
 std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& view, Database& db) {
     if (k.kind == SearchTargetKind::node || (view.folder.empty() && !view.inMemory)) return std::nullopt;
     const bool memories = k.kind == SearchTargetKind::memory;
@@ -415,9 +419,14 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
     KindIndex out;
     const auto kind = memories ? FullTextIndex::Kind::memory : FullTextIndex::Kind::source;
     try {
-        out.committed = view.inMemory ? view.inMemory->shards(kind).openCommitted(out.db)
-                                      : FullTextShards::openCommitted(view.folder / (memories ? "memories" : "sources"),
-                                                                      FullTextIndex::defaultShardRows, out.db);
+        if (view.inMemory) {
+            out.committed = view.inMemory->shards(kind).openCommitted(out.db);
+        } else {
+            const auto& shards = FullTextReader::of(db).committed(
+                kindFolder(k, view), view.shardRows > 0 ? view.shardRows : FullTextIndex::defaultShardRows);
+            out.db = shards.all;
+            out.committed = shards.committed;
+        }
     } catch (const DaxelError&) {
         return std::nullopt;  // a shard the writer has begun but not yet committed: FTS5 answers
     }
@@ -502,8 +511,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
     try {
         auto index = indexOfKind(k, view, db);
         if (!index) return std::nullopt;
-        FullTextTokenizer tokenizer(db.handle());
-        auto question = indexTerms(match, index->db, tokenizer);
+        auto question = indexTerms(match, index->db, FullTextReader::of(db).tokenizer(db));
         if (!question) return std::nullopt;
         if (question->words.empty() || index->committed.shards.empty()) return std::vector<Found>{};
         const std::vector<std::string>* terms = &question->words;
@@ -631,7 +639,10 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         ++rankedFromIndex;
         return inKindOrder(std::move(found), k, wanted);
     } catch (const Xapian::Error&) {
-        return std::nullopt;  // an index being replaced under the search, or damaged: FTS5 answers
+        // An index being replaced under the search, or damaged: FTS5 answers, and the next
+        // search opens the shards afresh.
+        if (!view.folder.empty()) FullTextReader::of(db).forget(kindFolder(k, view));
+        return std::nullopt;
     }
 }
 

@@ -22,6 +22,8 @@ namespace daxel::TextSearch {
 struct FullTextView {
     std::filesystem::path folder;
     const FullTextIndex* inMemory = nullptr;
+    /// The rows of one of the folder's shards; 0 for the index's own number.
+    int64_t shardRows = 0;
 };
 
 /// One searched kind, in four statements. `scoreSQL` scores the index rows the expression

@@ -1,0 +1,67 @@
+#include "DaxelStore/Search/FullTextReader.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace daxel {
+
+namespace fs = std::filesystem;
+
+FullTextTokenizer& FullTextReader::tokenizer(Database& db) {
+    if (!tokenizer_ || tokenizer_->connection() != db.handle()) tokenizer_ = std::make_unique<FullTextTokenizer>(db.handle());
+    return *tokenizer_;
+}
+
+std::vector<FullTextReader::Listed> FullTextReader::list(const fs::path& folder) {
+    std::vector<Listed> out;
+    for (auto& [index, path] : FullTextShards::shardFoldersIn(folder)) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) continue;  // removed since it was listed
+        out.push_back(Listed{index, std::move(path), status.st_dev, status.st_ino});
+    }
+    return out;
+}
+
+const FullTextReader::Shards& FullTextReader::committed(const fs::path& folder, int64_t shardRows) {
+    // A compaction swaps a shard's folder for a fresh one: a shard opened on the old files must
+    // not be brought up to the new ones' commit, so the folders are listed again afterwards and
+    // the shards opened anew when one changed meanwhile.
+    for (int attempt = 0;; ++attempt) {
+        auto listed = list(folder);
+        auto found = kinds_.find(folder);
+        if (found == kinds_.end() || found->second.listed != listed || found->second.shards.committed.shardRows != shardRows) {
+            Kind fresh;
+            fresh.shards.committed.shardRows = shardRows;
+            for (const Listed& shard : listed) {
+                // A shard kept from the last search whose folder is still the same stays open.
+                std::optional<Xapian::Database> kept;
+                if (found != kinds_.end()) {
+                    const auto& before = found->second.listed;
+                    if (auto at = std::find(before.begin(), before.end(), shard); at != before.end())
+                        kept = found->second.shards.each[static_cast<size_t>(at - before.begin())];
+                }
+                Xapian::Database db = kept ? *kept : Xapian::Database(shard.path.string());
+                fresh.shards.all.add_database(db);
+                fresh.shards.each.push_back(std::move(db));
+                fresh.shards.committed.shards.push_back(shard.index);
+            }
+            fresh.listed = std::move(listed);
+            found = kinds_.insert_or_assign(folder, std::move(fresh)).first;
+        }
+        Kind& kind = found->second;
+        kind.shards.all.reopen();  // every shard, kept or new, at its latest commit
+        if (list(folder) != kind.listed) {
+            kinds_.erase(found);
+            if (attempt < 2) continue;
+            throw Xapian::DatabaseModifiedError("The full-text index changed while it was opened.");
+        }
+        kind.shards.committed.lastChange = 0;
+        for (const Xapian::Database& shard : kind.shards.each)
+            kind.shards.committed.lastChange = std::max(kind.shards.committed.lastChange, FullTextShards::lastChangeOf(shard));
+        return kind.shards;
+    }
+}
+
+}  // namespace daxel

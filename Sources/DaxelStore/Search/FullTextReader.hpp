@@ -1,0 +1,64 @@
+#pragma once
+// What one reader connection keeps open of the Xapian index between its searches: the FTS5
+// tokenizer made on it and the committed shards of each kind's folder. Opening a shard reads its
+// tables' roots afresh and costs more than a rare word's whole search, so the shards stay open
+// and are brought up to their latest commit at each search (`reopen`); a shard that was added,
+// removed or replaced by fresh files (a purge's compaction) since is opened anew. Xapian's
+// objects are not safe for concurrent use: it lives on the connection, which one caller holds
+// at a time (Database::attachment). Only units that include Xapian's headers include this one.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+#include <xapian.h>
+
+#include "DaxelStore/Database/SQLiteDatabase.hpp"
+#include "DaxelStore/Search/FullTextShards.hpp"
+#include "DaxelStore/Search/FullTextTokenizer.hpp"
+
+namespace daxel {
+
+class FullTextReader final : public Database::Attachment {
+public:
+    /// The reader kept with `db`'s connection.
+    static FullTextReader& of(Database& db) { return db.attachment<FullTextReader>(); }
+
+    /// The tokenizer made on `db`'s connection (the one this reader is kept with).
+    FullTextTokenizer& tokenizer(Database& db);
+
+    /// The committed shards of `shardRows` rows in `folder` as their latest commits hold them,
+    /// all as one database and each on its own, in shard order. Throws Xapian::Error.
+    struct Shards {
+        Xapian::Database all;
+        std::vector<Xapian::Database> each;
+        FullTextShards::Committed committed;
+    };
+    const Shards& committed(const std::filesystem::path& folder, int64_t shardRows);
+    /// Closes what is kept of `folder`, for the next search to open it afresh (after an error).
+    void forget(const std::filesystem::path& folder) noexcept { kinds_.erase(folder); }
+
+private:
+    struct Listed {
+        int64_t index;
+        std::filesystem::path path;
+        dev_t device;
+        ino_t inode;
+        friend bool operator==(const Listed& a, const Listed& b) {
+            return a.index == b.index && a.device == b.device && a.inode == b.inode;
+        }
+    };
+    static std::vector<Listed> list(const std::filesystem::path& folder);
+
+    struct Kind {
+        std::vector<Listed> listed;
+        Shards shards;
+    };
+    std::map<std::filesystem::path, Kind> kinds_;
+    std::unique_ptr<FullTextTokenizer> tokenizer_;
+};
+
+}  // namespace daxel
