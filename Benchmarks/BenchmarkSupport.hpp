@@ -37,11 +37,6 @@ inline std::filesystem::path temporaryFolder(const std::string& prefix) {
     return folder.path;
 }
 
-/// Makes the database file `path` with `build(path)`, which leaves it checkpointed (no pending
-/// write-ahead log), and answers the seconds the build took. When DAXEL_BENCH_STORES names a
-/// folder, the first build of each `key` is kept there with its build time, and later runs copy
-/// it in instead of building again, so that two builds of a program measure the same data; the
-/// key names the corpus and its size, so a changed corpus needs a new key (or an empty folder).
 /// Copies a store file that is not open, with the full-text index kept beside it (a copy
 /// without it would make the index again when it opens).
 inline void copyStoreFile(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -52,6 +47,12 @@ inline void copyStoreFile(const std::filesystem::path& from, const std::filesyst
     if (fs::exists(index)) fs::copy(index, copy, fs::copy_options::recursive);
 }
 
+/// Makes the database file `path` with `build(path)`, which leaves it checkpointed (no pending
+/// write-ahead log) and its full-text index committed, and answers the seconds the build took.
+/// When DAXEL_BENCH_STORES names a folder, the first build of each `key` is kept there with its
+/// build time, and later runs copy it in instead of building again, so that two builds of a
+/// program measure the same data; the key names the corpus and its size, so a changed corpus
+/// needs a new key (or an empty folder).
 inline double builtDatabase(const std::filesystem::path& path, const std::string& key,
                             const std::function<void(const std::filesystem::path&)>& build) {
     namespace fs = std::filesystem;

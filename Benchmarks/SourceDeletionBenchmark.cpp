@@ -7,8 +7,9 @@
 // optimize of every index as the reference;
 // and the time to close the store with the purge still owed, and to open it again.
 //
-// Each size's store is built once per run (its build time is reported); every iteration deletes
-// from a fresh copy of its file.
+// Each size's store is built once per run (its build time is reported; DAXEL_BENCH_STORES keeps
+// it between runs, see BenchmarkSupport.hpp); every iteration deletes from a fresh copy of its
+// file and full-text index.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -54,9 +55,8 @@ double buildSeconds = 0;
 fs::path templateFile(int64_t sources) {
     static std::map<int64_t, fs::path> built;
     if (auto it = built.find(sources); it != built.end()) return it->second;
-    const auto buildStart = Clock::now();
-    const fs::path file = [&] {
-        fs::path path = bench::temporaryFolder("daxel-deletion-bench-") / ("template-" + std::to_string(sources) + ".sqlite");
+    const fs::path file = bench::temporaryFolder("daxel-deletion-bench-") / ("template-" + std::to_string(sources) + ".sqlite");
+    buildSeconds = bench::builtDatabase(file, "deletion-" + std::to_string(sources), [&](const fs::path& path) {
         SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<SystemWallClock>());
         const auto words = bench::syllableWords();
         std::mt19937_64 rng(7);
@@ -114,9 +114,7 @@ fs::path templateFile(int64_t sources) {
         });
         store.commitFullText();
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
-        return path;
-    }();
-    buildSeconds = std::chrono::duration<double>(Clock::now() - buildStart).count();
+    });
     built[sources] = file;
     return file;
 }
