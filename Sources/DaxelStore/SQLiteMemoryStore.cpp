@@ -62,8 +62,13 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     } else {
         if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
         // An index that does not count what FTS5 counts lost shards (or was never copied beside
-        // the file): it is made again from the rows.
-        if (!read([&](Database& db) { return fullText_->committedAgreesWithFTS5(db); })) {
+        // the file): it is made again from the rows. One that another store's writes keep
+        // behind is checked once it has caught up.
+        const auto agreement = write([&](Database& db) { return fullText_->agreementWithFTS5(db); });
+        if (agreement == FullTextIndex::Agreement::behind) {
+            fullTextCheckOwed_ = true;
+            inBackground();
+        } else if (agreement == FullTextIndex::Agreement::differs) {
             write([&](Database&) { fullText_->rebuild(); });
             const int64_t rows = read([](Database& db) {
                 return db.fetchInt64("SELECT (SELECT COUNT(*) FROM source_records) + (SELECT COUNT(*) FROM memories)")
@@ -118,9 +123,17 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
                 writer_->write([this](Database&) { fullText_->askCommit(); });
             } while (fullTextOwed_);
             // Caught up after an open that found a long list: an index that still does not
-            // count what FTS5 counts is made again.
-            if (!fullTextCheckOwed_.exchange(false)) return true;
-            if (read([&](Database& db) { return fullText_->committedAgreesWithFTS5(db); })) return true;
+            // count what FTS5 counts is made again. The count is taken on the writer's turn: a
+            // write that came since the last commit would make a sound index look short.
+            if (!fullTextCheckOwed_) return true;
+            const auto agreement = write([&](Database& db) { return fullText_->agreementWithFTS5(db); });
+            if (agreement == FullTextIndex::Agreement::behind) {
+                // Writes keep coming (or a purge holds the commits): the worker looks again.
+                if (fullTextWorker_) fullTextWorker_->request();
+                return true;
+            }
+            fullTextCheckOwed_ = false;
+            if (agreement == FullTextIndex::Agreement::agrees) return true;
             write([&](Database&) { fullText_->rebuild(); });
             fullTextOwed_ = true;
         }

@@ -395,6 +395,21 @@ TEST_F(FullTextIndexTest, AShardFolderThatHoldsNoDatabaseIsMadeAgainWhenTheStore
     EXPECT_EQ(committedSource("r1").count("plain"), 1u);
 }
 
+TEST_F(FullTextIndexTest, TheIndexIsJudgedAgainstFTS5OnlyOnceItHoldsEveryListedChange) {
+    const auto agreement = [&] {
+        return store->write([&](Database& db) { return store->fullTextIndex()->agreementWithFTS5(db); });
+    };
+    using Agreement = FullTextIndex::Agreement;
+    addSource("a", "first words");
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_EQ(agreement(), Agreement::agrees);
+    // A row FTS5 counts already and the index not yet: behind, not short of it.
+    addSource("b", "second words");
+    EXPECT_EQ(agreement(), Agreement::behind);
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_EQ(agreement(), Agreement::agrees);
+}
+
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {
     testing::TempFolder tmp;
     const fs::path folder = tmp.path() / "index";

@@ -248,6 +248,14 @@ bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
     return true;
 }
 
+FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
+    if (!kept_) return Agreement::agrees;  // the keeper checks its own
+    if (uncommitted_ > 0 ||
+        db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE change > ?)", {committed_}).value_or(1) != 0)
+        return Agreement::behind;
+    return committedAgreesWithFTS5(db) ? Agreement::agrees : Agreement::differs;
+}
+
 bool FullTextIndex::owesPurge() const {
     if (!kept_) return false;
     return !sources_.shardsOwingPurge().empty() || !memories_.shardsOwingPurge().empty();

@@ -87,6 +87,11 @@ public:
     static bool agreesWithFTS5(Database& db, Kind kind, const Xapian::Database& index);
     /// Whether the committed shards of both kinds agree with FTS5.
     bool committedAgreesWithFTS5(Database& db) const;
+    /// On the writer's turn, before the turn applies anything: whether the index holds every
+    /// listed change and then counts what FTS5 counts. Only there can no other write come
+    /// between the index's last commit and FTS5's count.
+    enum class Agreement { behind, agrees, differs };
+    Agreement agreementWithFTS5(Database& db) const;
     /// Whether a shard of either kind may still hold words of removed rows in its files.
     bool owesPurge() const;
     /// A purge's rewrite of one shard into fresh files, in three steps so that writes go on
