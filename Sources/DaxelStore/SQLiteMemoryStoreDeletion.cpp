@@ -160,6 +160,9 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
         try {
             FullTextShards::writeCompacted(compaction->folder);
             write([&](Database&) { fullText_->finishCompaction(*compaction); });
+            // Readers keep the shards they searched open: the old files, unlinked now, would hold
+            // the deleted words on the disk until each reader's next search.
+            writer_->dropReaderAttachments();
         } catch (...) {
             fullText_->abandonCompaction();
             throw;

@@ -56,6 +56,8 @@ void SQLiteMemoryStore::wipeAll() {
             if (db.fetchText("PRAGMA journal_mode") == "wal") db.checkpoint(CheckpointMode::truncate);
         });
     });
+    // The readers' open shards are the removed ones: closed now, not at their next search.
+    writer_->dropReaderAttachments();
 }
 
 int64_t SQLiteMemoryStore::pendingExtractionCount() {

@@ -410,6 +410,32 @@ TEST_F(FullTextIndexTest, TheIndexIsJudgedAgainstFTS5OnlyOnceItHoldsEveryListedC
     EXPECT_EQ(agreement(), Agreement::agrees);
 }
 
+TEST_F(FullTextIndexTest, NoReaderKeepsTheFilesOfShardsAPurgeOrAWipeReplaced) {
+    // The index files this process holds open that are gone from the folder.
+    const auto removedButOpen = [] {
+        std::vector<std::string> out;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code unreadable;
+            const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+            if (target.find("-fulltext") != std::string::npos && target.ends_with(" (deleted)")) out.push_back(target);
+        }
+        return out;
+    };
+    for (int i = 0; i < 5; ++i) addSource("r" + std::to_string(i), "open words " + std::to_string(i));
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearchQuery open{"open", SearchFilters::unfiltered(), 10};
+    ASSERT_EQ(store->searchText(open).size(), 5u);  // a reader now keeps the shards open
+
+    store->deleteSources({TypedID<SourceRecord>("r0")});
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+    EXPECT_EQ(removedButOpen(), std::vector<std::string>{});
+    ASSERT_EQ(store->searchText(open).size(), 4u);
+
+    store->wipeAll();
+    EXPECT_EQ(removedButOpen(), std::vector<std::string>{});
+    EXPECT_EQ(store->searchText(open).size(), 0u);
+}
+
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {
     testing::TempFolder tmp;
     const fs::path folder = tmp.path() / "index";

@@ -56,11 +56,19 @@ void DatabasePool::writeWithoutTransactionErased(const Body& body) {
     body(*writer_);
 }
 
+void DatabasePool::dropReaderAttachments() {
+    std::lock_guard lock(readersMutex_);
+    ++readerGeneration_;
+    for (auto& reader : idleReaders_) reader->dropAttachments();
+}
+
 void DatabasePool::readErased(const Body& body) {
     std::unique_ptr<Database> reader;
+    uint64_t generation = 0;
     {
         std::unique_lock lock(readersMutex_);
         readerAvailable_.wait(lock, [&] { return !idleReaders_.empty() || openReaderCount_ < maximumReaderCount_; });
+        generation = readerGeneration_;
         if (!idleReaders_.empty()) {
             reader = std::move(idleReaders_.back());
             idleReaders_.pop_back();
@@ -81,12 +89,14 @@ void DatabasePool::readErased(const Body& body) {
     struct GiveBack {
         DatabasePool& pool;
         std::unique_ptr<Database>& reader;
+        uint64_t generation;
         ~GiveBack() {
             std::lock_guard lock(pool.readersMutex_);
+            if (generation != pool.readerGeneration_) reader->dropAttachments();
             pool.idleReaders_.push_back(std::move(reader));
             pool.readerAvailable_.notify_one();
         }
-    } giveBack{*this, reader};
+    } giveBack{*this, reader, generation};
     Database& db = *reader;
     db.inTransaction(Database::TransactionKind::deferred, [&] { body(db); });
 }

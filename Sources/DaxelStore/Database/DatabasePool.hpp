@@ -49,6 +49,10 @@ public:
     /// checkpoint already running, an error); nothing for an in-memory or read-only store.
     virtual bool checkpointBesideWriter() = 0;
     virtual bool isReadOnly() const noexcept = 0;
+    /// Drops what reader connections keep for their next reads (Database::attachment): at once
+    /// for the idle ones, for a busy one when it comes back. For files replaced under them (a
+    /// purge's rewritten shards), which would otherwise stay open until a reader's next read.
+    virtual void dropReaderAttachments() {}
     /// The path of the file, empty for an in-memory database.
     virtual const std::string& path() const noexcept = 0;
 
@@ -109,6 +113,7 @@ public:
     void checkpoint(CheckpointMode mode) override;
     bool checkpointBesideWriter() override;
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
+    void dropReaderAttachments() override;
     const std::string& path() const noexcept override { return path_; }
 
 private:
@@ -133,6 +138,7 @@ private:
 
     std::mutex readersMutex_;
     std::condition_variable readerAvailable_;
+    uint64_t readerGeneration_ = 0;  // guarded by readersMutex_; moves on with each drop
     std::vector<std::unique_ptr<Database>> idleReaders_;
     size_t openReaderCount_ = 0;
 };

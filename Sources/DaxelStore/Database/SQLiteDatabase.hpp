@@ -265,6 +265,8 @@ public:
         if (!slot) slot = std::make_unique<T>();
         return static_cast<T&>(*slot);
     }
+    /// Drops everything kept with this connection.
+    void dropAttachments() noexcept { attachments_.clear(); }
 
 private:
     struct CachedStatement {
