@@ -165,12 +165,7 @@ bool FullTextIndex::turnCommitted() noexcept {
     if (commitAsked_ || uncommitted_ >= burstChanges) {
         commitAsked_ = false;
         try {
-            if (uncommitted_ > 0) {
-                sources_.commit(applied_);
-                memories_.commit(applied_);
-                committed_ = applied_;
-                uncommitted_ = 0;
-            }
+            if (uncommitted_ > 0) commitShards();
         } catch (...) {
             // The changes stay listed in the store and are applied again by the next turn, into
             // shards opened again (Xapian may have closed one whose commit failed).
@@ -180,6 +175,13 @@ bool FullTextIndex::turnCommitted() noexcept {
         }
     }
     return uncommitted_ > 0 || unapplied_;
+}
+
+void FullTextIndex::commitShards() {
+    sources_.commit(applied_);
+    memories_.commit(applied_);
+    committed_ = applied_;
+    uncommitted_ = 0;
 }
 
 void FullTextIndex::forgetUncommitted() noexcept {
@@ -263,12 +265,7 @@ bool FullTextIndex::owesPurge() const {
 
 std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
     if (!kept_) return std::nullopt;
-    if (uncommitted_ > 0 || sources_.hasUncommitted() || memories_.hasUncommitted()) {
-        sources_.commit(applied_);
-        memories_.commit(applied_);
-        committed_ = applied_;
-        uncommitted_ = 0;
-    }
+    if (uncommitted_ > 0 || sources_.hasUncommitted() || memories_.hasUncommitted()) commitShards();
     for (const int kind : {static_cast<int>(Kind::source), static_cast<int>(Kind::memory)}) {
         for (const int64_t shard : shardsOf(kind).shardsOwingPurge()) {
             if (auto folder = shardsOf(kind).compactionSource(shard)) {

@@ -132,6 +132,8 @@ private:
 
     FullTextShards& shardsOf(int kind) { return kind == static_cast<int>(Kind::memory) ? memories_ : sources_; }
     void apply(Database& db, int kind, int64_t seq);
+    /// Commits every changed shard with the last change applied.
+    void commitShards();
     void forgetUncommitted() noexcept;
 
     KeeperLock keeper_;

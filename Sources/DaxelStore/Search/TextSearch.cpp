@@ -185,6 +185,17 @@ void readRecords(const KindQuery& k, const FilterSQL& filter, const std::string&
     });
 }
 
+/// The `wanted`-th best score of `found`, once it holds that many.
+std::optional<double> wantedthBest(const std::vector<Found>& found, size_t wanted) {
+    if (wanted == 0 || found.size() < wanted) return std::nullopt;
+    std::vector<double> scores;
+    scores.reserve(found.size());
+    for (const Found& f : found) scores.push_back(f.score);
+    std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(wanted - 1), scores.end(),
+                     std::greater<>());
+    return scores[wanted - 1];
+}
+
 /// An index row and its score.
 struct Scored {
     double score;
@@ -246,14 +257,7 @@ std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size
         for (const Scored& s : taken) scoreOf.emplace(s.row, s.score);
         read += taken.size();
         readRecords(k, filter, jsonArray(taken, [](const Scored& s) { return s.row; }), scoreOf, db, found);
-        if (found.size() >= wanted) {
-            std::vector<double> scores;
-            scores.reserve(found.size());
-            for (const Found& f : found) scores.push_back(f.score);
-            std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(wanted - 1), scores.end(),
-                             std::greater<>());
-            cut = scores[wanted - 1];
-        }
+        if (auto best = wantedthBest(found, wanted)) cut = best;
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
     return found;
@@ -620,13 +624,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
             }
             readRecords(k, filter, jsonArray(taken, [](int64_t r) { return r; }), scoreOf, db, found);
             offset += mset.size();
-            if (found.size() >= wanted) {
-                std::vector<double> scores;
-                for (const Found& f : found) scores.push_back(f.score);
-                std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(wanted - 1), scores.end(),
-                                 std::greater<>());
-                cut = scores[wanted - 1];
-            }
+            if (auto best = wantedthBest(found, wanted)) cut = best;
             // Xapian's own sums may differ from the exact ones in the last bits: a row it puts a
             // hair below the cut may still tie with it.
             if (cut && lowest < *cut * (1 - 1e-9)) break;
