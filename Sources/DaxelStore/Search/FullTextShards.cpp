@@ -118,11 +118,7 @@ void FullTextShards::openShards() {
         if (path.extension() == kOldSuffix && !fs::exists(whole)) fs::rename(path, whole);
         else fs::remove_all(path);
     }
-    std::vector<fs::path> folders;
-    for (const auto& entry : fs::directory_iterator(folder_))
-        if (isShardFolder(entry)) folders.push_back(entry.path());
-    for (const fs::path& path : folders) {
-        const int64_t index = std::stoll(path.filename().string());
+    for (const auto& [index, path] : shardFoldersIn(folder_)) {
         auto shard = std::make_unique<Shard>();
         shard->folder = path;
         try {
