@@ -126,7 +126,6 @@ fs::path freshCopy(int64_t sources) {
     const fs::path source = templateFile(sources);
     const fs::path work = source.parent_path() / "work.sqlite";
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
-    fs::remove_all(work.string() + "-fulltext");
     bench::copyStoreFile(source, work);
     // The copy's pages go to the disk now, not while the deletion writes (at a million records
     // the copy is 2 GB, enough for the kernel to slow the next writer down).

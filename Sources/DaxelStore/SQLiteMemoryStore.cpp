@@ -22,9 +22,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     const auto file = location_.kind() == StoreLocation::Kind::inMemory ? std::nullopt : location_.fileURL();
     if (file) fullTextView_.folder = FullTextIndex::folderBeside(*file);
     if (readOnly) return;
-    fullText_ = mappingStoreErrors([&] {
-        return std::make_unique<FullTextIndex>(file ? FullTextIndex::folderBeside(*file) : std::filesystem::path());
-    });
+    fullText_ = mappingStoreErrors([&] { return std::make_unique<FullTextIndex>(fullTextView_.folder); });
     if (!file) fullTextView_.inMemory = fullText_.get();
     fullTextWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
                                                           [this](std::stop_token stop) { return commitFullTextSoon(stop); });

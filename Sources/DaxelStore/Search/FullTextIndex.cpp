@@ -23,10 +23,6 @@ namespace daxel {
 
 namespace {
 
-/// Xapian keeps terms of up to 245 bytes; a longer token (a run of letters with no break, such
-/// as an encoded blob) is not a word anyone searches for and stays out of the index.
-constexpr size_t kLongestTerm = 240;
-
 struct IndexedTable {
     const char* select;  // the row's columns by seq
     std::vector<uint32_t> weights;
@@ -67,9 +63,8 @@ FullTextIndex::KeeperLock::~KeeperLock() {
 // nothing uses), so it never touches the keeper's files, not even a compaction it is making.
 FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
     : keeper_(folder),
-      kept_(keeper_.held),
-      sources_(folder.empty() || !kept_ ? std::filesystem::path() : folder / "sources", shardRows),
-      memories_(folder.empty() || !kept_ ? std::filesystem::path() : folder / "memories", shardRows) {}
+      sources_(folder.empty() || !keeper_.held ? std::filesystem::path() : folder / "sources", shardRows),
+      memories_(folder.empty() || !keeper_.held ? std::filesystem::path() : folder / "memories", shardRows) {}
 
 FullTextIndex::~FullTextIndex() = default;
 
@@ -86,7 +81,7 @@ FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
         tokenizer_->tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
-            if (token.size() > kLongestTerm) return;
+            if (token.size() > longestTerm) return;
             frequency[std::string(token)] += weights[c];
         });
     FullTextDocument out;
@@ -109,7 +104,7 @@ void FullTextIndex::apply(Database& db, int kind, int64_t seq) {
 }
 
 void FullTextIndex::applyPending(Database& db) {
-    if (!kept_) return;
+    if (!kept()) return;
     if (relistAll_) {
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 0, seq FROM source_records ORDER BY seq");
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
@@ -157,7 +152,7 @@ void FullTextIndex::applyPending(Database& db) {
 }
 
 bool FullTextIndex::turnCommitted() noexcept {
-    if (!kept_) return false;
+    if (!kept()) return false;
     wipedInTurn_ = false;
     // A shard being copied for a purge must not commit: the copy is read from its committed
     // files. What waits is committed after the copy has replaced it.
@@ -194,7 +189,7 @@ void FullTextIndex::forgetUncommitted() noexcept {
 void FullTextIndex::abandonCompaction() noexcept { commitsHeld_ = false; }
 
 void FullTextIndex::turnRolledBack() noexcept {
-    if (!kept_) return;
+    if (!kept()) return;
     // The turn's prune rolled back with it: the committed changes are listed again until the
     // next turn drops them.
     forgetUncommitted();
@@ -241,7 +236,7 @@ bool FullTextIndex::agreesWithFTS5(Database& db, Kind kind, const Xapian::Databa
 }
 
 bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
-    if (!kept_) return true;  // the keeper checks its own
+    if (!kept()) return true;  // the keeper checks its own
     for (const Kind kind : {Kind::source, Kind::memory}) {
         Xapian::Database index;
         shards(kind).openCommitted(index);
@@ -251,7 +246,7 @@ bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
 }
 
 FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
-    if (!kept_) return Agreement::agrees;  // the keeper checks its own
+    if (!kept()) return Agreement::agrees;  // the keeper checks its own
     if (uncommitted_ > 0 ||
         db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE change > ?)", {committed_}).value_or(1) != 0)
         return Agreement::behind;
@@ -259,12 +254,12 @@ FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
 }
 
 bool FullTextIndex::owesPurge() const {
-    if (!kept_) return false;
+    if (!kept()) return false;
     return !sources_.shardsOwingPurge().empty() || !memories_.shardsOwingPurge().empty();
 }
 
 std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
-    if (!kept_) return std::nullopt;
+    if (!kept()) return std::nullopt;
     if (uncommitted_ > 0 || sources_.hasUncommitted() || memories_.hasUncommitted()) commitShards();
     for (const int kind : {static_cast<int>(Kind::source), static_cast<int>(Kind::memory)}) {
         for (const int64_t shard : shardsOf(kind).shardsOwingPurge()) {
@@ -287,13 +282,13 @@ void FullTextIndex::finishCompaction(const Compaction& compaction) {
 }
 
 void FullTextIndex::rebuild() {
-    if (!kept_) return;
+    if (!kept()) return;
     wipe();
     relistAll_ = true;
 }
 
 void FullTextIndex::wipe() {
-    if (!kept_) return;
+    if (!kept()) return;
     sources_.wipe();
     memories_.wipe();
     applied_ = committed_ = pruned_ = uncommitted_ = 0;

@@ -41,6 +41,9 @@ public:
     /// The most changes one turn applies (some 30 ms of the writer's time), so that catching up
     /// after a migration or a kill never holds the writer long while captures wait.
     static constexpr int64_t turnChanges = 256;
+    /// Xapian keeps terms of up to 245 bytes; a longer token (a run of letters with no break,
+    /// such as an encoded blob) is not a word anyone searches for and stays out of the index.
+    static constexpr size_t longestTerm = 240;
 
     /// The shards of both kinds inside `folder` ("sources", "memories"), or in memory when it is
     /// empty. One writer keeps a folder's index: while another store (in this process or
@@ -49,7 +52,7 @@ public:
     explicit FullTextIndex(std::filesystem::path folder, int64_t shardRows = defaultShardRows);
 
     /// Whether this writer keeps the index; when not, every call below does nothing.
-    bool kept() const noexcept { return kept_; }
+    bool kept() const noexcept { return keeper_.held; }
     ~FullTextIndex();
     FullTextIndex(const FullTextIndex&) = delete;
     FullTextIndex& operator=(const FullTextIndex&) = delete;
@@ -137,7 +140,6 @@ private:
     void forgetUncommitted() noexcept;
 
     KeeperLock keeper_;
-    bool kept_;
     FullTextShards sources_;
     FullTextShards memories_;
     int64_t applied_ = 0;    // the last change taken into the shards

@@ -162,7 +162,7 @@ fs::path FullTextShards::shardFolder(int64_t index) const {
 }
 
 FullTextShards::Shard& FullTextShards::shardOf(int64_t seq) {
-    const int64_t index = (seq - 1) / shardRows_;
+    const int64_t index = shardIndexOf(seq);
     auto& slot = shards_[index];
     if (!slot) {
         auto shard = std::make_unique<Shard>();
@@ -182,9 +182,15 @@ FullTextShards::Shard& FullTextShards::shardOf(int64_t seq) {
     return shard;
 }
 
+int64_t FullTextShards::shardIndexOf(int64_t seq) const noexcept { return (seq - 1) / shardRows_; }
+
+uint32_t FullTextShards::docidOf(int64_t seq) const noexcept {
+    return static_cast<uint32_t>(seq - shardIndexOf(seq) * shardRows_);
+}
+
 const FullTextShards::Shard* FullTextShards::findShard(int64_t seq) const {
     if (seq < 1) return nullptr;
-    auto it = shards_.find((seq - 1) / shardRows_);
+    auto it = shards_.find(shardIndexOf(seq));
     return it == shards_.end() ? nullptr : it->second.get();
 }
 
@@ -198,7 +204,7 @@ void FullTextShards::replace(int64_t seq, const FullTextDocument& document) {
         uint32_t weighted = 0;
         for (const auto& term : document.terms) weighted += term.second;
         if (document.length > weighted) doc.add_term(std::string(1, '\x01'), document.length - weighted);
-        shard.replace(static_cast<Xapian::docid>(seq - ((seq - 1) / shardRows_) * shardRows_), doc);
+        shard.replace(docidOf(seq), doc);
     });
 }
 
@@ -206,7 +212,7 @@ void FullTextShards::remove(int64_t seq) {
     if (!findShard(seq)) return;  // never indexed
     Shard& shard = shardOf(seq);
     if (!shard.folder.empty()) xapianErrors("note a purge", [&] { shard.db.set_metadata(kPurgeKey, "1"); });
-    xapianErrors("drop a row", [&] { shard.remove(static_cast<Xapian::docid>(seq - ((seq - 1) / shardRows_) * shardRows_)); });
+    xapianErrors("drop a row", [&] { shard.remove(docidOf(seq)); });
 }
 
 void FullTextShards::commit(int64_t change) {
@@ -315,7 +321,7 @@ std::map<std::string, uint32_t> FullTextShards::committedTerms(int64_t seq) cons
     if (!shard) return out;
     xapianErrors("be read", [&] {
         Xapian::Database db = committedView(*shard);
-        const auto docid = static_cast<Xapian::docid>(seq - ((seq - 1) / shardRows_) * shardRows_);
+        const Xapian::docid docid = docidOf(seq);
         try {
             Xapian::Document doc = db.get_document(docid);
             for (auto term = doc.termlist_begin(); term != doc.termlist_end(); ++term)

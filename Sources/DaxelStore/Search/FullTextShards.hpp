@@ -108,6 +108,9 @@ public:
 
 private:
     void openShards();
+    /// The shard that holds row `seq`, and the row's document within it.
+    int64_t shardIndexOf(int64_t seq) const noexcept;
+    uint32_t docidOf(int64_t seq) const noexcept;
     Shard& shardOf(int64_t seq);
     const Shard* findShard(int64_t seq) const;
     std::filesystem::path shardFolder(int64_t index) const;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "DaxelStore/Search/BM25.hpp"
+
 namespace daxel::RankBound {
 
 struct CutAccess {
@@ -20,9 +22,6 @@ struct CutAccess {
 thread_local Cut* CutAccess::current = nullptr;
 
 namespace {
-
-constexpr double kK1 = 1.2;
-constexpr double kB = 0.75;
 
 /// What one query's ceiling needs of the whole index: each phrase's inverse document
 /// frequency, as bm25 weighs it.
@@ -53,9 +52,7 @@ QueryData* queryData(const Fts5ExtensionApi* api, Fts5Context* fts, int valueCou
     for (int i = 0; rc == SQLITE_OK && i < phrases; ++i) {
         sqlite3_int64 hits = 0;
         rc = api->xQueryPhrase(fts, i, &hits, countRow);
-        double idf = std::log((static_cast<double>(rows - hits) + 0.5) / (static_cast<double>(hits) + 0.5));
-        if (idf <= 0.0) idf = 1e-6;
-        data->idf.push_back(idf);
+        data->idf.push_back(BM25::inverseFrequency(rows, hits));
     }
     if (rc == SQLITE_OK) rc = api->xSetAuxdata(fts, data, [](void* p) { delete static_cast<QueryData*>(p); });
     else delete data;
@@ -84,10 +81,10 @@ void boundFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
     // The row is at least as long as its last match in each column: bm25 falls with the length.
     double shortest = 0;
     for (int last : data->lastOffset) shortest += last + 1;
-    const double lengthNorm = kK1 * (1.0 - kB + kB * shortest / data->averageLength);
+    const double lengthNorm = BM25::k1 * (1.0 - BM25::b + BM25::b * shortest / data->averageLength);
     double ceiling = 0;
     for (size_t i = 0; i < data->idf.size(); ++i)
-        ceiling += data->idf[i] * (frequency[i] * (kK1 + 1.0)) / (frequency[i] + lengthNorm);
+        ceiling += data->idf[i] * (frequency[i] * (BM25::k1 + 1.0)) / (frequency[i] + lengthNorm);
     // A hair above, so that rounding in bm25's own arithmetic can never put a row above it.
     sqlite3_result_double(context, ceiling + std::abs(ceiling) * 1e-9);
 }

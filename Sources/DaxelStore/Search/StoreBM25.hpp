@@ -1,16 +1,16 @@
 #pragma once
-// The store's bm25 as Xapian's matcher weighs a term (FTS5's formula: k1 1.2, b 0.75, idf
-// clamped to 1e-6), over documents whose within-row frequencies are in `frequencyUnits` and
-// lengths in `lengthUnits` (see FullTextIndex). Its bound is the score of the term's largest
+// The store's bm25 (BM25.hpp) as Xapian's matcher weighs a term, over documents whose within-row
+// frequencies are in `frequencyUnits` and lengths in `lengthUnits` (see FullTextIndex). Its bound is the score of the term's largest
 // frequency in the shortest row, a hair above, so Xapian's max-score pruning never leaves out
 // a row that belongs in the top. Xapian sums a row's terms in its own order, so its total may
 // differ from FTS5's in the last bit: the searcher ranks its candidates again exactly.
 // Only units that include Xapian's headers include this one.
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <xapian.h>
+
+#include "DaxelStore/Search/BM25.hpp"
 
 namespace daxel {
 
@@ -39,8 +39,8 @@ public:
     void init(double factor) override {
         factor_ = factor;
         idf_ = prefixIdf_ && get_wqf() < wordWqf ? *prefixIdf_
-                                                 : inverseFrequency(static_cast<int64_t>(get_collection_size()),
-                                                                    static_cast<int64_t>(get_termfreq()));
+                                                 : BM25::inverseFrequency(static_cast<int64_t>(get_collection_size()),
+                                                                          static_cast<int64_t>(get_termfreq()));
         averageLength_ = get_average_length() / lengthUnits_;
         bound_ = part(static_cast<double>(get_wdf_upper_bound()), static_cast<double>(get_doclength_lower_bound())) *
                  (1 + 1e-9);
@@ -52,22 +52,9 @@ public:
     double get_sumextra(Xapian::termcount, Xapian::termcount) const override { return 0; }
     double get_maxextra() const override { return 0; }
 
-    /// FTS5's idf of a term in `rowsWithTerm` of `rows` rows.
-    static double inverseFrequency(int64_t rows, int64_t rowsWithTerm) {
-        const double idf = std::log((static_cast<double>(rows - rowsWithTerm) + 0.5) /
-                                    (static_cast<double>(rowsWithTerm) + 0.5));
-        return idf <= 0.0 ? 1e-6 : idf;
-    }
-    /// One term's share of a row's score, written as FTS5 writes it: the sum of these over the
-    /// question's terms in their order is FTS5's score bit for bit.
-    static double termScore(double idf, double frequency, double length, double averageLength) {
-        constexpr double k1 = 1.2, b = 0.75;
-        return idf * ((frequency * (k1 + 1.0)) / (frequency + k1 * (1 - b + b * length / averageLength)));
-    }
-
 private:
     double part(double wdf, double length) const {
-        return factor_ * termScore(idf_, wdf / frequencyUnits_, length / lengthUnits_, averageLength_);
+        return factor_ * BM25::termScore(idf_, wdf / frequencyUnits_, length / lengthUnits_, averageLength_);
     }
 
     double lengthUnits_, frequencyUnits_;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "DaxelStore/Search/BM25.hpp"
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
@@ -347,7 +348,7 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
         const size_t close = match.find('"', at + 1);
         if (close == std::string::npos) return std::nullopt;
         auto tokens = tokenizer.tokens(std::string_view(match).substr(at + 1, close - at - 1), true);
-        if (tokens.size() != 1 || tokens[0].size() > 240) return std::nullopt;
+        if (tokens.size() != 1 || tokens[0].size() > FullTextIndex::longestTerm) return std::nullopt;
         out.words.push_back(std::move(tokens[0]));
         at = close + 1;
         if (at < match.size() && match[at] == '*') {
@@ -480,9 +481,8 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
         const double length = static_cast<double>(postings[lead].get_doclength() / FullTextIndex::lengthUnits);
         double score = 0.0;
         for (size_t i = 0; i < terms.size(); ++i)
-            score += StoreBM25::termScore(
-                idf[i], static_cast<double>(postings[i].get_wdf()) / FullTextIndex::frequencyUnits, length,
-                averageLength);
+            score += BM25::termScore(idf[i], static_cast<double>(postings[i].get_wdf()) / FullTextIndex::frequencyUnits,
+                                     length, averageLength);
         const int64_t seq = committed.seqOf(target);
         matched.first = matched.rows == 0 ? seq : std::min(matched.first, seq);
         matched.last = matched.rows == 0 ? seq : std::max(matched.last, seq);
@@ -528,7 +528,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
                                      static_cast<double>(rows);
         std::vector<double> idf;
         for (size_t i = 0; i < words; ++i)
-            idf.push_back(StoreBM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
+            idf.push_back(BM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
         const size_t wanted = static_cast<size_t>(limit);
         if (!question->prefix()) {
             Xapian::doccount rarest = std::numeric_limits<Xapian::doccount>::max();
@@ -556,7 +556,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
                                      : rowsHoldingAnyByStatistics(x, question->expansions, rows);
             if (!holding && words > 0) return std::nullopt;
             countWhileRanking = !holding;
-            idf.push_back(holding ? StoreBM25::inverseFrequency(rows, *holding) : 1.0);
+            idf.push_back(holding ? BM25::inverseFrequency(rows, *holding) : 1.0);
             conjuncts.emplace_back(Xapian::Query::OP_SYNONYM, question->expansions.begin(),
                                    question->expansions.end());
         }
@@ -586,7 +586,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
             if (offset == 0 && countWhileRanking) {
                 const auto holding = rowsCounted(mset, rows);
                 if (!holding) return std::nullopt;
-                idf.back() = scale = StoreBM25::inverseFrequency(rows, *holding);
+                idf.back() = scale = BM25::inverseFrequency(rows, *holding);
             }
             if (mset.empty()) break;
             std::unordered_map<int64_t, double> scoreOf;
@@ -616,7 +616,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
                 }
                 double score = 0.0;
                 for (size_t i = 0; i < terms->size(); ++i)
-                    score += StoreBM25::termScore(idf[i], frequency[i], length, averageLength);
+                    score += BM25::termScore(idf[i], frequency[i], length, averageLength);
                 const int64_t seq = index->committed.seqOf(docid);
                 lastRow = std::max(lastRow, seq);
                 scoreOf.emplace(seq, score);
