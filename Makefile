@@ -17,14 +17,19 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros
 # has installed it by then.
 CCACHE = $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps test run bench bench-full fuzz build-release install uninstall package clean
+.PHONY: deps test-tools test run bench bench-full fuzz build-release install uninstall package clean
 
 deps:
 	./scripts/install-deps
 
+# What only the tests need from outside the Debian archive (the npm registry); skipped with a line
+# saying so when it cannot be reached.
+test-tools: deps
+	./scripts/test-tools
+
 # The test build compiles with clang, which takes about half of g++'s time over the sanitized units;
 # the release and benchmark builds keep the system's compiler.
-test: deps
+test: deps test-tools
 	cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
 	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(POOLS) $(CCACHE)
@@ -44,7 +49,7 @@ run: build-release
 # of most desktops). The list of what was installed stays beside the resources for `make uninstall`.
 PREFIX ?= $(HOME)/.local
 install: build-release
-	cmake --install build/release --prefix "$(PREFIX)"
+	cmake --install build/release --prefix "$(PREFIX)" --strip
 	install -m 644 build/release/install_manifest.txt "$(PREFIX)/share/corvan-daxel/install_manifest.txt"
 	-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database "$(PREFIX)/share/applications"
 

@@ -48,7 +48,17 @@ install(FILES "${PROJECT_SOURCE_DIR}/Resources/debian/copyright" "${PROJECT_BINA
 # The normalisation library for C programs.
 install(TARGETS textnorm_shared LIBRARY DESTINATION lib)
 install(FILES "${PROJECT_SOURCE_DIR}/text-processing/src/textnorm.h" DESTINATION include)
-install(FILES "${PROJECT_BINARY_DIR}/text-processing/textnorm.pc" DESTINATION lib/pkgconfig)
+# Its pkg-config file: with the library's folder as the run path of programs built from it where
+# the prefix is not one the loader searches.
+install(CODE "
+  if(\"\${CMAKE_INSTALL_PREFIX}\" MATCHES \"(^|/)usr(/local)?/?$\")
+    set(daxel_textnorm_pc \"${PROJECT_BINARY_DIR}/text-processing/textnorm.pc\")
+  else()
+    set(daxel_textnorm_pc \"${PROJECT_BINARY_DIR}/text-processing/textnorm-rpath.pc\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/pkgconfig\" TYPE FILE RENAME textnorm.pc
+       FILES \"\${daxel_textnorm_pc}\")
+")
 
 # The speech toolkit for C++ programs: its libraries and what they link of ours, as the imported
 # targets of find_package(TegloAudio CONFIG) (TegloAudio::TegloAudio, and TegloAudio::TorchScript
@@ -56,6 +66,19 @@ install(FILES "${PROJECT_BINARY_DIR}/text-processing/textnorm.pc" DESTINATION li
 set(DAXEL_TOOLKIT_TARGETS DaxelCore TegloPlatform TegloAudio textnorm MachTaskSelfWrapper FastClusterWrapper TegloTorchScript)
 set_target_properties(TegloTorchScript PROPERTIES EXPORT_NAME TorchScript)
 install(TARGETS ${DAXEL_TOOLKIT_TARGETS} EXPORT TegloAudioTargets ARCHIVE DESTINATION lib/TegloAudio)
+# An install that strips (make install, the package) keeps the archives' symbols, which programs
+# link against, and drops their debug information, most of their size.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB daxel_toolkit_archives \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/TegloAudio/*.a\")
+    foreach(archive IN LISTS daxel_toolkit_archives)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${archive}\" RESULT_VARIABLE stripped)
+      if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR \"could not strip the debug information of \${archive}\")
+      endif()
+    endforeach()
+  endif()
+")
 install(EXPORT TegloAudioTargets NAMESPACE TegloAudio:: DESTINATION lib/cmake/TegloAudio)
 include(CMakePackageConfigHelpers)
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/TegloAudioConfig.cmake.in"
@@ -136,9 +159,19 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 file(WRITE "${PROJECT_BINARY_DIR}/debian/triggers" "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/triggers")
-# What the programs read at run time from other packages: the recogniser's English model, the
-# sound theme, the accessibility bus, the fonts every view and its symbols are drawn in, the keyring.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "pocketsphinx-en-us, sound-theme-freedesktop, at-spi2-core, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qt6-qpa-plugins, fonts-dejavu-core")
+# What the programs use at run time from other packages beyond the libraries they link: the one
+# list scripts/install-deps installs too.
+file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/runtime-packages" daxel_runtime_lines)
+set(daxel_runtime_packages "")
+foreach(line IN LISTS daxel_runtime_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line)
+    list(APPEND daxel_runtime_packages "${line}")
+  endif()
+endforeach()
+list(JOIN daxel_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/scripts/runtime-packages")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
 set(CPACK_PACKAGE_FILE_NAME "corvan-daxel_${PROJECT_VERSION}_amd64")
 include(CPack)
@@ -149,8 +182,13 @@ if(DAXEL_TESTS)
     COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/install-check.sh" "${PROJECT_BINARY_DIR}"
             "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${DAXEL_SANITIZE}>,ON,OFF>" "${CMAKE_C_COMPILER}" "${CMAKE_CXX_COMPILER}")
   add_test(NAME Install.DebianPackage
-    COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/package-check.sh" "${PROJECT_BINARY_DIR}")
+    COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/package-check.sh" "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
   # Both install the build, and each install writes the build folder's install_manifest.txt.
   set_tests_properties(Install.PrefixWorksWithoutTheTrees Install.DebianPackage PROPERTIES PROCESSORS 2 LABELS install
     RESOURCE_LOCK install-manifest)
+  # The steps before a build need only the Debian archive: with the npm registry unreachable
+  # install-deps does not ask it, and the test tools' fetch says so and succeeds.
+  add_test(NAME Install.DependenciesWithoutTheNpmRegistry
+    COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/offline-deps-check.sh" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(Install.DependenciesWithoutTheNpmRegistry PROPERTIES LABELS install)
 endif()

@@ -41,9 +41,10 @@ if [ "${1:-}" = "--inside" ]; then
   # shellcheck disable=SC2046
   "$cc" "${flags[@]}" -c -o "$work/textnorm-consumer.o" "$work/textnorm-consumer.c" $(pkg-config --cflags textnorm)
   # shellcheck disable=SC2046
-  "$linker" "${flags[@]}" -o "$work/textnorm-consumer" "$work/textnorm-consumer.o" $(pkg-config --libs textnorm) \
-    -Wl,-rpath,"$prefix/lib"
-  "$work/textnorm-consumer" "I paid twenty five dollars" | tee "$work/consumer.txt"
+  "$linker" "${flags[@]}" -o "$work/textnorm-consumer" "$work/textnorm-consumer.o" $(pkg-config --libs textnorm)
+  # It finds the library from the .pc alone: no LD_LIBRARY_PATH, nothing of this shell's
+  # environment (the prefix is not one the loader searches).
+  env -i ASAN_OPTIONS=detect_leaks=0 "$work/textnorm-consumer" "I paid twenty five dollars" | tee "$work/consumer.txt"
   grep -q '^I paid \$25$' "$work/consumer.txt"
   readelf -d "$prefix/lib/libtextnorm.so" | grep -q "SONAME.*libtextnorm\.so\.[0-9]"
   # The speech models' backend, which corvan-daxel opens from there on its first model load.
@@ -64,6 +65,15 @@ if [ "${1:-}" = "--inside" ]; then
     [ -z "$warnings" ] || { echo "the manual page of $page: $warnings"; exit 1; }
   done
   test -s "$prefix/share/doc/corvan-daxel/copyright"
+  # Installed stripped: the programs and shared libraries keep no debug information or symbol
+  # table, the static libraries no debug information.
+  for binary in "$prefix"/bin/* "$prefix"/lib/libtextnorm.so.*.*.* "$prefix"/lib/corvan-daxel/*.so; do
+    file -L "$binary" | grep -q ", stripped" || { echo "not stripped: $(file -L "$binary")"; exit 1; }
+  done
+  for archive in "$prefix"/lib/TegloAudio/*.a; do
+    if readelf -S "$archive" 2>/dev/null | grep -q '\.debug_info'; then echo "debug information kept in $archive"; exit 1; fi
+  done
+  echo "installed tree: $(du -sh "$prefix" | cut -f1)"
   echo "install check passed"
   exit 0
 fi
@@ -71,7 +81,7 @@ fi
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) sanitize=$3 cc=$4 cxx=$5
 work=$(mktemp -d /tmp/daxel-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
 cp "$build/install_manifest.txt" "$work/install_manifest.txt"
 cp "$source/Tests/InstallTests/textnorm-consumer.c" "$work/"
 cp -r "$source/Tests/InstallTests/toolkit-consumer" "$work/"

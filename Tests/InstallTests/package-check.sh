@@ -2,9 +2,10 @@
 # Makes the Debian package of a build (CPack, as `make package` does) and checks what it holds:
 # the programs, the libraries, the headers, the desktop entry and the icon, the manual pages and
 # the package's documents, and dependencies computed from the binaries.
-#   package-check.sh BUILD_DIR
+#   package-check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
 work=$(mktemp -d /tmp/daxel-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
@@ -26,7 +27,15 @@ done
 grep -qE '^\./usr/lib/libtextnorm\.so\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/contents.txt" || { echo "the package lacks libtextnorm.so"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libsqlite3 libicu libqt6 fonts-dejavu-core; do
+for library in libc6 libsqlite3 libicu libqt6; do
   grep -q "$library" <<<"$depends" || { echo "the dependencies lack $library"; exit 1; }
 done
+# Every package of the run-time list that install-deps installs.
+while IFS= read -r line; do
+  line="${line%%#*}"
+  line="${line//[[:space:]]/}"
+  [ -n "$line" ] || continue
+  grep -qE "(^|, )$line(,|$| )" <<<"$depends" || { echo "the dependencies lack $line"; exit 1; }
+done <"$source/scripts/runtime-packages"
+echo "package size: $(du -h "$deb" | cut -f1)"
 echo "package check passed"
