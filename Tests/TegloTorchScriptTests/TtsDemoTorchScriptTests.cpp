@@ -149,6 +149,43 @@ TEST(TtsDemoTest, SpeaksOrdinaryEnglishWithoutWeightsFromTheDictionary) {
     EXPECT_NE(printed.find("zˈiː kjˈuː ˈɛks"), std::string::npos) << printed;
 }
 
+TEST(TtsDemoTest, FrenchWithoutWeightsSpeaksEverySentenceAndSaysHowItReadsUnknownWords) {
+    testing::TemporaryFolder home("tts-demo-home");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    // Statements, questions, exclamations, elision, numbers, names and words far from the small
+    // lexicon: each is spoken, none fails for want of the grapheme-to-phoneme model.
+    const auto text = home.path / "french.txt";
+    std::ofstream(text) << "Le chat est noir.\n"
+                           "Le comité a approuvé le budget jeudi.\n"
+                           "Quelle heure est-il ?\n"
+                           "L'équipe municipale a gagné le championnat !\n"
+                           "Nous avons visité la bibliothèque hier soir avec Camille.\n"
+                           "Les enfants jouent dans le jardin depuis 3 heures.\n";
+    const auto out = home.path / "french.wav";
+    const auto [status, printed] =
+        runTtsDemoX5("--variant french --file '" + text.string() + "' --out '" + out.string() + "'");
+    EXPECT_EQ(status, 0) << printed;
+    EXPECT_GT(readWavX5(out).samples.size(), 24000u) << printed;
+    EXPECT_NE(printed.find("bydʒˈɛ"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("are read by French spelling rules"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("MultilingualG2PDecoder.mlmodelc"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("offline mode"), std::string::npos) << printed;
+    // Said once, however many words it reads so.
+    EXPECT_EQ(printed.find("spelling rules"), printed.rfind("spelling rules")) << printed;
+}
+
+TEST(TtsDemoTest, EnglishReadsTheArticleAAsAWord) {
+    testing::TemporaryFolder home("tts-demo-home");
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", home.path.c_str());
+    const auto out = home.path / "article.wav";
+    const auto [status, printed] =
+        runTtsDemoX5("--text \"A cat sat in a box.\" --out '" + out.string() + "'");
+    EXPECT_EQ(status, 0) << printed;
+    EXPECT_NE(printed.find("phonemes: ɐ kˈæt sˈæt ˈɪn ɐ bˈɑːks."), std::string::npos) << printed;
+}
+
 /// The "phonemes: " line tts-demo prints for the text, spoken by Kokoro's `variant`.
 std::string kokoroPhonemesX5(const std::filesystem::path& folder, const std::string& variant, const std::string& text) {
     const auto file = folder / "text.txt";

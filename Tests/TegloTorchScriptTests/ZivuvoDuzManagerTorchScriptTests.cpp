@@ -301,8 +301,13 @@ TEST_F(KokoroFrontEnds, FrenchReadsTheDefaultRootsLexiconWhateverTheStoresFolder
     EXPECT_EQ(french->frenchG2PPipeline(), g2p);
     EXPECT_EQ(logged("Loaded French G2P ("), 1u);
     EXPECT_EQ(logs.log->messagesContaining(" lexicon entries)").size(), 1u);
-    // A word the lexicon lacks goes to the multilingual model, whose missing assets fail it.
-    EXPECT_NE(managerMessageX5([&] { g2p->phonemize("zorglub"); }), "(no error)");
+    // A word the lexicon lacks goes to the multilingual model; without its assets it is read by
+    // French spelling rules, which the log says once, naming the model.
+    EXPECT_NE(g2p->phonemize("zorglub").find("zɔʁɡl"), std::string::npos);
+    EXPECT_NE(g2p->phonemize("grenouille").find("ɡʁənˈuj"), std::string::npos);
+    const auto said = logs.log->messagesContaining("are read by French spelling rules");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find("MultilingualG2PDecoder.mlmodelc"), std::string::npos) << said.front();
 }
 
 TEST_F(KokoroFrontEnds, TheManagerSpeaksMandarinJapaneseAndFrench) {
@@ -331,10 +336,12 @@ TEST_F(KokoroFrontEnds, TheManagerSpeaksMandarinJapaneseAndFrench) {
     EXPECT_EQ(mandarin.resolveFrontend("行").phonemes, "ㄒ应2");
     mandarin.setMandarinCustomLexicon(MandarinCustomLexicon::parse("行 hang2\n"));
     EXPECT_EQ(mandarin.resolveFrontend("行").phonemes, "ㄏㄤ2");
-    // French preparation fetches the multilingual models too; offline that ends initialize.
+    // French preparation fetches the multilingual models too; offline French is still prepared,
+    // its unknown words left to the spelling rules.
     ZivuvoDuzManager french(V::french);
-    EXPECT_NE(managerMessageX5([&] { french.initialize(); }), "(no error)");
+    EXPECT_EQ(managerMessageX5([&] { french.initialize(); }), "(no error)");
     EXPECT_EQ(logged("Loaded French G2P ("), 2u);
+    EXPECT_NE(french.synthesizeDetailed("Le comité a approuvé le budget jeudi.").phonemes.find("bydʒˈɛ"), std::string::npos);
 }
 
 }  // namespace

@@ -344,9 +344,15 @@ def write_kokoro(rows, target):
     lower = {}
     for key, fields in rows.items():
         citation = fields[1] if len(fields) > 1 and fields[1] else fields[0]
+        if key in letters and citation.replace("ˈ", "") == letters[key].replace("ˈ", ""):
+            # A word of one letter ("a") is read as the word; the letter's name is the upper-case entry.
+            citation = fields[0]
         if citation and key == key.lower():
             lower[key] = kokoro_tokens(citation)
-    case_sensitive = {letter.upper(): kokoro_tokens(name) for letter, name in letters.items()}
+    # The letters' names under their capitals, but for a letter that is also a word read otherwise
+    # ("A lot of people" begins with the article, not the letter).
+    case_sensitive = {letter.upper(): kokoro_tokens(name) for letter, name in letters.items()
+                      if letter not in lower or lower[letter] == kokoro_tokens(name)}
 
     def table(entries):
         return "{\n" + ",\n".join(json.dumps(word, ensure_ascii=False) + ": " + json.dumps(tokens, ensure_ascii=False)

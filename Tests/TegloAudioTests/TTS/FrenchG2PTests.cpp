@@ -11,6 +11,7 @@
 
 #include "TegloAudio/TTS/ZivuvoDuz/G2P/French/FrenchG2P.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/G2P/French/FrenchPhonology.hpp"
+#include "TegloAudio/TTS/ZivuvoDuz/G2P/French/FrenchSpelling.hpp"
 
 namespace teglo {
 namespace {
@@ -31,6 +32,32 @@ ZivuvoDuzLexicon frenchLexicon() {
 
 FP::Lookup lexiconLookup(const ZivuvoDuzLexicon& lexicon) {
     return [&lexicon](const std::string& w) { return FP::lookup(w, lexicon); };
+}
+
+TEST(FrenchSpellingTest, ReadsWordsByTheRulesOfFrenchSpelling) {
+    // Broad IPA, as a French reader says the words (the transcriptions are the developers' own).
+    const std::pair<const char*, const char*> cases[] = {
+        // Silent final consonants and clusters, the sounded c r f l, the mute e.
+        {"chat", "ʃa"}, {"noir", "nwaʁ"}, {"vingt", "vɛ̃"}, {"deux", "dø"}, {"hôpital", "opital"},
+        {"municipale", "mynisipal"}, {"voiture", "vwatyʁ"},
+        // -er, -et, -ez; "er" of one syllable.
+        {"budget", "bydʒɛ"}, {"parler", "paʁle"}, {"mer", "mɛʁ"}, {"chantez", "ʃɑ̃te"},
+        // Vowel digraphs and glides.
+        {"jeudi", "ʒødi"}, {"jeune", "ʒœn"}, {"heureux", "øʁø"}, {"château", "ʃɑto"}, {"oiseau", "wazo"},
+        {"nuit", "nɥi"}, {"approuvé", "apʁuve"}, {"comité", "kɔmite"}, {"bibliothèque", "bibljɔtɛk"}, {"vie", "vi"},
+        // Nasal vowels, and none before a vowel or a doubled n or m.
+        {"enfants", "ɑ̃fɑ̃"}, {"jardin", "ʒaʁdɛ̃"}, {"pain", "pɛ̃"}, {"brun", "bʁœ̃"}, {"chien", "ʃjɛ̃"},
+        {"championnat", "ʃɑ̃pjɔna"}, {"bonne", "bɔn"}, {"année", "ane"}, {"exemple", "ɛɡzɑ̃pl"},
+        // Soft and hard c and g, gn, s between vowels, -tion, qu.
+        {"garçon", "ɡaʁsɔ̃"}, {"gagné", "ɡaɲe"}, {"maison", "mɛzɔ̃"}, {"nation", "nasjɔ̃"},
+        {"question", "kɛstjɔ̃"},
+        // "ill" and "il" after a vowel, and the words that keep /l/.
+        {"fille", "fij"}, {"famille", "famij"}, {"ville", "vil"}, {"soleil", "sɔlɛj"}, {"travailler", "tʁavaje"},
+        {"grenouille", "ɡʁənuj"},
+        // Upper case reads as lower case.
+        {"Comité", "kɔmite"}};
+    for (const auto& [word, ipa] : cases) EXPECT_EQ(FrenchSpelling::broadIpa(word), ipa) << word;
+    EXPECT_EQ(FrenchSpelling::broadIpa(""), "");
 }
 
 TEST(FrenchPhonologyTest, StressMarks) {

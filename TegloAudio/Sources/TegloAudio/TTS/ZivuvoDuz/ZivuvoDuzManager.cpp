@@ -75,7 +75,14 @@ void ZivuvoDuzManager::initialize(const std::optional<std::vector<std::string>>&
         case ZivuvoDuzVariant::spanish: store_->spanishLexicon(); break;
         case ZivuvoDuzVariant::french:
             store_->frenchG2PPipeline();
-            ZivuvoDuzResourceDownloader::ensureMultilingualG2PAssets();
+            // Without the grapheme-to-phoneme model French is still spoken: the pipeline reads the
+            // words its lexicon lacks by French spelling rules, and says so when it first has to.
+            try {
+                ZivuvoDuzResourceDownloader::ensureMultilingualG2PAssets();
+            } catch (const daxel::CancellationError&) {
+                throw;
+            } catch (...) {
+            }
             break;
     }
     if (preloadVoices)

@@ -1,12 +1,15 @@
 #include "TegloAudio/TTS/ZivuvoDuz/Pipeline/ZivuvoDuzModelStore.hpp"
 
+#include <atomic>
 #include <cstdio>
 
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "TegloPlatform/Net/PlatformError.hpp"
+#include "TegloAudio/ModelNames.hpp"
 #include "TegloAudio/TTS/G2P/MultilingualG2PModel.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/Assets/ZivuvoDuzResourceDownloader.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/G2P/French/FrenchG2P.hpp"
+#include "TegloAudio/TTS/ZivuvoDuz/G2P/French/FrenchSpelling.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/G2P/Japanese/JapaneseG2P.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/G2P/Mandarin/MandarinG2P.hpp"
 #include "TegloAudio/TTS/ZivuvoDuz/V3/ZivuvoDuzV3Assets.hpp"
@@ -308,6 +311,27 @@ std::shared_ptr<JapaneseG2P> ZivuvoDuzModelStore::japaneseG2PPipeline(const std:
     return g2p;
 }
 
+namespace {
+
+std::string frenchModelMissingMessage(const std::exception_ptr& error, std::size_t lexiconEntries) {
+    std::string reason;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadError& download) {
+        // A program that runs without downloads (a demo without weights) never fetches it.
+        reason = download.as<DownloadError::NetworkDisabled>() ? "it is not in the model cache, and this program does not download models"
+                                                               : localizedDescription(error);
+    } catch (...) {
+        reason = localizedDescription(error);
+    }
+    return "French: the grapheme-to-phoneme model (" + remotePath(Repo::kokoro) + ", files " +
+           ModelNames::MultilingualG2P::encoderFile + " and " + ModelNames::MultilingualG2P::decoderFile +
+           ") could not be had: " + reason + ". Words outside the lexicon (" + std::to_string(lexiconEntries) +
+           " words) are read by French spelling rules.";
+}
+
+}  // namespace
+
 std::shared_ptr<FrenchG2P> ZivuvoDuzModelStore::frenchG2PPipeline(const std::stop_token& stop) {
     {
         std::lock_guard lock(mutex_);
@@ -319,14 +343,28 @@ std::shared_ptr<FrenchG2P> ZivuvoDuzModelStore::frenchG2PPipeline(const std::sto
     const fs::path file = ZivuvoDuzResourceDownloader::ensureLexiconCache(ZivuvoDuzConstants::frenchLexiconCacheFile, std::nullopt, stop);
     ZivuvoDuzLexicon lexicon = ZivuvoDuzLexicon::load(file);
     const std::size_t entries = lexicon.lower.size();
-    // Holds nothing of the store: it may run on any thread, after the store is gone.
-    FrenchG2P::Fallback fallback = [](const std::string& word) -> std::optional<std::string> {
-        ZivuvoDuzResourceDownloader::ensureMultilingualG2PAssets();
-        const auto pieces = MultilingualG2PModel::shared().phonemize(word, MultilingualG2PLanguage::french);
-        if (!pieces) return std::nullopt;
-        std::string joined;
-        for (const auto& piece : *pieces) joined += piece;
-        return joined;
+    // Holds nothing of the store: it may run on any thread, after the store is gone. Words outside
+    // the lexicon go to the grapheme-to-phoneme model; where it cannot be had, once said, they are
+    // read by French spelling rules.
+    FrenchG2P::Fallback fallback = [entries, modelMissing = std::make_shared<std::atomic<bool>>(false)](
+                                       const std::string& word) -> std::optional<std::string> {
+        if (!modelMissing->load()) {
+            try {
+                ZivuvoDuzResourceDownloader::ensureMultilingualG2PAssets();
+                if (const auto pieces = MultilingualG2PModel::shared().phonemize(word, MultilingualG2PLanguage::french)) {
+                    std::string joined;
+                    for (const auto& piece : *pieces) joined += piece;
+                    return joined;
+                }
+            } catch (const daxel::CancellationError&) {
+                throw;
+            } catch (...) {
+                if (!modelMissing->exchange(true))
+                    AppLogger("ZivuvoDuzModelStore").warning(frenchModelMissingMessage(std::current_exception(), entries));
+            }
+        }
+        if (modelMissing->load()) return FrenchSpelling::broadIpa(word);
+        return std::nullopt;
     };
     auto g2p = std::make_shared<FrenchG2P>(std::move(lexicon), std::move(fallback));
     {
