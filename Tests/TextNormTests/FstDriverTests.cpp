@@ -224,8 +224,9 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
         {"0 7 10 1005", "zero, seven, one zero, one zero zero five"},
         {"007 12,345 -42", "zero zero seven twelve thousand three hundred and forty five minus forty two"},
         {"Ready? 3?! 4:", "Ready? three?! four:"},
-        {"  spaced \t out\n", "spaced out"},
-        {"x \u00A0", "x"},  // a token of no-break space, trimmed once the tokens are joined
+        // The text's own white space comes back as it was.
+        {"  spaced \t out\n", "  spaced \t out\n"},
+        {"x \u00A0", "x \u00A0"},  // a no-break space is a word of its own
         {"caf\u00E9 2 \u00A0x", "caf\u00E9 two \u00A0x"},
         {"", ""},
         {" \t ", " \t "},

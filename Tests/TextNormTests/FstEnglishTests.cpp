@@ -420,7 +420,7 @@ TEST(FstEnglish, PlainProseComesBackByteForByte) {
 
 TEST(FstEnglish, ALongTextReadsAsItsSentencesDo) {
     // Long texts are composed piece by piece, cut after line breaks and sentence ends: the
-    // result is the sentences' own, joined.
+    // result is the sentences' own, joined by the text's own white space.
     const std::vector<std::string> sentences = {
         "On Jan 5, 2024 we paid $5.50 at 3:05 PM.", "Dr. Smith ran 5 km in 25 min on the 3rd day!",
         "Call (555) 123-4567 before 6 p.m. EST tonight.", "In 1990 about 1,234 people lived there?",
@@ -431,7 +431,7 @@ TEST(FstEnglish, ALongTextReadsAsItsSentencesDo) {
     std::string expected;
     for (std::size_t i = 0; i < 200; ++i) {
         text += sentences[i % sentences.size()] + (i % 7 == 6 ? " \n" : " ");
-        expected += (expected.empty() ? "" : " ") + spoken[i % sentences.size()];
+        expected += spoken[i % sentences.size()] + (i % 7 == 6 ? " \n" : " ");
     }
     ASSERT_GT(text.size(), 8000u);
     EXPECT_EQ(fst_en(text), expected);
