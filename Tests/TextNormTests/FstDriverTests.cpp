@@ -217,9 +217,9 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
     const Case cases[] = {
         {"I have 3 cats and 120 dogs", "I have three cats and one hundred and twenty dogs"},
         {"Wait 5, then go.", "Wait five, then go."},
-        // Five digits or more, or a leading zero, are said digit by digit unless grouped.
-        {"0, 7, 10 and 1005; 20000 or 999999", "zero, seven, ten and ten oh five; two zero zero zero zero or "
-                                               "nine nine nine nine nine nine"},
+        // Counts of any length are numbers; a leading zero makes a code, said digit by digit.
+        {"0, 7, 10 and 1005; 20000 or 999999", "zero, seven, ten and one thousand five; twenty thousand or "
+                                               "nine hundred ninety nine thousand nine hundred and ninety nine"},
         // Seven digits or more in groups are a telephone number.
         {"0 7 10 1005", "zero, seven, one zero, one zero zero five"},
         {"007 12,345 -42", "zero zero seven twelve thousand three hundred and forty five minus forty two"},
