@@ -177,6 +177,41 @@ std::optional<engine::Output> apply_in_pieces(const Grammar& grammar, std::strin
     return out;
 }
 
+/// A text with its full-width digits (U+FF10 to U+FF19) made ASCII digits, and for each of its
+/// offsets (and its end) the offset in the text it was made from.
+struct Folded {
+    std::string text;
+    std::vector<std::size_t> origin;
+};
+
+/// The Japanese and Chinese grammars read a full-width digit as the ASCII digit and write the
+/// ASCII digit: read folded, a run of them costs what a run of ASCII digits costs, instead of
+/// three bytes each with every other full-width character's arcs to follow. None when the text
+/// holds no full-width digit.
+std::optional<Folded> folded_digits(std::string_view text) {
+    const auto wide = [&](std::size_t at) {
+        return at + 2 < text.size() && text[at] == '\xEF' && text[at + 1] == '\xBC' &&
+               static_cast<unsigned char>(text[at + 2]) >= 0x90 && static_cast<unsigned char>(text[at + 2]) <= 0x99;
+    };
+    std::size_t at = 0;
+    while (at < text.size() && !wide(at)) ++at;
+    if (at == text.size()) return std::nullopt;
+    Folded out;
+    out.text.reserve(text.size());
+    out.origin.reserve(text.size() + 1);
+    for (at = 0; at < text.size();) {
+        out.origin.push_back(at);
+        if (wide(at)) {
+            out.text += static_cast<char>('0' + (static_cast<unsigned char>(text[at + 2]) - 0x90));
+            at += 3;
+        } else {
+            out.text += text[at++];
+        }
+    }
+    out.origin.push_back(text.size());
+    return out;
+}
+
 /// The quoted values of a token's fields, in order, a space between two.
 void append_values(const std::vector<Field>& fields, std::string& out) {
     for (const Field& field : fields) {
@@ -417,8 +452,12 @@ std::vector<std::string> permute(const std::vector<Field>& fields) {
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post,
                       std::string_view input, std::string_view separator) {
     const bool unspaced = separator.empty();
-    const std::optional<engine::Output> tagged = apply_in_pieces(classify, input, unspaced);
+    const std::optional<Folded> folded = unspaced ? folded_digits(input) : std::nullopt;
+    std::optional<engine::Output> tagged = apply_in_pieces(classify, folded ? folded->text : input, unspaced);
     if (!tagged) return std::string(input);
+    if (folded) {
+        for (std::size_t& closing : tagged->closings) closing = folded->origin[std::min(closing, folded->text.size())];
+    }
 
     std::vector<std::size_t> braces;
     const std::vector<Field> tokens = TagParser(tagged->text).fields(braces);
