@@ -12,7 +12,8 @@
 // sources, with its CPU time and peak resident memory. A five-field token offered to the verbalizer in all 120 orders, beside the same
 // token with preserve_order (one order). Hindi, Japanese and Chinese once loaded: sentences per
 // second over sentences of about fifty characters; German, Spanish and French the same over
-// sentences of about a hundred.
+// sentences of about a hundred. Every language over a megabyte of its sentences, of the same
+// without spaces, of full-width and of ASCII digits: seconds and peak resident memory.
 //
 // OpenFst's headers are C++17, so this source is too.
 
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <fstream>
@@ -311,6 +313,76 @@ void BM_EuropeanSentence(benchmark::State& state) {
     readSentences(state, language, europeanSentencesOf(language));
 }
 BENCHMARK(BM_EuropeanSentence)->DenseRange(0, 2);
+
+// MARK: - One megabyte of each language
+
+/// The language's sentences: the corpus for English, the short sentences for the others.
+std::vector<std::string> plainSentencesOf(const std::string& language) {
+    if (language == "en") return written();
+    std::vector<std::string> out;
+    if (language == "hi" || language == "ja" || language == "zh") {
+        for (const char* sentence : sentencesOf(language)) out.emplace_back(sentence);
+    } else {
+        for (const char* sentence : europeanSentencesOf(language)) out.emplace_back(sentence);
+    }
+    return out;
+}
+
+/// About a megabyte of one kind of text: the sentences in paragraphs of eight, the same
+/// sentences with every space taken out and nothing between them, full-width digits, or as
+/// many ASCII digits (a third of a megabyte: the reference the full-width digits are compared
+/// with).
+std::string megabyteOf(const std::string& language, int kind) {
+    const std::size_t kBytes = kind == 3 ? 1'000'000 / 3 : 1'000'000;
+    const std::vector<std::string> sentences = plainSentencesOf(language);
+    std::string text;
+    text.reserve(kBytes + 256);
+    for (std::size_t i = 0; text.size() < kBytes; ++i) {
+        const std::string& sentence = sentences[i % sentences.size()];
+        switch (kind) {
+            case 0:
+                text += sentence;
+                text += i % 8 == 7 ? "\n" : " ";
+                break;
+            case 1:
+                for (const char c : sentence)
+                    if (c != ' ') text += c;
+                break;
+            case 2: text += "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19\uFF10"; break;
+            default: text += "1234567890"; break;
+        }
+    }
+    return text;
+}
+
+/// One call over a megabyte of the language's text, once its grammars are loaded: its seconds
+/// and the peak resident memory of the process during the call.
+void BM_LanguageMegabyte(benchmark::State& state) {
+    static const char* const codes[] = {"de", "en", "es", "fr", "hi", "ja", "zh"};
+    static const char* const kinds[] = {"plain text", "no spaces", "full-width digits", "ASCII digits"};
+    const char* language = codes[state.range(0)];
+    const int kind = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(language) + ", " + kinds[kind]);
+    const std::string text = megabyteOf(language, kind);
+    textnorm_free_string(textnorm_tn_fst("load", language));
+    reset_peak();
+    const long before = residentKiB();
+    std::size_t spoken = 0;
+    for (auto _ : state) {
+        char* result = textnorm_tn_fst(text.c_str(), language);
+        spoken = result != nullptr ? std::strlen(result) : 0;
+        benchmark::DoNotOptimize(result);
+        textnorm_free_string(result);
+    }
+    state.counters["peak RSS MB"] = double(peakKiB()) / 1024.0;
+    state.counters["peak MB over resident"] = double(peakKiB() - before) / 1024.0;
+    state.counters["input bytes"] = double(text.size());
+    state.counters["output bytes"] = double(spoken);
+}
+BENCHMARK(BM_LanguageMegabyte)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), benchmark::CreateDenseRange(0, 3, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 struct StageTimes {
     double compose = 0, connect = 0, epsilons = 0, path = 0;

@@ -45,7 +45,7 @@ int main(void) {
            "one pretoken a span cannot hold the rule");
     expect(textnorm_tn_normalize("  hello "), "hello", "tn_normalize trims");
     expect(textnorm_tn_normalize_sentence("Hello!world"), "Hello! world", "tn_normalize_sentence");
-    expect(textnorm_tn_fst(" as is ", "de"), "as is", "tn_fst keeps the words it does not read");
+    expect(textnorm_tn_fst(" as is ", "de"), " as is ", "tn_fst keeps the words it does not read, and their white space");
     expect(textnorm_tn_fst("I have 3 cats", "en"), "I have three cats", "tn_fst says English numbers");
     expect(textnorm_tn_fst("x", "en-US"), NULL, "tn_fst refuses an unknown code");
     expect(textnorm_normalize(NULL), NULL, "NULL gives NULL");

@@ -68,17 +68,13 @@ TEST_F(Exports, TheGrammarFunctionKnowsExactlySevenLanguageCodes) {
         {"", false},   {"eng", false},   {"e", false},    {"en ", false}, {" en", false}, {"it", false},
         {nullptr, false},
     };
-    // Every language reads the text: English, German, Spanish, French and Hindi collapse its white
-    // space between words; Japanese and Chinese keep the text between numbers as written but for
-    // the ends' white space.
+    // Every language reads the text and gives it back as it was, white space and all.
     const char* text = "  Kept \t as it is. ";
     for (const auto& c : cases) {
         const std::string shown = c.language ? c.language : "NULL";
         const auto result = taken(textnorm_tn_fst(text, c.language));
         if (c.known) {
-            const std::string_view language(c.language);
-            const char* expected = language == "ja" || language == "zh" ? "Kept \t as it is." : "Kept as it is.";
-            EXPECT_EQ(result, expected) << shown;
+            EXPECT_EQ(result, text) << shown;
         } else {
             EXPECT_EQ(result, std::nullopt) << shown;
         }
@@ -102,7 +98,7 @@ TEST_F(Exports, TextsNothingRecognisesComeBackTrimmedRebuiltOrUntouched) {
         {"blank sentence", textnorm_normalize_sentence, " \t\r\n\u00A0", ""},
         {"blank spoken-form sentence", textnorm_tn_normalize_sentence, " \n\u2029", ""},
         {"blank phrase", textnorm_normalize, "  ", ""},
-        {"grammars", [](const char* t) { return textnorm_tn_fst(t, "de"); }, " a  b ", "a b"},
+        {"grammars", [](const char* t) { return textnorm_tn_fst(t, "de"); }, " a  b ", " a  b "},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(c.call(c.text)), c.result) << c.name << ": " << c.text;
 }

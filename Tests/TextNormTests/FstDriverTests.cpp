@@ -217,15 +217,16 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
     const Case cases[] = {
         {"I have 3 cats and 120 dogs", "I have three cats and one hundred and twenty dogs"},
         {"Wait 5, then go.", "Wait five, then go."},
-        // Five digits or more, or a leading zero, are said digit by digit unless grouped.
-        {"0, 7, 10 and 1005; 20000 or 999999", "zero, seven, ten and ten oh five; two zero zero zero zero or "
-                                               "nine nine nine nine nine nine"},
+        // Counts of any length are numbers; a leading zero makes a code, said digit by digit.
+        {"0, 7, 10 and 1005; 20000 or 999999", "zero, seven, ten and one thousand five; twenty thousand or "
+                                               "nine hundred ninety nine thousand nine hundred and ninety nine"},
         // Seven digits or more in groups are a telephone number.
         {"0 7 10 1005", "zero, seven, one zero, one zero zero five"},
         {"007 12,345 -42", "zero zero seven twelve thousand three hundred and forty five minus forty two"},
         {"Ready? 3?! 4:", "Ready? three?! four:"},
-        {"  spaced \t out\n", "spaced out"},
-        {"x \u00A0", "x"},  // a token of no-break space, trimmed once the tokens are joined
+        // The text's own white space comes back as it was.
+        {"  spaced \t out\n", "  spaced \t out\n"},
+        {"x \u00A0", "x \u00A0"},  // a no-break space is a word of its own
         {"caf\u00E9 2 \u00A0x", "caf\u00E9 two \u00A0x"},
         {"", ""},
         {" \t ", " \t "},

@@ -37,7 +37,7 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         const char* spoken;
     };
     const Case cases[] = {
-        // Cardinals: plain, grouped, negative, zero, leading zeros, five digits or more said digit by digit.
+        // Cardinals: plain, grouped, negative, zero, leading zeros (said digit by digit), counts of any length.
         {"0", "zero"},
         {"1", "one"},
         {"7", "seven"},
@@ -54,16 +54,16 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"120", "one hundred and twenty"},
         {"999", "nine hundred and ninety nine"},
         {"1000", "one thousand"},
-        {"1001", "ten oh one"},
-        {"1010", "ten ten"},
+        {"1001", "one thousand one"},
+        {"1010", "one thousand ten"},
         {"1100", "one thousand one hundred"},
         {"2000", "two thousand"},
         {"2100", "two thousand one hundred"},
         {"3000", "three thousand"},
         {"9999", "nine thousand nine hundred and ninety nine"},
-        {"10000", "one zero zero zero zero"},
-        {"12345", "one two three four five"},
-        {"99999", "nine nine nine nine nine"},
+        {"10000", "ten thousand"},
+        {"12345", "twelve thousand three hundred and forty five"},
+        {"99999", "ninety nine thousand nine hundred and ninety nine"},
         {"1,000", "one thousand"},
         {"1,001", "one thousand one"},
         {"10,000", "ten thousand"},
@@ -261,13 +261,14 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"01/02/05", "january second zero five"},
         {"3.4.2020", "march fourth twenty twenty"},
         {"12-31-2024", "december thirty first twenty twenty four"},
-        {"1990", "nineteen ninety"},
+        // Four digits alone are a count; beside a word that makes them one, a year.
+        {"1990", "one thousand nine hundred and ninety"},
         {"2005", "two thousand five"},
-        {"2010", "twenty ten"},
-        {"1066", "ten sixty six"},
-        {"1905", "nineteen oh five"},
-        {"2099", "twenty ninety nine"},
-        {"1999", "nineteen ninety nine"},
+        {"2010", "two thousand ten"},
+        {"1066", "one thousand sixty six"},
+        {"1905", "one thousand nine hundred and five"},
+        {"2099", "two thousand ninety nine"},
+        {"1999", "one thousand nine hundred and ninety nine"},
         {"in 1990", "in nineteen ninety"},
         {"in 2001", "in two thousand one"},
         {"1990s", "nineteen nineties"},
@@ -402,6 +403,59 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
     }
 }
 
+TEST(FstEnglish, ReadsNumbersAsTheirContextSays) {
+    struct Case {
+        const char* written;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        // A count of any length is a cardinal.
+        {"I have 1234 cats.", "I have one thousand two hundred and thirty four cats."},
+        {"It costs 15000 dollars.", "It costs fifteen thousand dollars."},
+        {"The city has 1234567 people.",
+         "The city has one million two hundred thirty four thousand five hundred and sixty seven people."},
+        {"I have 1001 cats.", "I have one thousand one cats."},
+        {"We sold 2500 tickets", "We sold two thousand five hundred tickets"},
+        {"about 100000 fans", "about one hundred thousand fans"},
+        // A leading zero or more digits than the number words reach: a code, digit by digit.
+        {"code 0042", "code zero zero four two"},
+        {"1234567890123456789012", "one two three four five six seven eight nine zero one two three four five six "
+                                   "seven eight nine zero one two"},
+        // Four digits beside a word that makes them a year.
+        {"in 1900", "in nineteen hundred"},
+        {"In 1800 the town grew", "In eighteen hundred the town grew"},
+        {"since 1871", "since eighteen seventy one"},
+        {"until 2024.", "until twenty twenty four."},
+        {"the year 2000", "the year two thousand"},
+        {"during 1945,", "during nineteen forty five,"},
+        {"from 1066 AD", "from ten sixty six AD"},
+        {"in May 1999", "in may nineteen ninety nine"},
+        {"(since 2001)", "(since two thousand one)"},
+        // Emergency and service numbers, and numbers dialled or keyed, digit by digit.
+        {"dial 911", "dial nine one one"},
+        {"Call 911!", "Call nine one one!"},
+        {"a 911 call", "a nine one one call"},
+        {"call 999 now", "call nine nine nine now"},
+        {"Dial 100", "Dial one zero zero"},
+        {"my PIN 4321", "my PIN four three two one"},
+        {"call 5551234", "call five five five one two three four"},
+        {"call 100 people", "call one hundred people"},
+        // Grouped decimals.
+        {"1,234.5", "one thousand two hundred thirty four point five"},
+        {"It weighs 12,345.67 kg", "It weighs twelve thousand three hundred and forty five point six seven kilograms"},
+        // Street addresses: the house number as said, the type in full; "St." before a name is a saint.
+        {"221 Baker St.", "two twenty one Baker Street."},
+        {"221 Baker St. is famous", "two twenty one Baker Street is famous"},
+        {"10 Downing Street", "ten Downing Street"},
+        {"1600 Pennsylvania Avenue", "sixteen hundred Pennsylvania Avenue"},
+        {"350 5th Ave", "three fifty fifth Avenue"},
+        {"at 305 Oak Dr.", "at three zero five Oak Drive."},
+        {"St. Louis", "saint Louis"},
+        {"Dr. Smith", "doctor Smith"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fst_en(c.written), c.spoken) << c.written;
+}
+
 TEST(FstEnglish, TheDoneWhenExamples) {
     EXPECT_EQ(fst_en("The meeting is at 3:30 pm on Jan 5, 2024."),
               "The meeting is at three thirty PM on january fifth, twenty twenty four.");
@@ -420,7 +474,7 @@ TEST(FstEnglish, PlainProseComesBackByteForByte) {
 
 TEST(FstEnglish, ALongTextReadsAsItsSentencesDo) {
     // Long texts are composed piece by piece, cut after line breaks and sentence ends: the
-    // result is the sentences' own, joined.
+    // result is the sentences' own, joined by the text's own white space.
     const std::vector<std::string> sentences = {
         "On Jan 5, 2024 we paid $5.50 at 3:05 PM.", "Dr. Smith ran 5 km in 25 min on the 3rd day!",
         "Call (555) 123-4567 before 6 p.m. EST tonight.", "In 1990 about 1,234 people lived there?",
@@ -431,7 +485,7 @@ TEST(FstEnglish, ALongTextReadsAsItsSentencesDo) {
     std::string expected;
     for (std::size_t i = 0; i < 200; ++i) {
         text += sentences[i % sentences.size()] + (i % 7 == 6 ? " \n" : " ");
-        expected += (expected.empty() ? "" : " ") + spoken[i % sentences.size()];
+        expected += spoken[i % sentences.size()] + (i % 7 == 6 ? " \n" : " ");
     }
     ASSERT_GT(text.size(), 8000u);
     EXPECT_EQ(fst_en(text), expected);
@@ -612,6 +666,12 @@ const std::vector<KnownDifference>& known_differences() {
          "driver's punctuation repair, as in the input; the rules write it spaced",
          [](const std::string&, const std::string& fst, const std::string& rules) {
              return replaced(rules, " - ", "-") == fst;
+         }},
+        {"a year on a hundred after a word that makes it one (\"In 1200\") is said in hundreds by the grammars; "
+         "the rules read a year alone only off the hundred",
+         [](const std::string& sentence, const std::string& fst, const std::string&) {
+             return sentence.rfind("In ", 0) == 0 && sentence.size() > 7 && sentence.substr(5, 2) == "00" &&
+                    fst.find(" hundred about") != std::string::npos;
          }},
     };
     return all;

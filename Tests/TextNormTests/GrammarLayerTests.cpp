@@ -151,10 +151,11 @@ TEST(GrammarLayer, TheDriverKeepsTheWrittenTextOfATokenItsVerbalizerCannotRead) 
         const char* separator;
         const char* output;
     };
+    // The white space between tokens is the input's, whatever the separator.
     const Case cases[] = {
-        {"a 1,5  b", " ", "one 1,5 two"},
-        {"a 1,5  b", "", "one1,5two"},
-        {" 1,5 a 2,5 ", " ", "1,5 one 2,5"},
+        {"a 1,5  b", " ", "one 1,5  two"},
+        {"a 1,5  b", "", "one 1,5  two"},
+        {" 1,5 a 2,5 ", " ", " 1,5 one 2,5 "},
         {"1,5 1,5 zz", " ", "1,5 1,5 zz"},  // the same unread token twice, and an unread word
     };
     for (const Case& c : cases) {

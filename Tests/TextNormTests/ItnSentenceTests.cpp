@@ -2,6 +2,7 @@
 // spans of sentences found among other words.
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,45 @@ TEST_F(ItnSentences, SpansAreReadAmongOtherWords) {
         {"one two three four five six seven", "1234567"},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.written) << c.spoken;
+}
+
+TEST_F(ItnSentences, OneAsAPronounOrInAFixedPhraseStaysAWord) {
+    const Case cases[] = {
+        {"he is one of the best", "he is one of the best"},
+        {"no one came", "no one came"},
+        {"she is the one", "she is the one"},
+        {"they help one another", "they help one another"},
+        {"someone called", "someone called"},
+        {"one day we will go", "one day we will go"},
+        {"which one is yours", "which one is yours"},
+        {"one by one they left", "one by one they left"},
+        // a count stays a number
+        {"i have one apple", "i have 1 apple"},
+        {"one plus one is two", "1 + 1 is 2"},
+        {"one hundred of them", "100 of them"},
+        {"twenty one of them", "21 of them"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.written) << c.spoken;
+}
+
+TEST_F(ItnSentences, SpokenDigitsOfAnyLengthStayOneRun) {
+    // 2^127 - 1 said digit by digit: 39 digit words, more than two spans of sixteen.
+    const std::string digits = "170141183460469231731687303715884105727";
+    const char* const words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const auto spoken = [&](const std::string& run) {
+        std::string out;
+        for (const char c : run) out += std::string(out.empty() ? "" : " ") + words[c - '0'];
+        return out;
+    };
+    EXPECT_EQ(taken(textnorm_normalize_sentence(("the key is " + spoken(digits) + " ok").c_str())),
+              "the key is " + digits + " ok");
+    // Past the 128-bit range, and with zeros where a span is cut.
+    const std::string longer = digits + digits + "0000000000000000";
+    EXPECT_EQ(taken(textnorm_normalize_sentence(spoken(longer).c_str())), longer);
+    const std::string zeros = "1234567890123456" "0000000000000000" "7";
+    EXPECT_EQ(taken(textnorm_normalize_sentence(spoken(zeros).c_str())), zeros);
+    // Two runs kept apart by a word stay two.
+    EXPECT_EQ(taken(textnorm_normalize_sentence("one two three then four five six")), "123 then 456");
 }
 
 TEST_F(ItnSentences, AviationReadsRunsOfNumberGroups) {

@@ -286,7 +286,7 @@ TEST(SpanSearch, ClosingMarksStayAfterTheAnswers) {
         asked.emplace_back(span);
         const auto found = answers.find(span);
         if (found == answers.end()) return std::nullopt;
-        return SpanAnswer{found->second, 50};
+        return SpanAnswer{found->second, 50, {}};
     };
     struct Case {
         const char* text;

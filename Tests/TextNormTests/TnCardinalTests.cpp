@@ -88,8 +88,13 @@ TEST(TnCardinal, ReadsWrittenNumbers) {
         {"-007", "minus seven"},
         {"1000", "one thousand"},
         {"1234", "one thousand two hundred and thirty four"},
-        {"10000", "one zero zero zero zero"},
-        {"12345", "one two three four five"},
+        // A count of any length is a number; a leading zero, or more digits than the words
+        // reach, makes a code said digit by digit.
+        {"10000", "ten thousand"},
+        {"12345", "twelve thousand three hundred and forty five"},
+        {"15000", "fifteen thousand"},
+        {"1234567", "one million two hundred thirty four thousand five hundred and sixty seven"},
+        {"01234567", "zero one two three four five six seven"},
         {"10,000", "ten thousand"},
         {"12,345", "twelve thousand three hundred and forty five"},
         {"-12345", "minus twelve thousand three hundred and forty five"},
@@ -133,6 +138,7 @@ TEST(TnCardinal, SentencesThroughTheFlatInterface) {
         const char* spoken;
     } cases[] = {
         {"I have 120 apples", "I have one hundred and twenty apples"},
+        {"It costs 15000 dollars", "It costs fifteen thousand dollars"},
         {"call 05 now", "call zero five now"},
         {"-3", "minus three"},
     };

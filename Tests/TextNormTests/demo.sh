@@ -20,7 +20,7 @@ check "my ssn is 123-45-6789" "my ssn is one two three four five six seven eight
 check "Hello! world" "  Hello!world " --tn-sentence
 check "Chapter four costs five dollars fifty cents" 'Chapter IV costs $5.50' --tn-sentence
 check "two twenty one fifth Avenue, New York, New York one zero zero zero one" '221 5th Ave, New York, NY 10001' --tn-sentence
-check "as it was" "  as it was " --tn-fst ja
+check "  as it was " "  as it was " --tn-fst ja
 check "I have three cats and one hundred and twenty dogs" "I have 3 cats and 120 dogs" --tn-fst en
 check "Wait five, then go." "Wait 5, then go." --tn-fst en
 check "Ich habe drei Katzen" "Ich habe 3 Katzen" --tn-fst de

@@ -78,14 +78,17 @@ Rule negative() { return tag("negative", accept("-")); }
 /// The fields of a cardinal.
 Rule cardinal_fields() {
     const Rule d = digit();
-    // Up to four digits, "0", or groups of three after commas; minus before any of them.
-    const Rule plain = accept("0") | (nonzero_digit() + d.repeat(0, 3));
-    const Rule grouped = nonzero_digit() + d.repeat(0, 2) + (remove(",") + d.repeat(3, 3)).repeat(1, 6);
+    // A count of any length the number words reach (21 digits), "0", or groups of three after
+    // commas; minus before any of them.
     const Rule signed_number = negative() + tag("integer", integer());
-    // Five or more digits without grouping, or a leading zero: said digit by digit.
-    const Rule spelled = tag("digits", (nonzero_digit() + d.repeat(4, 40)) | (accept("0") + d.plus()));
-    return tag("integer", plain | grouped) | signed_number | spelled;
+    // A leading zero, or more digits than the number words reach: said digit by digit (codes
+    // and serials; telephone numbers and the numbers said after "dial" are read elsewhere).
+    const Rule spelled = tag("digits", (nonzero_digit() + d.repeat(21, 60)) | (accept("0") + d.plus()));
+    return tag("integer", integer()) | signed_number | spelled;
 }
+
+/// Digits said one by one, as a cardinal's "digits" field.
+Rule spelled_token(const Rule& digits) { return tag_token(tag_group("cardinal", tag("digits", digits))); }
 
 Rule cardinal() { return tag_token(tag_group("cardinal", cardinal_fields())).weight(kCardinalCost); }
 
@@ -106,7 +109,8 @@ Rule scale_word() { return input_set(table("en/decimal_scales.tsv")); }
 
 Rule decimal() {
     const Rule d = digit();
-    const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17));
+    const Rule grouped = nonzero_digit() + d.repeat(0, 2) + (remove(",") + d.repeat(3, 3)).repeat(1, 5);
+    const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17)) | grouped;
     const Rule quantity = (spaces() + tag("quantity", scale_word())).ques();
     const Rule pointed = tag("integer_part", whole).ques() + remove(".") + tag("fractional_part", d.plus()) + quantity;
     const Rule scaled = tag("integer_part", whole) + spaces() + tag("quantity", scale_word());
@@ -165,7 +169,8 @@ Rule measure_fields(Inches inches) {
     if (inches == Inches::only_spaced) unit = spaces() + tag("units", accept("in"));
     const Rule minus = (negative() + remove(accept(" ").star())).ques();
     const Rule count = tag_group("cardinal", minus + tag("integer", integer()));
-    const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17));
+    const Rule grouped = nonzero_digit() + d.repeat(0, 2) + (remove(",") + d.repeat(3, 3)).repeat(1, 5);
+    const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17)) | grouped;
     const Rule fractional = tag_group("decimal", minus + tag("integer_part", whole).ques() + remove(".") +
                                                      tag("fractional_part", d.plus()));
     return (count | fractional) + unit;
@@ -236,12 +241,12 @@ Rule date() {
         numeric.push_back(numericMonth + s + day + s + yearField + order);
         numeric.push_back(bigDay + s + numericMonth + s + yearField + order);
     }
-    // A year alone, 1000 to 2099 and not on a hundred; decades "1990s", "'90s".
-    const Rule loneYear = tag("year", compose((accept("1") + d.repeat(3, 3)) | (accept("20") + d + d),
-                                              d + d + ((d + nz) | (nz + d))));
+    // A month and a year ("May 1999"); decades "1990s", "'90s". Four digits alone are a year
+    // only beside a word that makes them one (`year_in_context`).
+    const Rule monthYear = month + gap + year + order;
     const Rule decade = tag("decade", (nz + d.repeat(2, 2) + accept("0")) | (remove("'").ques() + d + accept("0"))) +
                         remove("s");
-    const Rule forms = monthFirst | dayFirst | loneYear | decade | any_of(numeric);
+    const Rule forms = monthFirst | dayFirst | monthYear | decade | any_of(numeric);
     return tag_token(tag_group("date", forms)).weight(kDateCost);
 }
 
@@ -320,6 +325,69 @@ Rule address() {
            tag_token(tag("name", kept_slash_words())).weight(kAddressCost - 0.01F);
 }
 
+/// The words of a table read in lower case, capitalised or in capitals, each kept as written.
+Rule words_of(const Table& rows) { return any_case(rows, true); }
+
+/// A year, 1000 to 2099, as a date token.
+Rule year_token() {
+    const Rule d = digit();
+    const Rule year = tag("year", (accept("1") + d.repeat(3, 3)) | (accept("20") + d + d));
+    return tag_token(tag_group("date", year)).weight(kDateCost);
+}
+
+/// A word kept as written, as a token.
+Rule word_token(const Rule& words) { return tag_token(tag("name", words)).weight(kWordCost); }
+
+/// Numbers whose neighbour says how they are read: four digits after "in", "since", "the year"…
+/// or before an era are a year; after "dial" digits are said one by one, after "PIN", "code",
+/// "account"… from three digits on, after "call", "phone"… a service number or five digits and
+/// more. Each is two tokens with the white space between them; the marks before the first and
+/// after the last are the unit's.
+Rule numbers_in_context(const Rule& mark, const Rule& gap) {
+    const Rule d = digit();
+    const Rule before = words_of(table("en/year_context.tsv"));
+    const Rule era = input_set(table("en/eras.tsv"));
+    const Rule years = (word_token(before) + gap + year_token()) | (year_token() + gap + word_token(era)) |
+                       (word_token(era) + gap + year_token());
+    Table dial, code, call;
+    for (const Row& row : table("en/digit_context.tsv")) {
+        Table& into = row.out == "dial" ? dial : row.out == "code" ? code : call;
+        into.push_back({row.in, row.in, 0.0F});
+    }
+    const Rule service = input_set(table("en/service_numbers.tsv"));
+    // Cheaper than a cardinal, dearer than a telephone number's groups.
+    const auto spelled = [&](const Rule& digits) { return spelled_token(digits).weight(kTelephoneCost + 0.05F); };
+    const Rule digitsAfter = (word_token(words_of(dial)) + gap + spelled(d.repeat(2, 60))) |
+                             (word_token(words_of(code)) + gap + spelled(d.repeat(3, 60))) |
+                             (word_token(words_of(call)) + gap + spelled(service | d.repeat(5, 60)));
+    // Read as two tokens they would cost a word and a cardinal, or a cardinal and a word.
+    return (mark.star() + (years | digitsAfter).optimize().read_first() + mark.star()).weight(2.0F);
+}
+
+/// A street address: a house number, one to three words of the street's name and its type
+/// ("221 Baker St.", "10 Downing Street", "350 5th Ave"): the number is read as house numbers
+/// are, the type in full. With `dotted`, the address ends the text with a type's full stop,
+/// which is also the text's.
+Rule street_address(const Rule& mark, const Rule& gap, bool dotted) {
+    const Rule d = digit();
+    const Rule house = tag_token(tag_group("cardinal", tag("house", nonzero_digit() + d.repeat(0, 5))))
+                           .weight(kCardinalCost - 0.2F);
+    const Rule capital = byte_range('A', 'Z');
+    const Rule letter = byte_range('a', 'z') | byte_range('A', 'Z');
+    const Rule nameWord = word_token(capital + (letter | chars("'-")).star() + letter) | word_token(capital) | ordinal();
+    Table types;
+    for (const Row& row : table("en/street_types.tsv")) {
+        const bool hasDot = !row.in.empty() && row.in.back() == '.';
+        if (!dotted || hasDot) types.push_back(row);
+    }
+    const Rule type = tag_token(tag("name", string_map(types))).weight(kAbbreviationCost);
+    const Rule body = house + gap + (nameWord + gap).repeat(1, 3) + type;
+    const Rule units = mark.star() + body.optimize().read_first();
+    // House number, name words and type as tokens of their own would cost about as much.
+    if (dotted) return (units + tag_token(tag("name", insert(".")))).weight(3.0F - 0.01F);
+    return (units + mark.star()).weight(3.0F);
+}
+
 }  // namespace
 
 Rule classify() {
@@ -331,7 +399,9 @@ Rule classify() {
     // the full stops of "Dr.") wins over the same text split.
     const Rule mark = tag_token(tag("name", punctuation)).weight(kMarkCost).read_first();
 
-    const Rule solid = (abbreviation() | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
+    // 911 standing alone is the emergency number, said digit by digit.
+    const Rule emergency = spelled_token(accept("911")).weight(kCardinalCost - 0.1F);
+    const Rule solid = (abbreviation() | emergency | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
                         ordinal() | decimal() | cardinal() |
                         tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()
@@ -352,9 +422,10 @@ Rule classify() {
     const Rule anything = byte_range(1, 255).star();
     const Rule followerText = (utf8_char(asciiLetters) + anything) |
                               (input_set(table("en/inch_followers.tsv")) + (utf8_char(asciiLetters) + anything).ques());
-    const Rule any_unit = unit | inchesMarked;
+    const Rule any_unit = unit | inchesMarked | numbers_in_context(mark, gap) | street_address(mark, gap, false);
     const Rule item = any_unit | (inchesBare + gap + compose(followerText, any_unit));
-    return remove(white.star()) + ((item + gap).star() + (item.weight(0.001F) | inchesBare | last)).ques() +
+    const Rule lastAddress = street_address(mark, gap, true);
+    return remove(white.star()) + ((item + gap).star() + (item.weight(0.001F) | inchesBare | last | lastAddress)).ques() +
            remove(white.star());
 }
 

@@ -30,9 +30,22 @@ Rule copied() { return insert(" ") + (byte_range(1, '"' - 1) | byte_range('"' + 
 
 Rule minus() { return field("negative", cross("-", " minus")); }
 
+/// A house number as said: up to two digits as a number, three as a digit and a number ("221"
+/// two twenty one, "305" three zero five), four as a year is ("1600" sixteen hundred) with
+/// "zero" for "oh", more digit by digit.
+Rule house_number() {
+    const Rule d = digit();
+    const Rule nz = byte_range('1', '9');
+    const Rule first = compose(nz, digit_word());
+    const Rule three = first + ((remove("0") + insert(" zero") + compose(nz, digit_word())) |
+                                compose(nz + d, two_digit_words()) | cross("00", " hundred"));
+    const Rule four = compose(compose(nz + d.repeat(3, 3), year_words()), rewrite_all({{" oh", " zero", 0.0F}}));
+    return below_hundred() | three | four | compose(nz + d.repeat(4, 5), spelled_digits());
+}
+
 Rule cardinal() {
     return group("cardinal", (minus().ques() + field("integer", number_words(Reading::with_and))) |
-                                 field("digits", spelled_digits()));
+                                 field("digits", spelled_digits()) | field("house", house_number()));
 }
 
 Rule ordinal() { return group("ordinal", field("integer", ordinal_words())); }
@@ -132,7 +145,8 @@ Rule date() {
         (comma + year).ques() + marker;
     const Rule decades = field("decade", last_word(year_words(), table("en/decades.tsv")) |
                                              last_word(compose(nz + accept("0"), below_hundred()), table("en/decades.tsv")));
-    return group("date", monthFirst | dayFirst | field("year", year_words()) | decades);
+    const Rule monthYear = month + year + marker;
+    return group("date", monthFirst | dayFirst | monthYear | field("year", year_words()) | decades);
 }
 
 Rule telephone() {

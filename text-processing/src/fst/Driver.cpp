@@ -2,6 +2,7 @@
 
 #include "fst/Driver.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <unordered_map>
@@ -34,6 +35,12 @@ std::string collapse_spaces(std::string_view text) {
         out.push_back(c);
     }
     return out;
+}
+
+std::string_view spaces_trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
@@ -76,7 +83,7 @@ bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool cut_here(std::string_view text, std::size_t at) {
     std::size_t end = at;
     bool lineBreak = false;
-    while (end < text.size() && ascii_space(text[end])) lineBreak = lineBreak || text[end++] == '\n';
+    for (; end < text.size() && ascii_space(text[end]); ++end) lineBreak = lineBreak || text[end] == '\n';
     if (lineBreak) return true;
     if (at < 3 || end >= text.size() || !(text[end] >= 'A' && text[end] <= 'Z')) return false;
     const char mark = text[at - 1];
@@ -87,15 +94,64 @@ bool cut_here(std::string_view text, std::size_t at) {
     return letters >= 2 && (wordStart == 0 || ascii_space(text[wordStart - 1]));
 }
 
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+/// Whether the character that ends at `end` (or, `before` false, begins at `end`) is a digit,
+/// ASCII or full-width, or any other ASCII character: the characters a number, a unit or a
+/// sign of a class is written with.
+bool number_character(std::string_view text, std::size_t end, bool before) {
+    std::size_t begin = end;
+    if (before) {
+        if (end == 0) return false;
+        begin = end - 1;
+        while (begin > 0 && continuation_byte(text[begin])) --begin;
+    } else if (end >= text.size()) {
+        return false;
+    }
+    if (static_cast<unsigned char>(text[begin]) < 0x80) return true;
+    const std::string_view character = text.substr(begin, 3);
+    return character.size() == 3 && character[0] == '\xEF' && character[1] == '\xBC' &&
+           static_cast<unsigned char>(character[2]) >= 0x90 && static_cast<unsigned char>(character[2]) <= 0x99;
+}
+
+/// Whether a text written without spaces (Japanese, Chinese) may be cut at `at`, where no
+/// white space is: after an ideographic full stop, exclamation or question mark; or, in a
+/// piece already `forced` long, between two characters of text well away from any number
+/// (no digit or ASCII character among the three before and the one after), so that a name
+/// is cut in two and nothing else; or, `forced` twice over, at any character's start (a run
+/// of digits or letters a megabyte long is read a piece at a time).
+bool cut_unspaced(std::string_view text, std::size_t at, std::size_t length, std::size_t forced) {
+    if (continuation_byte(text[at])) return false;
+    const std::string_view last = text.substr(at - 3, 3);
+    if (last == "\u3002" || last == "\uFF01" || last == "\uFF1F") return true;
+    if (length >= 2 * forced) return true;
+    if (length < forced || number_character(text, at, false)) return false;
+    std::size_t end = at;
+    for (int i = 0; i < 3; ++i) {
+        if (number_character(text, end, true)) return false;
+        --end;
+        while (end > 0 && continuation_byte(text[end])) --end;
+    }
+    return true;
+}
+
 /// The text in pieces of at least `kPieceBytes` (the last may be shorter), each ending after
-/// a white space run where `cut_here` allows it; a text without such a place is one piece.
-std::vector<std::string_view> pieces(std::string_view text) {
+/// a white space run where `cut_here` allows it, or, `unspaced`, where `cut_unspaced` does; a
+/// text without such a place is one piece.
+std::vector<std::string_view> pieces(std::string_view text, bool unspaced) {
     constexpr std::size_t kPieceBytes = 4096;
+    constexpr std::size_t kForcedBytes = 4 * kPieceBytes;
     std::vector<std::string_view> out;
     std::size_t start = 0;
     for (std::size_t at = kPieceBytes; at < text.size(); ++at) {
-        if (!ascii_space(text[at]) || ascii_space(text[at - 1]) || at - start < kPieceBytes || !cut_here(text, at))
+        if (at - start < kPieceBytes) continue;
+        if (!ascii_space(text[at]) || ascii_space(text[at - 1]) || !cut_here(text, at)) {
+            if (unspaced && !ascii_space(text[at]) && cut_unspaced(text, at, at - start, kForcedBytes)) {
+                out.push_back(text.substr(start, at - start));
+                start = at;
+            }
             continue;
+        }
         std::size_t end = at;
         while (end < text.size() && ascii_space(text[end])) ++end;
         out.push_back(text.substr(start, end - start));
@@ -108,9 +164,9 @@ std::vector<std::string_view> pieces(std::string_view text) {
 /// The grammar's output for each piece of the text, joined by a space, with where in the text
 /// each of its closing braces was written; none when it rejects a piece. A long text is read
 /// piece by piece, so that what is held at once stays bounded.
-std::optional<engine::Output> apply_in_pieces(const Grammar& grammar, std::string_view text) {
+std::optional<engine::Output> apply_in_pieces(const Grammar& grammar, std::string_view text, bool unspaced) {
     engine::Output out;
-    for (const std::string_view piece : pieces(text)) {
+    for (const std::string_view piece : pieces(text, unspaced)) {
         std::optional<engine::Output> part = engine::run(grammar, piece);
         if (!part) return std::nullopt;
         if (!out.text.empty()) out.text += ' ';
@@ -118,6 +174,41 @@ std::optional<engine::Output> apply_in_pieces(const Grammar& grammar, std::strin
         const auto offset = static_cast<std::size_t>(piece.data() - text.data());
         for (const std::size_t read : part->closings) out.closings.push_back(offset + read);
     }
+    return out;
+}
+
+/// A text with its full-width digits (U+FF10 to U+FF19) made ASCII digits, and for each of its
+/// offsets (and its end) the offset in the text it was made from.
+struct Folded {
+    std::string text;
+    std::vector<std::size_t> origin;
+};
+
+/// The Japanese and Chinese grammars read a full-width digit as the ASCII digit and write the
+/// ASCII digit: read folded, a run of them costs what a run of ASCII digits costs, instead of
+/// three bytes each with every other full-width character's arcs to follow. None when the text
+/// holds no full-width digit.
+std::optional<Folded> folded_digits(std::string_view text) {
+    const auto wide = [&](std::size_t at) {
+        return at + 2 < text.size() && text[at] == '\xEF' && text[at + 1] == '\xBC' &&
+               static_cast<unsigned char>(text[at + 2]) >= 0x90 && static_cast<unsigned char>(text[at + 2]) <= 0x99;
+    };
+    std::size_t at = 0;
+    while (at < text.size() && !wide(at)) ++at;
+    if (at == text.size()) return std::nullopt;
+    Folded out;
+    out.text.reserve(text.size());
+    out.origin.reserve(text.size() + 1);
+    for (at = 0; at < text.size();) {
+        out.origin.push_back(at);
+        if (wide(at)) {
+            out.text += static_cast<char>('0' + (static_cast<unsigned char>(text[at + 2]) - 0x90));
+            at += 3;
+        } else {
+            out.text += text[at++];
+        }
+    }
+    out.origin.push_back(text.size());
     return out;
 }
 
@@ -132,6 +223,102 @@ void append_values(const std::vector<Field>& fields, std::string& out) {
         }
     }
 }
+
+/// The value of a token that is one word kept as written (`tokens { name: "…" }`), if it is one.
+const std::string* name_value(const Field& token) {
+    const auto* fields = std::get_if<std::vector<Field>>(&token.val);
+    if (fields == nullptr || fields->size() != 1 || fields->front().key != "name") return nullptr;
+    return std::get_if<std::string>(&fields->front().val);
+}
+
+/// The length of the run of ASCII white space the text begins with: what the grammars skip
+/// between tokens (other white space is a word's, or a class's).
+std::size_t leading_ascii_space(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && ascii_space(text[at])) ++at;
+    return at;
+}
+
+/// The length of the run of white space the text begins with.
+std::size_t leading_white_space(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t next = at;
+        if (!daxel::Text::isWhiteSpace(daxel::Text::decodeCodePoint(text, next))) break;
+        at = next;
+    }
+    return at;
+}
+
+/// The input's own white space, held while the joined text is mended: each run of it stands
+/// in the text as one control character that the input does not hold (the mark), so that
+/// the collapsing of spaces, the trimming and the repair of punctuation spacing leave it
+/// alone, and every run comes back byte for byte at the end. An input holding every
+/// candidate character has its runs written as single spaces, as the spacing repair makes
+/// them.
+class KeptSpace {
+public:
+    explicit KeptSpace(std::string_view input) {
+        for (char c = '\x01'; c < '\x20'; ++c) {
+            if ((c >= '\t' && c <= '\r') || input.find(c) != std::string_view::npos) continue;
+            mark_ = c;
+            return;
+        }
+    }
+
+    char32_t mark() const { return static_cast<unsigned char>(mark_); }
+
+    /// Appends one run of the input's white space.
+    void keep(std::string_view run, std::string& out) {
+        if (mark_ == 0) {
+            out += ' ';
+            return;
+        }
+        runs_.push_back(run);
+        out += mark_;
+    }
+
+    /// Appends a text of the input as it stands, its white space kept.
+    void keep_text(std::string_view text, std::string& out) {
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t white = leading_white_space(text.substr(at));
+            if (white > 0) {
+                keep(text.substr(at, white), out);
+                at += white;
+                continue;
+            }
+            std::size_t next = at;
+            daxel::Text::decodeCodePoint(text, next);
+            out.append(text.substr(at, next - at));
+            at = next;
+        }
+    }
+
+    /// The text with its marks made the runs they stand for again.
+    std::string restored(std::string_view text) const {
+        if (mark_ == 0) return std::string(text);
+        const auto marks = static_cast<std::size_t>(std::count(text.begin(), text.end(), mark_));
+        std::string spoken;
+        spoken.reserve(text.size());
+        std::size_t run = 0;
+        for (const char c : text) {
+            if (c != mark_) {
+                spoken += c;
+            } else if (marks == runs_.size()) {
+                spoken.append(runs_[run++]);
+            } else {
+                spoken += ' ';  // a grammar lost or made a mark: its place is a space
+            }
+        }
+        return spoken;
+    }
+
+private:
+    char mark_ = 0;
+    std::vector<std::string_view> runs_;
+};
+
+std::string repaired_punctuation(std::string_view input, std::string_view text, char32_t kept);
 
 }  // namespace
 
@@ -264,13 +451,19 @@ std::vector<std::string> permute(const std::vector<Field>& fields) {
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post,
                       std::string_view input, std::string_view separator) {
-    const std::optional<engine::Output> tagged = apply_in_pieces(classify, input);
+    const bool unspaced = separator.empty();
+    const std::optional<Folded> folded = unspaced ? folded_digits(input) : std::nullopt;
+    std::optional<engine::Output> tagged = apply_in_pieces(classify, folded ? folded->text : input, unspaced);
     if (!tagged) return std::string(input);
+    if (folded) {
+        for (std::size_t& closing : tagged->closings) closing = folded->origin[std::min(closing, folded->text.size())];
+    }
 
     std::vector<std::size_t> braces;
     const std::vector<Field> tokens = TagParser(tagged->text).fields(braces);
     // A text says the same word or number many times: each distinct token is verbalized once.
     std::unordered_map<std::string, std::optional<std::string>> spokenOf;
+    KeptSpace kept(input);
     std::string joined;
     std::size_t read = 0;  // where the previous token's text ended
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -281,37 +474,59 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
                 if ((known->second = engine::apply(verbalize, candidate))) break;
             }
         }
-        // The token's text runs from the end of the one before to its own closing brace.
+        // The token's text runs from the end of the one before to its own closing brace, after
+        // the white space between the two; a word kept as written may begin with white space
+        // of its own (Japanese and Chinese words hold it).
         const std::size_t closing = braces[i];
         const bool placed = closing > 0 && closing <= tagged->closings.size() &&
                             tagged->closings[closing - 1] >= read && tagged->closings[closing - 1] <= input.size();
         const std::size_t end = placed ? tagged->closings[closing - 1] : read;
-        if (i > 0) joined += separator;
-        if (known->second) {
-            joined += *known->second;
+        const std::string_view span = input.substr(read, end - read);
+        const std::string* name = name_value(tokens[i]);
+        const bool asWritten = known->second && name != nullptr && *known->second == *name && !name->empty() &&
+                               span.size() >= name->size() && span.substr(span.size() - name->size()) == *name &&
+                               leading_ascii_space(span) >= span.size() - name->size();
+        const std::string_view gap = span.substr(0, asWritten ? span.size() - name->size() : leading_ascii_space(span));
+        if (!gap.empty()) {
+            // One space between two tokens is what the joining writes anyway.
+            if (i > 0 && gap == " ") {
+                joined += ' ';
+            } else {
+                kept.keep(gap, joined);
+            }
+        } else if (i > 0) {
+            joined += separator;
+        }
+        if (asWritten) {
+            kept.keep_text(*name, joined);
+        } else if (known->second) {
+            joined += spaces_trimmed(*known->second);  // readings write a space before each word
         } else {
             // A token the verbalize grammar cannot read keeps its written text (its fields'
             // values where the grammar did not close it after its last byte).
-            const std::string_view written = daxel::Text::trimmingWhiteSpace(input.substr(read, end - read));
+            const std::string_view written = daxel::Text::trimmingWhiteSpace(span);
             if (!written.empty()) {
-                joined += written;
+                kept.keep_text(written, joined);
             } else {
                 std::string values;
                 append_values({tokens[i]}, values);
-                joined += values;
+                joined += spaces_trimmed(values);
             }
         }
         read = end;
     }
+    // The white space after the last token.
+    const std::string_view rest = input.substr(std::min(read, input.size()));
+    if (!rest.empty() && leading_white_space(rest) == rest.size()) kept.keep(rest, joined);
 
     std::string text(daxel::Text::trimmingWhiteSpace(collapse_spaces(joined)));
     if (post != nullptr) {
-        if (auto out = apply_in_pieces(*post, text)) text = std::move(out->text);
+        if (auto out = apply_in_pieces(*post, text, unspaced)) text = std::move(out->text);
     }
     for (const char* const mark : {" .", " ,", " !", " ?", " ;", " :"}) {
         text = replace_all(text, mark, mark + 1);
     }
-    return collapse_spaces(post_process_punct(input, text));
+    return kept.restored(collapse_spaces(repaired_punctuation(input, text, kept.mark())));
 }
 
 }  // namespace driver
@@ -319,6 +534,14 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
 // MARK: - Punctuation spacing
 
 std::string post_process_punct(std::string_view input, std::string_view text) {
+    return repaired_punctuation(input, text, 0);
+}
+
+namespace {
+
+/// The repair of `post_process_punct`, where each `kept` character of the text (none when 0)
+/// stands for the input's white space at its place and is left as it is.
+std::string repaired_punctuation(std::string_view input, std::string_view text, char32_t kept) {
     std::string source(input);
     if (source.find("``") != std::string::npos && text.find("``") == std::string_view::npos) {
         source = replace_all(source, "``", "\"");
@@ -328,6 +551,8 @@ std::string post_process_punct(std::string_view input, std::string_view text) {
     for (const char32_t c : daxel::Text::codePoints(text)) out.push_back(utf8_of(std::u32string_view(&c, 1)));
 
     const auto isSpaceItem = [](const std::string& item) { return item == " "; };
+    const std::string keptItem = kept != 0 ? utf8_of(std::u32string_view(&kept, 1)) : std::string();
+    const auto isKept = [&](const std::string& item) { return kept != 0 && item == keptItem; };
     const std::size_t lastIn = in.empty() ? 0 : in.size() - 1;
     const std::size_t lastOut = out.empty() ? 0 : out.size() - 1;
 
@@ -352,8 +577,11 @@ std::string post_process_punct(std::string_view input, std::string_view text) {
             p = nextP;
             const std::string before = p > 0 ? utf8_of(std::u32string_view(in).substr(p - 1, 1)) : std::string();
             const std::string after = p < lastIn ? utf8_of(std::u32string_view(in).substr(p + 1, 1)) : std::string();
-            const bool plausible = (p > 0 && o > 0 && out[o - 1] == before) ||
-                                   (p < lastIn && o < lastOut && out[o + 1] == after);
+            const auto agrees = [&](const std::string& item, const std::string& character, std::size_t at) {
+                return item == character || (isKept(item) && daxel::Text::isWhiteSpace(in[at]));
+            };
+            const bool plausible = (p > 0 && o > 0 && agrees(out[o - 1], before, p - 1)) ||
+                                   (p < lastIn && o < lastOut && agrees(out[o + 1], after, p + 1));
             if (!equal && !plausible) {
                 ++p;
                 continue;
@@ -372,14 +600,14 @@ std::string post_process_punct(std::string_view input, std::string_view text) {
                 }
                 return utf8_of(std::u32string_view(in).substr(from, to - from));
             };
-            if (p > 0 && o > 0) {
+            if (p > 0 && o > 0 && !isKept(out[o - 1])) {
                 if (isSpaceItem(out[o - 1]) && in[p - 1] != U' ') {
                     out[o - 1] = inputSpace(p - 1, false);
                 } else if (!isSpaceItem(out[o - 1]) && in[p - 1] == U' ') {
                     out[o - 1] += ' ';
                 }
             }
-            if (p < lastIn && o < lastOut) {
+            if (p < lastIn && o < lastOut && !isKept(out[o + 1])) {
                 if (isSpaceItem(out[o + 1]) && in[p + 1] != U' ') {
                     out[o + 1] = inputSpace(p + 1, true);
                 } else if (!isSpaceItem(out[o + 1]) && in[p + 1] == U' ') {
@@ -394,5 +622,7 @@ std::string post_process_punct(std::string_view input, std::string_view text) {
     for (const std::string& item : out) joined += item;
     return joined;
 }
+
+}  // namespace
 
 }  // namespace textnorm::fst

@@ -48,7 +48,7 @@ bool admits(SpanCondition condition, std::string_view text, const SpanOptions& o
 std::optional<SpanAnswer> ask_classes(const ClassTable& classes, std::string_view text, const SpanOptions& options) {
     for (const SpanClass& c : classes) {
         if (!admits(c.condition, text, options)) continue;
-        if (auto result = c.parse(text)) return SpanAnswer{std::move(*result), c.score};
+        if (auto result = c.parse(text)) return SpanAnswer{std::move(*result), c.score, {}};
     }
     return std::nullopt;
 }
@@ -96,6 +96,8 @@ std::string search_spans_in_context(
     std::string longest;
     std::vector<std::size_t> ends;
     std::size_t h = 0;
+    // Where the last span read as spoken digits ended, when it was as long as a span may be.
+    std::size_t cutRun = SIZE_MAX;
     while (h < n) {
         const std::size_t last = std::min(h + m, n);
         longest.clear();
@@ -146,9 +148,15 @@ std::string search_spans_in_context(
             break;
         }
         if (best) {
-            push_detokenized(output, pretokens[h].separator, best->text);
+            if (!best->digitRun.empty() && cutRun == h && pretokens[h].separator == " ") {
+                output.append(best->digitRun);  // the same run of digits, cut by the span limit
+            } else {
+                push_detokenized(output, pretokens[h].separator, best->text);
+            }
+            cutRun = !best->digitRun.empty() && bestEnd - h == m ? bestEnd : SIZE_MAX;
             h = bestEnd;
         } else {
+            cutRun = SIZE_MAX;
             push_detokenized(output, pretokens[h].separator, pretokens[h].text);
             ++h;
         }
@@ -294,22 +302,61 @@ std::string_view lastWord(std::string_view span) {
     return at == std::string_view::npos ? span : span.substr(at + 1);
 }
 
+/// The digits of a span of spoken digits ("oh seven" 07), leading zeros kept.
+std::optional<std::string> spokenDigits(std::string_view span) {
+    std::string digits;
+    std::string word;
+    for (std::size_t at = 0; at <= span.size();) {
+        const std::size_t end = std::min(span.find(' ', at), span.size());
+        word.assign(span.substr(at, end - at));
+        for (char& c : word)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const auto digit = itn::en::cardinal::single_digit_char(word);
+        if (!digit) return std::nullopt;
+        digits += *digit;
+        at = end + 1;
+    }
+    return digits;
+}
+
+/// "one" as a pronoun or in a fixed phrase ("no one", "the one", "one of", "one another",
+/// "one day"), which stays a word.
+bool isPronounOne(std::string_view span, const SpanContext& context) {
+    if (!isWord(span, {"one"})) return false;
+    return isWord(context.before, {"no", "the", "this", "that", "which", "every", "each", "any", "some", "other",
+                                   "another", "little", "loved", "by"}) ||
+           isWord(context.after, {"of", "another", "day", "night", "morning", "evening", "afternoon", "by", "who",
+                                  "whose", "else", "'", "must", "should", "can't", "cannot"});
+}
+
 /// The inverse classes for a span of a sentence, with what the words around it say: "and" at
 /// either edge of a span and "a" at its end belong to the words beside a number ("two apples
 /// and one orange"); a punctuation name after an article is a noun ("a dot on the map"), and
-/// so is "second" after "a" ("wait a second").
+/// so is "second" after "a" ("wait a second"); "one" as a pronoun is no number. Spoken digits
+/// are written as digits however many there are.
 std::optional<SpanAnswer> askInverse(std::string_view span, const SpanContext& context, const SpanOptions& options) {
     const std::string_view first = firstWord(span);
     const bool connectorAtEdge = isWord(first, {"and"}) || isWord(lastWord(span), {"and", "a", "an"});
     const bool afterArticle = isWord(context.before, {"a", "an", "the"});
     const bool secondAfterA = isWord(context.before, {"a", "an"}) && isWord(first, {"second"});
+    const bool pronoun = isPronounOne(span, context);
     for (const SpanClass& c : itn_sentence_classes()) {
         if (!admits(c.condition, span, options)) continue;
         const bool readsWords = c.name == "custom_rules" || c.name == "whitelist" || c.name == "punctuation";
-        if (connectorAtEdge && !readsWords) continue;
+        if ((connectorAtEdge || pronoun) && !readsWords) continue;
         if (afterArticle && c.name == "punctuation") continue;
         if (secondAfterA && c.name == "ordinal") continue;
-        if (auto result = c.parse(span)) return SpanAnswer{std::move(*result), c.score};
+        if (c.name == "cardinal") {
+            std::optional<std::string> digits = spokenDigits(span);
+            if (digits && digits->size() >= 2) {
+                const std::size_t zeros = std::min(digits->find_first_not_of('0'), digits->size() - 1);
+                return SpanAnswer{digits->substr(zeros), c.score, std::move(*digits)};
+            }
+            // One digit word may end a run the span before it began.
+            if (auto result = c.parse(span)) return SpanAnswer{std::move(*result), c.score, digits.value_or("")};
+            continue;
+        }
+        if (auto result = c.parse(span)) return SpanAnswer{std::move(*result), c.score, {}};
     }
     return std::nullopt;
 }

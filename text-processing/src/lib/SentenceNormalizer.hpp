@@ -49,6 +49,10 @@ using ClassTable = std::vector<SpanClass>;
 struct SpanAnswer {
     std::string text;
     uint8_t score = 0;
+    /// For spoken digits read one by one ("one two three"), their digits with every leading
+    /// zero: a run longer than a span goes on in the next span, and is written on without a
+    /// break.
+    std::string digitRun;
     bool operator==(const SpanAnswer&) const = default;
 };
 

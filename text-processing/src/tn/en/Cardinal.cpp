@@ -138,10 +138,13 @@ std::optional<std::string> parse(std::string_view text) {
         }
     }
     if (digits.empty()) return std::nullopt;
-    if (!had_comma && !negative && digits.size() >= 2 && (digits.front() == '0' || digits.size() >= 5)) {
-        return spell_digits(digits);
-    }
+    // A count of any length is a number; a leading zero makes the digits a code, said one by
+    // one, as does a run longer than the number words reach. (Telephone numbers, serials and the
+    // digits after "dial" are other classes'.)
+    const bool plain = !had_comma && !negative;
+    if (plain && digits.size() >= 2 && digits.front() == '0') return spell_digits(digits);
     const std::optional<UInt128> value = parse_uint128(digits);
+    if (plain && digits.size() >= 2 && (!value || !fits_and_reading(*value))) return spell_digits(digits);
     // From 2 × 10^21 the quintillion group would leave the word lists: such values are no
     // cardinal here and stay for the later classes.
     if (!value || !fits_and_reading(*value)) return std::nullopt;
