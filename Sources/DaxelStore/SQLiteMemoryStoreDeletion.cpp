@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include "DaxelCore/Support/Log.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
 #include "DaxelStore/Database/RowCoding.hpp"
@@ -165,6 +166,17 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
             writer_->dropReaderAttachments();
         } catch (...) {
             fullText_->abandonCompaction();
+            // A shard that cannot be copied because it is damaged is set aside and the index
+            // made again, which leaves none of its words; the purge stays owed until then.
+            const auto kind = compaction->kind == static_cast<int>(FullTextIndex::Kind::memory)
+                                  ? FullTextIndex::Kind::memory
+                                  : FullTextIndex::Kind::source;
+            if (const std::string why = FullTextShards::checkFully(compaction->folder); !why.empty()) {
+                write([&](Database&) { fullText_->setAsideShard(kind, compaction->folder, why); });
+                writer_->dropReaderAttachments();
+                fullTextOwed_ = true;
+                if (fullTextWorker_) fullTextWorker_->request();
+            }
             throw;
         }
         if (stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline)) return false;
@@ -255,9 +267,13 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
             std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
         }
-        std::lock_guard lock(purgeStateMutex_);
-        if (deletionGeneration_ != generation) return false;
-        deletionCheckpointPending_ = false;
+        {
+            std::lock_guard lock(purgeStateMutex_);
+            if (deletionGeneration_ != generation) return false;
+            deletionCheckpointPending_ = false;
+        }
+        Log::info("search-index", "The words of deleted records were removed from the memory's files and from its "
+                                  "search index.");
         return true;
     } catch (...) {
         deletionCheckpointPending_ = true;
