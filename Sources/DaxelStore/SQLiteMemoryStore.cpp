@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DaxelCore/Support/Log.hpp"
 #include "DaxelStore/Database/DatabaseMigrator.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
@@ -24,6 +25,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     if (readOnly) return;
     fullText_ = mappingStoreErrors([&] { return std::make_unique<FullTextIndex>(fullTextView_.folder); });
     if (!file) fullTextView_.inMemory = fullText_.get();
+    fullText_->setClock([scheduler = scheduler_] { return scheduler->now(); });
     // Only the keeper's readers keep shards open between searches: it drops them whenever it
     // replaces shards. Other stores' readers close them after each search.
     fullTextView_.keepOpen = fullText_->kept();
@@ -147,7 +149,10 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
                 return true;
             }
             fullTextCheckOwed_ = false;
-            if (agreement == FullTextIndex::Agreement::agrees) return true;
+            if (agreement == FullTextIndex::Agreement::agrees) {
+                Log::info("search-index", "The search index has caught up with the memory; searches use it again.");
+                return true;
+            }
             write([&](Database&) { fullText_->rebuild(); });
             fullTextOwed_ = true;
         }

@@ -157,7 +157,12 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
     if (!commitFullText(stop)) return false;
     for (;;) {
         const auto compaction = write([&](Database&) { return fullText_->beginCompaction(); });
-        if (!compaction) return true;
+        if (!compaction) {
+            // Shards set aside or made again since (a damaged one, a rebuild) leave removed files
+            // that idle readers may still hold open.
+            writer_->dropReaderAttachments();
+            return true;
+        }
         try {
             FullTextShards::writeCompacted(compaction->folder);
             write([&](Database&) { fullText_->finishCompaction(*compaction); });

@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sanitizer/allocator_interface.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -401,6 +404,97 @@ TEST_F(FullTextRepairTest, AQuestionWhoseLastWordBeginsAWordTooLongForTheIndexIs
     const int64_t before = TextSearch::kindsRankedFromIndex();
     expectAnswersAsFTS5(*store, "sturdy oth", 30);  // the other rows, then the rest with "sturdy"
     EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+}
+
+TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysOwedAndAllCatchesUpOnceThereIsRoom) {
+    store.reset();
+    const fs::path index = tmp / "daxel.sqlite-fulltext";
+    fs::create_directories(index);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A small file system of its own for the index, in a mount table only this process sees.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", index.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+            ::_exit(77);
+        int failures = 0;
+        const auto check = [&](bool ok, const std::string& what) {
+            if (ok) return;
+            std::fprintf(stderr, "failed: %s\n", what.c_str());
+            ++failures;
+        };
+        try {
+            std::ofstream(index / "filler") << std::string(900 * 1024, 'f');
+            LogLines log;
+            store = open(tmp / "daxel.sqlite");
+            addSource("doomed", "sturdy words zqdoomedword");
+            std::mt19937 noise(3);
+            const auto words = [&] {
+                std::string text = "sturdy";
+                for (int w = 0; w < 60; ++w) {
+                    text += ' ';
+                    for (int c = 0; c < 6; ++c) text += static_cast<char>('a' + noise() % 26);
+                }
+                return text;
+            };
+            int rows = 1;
+            for (; rows < 3000 && !store->fullTextIndex()->failing(); ++rows) {
+                addSource("r" + std::to_string(rows), words());
+                if (rows % 10 == 0) store->commitFullText();
+            }
+            check(store->fullTextIndex()->failing(), "the index's disk never filled");
+            check(log.contains("is full"), "no log line of the full disk:\n" + log.all());
+
+            // Captures go on, and now and then the index is tried again, each time failing again
+            // with what waits: memory does not grow with the attempts.
+            for (int i = 0; i < 20; ++i, ++rows) addSource("r" + std::to_string(rows), words());
+            const auto attempts = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    scheduler->advance(FullTextIndex::diskFullRetry);
+                    store->commitFullText();
+                }
+            };
+            attempts(10);
+            const size_t before = __sanitizer_get_current_allocated_bytes();
+            attempts(100);
+            const size_t after = __sanitizer_get_current_allocated_bytes();
+            std::fprintf(stderr, "allocated over 100 attempts on a full disk: %zu -> %zu bytes\n", before, after);
+            check(after < before + 1024 * 1024, "memory grew with the attempts on a full disk");
+            const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 5};
+            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
+                  "searches differ from FTS5's");
+
+            store->deleteSources({TypedID<SourceRecord>("doomed")});
+            check(!store->checkpointAfterDeletion(), "the purge was complete on a full disk");
+            check(store->deletionCheckpointPending(), "the purge is not owed");
+
+            // Room again: the index takes in what waited, and the purge completes.
+            fs::remove(index / "filler");
+            scheduler->advance(FullTextIndex::diskFullRetry);
+            bool caughtUp = false;
+            for (int turn = 0; turn < 50 && !caughtUp; ++turn) caughtUp = store->commitFullText();
+            check(caughtUp, "the index did not catch up:\n" + log.all());
+            check(log.contains("takes in changes again") || log.contains("made again from"),
+                  "no log line of the index taking changes again:\n" + log.all());
+            bool purged = false;
+            for (int attempt = 0; attempt < 4 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
+            check(purged, "the purge did not complete");
+            check(!anyFileHolds(index, "zqdoomedword"), "a deleted word is in the index's files");
+            const int64_t ranked = TextSearch::kindsRankedFromIndex();
+            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
+                  "searches differ from FTS5's after");
+            check(TextSearch::kindsRankedFromIndex() > ranked, "the index does not answer again");
+            store.reset();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            ++failures;
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ void FullTextIndex::applyPending(Database& db) {
         // After a full disk the shards are opened again from their files before anything else
         // goes in, now and then rather than at every write (each failed attempt costs Xapian
         // memory); meanwhile the changes wait on the list.
-        if (std::chrono::steady_clock::now() < retryAfter_) {
+        if (now_() < retryAfter_) {
+            // Meanwhile the list may not grow without bound either.
+            boundPending(db);
             unapplied_ = false;
             return;
         }
@@ -298,7 +300,7 @@ void FullTextIndex::shardsFailed(FullTextShards& shards, const std::string& why)
             // Xapian may have closed a shard whose commit failed: it is opened again once the
             // disk may have room, and what waits goes in then.
             reopenOwed_ = true;
-            retryAfter_ = std::chrono::steady_clock::now() + diskFullRetry;
+            retryAfter_ = now_() + diskFullRetry;
             if (!diskFull_)
                 Log::warning(kLogCategory, "The disk that holds the search index at " + named(folder_) +
                                                " is full. Captures go on and searches use the database's own "

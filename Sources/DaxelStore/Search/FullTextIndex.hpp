@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,8 @@ public:
     void setAsideShard(Kind kind, const std::filesystem::path& shardFolder, const std::string& why);
     /// How long a full disk is left alone before the shards are opened again.
     static constexpr std::chrono::seconds diskFullRetry{5};
+    /// The clock that times those attempts (the system's steady clock unless set).
+    void setClock(std::function<std::chrono::steady_clock::time_point()> now) { now_ = std::move(now); }
     ~FullTextIndex();
     FullTextIndex(const FullTextIndex&) = delete;
     FullTextIndex& operator=(const FullTextIndex&) = delete;
@@ -188,6 +191,7 @@ private:
     bool untrusted_ = false;    // a shard was set aside: the index is made again
     bool diskFull_ = false;     // said in the log, until space returns
     std::chrono::steady_clock::time_point retryAfter_{};  // a full disk is tried again from then
+    std::function<std::chrono::steady_clock::time_point()> now_ = [] { return std::chrono::steady_clock::now(); };
     std::optional<std::chrono::steady_clock::time_point> rebuildBegan_;
     int64_t applied_ = 0;    // the last change taken into the shards
     int64_t committed_ = 0;  // the last change the shards committed

@@ -25,8 +25,6 @@ const char* const kSetAsideSuffix = ".damaged";
 /// FullTextIndex::longWordMark). A shard without it is made again.
 const char* const kFormatKey = "daxel.format";
 const char* const kFormat = "2";
-/// Xapian's tables are written in blocks of this size (its default, which the shards keep).
-constexpr uintmax_t kBlockSize = 8192;
 
 /// Whether a Xapian error is the disk's or the user's quota being full.
 bool forWantOfSpace(const Xapian::Error& e) {
@@ -204,7 +202,6 @@ std::string FullTextShards::looksSound(const fs::path& shardFolder, const Xapian
                 return std::string("its table ") + table + " is missing";
             continue;
         }
-        if (size % kBlockSize != 0) return std::string("its table ") + table + " is cut short";
         if (size == 0 && rows > 0 &&
             (std::strcmp(table, "postlist.glass") == 0 || std::strcmp(table, "termlist.glass") == 0))
             return std::string("its table ") + table + " is empty";

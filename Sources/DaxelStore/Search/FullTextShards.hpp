@@ -92,9 +92,10 @@ public:
         failedShard_.reset();
         failedForSpace_ = false;
     }
-    /// The cheap check of a shard's files at open: every table's size a whole number of blocks,
-    /// its first and last document and its first term readable. Empty when sound, else what
-    /// is wrong. Bounded: it reads a few blocks of each table, whatever the shard's size.
+    /// The cheap check of a shard's files at open: its tables there (and holding something when
+    /// it has rows), its first and last document and its first term readable. Empty when sound,
+    /// else what is wrong. Bounded: it reads a few blocks of each table, whatever the shard's
+    /// size. (A table may end in a part block a full disk cut short, past what its commit uses.)
     static std::string looksSound(const std::filesystem::path& shardFolder, const Xapian::Database& shard);
     /// A read of every posting and term block of a committed shard, from any thread beside the
     /// writer: empty when sound (or changed or replaced while it was read, to be looked at
