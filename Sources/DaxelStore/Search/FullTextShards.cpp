@@ -243,6 +243,13 @@ std::string FullTextShards::checkFully(const fs::path& shardFolder) {
         }
         return {};
     };
+    // The folder's identity: a purge may put a fresh copy in its place while it is read.
+    const auto identity = [&] {
+        struct stat status {};
+        return ::stat(shardFolder.c_str(), &status) == 0 ? std::make_pair(status.st_dev, status.st_ino)
+                                                         : std::make_pair(dev_t{}, ino_t{});
+    };
+    const auto folder = identity();
     try {
         if (!fs::exists(shardFolder)) return {};
         Xapian::Database shard(shardFolder.string());
@@ -256,13 +263,14 @@ std::string FullTextShards::checkFully(const fs::path& shardFolder) {
             why = e.get_description();
         }
         // A commit while it was read can make a sound shard look damaged: it is looked at again.
-        if (!why.empty() && (!fs::exists(shardFolder) || Xapian::Database(shardFolder.string()).get_revision() != before))
+        if (!why.empty() &&
+            (identity() != folder || Xapian::Database(shardFolder.string()).get_revision() != before))
             return {};
         return why;
     } catch (const Xapian::DatabaseModifiedError&) {
         return {};
     } catch (const Xapian::Error& e) {
-        return fs::exists(shardFolder) ? e.get_description() : std::string();
+        return identity() == folder && folder.second != ino_t{} ? e.get_description() : std::string();
     }
 }
 
