@@ -398,6 +398,7 @@ private:
     std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
+    std::atomic<bool> offPurgeLogged_{false};  // the owed purge of an index it cannot write, said once
     std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread
     TextSearch::FullTextView fullTextView_;  // where searches find that index
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by

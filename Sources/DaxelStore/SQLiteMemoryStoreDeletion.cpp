@@ -155,6 +155,15 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
     // Each shard's copy is written beside the writer, so captures wait only for the two turns
     // around it; meanwhile searches use FTS5, as the index commits nothing.
     if (!commitFullText(stop)) return false;
+    // An index this session cannot write may hold the deleted rows' words in files of an earlier
+    // session: the purge is owed until a session that can write it makes it again.
+    if (fullText_->offWithFilesLeft()) {
+        if (!offPurgeLogged_.exchange(true))
+            Log::warning("search-index", "The words of deleted records stay in the search index's files beside the "
+                                         "memory until the index's folder can be written again; they are removed "
+                                         "then.");
+        return false;
+    }
     for (;;) {
         const auto compaction = write([&](Database&) { return fullText_->beginCompaction(); });
         if (!compaction) {

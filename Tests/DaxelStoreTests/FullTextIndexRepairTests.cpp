@@ -303,6 +303,10 @@ TEST_F(FullTextRepairTest, AnIndexFolderTheUserCannotWriteMeansNoIndexThisSessio
             addSource("new", "sturdy new words");
             if (store->searchText(TextSearchQuery{"sturdy", SearchFilters::unfiltered(), 100}).size() != 12) failed |= 2;
             if (!log.contains("cannot be used this session")) failed |= 4;
+            // The folder keeps the shards of the last session, words of the deleted row with them.
+            store->deleteSources({TypedID<SourceRecord>("doomed")});
+            if (store->checkpointAfterDeletion() || !store->deletionCheckpointPending()) failed |= 16;
+            if (!log.contains("stay in the search index's files")) failed |= 32;
         } catch (...) {
             failed |= 8;
         }

@@ -126,6 +126,22 @@ void FullTextIndex::turnOff(const std::string& why) noexcept {
     }
 }
 
+bool FullTextIndex::offWithFilesLeft() const {
+    if (!off_ || folder_.empty()) return false;
+    std::error_code unreadable;
+    if (!std::filesystem::is_directory(folder_, unreadable)) return false;
+    for (const char* kind : {"sources", "memories"}) {
+        std::error_code failed;
+        std::filesystem::directory_iterator listing(folder_ / kind, failed);
+        if (failed) {
+            if (failed == std::errc::no_such_file_or_directory || failed == std::errc::not_a_directory) continue;
+            return true;  // it cannot be listed: it may hold shards
+        }
+        if (!FullTextShards::shardFoldersIn(folder_ / kind).empty()) return true;
+    }
+    return false;
+}
+
 bool FullTextIndex::noteSetAside() {
     bool any = false;
     for (FullTextShards* shards : {sources_.get(), memories_.get()})

@@ -73,6 +73,9 @@ public:
     /// Why there is no index this session (its folder cannot be made, listed, locked or
     /// written), absent when there is one: what the store's diagnostics show.
     const std::optional<std::string>& offReason() const noexcept { return off_; }
+    /// With no index this session: whether its folder may still hold shards from an earlier
+    /// one, with words of rows deleted since, which this session cannot remove.
+    bool offWithFilesLeft() const;
     /// Whether the last turn could not take its changes into the shards or commit them (they
     /// stay listed): a full disk, until space returns, or a damaged shard, until it is made
     /// again.
