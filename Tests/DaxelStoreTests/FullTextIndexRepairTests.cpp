@@ -316,6 +316,35 @@ TEST_F(FullTextRepairTest, AnIndexFolderTheUserCannotWriteMeansNoIndexThisSessio
     EXPECT_EQ(failures, 0);
 }
 
+TEST_F(FullTextRepairTest, AShardTheUserCannotReadIsSetAsideAndMadeAgain) {
+    fill(10);
+    store.reset();
+    const fs::path index = tmp / "daxel.sqlite-fulltext";
+    const int failures = asAnotherUser(tmp.path(), [&]() -> int {
+        fs::permissions(index / "sources" / "000000" / "postlist.glass", fs::perms::none);
+        int failed = 0;
+        try {
+            LogLines log;
+            store = open(tmp / "daxel.sqlite");
+            if (store->fullTextIndexProblem()) failed |= 1;
+            if (!log.contains("was set aside")) failed |= 4;
+            for (int turn = 0; turn < 5 && !store->commitFullText(); ++turn) {
+            }
+            const int64_t before = TextSearch::kindsRankedFromIndex();
+            if (store->searchText(TextSearchQuery{"sturdy", SearchFilters::unfiltered(), 100}).size() != 11) failed |= 2;
+            if (TextSearch::kindsRankedFromIndex() == before) failed |= 16;
+            store->deleteSources({TypedID<SourceRecord>("doomed")});
+            if (!store->checkpointAfterDeletion()) failed |= 32;
+            if (anyFileHolds(index, "zqdoomedword")) failed |= 64;
+        } catch (...) {
+            failed |= 8;
+        }
+        return failed;
+    });
+    if (failures < 0) GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_F(FullTextRepairTest, AReadOnlyStoreIdleInAnotherProcessKeepsNoPurgedShardOpen) {
     fill(30);
     // The reader is a process of its own, as the memory server is: it shares no open file with
