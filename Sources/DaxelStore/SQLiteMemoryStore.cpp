@@ -126,7 +126,9 @@ bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {
     const auto now = scheduler_->now();
     if (lastFullTextCommit_ && now < *lastFullTextCommit_ + fullTextCommitSpacing) return false;
     lastFullTextCommit_ = now;
-    return commitFullText(stop);
+    // On a full disk the index is tried again by the next write (or the owed purge), not by this
+    // worker in a loop.
+    return commitFullText(stop) || fullText_->failing();
 }
 
 bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
