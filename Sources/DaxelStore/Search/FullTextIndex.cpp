@@ -147,8 +147,8 @@ bool FullTextIndex::noteSetAside() {
     for (FullTextShards* shards : {sources_.get(), memories_.get()})
         for (const auto& aside : shards->takeSetAside()) {
             any = true;
-            Log::warning(kLogCategory, "A damaged part of the search index, " + named(aside.folder) +
-                                           ", was set aside (" + aside.why +
+            Log::warning(kLogCategory, "A part of the search index, " + named(aside.folder) +
+                                           ", could not be trusted and was set aside (" + aside.why +
                                            "); it is made again from the memory in the background, and searches "
                                            "use the database's own index until then.");
         }

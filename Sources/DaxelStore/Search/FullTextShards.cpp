@@ -21,10 +21,10 @@ const char* const kPurgeKey = "daxel.purge_owed";
 const char* const kOldSuffix = ".old";
 const char* const kNewSuffix = ".compacting";
 const char* const kSetAsideSuffix = ".damaged";
-/// What a shard's rows hold: since format 2, a mark of each word too long to index (see
-/// FullTextIndex::longWordMark). A shard without it is made again.
-const char* const kFormatKey = "daxel.format";
-const char* const kFormat = "2";
+/// Recorded when a shard is made: its rows hold a mark of each word too long to index (see
+/// FullTextIndex::longWordMark). A shard made before the marks is made again.
+const char* const kLongWordsKey = "daxel.long_words_marked";
+const char* const kLongWordsMarked = "1";
 
 /// Whether a Xapian error is the disk's or the user's quota being full.
 bool forWantOfSpace(const Xapian::Error& e) {
@@ -141,7 +141,7 @@ void FullTextShards::openShards() {
             shard->db = Xapian::WritableDatabase(path.string(), Xapian::DB_OPEN);
             owes = !shard->db.get_metadata(kPurgeKey).empty();
             why = looksSound(path, shard->db);
-            if (why.empty() && shard->db.get_metadata(kFormatKey) != kFormat)
+            if (why.empty() && shard->db.get_metadata(kLongWordsKey) != kLongWordsMarked)
                 why = shard->db.get_metadata(kChangeKey).empty()
                           ? "it was begun and never committed"
                           : "it was made by an earlier version, which did not mark words too long to index";
@@ -329,7 +329,7 @@ FullTextShards::Shard& FullTextShards::shardOf(int64_t seq) {
     Shard& shard = *slot;
     onShard(index, "begin a change", [&] {
         shard.begin();
-        if (made && !shard.folder.empty()) shard.db.set_metadata(kFormatKey, kFormat);
+        if (made && !shard.folder.empty()) shard.db.set_metadata(kLongWordsKey, kLongWordsMarked);
     });
     dirty_[index] = &shard;
     return shard;
