@@ -219,8 +219,8 @@ void FullTextIndex::applyPending(Database& db) {
     if (committed_ > pruned_) db.execute("DELETE FROM full_text_pending WHERE change <= ?", {committed_});
     if (reopenOwed_) {
         // After a full disk the shards are opened again from their files before anything else
-        // goes in, now and then rather than at every write (each failed attempt costs Xapian
-        // memory); meanwhile the changes wait on the list.
+        // goes in, now and then rather than at every write (each attempt opens every shard and
+        // applies again all that waits); meanwhile the changes wait on the list.
         if (now_() < retryAfter_) {
             // Meanwhile the list may not grow without bound either.
             boundPending(db);
