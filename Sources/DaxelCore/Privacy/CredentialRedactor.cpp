@@ -90,15 +90,7 @@ RedactionResult CredentialRedactor::redactPlain(std::string_view text) const { r
 
 namespace {
 
-/// Whether a character can join the text beside it into one word or key for a rule: a letter,
-/// a digit or an underscore, and every character beyond ASCII (whose word property the
-/// expressions decide).
-bool joins(char16_t c) {
-    return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-}
-
-/// The most passes one text gets; every pass after the first replaces something new, and a
-/// text needs a further one only where a marker met text it was glued to.
+/// The most passes one text gets; every pass after the first replaces something new.
 constexpr int mostPasses = 8;
 
 }  // namespace
@@ -112,10 +104,11 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
     std::u16string current = Text::toUTF16(text);
-    // A marker ends in brackets, so where it replaced text glued to a word, a rule before the
-    // one that replaced it may now find a boundary it did not (a key right after a number, a
-    // number right after a key). Those rules have run already: the text is passed again, until
-    // a pass leaves nothing glued to a marker, so the result holds nothing a rule still takes.
+    // A marker is text of its own, so where it replaced something, a rule before the one that
+    // replaced it may now find what it did not: a boundary (a key right after a number), or a
+    // number no longer part of a longer one ("CVV 123-123-45-6789", whose code leaves a social
+    // security number standing alone). Those rules have run already: the text is passed again,
+    // until a pass replaces nothing, so the result holds nothing a rule still takes.
     for (int k = 0; k < mostPasses && pass(current, fast, result); ++k) {
     }
     // Text with nothing replaced comes back exactly as given.
@@ -128,7 +121,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     const RedactionGate* gate = fast ? gate_.get() : nullptr;
     std::optional<RedactionGate::Scan> scan;
     if (gate != nullptr) scan = gate->scan(current);
-    bool glued = false;
+    bool changedForEarlierRules = false;
     std::vector<TextRange> replacedRanges;
     // Where the last matches of a rule that reaches past markers stood, which may have hidden
     // further matches of it that start inside them or at their own start (a second user option
@@ -183,11 +176,8 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             replacedRanges.push_back(range);
             ++result.count;
             result.kinds.insert(rule.kind);
-            // Only the rules before this one can find something new beside its marker.
-            if (r > 0 && ((range.location > 0 && joins(current[range.location - 1])) ||
-                          (range.end() < current.size() && joins(current[range.end()])))) {
-                glued = true;
-            }
+            // Only the rules before this one can find something new around its marker.
+            if (r > 0) changedForEarlierRules = true;
         };
         // Where the stretch a narrower looked at ends: matches before it are part of what it
         // looked at.
@@ -206,11 +196,6 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 if (!inner.parts.empty()) {
                     for (const auto& [location, length] : inner.parts) replaceRange({location, length}, location);
                     narrowed = inner.end;
-                    // What stays beside a part (a number after a hyphen) may now be found by a
-                    // rule before this one.
-                    if (r > 0 && inner.parts != std::vector<std::pair<std::size_t, std::size_t>>{{range.location, range.length}}) {
-                        glued = true;
-                    }
                     return;
                 }
             }
@@ -228,7 +213,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood
     }
-    return glued;
+    return changedForEarlierRules;
 }
 
 }  // namespace daxel
