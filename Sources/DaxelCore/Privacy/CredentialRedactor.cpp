@@ -90,7 +90,30 @@ RedactionResult CredentialRedactor::redactPlain(std::string_view text) const { r
 
 namespace {
 
-/// The most passes one text gets; every pass after the first replaces something new.
+/// Whether a character can join the text beside it into one word or key for a rule: a letter,
+/// a digit or an underscore, and every character beyond ASCII (whose word property the
+/// expressions decide).
+bool joins(char16_t c) {
+    return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+/// Whether `separator` then `digit` may make a number part of a longer one for a rule: digits
+/// apart by a space, hyphen or dot, as the number rules read them (beyond ASCII, any digit).
+bool joinsNumber(char16_t separator, char16_t digit) {
+    return (separator == u' ' || separator == u'-' || separator == u'.') && ((digit >= u'0' && digit <= u'9') || digit >= 0x80);
+}
+
+/// Whether the text beside a marker that replaced [from, to) may let a rule that ran before the
+/// marker's find something new there: a word it touches (where a boundary now holds), or a
+/// number one separator away, which may no longer be part of a longer one ("CVV 123-123-45-6789"
+/// leaves a social security number standing alone).
+bool touchesWhatEarlierRulesJudge(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (from > 0 && (joins(text[from - 1]) || (from > 1 && joinsNumber(text[from - 1], text[from - 2])))) return true;
+    return to < text.size() && (joins(text[to]) || (to + 1 < text.size() && joinsNumber(text[to], text[to + 1])));
+}
+
+/// The most passes one text gets; every pass after the first replaces something new, and a
+/// text needs a further one only where a marker touches what an earlier rule judges.
 constexpr int mostPasses = 8;
 
 }  // namespace
@@ -108,7 +131,8 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     // replaced it may now find what it did not: a boundary (a key right after a number), or a
     // number no longer part of a longer one ("CVV 123-123-45-6789", whose code leaves a social
     // security number standing alone). Those rules have run already: the text is passed again,
-    // until a pass replaces nothing, so the result holds nothing a rule still takes.
+    // until a pass leaves no marker touching such text, so the result holds nothing a rule still
+    // takes.
     for (int k = 0; k < mostPasses && pass(current, fast, result); ++k) {
     }
     // Text with nothing replaced comes back exactly as given.
@@ -177,7 +201,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             ++result.count;
             result.kinds.insert(rule.kind);
             // Only the rules before this one can find something new around its marker.
-            if (r > 0) changedForEarlierRules = true;
+            if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) changedForEarlierRules = true;
         };
         // Where the stretch a narrower looked at ends: matches before it are part of what it
         // looked at.

@@ -6,6 +6,7 @@
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 namespace daxel::RedactionCatalog {
@@ -616,7 +618,7 @@ std::string labelExpression(std::string_view word, std::string_view gap) {
 std::string alternativesOf(std::vector<std::string_view> words, std::string_view gap = R"re(\s+)re") {
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
-    std::stable_sort(words.begin(), words.end(), [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    std::stable_sort(words.begin(), words.end(), [](std::string_view x, std::string_view y) { return x.size() > y.size(); });
     std::string out;
     for (const std::string_view word : words) {
         if (!out.empty()) out += '|';
@@ -680,78 +682,129 @@ std::string passwordSentencePattern() {
            "|\\s*(?:" + std::string(colon) + "|=)\\s*" + ordinary + std::string(openingQuote) + passwordValue(3) + ")";
 }
 
-/// Where a label of the table may begin: the first characters of every label, folded as a
-/// case-insensitive match folds them. A start is offered where the text's first characters,
-/// folded, begin a label, and wherever a character folds to more than one (the search decides
-/// there).
+/// Where a label of the table begins, as a case-insensitive match of the labels finds them:
+/// the text's characters folded one by one against the labels folded, white space of any length
+/// where a label has a space and either apostrophe where it has one. Where a character of the
+/// text folds to more than one, a label may begin there too (the search decides).
 class LabelStartTable {
 public:
-    explicit LabelStartTable(std::vector<std::string_view> PasswordLabels::Language::*labels) {
+    explicit LabelStartTable(const std::vector<std::string_view>& labels) {
         for (char32_t c = 0; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
             UChar source[1] = {static_cast<UChar>(c)};
             UChar folded[4];
             UErrorCode status = U_ZERO_ERROR;
             const int32_t n = u_strFoldCase(folded, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
-            if (U_FAILURE(status) || n != 1) {
-                expands_[c] = true;
-                fold_[c] = static_cast<char16_t>(c);
-            } else {
-                fold_[c] = folded[0];
-            }
+            expands_[c] = U_FAILURE(status) || n != 1;
+            fold_[c] = expands_[c] ? static_cast<char16_t>(c) : folded[0];
         }
-        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
-            for (const std::string_view label : language.*labels) {
-                const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(label.data(), static_cast<int32_t>(label.size())));
-                icu::UnicodeString folded(text);
-                folded.foldCase(U_FOLD_CASE_DEFAULT);
-                std::uint64_t key = 0;
-                std::size_t length = 0;
-                for (int32_t k = 0; k < folded.length() && length < 3; ++k) {
-                    const char16_t c = folded.charAt(k);
-                    if (c == u' ' || c == u'\'') break;
-                    key = key << 16 | c;
-                    ++length;
-                }
-                if (length == 0) continue;
-                first_[folded.charAt(0)] = true;
-                keys_.push_back(key | static_cast<std::uint64_t>(length) << 48);
-            }
+        for (const std::string_view label : labels) {
+            icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(label.data(), static_cast<int32_t>(label.size())));
+            folded.foldCase(U_FOLD_CASE_DEFAULT);
+            if (folded.isEmpty()) continue;
+            std::u16string units(folded.getBuffer(), static_cast<std::size_t>(folded.length()));
+            byFirst_[units[0]].push_back(std::move(units));
         }
-        std::sort(keys_.begin(), keys_.end());
-        keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
     }
 
     /// Whether a label may begin at `p`.
     bool mayBeginAt(std::u16string_view text, std::size_t p) const {
-        const char16_t c0 = text[p];
-        if (c0 >= 0xD800 && c0 <= 0xDFFF) return false;  // no label begins beyond the first plane
-        if (expands_[c0]) return true;
-        if (!first_[fold_[c0]]) return false;
-        std::uint64_t key = 0;
-        for (std::size_t length = 1; length <= 3 && p + length <= text.size(); ++length) {
-            const char16_t c = text[p + length - 1];
-            if (c >= 0xD800 && c <= 0xDFFF) return false;
-            if (expands_[c]) return true;
-            key = key << 16 | fold_[c];
-            if (std::binary_search(keys_.begin(), keys_.end(), key | static_cast<std::uint64_t>(length) << 48)) return true;
+        const char16_t first = text[p];
+        if (first >= 0xD800 && first <= 0xDFFF) return false;  // no label begins beyond the first plane
+        if (expands_[first]) return true;
+        const auto found = byFirst_.find(fold_[first]);
+        if (found == byFirst_.end()) return false;
+        for (const std::u16string& label : found->second) {
+            switch (compare(text, p, label)) {
+                case Comparison::differs: continue;
+                case Comparison::matches:
+                case Comparison::unsure: return true;
+            }
         }
         return false;
     }
 
 private:
+    enum class Comparison { matches, differs, unsure };
+
+    static bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || (c >= 0x80 && u_isUWhiteSpace(c)); }
+
+    Comparison compare(std::u16string_view text, std::size_t p, const std::u16string& label) const {
+        std::size_t q = p;
+        for (const char16_t unit : label) {
+            if (q >= text.size()) return Comparison::differs;
+            const char16_t c = text[q];
+            if (unit == u' ') {
+                if (!isSpace(c)) return Comparison::differs;
+                while (q < text.size() && isSpace(text[q])) ++q;
+                continue;
+            }
+            if (unit == u'\'') {
+                if (c != u'\'' && c != 0x2019) return Comparison::differs;
+                ++q;
+                continue;
+            }
+            if (c >= 0xD800 && c <= 0xDFFF) return Comparison::differs;
+            if (expands_[c]) return Comparison::unsure;
+            if (fold_[c] != unit) return Comparison::differs;
+            ++q;
+        }
+        return Comparison::matches;
+    }
+
     std::vector<char16_t> fold_ = std::vector<char16_t>(0x10000);
     std::vector<bool> expands_ = std::vector<bool>(0x10000);
-    std::vector<bool> first_ = std::vector<bool>(0x10000);
-    std::vector<std::uint64_t> keys_;
+    std::unordered_map<char16_t, std::vector<std::u16string>> byFirst_;
 };
 
+/// Every label of a kind, over the languages of the table.
+std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> PasswordLabels::Language::*labels) {
+    std::vector<std::string_view> out;
+    for (const PasswordLabels::Language& language : PasswordLabels::languages())
+        out.insert(out.end(), (language.*labels).begin(), (language.*labels).end());
+    return out;
+}
+
+/// The sentence and PIN rules: a match starts where a label does.
 template <std::vector<std::string_view> PasswordLabels::Language::*labels>
 void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                  const std::function<bool(std::size_t)>& tryAt) {
-    static const LabelStartTable table(labels);
+    static const LabelStartTable table(labelsOfKind(labels));
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (table.mayBeginAt(text, p) && tryAt(p)) return;
+    }
+}
+
+/// The words that begin the label line rule's labels other than the table's.
+constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
+
+/// The label line rule: a match starts at a line start whose line has a label after blanks and
+/// at most two words (of ASCII letters and digits, each followed by blanks).
+void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                     const std::function<bool(std::size_t)>& tryAt) {
+    static const LabelStartTable table = [] {
+        std::vector<std::string_view> words = labelsOfKind(&PasswordLabels::Language::passwordLabels);
+        words.insert(words.end(), std::begin(labelLineWords), std::end(labelLineWords));
+        return LabelStartTable(words);
+    }();
+    const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    const auto blanks = [&](std::size_t q) {
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        return q;
+    };
+    const auto isWord = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+        if (p > 0 && !isLineEnd(text[p - 1])) continue;
+        bool may = false;
+        std::size_t q = blanks(p);
+        for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
+            may = table.mayBeginAt(text, q);
+            std::size_t end = q;
+            while (end < text.size() && isWord(text[end])) ++end;
+            if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
+            q = blanks(end);
+        }
+        if (may && tryAt(p)) return;
     }
 }
 
@@ -907,7 +960,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password", passwordSentencePattern(), {1, 2, 3}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
          std::nullopt, typedValue},
         {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>},
-        {"secret", labelLinePattern(), {1}, nullptr, nullptr, std::nullopt, typedValue},
+        {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue},
         // 41-50: personal numbers. A labelled social security number may be written with
         // hyphens, dashes, non-breaking hyphens, dots or spaces.
         {"ssn",
