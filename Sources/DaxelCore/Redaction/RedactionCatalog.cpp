@@ -551,6 +551,55 @@ std::vector<TextRange> cardMatchesInASCII(std::u16string_view text) {
     return out;
 }
 
+/// The matches of the hyphenated social security number rule, (?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d), in
+/// ASCII text, judged place by place as the grouped national numbers below.
+std::vector<TextRange> hyphenatedSSNMatchesInASCII(std::u16string_view text) {
+    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
+    const auto hyphen = [&](std::size_t q) { return q < text.size() && text[q] == u'-'; };
+    const auto digits = [&](std::size_t q, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!digit(q + k)) return false;
+        return true;
+    };
+    constexpr std::size_t length = 11;
+    std::vector<TextRange> out;
+    for (std::size_t p = text.find(u'-'); p != std::u16string_view::npos && p + 8 <= text.size(); p = text.find(u'-', p + 1)) {
+        // Every match has its first hyphen three characters in.
+        if (p < 3) continue;
+        const std::size_t start = p - 3;
+        if (!digits(start, 3) || !digits(p + 1, 2) || !hyphen(p + 3) || !digits(p + 4, 4)) continue;
+        if (!out.empty() && start < out.back().end()) continue;
+        if ((start > 0 && digit(start - 1)) || (start > 1 && hyphen(start - 1) && digit(start - 2))) continue;
+        if (digit(start + length) || (hyphen(start + length) && digit(start + length + 1))) continue;
+        out.push_back(TextRange{start, length});
+    }
+    return out;
+}
+
+/// The matches of the grouped national number rule, (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d),
+/// in ASCII text: a match has one length, so each place is judged by the characters at and
+/// around it, from left to right.
+std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view text) {
+    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
+    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-'); };
+    const auto digits = [&](std::size_t q, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!digit(q + k)) return false;
+        return true;
+    };
+    constexpr std::size_t length = 14;
+    std::vector<TextRange> out;
+    for (std::size_t p = 0; p + length <= text.size(); ++p) {
+        if (text[p] < u'2' || text[p] > u'9') continue;
+        if (!digits(p + 1, 3) || !separator(p + 4) || !digits(p + 5, 4) || !separator(p + 9) || !digits(p + 10, 4)) continue;
+        if ((p > 0 && digit(p - 1)) || (p > 1 && separator(p - 1) && digit(p - 2))) continue;
+        if (digit(p + length) || (separator(p + length) && digit(p + length + 1))) continue;
+        out.push_back(TextRange{p, length});
+        p += length - 1;
+    }
+    return out;
+}
+
 /// The matches of the begin-line rule for a private key whose block is cut off in ASCII text:
 /// an armour line, then lines of headers ("Name: value"), of Base64 (eight characters or more)
 /// or blank, each after a line break. Nothing follows the repeat in the expression, so each line
@@ -703,6 +752,7 @@ public:
             folded.foldCase(U_FOLD_CASE_DEFAULT);
             if (folded.isEmpty()) continue;
             std::u16string units(folded.getBuffer(), static_cast<std::size_t>(folded.length()));
+            first_[units[0]] = true;
             byFirst_[units[0]].push_back(std::move(units));
         }
     }
@@ -712,6 +762,7 @@ public:
         const char16_t first = text[p];
         if (first >= 0xD800 && first <= 0xDFFF) return false;  // no label begins beyond the first plane
         if (expands_[first]) return true;
+        if (!first_[fold_[first]]) return false;
         const auto found = byFirst_.find(fold_[first]);
         if (found == byFirst_.end()) return false;
         for (const std::u16string& label : found->second) {
@@ -754,6 +805,7 @@ private:
 
     std::vector<char16_t> fold_ = std::vector<char16_t>(0x10000);
     std::vector<bool> expands_ = std::vector<bool>(0x10000);
+    std::vector<bool> first_ = std::vector<bool>(0x10000);
     std::unordered_map<char16_t, std::vector<std::u16string>> byFirst_;
 };
 
@@ -968,7 +1020,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1}, RedactionValidators::isPlausibleSSN},
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
-        {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN},
+        {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
+         std::nullopt, nullptr, false, hyphenatedSSNMatchesInASCII},
         // A run that fails the check may hold cards beside other numbers ("4111 1111 1111 1111
         // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
         // replaced.
@@ -980,7 +1033,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"national_id", R"re((?i)\b(?:aadhaar|aadhar|uidai|uid)\b[^\d\n]{0,20}(\d{12})\b)re", {1},
          RedactionValidators::passesVerhoeff},
         {"national_id", R"re((?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d))re", {},
-         RedactionValidators::passesVerhoeff},
+         RedactionValidators::passesVerhoeff, nullptr, std::nullopt, nullptr, false, groupedNationalNumberMatchesInASCII},
         {"one_time_code",
          R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
          {1}},
