@@ -204,10 +204,13 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) changedForEarlierRules = true;
         };
         // Where the stretch a narrower looked at ends: matches before it are part of what it
-        // looked at.
+        // looked at. Where it found nothing there, the matches wholly inside the stretch were
+        // looked at with it (the card rule follows a run of digit groups once, not once for
+        // every match in it).
         std::size_t narrowed = 0;
+        std::size_t searched = 0;
         const auto consider = [&](const TextRange& range, std::size_t matchStart) {
-            if (range.location < narrowed) return;
+            if (range.location < narrowed || (range.location < searched && range.end() <= searched)) return;
             const std::u16string_view candidate = std::u16string_view(current).substr(range.location, range.length);
             // The secrets inside a candidate, where the rule looks for them, come first; without
             // any, the validator decides on the whole candidate.
@@ -222,6 +225,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                     narrowed = inner.end;
                     return;
                 }
+                searched = std::max(searched, inner.end);
             }
             if (rule.validate != nullptr && !rule.validate(Text::toUTF8(candidate))) return;
             replaceRange(range, matchStart);

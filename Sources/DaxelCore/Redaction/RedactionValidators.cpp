@@ -101,6 +101,17 @@ bool isLowerCharacter(std::string_view character) {
 }  // namespace
 
 bool passesLuhn(std::string_view candidate) {
+    if (isASCII(candidate)) {
+        // Digits from the right, every second one doubled, without gathering them first.
+        int sum = 0, count = 0;
+        for (auto it = candidate.rbegin(); it != candidate.rend(); ++it) {
+            if (*it < '0' || *it > '9') continue;
+            int d = *it - '0';
+            if (count++ % 2 == 1) d = 2 * d > 9 ? 2 * d - 9 : 2 * d;
+            sum += d;
+        }
+        return count >= 13 && count <= 19 && sum % 10 == 0;
+    }
     const std::vector<std::int64_t> digits = digitsOf(candidate);
     if (digits.size() < 13 || digits.size() > 19) return false;
     std::int64_t sum = 0;
@@ -126,8 +137,12 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         std::size_t from, to;
         std::size_t firstDigit, digits;
     };
-    std::vector<Group> groups;
-    std::vector<int> values;
+    // Kept from call to call on each thread: runs come by the thousand in a text of numbers.
+    thread_local std::vector<Group> groups;
+    thread_local std::vector<int> values;
+    thread_local std::vector<int> evenDoubled, oddDoubled;
+    groups.clear();
+    values.clear();
     for (std::size_t i = 0; i < run.size();) {
         const std::size_t at = i;
         UChar32 c = 0;
@@ -143,7 +158,8 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
     // number of digits follows it in the stretch, that is when its index and the stretch's last
     // one differ in parity. Two running sums, one doubling the digits at even indices and one
     // those at odd indices, give every stretch's sum by a subtraction.
-    std::vector<int> evenDoubled(values.size() + 1), oddDoubled(values.size() + 1);
+    evenDoubled.assign(values.size() + 1, 0);
+    oddDoubled.assign(values.size() + 1, 0);
     for (std::size_t m = 0; m < values.size(); ++m) {
         const int d = values[m];
         const int doubled = 2 * d > 9 ? 2 * d - 9 : 2 * d;
