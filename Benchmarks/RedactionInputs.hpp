@@ -136,6 +136,14 @@ inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
             {"LongSecretAlphabetRun", "aws " + repeatedTo("abcDEF0123/+", size - 8) + " aws"},
             {"BeginWithoutEnd", repeatedTo("-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEAvR7n+Example/Base64Line==\n")},
             {"KeywordsWithoutValues", repeatedTo("password token secret api key code is your pin is bearer cookie: ")},
+            // Digit groups shaped like cards and social security numbers, none of which passes
+            // its check: every run is a candidate whose inside is searched.
+            {"CardGroupsSpaced", repeatedTo("1234 5678 9012 3457 ")},
+            {"CardGroupsDashed", repeatedTo("1234-5678-9012-3457 ")},
+            {"CardWithExpiry", repeatedTo("Card 4111 1111 1111 1112 12/27 ")},
+            {"SSNLikeSpaced", repeatedTo("123 45 6780 ")},
+            {"SSNLikeDashed", repeatedTo("900-45-6789 ")},
+            {"SSNLabelled", repeatedTo("SSN 000-12-3456 ")},
         };
     }();
     return texts;

@@ -237,6 +237,14 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
         for (std::size_t k = random() % 16; k > 0; --k) text += pieces[random() % pieces.size()];
         texts.push_back(std::move(text));
     }
+    // Numbers in the shapes of social security and national numbers, beside digits and separators.
+    const std::vector<std::u16string> numbers = {u"123-45-6789", u"2345 6789 0123", u"2345-6789-0123", u"9", u"12", u"-", u" ",
+                                                 u"1234", u"a", u"\n", u"234-56-7890-"};
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string text;
+        for (std::size_t k = 1 + random() % 8; k > 0; --k) text += numbers[random() % numbers.size()];
+        texts.push_back(std::move(text));
+    }
     for (const RedactionRule& rule : RedactionCatalog::rules()) {
         if (rule.asciiMatches == nullptr) continue;
         EXPECT_TRUE(rule.groups.empty()) << rule.kind << ": a matcher finds whole matches only";

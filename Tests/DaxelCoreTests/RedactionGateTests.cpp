@@ -265,6 +265,21 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
     }
 }
 
+TEST(RedactionGate, LabelHintsOfferEveryPlaceALabelOfTheTableBegins) {
+    // Letters that fold to others (the long s, the Kelvin sign, the dotted capital I), white space
+    // of every kind inside a label, both apostrophes, labels on a line after words.
+    for (const std::string& text : {
+             std::string("Pa\u017F\u017Fwort: Sonne2024 \u212Aennwort ist Sonne2025 \u015E\u0130FRE: Yaz2024!"),
+             std::string("mot\u00A0de\u2003passe : Soleil2024, Parola d\u2019ordine: Estate2024, parola d'ordine: x1y2"),
+             std::string("PIN-Code: 4821, kod PIN: 4822, \u6697\u8A3C\u756A\u53F7\u306F4849\u3067\u3059, pin\u7801\uFF1A4850"),
+             std::string("  Twoje has\u0142o\nLato2024!\n\tAb Cd has\u0142o\nLato2025!\nxx yy zz has\u0142o\nabc12345\n"),
+             std::string("api key\nabcd1234\n  my recovery codes\nwxyz-9876\nToken\r\nabcdefgh"),
+         }) {
+        EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+        EXPECT_GT(redactor().redact(text).count, 0) << text;
+    }
+}
+
 /// Texts of many kinds: every case of the redaction tests, and mixtures of them with what
 /// makes the gate's places hard to get right (markers, line ends, characters beyond ASCII).
 const std::vector<std::string>& scanTestTexts() {

@@ -4,11 +4,17 @@
 // redacted text holds nothing left to redact, over a generated corpus.
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/PasswordLabels.hpp"
+#include "PasswordLabelCases.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,6 +211,109 @@ TEST(RedactionInContext, PasswordsAndPINsLabelledInOtherLanguages) {
     }
 }
 
+TEST(RedactionInContext, PasswordsAndPINsInEveryLanguageOfTheLabelTable) {
+    std::set<std::string> languages;
+    for (const testing::LabelledSecret& secret : testing::labelledSecrets()) {
+        languages.insert(secret.language);
+        std::string expected = secret.text;
+        expected.replace(expected.find(secret.value), secret.value.size(), "[REDACTED:password]");
+        const RedactionResult result = redacted(secret.text);
+        EXPECT_EQ(result.text, expected) << secret.language;
+        EXPECT_EQ(result.count, 1) << secret.text;
+    }
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        EXPECT_TRUE(languages.count(std::string(language.code))) << "no case for " << language.code;
+    }
+}
+
+TEST(RedactionInContext, PasswordLabelsOnALineOfTheirOwnInOtherLanguages) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"Hasło\nLato2024!", "Hasło\n[REDACTED:secret]"},
+        {"Twoje hasło\nLato2024!", "Twoje hasło\n[REDACTED:secret]"},
+        {"Heslo\nLeto2024", "Heslo\n[REDACTED:secret]"},
+        // A line of text after the label is no value.
+        {"Password\nお忘れですか", "Password\nお忘れですか"},
+        {"Passwort\nvergessen?", "Passwort\nvergessen?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
+}
+
+/// The ordinary sentences about passwords, by language.
+std::vector<std::pair<std::string, std::string>> passwordSentences() {
+    std::ifstream in(std::filesystem::path(DAXEL_FIXTURES_DIR) / "redaction" / "password-sentences.txt");
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return out;
+}
+
+TEST(RedactionInContext, OrdinarySentencesAboutPasswordsStayInEveryLanguage) {
+    const auto sentences = passwordSentences();
+    ASSERT_GE(sentences.size(), 200u);
+    std::map<std::string, std::pair<int, int>> byLanguage;  // changed, all
+    int changed = 0;
+    for (const auto& [language, sentence] : sentences) {
+        ++byLanguage[language].second;
+        const RedactionResult result = redacted(sentence);
+        if (result.count == 0) continue;
+        ++changed;
+        ++byLanguage[language].first;
+        ADD_FAILURE() << "redacted: " << sentence << " -> " << result.text;
+    }
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        EXPECT_GE(byLanguage[std::string(language.code)].second, 5) << "too few sentences for " << language.code;
+    }
+    // The share of false positives is the figure to keep below 1 %; every one is reported above.
+    RecordProperty("falsePositives", changed);
+    RecordProperty("sentences", static_cast<int>(sentences.size()));
+    EXPECT_LE(changed * 100, static_cast<int>(sentences.size()));
+}
+
+TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"SSN 123\u201345\u20136789", "SSN [REDACTED:ssn]"},           // en dashes
+        {"SSN 123\u201145\u20116789", "SSN [REDACTED:ssn]"},           // non-breaking hyphens
+        {"SSN 123\u201045\u20106789", "SSN [REDACTED:ssn]"},           // hyphens
+        {"SSN 123\u221245\u22126789", "SSN [REDACTED:ssn]"},           // minus signs
+        {"SSN 123.45.6789", "SSN [REDACTED:ssn]"},
+        {"Social security number: 123 45 6789.", "Social security number: [REDACTED:ssn]."},
+        {"SSN: 123-45-6789", "SSN: [REDACTED:ssn]"},
+        {"SSN 123456789", "SSN [REDACTED:ssn]"},
+        // Without the label, only the hyphenated shape is one.
+        {"Version 123.45.6789", "Version 123.45.6789"},
+        {"Tel 123\u201345\u20136789", "Tel 123\u201345\u20136789"},
+        // Not a possible number.
+        {"SSN 000.45.6789", "SSN 000.45.6789"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
+}
+
+TEST(RedactionInContext, KeyIdsWithTheirVendorsPrefixGluedToTheNextWord) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"(do not share): AKIAQ7R2XK9PLM3ZT4VWMy details", "(do not share): [REDACTED:aws_access_key]My details"},
+        {"AKIAQ7R2XK9PLM3ZT4VWdetails", "[REDACTED:aws_access_key]details"},
+        {"ASIAQ7R2XK9PLM3ZT4VW\u00FCber", "[REDACTED:aws_access_key]\u00FCber"},
+        {"token ghp_abcdefghijklmnopqrstuvwxyz0123456789\u65E5\u672C", "token [REDACTED:api_key]\u65E5\u672C"},
+        {"npm_abcdefghijklmnopqrstuvwxyz0123456789Next", "[REDACTED:api_key]Next"},
+        {"AIzaSyA1234567890abcdefghijklmnopqrstuVWhere", "[REDACTED:api_key]Where"},
+        {"shpat_0123456789abcdef0123456789abcdefToday", "[REDACTED:api_key]Today"},
+        {"hf_abcdefghijklmnopqrstuvwxyz0123456789_x", "[REDACTED:api_key]_x"},
+        // Too long a run of the identifier's alphabet is no identifier.
+        {"AKIAQ7R2XK9PLM3ZT4VWXYZ", "AKIAQ7R2XK9PLM3ZT4VWXYZ"},
+        {"ABIAS", "ABIAS"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
+}
+
 TEST(RedactionInContext, OrdinarySentencesAndNumbersStay) {
     for (const std::string text : {
              // Sentences about a password, in each language.
@@ -305,6 +414,33 @@ TEST(RedactionInContext, RedactingARedactedTextChangesNothing) {
         }
     }
     EXPECT_EQ(failures, 0u);
+}
+
+TEST(RedactionInContext, EverySecretGluedToEveryOtherIsRedactedOnceAndForAll) {
+    // Each secret, and its label or value alone, glued to each other one directly or by one
+    // character: a second pass over the first one's result finds nothing.
+    std::vector<std::string> parts;
+    for (const Secret& secret : secretsOfEveryKind()) parts.push_back(secret.text);
+    for (const std::string extra : {"CVV 123", "SSN 123.45.6789", "123-45-6789", "PIN 4821", "Pasword", "4111 1111 1111 1111",
+                                    "AKIAQ7R2XK9PLM3ZT4VW", "Hasło: Lato2024!", "123", "2027", "aws", "code"}) {
+        parts.push_back(extra);
+    }
+    std::size_t failures = 0, texts = 0;
+    for (const std::string& a : parts) {
+        for (const std::string& b : parts) {
+            for (const std::string glue : {"", "-", " ", ".", ":", "\n", "/"}) {
+                const std::string text = a + glue + b;
+                ++texts;
+                if (!redactsAgain(text)) continue;
+                if (++failures <= 5) {
+                    ADD_FAILURE() << ::testing::PrintToString(text) << "\nredacted: " << ::testing::PrintToString(redacted(text).text)
+                                  << "\nagain: " << ::testing::PrintToString(redacted(redacted(text).text).text);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0u) << "of " << texts;
+    EXPECT_EQ(redacted("CVV 123-123-45-6789").text, "CVV [REDACTED:card_security_code]-[REDACTED:ssn]");
 }
 
 }  // namespace

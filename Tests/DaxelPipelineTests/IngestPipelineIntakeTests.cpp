@@ -18,6 +18,7 @@
 #include "DaxelPipeline/IngestPipeline.hpp"
 #include "DaxelPipelineTests/PipelineTestSupport.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "../DaxelCoreTests/PasswordLabelCases.hpp"
 
 namespace daxel {
 namespace {
@@ -428,6 +429,42 @@ TEST_F(IngestPipelineIntakeTest, TextTypedIntoAPasswordFieldIsStoredNowhere) {
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
         EXPECT_EQ(bytes.find("hunter"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(IngestPipelineIntakeTest, PasswordsLabelledInEveryLanguageReachNeitherTheDatabaseNorItsLog) {
+    // Each labelled secret on a page of its own, typed into its field too.
+    Date at(200000);
+    for (const testing::LabelledSecret& secret : testing::labelledSecrets()) {
+        const std::string text = "Account notes (" + secret.language + ")\n" + secret.text + "\nKeep this somewhere safe.";
+        CaptureObservation observation = window("Notes " + secret.language, text, secret.text);
+        at = at.adding(120);
+        observation.observedAt = at;
+        ingest(observation);
+    }
+    pipeline->flush();
+    ActivityQuery all;
+    all.limit = 1000;
+    const std::vector<SourceRecord> records = sqlite->activity(all);
+    EXPECT_GE(records.size(), testing::labelledSecrets().size());
+    for (const SourceRecord& record : records) {
+        for (const testing::LabelledSecret& secret : testing::labelledSecrets()) {
+            EXPECT_EQ(record.text.find(secret.value), std::string::npos) << secret.value << " in " << record.text;
+        }
+    }
+    pipeline.reset();
+    store.reset();
+    counting.reset();
+    database.reset();
+    sqlite.reset();  // closed, so everything it wrote is in the files
+    for (const char* suffix : {"", "-wal"}) {
+        std::ifstream file(folder / ("daxel.sqlite" + std::string(suffix)), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const testing::LabelledSecret& secret : testing::labelledSecrets()) {
+            // Four digits may stand in a page by chance; the PINs are checked in the records above.
+            if (secret.value.size() < 6) continue;
+            EXPECT_EQ(bytes.find(secret.value), std::string::npos) << secret.value << " in daxel.sqlite" << suffix;
+        }
     }
 }
 

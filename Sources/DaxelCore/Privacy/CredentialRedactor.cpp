@@ -97,8 +97,23 @@ bool joins(char16_t c) {
     return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
 
+/// Whether `separator` then `digit` may make a number part of a longer one for a rule: digits
+/// apart by a space, hyphen or dot, as the number rules read them (beyond ASCII, any digit).
+bool joinsNumber(char16_t separator, char16_t digit) {
+    return (separator == u' ' || separator == u'-' || separator == u'.') && ((digit >= u'0' && digit <= u'9') || digit >= 0x80);
+}
+
+/// Whether the text beside a marker that replaced [from, to) may let a rule that ran before the
+/// marker's find something new there: a word it touches (where a boundary now holds), or a
+/// number one separator away, which may no longer be part of a longer one ("CVV 123-123-45-6789"
+/// leaves a social security number standing alone).
+bool touchesWhatEarlierRulesJudge(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (from > 0 && (joins(text[from - 1]) || (from > 1 && joinsNumber(text[from - 1], text[from - 2])))) return true;
+    return to < text.size() && (joins(text[to]) || (to + 1 < text.size() && joinsNumber(text[to], text[to + 1])));
+}
+
 /// The most passes one text gets; every pass after the first replaces something new, and a
-/// text needs a further one only where a marker met text it was glued to.
+/// text needs a further one only where a marker touches what an earlier rule judges.
 constexpr int mostPasses = 8;
 
 }  // namespace
@@ -112,10 +127,12 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
     std::u16string current = Text::toUTF16(text);
-    // A marker ends in brackets, so where it replaced text glued to a word, a rule before the
-    // one that replaced it may now find a boundary it did not (a key right after a number, a
-    // number right after a key). Those rules have run already: the text is passed again, until
-    // a pass leaves nothing glued to a marker, so the result holds nothing a rule still takes.
+    // A marker is text of its own, so where it replaced something, a rule before the one that
+    // replaced it may now find what it did not: a boundary (a key right after a number), or a
+    // number no longer part of a longer one ("CVV 123-123-45-6789", whose code leaves a social
+    // security number standing alone). Those rules have run already: the text is passed again,
+    // until a pass leaves no marker touching such text, so the result holds nothing a rule still
+    // takes.
     for (int k = 0; k < mostPasses && pass(current, fast, result); ++k) {
     }
     // Text with nothing replaced comes back exactly as given.
@@ -128,7 +145,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     const RedactionGate* gate = fast ? gate_.get() : nullptr;
     std::optional<RedactionGate::Scan> scan;
     if (gate != nullptr) scan = gate->scan(current);
-    bool glued = false;
+    bool changedForEarlierRules = false;
     std::vector<TextRange> replacedRanges;
     // Where the last matches of a rule that reaches past markers stood, which may have hidden
     // further matches of it that start inside them or at their own start (a second user option
@@ -183,17 +200,17 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             replacedRanges.push_back(range);
             ++result.count;
             result.kinds.insert(rule.kind);
-            // Only the rules before this one can find something new beside its marker.
-            if (r > 0 && ((range.location > 0 && joins(current[range.location - 1])) ||
-                          (range.end() < current.size() && joins(current[range.end()])))) {
-                glued = true;
-            }
+            // Only the rules before this one can find something new around its marker.
+            if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) changedForEarlierRules = true;
         };
         // Where the stretch a narrower looked at ends: matches before it are part of what it
-        // looked at.
+        // looked at. Where it found nothing there, the matches wholly inside the stretch were
+        // looked at with it (the card rule follows a run of digit groups once, not once for
+        // every match in it).
         std::size_t narrowed = 0;
+        std::size_t searched = 0;
         const auto consider = [&](const TextRange& range, std::size_t matchStart) {
-            if (range.location < narrowed) return;
+            if (range.location < narrowed || (range.location < searched && range.end() <= searched)) return;
             const std::u16string_view candidate = std::u16string_view(current).substr(range.location, range.length);
             // The secrets inside a candidate, where the rule looks for them, come first; without
             // any, the validator decides on the whole candidate.
@@ -206,13 +223,9 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 if (!inner.parts.empty()) {
                     for (const auto& [location, length] : inner.parts) replaceRange({location, length}, location);
                     narrowed = inner.end;
-                    // What stays beside a part (a number after a hyphen) may now be found by a
-                    // rule before this one.
-                    if (r > 0 && inner.parts != std::vector<std::pair<std::size_t, std::size_t>>{{range.location, range.length}}) {
-                        glued = true;
-                    }
                     return;
                 }
+                searched = std::max(searched, inner.end);
             }
             if (rule.validate != nullptr && !rule.validate(Text::toUTF8(candidate))) return;
             replaceRange(range, matchStart);
@@ -228,7 +241,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood
     }
-    return glued;
+    return changedForEarlierRules;
 }
 
 }  // namespace daxel

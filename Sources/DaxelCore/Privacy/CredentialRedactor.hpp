@@ -76,7 +76,8 @@ public:
 private:
     RedactionResult run(std::string_view text, bool fast) const;
     /// One pass of every rule over the text, counting into `result`; true when a marker was put
-    /// where it touches a word, so that another pass may find more.
+    /// where it touches a word or stands one character from a number, so that another pass may
+    /// find more.
     bool pass(std::u16string& current, bool fast, RedactionResult& result) const;
 
     std::vector<RedactionRule> rules_;

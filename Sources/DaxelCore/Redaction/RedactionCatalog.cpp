@@ -1,11 +1,15 @@
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 
 #include "DaxelCore/Redaction/ASCIIRuns.hpp"
+#include "DaxelCore/Redaction/PasswordLabels.hpp"
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/uniset.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +18,9 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <string_view>
 
 namespace daxel::RedactionCatalog {
 
@@ -544,6 +551,55 @@ std::vector<TextRange> cardMatchesInASCII(std::u16string_view text) {
     return out;
 }
 
+/// The matches of the hyphenated social security number rule, (?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d), in
+/// ASCII text, judged place by place as the grouped national numbers below.
+std::vector<TextRange> hyphenatedSSNMatchesInASCII(std::u16string_view text) {
+    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
+    const auto hyphen = [&](std::size_t q) { return q < text.size() && text[q] == u'-'; };
+    const auto digits = [&](std::size_t q, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!digit(q + k)) return false;
+        return true;
+    };
+    constexpr std::size_t length = 11;
+    std::vector<TextRange> out;
+    for (std::size_t p = text.find(u'-'); p != std::u16string_view::npos && p + 8 <= text.size(); p = text.find(u'-', p + 1)) {
+        // Every match has its first hyphen three characters in.
+        if (p < 3) continue;
+        const std::size_t start = p - 3;
+        if (!digits(start, 3) || !digits(p + 1, 2) || !hyphen(p + 3) || !digits(p + 4, 4)) continue;
+        if (!out.empty() && start < out.back().end()) continue;
+        if ((start > 0 && digit(start - 1)) || (start > 1 && hyphen(start - 1) && digit(start - 2))) continue;
+        if (digit(start + length) || (hyphen(start + length) && digit(start + length + 1))) continue;
+        out.push_back(TextRange{start, length});
+    }
+    return out;
+}
+
+/// The matches of the grouped national number rule, (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d),
+/// in ASCII text: a match has one length, so each place is judged by the characters at and
+/// around it, from left to right.
+std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view text) {
+    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
+    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-'); };
+    const auto digits = [&](std::size_t q, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!digit(q + k)) return false;
+        return true;
+    };
+    constexpr std::size_t length = 14;
+    std::vector<TextRange> out;
+    for (std::size_t p = 0; p + length <= text.size(); ++p) {
+        if (text[p] < u'2' || text[p] > u'9') continue;
+        if (!digits(p + 1, 3) || !separator(p + 4) || !digits(p + 5, 4) || !separator(p + 9) || !digits(p + 10, 4)) continue;
+        if ((p > 0 && digit(p - 1)) || (p > 1 && separator(p - 1) && digit(p - 2))) continue;
+        if (digit(p + length) || (separator(p + length) && digit(p + length + 1))) continue;
+        out.push_back(TextRange{p, length});
+        p += length - 1;
+    }
+    return out;
+}
+
 /// The matches of the begin-line rule for a private key whose block is cut off in ASCII text:
 /// an armour line, then lines of headers ("Name: value"), of Base64 (eight characters or more)
 /// or blank, each after a line break. Nothing follows the repeat in the expression, so each line
@@ -585,6 +641,276 @@ std::vector<TextRange> cutOffPrivateKeyMatchesInASCII(std::u16string_view text) 
     return out;
 }
 
+// ---- Password and PIN labels, built from the language table.
+
+/// A label or word of the table as an expression: any white space (`gap`) between its words and
+/// either apostrophe where it has one.
+std::string labelExpression(std::string_view word, std::string_view gap) {
+    std::string out;
+    for (const char c : word) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            out += gap;
+        } else if (c == '\'') {
+            out += "(?:'|\u2019)";
+        } else if (u >= 0x80 || c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += c;
+        } else {
+            out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// The words as alternatives, each once, the longest first.
+std::string alternativesOf(std::vector<std::string_view> words, std::string_view gap = R"re(\s+)re") {
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::stable_sort(words.begin(), words.end(), [](std::string_view x, std::string_view y) { return x.size() > y.size(); });
+    std::string out;
+    for (const std::string_view word : words) {
+        if (!out.empty()) out += '|';
+        out += labelExpression(word, gap);
+    }
+    return out;
+}
+
+/// What the table gives for one kind of label, gathered over every language.
+struct LabelWords {
+    std::vector<std::string_view> apart, glued, copulas, particles, ordinary;
+};
+
+LabelWords labelWords(std::vector<std::string_view> PasswordLabels::Language::*labels) {
+    LabelWords out;
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        auto& into = language.wordsApart ? out.apart : out.glued;
+        into.insert(into.end(), (language.*labels).begin(), (language.*labels).end());
+        out.copulas.insert(out.copulas.end(), language.copulas.begin(), language.copulas.end());
+        out.particles.insert(out.particles.end(), language.particles.begin(), language.particles.end());
+        out.ordinary.insert(out.ordinary.end(), language.ordinary.begin(), language.ordinary.end());
+    }
+    return out;
+}
+
+/// A label: one that starts a word, or one of a script written without spaces anywhere.
+std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re") {
+    return "(?:\\b(?:" + alternativesOf(words.apart, gap) + ")|(?:" + alternativesOf(words.glued, gap) + "))";
+}
+
+/// Not a word that describes the password instead of giving it: the word then ends the value
+/// (sentence punctuation aside), or with `wordStart` it is only where the value starts.
+std::string notOrdinary(const LabelWords& words, bool wordStart = false) {
+    return "(?!(?:" + alternativesOf(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
+}
+
+/// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
+/// which is no marker and takes none in with it.
+std::string passwordValue(int fewest) {
+    return R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{)re" + std::to_string(fewest) + ",})";
+}
+
+constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
+constexpr std::string_view colon = R"re((?::|：))re";
+
+/// Passwords told in a sentence or after a colon. English first, as it always was: a password
+/// word, "is" or "was", and a value that no describing word opens. Then every language of the
+/// table: a label, a joining word or particle, and a value that looks made up (a digit in it, or
+/// a symbol inside it), since after a joining word most words are ordinary ones; or a label, a
+/// colon or equals sign and a value. The labels are one alternation, tried once at each start.
+std::string passwordSentencePattern() {
+    const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+    const PasswordLabels::Language& english = PasswordLabels::languages().front();
+    const std::string ordinary = notOrdinary(words);
+    const std::string madeUp = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+    return "(?i)" + labelsExpression(words) +                                                                        //
+           "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
+           ")\\s*:?\\s*" + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                                    //
+           "|(?:\\s+(?:" + alternativesOf(words.copulas) + ")|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
+           std::string(colon) + "?\\s*" + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + ordinary + std::string(openingQuote) + passwordValue(3) + ")";
+}
+
+/// Where a label of the table begins, as a case-insensitive match of the labels finds them:
+/// the text's characters folded one by one against the labels folded, white space of any length
+/// where a label has a space and either apostrophe where it has one. Where a character of the
+/// text folds to more than one, a label may begin there too (the search decides).
+class LabelStartTable {
+public:
+    explicit LabelStartTable(const std::vector<std::string_view>& labels) {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            UChar source[1] = {static_cast<UChar>(c)};
+            UChar folded[4];
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t n = u_strFoldCase(folded, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
+            expands_[c] = U_FAILURE(status) || n != 1;
+            fold_[c] = expands_[c] ? static_cast<char16_t>(c) : folded[0];
+        }
+        for (const std::string_view label : labels) {
+            icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(label.data(), static_cast<int32_t>(label.size())));
+            folded.foldCase(U_FOLD_CASE_DEFAULT);
+            if (folded.isEmpty()) continue;
+            std::u16string units(folded.getBuffer(), static_cast<std::size_t>(folded.length()));
+            first_[units[0]] = true;
+            byFirst_[units[0]].push_back(std::move(units));
+        }
+    }
+
+    /// Whether a label may begin at `p`.
+    bool mayBeginAt(std::u16string_view text, std::size_t p) const {
+        const char16_t first = text[p];
+        if (first >= 0xD800 && first <= 0xDFFF) return false;  // no label begins beyond the first plane
+        if (expands_[first]) return true;
+        if (!first_[fold_[first]]) return false;
+        const auto found = byFirst_.find(fold_[first]);
+        if (found == byFirst_.end()) return false;
+        for (const std::u16string& label : found->second) {
+            switch (compare(text, p, label)) {
+                case Comparison::differs: continue;
+                case Comparison::matches:
+                case Comparison::unsure: return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    enum class Comparison { matches, differs, unsure };
+
+    static bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || (c >= 0x80 && u_isUWhiteSpace(c)); }
+
+    Comparison compare(std::u16string_view text, std::size_t p, const std::u16string& label) const {
+        std::size_t q = p;
+        for (const char16_t unit : label) {
+            if (q >= text.size()) return Comparison::differs;
+            const char16_t c = text[q];
+            if (unit == u' ') {
+                if (!isSpace(c)) return Comparison::differs;
+                while (q < text.size() && isSpace(text[q])) ++q;
+                continue;
+            }
+            if (unit == u'\'') {
+                if (c != u'\'' && c != 0x2019) return Comparison::differs;
+                ++q;
+                continue;
+            }
+            if (c >= 0xD800 && c <= 0xDFFF) return Comparison::differs;
+            if (expands_[c]) return Comparison::unsure;
+            if (fold_[c] != unit) return Comparison::differs;
+            ++q;
+        }
+        return Comparison::matches;
+    }
+
+    std::vector<char16_t> fold_ = std::vector<char16_t>(0x10000);
+    std::vector<bool> expands_ = std::vector<bool>(0x10000);
+    std::vector<bool> first_ = std::vector<bool>(0x10000);
+    std::unordered_map<char16_t, std::vector<std::u16string>> byFirst_;
+};
+
+/// Every label of a kind, over the languages of the table.
+std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> PasswordLabels::Language::*labels) {
+    std::vector<std::string_view> out;
+    for (const PasswordLabels::Language& language : PasswordLabels::languages())
+        out.insert(out.end(), (language.*labels).begin(), (language.*labels).end());
+    return out;
+}
+
+/// The sentence and PIN rules: a match starts where a label does.
+template <std::vector<std::string_view> PasswordLabels::Language::*labels>
+void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                 const std::function<bool(std::size_t)>& tryAt) {
+    static const LabelStartTable table(labelsOfKind(labels));
+    for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+        if (table.mayBeginAt(text, p) && tryAt(p)) return;
+    }
+}
+
+/// The words that begin the label line rule's labels other than the table's.
+constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
+
+/// The label line rule: a match starts at a line start whose line has a label after blanks and
+/// at most two words (of ASCII letters and digits, each followed by blanks).
+void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                     const std::function<bool(std::size_t)>& tryAt) {
+    static const LabelStartTable table = [] {
+        std::vector<std::string_view> words = labelsOfKind(&PasswordLabels::Language::passwordLabels);
+        words.insert(words.end(), std::begin(labelLineWords), std::end(labelLineWords));
+        return LabelStartTable(words);
+    }();
+    const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    const auto blanks = [&](std::size_t q) {
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        return q;
+    };
+    const auto isWord = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+        if (p > 0 && !isLineEnd(text[p - 1])) continue;
+        bool may = false;
+        std::size_t q = blanks(p);
+        for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
+            may = table.mayBeginAt(text, q);
+            std::size_t end = q;
+            while (end < text.size() && isWord(text[end])) ++end;
+            if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
+            q = blanks(end);
+        }
+        if (may && tryAt(p)) return;
+    }
+}
+
+/// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign.
+std::string pinPattern() {
+    const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
+    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + ")\\s*" + std::string(colon) +
+           "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
+           "|=|#))\\s*(\\d{4,8})(?![0-9A-Za-z_])";
+}
+
+/// A label line, then a line holding nothing but the value. The labels are those that begin with
+/// two letters of ASCII: the words before a label on its line are found only from a piece of
+/// such letters after them.
+std::string labelLinePattern() {
+    const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+    std::vector<std::string_view> labels;
+    const auto asciiStart = [](std::string_view label) {
+        return label.size() >= 2 && static_cast<unsigned char>(label[0]) < 0x80 && static_cast<unsigned char>(label[1]) < 0x80;
+    };
+    for (const std::string_view label : words.apart)
+        if (asciiStart(label)) labels.push_back(label);
+    for (const std::string_view label : words.glued)
+        if (asciiStart(label)) labels.push_back(label);
+    return R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:)re" + alternativesOf(labels, "[ \\t]+") +
+           R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
+           std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
+           R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
+}
+
+/// Whether a character belongs to a script written without spaces between words, or is its
+/// punctuation: a value typed after a label in such a text ends before it.
+bool endsTypedValue(char16_t c) {
+    return (c >= 0x0900 && c <= 0x097F) ||  // Devanagari
+           (c >= 0x1100 && c <= 0x11FF) ||  // Hangul jamo
+           (c >= 0x3000 && c <= 0x30FF) ||  // CJK punctuation, kana
+           (c >= 0x3130 && c <= 0x318F) ||  // Hangul compatibility jamo
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||  // Han
+           (c >= 0xAC00 && c <= 0xD7AF) ||                                                                  // Hangul
+           (c >= 0xD840 && c <= 0xD87F) ||  // Han beyond the first plane
+           (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+           (c >= 0xFF5B && c <= 0xFF65);  // full-width and half-width punctuation
+}
+
+/// A password value ends where text of such a script begins ("natsu2024です"); what is left of
+/// it must still be three characters long.
+RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    std::size_t end = from;
+    while (end < to && !endsTypedValue(text[end])) ++end;
+    if (end == to) return {to, {}};
+    if (end - from < 3) return {to, {}, true};
+    return {to, {{from, end - from}}};
+}
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
@@ -611,29 +937,34 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          DAXEL_KEY_ARMOUR("BEGIN") R"re((?:[ \t]*\r?\n(?:[A-Za-z0-9\-]+:[^\n]*|[A-Za-z0-9+/=]{8,}|[ \t]*))*)re", {}, nullptr,
          nullptr, std::nullopt, nullptr, false, cutOffPrivateKeyMatchesInASCII},
         // 3-23: vendor API keys and tokens. Anthropic runs before OpenAI, whose prefix it shares.
+        // A token whose prefix is the vendor's own ends where its alphabet does, so one glued to
+        // the next word (a line break lost: "...VWMy details") is still found; one of a fixed
+        // length whose alphabet holds both cases ends after its length where a capitalised word
+        // follows.
         {"api_key", R"re(\bsk-ant-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bsk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,})re", {}},
-        {"api_key", R"re(\b(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{30,}\b)re", {}},
-        {"api_key", R"re(\bgithub_pat_[A-Za-z0-9_]{40,}\b)re", {}},
+        {"api_key", R"re(\b(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{30,}(?![A-Za-z0-9]))re", {}},
+        {"api_key", R"re(\bgithub_pat_[A-Za-z0-9_]{40,}(?![A-Za-z0-9_]))re", {}},
         {"api_key", R"re(\bglpat-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bxox[abeoprs]-[A-Za-z0-9\-]{10,})re", {}},
-        {"api_key", R"re(\bAIza[0-9A-Za-z_\-]{35}\b)re", {}},
+        {"api_key", R"re(\bAIza[0-9A-Za-z_\-]{35}(?:(?![0-9A-Za-z_\-])|(?=[A-Z][a-z])))re", {}},
         {"api_key", R"re(\bya29\.[0-9A-Za-z_\-]{20,})re", {}},
-        {"api_key", R"re(\b(?:sk|pk|rk)_(?:live|test)_[0-9A-Za-z]{16,}\b)re", {}},
-        {"api_key", R"re(\bwhsec_[A-Za-z0-9]{24,}\b)re", {}},
-        {"api_key", R"re(\bhf_[A-Za-z0-9]{30,}\b)re", {}},
-        {"api_key", R"re(\bnpm_[A-Za-z0-9]{36}\b)re", {}},
+        {"api_key", R"re(\b(?:sk|pk|rk)_(?:live|test)_[0-9A-Za-z]{16,}(?![0-9A-Za-z]))re", {}},
+        {"api_key", R"re(\bwhsec_[A-Za-z0-9]{24,}(?![A-Za-z0-9]))re", {}},
+        {"api_key", R"re(\bhf_[A-Za-z0-9]{30,}(?![A-Za-z0-9]))re", {}},
+        {"api_key", R"re(\bnpm_[A-Za-z0-9]{36}(?:(?![A-Za-z0-9])|(?=[A-Z][a-z])))re", {}},
         {"api_key", R"re(\bSG\.[A-Za-z0-9_\-]{16,}\.[A-Za-z0-9_\-]{16,})re", {}},
-        {"api_key", R"re(\b(?:gsk|xai|pplx)[_\-][A-Za-z0-9]{32,}\b)re", {}},
-        {"api_key", R"re(\bshp(?:at|ca|pa|ss)_[a-fA-F0-9]{32}\b)re", {}},
-        {"api_key", R"re(\bdo[por]_v1_[a-f0-9]{64}\b)re", {}},
+        {"api_key", R"re(\b(?:gsk|xai|pplx)[_\-][A-Za-z0-9]{32,}(?![A-Za-z0-9]))re", {}},
+        {"api_key", R"re(\bshp(?:at|ca|pa|ss)_[a-fA-F0-9]{32}(?![a-fA-F0-9]))re", {}},
+        {"api_key", R"re(\bdo[por]_v1_[a-f0-9]{64}(?![a-f0-9]))re", {}},
         {"api_key", R"re(\bSK[0-9a-fA-F]{32}\b)re", {}},
         {"api_key", R"re(\bGOCSPX-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bkey-[0-9a-f]{32}\b)re", {}},
         {"api_key", R"re(\b\d{8,10}:AA[A-Za-z0-9_\-]{30,40})re", {}},
         {"api_key", R"re(\b[MNO][A-Za-z0-9_\-]{23,25}\.[A-Za-z0-9_\-]{6}\.[A-Za-z0-9_\-]{27,38})re", {}},
-        // 24-25: cloud access key identifiers, then secret keys near "aws" or such a marker.
-        {"aws_access_key", R"re(\b(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16}\b)re", {}},
+        // 24-25: cloud access key identifiers (ending, as the tokens above, where a word glued to
+        // them begins), then secret keys near "aws" or such a marker.
+        {"aws_access_key", R"re(\b(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16}(?:(?![0-9A-Z])|(?=[A-Z][a-z])))re", {}},
         {"aws_secret_key",
          R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
          {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts,
@@ -663,30 +994,34 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"url_secret", urlParameter(), {1}},
         // 35-40: generic keyword rules; their guards skip what earlier rules replaced, and a bare
         // value never takes a marker in with it (a later rule's marker that joined it to the
-        // text beside it, or one that stood there already).
+        // text beside it, or one that stood there already). A bare password value is no word
+        // that describes a password ("Password: required").
         {"env_secret",
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts},
         {"password",
-         R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
+         std::string(R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re") +
+             notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)) +
+             R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord>},
         {"secret",
          R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord>},
-        {"password",
-         R"re((?i)\b(?:password|passcode|passphrase|pw|passwort|kennwort|wachtwoord|mot\s+de\s+passe|contraseña|contrasena|senha)\s+(?:is|was|ist|lautet|war|est|était|etait|es|era|è|é)\s*:?\s*(?!(?:required|incorrect|wrong|invalid|too|not|missing|expired|correct|the|a|an|empty|weak|strong|case|being|now|still|set|changed|reset|updated|saved|stored|protected|different|same|longer|shorter|falsch|richtig|korrekt|ungültig|ungueltig|gültig|erforderlich|notwendig|nötig|abgelaufen|leer|schwach|stark|sicher|unsicher|geändert|zurückgesetzt|gespeichert|geschützt|gesperrt|noch|jetzt|nicht|kein|keine|eine|einen|identisch|anders|gleich|länger|kürzer|veraltet|incorrecte|correcte|invalide|valide|requis|obligatoire|nécessaire|trop|vide|faible|fort|forte|expiré|expirée|modifié|changé|réinitialisé|enregistré|différent|identique|erroné|erronée|sécurisé|toujours|maintenant|bloqué|encore|incorrecta|incorrecto|correcta|correcto|inválida|invalida|válida|valida|obligatoria|requerida|necesaria|demasiado|vacía|vacia|débil|debil|fuerte|segura|caducada|expirada|cambiada|distinta|diferente|igual|nueva|errónea|erronea|todavía|todavia|ahora|errata|sbagliata|corretta|scorretta|obbligatoria|richiesta|necessaria|troppo|vuota|debole|sicura|scaduta|cambiata|modificata|diversa|uguale|nuova|ancora|bloccata|incorreta|errada|correta|obrigatória|obrigatoria|necessária|muito|vazia|fraca|alterada|nova|ainda|agora|bloqueada|onjuist|fout|juist|ongeldig|geldig|verplicht|vereist|nodig|leeg|zwak|sterk|veilig|verlopen|gewijzigd|veranderd|opgeslagen|hetzelfde|nieuw|niet|geblokkeerd)\b)["']?((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{4,}))re",
-         {1}},
-        {"password", R"re((?i)\b(?:pin|pin code|pin-code|pincode|pin-nummer)(?:\s+(?:is|was|ist|lautet|war|est|était|etait|es|era|è|é)\s*:?|\s*[:=#])\s*(\d{4,8})\b)re", {1}},
-        {"secret",
-         R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:password|passphrase|passcode|passwort|kennwort|wachtwoord|mot[ \t]+de[ \t]+passe|contraseña|contrasena|clave|senha|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*:?[ \t]*\r?\n[ \t]*((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re",
-         {1}},
-        // 41-50: personal numbers.
+        // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
+        // label table, and values on the line after a label line.
+        {"password", passwordSentencePattern(), {1, 2, 3}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
+         std::nullopt, typedValue},
+        {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>},
+        {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue},
+        // 41-50: personal numbers. A labelled social security number may be written with
+        // hyphens, dashes, non-breaking hyphens, dots or spaces.
         {"ssn",
-         R"re((?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}[ \-]?\d{2}[ \-]?\d{4})\b)re",
+         R"re((?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}(?:[ \-.]|–|‑|‐|‒|−)?\d{2}(?:[ \-.]|–|‑|‐|‒|−)?\d{4})\b)re",
          {1}, RedactionValidators::isPlausibleSSN},
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
-        {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN},
+        {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
+         std::nullopt, nullptr, false, hyphenatedSSNMatchesInASCII},
         // A run that fails the check may hold cards beside other numbers ("4111 1111 1111 1111
         // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
         // replaced.
@@ -698,7 +1033,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"national_id", R"re((?i)\b(?:aadhaar|aadhar|uidai|uid)\b[^\d\n]{0,20}(\d{12})\b)re", {1},
          RedactionValidators::passesVerhoeff},
         {"national_id", R"re((?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d))re", {},
-         RedactionValidators::passesVerhoeff},
+         RedactionValidators::passesVerhoeff, nullptr, std::nullopt, nullptr, false, groupedNationalNumberMatchesInASCII},
         {"one_time_code",
          R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
          {1}},

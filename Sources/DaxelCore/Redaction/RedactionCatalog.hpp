@@ -18,8 +18,8 @@ namespace daxel {
 
 using RedactionValidator = bool (*)(std::string_view candidate);
 /// The secrets a narrower found: their UTF-16 starts and lengths in the text, from left to right,
-/// not overlapping, and where the stretch it looked at ends (later matches before it are passed
-/// over).
+/// not overlapping, and where the stretch it looked at ends (later matches that start before it
+/// are passed over; where it found none, those that lie wholly before it).
 struct RedactionParts {
     std::size_t end = 0;
     std::vector<std::pair<std::size_t, std::size_t>> parts;

@@ -101,6 +101,17 @@ bool isLowerCharacter(std::string_view character) {
 }  // namespace
 
 bool passesLuhn(std::string_view candidate) {
+    if (isASCII(candidate)) {
+        // Digits from the right, every second one doubled, without gathering them first.
+        int sum = 0, count = 0;
+        for (auto it = candidate.rbegin(); it != candidate.rend(); ++it) {
+            if (*it < '0' || *it > '9') continue;
+            int d = *it - '0';
+            if (count++ % 2 == 1) d = 2 * d > 9 ? 2 * d - 9 : 2 * d;
+            sum += d;
+        }
+        return count >= 13 && count <= 19 && sum % 10 == 0;
+    }
     const std::vector<std::int64_t> digits = digitsOf(candidate);
     if (digits.size() < 13 || digits.size() > 19) return false;
     std::int64_t sum = 0;
@@ -126,29 +137,38 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         std::size_t from, to;
         std::size_t firstDigit, digits;
     };
-    std::vector<Group> groups;
-    std::vector<int> values;
+    // Kept from call to call on each thread: runs come by the thousand in a text of numbers.
+    thread_local std::vector<Group> groups;
+    thread_local std::vector<int> values;
+    thread_local std::vector<int> evenDoubled, oddDoubled;
+    groups.clear();
+    values.clear();
     for (std::size_t i = 0; i < run.size();) {
         const std::size_t at = i;
         UChar32 c = 0;
         U16_NEXT(run.data(), i, run.size(), c);
-        const int value = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : u_charDigitValue(c);
+        const int value = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : c < 0x80 ? -1 : u_charDigitValue(c);
         if (value < 0 || value > 9) continue;  // a separator
         if (groups.empty() || groups.back().to != at) groups.push_back({at, i, values.size(), 0});
         groups.back().to = i;
         ++groups.back().digits;
         values.push_back(value);
     }
+    // The check of any stretch of the digits in constant time: a digit is doubled when an odd
+    // number of digits follows it in the stretch, that is when its index and the stretch's last
+    // one differ in parity. Two running sums, one doubling the digits at even indices and one
+    // those at odd indices, give every stretch's sum by a subtraction.
+    evenDoubled.assign(values.size() + 1, 0);
+    oddDoubled.assign(values.size() + 1, 0);
+    for (std::size_t m = 0; m < values.size(); ++m) {
+        const int d = values[m];
+        const int doubled = 2 * d > 9 ? 2 * d - 9 : 2 * d;
+        evenDoubled[m + 1] = evenDoubled[m] + (m % 2 == 0 ? doubled : d);
+        oddDoubled[m + 1] = oddDoubled[m] + (m % 2 == 1 ? doubled : d);
+    }
     const auto passes = [&](std::size_t first, std::size_t count) {
-        int sum = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            int d = values[first + count - 1 - k];
-            if (k % 2 == 1) {
-                d *= 2;
-                if (d > 9) d -= 9;
-            }
-            sum += d;
-        }
+        const std::size_t end = first + count;
+        const int sum = (end - 1) % 2 == 1 ? evenDoubled[end] - evenDoubled[first] : oddDoubled[end] - oddDoubled[first];
         return sum % 10 == 0;
     };
     const auto cardShaped = [&](std::size_t a, std::size_t b) {
@@ -172,24 +192,29 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         return found;
     }
     // The longest passing run of the groups [low, high), the leftmost among equally long ones;
-    // then the same left and right of it, so a run holding two cards gives both.
+    // then the same left and right of it, so a run holding two cards gives both. Each group
+    // starts at most a few runs of card length, so one walk over the groups judges them all.
     const auto search = [&](const auto& self, std::size_t low, std::size_t high) -> void {
-        for (std::size_t length = 19; length >= 13; --length) {
-            for (std::size_t a = low; a < high; ++a) {
-                std::size_t count = 0;
-                for (std::size_t b = a; b < high && count < length; ++b) {
-                    if (b > a && (groups[a].digits < shortestCardGroup || groups[b].digits < shortestCardGroup)) break;
-                    count += groups[b].digits;
-                    if (count != length) continue;
-                    if (a == 0 && b + 1 == groups.size()) break;  // the whole run, looked at above
-                    if (!passes(groups[a].firstDigit, count)) break;
-                    self(self, low, a);
-                    found.emplace_back(groups[a].from, groups[b].to - groups[a].from);
-                    self(self, b + 1, high);
-                    return;
+        std::size_t bestFirst = 0, bestLast = 0, bestLength = 0;
+        for (std::size_t a = low; a < high; ++a) {
+            std::size_t count = 0;
+            for (std::size_t b = a; b < high; ++b) {
+                if (b > a && (groups[a].digits < shortestCardGroup || groups[b].digits < shortestCardGroup)) break;
+                count += groups[b].digits;
+                if (count > 19) break;
+                if (count < 13) continue;
+                if (a == 0 && b + 1 == groups.size()) break;  // the whole run, looked at above
+                if (count > bestLength && passes(groups[a].firstDigit, count)) {
+                    bestFirst = a;
+                    bestLast = b;
+                    bestLength = count;
                 }
             }
         }
+        if (bestLength == 0) return;
+        self(self, low, bestFirst);
+        found.emplace_back(groups[bestFirst].from, groups[bestLast].to - groups[bestFirst].from);
+        self(self, bestLast + 1, high);
     };
     search(search, 0, groups.size());
     return found;
