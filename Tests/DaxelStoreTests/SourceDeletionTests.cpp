@@ -126,6 +126,53 @@ protected:
         state.owedBits = db.fetchInt64("PRAGMA user_version").value_or(-1);
         return state;
     }
+    /// Starts this test program afresh as a child that runs only the disabled test `name`, with
+    /// `variable` set to `value`; closes the pipe's writing end here. The child's pid, or -1.
+    static pid_t startChild(const std::string& name, const std::string& variable, const std::string& value,
+                            const int pipe[2]) {
+        // Everything the child needs is made before the fork; after it the child only calls exec.
+        std::string filter = "--gtest_filter=SourceDeletionTest." + name;
+        std::string also = "--gtest_also_run_disabled_tests";
+        std::string self = "/proc/self/exe";
+        std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind(variable + "=", 0) != 0) environment.emplace_back(*e);
+        environment.push_back(variable + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe[0]);
+            ::execve(self.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        return child;
+    }
+    /// A marker word for capture `n`; markers differ from their first letter on, so no index
+    /// keeps them in part.
+    static std::string marker(int n) {
+        std::string m;
+        for (int i = 0; i < 7; ++i, n /= 26) m += static_cast<char>('a' + n % 26);
+        return "M" + m + "x";
+    }
+    /// A capture text of a few to a hundred-odd words after its marker.
+    static std::string markedText(int n, std::mt19937& random) {
+        std::string text = marker(n) + " note";
+        for (int words = 3 + static_cast<int>(random() % 120); words > 0; --words)
+            text += " w" + std::to_string(random() % 5000);
+        return text;
+    }
+    /// The markers of `numbers` that some file of the store beside `file` still holds.
+    V markersLeft(const std::filesystem::path& file, const std::vector<int>& numbers) {
+        const std::string bytes = fileAndLog(file) + bytesOf(file.string() + "-shm");
+        V left;
+        for (int n : numbers)
+            if (bytes.find(marker(n)) != std::string::npos) left.push_back(marker(n));
+        return left;
+    }
     int stores = 0;
 };
 
@@ -463,6 +510,37 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
     EXPECT_EQ(bytes.find("Zqxvortel"), std::string::npos);
 }
 
+// A balance that rebuilds a page moves its cells and leaves their old bytes in the page's unused
+// area, which secure_delete does not clear: a row deleted later stays readable there although
+// its cell was zeroed. Captures of mixed lengths deleted in rounds from the middle of the table
+// make such pages; after the purge no deleted capture's marker is in any file of the store.
+TEST_F(SourceDeletionTest, NoDeletedCaptureStaysInThePagesThatABalanceRebuilt) {
+    std::mt19937 random(20260);
+    std::vector<int> live, deleted;
+    int next = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 300; ++i, ++next) {
+            addSource("s" + std::to_string(next), markedText(next, random));
+            live.push_back(next);
+        }
+        std::shuffle(live.begin(), live.end(), random);
+        const auto kept = live.begin() + static_cast<std::ptrdiff_t>(live.size() * 3 / 5);
+        V ids;
+        for (auto it = kept; it != live.end(); ++it) {
+            ids.push_back("s" + std::to_string(*it));
+            deleted.push_back(*it);
+        }
+        live.erase(kept, live.end());
+        remove(ids);
+    }
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+
+    const auto file = tmp / "daxel.sqlite";
+    const V left = markersLeft(file, deleted);
+    EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are still in the files";
+    EXPECT_EQ(markersLeft(file, live).size(), live.size()) << "every kept capture is in the file";
+}
+
 TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {
     auto scheduler = std::make_shared<VirtualScheduler>();
     const auto file = tmp / "quiet.sqlite";
@@ -588,27 +666,9 @@ TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen)
     const auto file = tmp / "killed.sqlite";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    // Everything the child needs is made before the fork; after it the child only calls exec.
-    std::string filter = "--gtest_filter=SourceDeletionTest.DISABLED_KilledDeletionChild";
-    std::string also = "--gtest_also_run_disabled_tests";
-    std::string self = "/proc/self/exe";
-    std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
-    std::string childSetting = "DAXEL_KILLED_DELETION_CHILD=" + std::to_string(ready[1]) + "|" + file.string();
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("DAXEL_KILLED_DELETION_CHILD=", 0) != 0) environment.emplace_back(*e);
-    environment.push_back(childSetting);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t child = ::fork();
+    const pid_t child = startChild("DISABLED_KilledDeletionChild", "DAXEL_KILLED_DELETION_CHILD",
+                                   std::to_string(ready[1]) + "|" + file.string(), ready);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        ::execve(self.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(ready[1]);
     char done = 0;
     const bool reported = ::read(ready[0], &done, 1) == 1;
     ::close(ready[0]);
