@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,8 +137,12 @@ protected:
         std::string self = "/proc/self/exe";
         std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
         std::vector<std::string> environment;
+        // A sharded run's settings would leave the child's one test to another shard.
         for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind(variable + "=", 0) != 0) environment.emplace_back(*e);
+            if (const std::string_view entry(*e);
+                entry.rfind(variable + "=", 0) != 0 && entry.rfind("GTEST_SHARD_INDEX=", 0) != 0 &&
+                entry.rfind("GTEST_TOTAL_SHARDS=", 0) != 0)
+                environment.emplace_back(entry);
         environment.push_back(variable + "=" + value);
         std::vector<char*> envp;
         for (auto& e : environment) envp.push_back(e.data());
@@ -689,11 +694,98 @@ TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen)
     EXPECT_TRUE(reopened->searchText(TextSearchQuery{"plimvarst", SearchFilters::unfiltered(), 10}).empty());
     ASSERT_TRUE(scheduler->waitForSleepers(1));
     scheduler->advance(SQLiteMemoryStore::deletionPurgeQuietPeriod);
+    // The purge's writes may queue behind the rebuild of the shard the killed process left.
+    eventuallySettled(*reopened);
     EXPECT_FALSE(reopened->deletionCheckpointPending());
     EXPECT_EQ(indexState(file, "plimvarst").holding, V{});
     EXPECT_EQ(indexState(file, "plimvarst").owedBits, 0);
     EXPECT_EQ(fileAndLog(file).find("plimvarst"), std::string::npos);
     EXPECT_EQ(reopened->source(TypedID<SourceRecord>("kept"))->text, "The kept sentence stays.");
+}
+
+// The writing process of the test below: captures, deletions of random captures and purges, turn
+// after turn, each deletion reported once it committed, until it is killed. It starts afresh
+// through exec, as the deleting child above does.
+TEST_F(SourceDeletionTest, DISABLED_KilledWritingChild) {
+    const char* childSetting = std::getenv("DAXEL_KILLED_WRITING_CHILD");
+    if (!childSetting) GTEST_SKIP() << "run by NoDeletedCaptureOutlivesKilledWriters";
+    std::istringstream setting(childSetting);  // "fd first seed file"
+    int fd = -1, first = 0;
+    unsigned seed = 0;
+    std::string file;
+    setting >> fd >> first >> seed;
+    std::getline(setting >> std::ws, file);
+    const auto say = [&](const std::string& line) {
+        // One write of less than a pipe's buffer: the reader never sees half of it.
+        const std::string whole = line + "\n";
+        if (::write(fd, whole.data(), whole.size()) != static_cast<ssize_t>(whole.size())) ::_exit(2);
+    };
+    // Purges run when this child calls them, so that a kill lands in one as often as elsewhere.
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    SQLiteMemoryStore writing(StoreLocation::file(file), false, clock, scheduler);
+    std::mt19937 random(seed);
+    say("ready");
+    for (int n = first;;) {
+        for (int i = 0; i < 20; ++i, ++n) addTo(writing, "k" + std::to_string(n), markedText(n, random));
+        const V ids = writing.databaseWriter().read(
+            [](Database& db) { return db.fetchTexts("SELECT id FROM source_records ORDER BY random() LIMIT 12"); });
+        std::vector<TypedID<SourceRecord>> typed;
+        std::string line = "deleted";
+        for (const auto& id : ids) {
+            typed.emplace_back(id);
+            line += " " + id.substr(1);
+        }
+        writing.deleteSources(typed);
+        say(line);
+        if (random() % 3 == 0) writing.checkpointAfterDeletion();
+    }
+}
+
+// Writers killed at random moments (in a capture, a deletion, a purge or its rewrite of the
+// file), each after the last one's purge was left owed or half done: once the next open's purge
+// completes, no capture whose deletion committed is in any file of the store.
+// DAXEL_KILLED_WRITERS sets the number of kills for a longer run by hand.
+TEST_F(SourceDeletionTest, NoDeletedCaptureOutlivesKilledWriters) {
+    const auto file = tmp / "killed.sqlite";
+    const char* kills = std::getenv("DAXEL_KILLED_WRITERS");
+    const int rounds = kills ? std::atoi(kills) : 12;
+    std::mt19937 random(9091);
+    std::vector<int> deleted;
+    for (int round = 0; round < rounds; ++round) {
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const std::string setting = std::to_string(channel[1]) + " " + std::to_string(round * 100000) + " " +
+                                    std::to_string(random()) + " " + file.string();
+        const pid_t child = startChild("DISABLED_KilledWritingChild", "DAXEL_KILLED_WRITING_CHILD", setting, channel);
+        ASSERT_GE(child, 0);
+        FILE* lines = ::fdopen(channel[0], "r");
+        ASSERT_NE(lines, nullptr);
+        char buffer[4096];
+        const bool ready = std::fgets(buffer, sizeof buffer, lines) && std::string(buffer) == "ready\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (std::fgets(buffer, sizeof buffer, lines)) {
+            std::istringstream line(buffer);
+            std::string word;
+            line >> word;
+            for (int n; line >> n;) deleted.push_back(n);
+        }
+        std::fclose(lines);
+        ASSERT_TRUE(ready) << "writer " << round << " did not open the store";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer " << round << " ended by itself";
+    }
+    ASSERT_FALSE(deleted.empty());
+    {
+        auto scheduler = std::make_shared<VirtualScheduler>();
+        SQLiteMemoryStore reopened(StoreLocation::file(file), false, clock, scheduler);
+        for (int attempt = 0; attempt < 5 && !reopened.checkpointAfterDeletion(); ++attempt) {
+        }
+        ASSERT_FALSE(reopened.deletionCheckpointPending());
+    }
+    const V left = markersLeft(file, deleted);
+    EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are still in the files";
 }
 
 // A purge cut short (out of time when the store closes, stopped, killed between two slices)
