@@ -129,20 +129,24 @@ protected:
     }
     /// Starts this test program afresh as a child that runs only the disabled test `name`, with
     /// `variable` set to `value`; closes the pipe's writing end here. The child's pid, or -1.
-    static pid_t startChild(const std::string& name, const std::string& variable, const std::string& value,
-                            const int pipe[2]) {
+    pid_t startChild(const std::string& name, const std::string& variable, const std::string& value,
+                     const int pipe[2]) {
         // Everything the child needs is made before the fork; after it the child only calls exec.
         std::string filter = "--gtest_filter=SourceDeletionTest." + name;
         std::string also = "--gtest_also_run_disabled_tests";
         std::string self = "/proc/self/exe";
         std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
+        // A killed child never removes its own temporary folder: it makes it inside this test's.
+        const auto children = tmp / "children";
+        std::filesystem::create_directories(children);
         std::vector<std::string> environment;
         // A sharded run's settings would leave the child's one test to another shard.
         for (char** e = environ; *e; ++e)
             if (const std::string_view entry(*e);
                 entry.rfind(variable + "=", 0) != 0 && entry.rfind("GTEST_SHARD_INDEX=", 0) != 0 &&
-                entry.rfind("GTEST_TOTAL_SHARDS=", 0) != 0)
+                entry.rfind("GTEST_TOTAL_SHARDS=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0)
                 environment.emplace_back(entry);
+        environment.push_back("TMPDIR=" + children.string());
         environment.push_back(variable + "=" + value);
         std::vector<char*> envp;
         for (auto& e : environment) envp.push_back(e.data());
