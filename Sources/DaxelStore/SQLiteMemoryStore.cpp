@@ -46,16 +46,23 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         },
     });
     // What the last run listed but did not commit (the last burst of a killed run) goes into
-    // the index before the store serves anyone. A long list (a file from before the index, a
-    // kill in a large import) and an index made again go in on the worker, a short turn at a
-    // time between other writes; until the index holds every change, searches ask FTS5.
+    // the index before the store serves anyone. A long list (a kill in a large import) goes in
+    // on the worker, a short turn at a time between other writes; a list that holds a good part
+    // of the rows (a file from before the index) and an index made again are made afresh beside
+    // the writer. Until the index holds every change, searches ask FTS5.
     const auto inBackground = [&] {
         fullTextOwed_ = true;
         fullTextWorker_->request();
     };
-    if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
-        FullTextIndex::turnChanges) {
+    const auto [listed, rows] = read([](Database& db) {
+        return std::pair(db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0),
+                         db.fetchInt64("SELECT COALESCE((SELECT MAX(seq) FROM source_records), 0) + "
+                                       "COALESCE((SELECT MAX(seq) FROM memories), 0)")
+                             .value_or(0));
+    });
+    if (listed > FullTextIndex::turnChanges) {
         fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
+        if (listed > rows / 4) write([&](Database&) { fullText_->rebuild(); });
         inBackground();
     } else {
         if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
@@ -68,10 +75,6 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
             inBackground();
         } else if (agreement == FullTextIndex::Agreement::differs) {
             write([&](Database&) { fullText_->rebuild(); });
-            const int64_t rows = read([](Database& db) {
-                return db.fetchInt64("SELECT (SELECT COUNT(*) FROM source_records) + (SELECT COUNT(*) FROM memories)")
-                    .value_or(0);
-            });
             if (rows > FullTextIndex::turnChanges) inBackground();
             else if (!commitFullText()) throw DaxelError::storage("The full-text index could not be made again.");
         }
@@ -116,6 +119,12 @@ bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {
 bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
     try {
         for (;;) {
+            // An index made again is made beside the writer first; the readers then drop what
+            // they kept of the shards it replaced.
+            if (fullText_->rebuildOwed()) {
+                if (!fullText_->rebuildBesideWriter(*writer_, stop)) return false;
+                writer_->dropReaderAttachments();
+            }
             do {
                 if (stop.stop_requested()) return false;
                 writer_->write([this](Database&) { fullText_->askCommit(); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -434,6 +435,85 @@ TEST_F(FullTextIndexTest, NoReaderKeepsTheFilesOfShardsAPurgeOrAWipeReplaced) {
     store->wipeAll();
     EXPECT_EQ(removedButOpen(), std::vector<std::string>{});
     EXPECT_EQ(store->searchText(open).size(), 0u);
+}
+
+// An index made again is written beside the writer from snapshots, while captures, updates
+// and deletions go on: what they changed meanwhile is in it when it takes over, it holds every
+// row as FTS5 does, and once purged no file beside the store holds a word only deleted rows had.
+TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanwhile) {
+    const int rows = 1500;  // three snapshots' worth
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "early words " + std::to_string(i) +
+                                                                   (i % 10 == 0 ? " vortexquill" : "")),
+                               db);
+    });
+    store->insertMemory(memory("m", {}, "A memory from before."));
+    store.reset();
+    fs::remove_all(tmp / "daxel.sqlite-fulltext");  // lost: made again, on the worker
+    store = open(tmp / "daxel.sqlite");
+    ASSERT_TRUE(store->fullTextIndex()->rebuildOwed());
+
+    std::atomic<bool> building{true};
+    std::thread writes([&] {
+        for (int i = 0; building || i < rows / 10; ++i) {
+            const std::string n = std::to_string(i);
+            addSource("new" + n, "later words " + n, 200);
+            if (i < rows / 10) store->deleteSources({TypedID<SourceRecord>("r" + std::to_string(10 * i))});
+            if (i % 7 == 0)
+                store->write([&](Database& db) {
+                    db.execute("UPDATE source_records SET text = ? WHERE id = ?", {"changed words " + n, "r" + std::to_string(i + 1)});
+                });
+        }
+    });
+    const bool made = store->commitFullText();
+    building = false;
+    writes.join();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(store->fullTextIndex()->rebuildOwed());
+    ASSERT_TRUE(store->commitFullText());
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+
+    const int64_t kept = count("SELECT COUNT(*) FROM source_records");
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), kept);
+    EXPECT_EQ(store->write([&](Database& db) { return store->fullTextIndex()->agreementWithFTS5(db); }),
+              FullTextIndex::Agreement::agrees);
+    for (const std::string id : {"r1", "r2", "r8", "r15", "r999", "new0", "new29"})
+        EXPECT_EQ(committedSource(id), fts5Terms(seqOf("source_records", id))) << id;
+    EXPECT_EQ(committed(*store, IndexKind::memory, seqOf("memories", "m")).count("before"), 1u);
+    std::string bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
+        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
+    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp / "daxel.sqlite-fulltext" / "sources.rebuilding"));
+}
+
+// What a rebuild interrupted by a kill left beside the live shards goes when the store opens; a
+// wipe while a rebuild is owed ends it.
+TEST_F(FullTextIndexTest, WhatAnInterruptedRebuildLeftGoesAndAWipeEndsOne) {
+    addSource("a", "kept words");
+    ASSERT_TRUE(store->commitFullText());
+    store.reset();
+    const fs::path folder = tmp / "daxel.sqlite-fulltext";
+    for (const char* left : {"sources.rebuilding/000000", "memories.old/000000"}) {
+        fs::create_directories(folder / left);
+        std::ofstream(folder / left / "postlist.glass") << "deleted words";
+    }
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_FALSE(fs::exists(folder / "sources.rebuilding"));
+    EXPECT_FALSE(fs::exists(folder / "memories.old"));
+    EXPECT_EQ(committedSource("a").count("kept"), 1u);
+
+    for (int i = 0; i <= FullTextIndex::turnChanges; ++i) addSource("r" + std::to_string(i), "more words");
+    store.reset();
+    fs::remove_all(folder / "sources");
+    store = open(tmp / "daxel.sqlite");
+    ASSERT_TRUE(store->fullTextIndex()->rebuildOwed());
+    store->wipeAll();
+    EXPECT_FALSE(store->fullTextIndex()->rebuildOwed());
+    addSource("b", "after the wipe");
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_EQ(committedSource("b").count("wipe"), 1u);
 }
 
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {

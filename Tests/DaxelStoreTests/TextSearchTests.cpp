@@ -63,17 +63,19 @@ protected:
     }
 
     /// Brings `index` (kept beside the store's own) up to every row the store holds, as the
-    /// store's writer keeps its own: applied on the writer's turn, committed after it.
+    /// store's writer keeps its own: made afresh beside the writer, then applied on the
+    /// writer's turn and committed after it.
     void catchUp(FullTextIndex& index, bool fromScratch = false) {
-        bool first = true, owed = true;
-        while (owed) {
+        if (fromScratch) {
+            store->databaseWriter().write([&](Database&) { index.rebuild(); });
+            ASSERT_TRUE(index.rebuildBesideWriter(store->databaseWriter()));
+        }
+        for (bool owed = true; owed;) {
             store->databaseWriter().write([&](Database& db) {
-                if (first && fromScratch) index.rebuild();
                 index.applyPending(db);
                 index.askCommit();
             });
             owed = index.turnCommitted();
-            first = false;
         }
     }
 

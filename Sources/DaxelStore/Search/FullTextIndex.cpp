@@ -9,6 +9,9 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <tuple>
 #include <set>
 #include <span>
 #include <xapian.h>
@@ -16,23 +19,46 @@
 #include <utility>
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelStore/Database/DatabasePool.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
+#include "DaxelStore/Search/FullTextReader.hpp"
 #include "DaxelStore/Search/FullTextTokenizer.hpp"
 
 namespace daxel {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct IndexedTable {
     const char* select;  // the row's columns by seq
+    const char* batch;   // seq and the columns of the rows after a seq, a number of them
     std::vector<uint32_t> weights;
 };
 
 const IndexedTable& tableOf(int kind) {
-    static const IndexedTable source{"SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
-                                     {2, 4, 1, 1}};
-    static const IndexedTable memory{"SELECT statement FROM memories WHERE seq = ?", {2}};
+    static const IndexedTable source{
+        "SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
+        "SELECT seq, text, window_title, url, app_name FROM source_records WHERE seq > ? ORDER BY seq LIMIT ?",
+        {2, 4, 1, 1}};
+    static const IndexedTable memory{"SELECT statement FROM memories WHERE seq = ?",
+                                     "SELECT seq, statement FROM memories WHERE seq > ? ORDER BY seq LIMIT ?", {2}};
     return kind == static_cast<int>(FullTextIndex::Kind::memory) ? memory : source;
+}
+
+/// A row's columns from `first` on, absent ones empty.
+std::vector<std::string_view> columnsOf(const Row& row, int first) {
+    std::vector<std::string_view> columns;
+    for (int c = first; c < row.columnCount(); ++c) columns.push_back(row.isNull(c) ? std::string_view() : row.textView(c));
+    return columns;
+}
+
+constexpr int kinds[] = {static_cast<int>(FullTextIndex::Kind::source), static_cast<int>(FullTextIndex::Kind::memory)};
+
+/// The change the pending list numbered last, as `db`'s snapshot holds it.
+int64_t lastListedChange(Database& db) {
+    return db.fetchInt64("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'full_text_pending'), 0)")
+        .value_or(0);
 }
 
 }  // namespace
@@ -64,7 +90,21 @@ FullTextIndex::KeeperLock::~KeeperLock() {
 FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
     : keeper_(folder),
       sources_(folder.empty() || !keeper_.held ? std::filesystem::path() : folder / "sources", shardRows),
-      memories_(folder.empty() || !keeper_.held ? std::filesystem::path() : folder / "memories", shardRows) {}
+      memories_(folder.empty() || !keeper_.held ? std::filesystem::path() : folder / "memories", shardRows) {
+    removeRebuildLeftovers();
+}
+
+fs::path FullTextIndex::rebuildFolder(const fs::path& live) { return live.string() + ".rebuilding"; }
+
+void FullTextIndex::removeRebuildLeftovers() const {
+    // They may hold the words of rows deleted since; the index they belonged to is made again.
+    for (const auto* shards : {&sources_, &memories_}) {
+        if (shards->folder().empty()) continue;
+        std::error_code ignored;
+        fs::remove_all(rebuildFolder(shards->folder()), ignored);
+        fs::remove_all(shards->folder().string() + ".old", ignored);
+    }
+}
 
 FullTextIndex::~FullTextIndex() = default;
 
@@ -72,14 +112,23 @@ std::filesystem::path FullTextIndex::folderBeside(const std::filesystem::path& s
     return storeFile.parent_path() / (storeFile.filename().string() + "-fulltext");
 }
 
-FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::string_view>& columns,
-                                           const std::vector<uint32_t>& weights) {
+FullTextTokenizer& FullTextIndex::tokenizerOf(Database& db) {
     if (!tokenizer_ || tokenizer_->connection() != db.handle())
         tokenizer_ = std::make_unique<FullTextTokenizer>(db.handle());
+    return *tokenizer_;
+}
+
+FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::string_view>& columns,
+                                           const std::vector<uint32_t>& weights) {
+    return documentOf(tokenizerOf(db), columns, weights);
+}
+
+FullTextDocument FullTextIndex::documentOf(FullTextTokenizer& tokenizer, const std::vector<std::string_view>& columns,
+                                           const std::vector<uint32_t>& weights) {
     std::unordered_map<std::string, uint32_t> frequency;
     uint32_t tokens = 0;
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
-        tokenizer_->tokenize(columns[c], false, [&](std::string_view token) {
+        tokenizer.tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
             if (token.size() > longestTerm) return;
             frequency[std::string(token)] += weights[c];
@@ -91,25 +140,31 @@ FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::
     return out;
 }
 
-void FullTextIndex::apply(Database& db, int kind, int64_t seq) {
+void FullTextIndex::apply(Database& db, FullTextTokenizer& tokenizer, int kind, int64_t seq, FullTextShards& into) {
     const IndexedTable& table = tableOf(kind);
     std::optional<FullTextDocument> document;
-    db.forEachRow(table.select, {seq}, [&](const Row& row) {
-        std::vector<std::string_view> columns;
-        for (int c = 0; c < row.columnCount(); ++c) columns.push_back(row.isNull(c) ? std::string_view() : row.textView(c));
-        document = documentOf(db, columns, table.weights);
-    });
-    if (document) shardsOf(kind).replace(seq, *document);
-    else shardsOf(kind).remove(seq);
+    db.forEachRow(table.select, {seq},
+                  [&](const Row& row) { document = documentOf(tokenizer, columnsOf(row, 0), table.weights); });
+    if (document) into.replace(seq, *document);
+    else into.remove(seq);
 }
 
+void FullTextIndex::apply(Database& db, int kind, int64_t seq) { apply(db, tokenizerOf(db), kind, seq, shardsOf(kind)); }
+
 void FullTextIndex::applyPending(Database& db) {
-    if (!kept()) return;
+    if (!kept() || rebuildOwed_) return;  // the rebuild takes every change listed meanwhile
     if (relistAll_) {
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 0, seq FROM source_records ORDER BY seq");
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
     }
-    if (committed_ > pruned_) db.execute("DELETE FROM full_text_pending WHERE change <= ?", {committed_});
+    // The committed changes leave the list a bounded number a turn: a rebuild leaves all of a
+    // long list committed at once.
+    int64_t prunedTo = pruned_;
+    if (committed_ > pruned_) {
+        const int64_t first = db.fetchInt64("SELECT MIN(change) FROM full_text_pending").value_or(committed_);
+        prunedTo = std::min(committed_, first + prunedPerTurn - 1);
+        db.execute("DELETE FROM full_text_pending WHERE change <= ?", {prunedTo});
+    }
     if (reopenOwed_) {
         // After a failure the shards are opened again from their files before anything else
         // goes in; while they cannot be, the changes wait on the list.
@@ -122,16 +177,26 @@ void FullTextIndex::applyPending(Database& db) {
             return;
         }
     }
-    std::set<std::pair<int, int64_t>> rows;
-    int64_t last = applied_, count = 0;
+    std::vector<std::tuple<int64_t, int, int64_t>> listed;
     db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
                   {applied_, turnChanges}, [&](const Row& row) {
-                      last = row.int64(0);
-                      rows.emplace(static_cast<int>(row.int64(1)), row.int64(2));
-                      ++count;
+                      listed.emplace_back(row.int64(0), static_cast<int>(row.int64(1)), row.int64(2));
                   });
+    // Changes in their order until the turn's time is spent: each applies its row as it is now,
+    // so a row listed again later in the same turn is taken once.
+    int64_t last = applied_;
+    bool stoppedEarly = false;
     try {
-        for (const auto& [kind, seq] : rows) apply(db, kind, seq);
+        std::set<std::pair<int, int64_t>> taken;
+        const auto began = std::chrono::steady_clock::now();
+        for (const auto& [change, kind, seq] : listed) {
+            if (std::chrono::steady_clock::now() - began >= turnBudget) {
+                stoppedEarly = true;
+                break;
+            }
+            if (taken.emplace(kind, seq).second) apply(db, kind, seq);
+            last = change;
+        }
     } catch (const SQLiteError&) {
         throw;  // the store's own write failed with it
     } catch (const std::exception&) {
@@ -145,8 +210,8 @@ void FullTextIndex::applyPending(Database& db) {
     }
     // Only now, when nothing can throw any more before the commit, does the turn count as done.
     relistAll_ = false;
-    pruned_ = std::max(pruned_, committed_);
-    unapplied_ = count == turnChanges;
+    pruned_ = std::max(pruned_, prunedTo);
+    unapplied_ = stoppedEarly || static_cast<int64_t>(listed.size()) == turnChanges;
     uncommitted_ += last - applied_;
     applied_ = last;
 }
@@ -194,7 +259,7 @@ void FullTextIndex::turnRolledBack() noexcept {
     // next turn drops them.
     forgetUncommitted();
     pruned_ = 0;
-    if (wipedInTurn_) relistAll_ = true;
+    if (wipedInTurn_ && !rebuildOwed_) relistAll_ = true;
     wipedInTurn_ = false;
 }
 
@@ -247,7 +312,7 @@ bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
 
 FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
     if (!kept()) return Agreement::agrees;  // the keeper checks its own
-    if (uncommitted_ > 0 ||
+    if (rebuildOwed_ || uncommitted_ > 0 ||
         db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE change > ?)", {committed_}).value_or(1) != 0)
         return Agreement::behind;
     return committedAgreesWithFTS5(db) ? Agreement::agrees : Agreement::differs;
@@ -284,7 +349,115 @@ void FullTextIndex::finishCompaction(const Compaction& compaction) {
 void FullTextIndex::rebuild() {
     if (!kept()) return;
     wipe();
-    relistAll_ = true;
+    if (sources_.folder().empty()) relistAll_ = true;
+    else rebuildOwed_ = true;
+}
+
+bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token stop) {
+    std::lock_guard run(rebuildRun_);
+    if (!kept() || !rebuildOwed_) return true;
+    const uint64_t generation = rebuildGeneration_;
+    const auto interrupted = [&] { return stop.stop_requested() || rebuildGeneration_ != generation; };
+    // The new shards, closed before they are put in place.
+    struct Built {
+        Built(const FullTextShards& liveSources, const FullTextShards& liveMemories)
+            : sources(rebuildFolder(liveSources.folder()), liveSources.shardRows()),
+              memories(rebuildFolder(liveMemories.folder()), liveMemories.shardRows()) {}
+        FullTextShards sources, memories;
+        FullTextShards& of(int kind) { return kind == static_cast<int>(Kind::memory) ? memories : sources; }
+    };
+    std::optional<Built> built;
+    const auto abandon = [&] {
+        built.reset();
+        removeRebuildLeftovers();
+        // A swap that failed half way left a live folder missing: the shards are made there.
+        for (const FullTextShards* live : {&sources_, &memories_}) {
+            std::error_code ignored;
+            fs::create_directories(live->folder(), ignored);
+        }
+        return false;
+    };
+    try {
+        removeRebuildLeftovers();
+        built.emplace(sources_, memories_);
+        // Every change listed after this snapshot is taken again below: the rows read in the
+        // later snapshots hold some of them already, and applying a change twice is harmless.
+        int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
+        constexpr int64_t batchRows = 500;            // rows a snapshot reads, some 20 ms of work
+        constexpr int64_t rowsPerCommit = 20000;      // rows the new shards buffer before they commit
+        int64_t sinceCommit = 0;
+        for (const int kind : kinds) {
+            const IndexedTable& table = tableOf(kind);
+            int64_t after = 0;
+            for (bool more = true; more;) {
+                if (interrupted()) return abandon();
+                more = writer.read([&](Database& db) {
+                    FullTextTokenizer& tokenizer = FullTextReader::of(db).tokenizer(db);
+                    int64_t rows = 0;
+                    db.forEachRow(table.batch, {after, batchRows}, [&](const Row& row) {
+                        after = row.int64(0);
+                        built->of(kind).replace(after, documentOf(tokenizer, columnsOf(row, 1), table.weights));
+                        ++rows;
+                    });
+                    sinceCommit += rows;
+                    return rows == batchRows;
+                });
+                if (sinceCommit >= rowsPerCommit) {
+                    built->sources.commit(taken);
+                    built->memories.commit(taken);
+                    sinceCommit = 0;
+                }
+            }
+        }
+        // The changes made meanwhile, in the same way, until few are left for the writer's turn.
+        const auto takeListed = [&](Database& db, FullTextTokenizer& tokenizer, int64_t most) {
+            std::vector<std::tuple<int64_t, int, int64_t>> listed;
+            db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
+                          {taken, most}, [&](const Row& row) {
+                              listed.emplace_back(row.int64(0), static_cast<int>(row.int64(1)), row.int64(2));
+                          });
+            std::set<std::pair<int, int64_t>> rows;
+            for (const auto& [change, kind, seq] : listed)
+                if (rows.emplace(kind, seq).second) apply(db, tokenizer, kind, seq, built->of(kind));
+            if (!listed.empty()) taken = std::get<0>(listed.back());
+            return static_cast<int64_t>(listed.size());
+        };
+        constexpr int64_t tailChanges = 32;  // changes left to the writer's turn, a few ms of it
+        for (;;) {
+            if (interrupted()) return abandon();
+            const int64_t listed = writer.read(
+                [&](Database& db) { return takeListed(db, FullTextReader::of(db).tokenizer(db), batchRows); });
+            if (listed <= tailChanges) break;
+        }
+        built->sources.commit(taken);
+        built->memories.commit(taken);
+        if (interrupted()) return abandon();
+        // The writer's turn: the last changes, the commit and the swap. A change listed since the
+        // last read is taken whatever their number: the few a capture stream writes meanwhile.
+        const bool swapped = writer.write([&](Database& db) {
+            if (rebuildGeneration_ != generation) return false;
+            takeListed(db, tokenizerOf(db), std::numeric_limits<int64_t>::max());
+            built->sources.commit(taken);
+            built->memories.commit(taken);
+            built.reset();
+            for (FullTextShards* live : {&sources_, &memories_}) {
+                const fs::path old = live->folder().string() + ".old";
+                fs::rename(live->folder(), old);
+                fs::rename(rebuildFolder(live->folder()), live->folder());
+                fs::remove_all(old);
+                live->reopen();
+            }
+            applied_ = committed_ = taken;
+            pruned_ = uncommitted_ = 0;
+            unapplied_ = relistAll_ = false;
+            rebuildOwed_ = false;
+            return true;
+        });
+        if (!swapped) return abandon();
+        return true;
+    } catch (...) {
+        return abandon();
+    }
 }
 
 void FullTextIndex::wipe() {
@@ -294,6 +467,8 @@ void FullTextIndex::wipe() {
     applied_ = committed_ = pruned_ = uncommitted_ = 0;
     unapplied_ = relistAll_ = false;
     wipedInTurn_ = true;
+    rebuildOwed_ = false;
+    ++rebuildGeneration_;
 }
 
 }  // namespace daxel

@@ -16,11 +16,14 @@
 // length Xapian's length / 4 exactly.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +32,7 @@
 namespace daxel {
 
 class Database;
+class DatabaseWriter;
 class FullTextTokenizer;
 
 class FullTextIndex {
@@ -38,9 +42,13 @@ public:
     static constexpr uint32_t frequencyUnits = 2;
     static constexpr int64_t defaultShardRows = 50000;
     static constexpr int64_t burstChanges = 32;
-    /// The most changes one turn applies (some 30 ms of the writer's time), so that catching up
-    /// after a migration or a kill never holds the writer long while captures wait.
+    /// The most changes one turn applies, and the time after which it stops applying more, so
+    /// that catching up after a migration or a kill never holds the writer long while captures
+    /// wait.
     static constexpr int64_t turnChanges = 256;
+    static constexpr std::chrono::milliseconds turnBudget{4};
+    /// The most committed changes one turn drops from the pending list.
+    static constexpr int64_t prunedPerTurn = 2048;
     /// Xapian keeps terms of up to 245 bytes; a longer token (a run of letters with no break,
     /// such as an encoded blob) is not a word anyone searches for and stays out of the index.
     static constexpr size_t longestTerm = 240;
@@ -113,14 +121,27 @@ public:
     std::optional<Compaction> beginCompaction();
     void finishCompaction(const Compaction& compaction);
     void abandonCompaction() noexcept;
-    /// Inside a write: removes every shard and lists every row again, for the turns that follow
-    /// to index afresh.
+    /// Inside a write: removes every shard and has every row indexed afresh: for an index in a
+    /// folder, beside the writer by `rebuildBesideWriter`, and until it has, the index commits
+    /// nothing (searches ask FTS5); in memory, listed again for the turns that follow.
     void rebuild();
+    /// Whether a rebuild waits for `rebuildBesideWriter`.
+    bool rebuildOwed() const noexcept { return rebuildOwed_; }
+    /// The rebuild `rebuild` asked for, made without holding the writer: the rows are read in
+    /// short snapshots on reader connections of `writer` and written into shards in folders
+    /// beside the live ones; the changes made meanwhile are taken in the same way, from the
+    /// pending list; then one writer's turn applies the last few, commits the new shards and puts
+    /// them in the live ones' place. True when done or none was owed; false when `stop` was
+    /// asked, a wipe or another rebuild came in between, or it failed: the rebuild stays owed
+    /// (but for a wipe) and starts over on the next call. One call at a time builds.
+    bool rebuildBesideWriter(DatabaseWriter& writer, std::stop_token stop = {});
 
     /// The document of a row whose columns (absent ones empty) have these weights in
     /// frequency units, tokenized on `db`'s connection.
     FullTextDocument documentOf(Database& db, const std::vector<std::string_view>& columns,
                                 const std::vector<uint32_t>& weights);
+    static FullTextDocument documentOf(FullTextTokenizer& tokenizer, const std::vector<std::string_view>& columns,
+                                       const std::vector<uint32_t>& weights);
 
 private:
     /// The keeping writer's lock on the folder, taken before its shards open.
@@ -134,7 +155,14 @@ private:
     };
 
     FullTextShards& shardsOf(int kind) { return kind == static_cast<int>(Kind::memory) ? memories_ : sources_; }
+    /// Takes row `seq` of a kind as `db` holds it (its words, or its absence) into `into`.
+    static void apply(Database& db, FullTextTokenizer& tokenizer, int kind, int64_t seq, FullTextShards& into);
     void apply(Database& db, int kind, int64_t seq);
+    FullTextTokenizer& tokenizerOf(Database& db);
+    /// The folder a rebuild writes a kind's new shards into, beside its live ones.
+    static std::filesystem::path rebuildFolder(const std::filesystem::path& live);
+    /// Removes what a rebuild or a swap a kill interrupted left beside the live shards.
+    void removeRebuildLeftovers() const;
     /// Commits every changed shard with the last change applied.
     void commitShards();
     void forgetUncommitted() noexcept;
@@ -152,6 +180,9 @@ private:
     bool wipedInTurn_ = false;
     bool relistAll_ = false;  // a wipe rolled back: every row goes back on the list
     std::atomic<bool> commitsHeld_{false};  // a shard is being copied for a purge
+    std::atomic<bool> rebuildOwed_{false};   // the shards wait for rebuildBesideWriter
+    std::atomic<uint64_t> rebuildGeneration_{0};  // one more with each wipe and rebuild
+    std::mutex rebuildRun_;                  // one rebuildBesideWriter at a time
     std::unique_ptr<FullTextTokenizer> tokenizer_;
 };
 
