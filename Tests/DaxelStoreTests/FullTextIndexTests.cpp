@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 #include <atomic>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <string>
 #include <vector>
+#include <xapian.h>
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
@@ -55,7 +57,8 @@ protected:
         return r;
     }
     /// What FTS5's own index holds for the row: each term's weighted count in frequency units
-    /// (text 2, title 4, url 1, app name 1) and the row's length in length units.
+    /// (text 2, title 4, url 1, app name 1), each prefix term's the count of the terms it begins
+    /// (their first 2 to 6 characters), and the row's length in length units.
     IndexTerms fts5Terms(int64_t seq) {
         return store->write([&](Database& db) {
             db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.source_terms USING fts5vocab(main, source_records_fts, instance)");
@@ -65,7 +68,15 @@ protected:
             uint32_t tokens = 0;
             db.forEachRow("SELECT term, col FROM temp.source_terms WHERE doc = ?", {seq}, [&](const Row& row) {
                 ++tokens;
-                if (row.text(0).size() <= 240) out[row.text(0)] += units[columns.at(row.text(1))];
+                const std::string term = row.text(0);
+                const uint32_t unit = units[columns.at(row.text(1))];
+                if (term.size() <= 240) out[term] += unit;
+                const icu::UnicodeString characters = icu::UnicodeString::fromUTF8(term);
+                for (int32_t n = 2; n <= 6 && n <= characters.countChar32(); ++n) {
+                    std::string prefix;
+                    characters.tempSubString(0, characters.moveIndex32(0, n)).toUTF8String(prefix);
+                    out[FullTextIndex::prefixTerm(prefix)] += unit;
+                }
             });
             out[""] = tokens * FullTextIndex::lengthUnits;
             return out;
@@ -118,6 +129,10 @@ TEST_F(FullTextIndexTest, EveryRowHoldsTheWordsAndWeightsOfTheStoresOwnIndex) {
     // The over-long word counts in the row's length but is no term of Xapian's.
     EXPECT_EQ(committedSource("long").count(longWord), 0u);
     EXPECT_EQ(committedSource("folded").at("creme"), 2u + 4u);
+    // A prefix counts every word it begins; the over-long word's prefixes are terms too.
+    EXPECT_EQ(committedSource("plain").at(FullTextIndex::prefixTerm("lu")), 2u * 2u);
+    EXPECT_EQ(committedSource("long").at(FullTextIndex::prefixTerm("qqqqqq")), 2u);
+    EXPECT_EQ(committedSource("long").count(FullTextIndex::prefixTerm("qqqqqqq")), 0u);
 }
 
 TEST_F(FullTextIndexTest, UpdatesReplaceTheOldWordsAndDeletionsRemoveTheRow) {
@@ -486,6 +501,29 @@ TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanw
         if (entry.is_regular_file()) bytes += bytesOf(entry.path());
     EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
     EXPECT_FALSE(fs::exists(tmp / "daxel.sqlite-fulltext" / "sources.rebuilding"));
+}
+
+// An index an earlier version made (its shards record another format, without prefix terms)
+// is not searched, and the writer makes it again when it opens.
+TEST_F(FullTextIndexTest, AnIndexOfAnEarlierFormatIsNotSearchedAndIsMadeAgain) {
+    addSource("a", "formatted words");
+    ASSERT_TRUE(store->commitFullText());
+    store.reset();
+    for (const auto& [index, shard] : FullTextShards::shardFoldersIn(tmp / "daxel.sqlite-fulltext" / "sources")) {
+        Xapian::WritableDatabase db(shard.string(), Xapian::DB_OPEN);
+        db.set_metadata("daxel.format", "");
+        db.commit();
+    }
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    auto readOnly = readOnlyStore();
+    EXPECT_EQ(readOnly->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
+    EXPECT_EQ(TextSearch::kindsRankedFromIndex(), before);
+    readOnly.reset();
+
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_EQ(committedSource("a").at(FullTextIndex::prefixTerm("fo")), 2u);
+    EXPECT_EQ(store->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
 }
 
 // What a rebuild interrupted by a kill left beside the live shards goes when the store opens; a

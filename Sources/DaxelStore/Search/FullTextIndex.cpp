@@ -130,6 +130,13 @@ FullTextDocument FullTextIndex::documentOf(FullTextTokenizer& tokenizer, const s
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
         tokenizer.tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
+            // Its leading characters, each ending where a UTF-8 sequence does.
+            size_t characters = 0;
+            for (size_t at = 0; at <= token.size() && characters <= longestPrefix; ++at) {
+                if (at < token.size() && (static_cast<unsigned char>(token[at]) & 0xC0) == 0x80) continue;
+                if (characters >= shortestPrefix) frequency[prefixTerm(token.substr(0, at))] += weights[c];
+                ++characters;
+            }
             if (token.size() > longestTerm) return;
             frequency[std::string(token)] += weights[c];
         });
@@ -297,7 +304,8 @@ FullTextIndex::Totals FullTextIndex::fts5Totals(Database& db, Kind kind) {
 bool FullTextIndex::agreesWithFTS5(Database& db, Kind kind, const Xapian::Database& index) {
     const Totals fts5 = fts5Totals(db, kind);
     return static_cast<int64_t>(index.get_doccount()) == fts5.rows &&
-           static_cast<int64_t>(index.get_total_length()) == fts5.tokens * static_cast<int64_t>(lengthUnits);
+           static_cast<int64_t>(index.get_total_length()) == fts5.tokens * static_cast<int64_t>(lengthUnits) &&
+           (fts5.rows == 0 || FullTextShards::formatOf(index) == FullTextShards::format);
 }
 
 bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {

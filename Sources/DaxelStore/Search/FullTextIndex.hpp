@@ -12,8 +12,13 @@
 // Row words are the tokens the FTS5 indexes make (unicode61, diacritics removed), through the
 // writer connection's own tokenizer, so both indexes agree. Columns keep the ranking's weights
 // as within-row frequency units (source text 2, window title 4, url 1, app name 1; a memory's
-// statement 2) and every token counts 4 length units, so bm25's frequency is wdf / 2 and its
-// length Xapian's length / 4 exactly.
+// statement 2), so bm25's frequency is wdf / 2. Beside each word the row holds its leading
+// `shortestPrefix` to `longestPrefix` characters as prefix terms (`prefixTerm`), each counting
+// the units of every word it begins, so that a last word searched as a prefix is one posting
+// list whose rows are those FTS5 counts for the prefix's idf and whose frequency is FTS5's sum
+// over its words. A token thus adds at most 4 × `longestPrefix` units to its row, and every
+// token counts that many length units, so bm25's length is Xapian's length / `lengthUnits`
+// exactly whatever the prefix terms add.
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +43,9 @@ class FullTextTokenizer;
 class FullTextIndex {
 public:
     enum class Kind { source = 0, memory = 1 };
-    static constexpr uint32_t lengthUnits = 4;
+    static constexpr size_t shortestPrefix = 2;
+    static constexpr size_t longestPrefix = 6;
+    static constexpr uint32_t lengthUnits = 4 * longestPrefix;
     static constexpr uint32_t frequencyUnits = 2;
     static constexpr int64_t defaultShardRows = 50000;
     static constexpr int64_t burstChanges = 32;
@@ -64,6 +71,12 @@ public:
     ~FullTextIndex();
     FullTextIndex(const FullTextIndex&) = delete;
     FullTextIndex& operator=(const FullTextIndex&) = delete;
+
+    /// The index's term for the rows holding a word that begins with `prefix` (of
+    /// `shortestPrefix` to `longestPrefix` characters), which no word's term equals.
+    static std::string prefixTerm(std::string_view prefix) { return '\x02' + std::string(prefix); }
+    /// Whether `term` is a prefix term.
+    static bool isPrefixTerm(std::string_view term) { return !term.empty() && term[0] == '\x02'; }
 
     /// The folder beside a store file that holds its index: the file's name with "-fulltext".
     static std::filesystem::path folderBeside(const std::filesystem::path& storeFile);

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kChangeKey = "daxel.last_change";
+const char* const kFormatKey = "daxel.format";
 const char* const kPurgeKey = "daxel.purge_owed";
 const char* const kOldSuffix = ".old";
 const char* const kNewSuffix = ".compacting";
@@ -219,6 +220,7 @@ void FullTextShards::commit(int64_t change) {
     for (auto& [index, shard] : dirty_)
         xapianErrors("commit", [&, shard = shard, index = index] {
             shard->db.set_metadata(kChangeKey, std::to_string(change));
+            shard->db.set_metadata(kFormatKey, format);
             shard->commit();
             if (!shard->folder.empty() && !shard->db.get_metadata(kPurgeKey).empty()) owingPurge_.insert(index);
         });
@@ -339,6 +341,8 @@ int64_t FullTextShards::committedRowCount() const {
         total += xapianErrors("be read", [&, s = shard.get()] { return static_cast<int64_t>(committedView(*s).get_doccount()); });
     return total;
 }
+
+std::string FullTextShards::formatOf(const Xapian::Database& shards) { return shards.get_metadata(kFormatKey); }
 
 int64_t FullTextShards::lastChangeOf(const Xapian::Database& shard) {
     const std::string value = shard.get_metadata(kChangeKey);

@@ -363,7 +363,15 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
     for (auto w = out.words.begin(); w != words; ++w)
         if (std::find(out.words.begin(), w, *w) != w) return std::nullopt;
     if (prefix) {
-        const std::string& stem = out.words.back();
+        std::string& stem = out.words.back();
+        // A prefix the index holds as a term of its own is searched as that term: its rows and
+        // frequencies are the prefix's.
+        size_t characters = 0;
+        for (const char c : stem) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (characters >= FullTextIndex::shortestPrefix && characters <= FullTextIndex::longestPrefix) {
+            stem = FullTextIndex::prefixTerm(stem);
+            return out;
+        }
         for (auto term = index.allterms_begin(stem); term != index.allterms_end(stem); ++term) {
             out.expansions.push_back(*term);
             if (out.expansions.size() > maxPrefixExpansions) return std::nullopt;
