@@ -229,7 +229,9 @@ bool FullTextIndex::turnCommitted() noexcept {
     // A shard being copied for a purge must not commit: the copy is read from its committed
     // files. What waits is committed after the copy has replaced it.
     if (commitsHeld_) return false;
-    if (commitAsked_ || uncommitted_ >= burstChanges) {
+    // While changes are still listed (a catch-up, a turn at a time), searches ask FTS5 anyway:
+    // the shards commit only every `catchUpChanges`, not once a turn.
+    if (unapplied_ ? uncommitted_ >= catchUpChanges : commitAsked_ || uncommitted_ >= burstChanges) {
         commitAsked_ = false;
         try {
             if (uncommitted_ > 0) commitShards();

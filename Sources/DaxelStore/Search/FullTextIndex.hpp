@@ -49,6 +49,8 @@ public:
     static constexpr uint32_t frequencyUnits = 2;
     static constexpr int64_t defaultShardRows = 50000;
     static constexpr int64_t burstChanges = 32;
+    /// The changes a catch-up applies between two commits.
+    static constexpr int64_t catchUpChanges = 2048;
     /// The most changes one turn applies, and the time after which it stops applying more, so
     /// that catching up after a migration or a kill never holds the writer long while captures
     /// wait.
