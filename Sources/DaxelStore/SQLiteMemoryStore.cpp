@@ -54,15 +54,10 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         fullTextOwed_ = true;
         fullTextWorker_->request();
     };
-    const auto [listed, rows] = read([](Database& db) {
-        return std::pair(db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0),
-                         db.fetchInt64("SELECT COALESCE((SELECT MAX(seq) FROM source_records), 0) + "
-                                       "COALESCE((SELECT MAX(seq) FROM memories), 0)")
-                             .value_or(0));
-    });
-    if (listed > FullTextIndex::turnChanges) {
+    if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
+        FullTextIndex::turnChanges) {
         fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
-        if (listed > rows / 4) write([&](Database&) { fullText_->rebuild(); });
+        write([&](Database& db) { fullText_->rebuildIfFaster(db); });
         inBackground();
     } else {
         if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
@@ -75,6 +70,10 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
             inBackground();
         } else if (agreement == FullTextIndex::Agreement::differs) {
             write([&](Database&) { fullText_->rebuild(); });
+            const int64_t rows = read([](Database& db) {
+                return db.fetchInt64("SELECT (SELECT COUNT(*) FROM source_records) + (SELECT COUNT(*) FROM memories)")
+                    .value_or(0);
+            });
             if (rows > FullTextIndex::turnChanges) inBackground();
             else if (!commitFullText()) throw DaxelError::storage("The full-text index could not be made again.");
         }
@@ -119,8 +118,10 @@ bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {
 bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
     try {
         for (;;) {
-            // An index made again is made beside the writer first; the readers then drop what
-            // they kept of the shards it replaced.
+            // An index made again, or one so far behind that making it again costs less, is
+            // made beside the writer first; the readers then drop what they kept of the shards
+            // it replaced.
+            if (fullTextOwed_ && !fullText_->rebuildOwed()) write([&](Database& db) { fullText_->rebuildIfFaster(db); });
             if (fullText_->rebuildOwed()) {
                 if (!fullText_->rebuildBesideWriter(*writer_, stop)) return false;
                 writer_->dropReaderAttachments();

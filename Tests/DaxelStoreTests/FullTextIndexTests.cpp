@@ -464,6 +464,7 @@ TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanw
                                db);
     });
     store->insertMemory(memory("m", {}, "A memory from before."));
+    ASSERT_TRUE(store->commitFullText());
     store.reset();
     fs::remove_all(tmp / "daxel.sqlite-fulltext");  // lost: made again, on the worker
     store = open(tmp / "daxel.sqlite");

@@ -363,6 +363,22 @@ void FullTextIndex::rebuild() {
     else rebuildOwed_ = true;
 }
 
+bool FullTextIndex::rebuildIfFaster(Database& db) {
+    if (!kept() || rebuildOwed_ || sources_.folder().empty()) return false;
+    int64_t waiting =
+        db.fetchInt64("SELECT COUNT(*) FROM (SELECT 1 FROM full_text_pending WHERE change > ? LIMIT ?)",
+                      {applied_, catchUpChanges + 1})
+            .value_or(0);
+    if (waiting <= catchUpChanges) return false;
+    waiting = db.fetchInt64("SELECT COUNT(*) FROM full_text_pending WHERE change > ?", {applied_}).value_or(0);
+    const int64_t rows = db.fetchInt64("SELECT COALESCE((SELECT MAX(seq) FROM source_records), 0) + "
+                                       "COALESCE((SELECT MAX(seq) FROM memories), 0)")
+                             .value_or(0);
+    if (waiting <= rows / 4) return false;
+    rebuild();
+    return true;
+}
+
 bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token stop) {
     std::lock_guard run(rebuildRun_);
     if (!kept() || !rebuildOwed_) return true;
@@ -452,7 +468,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             built.reset();
             for (FullTextShards* live : {&sources_, &memories_}) {
                 const fs::path old = live->folder().string() + ".old";
-                fs::rename(live->folder(), old);
+                if (fs::exists(live->folder())) fs::rename(live->folder(), old);
                 fs::rename(rebuildFolder(live->folder()), live->folder());
                 fs::remove_all(old);
                 live->reopen();

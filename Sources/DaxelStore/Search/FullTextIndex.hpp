@@ -140,6 +140,11 @@ public:
     /// folder, beside the writer by `rebuildBesideWriter`, and until it has, the index commits
     /// nothing (searches ask FTS5); in memory, listed again for the turns that follow.
     void rebuild();
+    /// On the writer's turn: when more than `catchUpChanges` changes wait and they are more
+    /// than a quarter of the rows (a file from before the index, a large import), rebuilds the
+    /// index instead of applying them a turn at a time, which reads every row once beside the
+    /// writer. True when it did.
+    bool rebuildIfFaster(Database& db);
     /// Whether a rebuild waits for `rebuildBesideWriter`.
     bool rebuildOwed() const noexcept { return rebuildOwed_; }
     /// The rebuild `rebuild` asked for, made without holding the writer: the rows are read in
