@@ -364,10 +364,14 @@ TEST_F(TextSearchTest, TheXapianIndexRanksAsFTS5Does) {
             while ((static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();  // whole characters
         }
         TextSearchQuery query{text, filters[q % 3], 1 + static_cast<int64_t>(random() % 15)};
+        // Every other one ranked by Xapian's matcher, as questions of common words are in a
+        // large store, the others by scoring every row.
+        const TextSearch::FullTextView ranking{.folder = view.folder, .walkedRows = q % 4 < 2 ? 32768u : 0u};
         const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
-            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+            return std::pair(TextSearch::search(query, db, ranking), TextSearch::search(query, db));
         });
-        ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << query.limit << " filters " << q % 3;
+        ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << query.limit << " filters " << q % 3
+                                       << " walked " << ranking.walkedRows;
     }
     EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1500);  // most questions, both kinds
 
