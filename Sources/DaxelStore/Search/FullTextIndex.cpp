@@ -435,6 +435,15 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
                 }
             }
         }
+        // The shards written in bulk leave much of their blocks free: rewritten whole, they take
+        // a good part less room on the disk and less of the page cache a search reads through.
+        built->sources.commit(taken);
+        built->memories.commit(taken);
+        for (FullTextShards* shards : {&built->sources, &built->memories})
+            for (const auto& [index, path] : FullTextShards::shardFoldersIn(shards->folder())) {
+                if (interrupted()) return abandon();
+                shards->compact(index);
+            }
         // The changes made meanwhile, in the same way, until few are left for the writer's turn.
         const auto takeListed = [&](Database& db, FullTextTokenizer& tokenizer, int64_t most) {
             std::vector<std::tuple<int64_t, int, int64_t>> listed;
