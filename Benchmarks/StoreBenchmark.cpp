@@ -207,7 +207,7 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
     const bool rebuilding = state.range(1) == 1;
     const fs::path kept = zipfStoreFile(size);
     const fs::path file = benchFolder() / ("rebuild-" + std::to_string(size) + ".sqlite");
-    std::vector<double> captures;
+    std::vector<double> captures, after;
     double seconds = 0;
     for (auto _ : state) {
         bench::copyStoreFile(kept, file);
@@ -217,7 +217,7 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
         Corpus corpus;
         const auto answersFromIndex = [&] {
             const int64_t before = TextSearch::kindsRankedFromIndex();
-            store.searchText(TextSearchQuery{corpus.vocabulary[5], SearchFilters::unfiltered(), 20});
+            store.searchText(TextSearchQuery{corpus.vocabulary[2000], SearchFilters::unfiltered(), 20});
             return TextSearch::kindsRankedFromIndex() > before;
         };
         auto next = Clock::now();
@@ -225,12 +225,25 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
             const auto start = Clock::now();
             store.insertSource(corpus.record(5000000 + i));
             captures.push_back(microsecondsSince(start) / 1000.0);
-            if (i % 10 == 0 && (rebuilding ? answersFromIndex() : i >= 300)) break;
+            if (i % 10 == 0 && (rebuilding ? answersFromIndex() || i >= 36000 : i >= 300)) break;
             next += std::chrono::milliseconds(100);
             std::this_thread::sleep_until(next);
         }
         seconds = std::chrono::duration<double>(Clock::now() - opened).count();
+        // Then as many with the index made again present.
+        for (int64_t i = 0; rebuilding && i < 300; ++i) {
+            next += std::chrono::milliseconds(100);
+            std::this_thread::sleep_until(next);
+            const auto start = Clock::now();
+            store.insertSource(corpus.record(6000000 + i));
+            after.push_back(microsecondsSince(start) / 1000.0);
+        }
         store.commitFullText();
+    }
+    if (!after.empty()) {
+        state.counters["after_p50_ms"] = percentile(after, 0.50);
+        state.counters["after_p99_ms"] = percentile(after, 0.99);
+        state.counters["after_max_ms"] = *std::max_element(after.begin(), after.end());
     }
     // The index beside the file, against the file itself.
     const auto megabytes = [](const fs::path& path) {
@@ -240,13 +253,14 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
             if (entry.is_regular_file()) bytes += static_cast<double>(entry.file_size());
         return bytes / 1e6;
     };
-    state.counters["sqlite_mb"] = megabytes(kept);
-    state.counters["index_mb"] = megabytes(kept.string() + "-fulltext");
-    // What the index's postings are: of words, and of prefix terms by their length in
-    // characters (which is what each prefix length adds to the index).
+    // The index beside the file (as made again when it was), and what its postings are: of
+    // words, and of prefix terms by their length in characters (what each length adds).
+    const fs::path measured = rebuilding ? file : kept;
+    state.counters["sqlite_mb"] = megabytes(measured);
+    state.counters["index_mb"] = megabytes(measured.string() + "-fulltext");
     Xapian::Database sources;
-    FullTextShards::openCommitted(fs::path(kept.string() + "-fulltext") / "sources", FullTextIndex::defaultShardRows,
-                                  sources);
+    FullTextShards::openCommitted(fs::path(measured.string() + "-fulltext") / "sources",
+                                  FullTextIndex::defaultShardRows, sources);
     std::map<size_t, double> postings;
     for (auto term = sources.allterms_begin(); term != sources.allterms_end(); ++term) {
         const std::string t = *term;

@@ -527,6 +527,35 @@ TEST_F(FullTextIndexTest, AnIndexOfAnEarlierFormatIsNotSearchedAndIsMadeAgain) {
     EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
 }
 
+// A write that lists more changes than a catch-up commits at once and a good part of the rows
+// (a large import) has the index made again beside the writer; searches answer from it then,
+// and once more after the store is copied without its index and opened again.
+TEST_F(FullTextIndexTest, ALargeImportIsIndexedByARebuildAndSearchedFromIt) {
+    const int rows = static_cast<int>(FullTextIndex::catchUpChanges) + 100;
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "imported words " + std::to_string(i)), db);
+    });
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearchQuery query{"imported", SearchFilters::unfiltered(), 5};
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied without its index" : "imported");
+        if (copied) {
+            store.reset();
+            fs::remove_all(tmp / "daxel.sqlite-fulltext");
+            store = open(tmp / "daxel.sqlite");
+            ASSERT_TRUE(store->commitFullText());
+        }
+        EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), rows);
+        addSource("later", "imported later");
+        ASSERT_TRUE(store->commitFullText());
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        EXPECT_EQ(store->searchText(query).size(), 5u);
+        EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+        store->deleteSources({TypedID<SourceRecord>("later")});
+    }
+}
+
 // What a rebuild interrupted by a kill left beside the live shards goes when the store opens; a
 // wipe while a rebuild is owed ends it.
 TEST_F(FullTextIndexTest, WhatAnInterruptedRebuildLeftGoesAndAWipeEndsOne) {
