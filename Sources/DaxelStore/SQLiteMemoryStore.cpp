@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DaxelCore/Support/Log.hpp"
 #include "DaxelStore/Database/DatabaseMigrator.hpp"
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
@@ -24,6 +25,13 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     if (readOnly) return;
     fullText_ = mappingStoreErrors([&] { return std::make_unique<FullTextIndex>(fullTextView_.folder); });
     if (!file) fullTextView_.inMemory = fullText_.get();
+    fullText_->setClock([scheduler = scheduler_] { return scheduler->now(); });
+    // Only the keeper's readers keep shards open between searches: it drops them whenever it
+    // replaces shards. Other stores' readers close them after each search.
+    fullTextView_.keepOpen = fullText_->kept();
+    fullTextView_.searchFailed = [this](SearchTargetKind) {
+        if (fullTextCheckWorker_) fullTextCheckWorker_->request();
+    };
     fullTextWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
                                                           [this](std::stop_token stop) { return commitFullTextSoon(stop); });
     writer_->setTurnHooks({
@@ -60,7 +68,9 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         write([&](Database& db) { fullText_->rebuildIfFaster(db); });
         inBackground();
     } else {
-        if (!commitFullText()) throw DaxelError::storage("The full-text index could not catch up with the store.");
+        // An index that cannot catch up now (a full disk, a damaged shard set aside, a list that
+        // grew too long while no store kept it) does so on the worker; the store opens either way.
+        if (!commitFullText({}, false)) fullTextCheckOwed_ = true;
         // An index that does not count what FTS5 counts lost shards (or was never copied beside
         // the file): it is made again from the rows. One that another store's writes keep
         // behind is checked once it has caught up.
@@ -74,12 +84,17 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
                 return db.fetchInt64("SELECT (SELECT COUNT(*) FROM source_records) + (SELECT COUNT(*) FROM memories)")
                     .value_or(0);
             });
-            if (rows > FullTextIndex::turnChanges) inBackground();
-            else if (!commitFullText()) throw DaxelError::storage("The full-text index could not be made again.");
+            if (rows > FullTextIndex::turnChanges || !commitFullText()) inBackground();
         }
     }
+    if (fullTextCheckOwed_ && !fullTextOwed_) inBackground();
     purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
                                                        [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
+    // The open's look at the shards reads a few blocks of each; every block is read in the
+    // background.
+    fullTextCheckWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
+                                                               [this](std::stop_token stop) { return checkFullTextIndex(stop); });
+    if (fullText_->kept() && file) fullTextCheckWorker_->request();
     // A purge the last run recorded but did not finish resumes in the background: until then
     // its deleted rows are already gone from every search, only their words wait in the file.
     if (!read([](Database& db) { return FTSPurge::owed(db); }).empty() ||
@@ -90,6 +105,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
 }
 
 SQLiteMemoryStore::~SQLiteMemoryStore() {
+    fullTextCheckWorker_.reset();
     purgeWorker_.reset();
     fullTextWorker_.reset();
     // Closing gives an owed purge a short budget; what is left resumes at the next open.
@@ -112,10 +128,14 @@ bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {
     const auto now = scheduler_->now();
     if (lastFullTextCommit_ && now < *lastFullTextCommit_ + fullTextCommitSpacing) return false;
     lastFullTextCommit_ = now;
-    return commitFullText(stop);
+    // On a full disk the index is tried again by the next write (or the owed purge), not by this
+    // worker in a loop.
+    return commitFullText(stop) || fullText_->failing();
 }
 
-bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
+bool SQLiteMemoryStore::commitFullText(std::stop_token stop) { return commitFullText(stop, true); }
+
+bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
     try {
         for (;;) {
             // An index made again, or one so far behind that making it again costs less, is
@@ -123,13 +143,17 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
             // it replaced.
             if (fullTextOwed_ && !fullText_->rebuildOwed()) write([&](Database& db) { fullText_->rebuildIfFaster(db); });
             if (fullText_->rebuildOwed()) {
-                if (!fullText_->rebuildBesideWriter(*writer_, stop)) return false;
+                if (!rebuildHere || !fullText_->rebuildBesideWriter(*writer_, stop)) return false;
                 writer_->dropReaderAttachments();
             }
             do {
                 if (stop.stop_requested()) return false;
                 writer_->write([this](Database&) { fullText_->askCommit(); });
-            } while (fullTextOwed_);
+                // A full disk or a damaged shard: what is listed is not in the index.
+                if (fullText_->failing()) return false;
+            } while (fullTextOwed_ && !fullText_->rebuildOwed());
+            // A shard set aside meanwhile: the index is made again beside the writer first.
+            if (fullText_->rebuildOwed()) continue;
             // Caught up after an open that found a long list: an index that still does not
             // count what FTS5 counts is made again. The count is taken on the writer's turn: a
             // write that came since the last commit would make a sound index look short.
@@ -141,13 +165,49 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
                 return true;
             }
             fullTextCheckOwed_ = false;
-            if (agreement == FullTextIndex::Agreement::agrees) return true;
+            if (agreement == FullTextIndex::Agreement::agrees) {
+                Log::info("search-index", "The search index has caught up with the memory; searches use it again.");
+                return true;
+            }
             write([&](Database&) { fullText_->rebuild(); });
             fullTextOwed_ = true;
         }
     } catch (...) {
         return false;
     }
+}
+
+bool SQLiteMemoryStore::checkFullTextIndex(std::stop_token stop) {
+    if (!fullText_ || !fullText_->kept()) return true;
+    using Kind = FullTextIndex::Kind;
+    for (const Kind kind : {Kind::source, Kind::memory}) {
+        const auto folders = write([&](Database&) { return fullText_->shards(kind).shardFolders(); });
+        bool setAside = false;
+        for (const auto& folder : folders) {
+            if (stop.stop_requested()) return false;
+            const std::string why = FullTextShards::checkFully(folder);
+            if (why.empty()) continue;
+            write([&](Database&) { fullText_->setAsideShard(kind, folder, why); });
+            setAside = true;
+            break;  // the index is made again whole
+        }
+        if (setAside) {
+            // Searches ask FTS5 until the index made again holds every row.
+            TextSearch::trustAgain(fullTextView_, kind == Kind::memory ? SearchTargetKind::memory : SearchTargetKind::source);
+            writer_->dropReaderAttachments();
+            fullTextOwed_ = true;
+            if (fullTextWorker_) fullTextWorker_->request();
+            return true;
+        }
+        // Sound: searches that stopped asking these shards after an error ask them again.
+        TextSearch::trustAgain(fullTextView_, kind == Kind::memory ? SearchTargetKind::memory : SearchTargetKind::source);
+    }
+    return true;
+}
+
+std::optional<std::string> SQLiteMemoryStore::fullTextIndexProblem() const {
+    if (!fullText_ || !fullText_->offReason()) return std::nullopt;
+    return "The search index cannot be used this session: " + *fullText_->offReason() + ".";
 }
 
 std::shared_ptr<SQLiteMemoryStore> SQLiteMemoryStore::openReadOnly(const std::filesystem::path& file) {

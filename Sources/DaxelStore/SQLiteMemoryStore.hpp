@@ -344,6 +344,13 @@ public:
     /// gather into bursts, committed every `burstChanges`.
     bool commitFullText(std::stop_token stop = {});
     static constexpr MonotonicClock::Duration fullTextQuietPeriod = std::chrono::milliseconds(10);
+    /// A read of every block of every shard of the index, beside the writer (the store runs it in
+    /// the background after it opens and after a search met an error in the index): a shard it
+    /// finds damaged is set aside and the index made again. False when `stop` was asked first.
+    bool checkFullTextIndex(std::stop_token stop = {});
+    /// Why the store has no full-text index this session (shown in its diagnostics), absent
+    /// when it has one or another store keeps it.
+    std::optional<std::string> fullTextIndexProblem() const;
     static constexpr MonotonicClock::Duration fullTextCommitSpacing = std::chrono::milliseconds(50);
 
 private:
@@ -351,6 +358,9 @@ private:
     bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
     /// The full-text worker's commit after a quiet period, spaced by `fullTextCommitSpacing`.
     bool commitFullTextSoon(std::stop_token stop);
+    /// `commitFullText`; an index to be made again is left to the worker (false) unless
+    /// `rebuildHere`.
+    bool commitFullText(std::stop_token stop, bool rebuildHere);
     /// Takes the targets already stored into the model's queue, a short write a slice, until
     /// the fill is done (nothing when the queue is complete).
     void fillEmbeddingQueue(const std::string& modelID);
@@ -390,6 +400,8 @@ private:
     std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
     std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
+    std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
+    std::atomic<bool> offPurgeLogged_{false};  // the owed purge of an index it cannot write, said once
     std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread
     TextSearch::FullTextView fullTextView_;  // where searches find that index
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include "DaxelCore/Support/Log.hpp"
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
 #include "DaxelStore/Database/RowCoding.hpp"
@@ -157,9 +158,23 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
     // Each shard's copy is written beside the writer, so captures wait only for the two turns
     // around it; meanwhile searches use FTS5, as the index commits nothing.
     if (!commitFullText(stop)) return false;
+    // An index this session cannot write may hold the deleted rows' words in files of an earlier
+    // session: the purge is owed until a session that can write it makes it again.
+    if (fullText_->offWithFilesLeft()) {
+        if (!offPurgeLogged_.exchange(true))
+            Log::warning("search-index", "The words of deleted records stay in the search index's files beside the "
+                                         "memory until the index's folder can be written again; they are removed "
+                                         "then.");
+        return false;
+    }
     for (;;) {
         const auto compaction = write([&](Database&) { return fullText_->beginCompaction(); });
-        if (!compaction) return true;
+        if (!compaction) {
+            // Shards set aside or made again since (a damaged one, a rebuild) leave removed files
+            // that idle readers may still hold open.
+            writer_->dropReaderAttachments();
+            return true;
+        }
         try {
             FullTextShards::writeCompacted(compaction->folder);
             write([&](Database&) { fullText_->finishCompaction(*compaction); });
@@ -168,6 +183,17 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
             writer_->dropReaderAttachments();
         } catch (...) {
             fullText_->abandonCompaction();
+            // A shard that cannot be copied because it is damaged is set aside and the index
+            // made again, which leaves none of its words; the purge stays owed until then.
+            const auto kind = compaction->kind == static_cast<int>(FullTextIndex::Kind::memory)
+                                  ? FullTextIndex::Kind::memory
+                                  : FullTextIndex::Kind::source;
+            if (const std::string why = FullTextShards::checkFully(compaction->folder); !why.empty()) {
+                write([&](Database&) { fullText_->setAsideShard(kind, compaction->folder, why); });
+                writer_->dropReaderAttachments();
+                fullTextOwed_ = true;
+                if (fullTextWorker_) fullTextWorker_->request();
+            }
             throw;
         }
         if (stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline)) return false;
@@ -258,9 +284,13 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
             std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
         }
-        std::lock_guard lock(purgeStateMutex_);
-        if (deletionGeneration_ != generation) return false;
-        deletionCheckpointPending_ = false;
+        {
+            std::lock_guard lock(purgeStateMutex_);
+            if (deletionGeneration_ != generation) return false;
+            deletionCheckpointPending_ = false;
+        }
+        Log::info("search-index", "The words of deleted records were removed from the memory's files and from its "
+                                  "search index.");
         return true;
     } catch (...) {
         deletionCheckpointPending_ = true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <utility>
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Log.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
 #include "DaxelStore/Search/FullTextReader.hpp"
@@ -63,22 +65,32 @@ int64_t lastListedChange(Database& db) {
 
 }  // namespace
 
+const char* const kLogCategory = "search-index";
+
+/// A folder as the log names it.
+std::string named(const std::filesystem::path& folder) { return "\u201c" + folder.string() + "\u201d"; }
+
 FullTextIndex::KeeperLock::KeeperLock(const std::filesystem::path& folder) {
     if (folder.empty()) {
         held = true;  // an index in memory belongs to its one store
         return;
     }
-    std::filesystem::create_directories(folder);
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) {
+        error = "its folder could not be made (" + failed.message() + ")";
+        return;
+    }
     ::chmod(folder.c_str(), 0700);
     fd = ::open((folder / "writer.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw DaxelError::storage("The full-text index's lock could not be opened: " + folder.string());
+    if (fd < 0) {
+        error = std::string("its lock could not be opened (") + std::strerror(errno) + ")";
+        return;
+    }
     // A lock of the open file: a second store of this process conflicts with it too, and a
     // killed writer's lock goes with it.
     held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!held && errno != EWOULDBLOCK) {
-        ::close(fd);
-        throw DaxelError::storage("The full-text index could not be locked: " + folder.string());
-    }
+    if (!held && errno != EWOULDBLOCK) error = std::string("it could not be locked (") + std::strerror(errno) + ")";
 }
 
 FullTextIndex::KeeperLock::~KeeperLock() {
@@ -88,17 +100,94 @@ FullTextIndex::KeeperLock::~KeeperLock() {
 // A writer that does not keep the index opens no shard (its shards are empty ones in memory that
 // nothing uses), so it never touches the keeper's files, not even a compaction it is making.
 FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
-    : keeper_(folder),
-      sources_(folder.empty() || !keeper_.held ? std::filesystem::path() : folder / "sources", shardRows),
-      memories_(folder.empty() || !keeper_.held ? std::filesystem::path() : folder / "memories", shardRows) {
+    : folder_(folder), keeper_(folder) {
+    const auto inMemory = [&] {
+        sources_ = std::make_unique<FullTextShards>(std::filesystem::path(), shardRows);
+        memories_ = std::make_unique<FullTextShards>(std::filesystem::path(), shardRows);
+    };
+    if (!keeper_.error.empty()) {
+        inMemory();
+        turnOff(keeper_.error);
+        return;
+    }
+    if (folder.empty() || !keeper_.held) {
+        inMemory();
+        if (!folder.empty())
+            Log::info(kLogCategory, "Another store keeps the search index at " + named(folder) +
+                                        "; this one leaves its changes to it.");
+        return;
+    }
+    try {
+        sources_ = std::make_unique<FullTextShards>(folder / "sources", shardRows);
+        memories_ = std::make_unique<FullTextShards>(folder / "memories", shardRows);
+    } catch (const std::exception& e) {
+        inMemory();
+        turnOff(e.what());
+        return;
+    }
     removeRebuildLeftovers();
+    noteSetAside();
+    Log::info(kLogCategory, "The search index at " + named(folder) + " is open.");
+}
+
+void FullTextIndex::turnOff(const std::string& why) noexcept {
+    if (off_) return;
+    off_ = why;
+    failing_ = false;
+    if (keeper_.fd >= 0) {
+        ::close(keeper_.fd);  // another store may keep it once it can
+        keeper_.fd = -1;
+    }
+    try {
+        Log::warning(kLogCategory, "The search index at " + named(folder_) + " cannot be used this session: " + why +
+                                       ". Searches use the database's own index, which is slower. Check that the "
+                                       "folder is a folder you can write to, then open the memory again.");
+        if (sources_ && memories_) {
+            // What the shards had taken in but not committed is listed still; nothing more goes in.
+            sources_->discard();
+            memories_->discard();
+            sources_ = std::make_unique<FullTextShards>(std::filesystem::path(), sources_->shardRows());
+            memories_ = std::make_unique<FullTextShards>(std::filesystem::path(), memories_->shardRows());
+        }
+    } catch (...) {
+    }
+}
+
+bool FullTextIndex::offWithFilesLeft() const {
+    if (!off_ || folder_.empty()) return false;
+    std::error_code unreadable;
+    if (!std::filesystem::is_directory(folder_, unreadable)) return false;
+    for (const char* kind : {"sources", "memories"}) {
+        std::error_code failed;
+        std::filesystem::directory_iterator listing(folder_ / kind, failed);
+        if (failed) {
+            if (failed == std::errc::no_such_file_or_directory || failed == std::errc::not_a_directory) continue;
+            return true;  // it cannot be listed: it may hold shards
+        }
+        if (!FullTextShards::shardFoldersIn(folder_ / kind).empty()) return true;
+    }
+    return false;
+}
+
+bool FullTextIndex::noteSetAside() {
+    bool any = false;
+    for (FullTextShards* shards : {sources_.get(), memories_.get()})
+        for (const auto& aside : shards->takeSetAside()) {
+            any = true;
+            Log::warning(kLogCategory, "A part of the search index, " + named(aside.folder) +
+                                           ", could not be trusted and was set aside (" + aside.why +
+                                           "); it is made again from the memory in the background, and searches "
+                                           "use the database's own index until then.");
+        }
+    if (any) untrusted_ = true;
+    return any;
 }
 
 fs::path FullTextIndex::rebuildFolder(const fs::path& live) { return live.string() + ".rebuilding"; }
 
 void FullTextIndex::removeRebuildLeftovers() const {
     // They may hold the words of rows deleted since; the index they belonged to is made again.
-    for (const auto* shards : {&sources_, &memories_}) {
+    for (const FullTextShards* shards : {sources_.get(), memories_.get()}) {
         if (shards->folder().empty()) continue;
         std::error_code ignored;
         fs::remove_all(rebuildFolder(shards->folder()), ignored);
@@ -130,21 +219,36 @@ FullTextDocument FullTextIndex::documentOf(FullTextTokenizer& tokenizer, const s
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
         tokenizer.tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
-            // Its leading characters, each ending where a UTF-8 sequence does.
+            // Its leading characters, each ending where a UTF-8 sequence does: a word too long
+            // to be a term has them too, as FTS5 counts it for its prefixes.
             size_t characters = 0;
             for (size_t at = 0; at <= token.size() && characters <= longestPrefix; ++at) {
                 if (at < token.size() && (static_cast<unsigned char>(token[at]) & 0xC0) == 0x80) continue;
                 if (characters >= shortestPrefix) frequency[prefixTerm(token.substr(0, at))] += weights[c];
                 ++characters;
             }
-            if (token.size() > longestTerm) return;
-            frequency[std::string(token)] += weights[c];
+            if (token.size() > longestTerm) frequency.emplace(markOfLongWord(token), 0);
+            else frequency[std::string(token)] += weights[c];
         });
     FullTextDocument out;
     out.terms.assign(frequency.begin(), frequency.end());
     std::sort(out.terms.begin(), out.terms.end());
     out.length = tokens * lengthUnits;
     return out;
+}
+
+std::string FullTextIndex::markOfLongWord(std::string_view token) {
+    size_t cut = std::min(token.size(), longestTerm);
+    while (cut > 0 && cut < token.size() && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(1, longWordMark) + std::string(token.substr(0, cut));
+}
+
+bool FullTextIndex::longWordMayBegin(const Xapian::Database& index, std::string_view prefix) {
+    // A mark holds at least the first longestTerm - 3 bytes of its word: a longer prefix may
+    // begin a word its mark no longer shows.
+    if (prefix.size() + 3 > longestTerm) return true;
+    const std::string marked = std::string(1, longWordMark) + std::string(prefix);
+    return index.allterms_begin(marked) != index.allterms_end(marked);
 }
 
 void FullTextIndex::apply(Database& db, FullTextTokenizer& tokenizer, int kind, int64_t seq, FullTextShards& into) {
@@ -159,7 +263,11 @@ void FullTextIndex::apply(Database& db, FullTextTokenizer& tokenizer, int kind, 
 void FullTextIndex::apply(Database& db, int kind, int64_t seq) { apply(db, tokenizerOf(db), kind, seq, shardsOf(kind)); }
 
 void FullTextIndex::applyPending(Database& db) {
-    if (!kept() || rebuildOwed_) return;  // the rebuild takes every change listed meanwhile
+    if (!kept()) {
+        boundPending(db);
+        return;
+    }
+    if (rebuildOwed_) return;  // the rebuild takes every change listed meanwhile
     if (relistAll_) {
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 0, seq FROM source_records ORDER BY seq");
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
@@ -173,14 +281,26 @@ void FullTextIndex::applyPending(Database& db) {
         db.execute("DELETE FROM full_text_pending WHERE change <= ?", {prunedTo});
     }
     if (reopenOwed_) {
-        // After a failure the shards are opened again from their files before anything else
-        // goes in; while they cannot be, the changes wait on the list.
+        // After a full disk the shards are opened again from their files before anything else
+        // goes in, now and then rather than at every write (each attempt opens every shard and
+        // applies again all that waits); meanwhile the changes wait on the list.
+        if (waitsForRoom()) {
+            // Meanwhile the list may not grow without bound either.
+            boundPending(db);
+            unapplied_ = false;
+            return;
+        }
         try {
-            sources_.reopen();
-            memories_.reopen();
+            sources_->reopen();
+            memories_->reopen();
             reopenOwed_ = false;
-        } catch (const std::exception&) {
-            unapplied_ = false;  // retried by the next write, not in a loop now
+        } catch (const std::exception& e) {
+            turnOff(e.what());
+            return;
+        }
+        if (noteSetAside()) {
+            rebuild();
+            unapplied_ = true;
             return;
         }
     }
@@ -189,10 +309,21 @@ void FullTextIndex::applyPending(Database& db) {
                   {applied_, turnChanges}, [&](const Row& row) {
                       listed.emplace_back(row.int64(0), static_cast<int>(row.int64(1)), row.int64(2));
                   });
+    if (std::any_of(listed.begin(), listed.end(), [](const auto& change) { return std::get<2>(change) == 0; })) {
+        // A store that could not keep the index let the list grow too long and left this mark
+        // instead: the index is made again from the rows.
+        db.execute("DELETE FROM full_text_pending WHERE seq = 0");
+        Log::info(kLogCategory, "The search index is made again from the memory: changes made while it could not be "
+                                "kept were too many to take in one by one.");
+        rebuild();
+        unapplied_ = true;
+        return;
+    }
     // Changes in their order until the turn's time is spent: each applies its row as it is now,
     // so a row listed again later in the same turn is taken once.
     int64_t last = applied_;
     bool stoppedEarly = false;
+    FullTextShards* applying = sources_.get();
     try {
         std::set<std::pair<int, int64_t>> taken;
         const auto began = std::chrono::steady_clock::now();
@@ -201,18 +332,16 @@ void FullTextIndex::applyPending(Database& db) {
                 stoppedEarly = true;
                 break;
             }
+            applying = &shardsOf(kind);
             if (taken.emplace(kind, seq).second) apply(db, kind, seq);
             last = change;
         }
     } catch (const SQLiteError&) {
         throw;  // the store's own write failed with it
-    } catch (const std::exception&) {
-        // The index failed (a full disk, a shard Xapian closed after a failed commit): the
-        // store's write goes on without it, every change since the last commit stays listed,
-        // and the next turn opens the shards again and applies them.
-        forgetUncommitted();
-        reopenOwed_ = true;
-        unapplied_ = false;  // retried by the next write, not in a loop now
+    } catch (const std::exception& e) {
+        // The index failed: the store's write goes on without it, and every change since the
+        // last commit stays listed.
+        shardsFailed(*applying, e.what());
         return;
     }
     // Only now, when nothing can throw any more before the commit, does the turn count as done.
@@ -223,39 +352,135 @@ void FullTextIndex::applyPending(Database& db) {
     applied_ = last;
 }
 
+void FullTextIndex::setAsideShard(Kind kind, const std::filesystem::path& shardFolder, const std::string& why) {
+    if (!kept()) return;
+    FullTextShards& shards = shardsOf(static_cast<int>(kind));
+    const auto folders = shards.shardFolders();
+    if (std::find(folders.begin(), folders.end(), shardFolder) == folders.end()) return;  // replaced meanwhile
+    forgetUncommitted();
+    try {
+        shards.setAside(std::stoll(shardFolder.filename().string()), why);
+    } catch (const std::exception& e) {
+        turnOff(e.what());
+        return;
+    }
+    noteSetAside();
+    rebuild();
+}
+
+void FullTextIndex::boundPending(Database& db) {
+    const int64_t bound = off_ ? turnChanges : pendingBound;
+    if (db.fetchInt64("SELECT COALESCE(MAX(change) - MIN(change), 0) FROM full_text_pending").value_or(0) < bound) return;
+    db.execute("DELETE FROM full_text_pending");
+    db.execute("INSERT INTO full_text_pending (kind, seq) VALUES (0, 0), (1, 0)");
+}
+
+void FullTextIndex::shardsFailed(FullTextShards& shards, const std::string& why) noexcept {
+    const auto failedShard = shards.failedShard();
+    const bool forSpace = shards.failedForSpace();
+    shards.forgetFailure();
+    forgetUncommitted();
+    unapplied_ = false;  // retried by the next write, not in a loop now
+    failing_ = true;
+    try {
+        if (forSpace) {
+            // Xapian may have closed a shard whose commit failed: it is opened again once the
+            // disk may have room, and what waits goes in then.
+            reopenOwed_ = true;
+            diskIsFull();
+            return;
+        }
+        // A damaged shard: it goes, and the index is made again from the rows.
+        if (failedShard) shards.setAside(*failedShard, why);
+        noteSetAside();
+        rebuild();
+    } catch (const std::exception& e) {
+        turnOff(e.what());
+    }
+}
+
+void FullTextIndex::diskIsFull() noexcept {
+    failing_ = true;
+    retryAfter_ = (now_() + diskFullRetry).time_since_epoch().count();
+    if (diskFull_.exchange(true)) return;
+    try {
+        Log::warning(kLogCategory, "The disk that holds the search index at " + named(folder_) +
+                                       " is full. Captures go on and searches use the database's own "
+                                       "index; the search index, and the removal of deleted words from "
+                                       "its files, wait until space is freed.");
+    } catch (...) {
+    }
+}
+
+bool FullTextIndex::waitsForRoom() const {
+    return diskFull_ && now_().time_since_epoch().count() < retryAfter_;
+}
+
+void FullTextIndex::hasRoomAgain() noexcept {
+    failing_ = false;
+    if (!diskFull_.exchange(false)) return;
+    try {
+        Log::info(kLogCategory, "The search index at " + named(folder_) + " takes in changes again: the disk has room.");
+    } catch (...) {
+    }
+}
+
 bool FullTextIndex::turnCommitted() noexcept {
     if (!kept()) return false;
     wipedInTurn_ = false;
     // A shard being copied for a purge must not commit: the copy is read from its committed
     // files. What waits is committed after the copy has replaced it.
     if (commitsHeld_) return false;
+    // The index made again beside the writer commits its own shards; until then changes wait.
+    if (rebuildOwed_) return true;
+    if (failing_ && reopenOwed_) return false;  // tried again by a later write
     // While changes are still listed (a catch-up, a turn at a time), searches ask FTS5 anyway:
     // the shards commit only every `catchUpChanges`, not once a turn.
     if (unapplied_ ? uncommitted_ >= catchUpChanges : commitAsked_ || uncommitted_ >= burstChanges) {
         commitAsked_ = false;
+        FullTextShards* committing = sources_.get();
         try {
-            if (uncommitted_ > 0) commitShards();
-        } catch (...) {
-            // The changes stay listed in the store and are applied again by the next turn, into
-            // shards opened again (Xapian may have closed one whose commit failed).
-            forgetUncommitted();
-            reopenOwed_ = true;
-            return true;
+            if (uncommitted_ > 0) {
+                committing = sources_.get();
+                sources_->commit(applied_);
+                committing = memories_.get();
+                memories_->commit(applied_);
+                committed_ = applied_;
+                uncommitted_ = 0;
+            }
+        } catch (const std::exception& e) {
+            // The changes stay listed in the store and are applied again by the next turn.
+            shardsFailed(*committing, e.what());
+            return !reopenOwed_;
         }
+        hasRoomAgain();
     }
-    return uncommitted_ > 0 || unapplied_;
+    const bool owed = uncommitted_ > 0 || unapplied_;
+    if (!owed && rebuildBegan_) {
+        try {
+            const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - *rebuildBegan_).count();
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.1f", took);
+            Log::info(kLogCategory, "The search index was made again from " +
+                                        std::to_string(sources_->committedRowCount() + memories_->committedRowCount()) +
+                                        " records in " + seconds + " s; searches use it again.");
+        } catch (...) {
+        }
+        rebuildBegan_.reset();
+    }
+    return owed;
 }
 
 void FullTextIndex::commitShards() {
-    sources_.commit(applied_);
-    memories_.commit(applied_);
+    sources_->commit(applied_);
+    memories_->commit(applied_);
     committed_ = applied_;
     uncommitted_ = 0;
 }
 
 void FullTextIndex::forgetUncommitted() noexcept {
-    sources_.discard();
-    memories_.discard();
+    sources_->discard();
+    memories_->discard();
     applied_ = committed_;
     uncommitted_ = 0;
 }
@@ -312,10 +537,17 @@ bool FullTextIndex::agreesWithFTS5(Database& db, Kind kind, const Xapian::Databa
 
 bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
     if (!kept()) return true;  // the keeper checks its own
+    if (untrusted_) return false;
     for (const Kind kind : {Kind::source, Kind::memory}) {
         Xapian::Database index;
-        shards(kind).openCommitted(index);
-        if (!agreesWithFTS5(db, kind, index)) return false;
+        try {
+            shards(kind).openCommitted(index);
+            if (!agreesWithFTS5(db, kind, index)) return false;
+        } catch (const DaxelError&) {
+            return false;  // shards it cannot read are made again
+        } catch (const Xapian::Error&) {
+            return false;
+        }
     }
     return true;
 }
@@ -330,12 +562,12 @@ FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
 
 bool FullTextIndex::owesPurge() const {
     if (!kept()) return false;
-    return !sources_.shardsOwingPurge().empty() || !memories_.shardsOwingPurge().empty();
+    return !sources_->shardsOwingPurge().empty() || !memories_->shardsOwingPurge().empty();
 }
 
 std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
     if (!kept()) return std::nullopt;
-    if (uncommitted_ > 0 || sources_.hasUncommitted() || memories_.hasUncommitted()) commitShards();
+    if (uncommitted_ > 0 || sources_->hasUncommitted() || memories_->hasUncommitted()) commitShards();
     for (const int kind : {static_cast<int>(Kind::source), static_cast<int>(Kind::memory)}) {
         for (const int64_t shard : shardsOf(kind).shardsOwingPurge()) {
             if (auto folder = shardsOf(kind).compactionSource(shard)) {
@@ -358,13 +590,21 @@ void FullTextIndex::finishCompaction(const Compaction& compaction) {
 
 void FullTextIndex::rebuild() {
     if (!kept()) return;
-    wipe();
-    if (sources_.folder().empty()) relistAll_ = true;
+    try {
+        wipe();
+    } catch (const std::exception& e) {
+        turnOff(e.what());
+        return;
+    }
+    if (sources_->folder().empty()) relistAll_ = true;
     else rebuildOwed_ = true;
+    untrusted_ = false;
+    failing_ = false;
+    if (!rebuildBegan_) rebuildBegan_ = std::chrono::steady_clock::now();
 }
 
 bool FullTextIndex::rebuildIfFaster(Database& db) {
-    if (!kept() || rebuildOwed_ || sources_.folder().empty()) return false;
+    if (!kept() || rebuildOwed_ || sources_->folder().empty()) return false;
     int64_t waiting =
         db.fetchInt64("SELECT COUNT(*) FROM (SELECT 1 FROM full_text_pending WHERE change > ? LIMIT ?)",
                       {applied_, catchUpChanges + 1})
@@ -382,6 +622,11 @@ bool FullTextIndex::rebuildIfFaster(Database& db) {
 bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token stop) {
     std::lock_guard run(rebuildRun_);
     if (!kept() || !rebuildOwed_) return true;
+    // After a full disk the rebuild is tried again now and then, not at every write.
+    if (waitsForRoom()) {
+        failing_ = true;
+        return false;
+    }
     const uint64_t generation = rebuildGeneration_;
     const auto interrupted = [&] { return stop.stop_requested() || rebuildGeneration_ != generation; };
     // The new shards, closed before they are put in place.
@@ -397,7 +642,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         built.reset();
         removeRebuildLeftovers();
         // A swap that failed half way left a live folder missing: the shards are made there.
-        for (const FullTextShards* live : {&sources_, &memories_}) {
+        for (const FullTextShards* live : {sources_.get(), memories_.get()}) {
             std::error_code ignored;
             fs::create_directories(live->folder(), ignored);
         }
@@ -405,7 +650,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
     };
     try {
         removeRebuildLeftovers();
-        built.emplace(sources_, memories_);
+        built.emplace(*sources_, *memories_);
         // Every change listed after this snapshot is taken again below: the rows read in the
         // later snapshots hold some of them already, and applying a change twice is harmless.
         int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
@@ -475,7 +720,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             built->sources.commit(taken);
             built->memories.commit(taken);
             built.reset();
-            for (FullTextShards* live : {&sources_, &memories_}) {
+            for (FullTextShards* live : {sources_.get(), memories_.get()}) {
                 const fs::path old = live->folder().string() + ".old";
                 if (fs::exists(live->folder())) fs::rename(live->folder(), old);
                 fs::rename(rebuildFolder(live->folder()), live->folder());
@@ -484,12 +729,23 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             }
             applied_ = committed_ = taken;
             pruned_ = uncommitted_ = 0;
-            unapplied_ = relistAll_ = false;
+            unapplied_ = relistAll_ = reopenOwed_ = false;
             rebuildOwed_ = false;
+            hasRoomAgain();
+            // A shard just made that does not open soundly: made again once more.
+            if (noteSetAside()) rebuild();
             return true;
         });
         if (!swapped) return abandon();
         return true;
+    } catch (const std::exception& e) {
+        // For want of room the rebuild waits a while, as the shards' own writes do.
+        const bool forSpace = (built && (built->sources.failedForSpace() || built->memories.failedForSpace())) ||
+                              std::string_view(e.what()).find(std::strerror(ENOSPC)) != std::string_view::npos ||
+                              std::string_view(e.what()).find(std::strerror(EDQUOT)) != std::string_view::npos;
+        abandon();
+        if (forSpace) diskIsFull();
+        return false;
     } catch (...) {
         return abandon();
     }
@@ -497,8 +753,8 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
 
 void FullTextIndex::wipe() {
     if (!kept()) return;
-    sources_.wipe();
-    memories_.wipe();
+    sources_->wipe();
+    memories_->wipe();
     applied_ = committed_ = pruned_ = uncommitted_ = 0;
     unapplied_ = relistAll_ = false;
     wipedInTurn_ = true;

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,24 +62,58 @@ public:
     /// Xapian keeps terms of up to 245 bytes; a longer token (a run of letters with no break,
     /// such as an encoded blob) is not a word anyone searches for and stays out of the index.
     static constexpr size_t longestTerm = 240;
+    /// Such a token is marked in its row by this byte and its first `longestTerm` bytes (cut
+    /// between characters), with no weight: a prefix longer than `longestPrefix` that may begin
+    /// one is answered by FTS5, which indexes it (a shorter one is a prefix term, which counts
+    /// it).
+    static constexpr char longWordMark = '\x03';
+    /// The mark of a token longer than `longestTerm`.
+    static std::string markOfLongWord(std::string_view token);
+    /// Whether an indexed word too long to hold may begin with `prefix`, by the marks in `index`.
+    static bool longWordMayBegin(const Xapian::Database& index, std::string_view prefix);
+
+    /// A list this long of changes no writer takes in (the index off, or kept by a program that
+    /// does not take them) is replaced by one mark a kind, which has the keeper make the index
+    /// again from the rows: the list never grows without bound.
+    static constexpr int64_t pendingBound = 200000;
 
     /// The shards of both kinds inside `folder` ("sources", "memories"), or in memory when it is
     /// empty. One writer keeps a folder's index: while another store (in this process or
     /// another) keeps it, this one is not `kept` and leaves the index and its pending list to
-    /// that writer, whose next turn applies this store's changes too.
+    /// that writer, whose next turn applies this store's changes too. Never throws for the
+    /// index's sake: a shard it cannot trust is set aside (and the index is made again), and a
+    /// folder it cannot make, list, lock or write leaves the index off for this session.
     explicit FullTextIndex(std::filesystem::path folder, int64_t shardRows = defaultShardRows);
 
     /// Whether this writer keeps the index; when not, every call below does nothing.
-    bool kept() const noexcept { return keeper_.held; }
+    bool kept() const noexcept { return keeper_.held && !off_; }
+    /// Why there is no index this session (its folder cannot be made, listed, locked or
+    /// written), absent when there is one: what the store's diagnostics show.
+    const std::optional<std::string>& offReason() const noexcept { return off_; }
+    /// With no index this session: whether its folder may still hold shards from an earlier
+    /// one, with words of rows deleted since, which this session cannot remove.
+    bool offWithFilesLeft() const;
+    /// Whether the last turn could not take its changes into the shards or commit them (they
+    /// stay listed): a full disk, until space returns, or a damaged shard, until it is made
+    /// again.
+    bool failing() const noexcept { return failing_; }
+    /// On the writer's turn, after a check found the shard in `shardFolder` of `kind` damaged
+    /// (`why`): sets it aside and makes the index again.
+    void setAsideShard(Kind kind, const std::filesystem::path& shardFolder, const std::string& why);
+    /// How long a full disk is left alone before the shards are opened again.
+    static constexpr std::chrono::seconds diskFullRetry{5};
+    /// The clock that times those attempts (the system's steady clock unless set).
+    void setClock(std::function<std::chrono::steady_clock::time_point()> now) { now_ = std::move(now); }
     ~FullTextIndex();
     FullTextIndex(const FullTextIndex&) = delete;
     FullTextIndex& operator=(const FullTextIndex&) = delete;
 
     /// The index's term for the rows holding a word that begins with `prefix` (of
     /// `shortestPrefix` to `longestPrefix` characters), which no word's term equals.
-    static std::string prefixTerm(std::string_view prefix) { return '\x02' + std::string(prefix); }
+    static std::string prefixTerm(std::string_view prefix) { return prefixMark + std::string(prefix); }
     /// Whether `term` is a prefix term.
-    static bool isPrefixTerm(std::string_view term) { return !term.empty() && term[0] == '\x02'; }
+    static bool isPrefixTerm(std::string_view term) { return !term.empty() && term[0] == prefixMark; }
+    static constexpr char prefixMark = '\x02';
 
     /// The folder beside a store file that holds its index: the file's name with "-fulltext".
     static std::filesystem::path folderBeside(const std::filesystem::path& storeFile);
@@ -99,7 +134,7 @@ public:
     /// wipe that does not commit lists every row again at the next turn.
     void wipe();
 
-    const FullTextShards& shards(Kind kind) const { return kind == Kind::source ? sources_ : memories_; }
+    const FullTextShards& shards(Kind kind) const { return kind == Kind::source ? *sources_ : *memories_; }
 
     /// What FTS5's index of a kind counts: its rows and their tokens (FTS5's own averages).
     struct Totals {
@@ -164,7 +199,8 @@ public:
                                        const std::vector<uint32_t>& weights);
 
 private:
-    /// The keeping writer's lock on the folder, taken before its shards open.
+    /// The keeping writer's lock on the folder, taken before its shards open; `error` says why
+    /// the folder could not be made or locked.
     struct KeeperLock {
         explicit KeeperLock(const std::filesystem::path& folder);
         ~KeeperLock();
@@ -172,9 +208,27 @@ private:
         KeeperLock& operator=(const KeeperLock&) = delete;
         int fd = -1;
         bool held = false;
+        std::string error;
     };
 
-    FullTextShards& shardsOf(int kind) { return kind == static_cast<int>(Kind::memory) ? memories_ : sources_; }
+    FullTextShards& shardsOf(int kind) { return kind == static_cast<int>(Kind::memory) ? *memories_ : *sources_; }
+    /// Not keeping the index: keeps the pending list within `pendingBound` (a turn's worth
+    /// when the index is off).
+    void boundPending(Database& db);
+    /// A turn's changes could not go into `shards` (`why`): on a full disk they wait, tried
+    /// again now and then; a damaged shard is set aside and the index made again.
+    void shardsFailed(FullTextShards& shards, const std::string& why) noexcept;
+    /// Logs the shards set aside since the last call; true when there were some.
+    bool noteSetAside();
+    /// No index for the rest of the session, for `why`: said once in the log.
+    void turnOff(const std::string& why) noexcept;
+    /// The index's disk is full: said once in the log, and the shards (or a rebuild) are tried
+    /// again after `diskFullRetry`. From any thread.
+    void diskIsFull() noexcept;
+    /// Whether the disk was full a moment ago, too short to try again.
+    bool waitsForRoom() const;
+    /// Changes went in: a full disk is said to have room again.
+    void hasRoomAgain() noexcept;
     /// Takes row `seq` of a kind as `db` holds it (its words, or its absence) into `into`.
     static void apply(Database& db, FullTextTokenizer& tokenizer, int kind, int64_t seq, FullTextShards& into);
     void apply(Database& db, int kind, int64_t seq);
@@ -187,9 +241,18 @@ private:
     void commitShards();
     void forgetUncommitted() noexcept;
 
+    std::filesystem::path folder_;
     KeeperLock keeper_;
-    FullTextShards sources_;
-    FullTextShards memories_;
+    std::unique_ptr<FullTextShards> sources_;
+    std::unique_ptr<FullTextShards> memories_;
+    std::optional<std::string> off_;
+    std::atomic<bool> failing_{false};
+    bool untrusted_ = false;               // a shard was set aside: the index is made again
+    std::atomic<bool> diskFull_{false};    // said in the log, until space returns
+    // A full disk is tried again from then, in the ticks of the clock's time since its epoch.
+    std::atomic<std::chrono::steady_clock::rep> retryAfter_{0};
+    std::function<std::chrono::steady_clock::time_point()> now_ = [] { return std::chrono::steady_clock::now(); };
+    std::optional<std::chrono::steady_clock::time_point> rebuildBegan_;
     int64_t applied_ = 0;    // the last change taken into the shards
     int64_t committed_ = 0;  // the last change the shards committed
     int64_t pruned_ = 0;     // the pending table holds no change at or below it

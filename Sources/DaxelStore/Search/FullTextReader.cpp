@@ -3,11 +3,67 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace daxel {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+/// The listings of the shards searches of this process no longer ask, by folder.
+struct Distrusted {
+    std::mutex mutex;
+    std::map<fs::path, std::vector<std::tuple<dev_t, ino_t, time_t, long>>> listings;
+};
+Distrusted& distrustedShards() {
+    static Distrusted registry;
+    return registry;
+}
+
+/// The shard folders as they are now: a folder made again may have the number of a removed one,
+/// but not also its change time, which every commit moves on.
+std::vector<std::tuple<dev_t, ino_t, time_t, long>> identities(const fs::path& folder) {
+    std::vector<std::tuple<dev_t, ino_t, time_t, long>> out;
+    for (auto& [index, path] : FullTextShards::shardFoldersIn(folder)) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0)
+            out.emplace_back(status.st_dev, status.st_ino, status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+    }
+    return out;
+}
+
+}  // namespace
+
+void FullTextReader::distrust(const fs::path& folder) {
+    auto listing = identities(folder);
+    auto& registry = distrustedShards();
+    std::lock_guard lock(registry.mutex);
+    registry.listings[folder] = std::move(listing);
+}
+
+void FullTextReader::trustAgain(const fs::path& folder) {
+    auto& registry = distrustedShards();
+    std::lock_guard lock(registry.mutex);
+    registry.listings.erase(folder);
+}
+
+bool FullTextReader::distrusted(const fs::path& folder) {
+    auto& registry = distrustedShards();
+    {
+        std::lock_guard lock(registry.mutex);
+        if (registry.listings.empty() || !registry.listings.count(folder)) return false;
+    }
+    auto listing = identities(folder);
+    std::lock_guard lock(registry.mutex);
+    auto it = registry.listings.find(folder);
+    if (it == registry.listings.end()) return false;
+    if (it->second == listing) return true;
+    registry.listings.erase(it);  // other shards now: asked again
+    return false;
+}
 
 FullTextTokenizer& FullTextReader::tokenizer(Database& db) {
     if (!tokenizer_ || tokenizer_->connection() != db.handle()) tokenizer_ = std::make_unique<FullTextTokenizer>(db.handle());

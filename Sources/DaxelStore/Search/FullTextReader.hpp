@@ -41,6 +41,13 @@ public:
     /// Closes what is kept of `folder`, for the next search to open it afresh (after an error).
     void forget(const std::filesystem::path& folder) noexcept { kinds_.erase(folder); }
 
+    /// The shards now listed in `folder` failed a search as only damage makes them fail:
+    /// no search of this process asks them until the folder lists other shards (set aside,
+    /// replaced, made again) or `trustAgain`.
+    static void distrust(const std::filesystem::path& folder);
+    static void trustAgain(const std::filesystem::path& folder);
+    static bool distrusted(const std::filesystem::path& folder);
+
 private:
     struct Listed {
         int64_t index;

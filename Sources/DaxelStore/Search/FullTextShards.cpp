@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <xapian.h>
 
 #include "DaxelCore/Support/DaxelError.hpp"
@@ -19,6 +21,17 @@ const char* const kFormatKey = "daxel.format";
 const char* const kPurgeKey = "daxel.purge_owed";
 const char* const kOldSuffix = ".old";
 const char* const kNewSuffix = ".compacting";
+const char* const kSetAsideSuffix = ".damaged";
+/// Recorded when a shard is made: its rows hold a mark of each word too long to index (see
+/// FullTextIndex::longWordMark). A shard made before the marks is made again.
+const char* const kLongWordsKey = "daxel.long_words_marked";
+const char* const kLongWordsMarked = "1";
+
+/// Whether a Xapian error is the disk's or the user's quota being full.
+bool forWantOfSpace(const Xapian::Error& e) {
+    const std::string why = e.get_error_string() ? e.get_error_string() : "";
+    return why == std::strerror(ENOSPC) || why == std::strerror(EDQUOT);
+}
 
 bool isShardFolder(const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().string();
@@ -46,7 +59,7 @@ struct FullTextShards::Shard {
 
     void begin() {
         if (inTransaction || folder.empty()) return;
-        xapianErrors("begin a change", [&] { db.begin_transaction(true); });  // committed by commit_transaction
+        db.begin_transaction(true);  // committed by commit_transaction
         inTransaction = true;
     }
     void replace(Xapian::docid id, const Xapian::Document& doc) {
@@ -111,7 +124,8 @@ void FullTextShards::openShards() {
     // what is left of the compaction goes.
     std::vector<fs::path> leftovers;
     for (const auto& entry : fs::directory_iterator(folder_))
-        if (entry.path().extension() == kOldSuffix || entry.path().extension() == kNewSuffix)
+        if (entry.path().extension() == kOldSuffix || entry.path().extension() == kNewSuffix ||
+            entry.path().extension() == kSetAsideSuffix)
             leftovers.push_back(entry.path());
     for (const auto& path : leftovers) {
         fs::path whole = path;
@@ -122,22 +136,157 @@ void FullTextShards::openShards() {
     for (const auto& [index, path] : shardFoldersIn(folder_)) {
         auto shard = std::make_unique<Shard>();
         shard->folder = path;
+        std::string why;
+        bool owes = false;
         try {
             shard->db = Xapian::WritableDatabase(path.string(), Xapian::DB_OPEN);
-        } catch (const Xapian::DatabaseOpeningError&) {
+            owes = !shard->db.get_metadata(kPurgeKey).empty();
+            why = looksSound(path, shard->db);
+            if (why.empty() && shard->db.get_metadata(kLongWordsKey) != kLongWordsMarked)
+                why = shard->db.get_metadata(kChangeKey).empty()
+                          ? "it was begun and never committed"
+                          : "it was made by an earlier version, which did not mark words too long to index";
+        } catch (const Xapian::DatabaseLockError& e) {
+            throw DaxelError::storage("a part of it is in use by another program (" + e.get_description() + ")");
+        } catch (const Xapian::DatabaseOpeningError& e) {
             // A shard begun and never committed (a kill before its first commit), or one that
-            // is no database any more: it goes, and the store, finding the index short of
-            // what FTS5 counts, makes the index again from the rows.
-            fs::remove_all(path);
-            continue;
-        } catch (const Xapian::DatabaseCorruptError&) {
-            fs::remove_all(path);
-            continue;
+            // is no database any more.
+            why = "it is not a database (" + e.get_description() + ")";
         } catch (const Xapian::Error& e) {
-            throw DaxelError::storage(std::string("The full-text index could not be opened: ") + e.get_description());
+            why = e.get_description();
         }
-        if (!shard->db.get_metadata(kPurgeKey).empty()) owingPurge_.insert(index);
+        if (!why.empty()) {
+            // It goes, and the index, short of what FTS5 counts, is made again from the rows.
+            try {
+                shard->db.close();
+            } catch (const Xapian::Error&) {
+            }
+            shards_.emplace(index, std::move(shard));
+            setAside(index, why);
+            continue;
+        }
+        if (owes) owingPurge_.insert(index);
         shards_.emplace(index, std::move(shard));
+    }
+}
+
+void FullTextShards::setAside(int64_t index, const std::string& why) {
+    auto it = shards_.find(index);
+    if (it == shards_.end()) return;
+    std::unique_ptr<Shard> shard = std::move(it->second);
+    shards_.erase(it);
+    dirty_.erase(index);
+    owingPurge_.erase(index);
+    shard->cancel();
+    try {
+        shard->db.close();
+    } catch (const Xapian::Error&) {
+    }
+    if (shard->folder.empty()) return;
+    // Moved out of the shards' names first, so that no search lists it while it is removed.
+    const fs::path aside = shard->folder.string() + kSetAsideSuffix;
+    std::error_code gone;
+    fs::remove_all(aside);
+    fs::rename(shard->folder, aside, gone);
+    if (gone && gone != std::errc::no_such_file_or_directory) throw fs::filesystem_error("set aside", shard->folder, gone);
+    fs::remove_all(aside);
+    setAside_.push_back(SetAside{shard->folder, why});
+}
+
+std::string FullTextShards::looksSound(const fs::path& shardFolder, const Xapian::Database& shard) {
+    const Xapian::doccount rows = shard.get_doccount();
+    for (const char* table : {"postlist.glass", "termlist.glass", "docdata.glass", "position.glass"}) {
+        std::error_code missing;
+        const uintmax_t size = fs::file_size(shardFolder / table, missing);
+        if (missing) {
+            if (rows > 0 && (std::strcmp(table, "postlist.glass") == 0 || std::strcmp(table, "termlist.glass") == 0))
+                return std::string("its table ") + table + " is missing";
+            continue;
+        }
+        if (size == 0 && rows > 0 &&
+            (std::strcmp(table, "postlist.glass") == 0 || std::strcmp(table, "termlist.glass") == 0))
+            return std::string("its table ") + table + " is empty";
+    }
+    if (rows == 0) return {};
+    // The first and last rows and the first term, each read from its table's blocks.
+    (void)shard.get_total_length();
+    const Xapian::docid first = *shard.postlist_begin(std::string());
+    for (const Xapian::docid doc : {first, shard.get_lastdocid()}) {
+        (void)shard.get_doclength(doc);
+        for (auto term = shard.termlist_begin(doc); term != shard.termlist_end(doc); ++term) (void)term.get_wdf();
+    }
+    auto term = shard.allterms_begin();
+    if (term == shard.allterms_end()) return "it holds rows but no words";
+    if (shard.postlist_begin(*term) == shard.postlist_end(*term)) return "a word of it is in no row";
+    return {};
+}
+
+std::string FullTextShards::checkFully(const fs::path& shardFolder) {
+    // Every block of the posting and term tables is read, and what they say of each other
+    // compared: each row's length with its words, the rows and their lengths with the shard's
+    // totals, each word's rows with its count.
+    const auto walk = [](const Xapian::Database& shard) -> std::string {
+        Xapian::doccount rows = 0;
+        Xapian::totallength total = 0;
+        for (auto row = shard.postlist_begin(std::string()); row != shard.postlist_end(std::string()); ++row) {
+            Xapian::termcount length = 0;
+            for (auto term = shard.termlist_begin(*row); term != shard.termlist_end(*row); ++term) length += term.get_wdf();
+            if (length != row.get_doclength()) return "the length of its row " + std::to_string(*row) + " disagrees with its words";
+            ++rows;
+            total += length;
+        }
+        if (rows != shard.get_doccount() || total != shard.get_total_length())
+            return "its rows disagree with its totals";
+        for (auto term = shard.allterms_begin(); term != shard.allterms_end(); ++term) {
+            Xapian::doccount holding = 0;
+            for (auto row = shard.postlist_begin(*term); row != shard.postlist_end(*term); ++row) ++holding;
+            if (holding != term.get_termfreq()) return "the rows of a word disagree with its count";
+        }
+        return {};
+    };
+    // The folder's identity: a purge may put a fresh copy in its place while it is read.
+    const auto identity = [&] {
+        struct stat status {};
+        return ::stat(shardFolder.c_str(), &status) == 0 ? std::make_pair(status.st_dev, status.st_ino)
+                                                         : std::make_pair(dev_t{}, ino_t{});
+    };
+    const auto folder = identity();
+    try {
+        if (!fs::exists(shardFolder)) return {};
+        Xapian::Database shard(shardFolder.string());
+        const Xapian::rev before = shard.get_revision();
+        std::string why;
+        try {
+            why = walk(shard);
+        } catch (const Xapian::DatabaseModifiedError&) {
+            return {};
+        } catch (const Xapian::Error& e) {
+            why = e.get_description();
+        }
+        // A commit while it was read can make a sound shard look damaged: it is looked at again.
+        if (!why.empty() &&
+            (identity() != folder || Xapian::Database(shardFolder.string()).get_revision() != before))
+            return {};
+        return why;
+    } catch (const Xapian::DatabaseModifiedError&) {
+        return {};
+    } catch (const Xapian::Error& e) {
+        return identity() == folder && folder.second != ino_t{} ? e.get_description() : std::string();
+    }
+}
+
+template <class F>
+auto FullTextShards::onShard(std::optional<int64_t> index, const char* what, F&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const Xapian::Error& e) {
+        failedShard_ = index;
+        failedForSpace_ = forWantOfSpace(e);
+        throw DaxelError::storage(std::string("The full-text index could not ") + what + ": " + e.get_description());
+    } catch (const fs::filesystem_error& e) {
+        failedShard_ = index;
+        failedForSpace_ = e.code() == std::errc::no_space_on_device;
+        throw DaxelError::storage(std::string("The full-text index could not ") + what + ": " + e.what());
     }
 }
 
@@ -165,20 +314,24 @@ fs::path FullTextShards::shardFolder(int64_t index) const {
 FullTextShards::Shard& FullTextShards::shardOf(int64_t seq) {
     const int64_t index = shardIndexOf(seq);
     auto& slot = shards_[index];
+    const bool made = !slot;
     if (!slot) {
         auto shard = std::make_unique<Shard>();
         if (folder_.empty()) {
             shard->db = xapianErrors("be made", [] { return Xapian::WritableDatabase(std::string(), Xapian::DB_BACKEND_INMEMORY); });
         } else {
             shard->folder = shardFolder(index);
-            shard->db = xapianErrors("be made", [&] {
+            shard->db = onShard(index, "be made", [&] {
                 return Xapian::WritableDatabase(shard->folder.string(), Xapian::DB_CREATE_OR_OPEN | Xapian::DB_BACKEND_GLASS);
             });
         }
         slot = std::move(shard);
     }
     Shard& shard = *slot;
-    shard.begin();
+    onShard(index, "begin a change", [&] {
+        shard.begin();
+        if (made && !shard.folder.empty()) shard.db.set_metadata(kLongWordsKey, kLongWordsMarked);
+    });
     dirty_[index] = &shard;
     return shard;
 }
@@ -198,7 +351,7 @@ const FullTextShards::Shard* FullTextShards::findShard(int64_t seq) const {
 void FullTextShards::replace(int64_t seq, const FullTextDocument& document) {
     if (seq < 1) return;
     Shard& shard = shardOf(seq);
-    xapianErrors("take a row", [&] {
+    onShard(shardIndexOf(seq), "take a row", [&] {
         Xapian::Document doc;
         for (const auto& [term, frequency] : document.terms) doc.add_term(term, frequency);
         // The empty term carries the rest of the row's length, so Xapian's length is exactly it.
@@ -212,13 +365,15 @@ void FullTextShards::replace(int64_t seq, const FullTextDocument& document) {
 void FullTextShards::remove(int64_t seq) {
     if (!findShard(seq)) return;  // never indexed
     Shard& shard = shardOf(seq);
-    if (!shard.folder.empty()) xapianErrors("note a purge", [&] { shard.db.set_metadata(kPurgeKey, "1"); });
-    xapianErrors("drop a row", [&] { shard.remove(docidOf(seq)); });
+    onShard(shardIndexOf(seq), "drop a row", [&] {
+        if (!shard.folder.empty()) shard.db.set_metadata(kPurgeKey, "1");
+        shard.remove(docidOf(seq));
+    });
 }
 
 void FullTextShards::commit(int64_t change) {
     for (auto& [index, shard] : dirty_)
-        xapianErrors("commit", [&, shard = shard, index = index] {
+        onShard(index, "commit", [&, shard = shard, index = index] {
             shard->db.set_metadata(kChangeKey, std::to_string(change));
             shard->db.set_metadata(kFormatKey, format);
             shard->commit();
@@ -267,7 +422,7 @@ void FullTextShards::replaceByCompacted(int64_t index) {
     const fs::path fresh = shard.folder.string() + kNewSuffix;
     const fs::path old = shard.folder.string() + kOldSuffix;
     if (!fs::exists(fresh)) throw DaxelError::storage("The full-text index lost the compacted copy of a shard.");
-    xapianErrors("replace a shard", [&] {
+    onShard(index, "replace a shard", [&] {
         shard.db.close();
         fs::rename(shard.folder, old);
         fs::rename(fresh, shard.folder);
@@ -286,7 +441,12 @@ void FullTextShards::discard() noexcept {
 void FullTextShards::wipe() {
     discard();
     owingPurge_.clear();
-    for (auto& [index, shard] : shards_) shard->db.close();
+    for (auto& [index, shard] : shards_) {
+        try {
+            shard->db.close();
+        } catch (const Xapian::Error&) {
+        }
+    }
     shards_.clear();
     if (!folder_.empty())
         for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
@@ -327,7 +487,9 @@ std::map<std::string, uint32_t> FullTextShards::committedTerms(int64_t seq) cons
         try {
             Xapian::Document doc = db.get_document(docid);
             for (auto term = doc.termlist_begin(); term != doc.termlist_end(); ++term)
-                if ((*term)[0] != '\x01') out.emplace(*term, term.get_wdf());
+                // Neither the rest of the length nor a mark of a word too long to index
+                // (FullTextIndex::longWordMark); prefix terms are the row's as words are.
+                if ((*term)[0] != '\x01' && (*term)[0] != '\x03') out.emplace(*term, term.get_wdf());
             out.emplace(std::string(), db.get_doclength(docid));
         } catch (const Xapian::DocNotFoundError&) {
         }

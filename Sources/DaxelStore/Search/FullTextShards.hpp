@@ -33,7 +33,8 @@ struct FullTextDocument {
 class FullTextShards {
 public:
     /// Shards in numbered folders inside `folder` (made 0700 when missing), or in memory when
-    /// `folder` is empty; throws DaxelError when a shard cannot be opened.
+    /// `folder` is empty. A shard that does not open or fails `looksSound` is set aside
+    /// (`setAside`); throws when the folder itself cannot be listed, made or changed.
     FullTextShards(std::filesystem::path folder, int64_t shardRows);
     ~FullTextShards();
     FullTextShards(const FullTextShards&) = delete;
@@ -71,6 +72,36 @@ public:
     std::optional<std::filesystem::path> compactionSource(int64_t shard) const;
     static void writeCompacted(const std::filesystem::path& shardFolder);
     void replaceByCompacted(int64_t shard);
+
+    /// A shard that could not be trusted, and why.
+    struct SetAside {
+        std::filesystem::path folder;
+        std::string why;
+    };
+    /// The shards set aside since the last call (moved out of the way and removed), oldest first.
+    std::vector<SetAside> takeSetAside() { return std::exchange(setAside_, {}); }
+    /// Sets a shard aside: closes it, moves its folder out of the shards' names and removes it,
+    /// dropping its changes. Throws when the folder cannot be moved or removed.
+    void setAside(int64_t shard, const std::string& why);
+    /// The shard the last failed call was working on, absent when it was none in particular.
+    std::optional<int64_t> failedShard() const noexcept { return failedShard_; }
+    /// Whether the last failed call failed for want of space on the disk.
+    bool failedForSpace() const noexcept { return failedForSpace_; }
+    /// Once a failure is dealt with: the next one names its own shard.
+    void forgetFailure() noexcept {
+        failedShard_.reset();
+        failedForSpace_ = false;
+    }
+    /// The cheap check of a shard's files at open: its tables there (and holding something when
+    /// it has rows), its first and last document and its first term readable. Empty when sound,
+    /// else what is wrong. Bounded: it reads a few blocks of each table, whatever the shard's
+    /// size. (A table may end in a part block a full disk cut short, past what its commit uses.)
+    static std::string looksSound(const std::filesystem::path& shardFolder, const Xapian::Database& shard);
+    /// A read of every posting and term block of a committed shard, from any thread beside the
+    /// writer: empty when sound (or changed or replaced while it was read, to be looked at
+    /// again), else what is wrong. (Xapian's own check frees what it allocates with the wrong
+    /// size, which the sanitizers refuse.)
+    static std::string checkFully(const std::filesystem::path& shardFolder);
 
     /// The shard folders on disk, in shard order (none in memory).
     std::vector<std::filesystem::path> shardFolders() const;
@@ -120,12 +151,19 @@ private:
     Shard& shardOf(int64_t seq);
     const Shard* findShard(int64_t seq) const;
     std::filesystem::path shardFolder(int64_t index) const;
+    /// Runs `body` for shard `index` (none: no shard in particular), noting it as the failed
+    /// shard when it throws a Xapian error, which is thrown again as a DaxelError.
+    template <class F>
+    auto onShard(std::optional<int64_t> index, const char* what, F&& body) -> decltype(body());
 
     std::filesystem::path folder_;
     int64_t shardRows_;
     std::map<int64_t, std::unique_ptr<Shard>> shards_;  // by shard index
     std::map<int64_t, Shard*> dirty_;
     std::set<int64_t> owingPurge_;
+    std::vector<SetAside> setAside_;
+    std::optional<int64_t> failedShard_;
+    bool failedForSpace_ = false;
 };
 
 }  // namespace daxel

@@ -365,13 +365,16 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
     if (prefix) {
         std::string& stem = out.words.back();
         // A prefix the index holds as a term of its own is searched as that term: its rows and
-        // frequencies are the prefix's.
+        // frequencies are the prefix's, words too long to be terms among them.
         size_t characters = 0;
         for (const char c : stem) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         if (characters >= FullTextIndex::shortestPrefix && characters <= FullTextIndex::longestPrefix) {
             stem = FullTextIndex::prefixTerm(stem);
             return out;
         }
+        // Otherwise its words are listed, and a word too long for the index that begins with
+        // the prefix is in no list: FTS5 holds it.
+        if (FullTextIndex::longWordMayBegin(index, stem)) return std::nullopt;
         for (auto term = index.allterms_begin(stem); term != index.allterms_end(stem); ++term) {
             out.expansions.push_back(*term);
             if (out.expansions.size() > maxPrefixExpansions) return std::nullopt;
@@ -425,6 +428,7 @@ std::filesystem::path kindFolder(const KindQuery& k, const FullTextView& view) {
 }
 std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& view, Database& db) {
     if (k.kind == SearchTargetKind::node || (view.folder.empty() && !view.inMemory)) return std::nullopt;
+    if (!view.inMemory && FullTextReader::distrusted(kindFolder(k, view))) return std::nullopt;
     const bool memories = k.kind == SearchTargetKind::memory;
     // The snapshot begins with this read, before the index is opened.
     const int64_t latest =
@@ -667,10 +671,22 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         matched.last = std::max<int64_t>(lastRow, rows);
         ++rankedFromIndex;
         return inKindOrder(std::move(found), k, wanted);
-    } catch (const Xapian::Error&) {
-        // An index being replaced under the search, or damaged: FTS5 answers, and the next
-        // search opens the shards afresh.
+    } catch (const Xapian::DatabaseModifiedError&) {
+        // An index being replaced under the search: FTS5 answers, and the next search opens
+        // the shards afresh.
         if (!view.folder.empty()) FullTextReader::of(db).forget(kindFolder(k, view));
+        return std::nullopt;
+    } catch (const Xapian::DatabaseOpeningError&) {
+        if (!view.folder.empty()) FullTextReader::of(db).forget(kindFolder(k, view));
+        return std::nullopt;
+    } catch (const Xapian::Error&) {
+        // A damaged shard: FTS5 answers, and searches of this process ask the shards no more
+        // until they are checked, set aside or made again.
+        if (!view.folder.empty()) {
+            FullTextReader::of(db).forget(kindFolder(k, view));
+            FullTextReader::distrust(kindFolder(k, view));
+            if (view.searchFailed) view.searchFailed(k.kind);
+        }
         return std::nullopt;
     }
 }
@@ -759,8 +775,22 @@ std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db
 
 }  // namespace
 
+void trustAgain(const FullTextView& view, SearchTargetKind kind) {
+    if (view.folder.empty()) return;
+    FullTextReader::trustAgain(view.folder / (kind == SearchTargetKind::memory ? "memories" : "sources"));
+}
+
 std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view) {
     if (query.limit < 1) return {};
+    // Shards are closed after the search, however it ends, where they are not kept open.
+    struct Closing {
+        Database& db;
+        const FullTextView& view;
+        ~Closing() {
+            if (view.keepOpen || view.folder.empty()) return;
+            for (const char* kind : {"sources", "memories"}) FullTextReader::of(db).forget(view.folder / kind);
+        }
+    } closing{db, view};
     auto all = FTSQuery::allTerms(query.text, true);
     if (!all) return {};
     std::deque<std::string> expressions;

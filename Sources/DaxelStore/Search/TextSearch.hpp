@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,18 @@ struct FullTextView {
     /// which costs less when their scores differ (its bounds pass over rows that cannot enter
     /// the top), though every row tied at the cut costs it a page.
     uint32_t walkedRows = 32768;
+    /// Whether the reader connection keeps the folder's shards open from one search to the
+    /// next: only where the index's keeper drops them each time it replaces shards. Otherwise
+    /// they are closed after each search, so that no removed file stays open in an idle reader.
+    bool keepOpen = false;
+    /// Told when the shards of a kind failed a search with an error that is no replacement
+    /// under it (a damaged shard): searches of this process stop asking them until they change
+    /// or `trustAgain`.
+    std::function<void(SearchTargetKind)> searchFailed{};
 };
+
+/// After a check found the shards of `kind` sound: searches ask them again.
+void trustAgain(const FullTextView& view, SearchTargetKind kind);
 
 /// One searched kind, in four statements. `scoreSQL` scores the index rows the expression
 /// matches whose score ceiling reaches the cut (RankBound), from the index alone. `recordsSQL` + the extra conditions reads the record of each

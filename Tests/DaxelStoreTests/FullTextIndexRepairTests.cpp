@@ -1,0 +1,545 @@
+// The Xapian index beside the store is an accelerator of FTS5: whatever state its folder is in,
+// the store opens, searches answer as FTS5 does, a damaged shard is set aside and made again,
+// and a deletion's purge is complete only when no deleted word is left in the index's files.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sanitizer/allocator_interface.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DaxelCore/Support/Log.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DaxelStore/Search/TextSearch.hpp"
+#include "DerivedRecordFixture.hpp"
+
+namespace daxel {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// What the store logged while the object lived.
+class LogLines {
+public:
+    LogLines()
+        : sink_([this](Log::Level, std::string_view category, std::string_view message) {
+              std::lock_guard lock(mutex_);
+              lines_.push_back(std::string(category) + ": " + std::string(message));
+          }) {}
+    bool contains(const std::string& words) const {
+        std::lock_guard lock(mutex_);
+        for (const auto& line : lines_)
+            if (line.find(words) != std::string::npos) return true;
+        return false;
+    }
+    std::string all() const {
+        std::lock_guard lock(mutex_);
+        std::string out;
+        for (const auto& line : lines_) out += line + "\n";
+        return out;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    Log::ScopedSink sink_;
+};
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Whether any file under `folder` holds `word`.
+bool anyFileHolds(const fs::path& folder, const std::string& word) {
+    std::error_code none;
+    if (!fs::is_directory(folder, none)) return false;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && bytesOf(entry.path()).find(word) != std::string::npos) return true;
+    return false;
+}
+
+void overwriteWithNoise(const fs::path& file) {
+    const auto size = fs::file_size(file);
+    std::mt19937 noise(7);
+    std::string bytes(size, '\0');
+    for (char& b : bytes) b = static_cast<char>(noise());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class FullTextRepairTest : public testing::DerivedRecordTest {
+protected:
+    std::unique_ptr<SQLiteMemoryStore> open(const fs::path& file) {
+        return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    }
+    /// The store's answer and FTS5's own, which must be the same.
+    void expectAnswersAsFTS5(SQLiteMemoryStore& s, const std::string& text, size_t hits) {
+        const TextSearchQuery query{text, SearchFilters::unfiltered(), 100};
+        const auto answered = s.searchText(query);
+        const auto fts5 = s.read([&](Database& db) { return TextSearch::search(query, db); });
+        EXPECT_EQ(answered, fts5) << text;
+        EXPECT_EQ(answered.size(), hits) << text;
+    }
+    void fill(int rows) {
+        for (int i = 0; i < rows; ++i) addSource("r" + std::to_string(i), "sturdy words of row " + std::to_string(i));
+        addSource("doomed", "sturdy words zqdoomedword");
+        ASSERT_TRUE(store->commitFullText());
+    }
+
+    std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
+};
+
+TEST_F(FullTextRepairTest, NoDamageToTheIndexStopsTheStoreAndEveryShardItCannotTrustIsMadeAgain) {
+    enum class Moment { open, search, apply, purge };
+    enum class Outcome { madeAgain, off, leftToAnother };
+    struct Case {
+        const char* name;
+        Moment moment;
+        std::function<void(const fs::path& index)> damage;
+        Outcome outcome;
+        const char* logged;
+    };
+    const auto table = [](const char* name) {
+        return [name](const fs::path& index) { return index / "sources" / "000000" / name; };
+    };
+    const auto postlist = table("postlist.glass");
+    const auto termlist = table("termlist.glass");
+    const auto resize = [](const fs::path& file, auto size) { fs::resize_file(file, size(fs::file_size(file))); };
+    int stranger = -1;
+    const Case cases[] = {
+        {"random bytes", Moment::open, [&](const fs::path& i) { overwriteWithNoise(postlist(i)); }, Outcome::madeAgain,
+         "was set aside"},
+        {"truncated", Moment::open, [&](const fs::path& i) { resize(postlist(i), [](auto s) { return s - 1000; }); },
+         Outcome::madeAgain, "was set aside"},
+        {"emptied", Moment::open, [&](const fs::path& i) { resize(termlist(i), [](auto) { return 0; }); },
+         Outcome::madeAgain, "was set aside"},
+        {"deleted table", Moment::open, [&](const fs::path& i) { fs::remove(postlist(i)); }, Outcome::madeAgain,
+         "was set aside"},
+        {"shard is a file", Moment::open,
+         [&](const fs::path& i) {
+             fs::remove_all(i / "sources" / "000000");
+             std::ofstream(i / "sources" / "000000") << "a file";
+         },
+         Outcome::madeAgain, "made again from 41 records"},
+        {"folder is a file", Moment::open,
+         [&](const fs::path& i) {
+             fs::remove_all(i);
+             std::ofstream(i) << "a file";
+         },
+         Outcome::off, "cannot be used this session"},
+        {"kind folder is a file", Moment::open,
+         [&](const fs::path& i) {
+             fs::remove_all(i / "sources");
+             std::ofstream(i / "sources") << "a file";
+         },
+         Outcome::off, "cannot be used this session"},
+        {"lock held by another program", Moment::open,
+         [&](const fs::path& i) {
+             stranger = ::open((i / "writer.lock").c_str(), O_RDWR | O_CLOEXEC);
+             ASSERT_EQ(::flock(stranger, LOCK_EX | LOCK_NB), 0);
+         },
+         Outcome::leftToAnother, "Another store keeps the search index"},
+        {"random bytes", Moment::search, [&](const fs::path& i) { overwriteWithNoise(postlist(i)); },
+         Outcome::madeAgain, "was set aside"},
+        {"emptied", Moment::search, [&](const fs::path& i) { resize(termlist(i), [](auto) { return 0; }); },
+         Outcome::madeAgain, "was set aside"},
+        {"deleted shard", Moment::apply, [&](const fs::path& i) { fs::remove_all(i / "sources" / "000000"); },
+         Outcome::madeAgain, "was set aside"},
+        {"shard is a file", Moment::apply,
+         [&](const fs::path& i) {
+             fs::remove_all(i / "sources" / "000000");
+             std::ofstream(i / "sources" / "000000") << "a file";
+         },
+         Outcome::madeAgain, "was set aside"},
+        {"deleted table", Moment::purge, [&](const fs::path& i) { fs::remove(postlist(i)); }, Outcome::madeAgain,
+         "was set aside"},
+    };
+    const char* moments[] = {"at open", "on search", "on apply", "on purge"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + moments[static_cast<int>(c.moment)]);
+        LogLines log;
+        const fs::path file = tmp / ("case" + std::to_string(n++)) / "daxel.sqlite";
+        fs::create_directories(file.parent_path());
+        const fs::path index = FullTextIndex::folderBeside(file);
+        store = open(file);
+        fill(40);
+        switch (c.moment) {
+            case Moment::open:
+                store.reset();
+                c.damage(index);
+                ASSERT_NO_THROW(store = open(file));
+                break;
+            case Moment::search:
+                c.damage(index);
+                expectAnswersAsFTS5(*store, "sturdy", 41);
+                ASSERT_TRUE(store->checkFullTextIndex());
+                break;
+            case Moment::apply:
+                c.damage(index);
+                for (int i = 0; i < 3; ++i) addSource("more" + std::to_string(i), "sturdy more words");
+                store->commitFullText();
+                break;
+            case Moment::purge: {
+                store->deleteSources({TypedID<SourceRecord>("doomed")});
+                c.damage(index);
+                // The purge meets the damage: not complete until the shard is made again.
+                bool purged = false;
+                for (int attempt = 0; attempt < 4 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
+                EXPECT_TRUE(purged);
+                break;
+            }
+        }
+        const size_t rows = c.moment == Moment::apply ? 44 : c.moment == Moment::purge ? 40 : 41;
+        expectAnswersAsFTS5(*store, "sturdy", rows);
+
+        // Made again in the background (the worker's turns, driven here).
+        for (int turn = 0; turn < 5 && !store->commitFullText(); ++turn) {
+        }
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        expectAnswersAsFTS5(*store, "sturdy", rows);
+        if (c.outcome == Outcome::madeAgain) {
+            EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+            EXPECT_EQ(store->fullTextIndex()->shards(FullTextIndex::Kind::source).committedRowCount(),
+                      static_cast<int64_t>(rows));
+        } else if (c.outcome == Outcome::off) {
+            EXPECT_EQ(TextSearch::kindsRankedFromIndex(), before);
+        }
+        EXPECT_EQ(store->fullTextIndexProblem().has_value(), c.outcome == Outcome::off);
+        EXPECT_TRUE(log.contains(c.logged)) << log.all();
+
+        // The deletion's purge is complete only once no file of the index holds its words.
+        if (c.moment != Moment::purge) store->deleteSources({TypedID<SourceRecord>("doomed")});
+        bool purged = false;
+        for (int attempt = 0; attempt < 4 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
+        EXPECT_TRUE(purged);
+        if (c.outcome != Outcome::leftToAnother) EXPECT_FALSE(anyFileHolds(index, "zqdoomedword"));
+        expectAnswersAsFTS5(*store, "zqdoomedword", 0);
+        store.reset();
+        if (stranger >= 0) ::close(stranger);
+        stranger = -1;
+    }
+}
+
+TEST_F(FullTextRepairTest, AnIndexThatCannotBeKeptListsAtMostATurnOfChangesAndIsMadeAgainOnceItCanBe) {
+    fill(10);
+    store.reset();
+    const fs::path index = tmp / "daxel.sqlite-fulltext";
+    fs::remove_all(index);
+    std::ofstream(index) << "a file where the folder belongs";
+    store = open(tmp / "daxel.sqlite");
+    ASSERT_TRUE(store->fullTextIndexProblem());
+    for (int i = 0; i < 3 * static_cast<int>(FullTextIndex::turnChanges); ++i)
+        addSource("late" + std::to_string(i), "sturdy late words");
+    EXPECT_LE(count("SELECT COUNT(*) FROM full_text_pending"), FullTextIndex::turnChanges + 2);
+
+    store.reset();
+    fs::remove(index);
+    LogLines log;
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_FALSE(store->fullTextIndexProblem());
+    for (int turn = 0; turn < 20 && !store->commitFullText(); ++turn) {
+    }
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    expectAnswersAsFTS5(*store, "sturdy", 100);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+    EXPECT_EQ(store->fullTextIndex()->shards(FullTextIndex::Kind::source).committedRowCount(),
+              11 + 3 * FullTextIndex::turnChanges);
+    EXPECT_TRUE(log.contains("made again from")) << log.all();
+}
+
+/// Runs `body` in a child process as a user other than root when the tests run as root (root
+/// writes where permissions forbid), with `owned` given to that user; the child's exit status
+/// is `body`'s failures.
+int asAnotherUser(const fs::path& owned, const std::function<int()>& body) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && !nobody) return -1;
+    if (::geteuid() == 0)
+        for (const auto& entry : fs::recursive_directory_iterator(owned))
+            if (::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return -1;
+    if (::geteuid() == 0 && ::chown(owned.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(FullTextRepairTest, AnIndexFolderTheUserCannotWriteMeansNoIndexThisSessionAndTheStoreOpens) {
+    fill(10);
+    store.reset();
+    const fs::path index = tmp / "daxel.sqlite-fulltext";
+    const int failures = asAnotherUser(tmp.path(), [&]() -> int {
+        // Only the index's folder and what is in it are out of the user's reach.
+        for (const auto& entry : fs::recursive_directory_iterator(index))
+            fs::permissions(entry.path(), fs::perms::owner_read | (entry.is_directory() ? fs::perms::owner_exec : fs::perms::none));
+        fs::permissions(index, fs::perms::owner_read | fs::perms::owner_exec);
+        int failed = 0;
+        try {
+            LogLines log;
+            store = open(tmp / "daxel.sqlite");
+            if (!store->fullTextIndexProblem()) failed |= 1;
+            addSource("new", "sturdy new words");
+            if (store->searchText(TextSearchQuery{"sturdy", SearchFilters::unfiltered(), 100}).size() != 12) failed |= 2;
+            if (!log.contains("cannot be used this session")) failed |= 4;
+            // The folder keeps the shards of the last session, words of the deleted row with them.
+            store->deleteSources({TypedID<SourceRecord>("doomed")});
+            if (store->checkpointAfterDeletion() || !store->deletionCheckpointPending()) failed |= 16;
+            if (!log.contains("stay in the search index's files")) failed |= 32;
+        } catch (...) {
+            failed |= 8;
+        }
+        return failed;
+    });
+    if (failures < 0) GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(FullTextRepairTest, AShardTheUserCannotReadIsSetAsideAndMadeAgain) {
+    fill(10);
+    store.reset();
+    const fs::path index = tmp / "daxel.sqlite-fulltext";
+    const int failures = asAnotherUser(tmp.path(), [&]() -> int {
+        fs::permissions(index / "sources" / "000000" / "postlist.glass", fs::perms::none);
+        int failed = 0;
+        try {
+            LogLines log;
+            store = open(tmp / "daxel.sqlite");
+            if (store->fullTextIndexProblem()) failed |= 1;
+            if (!log.contains("was set aside")) failed |= 4;
+            for (int turn = 0; turn < 5 && !store->commitFullText(); ++turn) {
+            }
+            const int64_t before = TextSearch::kindsRankedFromIndex();
+            if (store->searchText(TextSearchQuery{"sturdy", SearchFilters::unfiltered(), 100}).size() != 11) failed |= 2;
+            if (TextSearch::kindsRankedFromIndex() == before) failed |= 16;
+            store->deleteSources({TypedID<SourceRecord>("doomed")});
+            if (!store->checkpointAfterDeletion()) failed |= 32;
+            if (anyFileHolds(index, "zqdoomedword")) failed |= 64;
+        } catch (...) {
+            failed |= 8;
+        }
+        return failed;
+    });
+    if (failures < 0) GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(FullTextRepairTest, AReadOnlyStoreIdleInAnotherProcessKeepsNoPurgedShardOpen) {
+    fill(30);
+    // The reader is a process of its own, as the memory server is: it shares no open file with
+    // the writer.
+    store.reset();
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        int status = 0;
+        try {
+            auto readOnly = SQLiteMemoryStore::openReadOnly(tmp / "daxel.sqlite");
+            if (readOnly->searchText(TextSearchQuery{"zqdoomedword", SearchFilters::unfiltered(), 10}).size() != 1)
+                status = 1;
+            char byte = 'r';
+            if (::write(ready[1], &byte, 1) != 1) status = 2;
+            // Idle until the writer has purged and looked at this process's open files.
+            if (::read(done[0], &byte, 1) < 0) status = 3;
+        } catch (...) {
+            status = 4;
+        }
+        ::_exit(status);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    store = open(tmp / "daxel.sqlite");
+
+    store->deleteSources({TypedID<SourceRecord>("doomed")});
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+    // Within 2 s no file the reader holds open is a removed one of the index.
+    std::vector<std::string> removedButOpen;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);;) {
+        removedButOpen.clear();
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(reader) + "/fd")) {
+            std::error_code gone;
+            const std::string target = fs::read_symlink(fd.path(), gone).string();
+            if (target.find("-fulltext") != std::string::npos && target.ends_with(" (deleted)")) removedButOpen.push_back(target);
+        }
+        if (removedButOpen.empty() || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(removedButOpen, std::vector<std::string>{});
+    ::close(done[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(FullTextRepairTest, AQuestionWhoseLastWordBeginsAWordTooLongForTheIndexIsAnsweredAsFTS5Answers) {
+    const auto repeat = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    // Runs with no break: CJK of 80-100 characters, hex of 300, Cyrillic of 125 letters.
+    std::string hex;
+    for (int i = 0; i < 300; ++i) hex += "0123456789abcdef"[(i * 7) % 16];
+    const std::vector<std::string> longWords = {
+        repeat("東京都", 27),          // 81 characters
+        repeat("漢字", 50),            // 100
+        repeat("日本語の", 20),        // 80
+        hex,
+        repeat("москва", 20) + "пески",  // 125 letters
+    };
+    int i = 0;
+    for (const auto& word : longWords) {
+        addSource("long" + std::to_string(i), "sturdy " + word + " tail");
+        addSource("short" + std::to_string(i), "sturdy " + word.substr(0, 12) + " tail");  // a short word they begin with
+        ++i;
+    }
+    for (int k = 0; k < 20; ++k) addSource("other" + std::to_string(k), "sturdy other words " + std::to_string(k));
+    ASSERT_TRUE(store->commitFullText());
+    for (const auto& word : longWords) {
+        // The word's first characters, and the whole word (which the question cuts to 64).
+        for (const std::string& question : {word.substr(0, 9), word, "sturdy " + word.substr(0, 9), "sturdy " + word}) {
+            const TextSearchQuery query{question, SearchFilters::unfiltered(), 10};
+            const auto answered = store->searchText(query);
+            const auto fts5 = store->read([&](Database& db) { return TextSearch::search(query, db); });
+            EXPECT_EQ(answered, fts5) << question;
+            EXPECT_FALSE(answered.empty()) << question;
+        }
+    }
+    // A last word of 2 to 6 characters is one of the index's prefix terms, which count the long
+    // words they begin too: answered from the index, as FTS5 answers it.
+    for (const auto& word : longWords) {
+        size_t cut = 0;
+        for (int characters = 0; characters < 3; ++characters)
+            do ++cut;
+            while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80);
+        const int64_t ranked = TextSearch::kindsRankedFromIndex();
+        expectAnswersAsFTS5(*store, word.substr(0, cut), 2);
+        EXPECT_GT(TextSearch::kindsRankedFromIndex(), ranked) << word.substr(0, cut);
+    }
+    // A question no long word begins with is still answered from the index.
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    expectAnswersAsFTS5(*store, "sturdy oth", 30);  // the other rows, then the rest with "sturdy"
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+}
+
+TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysOwedAndAllCatchesUpOnceThereIsRoom) {
+    store.reset();
+    const fs::path index = tmp / "daxel.sqlite-fulltext";
+    fs::create_directories(index);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A small file system of its own for the index, in a mount table only this process sees.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", index.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+            ::_exit(77);
+        int failures = 0;
+        const auto check = [&](bool ok, const std::string& what) {
+            if (ok) return;
+            std::fprintf(stderr, "failed: %s\n", what.c_str());
+            ++failures;
+        };
+        try {
+            std::ofstream(index / "filler") << std::string(900 * 1024, 'f');
+            LogLines log;
+            store = open(tmp / "daxel.sqlite");
+            addSource("doomed", "sturdy words zqdoomedword");
+            std::mt19937 noise(3);
+            const auto words = [&] {
+                std::string text = "sturdy";
+                for (int w = 0; w < 60; ++w) {
+                    text += ' ';
+                    for (int c = 0; c < 6; ++c) text += static_cast<char>('a' + noise() % 26);
+                }
+                return text;
+            };
+            int rows = 1;
+            for (; rows < 3000 && !store->fullTextIndex()->failing(); ++rows) {
+                addSource("r" + std::to_string(rows), words());
+                if (rows % 10 == 0) store->commitFullText();
+            }
+            check(store->fullTextIndex()->failing(), "the index's disk never filled");
+            check(log.contains("is full"), "no log line of the full disk:\n" + log.all());
+
+            // Captures go on, and now and then the index is tried again, each time failing again
+            // with what waits: memory does not grow with the attempts.
+            for (int i = 0; i < 20; ++i, ++rows) addSource("r" + std::to_string(rows), words());
+            const auto attempts = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    scheduler->advance(FullTextIndex::diskFullRetry);
+                    store->commitFullText();
+                }
+            };
+            attempts(10);
+            const size_t before = __sanitizer_get_current_allocated_bytes();
+            attempts(100);
+            const size_t after = __sanitizer_get_current_allocated_bytes();
+            std::fprintf(stderr, "allocated over 100 attempts on a full disk: %zu -> %zu bytes\n", before, after);
+            check(after < before + 1024 * 1024, "memory grew with the attempts on a full disk");
+            const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 5};
+            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
+                  "searches differ from FTS5's");
+
+            store->deleteSources({TypedID<SourceRecord>("doomed")});
+            check(!store->checkpointAfterDeletion(), "the purge was complete on a full disk");
+            check(store->deletionCheckpointPending(), "the purge is not owed");
+
+            // Room again: the index takes in what waited, and the purge completes.
+            fs::remove(index / "filler");
+            scheduler->advance(FullTextIndex::diskFullRetry);
+            bool caughtUp = false;
+            for (int turn = 0; turn < 50 && !caughtUp; ++turn) caughtUp = store->commitFullText();
+            check(caughtUp, "the index did not catch up:\n" + log.all());
+            check(log.contains("takes in changes again") || log.contains("made again from"),
+                  "no log line of the index taking changes again:\n" + log.all());
+            bool purged = false;
+            for (int attempt = 0; attempt < 4 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
+            check(purged, "the purge did not complete");
+            check(!anyFileHolds(index, "zqdoomedword"), "a deleted word is in the index's files");
+            const int64_t ranked = TextSearch::kindsRankedFromIndex();
+            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
+                  "searches differ from FTS5's after");
+            check(TextSearch::kindsRankedFromIndex() > ranked, "the index does not answer again");
+            store.reset();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            ++failures;
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace daxel
