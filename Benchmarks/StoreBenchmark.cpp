@@ -222,10 +222,11 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
         };
         auto next = Clock::now();
         for (int64_t i = 0;; ++i) {
+            // Asked before the capture: the index commits once the writer has been quiet a moment.
+            if (i % 10 == 0 && (rebuilding ? i > 0 && (answersFromIndex() || i >= 36000) : i >= 300)) break;
             const auto start = Clock::now();
             store.insertSource(corpus.record(5000000 + i));
             captures.push_back(microsecondsSince(start) / 1000.0);
-            if (i % 10 == 0 && (rebuilding ? answersFromIndex() || i >= 36000 : i >= 300)) break;
             next += std::chrono::milliseconds(100);
             std::this_thread::sleep_until(next);
         }

@@ -655,7 +655,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // later snapshots hold some of them already, and applying a change twice is harmless.
         int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
         constexpr int64_t batchRows = 500;            // rows a snapshot reads, some 20 ms of work
-        constexpr int64_t rowsPerCommit = 20000;      // rows the new shards buffer before they commit
+        constexpr int64_t rowsPerCommit = 5000;       // rows the new shards buffer before they commit
         int64_t sinceCommit = 0;
         for (const int kind : kinds) {
             const IndexedTable& table = tableOf(kind);
@@ -677,6 +677,9 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
                     built->sources.commit(taken);
                     built->memories.commit(taken);
                     sinceCommit = 0;
+                    // The log the captures write meanwhile goes into the file beside the writer,
+                    // so that no capture's commit copies a long one.
+                    writer.checkpointBesideWriter();
                 }
             }
         }
