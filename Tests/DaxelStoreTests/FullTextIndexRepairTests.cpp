@@ -433,7 +433,7 @@ TEST_F(FullTextRepairTest, AQuestionWhoseLastWordBeginsAWordTooLongForTheIndexIs
             EXPECT_FALSE(answered.empty()) << question;
         }
     }
-    // A last word of 2 to 6 characters is one of the index's prefix terms, which count the long
+    // A last word of a few characters is one of the index's prefix terms, which count the long
     // words they begin too: answered from the index, as FTS5 answers it.
     for (const auto& word : longWords) {
         size_t cut = 0;

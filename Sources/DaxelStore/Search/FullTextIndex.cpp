@@ -718,7 +718,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // The writer's turn: the last changes, the commit and the swap. A change listed since the
         // last read is taken whatever their number: the few a capture stream writes meanwhile.
         const bool swapped = writer.write([&](Database& db) {
-            if (rebuildGeneration_ != generation) return false;
+            if (!kept() || rebuildGeneration_ != generation) return false;
             takeListed(db, tokenizerOf(db), std::numeric_limits<int64_t>::max());
             built->sources.commit(taken);
             built->memories.commit(taken);
