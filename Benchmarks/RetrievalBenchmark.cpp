@@ -166,7 +166,10 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 /// index answers it).
 void BM_ZipfQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
-    const std::string question = bench::ZipfRetrievalCorpus::questions()[static_cast<size_t>(state.range(1))];
+    auto questions = bench::ZipfRetrievalCorpus::questions();
+    // The keyword question while its last word is being typed: two letters.
+    questions.push_back(questions[0].substr(0, questions[0].rfind(' ') + 3));
+    const std::string question = questions[static_cast<size_t>(state.range(1))];
     const int64_t what = state.range(2);
     auto memory = zipfStore(count);
     auto clock = std::make_shared<FixedWallClock>(kNow);

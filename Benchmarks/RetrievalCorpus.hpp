@@ -99,13 +99,12 @@ struct ZipfRetrievalCorpus {
         return std::discrete_distribution<size_t>(weights.begin(), weights.end());
     }();
 
-    /// A three-word keyword question, two common words, a rare word, a name question, a
-    /// time question, and the keyword question while its last word is being typed: two letters.
+    /// A three-word keyword question, two common words, a rare word, a name question and a
+    /// time question.
     static std::vector<std::string> questions() {
         const auto words = syllableWords();
         return {words[3] + " " + words[60] + " " + words[400], words[0] + " " + words[1], words[3500],
-                "What did Priya Raman say about the launch?", "what did I do last Tuesday",
-                words[3] + " " + words[60] + " " + words[400].substr(0, 2)};
+                "What did Priya Raman say about the launch?", "what did I do last Tuesday"};
     }
 
     SourceRecord record(int64_t index, int64_t count) {
