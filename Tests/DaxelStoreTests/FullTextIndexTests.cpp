@@ -58,7 +58,7 @@ protected:
     }
     /// What FTS5's own index holds for the row: each term's weighted count in frequency units
     /// (text 2, title 4, url 1, app name 1), each prefix term's the count of the terms it begins
-    /// (their first 2 to 4 characters), and the row's length in length units.
+    /// (their first 2 to 5 characters), and the row's length in length units.
     IndexTerms fts5Terms(int64_t seq) {
         return store->write([&](Database& db) {
             db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.source_terms USING fts5vocab(main, source_records_fts, instance)");
@@ -131,8 +131,8 @@ TEST_F(FullTextIndexTest, EveryRowHoldsTheWordsAndWeightsOfTheStoresOwnIndex) {
     EXPECT_EQ(committedSource("folded").at("creme"), 2u + 4u);
     // A prefix counts every word it begins; the over-long word's prefixes are terms too.
     EXPECT_EQ(committedSource("plain").at(FullTextIndex::prefixTerm("lu")), 2u * 2u);
-    EXPECT_EQ(committedSource("long").at(FullTextIndex::prefixTerm("qqqq")), 2u);
-    EXPECT_EQ(committedSource("long").count(FullTextIndex::prefixTerm("qqqqq")), 0u);
+    EXPECT_EQ(committedSource("long").at(FullTextIndex::prefixTerm("qqqqq")), 2u);
+    EXPECT_EQ(committedSource("long").count(FullTextIndex::prefixTerm("qqqqqq")), 0u);
 }
 
 TEST_F(FullTextIndexTest, UpdatesReplaceTheOldWordsAndDeletionsRemoveTheRow) {

@@ -45,7 +45,7 @@ class FullTextIndex {
 public:
     enum class Kind { source = 0, memory = 1 };
     static constexpr size_t shortestPrefix = 2;
-    static constexpr size_t longestPrefix = 4;
+    static constexpr size_t longestPrefix = 5;
     static constexpr uint32_t lengthUnits = 4 * longestPrefix;
     static constexpr uint32_t frequencyUnits = 2;
     static constexpr int64_t defaultShardRows = 50000;
