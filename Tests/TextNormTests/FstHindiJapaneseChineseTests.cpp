@@ -217,6 +217,41 @@ TEST(FstHindi, SaysEachClassInHindiWords) { expect_spoken("hi", hindi()); }
 
 TEST(FstHindi, NoDigitSurvives) { expect_no_digits("hi", hindi()); }
 
+// Ordinals with the ending as written (gender and case), amounts in lakhs and crores with the
+// currency after the scale, dates written year first and telephone numbers in groups.
+TEST(FstHindi, ReadsOrdinalsScaledAmountsIsoDatesAndTelephoneNumbersAsSpoken) {
+    const std::vector<Pair> pairs = {
+        {"1ला", "पहला"},
+        {"1ली", "पहली"},
+        {"1ले", "पहले"},
+        {"2रा", "दूसरा"},
+        {"2री बार", "दूसरी बार"},
+        {"3रे", "तीसरे"},
+        {"4था", "चौथा"},
+        {"4थी", "चौथी"},
+        {"6ठा", "छठा"},
+        {"5वाँ", "पाँचवाँ"},
+        {"5वां", "पाँचवाँ"},
+        {"21वीं सदी", "इक्कीसवीं सदी"},
+        {"10वें दिन", "दसवें दिन"},
+        {"100वीं", "एक सौवीं"},
+        {"\u0967ला", "पहला"},
+        {"\u0968\u0967वीं सदी", "इक्कीसवीं सदी"},
+        {"₹10 करोड़", "दस करोड़ रुपये"},
+        {"₹5 लाख", "पाँच लाख रुपये"},
+        {"₹1 करोड़", "एक करोड़ रुपये"},
+        {"₹2.5 लाख", "ढाई लाख रुपये"},
+        {"₹1.5 करोड़", "डेढ़ करोड़ रुपये"},
+        {"₹3.2 करोड़", "तीन दशमलव दो करोड़ रुपये"},
+        {"Rs. 50 लाख", "पचास लाख रुपये"},
+        {"2024-03-05", "पाँच मार्च दो हज़ार चौबीस"},
+        {"1999-12-31", "इकतीस दिसंबर उन्नीस सौ निन्यानबे"},
+        {"+91-11-2345-6789", "प्लस नौ एक एक एक दो तीन चार पाँच छह सात आठ नौ"},
+        {"फ़ोन: 022 2345 6789", "फ़ोन: शून्य दो दो दो तीन चार पाँच छह सात आठ नौ"},
+    };
+    expect_spoken("hi", pairs);
+}
+
 // MARK: - Japanese
 
 const std::vector<Pair>& japanese() {
@@ -414,6 +449,16 @@ TEST(FstJapanese, SaysEachClassInKanjiNumerals) { expect_spoken("ja", japanese()
 
 TEST(FstJapanese, NoDigitSurvives) { expect_no_digits("ja", japanese()); }
 
+// Telephone numbers written in groups split by spaces, as by hyphens: digit by digit, the groups
+// joined by の.
+TEST(FstJapanese, ReadsTelephoneNumbersInSpacedGroupsDigitByDigit) {
+    expect_spoken("ja", {
+                            {"080 9876 5432", "零八零の九八七六の五四三二"},
+                            {"電話 03 1234 5678", "電話 零三の一二三四の五六七八"},
+                            {"\uFF10\uFF18\uFF10 9876 5432", "零八零の九八七六の五四三二"},
+                        });
+}
+
 // MARK: - Chinese
 
 const std::vector<Pair>& chinese() {
@@ -603,6 +648,29 @@ const std::vector<Pair>& chinese() {
 TEST(FstChinese, SaysEachClassInChineseNumerals) { expect_spoken("zh", chinese()); }
 
 TEST(FstChinese, NoDigitSurvives) { expect_no_digits("zh", chinese()); }
+
+// A place after 第 is said with 二 (two as a count stays 两); the sign of a percentage comes
+// before 百分之; telephone and service numbers are said digit by digit (一, not 幺), a hyphen
+// between their groups never a minus.
+TEST(FstChinese, ReadsPlacesSignedPercentagesAndTelephoneNumbersAsSpoken) {
+    expect_spoken("zh", {
+                            {"第2次", "第二次"},
+                            {"这是第2次。", "这是第二次。"},
+                            {"第2名", "第二名"},
+                            {"第22届", "第二十二届"},
+                            {"2次", "两次"},
+                            {"-2%", "负百分之二"},
+                            {"-0.5%", "负百分之零点五"},
+                            {"2%", "百分之二"},
+                            {"手机 186-0000-1111", "手机 一八六零零零零一一一一"},
+                            {"请拨 139 1234 5678", "请拨 一三九一二三四五六七八"},
+                            {"拨打110", "拨打一一零"},
+                            {"报警请拨打110。", "报警请拨打一一零。"},
+                            {"请拨打12345", "请拨打一二三四五"},
+                            {"拨打 120", "拨打 一二零"},
+                            {"110米栏", "一百一十米栏"},
+                        });
+}
 
 TEST(FstHindiJapaneseChinese, TextWithoutNumbersComesBackAsWritten) {
     const std::pair<const char*, const char*> cases[] = {

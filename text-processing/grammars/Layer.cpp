@@ -2,6 +2,7 @@
 
 #include "Layer.hpp"
 
+#include <fst/arc-map.h>
 #include <fst/arcsort.h>
 #include <fst/closure.h>
 #include <fst/compose.h>
@@ -326,20 +327,26 @@ Rule utf8_char(std::string_view except) {
     for (const std::string& e : excluded)
         if (e.size() > 1) multibyte.push_back(e);
     if (multibyte.empty()) return any;
-    // A multi-byte exception: the set difference, as an acceptor (determinised so that each
-    // character has one path and the excluded ones none).
+    // A multi-byte exception: the set difference.
     Rule excludedSet;
     for (const std::string& e : multibyte) excludedSet = excludedSet | accept(e);
-    Fst difference;
-    Fst minuend = any.optimize().fst();
-    Fst subtrahend = excludedSet.fst();
+    return difference(any, excludedSet);
+}
+
+Rule difference(const Rule& a, const Rule& b) {
+    // Both as acceptors, determinised so that each text has one path and the excluded ones none.
+    Fst minuend = a.input().optimize().fst();
+    Fst subtrahend = b.input().fst();
+    ::fst::ArcMap(&subtrahend, ::fst::RmWeightMapper<Arc>());
     ::fst::RmEpsilon(&subtrahend);
     Fst deterministic;
     ::fst::Determinize(subtrahend, &deterministic);
-    subtrahend = std::move(deterministic);
     ::fst::ArcSort(&minuend, ::fst::OLabelCompare<Arc>());
-    ::fst::Difference(minuend, subtrahend, &difference);
-    return Rule(std::move(difference));
+    ::fst::ArcSort(&deterministic, ::fst::ILabelCompare<Arc>());
+    Fst out;
+    ::fst::Difference(minuend, deterministic, &out);
+    ::fst::Connect(&out);
+    return Rule(std::move(out));
 }
 
 Rule digit() { return byte_range('0', '9'); }

@@ -92,6 +92,9 @@ Rule any_of(const std::vector<Rule>& rules);
 Rule sequence(const std::vector<Rule>& rules);
 /// The output of `a` read by `b`.
 Rule compose(const Rule& a, const Rule& b);
+/// The texts `a` reads that `b` does not, as an acceptor with `a`'s weights (what either rule
+/// writes and `b`'s weights play no part).
+Rule difference(const Rule& a, const Rule& b);
 
 /// Any one of the characters of the text (UTF-8 characters, each accepted unchanged).
 Rule chars(std::string_view characters);

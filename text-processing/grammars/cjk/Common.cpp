@@ -131,13 +131,17 @@ Rule time() {
 
 Rule telephone() {
     const Rule d = digit_in();
-    const Rule dash = remove(chars("-\u2212\uFF0D")) + insert("-");
+    // Groups split by hyphens or by spaces ("090-1234-5678", "080 9876 5432"), written "-".
+    const Rule dash = (remove(chars("-\u2212\uFF0D")) | remove(chars(" \u3000").plus())) + insert("-");
     const Rule gap = (remove(chars(" -\uFF0D")) + insert("-"));
     const Rule zero = accept("0") | cross("\uFF10", "0");
     const Rule one = accept("1") | cross("\uFF11", "1");
     const Rule national = (zero + d.repeat(1, 4) + dash + d.repeat(1, 4) + dash + d.repeat(3, 4)) |
                           (zero + d.repeat(2, 3) + dash + d.repeat(7, 8));
-    const Rule mobile = one + compose(d, chars("3456789")) + d.repeat(9, 9);
+    // Chinese mobile numbers, whole or in groups of three, four and four ("186-0000-1111", "139
+    // 1234 5678").
+    const Rule mobile = (one + compose(d, chars("3456789")) + d.repeat(9, 9)) |
+                        (one + compose(d, chars("3456789")) + d + dash + d.repeat(4, 4) + dash + d.repeat(4, 4));
     const Rule international = (accept("+") | cross("\uFF0B", "+")) + nonzero_in() + d.repeat(0, 2) +
                                (gap + d.repeat(1, 4)).repeat(2, 4);
     const Rule number = national | mobile | international;

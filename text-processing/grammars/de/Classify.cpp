@@ -1,7 +1,8 @@
 // The German classify grammar: the shared written forms of numbers, amounts, measures, numeric
 // dates, telephone numbers and addresses, and German ordinals after the article or preposition
 // that chooses their ending ("der 3. Platz", "am 5. März"), dates with month names ("5. März
-// 2024"), years after "im Jahr", times ("14:30 Uhr", "14 Uhr") and the number one before a known
+// 2024", "am 2024-03-05"), years in running text ("seit 1871") and decades ("1990er"), times
+// ("14:30 Uhr", "14 Uhr"), counts of millions ("201 Millionen") and the number one before a known
 // noun ("1 Katze"). Every other word is kept as written.
 
 #include "Languages.hpp"
@@ -15,9 +16,14 @@ using namespace shared;
 
 Rule article() { return tag("article", input_set(table("de/articles.tsv"))) + gap(); }
 
-/// "der 3.", "am 21.": an ordinal only after a word that takes one, followed by a word.
+/// Before a day of the month, also "bis" and "ab" ("vom 1. bis 3. Mai").
+Rule day_article() {
+    return tag("article", input_set(table("de/articles.tsv")) | input_set(table("de/day-prepositions.tsv"))) + gap();
+}
+
+/// "der 3.", "am 21.", "der 1000.": an ordinal only after a word that takes one.
 Rule ordinal_token() {
-    const Rule number = byte_range('1', '9') + digit().repeat(0, 2);
+    const Rule number = byte_range('1', '9') + digit().repeat(0, 14);
     return tag_token(tag_group("ordinal", article() + tag("integer", number) + remove("."))).weight(kClassCost);
 }
 
@@ -27,7 +33,11 @@ Rule date_token() {
     const Rule year = tag("year", year_digits());
     const Rule named = day + optional_gap() + month + (gap() + year).ques();
     const Rule numeric = day + optional_gap() + tag("month", month_digits()) + remove(".") + (optional_gap() + year).ques();
-    const Rule dated = article().ques() + (named | numeric);
+    // "am 2024-03-05", "am 05/03/2024": the shared numeric forms after the article.
+    const Rule two = digit().repeat(2, 2);
+    const Rule iso = year + remove("-") + tag("month", compose(two, month_digits())) + remove("-") + tag("day", compose(two, day_digits()));
+    const Rule slashed = tag("day", day_digits()) + remove("/") + tag("month", month_digits()) + remove("/") + year;
+    const Rule dated = (day_article().ques() + (named | numeric)) | (day_article() + (iso | slashed));
     // "im Jahr 1990": the year said in hundreds.
     const Rule year_alone = tag("prefix", accept("im Jahr") | accept("im Jahre") | accept("Im Jahr") | accept("Im Jahre")) + gap() + year;
     return tag_token(tag_group("date", dated | year_alone)).weight(kClassCost);
@@ -42,6 +52,37 @@ Rule time_token() {
     return tag_token(tag_group("time", with_uhr | colon)).weight(kClassCost);
 }
 
+/// A year from 1100 to 1999 in running text, said in hundreds: after a word that introduces a
+/// year ("seit 1871", "von 1914 bis 1918", "Mai 1945") or before a verb, which is written in
+/// lower case ("1989 fiel die Mauer."). Elsewhere the same digits are a number ("1500 Menschen",
+/// "1999"); an amount, a measure or a time reads them as before.
+Rule year_token() {
+    const Rule year = tag("year", compose(accept("1") + byte_range('1', '9') + digit().repeat(2, 2), year_digits()));
+    const Rule lower = byte_range('a', 'z') | chars("\u00E4\u00F6\u00FC\u00DF");
+    const Rule verb = lower + (lower | byte_range('A', 'Z')).star();
+    const Table& months = table("de/months.tsv");
+    const Rule introduced = tag("prefix", input_set(table("de/year-words.tsv")) | input_set(months)) + gap() + year;
+    const Rule before_verb = year + gap() + tag("word", verb);
+    return tag_token(tag_group("date", introduced | before_verb)).weight(kClassCost + 0.3F);
+}
+
+/// "1990er", "90er", "1990er-Jahre": a decade, said "neunzehnhundertneunziger", "neunziger".
+Rule decade_token() {
+    const Rule year = compose(byte_range('1', '2') + digit().repeat(2, 2) + accept("0"), year_digits());
+    const Rule tens = byte_range('1', '9') + accept("0");
+    const Rule body = tag("decade", year | tens) + remove("er");
+    const Rule jahre = tag("suffix", accept("-") + (accept("Jahre") | accept("Jahren") | accept("Jahrzehnt")));
+    return tag_token(tag_group("date", body + jahre.ques())).weight(kClassCost);
+}
+
+/// "201 Millionen", "1 Milliarde", "3 Mio.": a count of millions or billions, which agrees with
+/// the feminine noun ("zweihunderteine Millionen", "eine Milliarde").
+Rule scale_token() {
+    const Rule scales = accept("Million") | accept("Millionen") | accept("Milliarde") | accept("Milliarden") |
+                        cross("Mio.", "Millionen") | cross("Mrd.", "Milliarden");
+    return tag_token(tag_group("cardinal", tag("integer", integer_as_digits()) + gap() + tag("quantity", scales))).weight(kClassCost);
+}
+
 /// "1 Katze": the number one before a noun the table knows, so that it is said with the noun's
 /// article ("eine Katze", "ein Hund").
 Rule one_noun_token() { return counted_noun_token(accept("1"), table("de/nouns.tsv")); }
@@ -53,7 +94,7 @@ Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities) | measure_token(table("de/units.tsv")) |
                          money_token(table("de/currencies.tsv"), quantities) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() |
-                         one_noun_token();
+                         one_noun_token() | year_token() | decade_token() | scale_token();
     return classify_text(classes);
 }
 

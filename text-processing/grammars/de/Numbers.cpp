@@ -28,10 +28,17 @@ std::string below_thousand(int n) {
 /// A group at its place from a million on: "eine Million", "zwei Millionen".
 std::string scaled(int n, int position) {
     const auto [one, many] = shared::singular_plural(shared::cell(table("de/scales.tsv"), position));
-    return n == 1 ? " eine " + one : " " + words(n) + " " + many;
+    return n == 1 ? " eine " + one : " " + feminine_words(n) + " " + many;
 }
 
 }  // namespace
+
+std::string feminine_words(long n) {
+    std::string out = words(n);
+    // "zweihunderteine Millionen": a final "eins" agrees with the feminine noun.
+    if (out.size() >= 4 && out.compare(out.size() - 4, 4, "eins") == 0) out.back() = 'e';
+    return out;
+}
 
 std::string words(long n, bool attributive) {
     if (n == 1) return attributive ? "ein" : "eins";
@@ -138,6 +145,32 @@ Rule year_words() {
                                    digit().repeat(1, 3),
                                below_million());
     return string_map(rows) | other;
+}
+
+Rule feminine_cardinal() {
+    static const Rule rule = [] {
+        const Rule any = byte_range(1, 255).star();
+        const Rule ending = (any + cross("eins", "eine")) | difference(any, any + accept("eins"));
+        return compose(cardinal(), ending).optimize();
+    }();
+    return rule;
+}
+
+Rule ordinal_any(const std::string& ending) {
+    // The number's last part takes the ordinal's stem ("hunderteins" hunderterst, "tausend"
+    // tausendst, "zweiundzwanzig" zweiundzwanzigst), then the ending.
+    const Table stems{{"null", "nullt"},       {"eins", "erst"},          {"zwei", "zweit"},    {"drei", "dritt"},
+                      {"vier", "viert"},       {"f\u00FCnf", "f\u00FCnft"}, {"sechs", "sechst"},  {"sieben", "siebt"},
+                      {"acht", "acht"},        {"neun", "neunt"},         {"zehn", "zehnt"},    {"elf", "elft"},
+                      {"zw\u00F6lf", "zw\u00F6lft"}, {"zig", "zigst"},    {"\u00DFig", "\u00DFigst"}, {"hundert", "hundertst"},
+                      {"tausend", "tausendst"}, {"Million", "Millionst"}, {"Millionen", "Millionst"},
+                      {"Milliarde", "Milliardst"}, {"Milliarden", "Milliardst"}};
+    const Rule any = byte_range(1, 255).star();
+    const Rule last = any + string_map(stems) + insert(ending);
+    // "der millionste", "der milliardste": the round scale alone, in one word.
+    const Rule round = cross("1000000", " millionst" + ending) | cross("1000000000", " milliardst" + ending);
+    const Rule digits = byte_range('1', '9') + digit().repeat(0, 14);
+    return (round | compose(compose(digits, cardinal()), last).weight(0.01F)).optimize();
 }
 
 Rule digit_word() {

@@ -14,6 +14,13 @@ namespace textnorm::grammars::de {
 std::string words(long n, bool attributive = false);
 /// "0", or up to fifteen digits without a leading zero → the number.
 Rule cardinal();
+/// The same, agreeing with a feminine noun after it ("zweihunderteine Millionen").
+Rule feminine_cardinal();
+/// The words of a number that counts a feminine noun: a final "eins" is "eine".
+std::string feminine_words(long n);
+/// Up to fifteen digits without a leading zero → the ordinal with `ending` ("tausendste",
+/// "hundertersten", "millionste").
+Rule ordinal_any(const std::string& ending);
 /// The same up to 999 999.
 Rule below_million();
 /// 0 to 99.

@@ -22,8 +22,19 @@ Rule any_value() { return byte_range(1, 255).plus(); }
 
 Rule negative() { return field("negative", cross("-", " " + word("minus"))); }
 
+/// "zweihunderteine Millionen", "eine Milliarde".
+Rule scale_count() {
+    const Rule one = field("integer", cross("1", " eine")) +
+                     field("quantity", cross("Millionen", " Million") | cross("Million", " Million") |
+                                           cross("Milliarden", " Milliarde") | cross("Milliarde", " Milliarde"));
+    const Rule many = field("integer", compose(not_one(), feminine_cardinal())) +
+                      field("quantity", cross("Millionen", " Millionen") | cross("Million", " Millionen") |
+                                            cross("Milliarden", " Milliarden") | cross("Milliarde", " Milliarden"));
+    return one | many;
+}
+
 Rule cardinal_class() {
-    return group("cardinal", (negative().ques() + field("integer", cardinal())) | field("digits", digit_word().plus()));
+    return group("cardinal", (negative().ques() + field("integer", cardinal())) | field("digits", digit_word().plus()) | scale_count());
 }
 
 /// "drei Komma eins vier": the digits after the comma one by one.
@@ -101,7 +112,7 @@ Rule money_class() {
     // With a scale word: "drei Komma fünf Millionen Euro", "zwei Millionen Euro", "eine Million Euro".
     const Rule one_scale = cross("Millionen", " Million") | cross("Million", " Million") |
                            cross("Milliarden", " Milliarde") | cross("Milliarde", " Milliarde");
-    readings = readings | (field("integer_part", compose(not_one(), cardinal())) +
+    readings = readings | (field("integer_part", compose(not_one(), feminine_cardinal())) +
                            (insert(" " + word("comma")) + field("fractional_part", digit_word().plus())).ques() +
                            field("quantity", quantity_words()) + field("currency", many_name)) |
                (field("integer_part", cross("1", " eine")) + field("quantity", one_scale) + field("currency", many_name)) |
@@ -119,19 +130,27 @@ Rule ordinal_words(const std::string& ending, int last) {
     return string_map(rows);
 }
 
-/// The article as written, then the ordinal with the ending it asks for.
+/// The article as written, then the ordinal with the ending it asks for; a day of the month
+/// also after "bis" and "ab" ("vom ersten bis dritten Mai").
 Rule after_article(const std::string& key, int last) {
+    Table words = table("de/articles.tsv");
+    if (key == "day") {
+        const Table& prepositions = table("de/day-prepositions.tsv");
+        words.insert(words.end(), prepositions.begin(), prepositions.end());
+    }
     Rule readings;
     for (const std::string ending : {"e", "en"}) {
         Table articles;
-        for (const Row& row : table("de/articles.tsv"))
+        for (const Row& row : words)
             if (row.out == ending) articles.push_back({row.in, " " + row.in, 0.0F});
-        readings = readings | (field("article", string_map(articles)) + insert(" ") + field(key, ordinal_words(ending, last)));
+        const Rule ordinal = last > 31 ? ordinal_any(ending) : insert(" ") + ordinal_words(ending, last);
+        readings = readings | (field("article", string_map(articles)) + field(key, ordinal));
     }
     return readings;
 }
 
-Rule ordinal_class() { return group("ordinal", after_article("integer", 999)); }
+/// Any ordinal after its article: "der tausendste", "beim hundertsten".
+Rule ordinal_class() { return group("ordinal", after_article("integer", 1000)); }
 
 Rule month_words() { return spaced_map(table("de/month-names.tsv")); }
 
@@ -141,7 +160,11 @@ Rule date_class() {
     const Rule day = after_article("day", 31) | bare_day;
     const Rule year = field("year", year_words());
     const Rule prefix = field("prefix", any_value() + insert(""));
-    return group("date", (day + field("month", month_words()) + year.ques()) | (insert(" ") + prefix + year));
+    // "1990er" neunzehnhundertneunziger, "90er" neunziger, "1990er-Jahre".
+    const Rule decade = field("decade", compose(digit().repeat(4, 4), year_words()) | compose(digit().repeat(2, 2), below_hundred_words())) +
+                        insert("er") + field("suffix", remove("-") + insert(" ") + any_value()).ques();
+    return group("date", (day + field("month", month_words()) + year.ques()) | (insert(" ") + prefix + year) |
+                         (year + insert(" ") + field("word", any_value())) | decade);
 }
 
 /// "vierzehn Uhr dreißig", "ein Uhr", "null Uhr fünf".

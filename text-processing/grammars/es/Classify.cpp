@@ -1,9 +1,11 @@
 // The Spanish classify grammar: the shared written forms of numbers, amounts, measures,
-// numeric dates, telephone numbers and addresses, and Spanish ordinals ("1.º", "1.ª", "1.er"),
-// dates with month names ("5 de marzo de 2024") and times ("14:30", "14:30 h"). Every other word
-// is kept as written.
+// numeric dates, telephone numbers and addresses, and Spanish ordinals ("1.º", "1.ª", "1.er",
+// with the noun after them), numbers before the noun they count ("21 casas"), dates with month
+// names ("5 de marzo de 2024"), times ("14:30", "14:30 h") and Spanish telephone numbers ("699
+// 888 777"). Every other word is kept as written.
 
 #include "Languages.hpp"
+#include "es/Nouns.hpp"
 #include "shared/DecimalComma.hpp"
 
 namespace textnorm::grammars::es {
@@ -12,20 +14,19 @@ namespace {
 
 using namespace shared;
 
-/// 1 to 100 as digits.
-Rule ordinal_number() {
-    Table rows;
-    for (int n = 1; n <= 100; ++n) rows.push_back({std::to_string(n), std::to_string(n), 0.0F});
-    return string_map(rows);
-}
+/// 1 to 9999 as digits.
+Rule ordinal_number() { return byte_range('1', '9') + digit().repeat(0, 3); }
 
-/// "1.º", "1º" (masculine), "1.ª", "1ª" (feminine), "1.er", "1er", "3.er" (the short masculine form).
+/// "1.º", "1º" (masculine), "1.ª", "1ª" (feminine), "1.er", "1er", "3.er" (the short masculine
+/// form), and the noun after it, with which a masculine ordinal takes its short form ("el 1.º
+/// lugar" el primer lugar).
 Rule ordinal_token() {
     const Rule masculine = accept(".").ques() + accept("\u00BA");
     const Rule feminine = accept(".").ques() + accept("\u00AA");
     const Rule short_form = accept(".").ques() + accept("er");
     const Rule marker = tag("gender", (remove(masculine) + insert("m")) | (remove(feminine) + insert("f")) | (remove(short_form) + insert("apocope")));
-    return tag_token(tag_group("ordinal", tag("integer", ordinal_number()) + marker)).weight(kClassCost);
+    const Rule noun = gap() + tag("noun", noun_word());
+    return tag_token(tag_group("ordinal", tag("integer", ordinal_number()) + marker + noun.ques())).weight(kClassCost);
 }
 
 Rule month_name() { return string_map(table("es/months.tsv")); }
@@ -51,13 +52,35 @@ Rule time_token() {
     return tag_token(tag_group("time", colon | dotted)).weight(kClassCost);
 }
 
-/// "21 años", "21 casas": a whole number before a noun of known gender, so that the number agrees
-/// with it ("veintiún años", "veintiuna casas").
+/// "21 años", "21 casas": a whole number before the noun it counts, so that the number agrees
+/// with it ("veintiún años", "veintiuna casas"). Below a unit's, an amount's or a time's reading
+/// of the same words.
 Rule noun_count_token() {
-    Table nouns = table("es/masculine-nouns.tsv");
-    const Table& feminine = table("es/feminine-nouns.tsv");
-    nouns.insert(nouns.end(), feminine.begin(), feminine.end());
-    return shared::counted_noun_token(integer_as_digits(), nouns);
+    const Rule counted = tag_group("cardinal", tag("integer", integer_as_digits())) + gap() + tag("units", noun_word());
+    return tag_token(tag_group("measure", counted)).weight(kClassCost + 0.1F);
+}
+
+/// Spanish telephone numbers: nine digits from 6 to 9 ("699 888 777", "699-888-777", "912 34 56
+/// 78", "91 234 56 78", "699888777"). Groups of three split by spaces are also how a large number
+/// is written: they are a telephone number only after a word that asks for one ("Llame al 912
+/// 345 678", "Tel.: 912 345 678"), which the token keeps as written.
+Rule telephone_number_token() {
+    const Rule d = digit();
+    const Rule lead = chars("6789");
+    const auto threes = [&](const Rule& separator) {
+        return lead + d.repeat(2, 2) + separator + d.repeat(3, 3) + separator + d.repeat(3, 3);
+    };
+    const auto pairs = [&](const Rule& separator) {
+        return (lead + d.repeat(2, 2) + separator + d.repeat(2, 2) + separator + d.repeat(2, 2) + separator + d.repeat(2, 2)) |
+               (lead + d + separator + d.repeat(3, 3) + separator + d.repeat(2, 2) + separator + d.repeat(2, 2));
+    };
+    const Rule space = accept(" ");
+    const Rule marked = threes(accept("-")) | threes(accept(".")) | pairs(accept("-")) | pairs(accept(".")) | pairs(space);
+    const Rule plain = threes(space) | (lead + d.repeat(8, 8));
+    const Rule context = input_set(table("es/telephone-words.tsv")) + accept(":").ques();
+    const Rule with_context = tag("prefix", context) + gap() + tag("number_part", marked | plain);
+    return tag_token(tag_group("telephone", tag("number_part", marked))).weight(kClassCost) |
+           tag_token(tag_group("telephone", with_context)).weight(kClassCost);
 }
 
 Table quantities() {
@@ -77,7 +100,8 @@ Table amount_quantities() {
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("es/units.tsv")) |
                          money_token(table("es/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
-                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | noun_count_token();
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | noun_count_token() |
+                         telephone_number_token();
     return classify_text(classes);
 }
 

@@ -4,6 +4,7 @@
 
 #include "shared/DecimalComma.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace textnorm::grammars::es {
@@ -127,10 +128,57 @@ Rule digit_word() {
     return string_map(rows);
 }
 
+Rule ordinal(bool feminine, bool apocope) {
+    // By place: the thousands, the hundreds, then the last two digits, each part its own words
+    // ("2024" dosmilésimo vigésimo cuarto), so the machine stays small.
+    const auto part = [&](int n, bool last) { return n == 0 ? std::string() : " " + ordinal_words(n, feminine, last && apocope); };
+    Table thousands;
+    Table hundreds;
+    Table lead_hundreds;
+    Table tens;
+    Table lead;
+    for (int d = 0; d <= 9; ++d) {
+        if (d > 0) thousands.push_back({std::to_string(d), part(d * 1000, false), 0.0F});
+        hundreds.push_back({std::to_string(d), part(d * 100, false), 0.0F});
+        if (d > 0) lead_hundreds.push_back({std::to_string(d), part(d * 100, false), 0.0F});
+    }
+    for (int n = 0; n <= 99; ++n) {
+        tens.push_back({(n < 10 ? "0" : "") + std::to_string(n), part(n, true), 0.0F});
+        if (n > 0) lead.push_back({std::to_string(n), part(n, true), 0.0F});
+    }
+    // A round thousand or hundred is masculine or feminine alone: "milésimo", "ducentésimo".
+    const Rule last_two = string_map(tens);
+    return ((string_map(thousands) + string_map(hundreds) + last_two) | (string_map(lead_hundreds) + last_two) |
+            string_map(lead))
+        .optimize();
+}
+
 std::string ordinal_words(int n, bool feminine, bool apocope) {
     const Table& ordinals = table("es/ordinals.tsv");
     std::vector<std::string> parts;
-    if (n <= 12 || n % 10 == 0) {
+    if (n >= 1000) {
+        // "milésimo", "dosmilésimo", "veintiunmilésimo": the count of thousands glued on, its
+        // accent gone in the compound.
+        std::string count;
+        if (n / 1000 > 1) {
+            for (const char c : words(n / 1000, Form::apocope))
+                if (c != ' ') count += c;
+            for (const auto& [accented, plain] : {std::pair<std::string, std::string>{"\u00FAn", "un"}, {"\u00F3s", "os"},
+                                                  {"\u00E9s", "es"}, {"\u00E9is", "eis"}}) {
+                if (count.size() >= accented.size() && count.compare(count.size() - accented.size(), accented.size(), accented) == 0)
+                    count.replace(count.size() - accented.size(), accented.size(), plain);
+            }
+        }
+        parts.push_back(count + shared::cell(ordinals, 1000));
+        n %= 1000;
+    }
+    if (n >= 100) {
+        parts.push_back(shared::cell(ordinals, n / 100 * 100));
+        n %= 100;
+    }
+    if (n == 0) {
+        // A round hundred or thousand: nothing more.
+    } else if (n <= 12 || n % 10 == 0) {
         parts.push_back(shared::cell(ordinals, n));
     } else if (n < 20) {
         // "decimotercero", "decimoctavo": one word.

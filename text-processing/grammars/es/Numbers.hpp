@@ -22,8 +22,10 @@ Rule below_million(Form form);
 Rule below_hundred_words(Form form);
 /// Exactly one digit → its word.
 Rule digit_word();
-/// Ordinal words for 1 to 100 ("vigésimo primero"); `feminine` ends each word in -a, `apocope`
+/// Ordinal words for 1 to 9999 ("vigésimo primero", "milésimo", "dosmilésimo"); `feminine` ends each word in -a, `apocope`
 /// shortens "primero" and "tercero" to "primer" and "tercer".
 std::string ordinal_words(int n, bool feminine, bool apocope);
+/// 1 to 9999 as digits → the ordinal words, each after a space, as `ordinal_words` writes them.
+Rule ordinal(bool feminine, bool apocope);
 
 }  // namespace textnorm::grammars::es

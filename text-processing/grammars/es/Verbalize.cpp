@@ -1,6 +1,7 @@
 // The Spanish verbalize grammar: one token, as the driver serialises it, in words.
 
 #include "Languages.hpp"
+#include "es/Nouns.hpp"
 #include "es/Numbers.hpp"
 #include "shared/DecimalComma.hpp"
 
@@ -76,8 +77,9 @@ Rule count_of_many(Form form) {
 Rule measure_class() {
     const auto [singular, plural] = noun_maps(table("es/unit-names.tsv"), {"%"}, false);
     const Rule minus = negative().ques();
-    // A whole number before a masculine noun reads as before a unit: "veintiún años", "un día".
-    const Rule masculine = insert(" ") + input_set(table("es/masculine-nouns.tsv"));
+    // A whole number before a masculine noun reads as before a unit: "veintiún años", "un día";
+    // a unit's own name comes first ("un km" is "un kilómetro").
+    const Rule masculine = (insert(" ") + masculine_noun()).weight(0.05F);
     const Rule units_one = field("units", singular | masculine);
     const Rule units_many = field("units", plural | masculine);
     const Rule counted = (group("cardinal", minus + field("integer", count_of_one(Form::apocope))) + units_one) |
@@ -85,7 +87,8 @@ Rule measure_class() {
                          (group("decimal", decimal_reading(true)) + units_many) |
                          (group("fraction", fraction_reading()) + insert(" " + word("of")) + units_one);
     // Before a feminine noun: "una casa", "veintiuna casas", "doscientas páginas".
-    const Rule feminine = counted_noun(count_of_one(Form::feminine) | count_of_many(Form::feminine), table("es/feminine-nouns.tsv"));
+    const Rule feminine = group("cardinal", field("integer", count_of_one(Form::feminine) | count_of_many(Form::feminine))) +
+                          field("units", (insert(" ") + feminine_noun()).weight(0.05F));
     // "cincuenta por ciento", "uno por ciento".
     const Rule percent = field("units", cross("%", " por ciento"));
     const Rule percentage = (group("cardinal", minus + field("integer", cardinal(Form::final))) | group("decimal", decimal_reading(true)) |
@@ -180,14 +183,14 @@ Rule electronic_class() {
     return electronic_reading(table("es/words.tsv"), [](int n) { return cell(table("es/numbers.tsv"), n); });
 }
 
+/// "primero", "primera", "primer"; before a noun the masculine is short ("el primer lugar",
+/// "el vigésimo primer puesto", "el centésimo primer lugar").
 Rule ordinal_class() {
-    Rule readings;
-    for (int n = 1; n <= 100; ++n) {
-        const Rule gender = cross("m", " " + ordinal_words(n, false, false)) | cross("f", " " + ordinal_words(n, true, false)) |
-                            cross("apocope", " " + ordinal_words(n, false, true));
-        readings = readings | (field("integer", remove(std::to_string(n))) + field("gender", gender));
-    }
-    return group("ordinal", readings);
+    const Rule noun = field("noun", insert(" ") + noun_word());
+    const Rule short_endings = (field("gender", remove("apocope")) + noun.ques()) | (field("gender", remove("m")) + noun);
+    return group("ordinal", (field("integer", ordinal(false, false)) + field("gender", remove("m"))) |
+                                (field("integer", ordinal(true, false)) + field("gender", remove("f")) + noun.ques()) |
+                                (field("integer", ordinal(false, true)) + short_endings));
 }
 
 }  // namespace

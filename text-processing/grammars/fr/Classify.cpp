@@ -25,7 +25,7 @@ Rule roman_number() {
 
 Rule ordinal_number() {
     const Rule d = digit();
-    return byte_range('1', '9') + d.repeat(0, 2);
+    return byte_range('1', '9') + d.repeat(0, 14);
 }
 
 /// "1er", "1re", "1ère", "2e", "2ème", "2nd", "2nde", "XXIe", "Ier".

@@ -88,6 +88,28 @@ Rule digit_word() {
     return string_map(rows);
 }
 
+Rule ordinal_any() {
+    // The last word of the number takes "-ième": "vingts" and "cents" lose their "s", a final "e"
+    // goes, "cinq" and "neuf" change; "un million" is "millionième".
+    const Table last{{"un", "unième"},          {"deux", "deuxième"},      {"trois", "troisième"},
+                     {"quatre", "quatrième"},   {"cinq", "cinquième"},     {"six", "sixième"},
+                     {"sept", "septième"},      {"huit", "huitième"},      {"neuf", "neuvième"},
+                     {"dix", "dixième"},        {"onze", "onzième"},       {"douze", "douzième"},
+                     {"treize", "treizième"},   {"quatorze", "quatorzième"}, {"quinze", "quinzième"},
+                     {"seize", "seizième"},     {"vingt", "vingtième"},    {"vingts", "vingtième"},
+                     {"trente", "trentième"},   {"quarante", "quarantième"}, {"cinquante", "cinquantième"},
+                     {"soixante", "soixantième"}, {"cent", "centième"},    {"cents", "centième"},
+                     {"mille", "millième"},     {"million", "millionième"}, {"millions", "millionième"},
+                     {"milliard", "milliardième"}, {"milliards", "milliardième"}, {"billion", "billionième"},
+                     {"billions", "billionième"}};
+    const Rule any = byte_range(1, 255).star();
+    const Rule ending = any + chars(" -") + string_map(last);
+    const Rule round = cross("1000000", " millionième") | cross("1000000000", " milliardième") |
+                       cross("1000000000000", " billionième");
+    const Rule digits = byte_range('2', '9') | (byte_range('1', '9') + digit().repeat(1, 14));
+    return (round | compose(compose(digits, cardinal(Form::final)), ending).weight(0.01F)).optimize();
+}
+
 std::string ordinal_words(int n, bool feminine) {
     if (n == 1) return feminine ? "première" : "premier";
     std::string text;

@@ -22,6 +22,9 @@ Rule below_million(Form form);
 Rule below_hundred_words(Form form);
 /// Exactly one digit → its word.
 Rule digit_word();
+/// The ordinal of 2 up to fifteen digits ("deuxième", "millième", "deux millionième"), after a
+/// space.
+Rule ordinal_any();
 /// The ordinal of 1 to 999 999 ("premier", "vingt et unième", "centième"); `feminine` for 1.
 std::string ordinal_words(int n, bool feminine);
 

@@ -188,11 +188,11 @@ Rule electronic_class() {
 }
 
 Rule ordinal_class() {
-    Table masculine;
-    for (int n = 1; n <= 999; ++n) masculine.push_back({std::to_string(n), " " + ordinal_words(n, false), 0.0F});
-    // "1re" is "première"; every other ordinal is the same in both genders.
+    // "1re" is "première"; every other ordinal is the same in both genders, of any size
+    // ("1000e" millième).
     const Rule first_feminine = field("integer", remove("1")) + field("gender", cross("f", " " + ordinal_words(1, true)));
-    return group("ordinal", first_feminine | (field("integer", string_map(masculine)) + field("gender", remove("m") | remove("f").weight(0.01F))));
+    const Rule number = cross("1", " " + ordinal_words(1, false)) | ordinal_any();
+    return group("ordinal", first_feminine | (field("integer", number) + field("gender", remove("m") | remove("f").weight(0.01F))));
 }
 
 }  // namespace

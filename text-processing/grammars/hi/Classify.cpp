@@ -90,6 +90,41 @@ Rule money() {
     return tag_token(tag_group("money", forms + tag_order())).weight(kClassCost - 0.1F);
 }
 
+/// "₹10 करोड़", "₹2.5 लाख", "Rs. 5 lakh": an amount counted in lakhs or crores, said with the
+/// currency after the scale ("दस करोड़ रुपये").
+Rule scaled_money() {
+    Table scales;
+    for (const Row& row : table("hi/scales.tsv")) scales.push_back({row.in, row.out, 0.0F});
+    Rule forms;
+    for (const Row& row : table("hi/currencies.tsv")) {
+        if (row.in.find(".minor") != std::string::npos) continue;
+        forms = forms | (remove(row.in) + optional_space() + tag("integer_part", integer()) +
+                         (remove(".") + tag("fractional_part", d().repeat(1, 3))).ques() + optional_space() +
+                         tag("quantity", string_map(scales)) + tag("currency", insert(row.in)));
+    }
+    return tag_token(tag_group("money", forms + tag_order())).weight(kClassCost - 0.15F);
+}
+
+/// "1ला" पहला, "2री" दूसरी, "21वीं" इक्कीसवीं, "5वें" पाँचवें: the number and the ending as
+/// written, which says the gender (masculine, feminine) or the oblique case.
+Rule ordinal() {
+    const auto ending = [](std::initializer_list<const char*> masculine, std::initializer_list<const char*> feminine,
+                           std::initializer_list<const char*> oblique) {
+        Rule out;
+        for (const char* e : masculine) out = out | cross(e, "m");
+        for (const char* e : feminine) out = out | cross(e, "f");
+        for (const char* e : oblique) out = out | cross(e, "o");
+        return tag("gender", out);
+    };
+    const auto number = [](const Rule& digits) { return tag("integer", digits); };
+    const Rule one = number(cross("\u0967", "1") | accept("1")) + ending({"ला"}, {"ली"}, {"ले"});
+    const Rule two_three = number(chars("23") | cross("\u0968", "2") | cross("\u0969", "3")) + ending({"रा"}, {"री"}, {"रे"});
+    const Rule four = number(accept("4") | cross("\u096A", "4")) + ending({"था"}, {"थी"}, {"थे"});
+    const Rule six = number(accept("6") | cross("\u096C", "6")) + ending({"ठा"}, {"ठी"}, {"ठे"});
+    const Rule other = number(nonzero() + d().repeat(0, 8)) + ending({"वाँ", "वां", "वा"}, {"वीं", "वी"}, {"वें", "वे"});
+    return tag_token(tag_group("ordinal", one | two_three | four | six | other)).weight(kClassCost);
+}
+
 Rule year() { return tag("year", compose(d().repeat(4, 4), byte_range('1', '2') + digit().repeat(3, 3))); }
 
 /// "05/03/2024", "5-3-2024", "5.3.2024" (day first); "5 मार्च 2024", "मार्च 2024".
@@ -98,12 +133,16 @@ Rule date() {
     const Rule month = tag("month", small_number(1, 12));
     Rule numeric;
     for (const char* separator : {"/", "-", "."}) numeric = numeric | (day + remove(separator) + month + remove(separator) + year());
+    // "2024-03-05": year first; its fields in the order read, which the verbalizer puts right.
+    const Rule two = d() + d();
+    const Rule iso = year() + remove("-") + tag("month", compose(two, small_number(1, 12))) + remove("-") +
+                     tag("day", compose(two, small_number(1, 31)));
     Table names;
     for (const Row& row : table("hi/months.tsv")) names.push_back({row.out, row.out, 0.0F});
     const Rule named = tag("month", string_map(names));
     const Rule with_day = day + space() + named + space() + year();
     const Rule without_day = named + space() + year();
-    return tag_token(tag_group("date", (numeric | with_day | without_day) + tag_order())).weight(kClassCost - 0.1F);
+    return tag_token(tag_group("date", ((numeric | with_day | without_day) + tag_order()) | iso)).weight(kClassCost - 0.1F);
 }
 
 /// "3:30", "14:05", "3:30:15".
@@ -113,21 +152,28 @@ Rule time() {
     return tag_token(tag_group("time", body + tag_order())).weight(kClassCost);
 }
 
-/// "+91 98765 43210", "+91-9876543210", "98765 43210", "9876543210", "011-23456789": kept as
-/// digits (and the plus) to be said one by one.
+/// "+91 98765 43210", "+91-9876543210", "98765 43210", "9876543210", "011-23456789", "022 2345
+/// 6789", "+91-11-2345-6789": kept as digits (and the plus) to be said one by one.
 Rule telephone() {
     const Rule gap = remove(chars(" -"));
     const Rule mobile = digit_from(6) + d().repeat(4, 4) + gap.ques() + d().repeat(5, 5);
     const Rule country = accept("+") + nonzero() + d().ques() + gap.ques();
-    const Rule landline = (accept("0") | cross("\u0966", "0")) + nonzero() + d().repeat(1, 3) + gap + d().repeat(6, 8);
-    const Rule number = (country.ques() + mobile) | landline;
+    const Rule zero = accept("0") | cross("\u0966", "0");
+    // A landline: the area code (with its 0 at home, without it after the country code), then
+    // the number in one to three groups.
+    const Rule area = nonzero() + d().repeat(1, 3);
+    const Rule local = (d().repeat(6, 8)) | (d().repeat(3, 4) + gap + d().repeat(4, 4));
+    const Rule landline = zero + area + gap + local;
+    const Rule abroad = accept("+") + nonzero() + d().ques() + gap + area + gap + local;
+    const Rule number = (country.ques() + mobile) | landline | abroad;
     return tag_token(tag_group("telephone", tag("number_part", number))).weight(kClassCost - 0.2F);
 }
 
 }  // namespace
 
 Rule classify() {
-    const Rule classes = cardinal() | decimal() | fraction() | measure() | money() | date() | time() | telephone();
+    const Rule classes = cardinal() | decimal() | fraction() | measure() | money() | scaled_money() | ordinal() | date() | time() |
+                         telephone();
     const Rule white = chars(kWhiteSpace);
     const Rule punctuation = chars(kEdgePunctuation);
     const Rule inner = utf8_char(std::string(kWhiteSpace) + kEdgePunctuation);

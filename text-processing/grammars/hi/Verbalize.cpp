@@ -67,7 +67,30 @@ Rule money_class() {
     const Rule cents_number = compose(remove(accept("0").ques()) + byte_range('1', '9') + digit().ques(), number());
     const Rule cents = (field("fractional_part", compose(accept("01"), cents_number)) + field("minor", minor_one)) |
                        (field("fractional_part", compose(digit() + digit(), cents_number)).weight(0.1F) + field("minor", minor_many));
-    return group("money", whole + cents.ques() + order());
+    // "₹10 करोड़" दस करोड़ रुपये, "₹2.5 करोड़" ढाई करोड़ रुपये: the scale, then the currency.
+    const Rule fraction = field("fractional_part", digit_words());
+    const Rule halves = (field("integer_part", cross("1", " " + word("one-and-a-half"))) + field("fractional_part", remove("5"))) |
+                        (field("integer_part", cross("2", " " + word("two-and-a-half"))) + field("fractional_part", remove("5")));
+    const Rule count = halves | (field("integer_part", number()) + (said("point") + fraction).ques()).weight(0.1F);
+    Table scales;
+    for (const Row& row : table("hi/scales.tsv")) scales.push_back({row.out, " " + row.out, 0.0F});
+    const Rule scaled = count + field("quantity", string_map(scales)) + field("currency", many);
+    return group("money", ((whole + cents.ques()) | scaled) + order());
+}
+
+/// "1ला" पहला, "2री" दूसरी, "4थे" चौथे, "21वीं" इक्कीसवीं, "5वें" पाँचवें.
+Rule ordinal_class() {
+    Rule irregular;
+    for (const Row& row : table("hi/ordinals.tsv")) {
+        const auto bar = row.out.find('|');
+        const auto second = row.out.find('|', bar + 1);
+        const std::string forms[] = {row.out.substr(0, bar), row.out.substr(bar + 1, second - bar - 1), row.out.substr(second + 1)};
+        irregular = irregular | (field("integer", remove(row.in)) +
+                                 field("gender", cross("m", " " + forms[0]) | cross("f", " " + forms[1]) | cross("o", " " + forms[2])));
+    }
+    const Rule regular = field("integer", number()) + field("gender", cross("m", word("ordinal-m")) | cross("f", word("ordinal-f")) |
+                                                                       cross("o", word("ordinal-o")));
+    return group("ordinal", irregular | regular.weight(0.1F));
 }
 
 /// A year: 1100–1999 in hundreds ("1995" उन्नीस सौ पंचानबे), any other as a number.
@@ -89,7 +112,9 @@ Rule date_class() {
     for (const Row& row : table("hi/months.tsv")) names.push_back({row.out, " " + row.out, 0.0F});
     const Rule month = field("month", string_map(names));
     const Rule year = field("year", year_words());
-    return group("date", (field("day", number()) + month + year + order()) | (month + year + order()));
+    // A date written year first ("2024-03-05") comes without the order marker: its fields are
+    // offered in every order, and the day comes first here too.
+    return group("date", (field("day", number()) + month + year + order().ques()) | (month + year + order()));
 }
 
 /// "3:30" तीन बजकर तीस मिनट, "3:00" तीन बजे.
@@ -110,7 +135,7 @@ Rule telephone_class() {
 Rule verbalize() {
     const Rule name = field("name", insert(" ") + any_value());
     return token(name | group("cardinal", cardinal_body()) | group("decimal", decimal_body()) | fraction_class() |
-                 measure_class() | money_class() | date_class() | time_class() | telephone_class());
+                 measure_class() | money_class() | ordinal_class() | date_class() | time_class() | telephone_class());
 }
 
 }  // namespace textnorm::grammars::hi

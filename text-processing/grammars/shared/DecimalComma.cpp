@@ -167,7 +167,9 @@ Rule telephone_token() {
     const Rule d = digit();
     const Rule separator = accept(" ") | accept("-") | accept(".") | accept("/");
     // After the country code the first group may be one digit ("+33 1 23 45 67 89").
-    const Rule international = accept("+") + nonzero_digit() + d.repeat(0, 2) + (accept(" ") | accept("-")) +
+    // "+49 (0)30 1234": the trunk zero in brackets, said as a group of its own.
+    const Rule trunk = remove("(") + accept("0") + cross(")", " ");
+    const Rule international = accept("+") + nonzero_digit() + d.repeat(0, 2) + (accept(" ") | accept("-")) + trunk.ques() +
                                ((d.repeat(1, 8) + (separator + d.repeat(2, 8)).repeat(1, 5)) | d.repeat(6, 12));
     const Rule national = accept("0") + nonzero_digit() + (d.repeat(0, 6) + (separator + d.repeat(2, 8)).repeat(1, 5));
     const Rule bracketed = remove("(") + accept("0") + d.repeat(1, 5) + remove(")") + accept(" ") + d.repeat(3, 9) +
@@ -287,8 +289,10 @@ Rule electronic_reading(const Table& words, const std::function<std::string(int)
 
 Rule telephone_digits(const Rule& digit_word, const std::string& plus) {
     const Rule separator = remove(chars(" -./")) + insert(",");
-    return group("telephone", field("number_part", cross("+", " " + plus).ques() + digit_word.plus() +
-                                                       (separator + digit_word.plus()).star()));
+    // A word the classify grammar kept before the number ("al", "Tel.:"), as written.
+    const Rule prefix = insert(" ") + field("prefix", (byte_range(1, '"' - 1) | byte_range('"' + 1, 255)).plus());
+    return group("telephone", prefix.ques() + field("number_part", cross("+", " " + plus).ques() + digit_word.plus() +
+                                                                       (separator + digit_word.plus()).star()));
 }
 
 }  // namespace textnorm::grammars::shared

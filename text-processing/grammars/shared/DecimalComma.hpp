@@ -131,7 +131,8 @@ Rule spaced_map(const Table& rows);
 /// An address as written, its signs said with the words of a words.tsv table ("dot", "at",
 /// "slash", "dash", "underscore", "colon") and its digits by `digit`.
 Rule electronic_reading(const Table& words, const std::function<std::string(int)>& digit);
-/// A telephone number digit by digit, the written groups split by commas; "+" said as `plus`.
+/// A telephone number digit by digit, the written groups split by commas; "+" said as `plus`;
+/// a `prefix` field before it is said as written.
 Rule telephone_digits(const Rule& digit_word, const std::string& plus);
 
 }  // namespace textnorm::grammars::shared

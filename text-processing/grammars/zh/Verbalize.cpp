@@ -72,7 +72,9 @@ Rule decimal_body() {
 
 Rule cardinal_class() {
     const Rule counted = field("integer", counted_number()) + field("counter", any_value());
-    return group("cardinal", cardinal_body(number()) | counted);
+    // "第2次" 第二次: a place, said with 二.
+    const Rule place = field("prefix", any_value()) + field("integer", number()) + field("counter", any_value()).ques();
+    return group("cardinal", cardinal_body(number()) | counted | place);
 }
 
 Rule decimal_class() { return group("decimal", decimal_body()); }
@@ -88,7 +90,11 @@ Rule measure_class() {
     for (const Row& row : table("zh/units.tsv"))
         if (row.out != word("percent")) units.push_back(row);
     const Rule amount = group("cardinal", cardinal_body(counted_number())) | group("decimal", decimal_body());
-    const Rule percent = insert(word("percent")) + (group("cardinal", cardinal_body(number())) | group("decimal", decimal_body())) +
+    // "50%" 百分之五十; the sign before it: "-2%" 负百分之二.
+    const Rule percent_sign = insert(word("percent"));
+    const Rule percent = (group("cardinal", (negative().ques() + percent_sign + field("integer", number())) | (percent_sign + field("digits", digits()))) |
+                          group("decimal", negative().ques() + percent_sign + field("integer_part", number()) + insert(word("point")) +
+                                               field("fractional_part", digits()))) +
                          field("units", remove(chars("%\uFF05")));
     return group("measure", (amount + field("units", string_map(units))) | percent);
 }
@@ -117,7 +123,8 @@ Rule time_class() {
 /// Digit by digit, the groups run together ("010-12345678" 零一零一二三四五六七八).
 Rule telephone_class() {
     const Rule part = (cross("+", word("plus")).ques() + digits()) + (remove("-") + digits()).star();
-    return group("telephone", field("number_part", part));
+    // The dialling word before a service number, as written ("拨打110" 拨打一一零).
+    return group("telephone", field("prefix", any_value()).ques() + field("number_part", part));
 }
 
 }  // namespace
