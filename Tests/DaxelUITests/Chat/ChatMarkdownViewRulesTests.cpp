@@ -149,7 +149,7 @@ TEST(ChatTextLayoutTest, aReplyPastTheShownSizeIsCutAndTheRestCounted) {
     EXPECT_EQ(cut.text.size(), ChatTextLayout::shownBytes);
     EXPECT_EQ(cut.hiddenBytes, word.size() - ChatTextLayout::shownBytes);
     EXPECT_EQ(ChatTextLayout::hiddenNote(cut.hiddenBytes),
-              "The rest of this reply (1.9 MB) is too long to show here. Copy puts the whole reply on the clipboard.");
+              "The rest of this reply (2.0 MB) is too long to show here. Copy puts the whole reply on the clipboard.");
     const struct {
         std::size_t bytes;
         const char* said;

@@ -89,7 +89,7 @@ private:
 /// breaks without end; so the view shows at most `shownBytes` of a reply and lays each block out
 /// in pieces of at most `pieceBytes`. The reply itself stays whole for copying and export.
 struct ChatTextLayout {
-    static constexpr std::size_t shownBytes = 64 * 1024;
+    static constexpr std::size_t shownBytes = 32 * 1024;
     static constexpr std::size_t pieceBytes = 2048;
 
     /// The part of `reply` the view draws, and how many bytes after it are left out.
