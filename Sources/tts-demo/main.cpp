@@ -350,8 +350,9 @@ fs::path prepareSyntheticHome(const Arguments& a) {
                       g2p / ZivuvoDuzConstants::japaneseWordListFile, fs::copy_options::overwrite_existing);
     }
     ModelHub::setOfflineMode(true);
-    // Every hub address answers nothing: no request leaves the machine, whatever reaches for it.
-    ::setenv("REGISTRY_URL", "http://127.0.0.1:9", 1);
+    // No model hub at all: no request leaves the machine, whatever reaches for it, and what
+    // would have been fetched says "no model hub configured".
+    ::setenv("REGISTRY_URL", "", 1);
     return home;
 }
 
@@ -558,7 +559,7 @@ fs::path prepareSyntheticKestrinHome(KestrinVariant variant) {
     fs::copy_file(noWeightsData() / "us_lexicon_cache.json", models / "kokoro/us_lexicon_cache.json",
                   fs::copy_options::overwrite_existing);
     ModelHub::setOfflineMode(true);
-    ::setenv("REGISTRY_URL", "http://127.0.0.1:9", 1);
+    ::setenv("REGISTRY_URL", "", 1);  // no model hub
     return home;
 }
 

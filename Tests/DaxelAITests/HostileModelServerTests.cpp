@@ -53,13 +53,8 @@ protected:
                                  [](AnthropicAuthStyle) {}, [](const AnthropicWorkspace&) {});
     }
     OpenAICompatibleProvider local() {
-        ProviderConfiguration c;
-        c.id = TypedID<ProviderConfiguration>("local");
-        c.kind = ProviderKind::openAICompatible;
-        c.displayName = "Local";
-        c.baseURL = server.url("/v1");
-        c.models = TaskModels{"m", "m", "m", "m"};
-        return OpenAICompatibleProvider(c, std::nullopt, transport, testsupport::instantRetries(3), 10);
+        return OpenAICompatibleProvider(testsupport::openAICompatibleConfiguration("local", "Local", server.url("/v1")), std::nullopt,
+                                        transport, testsupport::instantRetries(3), 10);
     }
     static LLMRequest request() { return testsupport::helloRequest(); }
     static LLMToolRequest toolRequest() { return testsupport::findTheBoatRequest(); }

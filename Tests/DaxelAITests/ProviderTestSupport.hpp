@@ -11,6 +11,7 @@
 
 #include "DaxelAI/Providers/RetryPolicy.hpp"
 #include "DaxelCore/Models/LLMToolUse/LLMToolRequest.hpp"
+#include "DaxelCore/Models/Settings/AISettings.hpp"
 #include "DaxelCore/Support/AsyncStream.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 
@@ -56,6 +57,17 @@ Drained<Event> drain(AsyncStream<Event>& stream) {
 template <class Event>
 Drained<Event> drain(AsyncStream<Event>&& stream) {
     return drain(stream);
+}
+
+/// An OpenAI-compatible provider's configuration at `baseURL`, with the model "m" for every task.
+inline ProviderConfiguration openAICompatibleConfiguration(std::string id, std::string displayName, std::string baseURL) {
+    ProviderConfiguration c;
+    c.id = TypedID<ProviderConfiguration>(std::move(id));
+    c.kind = ProviderKind::openAICompatible;
+    c.displayName = std::move(displayName);
+    c.baseURL = std::move(baseURL);
+    c.models = TaskModels{"m", "m", "m", "m"};
+    return c;
 }
 
 /// A plain request: "Hello" to `model`, at most 64 tokens.

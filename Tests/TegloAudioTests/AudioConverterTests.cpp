@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <numeric>
+#include <optional>
 
 #include "TegloAudio/Shared/AudioConverter.hpp"
 #include "TegloPlatform/Audio/AudioFile.hpp"
@@ -119,6 +120,50 @@ TEST_F(AudioConverterFiles, SampleRatesOutsideAudioAreRefusedBeforeConverting) {
     EXPECT_THROW(AudioConverter().resample(sine(48000, 0.01), 800000), AudioConverterError);
     EXPECT_THROW(AudioConverter().resampleBuffer(floatBuffer(500, {std::vector<float>(100, 0.1f)})), AudioConverterError);
     EXPECT_THROW(AudioConverter(AudioFormat::standard(1, 1)).resample(sine(16000, 0.01), 16000), AudioConverterError);
+}
+
+/// A data chunk that claims more than the file holds: what is there is read, with a warning that
+/// names the file and how much of it was there; an honest file, or one with chunks after its
+/// data, says nothing.
+TEST_F(AudioConverterFiles, AWavCutShortIsReadWithAWarningNamingTheFile) {
+    const std::vector<float> samples(512, 0.25f);
+    const auto honest = AudioWAV::data(samples, 16000, false);  // 44-byte header, 1024 bytes of data
+    const auto withSize = [&](uint32_t claimed, const std::string& tail = {}) {
+        std::vector<uint8_t> bytes = honest;
+        for (int i = 0; i < 4; ++i) bytes[40 + i] = uint8_t(claimed >> (8 * i));
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::optional<AudioFile::CutShort> cutShort;
+    } cases[] = {
+        {"claims 4 GB", withSize(0xFFFFFF00u), AudioFile::CutShort{0xFFFFFF00u, 1024}},
+        {"claims one byte more", withSize(1025), AudioFile::CutShort{1025, 1024}},
+        {"honest", honest, std::nullopt},
+        {"a chunk after the data", withSize(1024, std::string("LIST\4\0\0\0abcd", 12)), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::LogCapture capture;
+        const std::string path = folder->file("cut-short.wav");
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        {
+            AudioFile file(path);
+            EXPECT_EQ(file.cutShort(), c.cutShort);
+            EXPECT_EQ(file.length(), 512) << "the frames that are there";
+        }
+        EXPECT_EQ(AudioConverter().resampleAudioFile(path).size(), 512u);
+        const auto warned = capture.log->messagesContaining("is cut short");
+        if (!c.cutShort) {
+            EXPECT_TRUE(warned.empty());
+            continue;
+        }
+        ASSERT_EQ(warned.size(), 1u);
+        EXPECT_EQ(warned[0], "The audio file \"" + path + "\" is cut short: its header claims " +
+                                 std::to_string(c.cutShort->claimedBytes) + " bytes of audio, only 1024 are there; reading those (512 frames).");
+    }
 }
 
 TEST_F(AudioConverterFiles, AFileURLReadsTheFileItNames) {

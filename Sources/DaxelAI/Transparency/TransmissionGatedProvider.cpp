@@ -30,6 +30,47 @@ void addSystemPart(std::vector<std::string>& parts, const std::optional<std::str
     if (system && !system->empty()) parts.push_back("[system]\n" + *system);
 }
 
+/// A member whose text is not for reading: a signature, encrypted content, encoded bytes.
+bool isBinaryMember(std::string_view key) {
+    return key == "data" || key == "signature" || key.starts_with("encrypted_");
+}
+
+/// Every text a provider block carries, in the order the body writes them (members by key,
+/// arrays in order), one to a line. Binary members are named by their kind and size only.
+void collectTexts(const JSONValue& value, std::string_view key, const JSONValue::Object* parent,
+                  std::vector<std::string>& out) {
+    if (const std::string* text = value.stringValue()) {
+        if (!isBinaryMember(key)) {
+            out.push_back(*text);
+            return;
+        }
+        std::string kind(key);
+        if (parent)
+            if (auto media = parent->find("media_type"); media != parent->end() && media->second.stringValue())
+                kind += ", " + *media->second.stringValue();
+        out.push_back("[" + kind + ": " + std::to_string(text->size()) + " bytes]");
+    } else if (const JSONValue::Array* array = value.arrayValue()) {
+        for (const JSONValue& element : *array) collectTexts(element, key, nullptr, out);
+    } else if (const JSONValue::Object* object = value.objectValue()) {
+        for (const auto& [member, inner] : *object) collectTexts(inner, member, object, out);
+    }
+}
+
+/// "[type block]" (or "[provider block]" without a text type), then the block's texts: the
+/// block goes to the provider whole, so the ledger shows whatever it holds.
+std::string opaqueText(const JSONValue& json) {
+    const JSONValue* type = json.find("type");
+    const std::string* name = type ? type->stringValue() : nullptr;
+    std::vector<std::string> lines{"[" + (name ? *name : std::string("provider")) + " block]"};
+    if (const JSONValue::Object* object = json.objectValue()) {
+        for (const auto& [member, inner] : *object)
+            if (member != "type" || !name) collectTexts(inner, member, object, lines);
+    } else {
+        collectTexts(json, {}, nullptr, lines);
+    }
+    return joined(lines, "\n");
+}
+
 std::string blockText(const LLMContentBlock& block) {
     return std::visit(
         [](const auto& b) -> std::string {
@@ -47,9 +88,7 @@ std::string blockText(const LLMContentBlock& block) {
             } else if constexpr (std::is_same_v<B, LLMContentBlock::ToolResult>) {
                 return std::string("[tool result") + (b.isError ? " (error)" : "") + "]\n" + b.content;
             } else {
-                const JSONValue* type = b.json.find("type");
-                const std::string* name = type ? type->stringValue() : nullptr;
-                return "[" + (name ? *name : std::string("provider")) + " block]";
+                return opaqueText(b.json);
             }
         },
         block.value);

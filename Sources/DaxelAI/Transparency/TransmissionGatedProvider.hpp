@@ -71,7 +71,8 @@ public:
     /// structured call the schema's name, separated by blank lines.
     static std::string payloadText(const LLMRequest& request, const StructuredOutputSchema* schema = nullptr);
     /// The readable form of a tool request: the system text, the tool names, each message with
-    /// its blocks.
+    /// its blocks; a provider's own block with every text it carries, binary members (signatures,
+    /// encrypted or encoded content) by their kind and size.
     static std::string payloadText(const LLMToolRequest& request);
     /// What the ledger keeps of an error: its user-facing description with the credentials the
     /// redactor finds replaced; none when the text cannot be checked.

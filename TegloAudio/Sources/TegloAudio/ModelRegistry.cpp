@@ -44,6 +44,7 @@ std::optional<std::pair<std::string, std::string>> matchingOverride(const std::m
 }
 
 std::string checkedURL(std::string address) {
+    if (!ModelRegistry::hubConfigured()) throw ModelRegistry::Error(std::move(address), std::string(ModelRegistry::noHubReason));
     const auto parts = daxel::URLComponents::parse(address);
     if (!parts || !parts->scheme() || !parts->string()) throw ModelRegistry::Error(std::move(address));
     return address;
@@ -89,6 +90,8 @@ std::string ModelRegistry::baseURL() {
     if (auto value = environment("MODEL_REGISTRY_URL")) return *value;
     return defaultBaseURL;
 }
+
+bool ModelRegistry::hubConfigured() { return baseURL().find_first_not_of(" \t\r\n") != std::string::npos; }
 
 void ModelRegistry::setBaseURL(std::string url) {
     std::lock_guard lock(settings().mutex);

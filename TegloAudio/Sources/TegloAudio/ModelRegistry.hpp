@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "TegloAudio/Shared/AppLogger.hpp"
 #include "TegloPlatform/Net/HTTPSession.hpp"
@@ -18,6 +19,8 @@ public:
     class Error : public std::exception {
     public:
         explicit Error(std::string address) : address_(std::move(address)), description_("Invalid URL construction: " + address_) {}
+        /// An address that cannot be made, and why in words.
+        Error(std::string address, std::string description) : address_(std::move(address)), description_(std::move(description)) {}
         const std::string& invalidURL() const { return address_; }
         const char* what() const noexcept override { return description_.c_str(); }
 
@@ -31,6 +34,10 @@ public:
     /// The set value, else REGISTRY_URL, else MODEL_REGISTRY_URL (present counts, even empty),
     /// else the public hub.
     static std::string baseURL();
+    /// Whether there is a hub to download from: an empty (or blank) base address means none, and
+    /// every hub address then fails with the reason `noHubReason`, before anything is sent.
+    static bool hubConfigured();
+    static constexpr std::string_view noHubReason = "no model hub configured";
     static void setBaseURL(std::string url);
 
     static std::map<std::string, std::string> repoOverrides();

@@ -97,13 +97,51 @@ TEST(GatePayloadText, ToolRequests) {
               "[system]\nUse tools.\n\n"
               "[tools] search_memory, get_entity\n\n"
               "[user]\nFind Ada\n\n"
-              "[assistant]\nLooking.\n[tool call: search_memory] {\"a\":\"x/y\",\"b\":2}\n[thinking block]\n"
+              "[assistant]\nLooking.\n[tool call: search_memory] {\"a\":\"x/y\",\"b\":2}\n[thinking block]\nhmm\n"
               "[provider block]\n\n"
               "[user]\n[tool result (error)]\nnothing\n[tool result]\nfound");
     r.tools.clear();
     r.system.reset();
     r.messages = {LLMBlockMessage::user("x")};
     EXPECT_EQ(TransmissionGatedProvider::payloadText(r), "[user]\nx");
+}
+
+/// A provider's own block goes out whole, so the ledger reads out every text in it, in the
+/// order the body writes them (members by key); what is not for reading is named by its kind
+/// and size.
+TEST(GatePayloadText, ProviderBlocksShowEveryTextTheyCarry) {
+    const JSONValue image = JSONValue::object(
+        {{"type", "image"},
+         {"source", JSONValue::object({{"type", "base64"}, {"media_type", "image/png"}, {"data", std::string(1000, 'A')}})}});
+    const JSONValue searchResult = JSONValue::object(
+        {{"type", "web_search_tool_result"},
+         {"tool_use_id", "srvtoolu_1"},
+         {"content", JSONValue::Array{JSONValue::object({{"type", "web_search_result"},
+                                                         {"title", "Kiel harbour"},
+                                                         {"url", "https://example.org/kiel"},
+                                                         {"encrypted_content", "EqgfCioIARgBIiQ3"}})}}});
+    const struct {
+        JSONValue block;
+        std::string shown;
+    } cases[] = {
+        {JSONValue::object({{"type", "text"}, {"text", "<context>\n- Home: Lives at 12 Harbour Road, Kiel\n</context>"}}),
+         "[text block]\n<context>\n- Home: Lives at 12 Harbour Road, Kiel\n</context>"},
+        {JSONValue::object({{"type", "thinking"}, {"thinking", "The user lives in Kiel."}, {"signature", "c2lnbmF0dXJl"}}),
+         "[thinking block]\n[signature: 12 bytes]\nThe user lives in Kiel."},
+        {JSONValue::object({{"type", "redacted_thinking"}, {"data", "ZW5jcnlwdGVk"}}), "[redacted_thinking block]\n[data: 12 bytes]"},
+        {image, "[image block]\n[data, image/png: 1000 bytes]\nimage/png\nbase64"},
+        {searchResult,
+         "[web_search_tool_result block]\n[encrypted_content: 16 bytes]\nKiel harbour\nweb_search_result\n"
+         "https://example.org/kiel\nsrvtoolu_1"},
+        {JSONValue::object({{"type", 3}, {"note", "kept"}}), "[provider block]\nkept"},
+        {JSONValue(JSONValue::Array{JSONValue("loose"), JSONValue(2)}), "[provider block]\nloose"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        LLMToolRequest r;
+        r.messages = {{LLMRole::user, {LLMContentBlock::opaque(c.block), LLMContentBlock::text("Where do I live?")}}};
+        EXPECT_EQ(TransmissionGatedProvider::payloadText(r), "[user]\n" + c.shown + "\nWhere do I live?");
+    }
 }
 
 // MARK: - Decisions and ledger rows
@@ -488,7 +526,11 @@ TEST_F(GateTest, AToolRequestIsRedactedInEveryTextButItsProviderBlocks) {
     EXPECT_EQ(std::get<LLMContentBlock::ToolResult>(got.messages[2].content[0].value).content,
               "found [REDACTED:aws_access_key]");
     const OutboundTransmission row = ledger->only();
-    EXPECT_EQ(row.payloadPreview, TransmissionGatedProvider::payloadText(got));
+    // The thinking block goes out as it came, and the ledger shows its text; what the ledger
+    // keeps of it is redacted like every preview.
+    EXPECT_NE(TransmissionGatedProvider::payloadText(got).find("[thinking block]\n[signature: 3 bytes]\n" + awsKey),
+              std::string::npos);
+    EXPECT_EQ(row.payloadPreview, OutboundTransmission::previewText(TransmissionGatedProvider::payloadText(got)));
     EXPECT_EQ(row.payloadPreview.find(awsKey), std::string::npos);
 }
 

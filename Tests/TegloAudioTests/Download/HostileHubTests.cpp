@@ -10,11 +10,13 @@
 #include <system_error>
 
 #include "../Support/HubFixture.hpp"
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/URLError.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
 #include "TegloAudio/Shared/AssetDownloader.hpp"
 #include "TegloAudio/Shared/Download/FileDownloader.hpp"
+#include "TegloAudio/Shared/Download/ModelHub.hpp"
 #include "TegloAudio/Shared/Download/HFTreeLister.hpp"
 #include "TegloAudio/Shared/Download/RetryPolicy.hpp"
 #include "TegloPlatform/Net/PlatformError.hpp"
@@ -33,6 +35,18 @@ struct HostileHubTest : ::testing::Test {
 
     std::string address(const std::string& file) { return ModelRegistry::resolveModel("o/r", file, "main"); }
     std::string host() const { return "127.0.0.1"; }
+
+    /// What listing the repository "TegloInference/engine" fails with; empty when it does not.
+    static std::string listingFailure() {
+        try {
+            URLSession session;
+            HFTreeLister::listTree("TegloInference/engine", "main", "", [](const std::string&, bool) { return true; },
+                                   HFTreeLister::fetch(session));
+        } catch (const DownloadError& e) {
+            return e.errorDescription();
+        }
+        return {};
+    }
 
     /// The files of `folder`, by name.
     static std::vector<std::string> namesIn(const fs::path& folder) {
@@ -207,16 +221,112 @@ TEST_F(HostileHubTest, FailuresReadInWordsAndKeepTheirCodesForTheLog) {
                   "refused the connection)");
         EXPECT_TRUE(RetryPolicy::isRetryable(std::current_exception())) << "named, it is as transient as before";
     }
-    try {
-        URLSession session;
-        HFTreeLister::listTree("TegloInference/engine", "main", "", [](const std::string&, bool) { return true; },
-                               HFTreeLister::fetch(session));
-        ADD_FAILURE() << "no failure";
-    } catch (const DownloadError& e) {
-        EXPECT_EQ(e.errorDescription(), "Failed to download the file list of TegloInference/engine: no network connection to "
-                                        "127.0.0.1 (it refused the connection)");
+    EXPECT_EQ(listingFailure(), "Failed to download the file list of TegloInference/engine: no network connection to "
+                                "127.0.0.1 (it refused the connection)");
+    // The log says it in words too, with the network library's own account beside it.
+    EXPECT_EQ(fixture.capture.log->messagesContaining("transfer failed: no network connection to 127.0.0.1 (it refused the "
+                                                      "connection) [")
+                  .size(),
+              2u);
+    EXPECT_TRUE(fixture.capture.log->messagesContaining("URL error").empty());
+}
+
+/// A server that sends the head and 16 bytes of a 1400-byte file, then nothing: the fetch ends
+/// by its one deadline, however many attempts it was allowed, and says so in words.
+TEST_F(HostileHubTest, AStalledFetchEndsByItsDeadlineWhateverItsAttempts) {
+    const double deadline = 1.5;
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "to a file" : "into memory");
+        const size_t before = fixture.hub.server().requestCount();
+        auto live = fixture.hub.server().enqueueLive();
+        ModelHub::CallOptions options;
+        options.scheduler = &scheduler;
+        options.deadline = deadline;
+        const fs::path file = fixture.folder.path() / "stalled.json";
+        const auto started = std::chrono::steady_clock::now();
+        auto done = std::async(std::launch::async, [&] {
+            if (toFile)
+                ModelHub::fetchFile(address("config.json"), "engine config.json", file, 4, 0.01, options, 4096);
+            else
+                (void)ModelHub::fetchFile(address("config.json"), "engine config.json", 4, 0.01, options, 4096);
+        });
+        live->waitForRequest();
+        live->writeHead(200, {{"Content-Length", "1400"}}, false);
+        live->write(std::string(16, '{'));
+        // A liveness bound far above the deadline, not a measurement.
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        try {
+            done.get();
+            ADD_FAILURE() << "the stalled file was accepted";
+        } catch (const DownloadError& e) {
+            EXPECT_EQ(e.errorDescription(), "Failed to download engine config.json (o/r/config.json): the connection to 127.0.0.1 timed out");
+        }
+        EXPECT_GE(took, deadline * 0.9);
+        EXPECT_EQ(fixture.hub.server().requestCount(), before + 1) << "no attempt starts once the deadline has passed";
+        EXPECT_EQ(scheduler.sleeperCount(), 0u);
+        EXPECT_FALSE(fs::exists(file));
+        live->hangUp();
     }
-    EXPECT_EQ(fixture.capture.log->messagesContaining("transfer failed with URL error -1004").size(), 2u);
+}
+
+/// Attempts that fail at once are tried again only while the deadline leaves time for the
+/// back-off: the wait is never begun past it.
+TEST_F(HostileHubTest, NoBackOffWaitsPastTheFetchsDeadline) {
+    for (int i = 0; i < 4; ++i) fixture.hub.server().enqueue(ScriptedReply::text(503, "busy"));
+    ModelHub::CallOptions options;
+    daxel::VirtualScheduler clock;
+    options.scheduler = &clock;
+    options.deadline = 30;
+    // Back-offs of 20 s, then 40 s: the first fits in the 30 s, the second would not.
+    auto done = std::async(std::launch::async, [&] { return ModelHub::fetchFile(address("config.json"), "engine config.json", 4, 20, options); });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(testing::virtualSeconds(20));
+    EXPECT_THROW(done.get(), DownloadError);
+    EXPECT_EQ(fixture.hub.server().requestCount(), 2u);
+    EXPECT_EQ(fixture.capture.log->messagesContaining("Not retrying: the download's time is up.").size(), 1u);
+}
+
+/// A stop ends a fetch as the cancellation it is, said in words, and is not retried.
+TEST_F(HostileHubTest, AStoppedFetchIsACancellationInWords) {
+    auto live = fixture.hub.server().enqueueLive();
+    std::stop_source stop;
+    ModelHub::CallOptions options;
+    options.scheduler = &scheduler;
+    options.token = stop.get_token();
+    auto done = std::async(std::launch::async, [&] { return ModelHub::fetchFile(address("config.json"), "engine config.json", 4, 1, options); });
+    live->waitForRequest();
+    live->writeHead(200, {{"Content-Length", "1400"}}, false);
+    live->write(std::string(16, '{'));
+    stop.request_stop();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    try {
+        done.get();
+        ADD_FAILURE() << "no failure";
+    } catch (const daxel::CancellationError& e) {
+        EXPECT_STREQ(e.what(), "Cancelled.");
+    }
+    EXPECT_TRUE(RetryPolicy::isCancellation(std::make_exception_ptr(daxel::CancellationError())));
+    EXPECT_EQ(fixture.hub.server().requestCount(), 1u);
+    live->hangUp();
+}
+
+/// An empty hub address is no hub at all: nothing is sent, and what would be fetched says so.
+TEST_F(HostileHubTest, WithoutAHubNothingIsSentAndTheFailureSaysSo) {
+    fixture.env.set("REGISTRY_URL", "");
+    EXPECT_FALSE(ModelRegistry::hubConfigured());
+    EXPECT_EQ(listingFailure(), "Failed to download the file list of TegloInference/engine: no model hub configured");
+    try {
+        (void)ModelRegistry::resolveModel("TegloInference/engine", "voice.bin", "main");
+        ADD_FAILURE() << "no failure";
+    } catch (const ModelRegistry::Error& e) {
+        EXPECT_STREQ(e.what(), "no model hub configured");
+    }
+    EXPECT_EQ(downloadFailureReason(std::make_exception_ptr(daxel::URLError(URLErrorCode::cannotConnectToHost))),
+              "no model hub configured");
+    EXPECT_EQ(fixture.hub.server().requestCount(), 0u);
+    fixture.env.set("REGISTRY_URL", " \t");
+    EXPECT_FALSE(ModelRegistry::hubConfigured()) << "blank is empty";
 }
 
 }  // namespace

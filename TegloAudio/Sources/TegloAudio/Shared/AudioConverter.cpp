@@ -123,6 +123,7 @@ bool AudioConverter::isTargetFormat(const AudioFormat& f) const {
 
 std::vector<float> AudioConverter::resampleAudioFile(const std::string& path) const {
     AudioFile file(path);
+    if (auto warning = file.cutShortWarning()) logger_.warning(*warning);
     const AudioFormat format = file.processingFormat();
     checkSampleRate(format.sampleRate, "file's");
     checkSampleRate(targetFormat_.sampleRate, "target");

@@ -181,6 +181,7 @@ AudioSourceFactory::Result AudioSourceFactory::makeDiskBackedSource(const std::s
     std::string tempPath;
     try {
         AudioFile file(path);
+        if (auto warning = file.cutShortWarning()) logger_.warning(*warning);
         const AudioFormat inputFormat = file.processingFormat();
         const AudioFormat outputFormat = AudioFormat::standard(targetSampleRate, 1);
 

@@ -2,9 +2,47 @@
 
 #include <sndfile.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace teglo {
+
+namespace {
+
+uint32_t littleEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+/// For a RIFF WAVE file: the size its data chunk claims and the bytes after that chunk's
+/// header. Reads only chunk headers, at most 64 of them.
+std::optional<AudioFile::CutShort> riffDataShortfall(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code error;
+    const uint64_t fileSize = std::filesystem::file_size(path, error);
+    if (!in || error) return std::nullopt;
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    uint64_t at = 12;
+    for (int chunk = 0; chunk < 64 && at + 8 <= fileSize; ++chunk) {
+        unsigned char header[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(header), 8)) return std::nullopt;
+        const uint64_t size = littleEndian32(header + 4);
+        at += 8;
+        if (std::memcmp(header, "data", 4) == 0) {
+            const uint64_t present = fileSize - at;
+            if (size > present) return AudioFile::CutShort{size, present};
+            return std::nullopt;
+        }
+        at += size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 struct AudioFile::Handle {
     SNDFILE* file = nullptr;
@@ -14,7 +52,7 @@ struct AudioFile::Handle {
     }
 };
 
-AudioFile::AudioFile(const std::string& path) : handle_(std::make_unique<Handle>()) {
+AudioFile::AudioFile(const std::string& path) : handle_(std::make_unique<Handle>()), path_(path) {
     SF_INFO info{};
     handle_->file = sf_open(path.c_str(), SFM_READ, &info);
     if (!handle_->file)
@@ -24,6 +62,17 @@ AudioFile::AudioFile(const std::string& path) : handle_(std::make_unique<Handle>
     sf_command(handle_->file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     format_ = AudioFormat::standard(info.samplerate, static_cast<uint32_t>(info.channels));
     length_ = info.frames < 0 ? 0 : info.frames;
+    // The library reads what is there of a data chunk that claims more; the claim is kept so
+    // that the reader can be told.
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) cutShort_ = riffDataShortfall(path);
+}
+
+std::optional<std::string> AudioFile::cutShortWarning() const {
+    if (!cutShort_) return std::nullopt;
+    return "The audio file \"" + path_ + "\" is cut short: its header claims " + std::to_string(cutShort_->claimedBytes) +
+           " bytes of audio, only " + std::to_string(cutShort_->presentBytes) + " are there; reading those (" +
+           std::to_string(length_) + " frames).";
 }
 
 AudioFile::~AudioFile() = default;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -27,8 +28,19 @@ public:
     AudioFile& operator=(const AudioFile&) = delete;
 
     const AudioFormat& processingFormat() const { return format_; }
-    /// Frames in the file.
+    /// Frames in the file: those that are there, whatever its header claims.
     int64_t length() const { return length_; }
+
+    /// A WAV file whose data chunk claims more bytes than the file holds after it: how many
+    /// it claims and how many are there. The frames that are there read as usual.
+    struct CutShort {
+        uint64_t claimedBytes = 0;
+        uint64_t presentBytes = 0;
+        bool operator==(const CutShort&) const = default;
+    };
+    const std::optional<CutShort>& cutShort() const { return cutShort_; }
+    /// The warning for a file cut short, naming it and how much of it is there; none otherwise.
+    std::optional<std::string> cutShortWarning() const;
     /// The next frame a read returns.
     int64_t framePosition() const { return position_; }
 
@@ -39,6 +51,8 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
+    std::string path_;
+    std::optional<CutShort> cutShort_;
     AudioFormat format_;
     int64_t length_ = 0;
     int64_t position_ = 0;

@@ -62,7 +62,9 @@ Item {
                 selectByMouse: true
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                text: root.row.text || ""
+                // Only a question is laid out here: an answer's text, however long, is the reply
+                // view's, which lays it out in bounded pieces.
+                text: root.row.isUser === true ? (root.row.text || "") : ""
                 font: DaxelTheme.bodyFont
                 color: DaxelTheme.primaryText
                 opacity: root.row.pending ? 0.7 : 1

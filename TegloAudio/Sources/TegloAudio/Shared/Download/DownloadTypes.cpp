@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/URLComponents.hpp"
 #include "DaxelCore/Support/URLError.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
@@ -56,6 +57,8 @@ std::string hubHost() {
 
 std::string transportReason(daxel::URLErrorCode code) {
     using C = daxel::URLErrorCode;
+    if (code == C::cancelled) return "cancelled";
+    if (!ModelRegistry::hubConfigured()) return std::string(ModelRegistry::noHubReason);
     const std::string host = hubHost();
     switch (code) {
         case C::cannotConnectToHost: return "no network connection to " + host + " (it refused the connection)";
@@ -143,9 +146,15 @@ void rethrowDownloadFailure(const std::exception_ptr& error, const std::string& 
     try {
         std::rethrow_exception(error);
     } catch (const daxel::URLError& e) {
-        if (e.code() == daxel::URLErrorCode::cancelled) throw;
-        logger.error(what + ": transfer failed with URL error " + std::to_string(e.rawCode()) +
-                     (e.detail().empty() ? std::string() : " (" + e.detail() + ")"));
+        // A stop is no failure: it ends as the cancellation it is, which says so in words.
+        if (e.code() == daxel::URLErrorCode::cancelled) throw daxel::CancellationError();
+        logger.error(what + ": transfer failed: " + transportReason(e.code()) +
+                     (e.detail().empty() ? std::string() : " [" + e.detail() + "]"));
+        throw DownloadError::downloadFailed(what, error);
+    } catch (const ModelRegistry::Error& e) {
+        // With no hub there is nothing to download from: said as the download's failure.
+        if (ModelRegistry::hubConfigured()) throw;
+        logger.error(what + ": " + e.what());
         throw DownloadError::downloadFailed(what, error);
     } catch (const std::filesystem::filesystem_error& e) {
         logger.error(what + ": " + e.what());

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -607,25 +609,26 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
     });
 }
 
-URLRequest FileDownloader::smallFetchRequest(const std::string& url, int64_t maximumBytes) {
+URLRequest FileDownloader::smallFetchRequest(const std::string& url, int64_t maximumBytes, double deadline) {
     URLRequest request;
     request.url = url;
     request.timeoutInterval = 1800;
     request.maximumBodyBytes = maximumBytes;
-    request.deadline = downloadDeadline(maximumBytes);
+    request.deadline = deadline > 0 ? deadline : downloadDeadline(maximumBytes);
     HFClient::authorize(request);
     return request;
 }
 
 std::string FileDownloader::fetchData(const std::string& url, const std::string& description, int maxAttempts, double minBackoff,
-                                      daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes) {
+                                      daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes,
+                                      double deadline) {
     if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
     daxel::Scheduler& sleeper = scheduler ? *scheduler : watchdogQueue();
     std::string body;
     const BodySink sink{[&] { body.clear(); }, [&](std::string_view piece) { body += piece; },
                         [&] { return body.substr(0, 512); }, [&] { return body.empty(); }};
     try {
-        fetchAttempts(smallFetchRequest(url, maximumBytes), description, maxAttempts, minBackoff, sleeper, token, sink);
+        fetchAttempts(smallFetchRequest(url, maximumBytes, deadline), description, maxAttempts, minBackoff, sleeper, token, sink);
     } catch (...) {
         rethrowDownloadFailure(std::current_exception(), description + " (" + hubFileName(url) + ")");
     }
@@ -633,7 +636,8 @@ std::string FileDownloader::fetchData(const std::string& url, const std::string&
 }
 
 void FileDownloader::fetchToFile(const std::string& url, const std::string& description, const fs::path& file, int maxAttempts,
-                                 double minBackoff, daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes) {
+                                 double minBackoff, daxel::Scheduler* scheduler, std::stop_token token, int64_t maximumBytes,
+                                 double deadline) {
     if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
     daxel::Scheduler& sleeper = scheduler ? *scheduler : watchdogQueue();
     std::ofstream out;
@@ -656,7 +660,7 @@ void FileDownloader::fetchToFile(const std::string& url, const std::string& desc
                         },
                         [&] { return head; }, [&] { return !any; }};
     try {
-        fetchAttempts(smallFetchRequest(url, maximumBytes), description, maxAttempts, minBackoff, sleeper, token, sink);
+        fetchAttempts(smallFetchRequest(url, maximumBytes, deadline), description, maxAttempts, minBackoff, sleeper, token, sink);
         out.close();
         if (!out) fail("cannot write");
     } catch (...) {
@@ -669,12 +673,29 @@ void FileDownloader::fetchToFile(const std::string& url, const std::string& desc
 
 void FileDownloader::fetchAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
                                    double minBackoff, daxel::Scheduler& sleeper, std::stop_token token, const BodySink& sink) {
-    RetryPolicy::withRetry(description, maxAttempts, minBackoff, logger(), sleeper, token, [&](int) -> bool {
+    // The request's deadline is the fetch's: every attempt gets what is left of it. The time
+    // spent is the attempts' in real time and the back-offs' as the scheduler waited them.
+    double spent = 0;
+    const auto left = [&] { return request.deadline > 0 ? request.deadline - spent : std::numeric_limits<double>::infinity(); };
+    const RetryPolicy::Deadline deadline{left, [&](double waited) { spent += waited; }};
+    RetryPolicy::withRetry(description, maxAttempts, minBackoff, logger(), sleeper, token, deadline, [&](int) -> bool {
         if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
+        URLRequest attempt = request;
+        if (request.deadline > 0) {
+            attempt.deadline = left();
+            if (attempt.deadline <= 0)
+                throw RetryPolicy::Final(std::make_exception_ptr(daxel::URLError(daxel::URLErrorCode::timedOut, "deadline passed")));
+        }
+        const auto started = std::chrono::steady_clock::now();
+        struct Spent {
+            double& total;
+            std::chrono::steady_clock::time_point started;
+            ~Spent() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
+        } counting{spent, started};
         sink.begin();
         HTTPURLResponse response;
         try {
-            response = HFClient::session().stream(request, sink.write, token);
+            response = HFClient::session().stream(attempt, sink.write, token);
         } catch (const daxel::URLError& e) {
             // A body past its bound is as large the next time.
             if (e.code() == daxel::URLErrorCode::dataLengthExceedsMaximum) throw RetryPolicy::Final(std::current_exception());

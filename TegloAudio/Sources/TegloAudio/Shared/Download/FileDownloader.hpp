@@ -61,17 +61,19 @@ public:
                                           const Options& options);
 
 
-    /// A body of more than `maximumBytes` fails at once, without retry; so does one that takes
-    /// longer than downloadDeadline(maximumBytes). Transport failures left after the retries are
-    /// DownloadError.downloadFailed naming `description`.
+    /// A body of more than `maximumBytes` fails at once, without retry. The fetch has one
+    /// deadline, `deadline` seconds (0: downloadDeadline(maximumBytes)), for all its attempts
+    /// and back-offs together: each attempt gets what is left of it, and no attempt starts and no
+    /// back-off waits past it. Transport failures left after the retries are
+    /// DownloadError.downloadFailed naming `description`; a stop ends it with CancellationError.
     static std::string fetchData(const std::string& url, const std::string& description, int maxAttempts = 4,
                                  double minBackoff = 1, daxel::Scheduler* scheduler = nullptr, std::stop_token token = {},
-                                 int64_t maximumBytes = downloadFetchLimit);
+                                 int64_t maximumBytes = downloadFetchLimit, double deadline = 0);
     /// As fetchData, with the body written to `file` (made anew for each attempt) instead of
     /// held in memory; a failure leaves no file there.
     static void fetchToFile(const std::string& url, const std::string& description, const std::filesystem::path& file,
                             int maxAttempts = 4, double minBackoff = 1, daxel::Scheduler* scheduler = nullptr,
-                            std::stop_token token = {}, int64_t maximumBytes = downloadFetchLimit);
+                            std::stop_token token = {}, int64_t maximumBytes = downloadFetchLimit, double deadline = 0);
 
     /// Throws DownloadError.invalidArtifact when the finished file is HTML, empty or of the wrong size.
     static void validateDownloadedArtifact(const std::filesystem::path& file, const HTTPURLResponse* response,
@@ -87,7 +89,7 @@ private:
         std::function<std::string()> head;
         std::function<bool()> empty;
     };
-    static URLRequest smallFetchRequest(const std::string& url, int64_t maximumBytes);
+    static URLRequest smallFetchRequest(const std::string& url, int64_t maximumBytes, double deadline);
     static void fetchAttempts(const URLRequest& request, const std::string& description, int maxAttempts,
                               double minBackoff, daxel::Scheduler& sleeper, std::stop_token token, const BodySink& sink);
 public:

@@ -73,8 +73,12 @@ std::vector<RemoteFile> HFTreeLister::listTree(const std::string& repoRemotePath
         std::optional<HTTPURLResponse> response;  // absent until the first page has come
         size_t nextEntry = 0;
     };
-    const auto firstPage = [&](const std::string& folder) {
-        return ModelRegistry::apiModels(repoRemotePath, folder.empty() ? "tree/" + revision : "tree/" + revision + "/" + folder);
+    const auto firstPage = [&](const std::string& folder) -> std::string {
+        try {
+            return ModelRegistry::apiModels(repoRemotePath, folder.empty() ? "tree/" + revision : "tree/" + revision + "/" + folder);
+        } catch (...) {
+            rethrowDownloadFailure(std::current_exception(), "the file list of " + ModelRegistry::mapRepoPath(repoRemotePath));
+        }
     };
     const auto tooLarge = [&](const std::string& folder, const std::string& reason) {
         const std::string path = folder.empty() ? repoRemotePath : repoRemotePath + "/" + folder;

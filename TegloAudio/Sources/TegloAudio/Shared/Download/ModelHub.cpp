@@ -391,12 +391,14 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
 
 std::string ModelHub::fetchFile(const std::string& url, const std::string& description, int maxAttempts, double minBackoff,
                                 const CallOptions& options, int64_t maximumBytes) {
-    return FileDownloader::fetchData(url, description, maxAttempts, minBackoff, options.scheduler, options.token, maximumBytes);
+    return FileDownloader::fetchData(url, description, maxAttempts, minBackoff, options.scheduler, options.token, maximumBytes,
+                                     options.deadline.value_or(0));
 }
 
 void ModelHub::fetchFile(const std::string& url, const std::string& description, const fs::path& file, int maxAttempts,
                          double minBackoff, const CallOptions& options, int64_t maximumBytes) {
-    FileDownloader::fetchToFile(url, description, file, maxAttempts, minBackoff, options.scheduler, options.token, maximumBytes);
+    FileDownloader::fetchToFile(url, description, file, maxAttempts, minBackoff, options.scheduler, options.token, maximumBytes,
+                                options.deadline.value_or(0));
 }
 
 std::pair<std::string, HTTPURLResponse> ModelHub::fetchWithAuth(const std::string& url, const CallOptions& options,

@@ -38,6 +38,9 @@ struct HubCallOptions {
     /// Where back-off sleeps and stall watchdogs run; absent: the process's one queue.
     daxel::Scheduler* scheduler = nullptr;
     std::stop_token token;
+    /// The whole of a small-file fetch, every attempt and back-off included, in seconds; absent:
+    /// downloadDeadline(maximumBytes).
+    std::optional<double> deadline;
 };
 
 
@@ -66,8 +69,8 @@ public:
                          const DownloadConfig& config = DownloadConfig::default_, const DownloadProgressHandler& progressHandler = {},
                          const std::function<bool(const std::string&)>& shouldSkip = {}, const CallOptions& options = {});
 
-    /// One small file into memory, with retries; more than `maximumBytes` fails (see
-    /// FileDownloader::fetchData).
+    /// One small file into memory, with retries; more than `maximumBytes` fails, and the fetch
+    /// ends by its deadline whatever its attempts (see FileDownloader::fetchData).
     static std::string fetchFile(const std::string& url, const std::string& description, int maxAttempts = 4, double minBackoff = 1,
                                  const CallOptions& options = {}, int64_t maximumBytes = downloadFetchLimit);
     /// The same fetch written to `file` instead of memory (see FileDownloader::fetchToFile).

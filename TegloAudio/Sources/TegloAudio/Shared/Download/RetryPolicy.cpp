@@ -11,15 +11,20 @@
 namespace teglo {
 
 double RetryPolicy::afterFailure(const std::string& label, int attempt, int maxAttempts, double minBackoff, double hint,
-                                 const std::exception_ptr& failure, const AppLogger& logger) {
+                                 const std::exception_ptr& failure, const AppLogger& logger, double secondsLeft) {
     if (attempt >= maxAttempts || !isRetryable(failure)) std::rethrow_exception(failure);
     const double backoff = minBackoff * std::pow(2.0, attempt - 1);
     const double capped = std::min(hint, retryAfterCap);
     const double delay = std::max(backoff, capped);
+    if (delay >= secondsLeft) {
+        logger.warning("Download attempt " + std::to_string(attempt) + " for " + label + " failed: " +
+                       downloadFailureReason(failure) + ". Not retrying: the download's time is up.");
+        std::rethrow_exception(failure);
+    }
     char formatted[64];
     std::snprintf(formatted, sizeof formatted, "%.1f", delay);
     logger.warning("Download attempt " + std::to_string(attempt) + " for " + label + " failed: " +
-                   localizedDescription(failure) + ". Retrying in " + formatted + "s" +
+                   downloadFailureReason(failure) + ". Retrying in " + formatted + "s" +
                    (backoff < capped ? " (server Retry-After)" : "") + ".");
     return delay;
 }

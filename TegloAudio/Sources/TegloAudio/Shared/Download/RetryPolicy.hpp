@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <stop_token>
 #include <string>
 
@@ -36,11 +37,27 @@ public:
 
     static constexpr double retryAfterCap = 30;
 
+    /// The time left to a whole operation, in seconds (infinite: no deadline), and what is told
+    /// of each back-off waited.
+    struct Deadline {
+        std::function<double()> secondsLeft = [] { return std::numeric_limits<double>::infinity(); };
+        std::function<void(double)> waited = [](double) {};
+    };
+
     /// Runs `operation(attempt)` (1-based) until it succeeds, fails for good or the attempts run
     /// out; back-off sleeps go through `scheduler` and end with the cancellation on a stop.
     template <class Operation>
     static auto withRetry(const std::string& label, int maxAttempts, double minBackoff, const AppLogger& logger,
                           daxel::Scheduler& scheduler, std::stop_token token, Operation&& operation)
+        -> decltype(operation(1)) {
+        return withRetry(label, maxAttempts, minBackoff, logger, scheduler, token, Deadline{}, std::forward<Operation>(operation));
+    }
+
+    /// The same within `deadline`: a back-off that would end past it is not waited for, and the
+    /// last failure ends the loop instead.
+    template <class Operation>
+    static auto withRetry(const std::string& label, int maxAttempts, double minBackoff, const AppLogger& logger,
+                          daxel::Scheduler& scheduler, std::stop_token token, const Deadline& deadline, Operation&& operation)
         -> decltype(operation(1)) {
         for (int attempt = 1;; ++attempt) {
             std::exception_ptr failure;
@@ -55,9 +72,10 @@ public:
             } catch (...) {
                 failure = std::current_exception();
             }
-            const double delay = afterFailure(label, attempt, maxAttempts, minBackoff, hint, failure, logger);
+            const double delay = afterFailure(label, attempt, maxAttempts, minBackoff, hint, failure, logger, deadline.secondsLeft());
             scheduler.sleep(std::chrono::duration_cast<daxel::MonotonicClock::Duration>(
                                 std::chrono::nanoseconds(static_cast<int64_t>(delay * 1e9))), token);
+            deadline.waited(delay);
         }
     }
 
@@ -67,7 +85,7 @@ public:
 private:
     /// Rethrows `failure` when it ends the loop; otherwise logs and returns the delay.
     static double afterFailure(const std::string& label, int attempt, int maxAttempts, double minBackoff, double hint,
-                               const std::exception_ptr& failure, const AppLogger& logger);
+                               const std::exception_ptr& failure, const AppLogger& logger, double secondsLeft);
 };
 
 }  // namespace teglo

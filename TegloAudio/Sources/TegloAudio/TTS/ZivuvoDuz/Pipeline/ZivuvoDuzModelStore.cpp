@@ -100,7 +100,7 @@ void ZivuvoDuzModelStore::loadIfNeeded() {
 
 ZivuvoDuzModelStore::Loaded ZivuvoDuzModelStore::loadLegacy(const std::stop_token& stop) {
     Loaded loaded;
-    loaded.repoDirectory = ZivuvoDuzResourceDownloader::ensureModels(variant_, directory_, {}, HubCallOptions{{}, nullptr, stop});
+    loaded.repoDirectory = ZivuvoDuzResourceDownloader::ensureModels(variant_, directory_, {}, HubCallOptions{{}, nullptr, stop, {}});
     logger_.info("Loading 7 ZivuvoDuz CoreML models from " + loaded.repoDirectory.string() + "...");
     const auto start = std::chrono::steady_clock::now();
     for (ZivuvoDuzStage stage : allZivuvoDuzStages()) {
@@ -129,10 +129,10 @@ ZivuvoDuzModelStore::Loaded ZivuvoDuzModelStore::loadV3(const std::stop_token& s
         throw ZivuvoDuzError::inputProcessingFailed(
             "ANE-v3 uses its validated hybrid ANE/GPU routing; use default compute units");
     Loaded loaded;
-    loaded.repoDirectory = ZivuvoDuzV3Assets::ensure(variant_, directory_, HubCallOptions{{}, nullptr, stop});
+    loaded.repoDirectory = ZivuvoDuzV3Assets::ensure(variant_, directory_, HubCallOptions{{}, nullptr, stop, {}});
     loaded.vocab = std::make_shared<const ZivuvoDuzVocab>(ZivuvoDuzVocab::load(loaded.repoDirectory / "vocab.json"));
     const std::string voice(defaultVoice(variant_));
-    const fs::path file = ZivuvoDuzV3Assets::ensureVoice(voice, variant_, loaded.repoDirectory, HubCallOptions{{}, nullptr, stop});
+    const fs::path file = ZivuvoDuzV3Assets::ensureVoice(voice, variant_, loaded.repoDirectory, HubCallOptions{{}, nullptr, stop, {}});
     loaded.defaultVoice.emplace(voice, std::make_shared<const ZivuvoDuzVoicePack>(ZivuvoDuzVoicePack::load(file)));
     loaded.pipeline = std::make_shared<ZivuvoDuzV3Pipeline>(loaded.repoDirectory / "base", loaded.repoDirectory / "fast",
                                                             loaded.repoDirectory / "decoder");
@@ -171,7 +171,7 @@ std::shared_ptr<const ZivuvoDuzVoicePack> ZivuvoDuzModelStore::voicePack(const s
         repository = *repoDirectory_;
     }
     const fs::path file = version_ == ZivuvoDuzVersion::v3
-                              ? ZivuvoDuzV3Assets::ensureVoice(voice, variant_, repository, HubCallOptions{{}, nullptr, stop})
+                              ? ZivuvoDuzV3Assets::ensureVoice(voice, variant_, repository, HubCallOptions{{}, nullptr, stop, {}})
                               : ZivuvoDuzResourceDownloader::ensureVoicePack(voice, repository, variant_, stop);
     auto pack = std::make_shared<const ZivuvoDuzVoicePack>(ZivuvoDuzVoicePack::load(file));
     {
