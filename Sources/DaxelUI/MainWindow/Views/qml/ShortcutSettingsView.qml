@@ -10,25 +10,42 @@ SettingsPaneForm {
     property QtObject model: null
     readonly property var state: model ? model.state : ({})
 
-    component ChordRow: RowLayout {
+    // A chord another application holds is marked under its row with the notice it was refused with.
+    component ChordRow: ColumnLayout {
         id: chordRow
         property int row
         readonly property var entry: (pane.state.rows || [])[row] || ({})
+        readonly property string refused: entry.refused || ""
         Layout.fillWidth: true
-        Text {
-            text: chordRow.entry.label || ""
-            font: MainWindowStyle.body
-            color: MainWindowStyle.primary
+        spacing: 4
+        RowLayout {
             Layout.fillWidth: true
+            Text {
+                text: chordRow.entry.label || ""
+                font: MainWindowStyle.body
+                color: MainWindowStyle.primary
+                Layout.fillWidth: true
+            }
+            ShortcutRecorder {
+                objectName: "shortcutRow." + chordRow.row
+                name: chordRow.entry.label || ""
+                hasShortcut: chordRow.entry.hasShortcut === true
+                keyCode: chordRow.entry.keyCode || 0
+                modifiers: chordRow.entry.modifiers || 0
+                allowsClearing: chordRow.entry.allowsClearing === true
+                onChanged: (has, code, mask) => has ? pane.model.record(chordRow.row, code, mask) : pane.model.clear(chordRow.row)
+            }
         }
-        ShortcutRecorder {
-            objectName: "shortcutRow." + chordRow.row
-            name: chordRow.entry.label || ""
-            hasShortcut: chordRow.entry.hasShortcut === true
-            keyCode: chordRow.entry.keyCode || 0
-            modifiers: chordRow.entry.modifiers || 0
-            allowsClearing: chordRow.entry.allowsClearing === true
-            onChanged: (has, code, mask) => has ? pane.model.record(chordRow.row, code, mask) : pane.model.clear(chordRow.row)
+        Text {
+            objectName: "shortcutRefused." + chordRow.row
+            visible: chordRow.refused.length > 0
+            text: "\u26A0 " + chordRow.refused
+            font: MainWindowStyle.secondary
+            color: MainWindowStyle.primary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: chordRow.refused
         }
     }
 

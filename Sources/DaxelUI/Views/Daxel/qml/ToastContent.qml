@@ -1,7 +1,8 @@
 import QtQuick
 import Daxel.Panel
 
-// A short message below the housing band: two lines at most, centred, inset 14 pt.
+// A short message below the housing band, centred, inset 14 pt: set smaller until it fits whole
+// (a start notice naming where to change a shortcut takes more than two lines of the body font).
 Item {
     id: root
     required property var pill
@@ -19,8 +20,9 @@ Item {
         font: DaxelTheme.bodyFont
         color: DaxelTheme.primaryText
         wrapMode: Text.WordWrap
-        maximumLineCount: 2
-        elide: Text.ElideRight
+        fontSizeMode: Text.Fit
+        minimumPointSize: 8
+        minimumPixelSize: 10
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
