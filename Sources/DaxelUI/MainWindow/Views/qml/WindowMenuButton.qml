@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "qrc:/DaxelUI/Shared/qml"
 
 // The panel's round button into the main window: a click opens the Dashboard; holding it, or a
 // secondary click, offers the principal sections the window has.
@@ -48,4 +49,5 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: windowButton.accessibilityLabel
     Accessible.description: windowButton.accessibilityHint
+    FocusRing { radius: 13; onActivated: windowButton.click() }
 }
