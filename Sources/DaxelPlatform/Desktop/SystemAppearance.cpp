@@ -121,6 +121,15 @@ std::optional<uint32_t> portalScheme(GVariant* value) {
     return scheme;
 }
 
+/// Whether the palette the desktop gave the application is dark, asked of the first watch made
+/// with a palette to ask: the application's own palette follows the dark choice from then on, and
+/// asking it again when no setting decides would only echo the last choice back.
+bool desktopPaletteIsDark(const std::function<bool()>& paletteIsDark) {
+    static std::optional<bool> dark;
+    if (!dark && paletteIsDark) dark = paletteIsDark();
+    return dark.value_or(false);
+}
+
 /// The XSETTINGS manager of the display's default screen and its "Net/ThemeName", followed on a
 /// connection of its own whose events the GLib main context reads.
 class XSettingsTheme {
@@ -372,6 +381,7 @@ SystemAppearance::SystemAppearance(std::function<bool()> paletteIsDark)
         watch_->xsettings = std::make_unique<XSettingsTheme>();
         watch_->xsettings->changed = [watch = watch_.get()] { watch->report(); };
     }
+    (void)desktopPaletteIsDark(paletteIsDark_);
     // Some backends report changes only of keys read at least once.
     (void)current();
 }
@@ -395,7 +405,7 @@ AppearanceValues SystemAppearance::current() const {
     if (watch_->xsettings) signals.xsettingsTheme = watch_->xsettings->theme();
     // The palette is asked only when nothing else decides.
     auto choice = appearance::chooseDark(signals, false);
-    if (choice.source == AppearanceSource::palette) choice.dark = paletteIsDark_ && paletteIsDark_();
+    if (choice.source == AppearanceSource::palette) choice.dark = desktopPaletteIsDark(paletteIsDark_);
     values.dark = choice.dark;
     values.darkSource = choice.source;
     values.darkEvidence = std::move(choice.evidence);

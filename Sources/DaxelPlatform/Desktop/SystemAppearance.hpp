@@ -70,7 +70,8 @@ std::optional<std::string> xsettingsString(std::string_view data, std::string_vi
 
 class SystemAppearance {
 public:
-    /// `paletteIsDark` answers for the scheme where the desktop stores none.
+    /// `paletteIsDark` answers for the scheme where the desktop stores none; it is asked once in
+    /// the process, as the first watch is made, before the application has set a palette of its own.
     explicit SystemAppearance(std::function<bool()> paletteIsDark);
     ~SystemAppearance();
     SystemAppearance(const SystemAppearance&) = delete;

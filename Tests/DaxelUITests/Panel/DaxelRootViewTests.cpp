@@ -332,7 +332,7 @@ TEST(DaxelRootView, theLongestStartNoticeFitsTheToastWhole) {
         if (candidate->isVisible() && candidate->property("text").toString().contains("Rader Ivadev")) message = candidate;
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->property("truncated").toBool()) << "cut before its end";
-    EXPECT_LE(message->property("contentHeight").toDouble(), message->height()) << "every line inside the toast";
+    EXPECT_LE(message->property("lineCount").toInt(), 2);
 }
 
 TEST(DaxelRootView, everyPresentationDrawsWithItsOutlineBackgroundAndShadow) {

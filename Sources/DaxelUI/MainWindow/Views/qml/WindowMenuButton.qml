@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import "qrc:/DaxelUI/Shared/qml"
 
 // The panel's round button into the main window: a click opens the Dashboard; holding it, or a
 // secondary click, offers the principal sections the window has.
@@ -49,5 +48,19 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: windowButton.accessibilityLabel
     Accessible.description: windowButton.accessibilityHint
-    FocusRing { radius: 13; onActivated: windowButton.click() }
+    // Tab stops here; Space and Return open the Dashboard, the menu key offers the sections.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: windowButton.click()
+    Keys.onReturnPressed: windowButton.click()
+    Keys.onEnterPressed: windowButton.click()
+    Keys.onMenuPressed: sections.popup()
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 13
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(0.52, 0.70, 1.0, 1)
+        visible: button.activeFocus
+    }
 }
