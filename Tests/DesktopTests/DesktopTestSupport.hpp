@@ -73,6 +73,19 @@ private:
 };
 
 /// The fixture program: the one built beside the tests, else the one DAXEL_DESKTOP_FIXTURE names.
+/// The desktop's org.gnome.desktop.interface settings with the scheme and the GTK theme reset;
+/// none where the schema is not installed.
+inline GSettings* resetInterfaceSettings() {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    if (!schema) return nullptr;
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    g_settings_schema_unref(schema);
+    g_settings_reset(settings, "color-scheme");
+    g_settings_reset(settings, "gtk-theme");
+    return settings;
+}
+
 inline std::string fixtureProgram() {
 #ifdef DAXEL_DESKTOP_FIXTURE
     return DAXEL_DESKTOP_FIXTURE;

@@ -997,6 +997,22 @@ TEST(SettingsSectionView, shortcutsPaneRecordsAChordAndEscapeOrLeavingStoresNoth
     b.settle();
     EXPECT_EQ(name->property("text").toString(), "ab");
     EXPECT_EQ(b.env.current().shortcuts, before);
+
+    // A chord another application holds is marked under its row with the start notice's words.
+    const std::string notice =
+        "Ctrl+Alt+K is reserved by another app, so it doesn't pause capture. Choose a different shortcut in Settings.";
+    b.env.status->setRefusedShortcuts({{1, notice}});
+    b.click("pane.shortcuts");
+    b.settle();
+    auto* refused = b.item("shortcutRefused.1");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->isVisible());
+    EXPECT_TRUE(refused->property("text").toString().endsWith(QString::fromStdString(notice)));
+    EXPECT_FALSE(b.item("shortcutRefused.0")->isVisible());
+    b.savePicture("settings-shortcuts-refused.png");
+    b.env.status->setRefusedShortcuts({});
+    b.settle();
+    EXPECT_FALSE(b.item("shortcutRefused.1")->isVisible()) << "gone once the chord is taken";
 }
 
 TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitoringPoll) {

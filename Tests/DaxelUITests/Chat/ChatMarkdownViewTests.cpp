@@ -166,10 +166,12 @@ TEST(ChatMarkdownView, theCopyButtonShowsOnHoverAndCopiesTheWholeCode) {
     auto* block = sheet.item("codeBlock");
     ASSERT_NE(button, nullptr);
     ASSERT_NE(block, nullptr);
-    EXPECT_FALSE(button->isVisible());
+    // Drawn only on hover or while it has the keyboard focus; it stays in the Tab order.
+    EXPECT_EQ(button->opacity(), 0);
+    EXPECT_TRUE(button->activeFocusOnTab());
     QTest::mouseMove(sheet.view.get(), block->mapToScene(QPointF(40, 10)).toPoint());
     QTest::qWait(30);
-    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->opacity(), 1);
     auto* tip = sheet.item("copyCodeToolTip");
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->isVisible()) << "the tip waits for the pointer on the button itself";

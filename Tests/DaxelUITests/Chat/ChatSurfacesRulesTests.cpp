@@ -119,8 +119,9 @@ TEST_F(ChatSurfaceKeysTest, eachSurfaceHandlesItsOwnCommands) {
     const ChatKeyOutcome no{}, yes{true, E::none};
     const Case cases[] = {
         {K::openInWindow, {true, E::openWindow}, no},
-        {K::nextMode, no, {true, E::nextKeyView}},
-        {K::previousMode, no, {true, E::previousKeyView}},
+        // Tab leaves the composer in both: the panel's field sends on Return, like the window's.
+        {K::nextMode, {true, E::nextKeyView}, {true, E::nextKeyView}},
+        {K::previousMode, {true, E::previousKeyView}, {true, E::previousKeyView}},
         {K::stop, yes, yes},
         {K::send, yes, yes},  // an empty composer sends nothing, but the key is taken
     };

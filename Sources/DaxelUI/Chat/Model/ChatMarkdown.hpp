@@ -78,6 +78,9 @@ public:
     static std::optional<int64_t> citationNumber(std::string_view url);
     /// The reply without its citation markers, for the clipboard and for spoken announcements.
     static std::string copyText(std::string_view reply);
+    /// The reply as a screen reader is to say it: the text of its blocks without the marks of
+    /// emphasis, code, links or citations, list items after their markers, one block a line.
+    static std::string spokenText(std::string_view reply);
 
 private:
     static std::optional<ChatMarkdownBlock> heading(std::string_view trimmedLine);

@@ -12,6 +12,18 @@ Rows rows(const AppearanceValues& values) {
             values.increasedContrast ? "On: stronger text and borders" : "Off"};
 }
 
+std::string appearanceSource(const AppearanceValues& values) {
+    switch (values.darkSource) {
+        case AppearanceSource::portal:
+            return std::string("Settings portal color scheme: ") + (values.dark ? "prefer dark" : "prefer light");
+        case AppearanceSource::colorScheme: return "GSettings color-scheme: " + values.darkEvidence;
+        case AppearanceSource::gtkTheme: return "GSettings gtk-theme: " + values.darkEvidence;
+        case AppearanceSource::xsettingsTheme: return "XSETTINGS Net/ThemeName: " + values.darkEvidence;
+        case AppearanceSource::palette: break;
+    }
+    return std::string("No desktop setting; the window colours are ") + (values.dark ? "dark" : "light");
+}
+
 void open(std::string_view url, const std::function<bool(const std::string&)>& openSettings) {
     const std::string text(url);
     // An address holds no blanks or control characters and names its scheme.

@@ -22,6 +22,8 @@ struct Rows {
     bool operator==(const Rows&) const = default;
 };
 Rows rows(const AppearanceValues& values);
+/// Where the dark or light choice was found, and what that place holds.
+std::string appearanceSource(const AppearanceValues& values);
 
 /// Opens the address when it parses as one; otherwise nothing happens.
 void open(std::string_view url, const std::function<bool(const std::string&)>& openSettings);

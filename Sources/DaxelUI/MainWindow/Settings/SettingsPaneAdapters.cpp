@@ -116,6 +116,7 @@ void GeneralPaneAdapter::refresh() {
 ShortcutsPaneAdapter::ShortcutsPaneAdapter(SettingsViewModel& settings, QObject* parent)
     : SettingsPaneAdapter(parent), settings_(settings) {
     observations_.push_back(settings_.status->settings().observe([this](const auto&) { refresh(); }));
+    observations_.push_back(settings_.status->refusedShortcuts().observe([this](const auto&) { refresh(); }));
     refresh();
 }
 
@@ -143,6 +144,13 @@ void ShortcutsPaneAdapter::refresh() {
         shortcutRow("Open the Daxel window",
                     s.openMainWindowEnabled ? std::optional<KeyboardShortcut>(s.openMainWindow) : std::nullopt, true),
     };
+    // A chord another application holds is marked with the notice it was refused with.
+    for (const auto& [row, notice] : *settings_.status->refusedShortcuts()) {
+        if (row < 0 || row >= rows.size()) continue;
+        auto entry = rows[row].toMap();
+        entry["refused"] = paneShown(notice);
+        rows[row] = entry;
+    }
     QVariantList panel;
     for (const auto& r : panelKeyRows())
         panel.push_back(QVariantMap{{"keys", paneText(r.keys)}, {"meaning", paneShown(r.meaning)}});
@@ -249,8 +257,10 @@ void AppearancePaneAdapter::openAccessibility() {
 }
 
 void AppearancePaneAdapter::refresh() {
-    const auto rows = AppearanceSettingsPane::rows(appearance_ ? appearance_->current() : AppearanceValues{});
+    const auto values = appearance_ ? appearance_->current() : AppearanceValues{};
+    const auto rows = AppearanceSettingsPane::rows(values);
     publish({{"appearance", paneShown(rows.appearance)},
+             {"appearanceSource", paneShown(AppearanceSettingsPane::appearanceSource(values))},
              {"reduceMotion", paneShown(rows.reduceMotion)},
              {"reduceTransparency", paneShown(rows.reduceTransparency)},
              {"increaseContrast", paneShown(rows.increaseContrast)}});

@@ -38,6 +38,7 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: "Dismiss"
             Accessible.onPressAction: root.chat.dismissNotice()
+            FocusRing { onActivated: root.chat.dismissNotice() }
             MouseArea { anchors.fill: parent; anchors.margins: -4; onClicked: root.chat.dismissNotice() }
         }
     }

@@ -41,6 +41,7 @@ Item {
             actions: ["Edit"]
             onActivated: root.chat.beginEditingLast()
             onTriggered: root.chat.beginEditingLast()
+            FocusRing { onActivated: root.chat.beginEditingLast() }
         }
 
         Rectangle {
@@ -87,8 +88,28 @@ Item {
             Accessible.name: "Edit your last message"
             Accessible.description: "Edit (\u2191 in an empty message field)"
             Accessible.onPressAction: root.chat.beginEditingLast()
+            FocusRing { onActivated: root.chat.beginEditingLast() }
             MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: root.chat.beginEditingLast() }
         }
+    }
+
+    // The answer to a screen reader as one element whose named action copies it, as the action
+    // row's Copy does, behind its segments, which keep their own names; before them in the Tab
+    // order, so the keyboard reaches the answer, then its steps, Copy and Regenerate.
+    AccessibleActions {
+        objectName: "answerAccessible"
+        z: -1
+        x: assistantColumn.x
+        y: assistantColumn.y
+        width: assistantColumn.width
+        height: assistantColumn.height
+        visible: assistantColumn.visible && root.row.actionCopy === true
+        name: (root.row.segments || []).map(function(s) { return s.accessibleName || "" })
+                                        .filter(function(n) { return n.length > 0 }).join(" ")
+        actions: ["Copy"]
+        onActivated: root.chat.copyTurn(root.row.id)
+        onTriggered: root.chat.copyTurn(root.row.id)
+        FocusRing { onActivated: root.chat.copyTurn(root.row.id) }
     }
 
     Column {
@@ -152,6 +173,7 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibleName
                     Accessible.onPressAction: root.chat.openMatch(modelData.memoryID, modelData.sourceID)
+                    FocusRing { onActivated: root.chat.openMatch(matchRow.modelData.memoryID, matchRow.modelData.sourceID) }
                     Column {
                         id: matchColumn
                         x: 8
@@ -223,18 +245,20 @@ Item {
                 Accessible.role: Accessible.Link
                 Accessible.name: text
                 Accessible.onPressAction: root.chat.regenerate()
+                FocusRing { onActivated: root.chat.regenerate() }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.chat.regenerate() }
             }
         }
         Row {
             id: actionRow
             objectName: "actionRow"
-            readonly property bool shown: root.hovering || root.row.isLast === true
+            readonly property bool shown: root.hovering || root.row.isLast === true || copyButton.activeFocus || regenerateButton.activeFocus
             visible: root.row.actionPresent === true
             opacity: shown ? 1 : 0
             spacing: 12
             height: Math.max(14, modelLabel.implicitHeight)
             IconButton {
+                id: copyButton
                 objectName: "copyTurnButton"
                 visible: root.row.actionCopy === true
                 symbol: "doc.on.doc"
@@ -243,6 +267,7 @@ Item {
                 onPressed: root.chat.copyTurn(root.row.id)
             }
             IconButton {
+                id: regenerateButton
                 objectName: "regenerateButton"
                 visible: root.row.actionRegenerate === true
                 symbol: "arrow.clockwise"
@@ -272,23 +297,6 @@ Item {
             onPicked: (s) => root.chat.sendText(s)
         }
     }
-    // The answer to a screen reader as one element whose named action copies it, as the action
-    // row's Copy does, behind its segments, which keep their own names.
-    AccessibleActions {
-        objectName: "answerAccessible"
-        z: -1
-        x: assistantColumn.x
-        y: assistantColumn.y
-        width: assistantColumn.width
-        height: assistantColumn.height
-        visible: assistantColumn.visible && root.row.actionCopy === true
-        name: (root.row.segments || []).map(function(s) { return s.accessibleName || "" })
-                                        .filter(function(n) { return n.length > 0 }).join(" ")
-        actions: ["Copy"]
-        onActivated: root.chat.copyTurn(root.row.id)
-        onTriggered: root.chat.copyTurn(root.row.id)
-    }
-
     Component {
         id: textSegment
         ChatMarkdownView {
@@ -340,6 +348,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: iconButton.pressed()
+        FocusRing { onActivated: iconButton.pressed() }
         HoverHandler { id: iconHover }
         MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: iconButton.pressed() }
         Tip { shown: iconHover.hovered; text: iconButton.label }

@@ -14,6 +14,7 @@ SettingsPaneForm {
         title: wording.forDisplay("Windows")
         footer: wording.forDisplay("This window follows the system appearance. The daxel is always dark, because it continues the hardware cutout.")
         SettingsValueRow { objectName: "appearance.scheme"; label: wording.forDisplay("Appearance"); value: pane.state.appearance || "" }
+        SettingsValueRow { objectName: "appearance.source"; label: wording.forDisplay("Found in"); value: pane.state.appearanceSource || "" }
         Button {
             objectName: "appearance.open"
             flat: true
