@@ -230,8 +230,8 @@ Item {
             readonly property bool shown: root.hovering || root.row.isLast === true
             visible: root.row.actionPresent === true
             opacity: shown ? 1 : 0
-            spacing: 12
-            height: Math.max(14, modelLabel.implicitHeight)
+            spacing: 4
+            height: Math.max(24, modelLabel.implicitHeight)
             IconButton {
                 objectName: "copyTurnButton"
                 visible: root.row.actionCopy === true
@@ -333,13 +333,18 @@ Item {
         size: 10
         weight: Font.Medium
         color: DaxelTheme.tertiaryText
+        // A target a pointer and a screen reader find: at least 24 px each way, the glyph centred.
+        width: Math.max(implicitWidth, 24)
+        height: Math.max(implicitHeight, 24)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         Accessible.ignored: !reachable
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: iconButton.pressed()
         HoverHandler { id: iconHover }
-        MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: iconButton.pressed() }
+        MouseArea { anchors.fill: parent; onClicked: iconButton.pressed() }
         Tip { shown: iconHover.hovered; text: iconButton.label }
     }
     component Tip: Rectangle {
