@@ -40,10 +40,11 @@ ApplicationWindow {
         }
     }
 
-    // The keyboard never acts unseen: whatever takes the focus is scrolled into view in every
-    // scrolling area that holds it, innermost first, with a small margin.
+    // The keyboard never acts unseen: a control Tab or Shift+Tab gives the focus is scrolled into
+    // view in every scrolling area that holds it, innermost first, with a small margin. Focus that
+    // moves for other reasons (a click, a list re-making its rows while it scrolls) moves nothing.
     function revealFocus(item) {
-        if (!item) return
+        if (!item || (item.focusReason !== Qt.TabFocusReason && item.focusReason !== Qt.BacktabFocusReason)) return
         for (let holder = item.parent; holder; holder = holder.parent) {
             if (holder.contentY === undefined || holder.contentHeight === undefined
                     || holder.contentItem === undefined || holder.originY === undefined) continue
