@@ -127,7 +127,9 @@ void follow(QQuickItem* text) {
     for (const char* signal : {"textChanged", "textFormatChanged", "truncatedChanged"})
         if (const QMetaMethod changed = signalNamed(text, signal); changed.isValid())
             QObject::connect(text, changed, again, start);
-    speak(text);
+    // Once the view has set the item's own accessible properties: an item is met as it is made,
+    // before its bindings apply, and a role set then would stand on the bus before the view's.
+    again->start();
 }
 
 void visit(QQuickItem* item);
