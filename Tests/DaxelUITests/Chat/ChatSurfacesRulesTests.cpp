@@ -275,6 +275,12 @@ TEST(ConversationRowRulesTest, theDetailIsTheExcerptElseTheLastMessageElseNothin
     EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"the last words", false}}));
     item.matchSnippet = "\u00ABbridge\u00BB";
     EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"bridge", true}}));
+    // An answer's Markdown reads as its words, on one line.
+    item.matchSnippet.reset();
+    item.lastMessagePreview = "Mail **sam.carter@example.net**\n- by `Friday`";
+    EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"Mail sam.carter@example.net \u2022 by Friday", false}}));
+    item.matchSnippet = "to **\u00ABsam\u00BB**";
+    EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"to ", false}, {"sam", true}}));
 }
 
 TEST(ConversationRowRulesTest, selectedWinsOverHighlightAndHoverWhichLookAlike) {

@@ -82,7 +82,7 @@ inline QVariantMap turnRow(const ChatTurn& turn, bool isLast, bool isLastUserTur
         if (const auto* t = std::get_if<ChatSegment::Text>(&segment.value)) {
             s["kind"] = "text";
             s["text"] = q(ChatTurnRules::visibleText(t->text));
-            s["accessibleName"] = q("Daxel said: " + ChatMarkdown::copyText(t->text));
+            s["accessibleName"] = q("Daxel said: " + ChatMarkdown::spokenText(t->text));
         } else if (const auto* tools = std::get_if<ChatSegment::Tools>(&segment.value)) {
             s["kind"] = "tools";
             QVariantList steps;

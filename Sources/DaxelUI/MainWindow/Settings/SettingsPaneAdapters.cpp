@@ -94,6 +94,7 @@ void GeneralPaneAdapter::refresh() {
     const auto& s = model_->settings();
     const auto& account = *model_->account();
     const auto& error = *model_->errorMessage();
+    const auto placeholders = GeneralSettingsPaneModel::modelPlaceholders(s, account.has_value());
     publish({
         {"hasAccount", account.has_value()},
         {"email", account ? paneText(account->email) : QString()},
@@ -101,8 +102,8 @@ void GeneralPaneAdapter::refresh() {
         {"name", paneText(model_->name)},
         {"defaultModel", paneText(model_->defaultModel)},
         {"strongerModel", paneText(model_->strongerModel)},
-        {"defaultModelPlaceholder", paneText(ModelDefaults::anthropicAgent)},
-        {"strongerModelPlaceholder", paneText(ModelDefaults::anthropicAgentEscalated)},
+        {"defaultModelPlaceholder", paneText(placeholders.standard)},
+        {"strongerModelPlaceholder", paneText(placeholders.stronger)},
         {"lookups", static_cast<int>(s.agent.maxToolCallsPerTurn)},
         {"allowScreenContext", s.agent.allowScreenContext},
         {"dailyGuide", s.ai.dailyCallSoftLimit.has_value()},
@@ -249,11 +250,17 @@ AppearancePaneAdapter::~AppearancePaneAdapter() {
 }
 
 void AppearancePaneAdapter::openAppearance() {
-    AppearanceSettingsPane::open(AppearanceSettingsPane::appearanceSettingsURL, openSettings_);
+    using namespace AppearanceSettingsPane;
+    const bool opened = open(appearanceSettingsURL, openSettings_);
+    appearanceNote_ = opened ? "" : whereToChange(appearanceSettingsURL);
+    refresh();
 }
 
 void AppearancePaneAdapter::openAccessibility() {
-    AppearanceSettingsPane::open(AppearanceSettingsPane::accessibilityDisplaySettingsURL, openSettings_);
+    using namespace AppearanceSettingsPane;
+    const bool opened = open(accessibilityDisplaySettingsURL, openSettings_);
+    accessibilityNote_ = opened ? "" : whereToChange(accessibilityDisplaySettingsURL);
+    refresh();
 }
 
 void AppearancePaneAdapter::refresh() {
@@ -263,7 +270,9 @@ void AppearancePaneAdapter::refresh() {
              {"appearanceSource", paneShown(AppearanceSettingsPane::appearanceSource(values))},
              {"reduceMotion", paneShown(rows.reduceMotion)},
              {"reduceTransparency", paneShown(rows.reduceTransparency)},
-             {"increaseContrast", paneShown(rows.increaseContrast)}});
+             {"increaseContrast", paneShown(rows.increaseContrast)},
+             {"appearanceNote", paneText(appearanceNote_)},
+             {"accessibilityNote", paneText(accessibilityNote_)}});
 }
 
 // MARK: - About

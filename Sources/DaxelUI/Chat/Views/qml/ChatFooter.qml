@@ -49,7 +49,8 @@ Column {
         externalFocusToken: root.externalFocusToken
         commandHandler: root.commandHandler
     }
-    Row {
+    // The hints wrap onto a second line where one line cannot hold them all.
+    Flow {
         objectName: "hintLine"
         width: root.width
         spacing: 14

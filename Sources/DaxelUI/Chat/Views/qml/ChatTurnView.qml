@@ -255,8 +255,8 @@ Item {
             readonly property bool shown: root.hovering || root.row.isLast === true || copyButton.activeFocus || regenerateButton.activeFocus
             visible: root.row.actionPresent === true
             opacity: shown ? 1 : 0
-            spacing: 12
-            height: Math.max(14, modelLabel.implicitHeight)
+            spacing: 4
+            height: Math.max(24, modelLabel.implicitHeight)
             IconButton {
                 id: copyButton
                 objectName: "copyTurnButton"
@@ -343,6 +343,11 @@ Item {
         size: 10
         weight: Font.Medium
         color: DaxelTheme.tertiaryText
+        // A target a pointer and a screen reader find: at least 24 px each way, the glyph centred.
+        width: Math.max(implicitWidth, 24)
+        height: Math.max(implicitHeight, 24)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         Accessible.ignored: !reachable
         Accessible.role: Accessible.Button
@@ -350,7 +355,7 @@ Item {
         Accessible.onPressAction: iconButton.pressed()
         FocusRing { onActivated: iconButton.pressed() }
         HoverHandler { id: iconHover }
-        MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: iconButton.pressed() }
+        MouseArea { anchors.fill: parent; onClicked: iconButton.pressed() }
         Tip { shown: iconHover.hovered; text: iconButton.label }
     }
     component Tip: Rectangle {
