@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -48,6 +52,50 @@ constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// Pages the purge merges between two checkpoints beside the writer, so that the log of a long
 /// purge stays short (about 25 MB of rewritten index).
 constexpr int64_t kPurgePagesPerCheckpoint = 1600;
+
+uint32_t bigEndian16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+
+/// Whether the unused area of a tree page (the bytes between its cell pointers and its cells)
+/// holds a byte other than zero. secure_delete zeroes a deleted row's cell, but a page that a
+/// balance rebuilt keeps there the old bytes of the cells it moved, and a row deleted after the
+/// rebuild stays readable in them. Other pages (overflow, free-list, lock pages) and tree pages
+/// whose header does not add up are skipped.
+bool unusedAreaHoldsBytes(const unsigned char* page, uint32_t usableSize, bool first) {
+    const uint32_t header = first ? 100 : 0;
+    // Interior index and table pages (2, 5) have a 12-byte header, leaves (10, 13) an 8-byte one.
+    const unsigned char kind = page[header];
+    uint32_t headerSize = 0;
+    if (kind == 2 || kind == 5)
+        headerSize = 12;
+    else if (kind == 10 || kind == 13)
+        headerSize = 8;
+    else
+        return false;
+    const uint32_t cells = bigEndian16(page + header + 3);
+    uint32_t contentStart = bigEndian16(page + header + 5);
+    if (contentStart == 0) contentStart = 65536;
+    const uint32_t unusedStart = header + headerSize + 2 * cells;
+    if (unusedStart > contentStart || contentStart > usableSize) return false;
+    return std::any_of(page + unusedStart, page + contentStart, [](unsigned char b) { return b != 0; });
+}
+
+/// Whether any tree page of the database file holds old bytes in its unused area. It reads the
+/// file itself, not through SQLite: only while the log is empty and nothing writes the file.
+bool filePagesHoldOldBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[100];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+    uint32_t pageSize = bigEndian16(header + 16);
+    if (pageSize == 1) pageSize = 65536;
+    const uint32_t reserved = header[20];
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || reserved + 480 > pageSize) return false;
+    in.seekg(0);
+    std::vector<unsigned char> page(pageSize);
+    for (bool first = true; in.read(reinterpret_cast<char*>(page.data()), pageSize); first = false)
+        if (unusedAreaHoldsBytes(page.data(), pageSize - reserved, first)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -271,13 +319,25 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // The checkpoint that empties the log waits for readers that still use it, but not on
         // the writer's turn: each attempt gives up at once, and captures write between the
         // attempts, for up to the busy timeout; a log it cannot empty is reported.
+        // With the log empty, on the writer's turn, the file is the whole database: when a page
+        // still holds old cell bytes in its unused area, the file is written anew by VACUUM and
+        // its log emptied again.
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
-        const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
+        const auto file = location_.kind() == StoreLocation::Kind::inMemory ? std::nullopt : location_.fileURL();
+        bool rewritten = false;
+        auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
         for (int attempt = 0;; ++attempt) {
-            if (writer_->writeWithoutTransaction(
-                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); }))
+            bool rewrote = false;
+            if (writer_->writeWithoutTransaction([&](Database& db) {
+                    if (!db.checkpointWithoutWaiting(CheckpointMode::truncate)) return false;
+                    if (rewritten || !file || !filePagesHoldOldBytes(*file)) return true;
+                    db.execute("VACUUM");
+                    rewritten = rewrote = true;
+                    return false;
+                }))
                 break;
-            if (std::chrono::steady_clock::now() >= giveUp)
+            if (rewrote) giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
+            else if (std::chrono::steady_clock::now() >= giveUp)
                 throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
             std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
         }

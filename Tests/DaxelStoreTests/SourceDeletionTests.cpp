@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,61 @@ protected:
         }
         state.owedBits = db.fetchInt64("PRAGMA user_version").value_or(-1);
         return state;
+    }
+    /// Starts this test program afresh as a child that runs only the disabled test `name`, with
+    /// `variable` set to `value`; closes the pipe's writing end here. The child's pid, or -1.
+    pid_t startChild(const std::string& name, const std::string& variable, const std::string& value,
+                     const int pipe[2]) {
+        // Everything the child needs is made before the fork; after it the child only calls exec.
+        std::string filter = "--gtest_filter=SourceDeletionTest." + name;
+        std::string also = "--gtest_also_run_disabled_tests";
+        std::string self = "/proc/self/exe";
+        std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
+        // A killed child never removes its own temporary folder: it makes it inside this test's.
+        const auto children = tmp / "children";
+        std::filesystem::create_directories(children);
+        std::vector<std::string> environment;
+        // A sharded run's settings would leave the child's one test to another shard.
+        for (char** e = environ; *e; ++e)
+            if (const std::string_view entry(*e);
+                entry.rfind(variable + "=", 0) != 0 && entry.rfind("GTEST_SHARD_INDEX=", 0) != 0 &&
+                entry.rfind("GTEST_TOTAL_SHARDS=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0)
+                environment.emplace_back(entry);
+        environment.push_back("TMPDIR=" + children.string());
+        environment.push_back(variable + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe[0]);
+            ::execve(self.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        return child;
+    }
+    /// A marker word for capture `n`; markers differ from their first letter on, so no index
+    /// keeps them in part.
+    static std::string marker(int n) {
+        std::string m;
+        for (int i = 0; i < 7; ++i, n /= 26) m += static_cast<char>('a' + n % 26);
+        return "M" + m + "x";
+    }
+    /// A capture text of a few to a hundred-odd words after its marker.
+    static std::string markedText(int n, std::mt19937& random) {
+        std::string text = marker(n) + " note";
+        for (int words = 3 + static_cast<int>(random() % 120); words > 0; --words)
+            text += " w" + std::to_string(random() % 5000);
+        return text;
+    }
+    /// The markers of `numbers` that some file of the store beside `file` still holds.
+    V markersLeft(const std::filesystem::path& file, const std::vector<int>& numbers) {
+        const std::string bytes = fileAndLog(file) + bytesOf(file.string() + "-shm");
+        V left;
+        for (int n : numbers)
+            if (bytes.find(marker(n)) != std::string::npos) left.push_back(marker(n));
+        return left;
     }
     int stores = 0;
 };
@@ -463,6 +519,37 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
     EXPECT_EQ(bytes.find("Zqxvortel"), std::string::npos);
 }
 
+// A balance that rebuilds a page moves its cells and leaves their old bytes in the page's unused
+// area, which secure_delete does not clear: a row deleted later stays readable there although
+// its cell was zeroed. Captures of mixed lengths deleted in rounds from the middle of the table
+// make such pages; after the purge no deleted capture's marker is in any file of the store.
+TEST_F(SourceDeletionTest, NoDeletedCaptureStaysInThePagesThatABalanceRebuilt) {
+    std::mt19937 random(20260);
+    std::vector<int> live, deleted;
+    int next = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 300; ++i, ++next) {
+            addSource("s" + std::to_string(next), markedText(next, random));
+            live.push_back(next);
+        }
+        std::shuffle(live.begin(), live.end(), random);
+        const auto kept = live.begin() + static_cast<std::ptrdiff_t>(live.size() * 3 / 5);
+        V ids;
+        for (auto it = kept; it != live.end(); ++it) {
+            ids.push_back("s" + std::to_string(*it));
+            deleted.push_back(*it);
+        }
+        live.erase(kept, live.end());
+        remove(ids);
+    }
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+
+    const auto file = tmp / "daxel.sqlite";
+    const V left = markersLeft(file, deleted);
+    EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are still in the files";
+    EXPECT_EQ(markersLeft(file, live).size(), live.size()) << "every kept capture is in the file";
+}
+
 TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {
     auto scheduler = std::make_shared<VirtualScheduler>();
     const auto file = tmp / "quiet.sqlite";
@@ -588,27 +675,9 @@ TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen)
     const auto file = tmp / "killed.sqlite";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    // Everything the child needs is made before the fork; after it the child only calls exec.
-    std::string filter = "--gtest_filter=SourceDeletionTest.DISABLED_KilledDeletionChild";
-    std::string also = "--gtest_also_run_disabled_tests";
-    std::string self = "/proc/self/exe";
-    std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
-    std::string childSetting = "DAXEL_KILLED_DELETION_CHILD=" + std::to_string(ready[1]) + "|" + file.string();
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("DAXEL_KILLED_DELETION_CHILD=", 0) != 0) environment.emplace_back(*e);
-    environment.push_back(childSetting);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t child = ::fork();
+    const pid_t child = startChild("DISABLED_KilledDeletionChild", "DAXEL_KILLED_DELETION_CHILD",
+                                   std::to_string(ready[1]) + "|" + file.string(), ready);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        ::execve(self.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(ready[1]);
     char done = 0;
     const bool reported = ::read(ready[0], &done, 1) == 1;
     ::close(ready[0]);
@@ -629,11 +698,98 @@ TEST_F(SourceDeletionTest, APurgeOwedWhenTheProcessWasKilledIsDoneByTheNextOpen)
     EXPECT_TRUE(reopened->searchText(TextSearchQuery{"plimvarst", SearchFilters::unfiltered(), 10}).empty());
     ASSERT_TRUE(scheduler->waitForSleepers(1));
     scheduler->advance(SQLiteMemoryStore::deletionPurgeQuietPeriod);
+    // The purge's writes may queue behind the rebuild of the shard the killed process left.
+    eventuallySettled(*reopened);
     EXPECT_FALSE(reopened->deletionCheckpointPending());
     EXPECT_EQ(indexState(file, "plimvarst").holding, V{});
     EXPECT_EQ(indexState(file, "plimvarst").owedBits, 0);
     EXPECT_EQ(fileAndLog(file).find("plimvarst"), std::string::npos);
     EXPECT_EQ(reopened->source(TypedID<SourceRecord>("kept"))->text, "The kept sentence stays.");
+}
+
+// The writing process of the test below: captures, deletions of random captures and purges, turn
+// after turn, each deletion reported once it committed, until it is killed. It starts afresh
+// through exec, as the deleting child above does.
+TEST_F(SourceDeletionTest, DISABLED_KilledWritingChild) {
+    const char* childSetting = std::getenv("DAXEL_KILLED_WRITING_CHILD");
+    if (!childSetting) GTEST_SKIP() << "run by NoDeletedCaptureOutlivesKilledWriters";
+    std::istringstream setting(childSetting);  // "fd first seed file"
+    int fd = -1, first = 0;
+    unsigned seed = 0;
+    std::string file;
+    setting >> fd >> first >> seed;
+    std::getline(setting >> std::ws, file);
+    const auto say = [&](const std::string& line) {
+        // One write of less than a pipe's buffer: the reader never sees half of it.
+        const std::string whole = line + "\n";
+        if (::write(fd, whole.data(), whole.size()) != static_cast<ssize_t>(whole.size())) ::_exit(2);
+    };
+    // Purges run when this child calls them, so that a kill lands in one as often as elsewhere.
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    SQLiteMemoryStore writing(StoreLocation::file(file), false, clock, scheduler);
+    std::mt19937 random(seed);
+    say("ready");
+    for (int n = first;;) {
+        for (int i = 0; i < 20; ++i, ++n) addTo(writing, "k" + std::to_string(n), markedText(n, random));
+        const V ids = writing.databaseWriter().read(
+            [](Database& db) { return db.fetchTexts("SELECT id FROM source_records ORDER BY random() LIMIT 12"); });
+        std::vector<TypedID<SourceRecord>> typed;
+        std::string line = "deleted";
+        for (const auto& id : ids) {
+            typed.emplace_back(id);
+            line += " " + id.substr(1);
+        }
+        writing.deleteSources(typed);
+        say(line);
+        if (random() % 3 == 0) writing.checkpointAfterDeletion();
+    }
+}
+
+// Writers killed at random moments (in a capture, a deletion, a purge or its rewrite of the
+// file), each after the last one's purge was left owed or half done: once the next open's purge
+// completes, no capture whose deletion committed is in any file of the store.
+// DAXEL_KILLED_WRITERS sets the number of kills for a longer run by hand.
+TEST_F(SourceDeletionTest, NoDeletedCaptureOutlivesKilledWriters) {
+    const auto file = tmp / "killed.sqlite";
+    const char* kills = std::getenv("DAXEL_KILLED_WRITERS");
+    const int rounds = kills ? std::atoi(kills) : 12;
+    std::mt19937 random(9091);
+    std::vector<int> deleted;
+    for (int round = 0; round < rounds; ++round) {
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const std::string setting = std::to_string(channel[1]) + " " + std::to_string(round * 100000) + " " +
+                                    std::to_string(random()) + " " + file.string();
+        const pid_t child = startChild("DISABLED_KilledWritingChild", "DAXEL_KILLED_WRITING_CHILD", setting, channel);
+        ASSERT_GE(child, 0);
+        FILE* lines = ::fdopen(channel[0], "r");
+        ASSERT_NE(lines, nullptr);
+        char buffer[4096];
+        const bool ready = std::fgets(buffer, sizeof buffer, lines) && std::string(buffer) == "ready\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (std::fgets(buffer, sizeof buffer, lines)) {
+            std::istringstream line(buffer);
+            std::string word;
+            line >> word;
+            for (int n; line >> n;) deleted.push_back(n);
+        }
+        std::fclose(lines);
+        ASSERT_TRUE(ready) << "writer " << round << " did not open the store";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer " << round << " ended by itself";
+    }
+    ASSERT_FALSE(deleted.empty());
+    {
+        auto scheduler = std::make_shared<VirtualScheduler>();
+        SQLiteMemoryStore reopened(StoreLocation::file(file), false, clock, scheduler);
+        for (int attempt = 0; attempt < 5 && !reopened.checkpointAfterDeletion(); ++attempt) {
+        }
+        ASSERT_FALSE(reopened.deletionCheckpointPending());
+    }
+    const V left = markersLeft(file, deleted);
+    EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are still in the files";
 }
 
 // A purge cut short (out of time when the store closes, stopped, killed between two slices)
