@@ -161,12 +161,15 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 }
 
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
-/// 4 a time), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
+/// 4 a time, 5 the three keywords with the last one's first two letters), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
 /// full-text signal, 4 the same store search through FTS5 alone, as a store without the Xapian
 /// index answers it).
 void BM_ZipfQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
-    const std::string question = bench::ZipfRetrievalCorpus::questions()[static_cast<size_t>(state.range(1))];
+    auto questions = bench::ZipfRetrievalCorpus::questions();
+    // The keyword question while its last word is being typed: two letters.
+    questions.push_back(questions[0].substr(0, questions[0].rfind(' ') + 3));
+    const std::string question = questions[static_cast<size_t>(state.range(1))];
     const int64_t what = state.range(2);
     auto memory = zipfStore(count);
     auto clock = std::make_shared<FixedWallClock>(kNow);
@@ -198,7 +201,7 @@ void BM_ZipfQuestion(benchmark::State& state) {
 }
 void zipfArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
-        for (int64_t question = 0; question < 5; ++question)
+        for (int64_t question = 0; question < 6; ++question)
             for (int64_t what = 0; what < 5; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfQuestion)

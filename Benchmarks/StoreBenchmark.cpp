@@ -25,10 +25,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <xapian.h>
 
 #include "BenchmarkSupport.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 #include "DaxelStore/Vectors/VectorMath.hpp"
 
@@ -165,6 +167,126 @@ BENCHMARK(BM_InsertSourceWithReader)
     ->Iterations(4000)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// MARK: - Captures while the full-text index is made again
+
+/// A store of `count` Zipf-worded captures of 60 to 260 words (word i drawn with weight
+/// 1 / (i + 1), the commonest in nearly every capture), built once per size with its index.
+fs::path zipfStoreFile(int64_t count) {
+    static std::map<int64_t, fs::path> files;
+    auto& file = files[count];
+    if (!file.empty()) return file;
+    file = benchFolder() / ("zipf-" + std::to_string(count) + ".sqlite");
+    buildSeconds[-count] = bench::builtDatabase(file, "zipf260-" + std::to_string(count), [&](const fs::path& path) {
+        SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<SystemWallClock>());
+        Corpus corpus;
+        std::vector<double> weights;
+        for (size_t i = 0; i < corpus.vocabulary.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
+        std::discrete_distribution<size_t> zipf(weights.begin(), weights.end());
+        for (int64_t start = 0; start < count; start += 5000)
+            store.write([&](Database& db) {
+                for (int64_t i = start; i < std::min(count, start + 5000); ++i) {
+                    SourceRecord r = corpus.record(i);
+                    r.text.clear();
+                    const int words = 60 + static_cast<int>(corpus.rng() % 201);
+                    for (int w = 0; w < words; ++w) r.text += corpus.vocabulary[zipf(corpus.rng)] + " ";
+                    SourceRows::insert(r, db);
+                }
+            });
+        store.commitFullText();
+        store.databaseWriter().checkpoint(CheckpointMode::truncate);
+    });
+    return file;
+}
+
+/// One capture every 100 ms on a copy of the Zipf store: with its index present (mode 0), and
+/// opened without its index folder (mode 1, as a restored backup or a copied file is), while the
+/// index is made again, until searches answer from it; how long that took.
+void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
+    const int64_t size = state.range(0);
+    const bool rebuilding = state.range(1) == 1;
+    const fs::path kept = zipfStoreFile(size);
+    const fs::path file = benchFolder() / ("rebuild-" + std::to_string(size) + ".sqlite");
+    std::vector<double> captures, after;
+    double seconds = 0;
+    for (auto _ : state) {
+        bench::copyStoreFile(kept, file);
+        if (rebuilding) fs::remove_all(file.string() + "-fulltext");
+        const auto opened = Clock::now();
+        SQLiteMemoryStore store(StoreLocation::file(file), false, std::make_shared<SystemWallClock>());
+        Corpus corpus;
+        const auto answersFromIndex = [&] {
+            const int64_t before = TextSearch::kindsRankedFromIndex();
+            store.searchText(TextSearchQuery{corpus.vocabulary[2000], SearchFilters::unfiltered(), 20});
+            return TextSearch::kindsRankedFromIndex() > before;
+        };
+        auto next = Clock::now();
+        for (int64_t i = 0;; ++i) {
+            // Asked before the capture: the index commits once the writer has been quiet a moment.
+            if (i % 10 == 0 && (rebuilding ? i > 0 && (answersFromIndex() || i >= 36000) : i >= 300)) break;
+            const auto start = Clock::now();
+            store.insertSource(corpus.record(5000000 + i));
+            captures.push_back(microsecondsSince(start) / 1000.0);
+            next += std::chrono::milliseconds(100);
+            std::this_thread::sleep_until(next);
+        }
+        seconds = std::chrono::duration<double>(Clock::now() - opened).count();
+        // Then as many with the index made again present.
+        for (int64_t i = 0; rebuilding && i < 300; ++i) {
+            next += std::chrono::milliseconds(100);
+            std::this_thread::sleep_until(next);
+            const auto start = Clock::now();
+            store.insertSource(corpus.record(6000000 + i));
+            after.push_back(microsecondsSince(start) / 1000.0);
+        }
+        store.commitFullText();
+    }
+    if (!after.empty()) {
+        state.counters["after_p50_ms"] = percentile(after, 0.50);
+        state.counters["after_p99_ms"] = percentile(after, 0.99);
+        state.counters["after_max_ms"] = *std::max_element(after.begin(), after.end());
+    }
+    // The index beside the file, against the file itself.
+    const auto megabytes = [](const fs::path& path) {
+        double bytes = 0;
+        if (fs::is_regular_file(path)) return static_cast<double>(fs::file_size(path)) / 1e6;
+        for (const auto& entry : fs::recursive_directory_iterator(path))
+            if (entry.is_regular_file()) bytes += static_cast<double>(entry.file_size());
+        return bytes / 1e6;
+    };
+    // The index beside the file (as made again when it was), and what its postings are: of
+    // words, and of prefix terms by their length in characters (what each length adds).
+    const fs::path measured = rebuilding ? file : kept;
+    state.counters["sqlite_mb"] = megabytes(measured);
+    state.counters["index_mb"] = megabytes(measured.string() + "-fulltext");
+    Xapian::Database sources;
+    FullTextShards::openCommitted(fs::path(measured.string() + "-fulltext") / "sources",
+                                  FullTextIndex::defaultShardRows, sources);
+    std::map<size_t, double> postings;
+    for (auto term = sources.allterms_begin(); term != sources.allterms_end(); ++term) {
+        const std::string t = *term;
+        if (t.empty() || t[0] == '\x01') continue;
+        size_t characters = 0;
+        for (const char c : t) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        postings[FullTextIndex::isPrefixTerm(t) ? characters - 1 : 0] += static_cast<double>(term.get_termfreq());
+    }
+    for (const auto& [length, count] : postings)
+        state.counters[length == 0 ? std::string("postings_words_M") : "postings_prefix" + std::to_string(length) + "_M"] =
+            count / 1e6;
+    state.SetLabel(std::to_string(size) + (rebuilding ? " captures, index made again" : " captures, index present"));
+    state.counters["capture_p50_ms"] = percentile(captures, 0.50);
+    state.counters["capture_p99_ms"] = percentile(captures, 0.99);
+    state.counters["capture_max_ms"] = *std::max_element(captures.begin(), captures.end());
+    state.counters["captures"] = static_cast<double>(captures.size());
+    state.counters["until_index_answers_s"] = seconds;
+    state.counters["store_build_s"] = buildSeconds[-size];
+}
+BENCHMARK(BM_CapturesWhileTheIndexIsMadeAgain)
+    ->ArgNames({"records", "rebuilding"})
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // MARK: - Full-text search with a writer running
 

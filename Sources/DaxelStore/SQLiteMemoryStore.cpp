@@ -54,9 +54,10 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         },
     });
     // What the last run listed but did not commit (the last burst of a killed run) goes into
-    // the index before the store serves anyone. A long list (a file from before the index, a
-    // kill in a large import) and an index made again go in on the worker, a short turn at a
-    // time between other writes; until the index holds every change, searches ask FTS5.
+    // the index before the store serves anyone. A long list (a kill in a large import) goes in
+    // on the worker, a short turn at a time between other writes; a list that holds a good part
+    // of the rows (a file from before the index) and an index made again are made afresh beside
+    // the writer. Until the index holds every change, searches ask FTS5.
     const auto inBackground = [&] {
         fullTextOwed_ = true;
         fullTextWorker_->request();
@@ -64,11 +65,12 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
         FullTextIndex::turnChanges) {
         fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
+        write([&](Database& db) { fullText_->rebuildIfFaster(db); });
         inBackground();
     } else {
-        // An index that cannot catch up now (a full disk, a damaged shard set aside) does so on
-        // the worker; the store opens either way.
-        if (!commitFullText()) fullTextCheckOwed_ = true;
+        // An index that cannot catch up now (a full disk, a damaged shard set aside, a list that
+        // grew too long while no store kept it) does so on the worker; the store opens either way.
+        if (!commitFullText({}, false)) fullTextCheckOwed_ = true;
         // An index that does not count what FTS5 counts lost shards (or was never copied beside
         // the file): it is made again from the rows. One that another store's writes keep
         // behind is checked once it has caught up.
@@ -131,15 +133,27 @@ bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {
     return commitFullText(stop) || fullText_->failing();
 }
 
-bool SQLiteMemoryStore::commitFullText(std::stop_token stop) {
+bool SQLiteMemoryStore::commitFullText(std::stop_token stop) { return commitFullText(stop, true); }
+
+bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
     try {
         for (;;) {
+            // An index made again, or one so far behind that making it again costs less, is
+            // made beside the writer first; the readers then drop what they kept of the shards
+            // it replaced.
+            if (fullTextOwed_ && !fullText_->rebuildOwed()) write([&](Database& db) { fullText_->rebuildIfFaster(db); });
+            if (fullText_->rebuildOwed()) {
+                if (!rebuildHere || !fullText_->rebuildBesideWriter(*writer_, stop)) return false;
+                writer_->dropReaderAttachments();
+            }
             do {
                 if (stop.stop_requested()) return false;
                 writer_->write([this](Database&) { fullText_->askCommit(); });
                 // A full disk or a damaged shard: what is listed is not in the index.
                 if (fullText_->failing()) return false;
-            } while (fullTextOwed_);
+            } while (fullTextOwed_ && !fullText_->rebuildOwed());
+            // A shard set aside meanwhile: the index is made again beside the writer first.
+            if (fullText_->rebuildOwed()) continue;
             // Caught up after an open that found a long list: an index that still does not
             // count what FTS5 counts is made again. The count is taken on the writer's turn: a
             // write that came since the last commit would make a sound index look short.

@@ -358,6 +358,9 @@ private:
     bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
     /// The full-text worker's commit after a quiet period, spaced by `fullTextCommitSpacing`.
     bool commitFullTextSoon(std::stop_token stop);
+    /// `commitFullText`; an index to be made again is left to the worker (false) unless
+    /// `rebuildHere`.
+    bool commitFullText(std::stop_token stop, bool rebuildHere);
     /// Takes the targets already stored into the model's queue, a short write a slice, until
     /// the fill is done (nothing when the queue is complete).
     void fillEmbeddingQueue(const std::string& modelID);

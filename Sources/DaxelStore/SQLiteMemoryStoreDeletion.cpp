@@ -197,6 +197,9 @@ bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
 bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
                                             std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!fullText_) return true;
+    // An index being made again holds no deleted row once made; a purge with little time (the
+    // store closing) leaves it to the next one rather than wait for it.
+    if (deadline && fullText_->rebuildOwed()) return false;
     // The Xapian shards that lost rows are rewritten one a turn: their files keep the removed
     // rows' words in freed blocks until then. First every removal still listed (a large
     // deletion's are applied over several turns) goes in, so that none comes after.

@@ -433,6 +433,17 @@ TEST_F(FullTextRepairTest, AQuestionWhoseLastWordBeginsAWordTooLongForTheIndexIs
             EXPECT_FALSE(answered.empty()) << question;
         }
     }
+    // A last word of a few characters is one of the index's prefix terms, which count the long
+    // words they begin too: answered from the index, as FTS5 answers it.
+    for (const auto& word : longWords) {
+        size_t cut = 0;
+        for (int characters = 0; characters < 3; ++characters)
+            do ++cut;
+            while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80);
+        const int64_t ranked = TextSearch::kindsRankedFromIndex();
+        expectAnswersAsFTS5(*store, word.substr(0, cut), 2);
+        EXPECT_GT(TextSearch::kindsRankedFromIndex(), ranked) << word.substr(0, cut);
+    }
     // A question no long word begins with is still answered from the index.
     const int64_t before = TextSearch::kindsRankedFromIndex();
     expectAnswersAsFTS5(*store, "sturdy oth", 30);  // the other rows, then the rest with "sturdy"

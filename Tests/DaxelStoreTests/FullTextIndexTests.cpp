@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +10,7 @@
 #include <thread>
 #include <string>
 #include <vector>
+#include <xapian.h>
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
@@ -54,7 +57,8 @@ protected:
         return r;
     }
     /// What FTS5's own index holds for the row: each term's weighted count in frequency units
-    /// (text 2, title 4, url 1, app name 1) and the row's length in length units.
+    /// (text 2, title 4, url 1, app name 1), each prefix term's the count of the terms it begins
+    /// (their first 2 to 5 characters), and the row's length in length units.
     IndexTerms fts5Terms(int64_t seq) {
         return store->write([&](Database& db) {
             db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.source_terms USING fts5vocab(main, source_records_fts, instance)");
@@ -64,7 +68,15 @@ protected:
             uint32_t tokens = 0;
             db.forEachRow("SELECT term, col FROM temp.source_terms WHERE doc = ?", {seq}, [&](const Row& row) {
                 ++tokens;
-                if (row.text(0).size() <= 240) out[row.text(0)] += units[columns.at(row.text(1))];
+                const std::string term = row.text(0);
+                const uint32_t unit = units[columns.at(row.text(1))];
+                if (term.size() <= 240) out[term] += unit;
+                const icu::UnicodeString characters = icu::UnicodeString::fromUTF8(term);
+                for (int32_t n = 2; n <= static_cast<int32_t>(FullTextIndex::longestPrefix) && n <= characters.countChar32(); ++n) {
+                    std::string prefix;
+                    characters.tempSubString(0, characters.moveIndex32(0, n)).toUTF8String(prefix);
+                    out[FullTextIndex::prefixTerm(prefix)] += unit;
+                }
             });
             out[""] = tokens * FullTextIndex::lengthUnits;
             return out;
@@ -117,6 +129,10 @@ TEST_F(FullTextIndexTest, EveryRowHoldsTheWordsAndWeightsOfTheStoresOwnIndex) {
     // The over-long word counts in the row's length but is no term of Xapian's.
     EXPECT_EQ(committedSource("long").count(longWord), 0u);
     EXPECT_EQ(committedSource("folded").at("creme"), 2u + 4u);
+    // A prefix counts every word it begins; the over-long word's prefixes are terms too.
+    EXPECT_EQ(committedSource("plain").at(FullTextIndex::prefixTerm("lu")), 2u * 2u);
+    EXPECT_EQ(committedSource("long").at(FullTextIndex::prefixTerm("qqqqq")), 2u);
+    EXPECT_EQ(committedSource("long").count(FullTextIndex::prefixTerm("qqqqqq")), 0u);
 }
 
 TEST_F(FullTextIndexTest, UpdatesReplaceTheOldWordsAndDeletionsRemoveTheRow) {
@@ -434,6 +450,138 @@ TEST_F(FullTextIndexTest, NoReaderKeepsTheFilesOfShardsAPurgeOrAWipeReplaced) {
     store->wipeAll();
     EXPECT_EQ(removedButOpen(), std::vector<std::string>{});
     EXPECT_EQ(store->searchText(open).size(), 0u);
+}
+
+// An index made again is written beside the writer from snapshots, while captures, updates
+// and deletions go on: what they changed meanwhile is in it when it takes over, it holds every
+// row as FTS5 does, and once purged no file beside the store holds a word only deleted rows had.
+TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanwhile) {
+    const int rows = 1500;  // three snapshots' worth
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "early words " + std::to_string(i) +
+                                                                   (i % 10 == 0 ? " vortexquill" : "")),
+                               db);
+    });
+    store->insertMemory(memory("m", {}, "A memory from before."));
+    ASSERT_TRUE(store->commitFullText());
+    store.reset();
+    fs::remove_all(tmp / "daxel.sqlite-fulltext");  // lost: made again, on the worker
+    store = open(tmp / "daxel.sqlite");
+    ASSERT_TRUE(store->fullTextIndex()->rebuildOwed());
+
+    std::atomic<bool> building{true};
+    std::thread writes([&] {
+        for (int i = 0; building || i < rows / 10; ++i) {
+            const std::string n = std::to_string(i);
+            addSource("new" + n, "later words " + n, 200);
+            if (i < rows / 10) store->deleteSources({TypedID<SourceRecord>("r" + std::to_string(10 * i))});
+            if (i % 7 == 0)
+                store->write([&](Database& db) {
+                    db.execute("UPDATE source_records SET text = ? WHERE id = ?", {"changed words " + n, "r" + std::to_string(i + 1)});
+                });
+        }
+    });
+    const bool made = store->commitFullText();
+    building = false;
+    writes.join();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(store->fullTextIndex()->rebuildOwed());
+    ASSERT_TRUE(store->commitFullText());
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+
+    const int64_t kept = count("SELECT COUNT(*) FROM source_records");
+    EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), kept);
+    EXPECT_EQ(store->write([&](Database& db) { return store->fullTextIndex()->agreementWithFTS5(db); }),
+              FullTextIndex::Agreement::agrees);
+    for (const std::string id : {"r1", "r2", "r8", "r15", "r999", "new0", "new29"})
+        EXPECT_EQ(committedSource(id), fts5Terms(seqOf("source_records", id))) << id;
+    EXPECT_EQ(committed(*store, IndexKind::memory, seqOf("memories", "m")).count("before"), 1u);
+    std::string bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
+        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
+    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp / "daxel.sqlite-fulltext" / "sources.rebuilding"));
+}
+
+// An index an earlier version made (its shards record another format, without prefix terms)
+// is not searched, and the writer makes it again when it opens.
+TEST_F(FullTextIndexTest, AnIndexOfAnEarlierFormatIsNotSearchedAndIsMadeAgain) {
+    addSource("a", "formatted words");
+    ASSERT_TRUE(store->commitFullText());
+    store.reset();
+    for (const auto& [index, shard] : FullTextShards::shardFoldersIn(tmp / "daxel.sqlite-fulltext" / "sources")) {
+        Xapian::WritableDatabase db(shard.string(), Xapian::DB_OPEN);
+        db.set_metadata("daxel.format", "");
+        db.commit();
+    }
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    auto readOnly = readOnlyStore();
+    EXPECT_EQ(readOnly->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
+    EXPECT_EQ(TextSearch::kindsRankedFromIndex(), before);
+    readOnly.reset();
+
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_EQ(committedSource("a").at(FullTextIndex::prefixTerm("fo")), 2u);
+    EXPECT_EQ(store->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+}
+
+// A write that lists more changes than a catch-up commits at once and a good part of the rows
+// (a large import) has the index made again beside the writer; searches answer from it then,
+// and once more after the store is copied without its index and opened again.
+TEST_F(FullTextIndexTest, ALargeImportIsIndexedByARebuildAndSearchedFromIt) {
+    const int rows = static_cast<int>(FullTextIndex::catchUpChanges) + 100;
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "imported words " + std::to_string(i)), db);
+    });
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearchQuery query{"imported", SearchFilters::unfiltered(), 5};
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied without its index" : "imported");
+        if (copied) {
+            store.reset();
+            fs::remove_all(tmp / "daxel.sqlite-fulltext");
+            store = open(tmp / "daxel.sqlite");
+            ASSERT_TRUE(store->commitFullText());
+        }
+        EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), rows);
+        addSource("later", "imported later");
+        ASSERT_TRUE(store->commitFullText());
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        EXPECT_EQ(store->searchText(query).size(), 5u);
+        EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+        store->deleteSources({TypedID<SourceRecord>("later")});
+    }
+}
+
+// What a rebuild interrupted by a kill left beside the live shards goes when the store opens; a
+// wipe while a rebuild is owed ends it.
+TEST_F(FullTextIndexTest, WhatAnInterruptedRebuildLeftGoesAndAWipeEndsOne) {
+    addSource("a", "kept words");
+    ASSERT_TRUE(store->commitFullText());
+    store.reset();
+    const fs::path folder = tmp / "daxel.sqlite-fulltext";
+    for (const char* left : {"sources.rebuilding/000000", "memories.old/000000"}) {
+        fs::create_directories(folder / left);
+        std::ofstream(folder / left / "postlist.glass") << "deleted words";
+    }
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_FALSE(fs::exists(folder / "sources.rebuilding"));
+    EXPECT_FALSE(fs::exists(folder / "memories.old"));
+    EXPECT_EQ(committedSource("a").count("kept"), 1u);
+
+    for (int i = 0; i <= FullTextIndex::turnChanges; ++i) addSource("r" + std::to_string(i), "more words");
+    store.reset();
+    fs::remove_all(folder / "sources");
+    store = open(tmp / "daxel.sqlite");
+    ASSERT_TRUE(store->fullTextIndex()->rebuildOwed());
+    store->wipeAll();
+    EXPECT_FALSE(store->fullTextIndex()->rebuildOwed());
+    addSource("b", "after the wipe");
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_EQ(committedSource("b").count("wipe"), 1u);
 }
 
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {

@@ -63,17 +63,19 @@ protected:
     }
 
     /// Brings `index` (kept beside the store's own) up to every row the store holds, as the
-    /// store's writer keeps its own: applied on the writer's turn, committed after it.
+    /// store's writer keeps its own: made afresh beside the writer, then applied on the
+    /// writer's turn and committed after it.
     void catchUp(FullTextIndex& index, bool fromScratch = false) {
-        bool first = true, owed = true;
-        while (owed) {
+        if (fromScratch) {
+            store->databaseWriter().write([&](Database&) { index.rebuild(); });
+            ASSERT_TRUE(index.rebuildBesideWriter(store->databaseWriter()));
+        }
+        for (bool owed = true; owed;) {
             store->databaseWriter().write([&](Database& db) {
-                if (first && fromScratch) index.rebuild();
                 index.applyPending(db);
                 index.askCommit();
             });
             owed = index.turnCommitted();
-            first = false;
         }
     }
 
@@ -353,16 +355,25 @@ TEST_F(TextSearchTest, TheXapianIndexRanksAsFTS5Does) {
     inactive.includeInactiveMemories = true;
     const SearchFilters filters[] = {SearchFilters::unfiltered(), oneApp, inactive};
     const int64_t before = TextSearch::kindsRankedFromIndex();
-    for (int q = 0; q < 200; ++q) {
+    for (int q = 0; q < 1000; ++q) {
         std::string text = sentence(1 + static_cast<int>(random() % 3));
-        if (q % 4 == 0) text.resize(text.size() - random() % 3);  // a last word cut short
+        // Half the questions end in a word cut short, to any length: a prefix of every length.
+        if (q % 2 == 0) {
+            const size_t word = text.rfind(' ') == std::string::npos ? 0 : text.rfind(' ') + 1;
+            text.resize(word + 1 + random() % (text.size() - word));
+            while ((static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();  // whole characters
+        }
         TextSearchQuery query{text, filters[q % 3], 1 + static_cast<int64_t>(random() % 15)};
+        // Every other one ranked by Xapian's matcher, as questions of common words are in a
+        // large store, the others by scoring every row.
+        const TextSearch::FullTextView ranking{.folder = view.folder, .walkedRows = q % 4 < 2 ? 32768u : 0u};
         const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
-            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+            return std::pair(TextSearch::search(query, db, ranking), TextSearch::search(query, db));
         });
-        ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << query.limit << " filters " << q % 3;
+        ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << query.limit << " filters " << q % 3
+                                       << " walked " << ranking.walkedRows;
     }
-    EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 200);  // most questions, both kinds
+    EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1500);  // most questions, both kinds
 
     // A last word that begins several words: its rows are those holding any of them, its count
     // in a row theirs together, beside a word it begins or equals, which counts on its own.

@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <tuple>
 #include <set>
 #include <span>
 #include <xapian.h>
@@ -18,23 +21,46 @@
 
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Log.hpp"
+#include "DaxelStore/Database/DatabasePool.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
+#include "DaxelStore/Search/FullTextReader.hpp"
 #include "DaxelStore/Search/FullTextTokenizer.hpp"
 
 namespace daxel {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct IndexedTable {
     const char* select;  // the row's columns by seq
+    const char* batch;   // seq and the columns of the rows after a seq, a number of them
     std::vector<uint32_t> weights;
 };
 
 const IndexedTable& tableOf(int kind) {
-    static const IndexedTable source{"SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
-                                     {2, 4, 1, 1}};
-    static const IndexedTable memory{"SELECT statement FROM memories WHERE seq = ?", {2}};
+    static const IndexedTable source{
+        "SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
+        "SELECT seq, text, window_title, url, app_name FROM source_records WHERE seq > ? ORDER BY seq LIMIT ?",
+        {2, 4, 1, 1}};
+    static const IndexedTable memory{"SELECT statement FROM memories WHERE seq = ?",
+                                     "SELECT seq, statement FROM memories WHERE seq > ? ORDER BY seq LIMIT ?", {2}};
     return kind == static_cast<int>(FullTextIndex::Kind::memory) ? memory : source;
+}
+
+/// A row's columns from `first` on, absent ones empty.
+std::vector<std::string_view> columnsOf(const Row& row, int first) {
+    std::vector<std::string_view> columns;
+    for (int c = first; c < row.columnCount(); ++c) columns.push_back(row.isNull(c) ? std::string_view() : row.textView(c));
+    return columns;
+}
+
+constexpr int kinds[] = {static_cast<int>(FullTextIndex::Kind::source), static_cast<int>(FullTextIndex::Kind::memory)};
+
+/// The change the pending list numbered last, as `db`'s snapshot holds it.
+int64_t lastListedChange(Database& db) {
+    return db.fetchInt64("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'full_text_pending'), 0)")
+        .value_or(0);
 }
 
 }  // namespace
@@ -99,6 +125,7 @@ FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
         turnOff(e.what());
         return;
     }
+    removeRebuildLeftovers();
     noteSetAside();
     Log::info(kLogCategory, "The search index at " + named(folder) + " is open.");
 }
@@ -156,21 +183,50 @@ bool FullTextIndex::noteSetAside() {
     return any;
 }
 
+fs::path FullTextIndex::rebuildFolder(const fs::path& live) { return live.string() + ".rebuilding"; }
+
+void FullTextIndex::removeRebuildLeftovers() const {
+    // They may hold the words of rows deleted since; the index they belonged to is made again.
+    for (const FullTextShards* shards : {sources_.get(), memories_.get()}) {
+        if (shards->folder().empty()) continue;
+        std::error_code ignored;
+        fs::remove_all(rebuildFolder(shards->folder()), ignored);
+        fs::remove_all(shards->folder().string() + ".old", ignored);
+    }
+}
+
 FullTextIndex::~FullTextIndex() = default;
 
 std::filesystem::path FullTextIndex::folderBeside(const std::filesystem::path& storeFile) {
     return storeFile.parent_path() / (storeFile.filename().string() + "-fulltext");
 }
 
-FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::string_view>& columns,
-                                           const std::vector<uint32_t>& weights) {
+FullTextTokenizer& FullTextIndex::tokenizerOf(Database& db) {
     if (!tokenizer_ || tokenizer_->connection() != db.handle())
         tokenizer_ = std::make_unique<FullTextTokenizer>(db.handle());
+    return *tokenizer_;
+}
+
+FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::string_view>& columns,
+                                           const std::vector<uint32_t>& weights) {
+    return documentOf(tokenizerOf(db), columns, weights);
+}
+
+FullTextDocument FullTextIndex::documentOf(FullTextTokenizer& tokenizer, const std::vector<std::string_view>& columns,
+                                           const std::vector<uint32_t>& weights) {
     std::unordered_map<std::string, uint32_t> frequency;
     uint32_t tokens = 0;
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
-        tokenizer_->tokenize(columns[c], false, [&](std::string_view token) {
+        tokenizer.tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
+            // Its leading characters, each ending where a UTF-8 sequence does: a word too long
+            // to be a term has them too, as FTS5 counts it for its prefixes.
+            size_t characters = 0;
+            for (size_t at = 0; at <= token.size() && characters <= longestPrefix; ++at) {
+                if (at < token.size() && (static_cast<unsigned char>(token[at]) & 0xC0) == 0x80) continue;
+                if (characters >= shortestPrefix) frequency[prefixTerm(token.substr(0, at))] += weights[c];
+                ++characters;
+            }
             if (token.size() > longestTerm) frequency.emplace(markOfLongWord(token), 0);
             else frequency[std::string(token)] += weights[c];
         });
@@ -195,33 +251,40 @@ bool FullTextIndex::longWordMayBegin(const Xapian::Database& index, std::string_
     return index.allterms_begin(marked) != index.allterms_end(marked);
 }
 
-void FullTextIndex::apply(Database& db, int kind, int64_t seq) {
+void FullTextIndex::apply(Database& db, FullTextTokenizer& tokenizer, int kind, int64_t seq, FullTextShards& into) {
     const IndexedTable& table = tableOf(kind);
     std::optional<FullTextDocument> document;
-    db.forEachRow(table.select, {seq}, [&](const Row& row) {
-        std::vector<std::string_view> columns;
-        for (int c = 0; c < row.columnCount(); ++c) columns.push_back(row.isNull(c) ? std::string_view() : row.textView(c));
-        document = documentOf(db, columns, table.weights);
-    });
-    if (document) shardsOf(kind).replace(seq, *document);
-    else shardsOf(kind).remove(seq);
+    db.forEachRow(table.select, {seq},
+                  [&](const Row& row) { document = documentOf(tokenizer, columnsOf(row, 0), table.weights); });
+    if (document) into.replace(seq, *document);
+    else into.remove(seq);
 }
+
+void FullTextIndex::apply(Database& db, int kind, int64_t seq) { apply(db, tokenizerOf(db), kind, seq, shardsOf(kind)); }
 
 void FullTextIndex::applyPending(Database& db) {
     if (!kept()) {
         boundPending(db);
         return;
     }
+    if (rebuildOwed_) return;  // the rebuild takes every change listed meanwhile
     if (relistAll_) {
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 0, seq FROM source_records ORDER BY seq");
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
     }
-    if (committed_ > pruned_) db.execute("DELETE FROM full_text_pending WHERE change <= ?", {committed_});
+    // The committed changes leave the list a bounded number a turn: a rebuild leaves all of a
+    // long list committed at once.
+    int64_t prunedTo = pruned_;
+    if (committed_ > pruned_) {
+        const int64_t first = db.fetchInt64("SELECT MIN(change) FROM full_text_pending").value_or(committed_);
+        prunedTo = std::min(committed_, first + prunedPerTurn - 1);
+        db.execute("DELETE FROM full_text_pending WHERE change <= ?", {prunedTo});
+    }
     if (reopenOwed_) {
         // After a full disk the shards are opened again from their files before anything else
         // goes in, now and then rather than at every write (each attempt opens every shard and
         // applies again all that waits); meanwhile the changes wait on the list.
-        if (now_() < retryAfter_) {
+        if (waitsForRoom()) {
             // Meanwhile the list may not grow without bound either.
             boundPending(db);
             unapplied_ = false;
@@ -241,15 +304,12 @@ void FullTextIndex::applyPending(Database& db) {
             return;
         }
     }
-    std::set<std::pair<int, int64_t>> rows;
-    int64_t last = applied_, count = 0;
+    std::vector<std::tuple<int64_t, int, int64_t>> listed;
     db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
                   {applied_, turnChanges}, [&](const Row& row) {
-                      last = row.int64(0);
-                      rows.emplace(static_cast<int>(row.int64(1)), row.int64(2));
-                      ++count;
+                      listed.emplace_back(row.int64(0), static_cast<int>(row.int64(1)), row.int64(2));
                   });
-    if (rows.count({0, 0}) || rows.count({1, 0})) {
+    if (std::any_of(listed.begin(), listed.end(), [](const auto& change) { return std::get<2>(change) == 0; })) {
         // A store that could not keep the index let the list grow too long and left this mark
         // instead: the index is made again from the rows.
         db.execute("DELETE FROM full_text_pending WHERE seq = 0");
@@ -259,11 +319,22 @@ void FullTextIndex::applyPending(Database& db) {
         unapplied_ = true;
         return;
     }
+    // Changes in their order until the turn's time is spent: each applies its row as it is now,
+    // so a row listed again later in the same turn is taken once.
+    int64_t last = applied_;
+    bool stoppedEarly = false;
     FullTextShards* applying = sources_.get();
     try {
-        for (const auto& [kind, seq] : rows) {
+        std::set<std::pair<int, int64_t>> taken;
+        const auto began = std::chrono::steady_clock::now();
+        for (const auto& [change, kind, seq] : listed) {
+            if (std::chrono::steady_clock::now() - began >= turnBudget) {
+                stoppedEarly = true;
+                break;
+            }
             applying = &shardsOf(kind);
-            apply(db, kind, seq);
+            if (taken.emplace(kind, seq).second) apply(db, kind, seq);
+            last = change;
         }
     } catch (const SQLiteError&) {
         throw;  // the store's own write failed with it
@@ -275,8 +346,8 @@ void FullTextIndex::applyPending(Database& db) {
     }
     // Only now, when nothing can throw any more before the commit, does the turn count as done.
     relistAll_ = false;
-    pruned_ = std::max(pruned_, committed_);
-    unapplied_ = count == turnChanges;
+    pruned_ = std::max(pruned_, prunedTo);
+    unapplied_ = stoppedEarly || static_cast<int64_t>(listed.size()) == turnChanges;
     uncommitted_ += last - applied_;
     applied_ = last;
 }
@@ -316,13 +387,7 @@ void FullTextIndex::shardsFailed(FullTextShards& shards, const std::string& why)
             // Xapian may have closed a shard whose commit failed: it is opened again once the
             // disk may have room, and what waits goes in then.
             reopenOwed_ = true;
-            retryAfter_ = now_() + diskFullRetry;
-            if (!diskFull_)
-                Log::warning(kLogCategory, "The disk that holds the search index at " + named(folder_) +
-                                               " is full. Captures go on and searches use the database's own "
-                                               "index; the search index, and the removal of deleted words from "
-                                               "its files, wait until space is freed.");
-            diskFull_ = true;
+            diskIsFull();
             return;
         }
         // A damaged shard: it goes, and the index is made again from the rows.
@@ -334,14 +399,44 @@ void FullTextIndex::shardsFailed(FullTextShards& shards, const std::string& why)
     }
 }
 
+void FullTextIndex::diskIsFull() noexcept {
+    failing_ = true;
+    retryAfter_ = (now_() + diskFullRetry).time_since_epoch().count();
+    if (diskFull_.exchange(true)) return;
+    try {
+        Log::warning(kLogCategory, "The disk that holds the search index at " + named(folder_) +
+                                       " is full. Captures go on and searches use the database's own "
+                                       "index; the search index, and the removal of deleted words from "
+                                       "its files, wait until space is freed.");
+    } catch (...) {
+    }
+}
+
+bool FullTextIndex::waitsForRoom() const {
+    return diskFull_ && now_().time_since_epoch().count() < retryAfter_;
+}
+
+void FullTextIndex::hasRoomAgain() noexcept {
+    failing_ = false;
+    if (!diskFull_.exchange(false)) return;
+    try {
+        Log::info(kLogCategory, "The search index at " + named(folder_) + " takes in changes again: the disk has room.");
+    } catch (...) {
+    }
+}
+
 bool FullTextIndex::turnCommitted() noexcept {
     if (!kept()) return false;
     wipedInTurn_ = false;
     // A shard being copied for a purge must not commit: the copy is read from its committed
     // files. What waits is committed after the copy has replaced it.
     if (commitsHeld_) return false;
+    // The index made again beside the writer commits its own shards; until then changes wait.
+    if (rebuildOwed_) return true;
     if (failing_ && reopenOwed_) return false;  // tried again by a later write
-    if (commitAsked_ || uncommitted_ >= burstChanges) {
+    // While changes are still listed (a catch-up, a turn at a time), searches ask FTS5 anyway:
+    // the shards commit only every `catchUpChanges`, not once a turn.
+    if (unapplied_ ? uncommitted_ >= catchUpChanges : commitAsked_ || uncommitted_ >= burstChanges) {
         commitAsked_ = false;
         FullTextShards* committing = sources_.get();
         try {
@@ -358,11 +453,7 @@ bool FullTextIndex::turnCommitted() noexcept {
             shardsFailed(*committing, e.what());
             return !reopenOwed_;
         }
-        failing_ = false;
-        if (diskFull_) {
-            diskFull_ = false;
-            Log::info(kLogCategory, "The search index at " + named(folder_) + " takes in changes again: the disk has room.");
-        }
+        hasRoomAgain();
     }
     const bool owed = uncommitted_ > 0 || unapplied_;
     if (!owed && rebuildBegan_) {
@@ -402,7 +493,7 @@ void FullTextIndex::turnRolledBack() noexcept {
     // next turn drops them.
     forgetUncommitted();
     pruned_ = 0;
-    if (wipedInTurn_) relistAll_ = true;
+    if (wipedInTurn_ && !rebuildOwed_) relistAll_ = true;
     wipedInTurn_ = false;
 }
 
@@ -440,7 +531,8 @@ FullTextIndex::Totals FullTextIndex::fts5Totals(Database& db, Kind kind) {
 bool FullTextIndex::agreesWithFTS5(Database& db, Kind kind, const Xapian::Database& index) {
     const Totals fts5 = fts5Totals(db, kind);
     return static_cast<int64_t>(index.get_doccount()) == fts5.rows &&
-           static_cast<int64_t>(index.get_total_length()) == fts5.tokens * static_cast<int64_t>(lengthUnits);
+           static_cast<int64_t>(index.get_total_length()) == fts5.tokens * static_cast<int64_t>(lengthUnits) &&
+           (fts5.rows == 0 || FullTextShards::formatOf(index) == FullTextShards::format);
 }
 
 bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
@@ -462,7 +554,7 @@ bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
 
 FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
     if (!kept()) return Agreement::agrees;  // the keeper checks its own
-    if (uncommitted_ > 0 ||
+    if (rebuildOwed_ || uncommitted_ > 0 ||
         db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE change > ?)", {committed_}).value_or(1) != 0)
         return Agreement::behind;
     return committedAgreesWithFTS5(db) ? Agreement::agrees : Agreement::differs;
@@ -504,10 +596,162 @@ void FullTextIndex::rebuild() {
         turnOff(e.what());
         return;
     }
-    relistAll_ = true;
+    if (sources_->folder().empty()) relistAll_ = true;
+    else rebuildOwed_ = true;
     untrusted_ = false;
     failing_ = false;
     if (!rebuildBegan_) rebuildBegan_ = std::chrono::steady_clock::now();
+}
+
+bool FullTextIndex::rebuildIfFaster(Database& db) {
+    if (!kept() || rebuildOwed_ || sources_->folder().empty()) return false;
+    int64_t waiting =
+        db.fetchInt64("SELECT COUNT(*) FROM (SELECT 1 FROM full_text_pending WHERE change > ? LIMIT ?)",
+                      {applied_, catchUpChanges + 1})
+            .value_or(0);
+    if (waiting <= catchUpChanges) return false;
+    waiting = db.fetchInt64("SELECT COUNT(*) FROM full_text_pending WHERE change > ?", {applied_}).value_or(0);
+    const int64_t rows = db.fetchInt64("SELECT COALESCE((SELECT MAX(seq) FROM source_records), 0) + "
+                                       "COALESCE((SELECT MAX(seq) FROM memories), 0)")
+                             .value_or(0);
+    if (waiting <= rows / 4) return false;
+    rebuild();
+    return true;
+}
+
+bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token stop) {
+    std::lock_guard run(rebuildRun_);
+    if (!kept() || !rebuildOwed_) return true;
+    // After a full disk the rebuild is tried again now and then, not at every write.
+    if (waitsForRoom()) {
+        failing_ = true;
+        return false;
+    }
+    const uint64_t generation = rebuildGeneration_;
+    const auto interrupted = [&] { return stop.stop_requested() || rebuildGeneration_ != generation; };
+    // The new shards, closed before they are put in place.
+    struct Built {
+        Built(const FullTextShards& liveSources, const FullTextShards& liveMemories)
+            : sources(rebuildFolder(liveSources.folder()), liveSources.shardRows()),
+              memories(rebuildFolder(liveMemories.folder()), liveMemories.shardRows()) {}
+        FullTextShards sources, memories;
+        FullTextShards& of(int kind) { return kind == static_cast<int>(Kind::memory) ? memories : sources; }
+    };
+    std::optional<Built> built;
+    const auto abandon = [&] {
+        built.reset();
+        removeRebuildLeftovers();
+        // A swap that failed half way left a live folder missing: the shards are made there.
+        for (const FullTextShards* live : {sources_.get(), memories_.get()}) {
+            std::error_code ignored;
+            fs::create_directories(live->folder(), ignored);
+        }
+        return false;
+    };
+    try {
+        removeRebuildLeftovers();
+        built.emplace(*sources_, *memories_);
+        // Every change listed after this snapshot is taken again below: the rows read in the
+        // later snapshots hold some of them already, and applying a change twice is harmless.
+        int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
+        constexpr int64_t batchRows = 500;            // rows a snapshot reads, some 20 ms of work
+        constexpr int64_t rowsPerCommit = 5000;       // rows the new shards buffer before they commit
+        int64_t sinceCommit = 0;
+        for (const int kind : kinds) {
+            const IndexedTable& table = tableOf(kind);
+            int64_t after = 0;
+            for (bool more = true; more;) {
+                if (interrupted()) return abandon();
+                more = writer.read([&](Database& db) {
+                    FullTextTokenizer& tokenizer = FullTextReader::of(db).tokenizer(db);
+                    int64_t rows = 0;
+                    db.forEachRow(table.batch, {after, batchRows}, [&](const Row& row) {
+                        after = row.int64(0);
+                        built->of(kind).replace(after, documentOf(tokenizer, columnsOf(row, 1), table.weights));
+                        ++rows;
+                    });
+                    sinceCommit += rows;
+                    return rows == batchRows;
+                });
+                if (sinceCommit >= rowsPerCommit) {
+                    built->sources.commit(taken);
+                    built->memories.commit(taken);
+                    sinceCommit = 0;
+                    // The log the captures write meanwhile goes into the file beside the writer,
+                    // so that no capture's commit copies a long one.
+                    writer.checkpointBesideWriter();
+                }
+            }
+        }
+        // The shards written in bulk leave much of their blocks free: rewritten whole, they take
+        // a good part less room on the disk and less of the page cache a search reads through.
+        built->sources.commit(taken);
+        built->memories.commit(taken);
+        for (FullTextShards* shards : {&built->sources, &built->memories})
+            for (const auto& [index, path] : FullTextShards::shardFoldersIn(shards->folder())) {
+                if (interrupted()) return abandon();
+                shards->compact(index);
+            }
+        // The changes made meanwhile, in the same way, until few are left for the writer's turn.
+        const auto takeListed = [&](Database& db, FullTextTokenizer& tokenizer, int64_t most) {
+            std::vector<std::tuple<int64_t, int, int64_t>> listed;
+            db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
+                          {taken, most}, [&](const Row& row) {
+                              listed.emplace_back(row.int64(0), static_cast<int>(row.int64(1)), row.int64(2));
+                          });
+            std::set<std::pair<int, int64_t>> rows;
+            for (const auto& [change, kind, seq] : listed)
+                if (rows.emplace(kind, seq).second) apply(db, tokenizer, kind, seq, built->of(kind));
+            if (!listed.empty()) taken = std::get<0>(listed.back());
+            return static_cast<int64_t>(listed.size());
+        };
+        constexpr int64_t tailChanges = 32;  // changes left to the writer's turn, a few ms of it
+        for (;;) {
+            if (interrupted()) return abandon();
+            const int64_t listed = writer.read(
+                [&](Database& db) { return takeListed(db, FullTextReader::of(db).tokenizer(db), batchRows); });
+            if (listed <= tailChanges) break;
+        }
+        built->sources.commit(taken);
+        built->memories.commit(taken);
+        if (interrupted()) return abandon();
+        // The writer's turn: the last changes, the commit and the swap. A change listed since the
+        // last read is taken whatever their number: the few a capture stream writes meanwhile.
+        const bool swapped = writer.write([&](Database& db) {
+            if (!kept() || rebuildGeneration_ != generation) return false;
+            takeListed(db, tokenizerOf(db), std::numeric_limits<int64_t>::max());
+            built->sources.commit(taken);
+            built->memories.commit(taken);
+            built.reset();
+            for (FullTextShards* live : {sources_.get(), memories_.get()}) {
+                const fs::path old = live->folder().string() + ".old";
+                if (fs::exists(live->folder())) fs::rename(live->folder(), old);
+                fs::rename(rebuildFolder(live->folder()), live->folder());
+                fs::remove_all(old);
+                live->reopen();
+            }
+            applied_ = committed_ = taken;
+            pruned_ = uncommitted_ = 0;
+            unapplied_ = relistAll_ = reopenOwed_ = false;
+            rebuildOwed_ = false;
+            hasRoomAgain();
+            // A shard just made that does not open soundly: made again once more.
+            if (noteSetAside()) rebuild();
+            return true;
+        });
+        if (!swapped) return abandon();
+        return true;
+    } catch (const std::exception& e) {
+        // For want of room the rebuild waits a while, as the shards' own writes do.
+        const bool forSpace = (built && (built->sources.failedForSpace() || built->memories.failedForSpace())) ||
+                              std::string_view(e.what()).find(std::strerror(ENOSPC)) != std::string_view::npos ||
+                              std::string_view(e.what()).find(std::strerror(EDQUOT)) != std::string_view::npos;
+        abandon();
+        if (forSpace) diskIsFull();
+        return false;
+    } catch (...) {
+        return abandon();
+    }
 }
 
 void FullTextIndex::wipe() {
@@ -517,6 +761,8 @@ void FullTextIndex::wipe() {
     applied_ = committed_ = pruned_ = uncommitted_ = 0;
     unapplied_ = relistAll_ = false;
     wipedInTurn_ = true;
+    rebuildOwed_ = false;
+    ++rebuildGeneration_;
 }
 
 }  // namespace daxel

@@ -12,8 +12,13 @@
 // Row words are the tokens the FTS5 indexes make (unicode61, diacritics removed), through the
 // writer connection's own tokenizer, so both indexes agree. Columns keep the ranking's weights
 // as within-row frequency units (source text 2, window title 4, url 1, app name 1; a memory's
-// statement 2) and every token counts 4 length units, so bm25's frequency is wdf / 2 and its
-// length Xapian's length / 4 exactly.
+// statement 2), so bm25's frequency is wdf / 2. Beside each word the row holds its leading
+// `shortestPrefix` to `longestPrefix` characters as prefix terms (`prefixTerm`), each counting
+// the units of every word it begins, so that a last word searched as a prefix is one posting
+// list whose rows are those FTS5 counts for the prefix's idf and whose frequency is FTS5's sum
+// over its words. A token thus adds at most 4 × `longestPrefix` units to its row, and every
+// token counts that many length units, so bm25's length is Xapian's length / `lengthUnits`
+// exactly whatever the prefix terms add.
 
 #include <atomic>
 #include <chrono>
@@ -21,8 +26,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -31,25 +38,35 @@
 namespace daxel {
 
 class Database;
+class DatabaseWriter;
 class FullTextTokenizer;
 
 class FullTextIndex {
 public:
     enum class Kind { source = 0, memory = 1 };
-    static constexpr uint32_t lengthUnits = 4;
+    static constexpr size_t shortestPrefix = 2;
+    static constexpr size_t longestPrefix = 5;
+    static constexpr uint32_t lengthUnits = 4 * longestPrefix;
     static constexpr uint32_t frequencyUnits = 2;
     static constexpr int64_t defaultShardRows = 50000;
     static constexpr int64_t burstChanges = 32;
-    /// The most changes one turn applies (some 30 ms of the writer's time), so that catching up
-    /// after a migration or a kill never holds the writer long while captures wait.
+    /// The changes a catch-up applies between two commits.
+    static constexpr int64_t catchUpChanges = 2048;
+    /// The most changes one turn applies, and the time after which it stops applying more, so
+    /// that catching up after a migration or a kill never holds the writer long while captures
+    /// wait.
     static constexpr int64_t turnChanges = 256;
+    static constexpr std::chrono::milliseconds turnBudget{4};
+    /// The most committed changes one turn drops from the pending list.
+    static constexpr int64_t prunedPerTurn = 2048;
     /// Xapian keeps terms of up to 245 bytes; a longer token (a run of letters with no break,
     /// such as an encoded blob) is not a word anyone searches for and stays out of the index.
     static constexpr size_t longestTerm = 240;
     /// Such a token is marked in its row by this byte and its first `longestTerm` bytes (cut
-    /// between characters), with no weight: a prefix that may begin one is answered by FTS5,
-    /// which indexes it.
-    static constexpr char longWordMark = '\x02';
+    /// between characters), with no weight: a prefix longer than `longestPrefix` that may begin
+    /// one is answered by FTS5, which indexes it (a shorter one is a prefix term, which counts
+    /// it).
+    static constexpr char longWordMark = '\x03';
     /// The mark of a token longer than `longestTerm`.
     static std::string markOfLongWord(std::string_view token);
     /// Whether an indexed word too long to hold may begin with `prefix`, by the marks in `index`.
@@ -90,6 +107,13 @@ public:
     ~FullTextIndex();
     FullTextIndex(const FullTextIndex&) = delete;
     FullTextIndex& operator=(const FullTextIndex&) = delete;
+
+    /// The index's term for the rows holding a word that begins with `prefix` (of
+    /// `shortestPrefix` to `longestPrefix` characters), which no word's term equals.
+    static std::string prefixTerm(std::string_view prefix) { return prefixMark + std::string(prefix); }
+    /// Whether `term` is a prefix term.
+    static bool isPrefixTerm(std::string_view term) { return !term.empty() && term[0] == prefixMark; }
+    static constexpr char prefixMark = '\x02';
 
     /// The folder beside a store file that holds its index: the file's name with "-fulltext".
     static std::filesystem::path folderBeside(const std::filesystem::path& storeFile);
@@ -147,14 +171,32 @@ public:
     std::optional<Compaction> beginCompaction();
     void finishCompaction(const Compaction& compaction);
     void abandonCompaction() noexcept;
-    /// Inside a write: removes every shard and lists every row again, for the turns that follow
-    /// to index afresh.
+    /// Inside a write: removes every shard and has every row indexed afresh: for an index in a
+    /// folder, beside the writer by `rebuildBesideWriter`, and until it has, the index commits
+    /// nothing (searches ask FTS5); in memory, listed again for the turns that follow.
     void rebuild();
+    /// On the writer's turn: when more than `catchUpChanges` changes wait and they are more
+    /// than a quarter of the rows (a file from before the index, a large import), rebuilds the
+    /// index instead of applying them a turn at a time, which reads every row once beside the
+    /// writer. True when it did.
+    bool rebuildIfFaster(Database& db);
+    /// Whether a rebuild waits for `rebuildBesideWriter`.
+    bool rebuildOwed() const noexcept { return rebuildOwed_; }
+    /// The rebuild `rebuild` asked for, made without holding the writer: the rows are read in
+    /// short snapshots on reader connections of `writer` and written into shards in folders
+    /// beside the live ones; the changes made meanwhile are taken in the same way, from the
+    /// pending list; then one writer's turn applies the last few, commits the new shards and puts
+    /// them in the live ones' place. True when done or none was owed; false when `stop` was
+    /// asked, a wipe or another rebuild came in between, or it failed: the rebuild stays owed
+    /// (but for a wipe) and starts over on the next call. One call at a time builds.
+    bool rebuildBesideWriter(DatabaseWriter& writer, std::stop_token stop = {});
 
     /// The document of a row whose columns (absent ones empty) have these weights in
     /// frequency units, tokenized on `db`'s connection.
     FullTextDocument documentOf(Database& db, const std::vector<std::string_view>& columns,
                                 const std::vector<uint32_t>& weights);
+    static FullTextDocument documentOf(FullTextTokenizer& tokenizer, const std::vector<std::string_view>& columns,
+                                       const std::vector<uint32_t>& weights);
 
 private:
     /// The keeping writer's lock on the folder, taken before its shards open; `error` says why
@@ -180,7 +222,21 @@ private:
     bool noteSetAside();
     /// No index for the rest of the session, for `why`: said once in the log.
     void turnOff(const std::string& why) noexcept;
+    /// The index's disk is full: said once in the log, and the shards (or a rebuild) are tried
+    /// again after `diskFullRetry`. From any thread.
+    void diskIsFull() noexcept;
+    /// Whether the disk was full a moment ago, too short to try again.
+    bool waitsForRoom() const;
+    /// Changes went in: a full disk is said to have room again.
+    void hasRoomAgain() noexcept;
+    /// Takes row `seq` of a kind as `db` holds it (its words, or its absence) into `into`.
+    static void apply(Database& db, FullTextTokenizer& tokenizer, int kind, int64_t seq, FullTextShards& into);
     void apply(Database& db, int kind, int64_t seq);
+    FullTextTokenizer& tokenizerOf(Database& db);
+    /// The folder a rebuild writes a kind's new shards into, beside its live ones.
+    static std::filesystem::path rebuildFolder(const std::filesystem::path& live);
+    /// Removes what a rebuild or a swap a kill interrupted left beside the live shards.
+    void removeRebuildLeftovers() const;
     /// Commits every changed shard with the last change applied.
     void commitShards();
     void forgetUncommitted() noexcept;
@@ -190,10 +246,11 @@ private:
     std::unique_ptr<FullTextShards> sources_;
     std::unique_ptr<FullTextShards> memories_;
     std::optional<std::string> off_;
-    bool failing_ = false;
-    bool untrusted_ = false;    // a shard was set aside: the index is made again
-    bool diskFull_ = false;     // said in the log, until space returns
-    std::chrono::steady_clock::time_point retryAfter_{};  // a full disk is tried again from then
+    std::atomic<bool> failing_{false};
+    bool untrusted_ = false;               // a shard was set aside: the index is made again
+    std::atomic<bool> diskFull_{false};    // said in the log, until space returns
+    // A full disk is tried again from then, in the ticks of the clock's time since its epoch.
+    std::atomic<std::chrono::steady_clock::rep> retryAfter_{0};
     std::function<std::chrono::steady_clock::time_point()> now_ = [] { return std::chrono::steady_clock::now(); };
     std::optional<std::chrono::steady_clock::time_point> rebuildBegan_;
     int64_t applied_ = 0;    // the last change taken into the shards
@@ -206,6 +263,9 @@ private:
     bool wipedInTurn_ = false;
     bool relistAll_ = false;  // a wipe rolled back: every row goes back on the list
     std::atomic<bool> commitsHeld_{false};  // a shard is being copied for a purge
+    std::atomic<bool> rebuildOwed_{false};   // the shards wait for rebuildBesideWriter
+    std::atomic<uint64_t> rebuildGeneration_{0};  // one more with each wipe and rebuild
+    std::mutex rebuildRun_;                  // one rebuildBesideWriter at a time
     std::unique_ptr<FullTextTokenizer> tokenizer_;
 };
 

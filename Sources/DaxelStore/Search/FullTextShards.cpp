@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kChangeKey = "daxel.last_change";
+const char* const kFormatKey = "daxel.format";
 const char* const kPurgeKey = "daxel.purge_owed";
 const char* const kOldSuffix = ".old";
 const char* const kNewSuffix = ".compacting";
@@ -374,6 +375,7 @@ void FullTextShards::commit(int64_t change) {
     for (auto& [index, shard] : dirty_)
         onShard(index, "commit", [&, shard = shard, index = index] {
             shard->db.set_metadata(kChangeKey, std::to_string(change));
+            shard->db.set_metadata(kFormatKey, format);
             shard->commit();
             if (!shard->folder.empty() && !shard->db.get_metadata(kPurgeKey).empty()) owingPurge_.insert(index);
         });
@@ -485,7 +487,9 @@ std::map<std::string, uint32_t> FullTextShards::committedTerms(int64_t seq) cons
         try {
             Xapian::Document doc = db.get_document(docid);
             for (auto term = doc.termlist_begin(); term != doc.termlist_end(); ++term)
-                if ((*term)[0] != '\x01' && (*term)[0] != '\x02') out.emplace(*term, term.get_wdf());
+                // Neither the rest of the length nor a mark of a word too long to index
+                // (FullTextIndex::longWordMark); prefix terms are the row's as words are.
+                if ((*term)[0] != '\x01' && (*term)[0] != '\x03') out.emplace(*term, term.get_wdf());
             out.emplace(std::string(), db.get_doclength(docid));
         } catch (const Xapian::DocNotFoundError&) {
         }
@@ -499,6 +503,8 @@ int64_t FullTextShards::committedRowCount() const {
         total += xapianErrors("be read", [&, s = shard.get()] { return static_cast<int64_t>(committedView(*s).get_doccount()); });
     return total;
 }
+
+std::string FullTextShards::formatOf(const Xapian::Database& shards) { return shards.get_metadata(kFormatKey); }
 
 int64_t FullTextShards::lastChangeOf(const Xapian::Database& shard) {
     const std::string value = shard.get_metadata(kChangeKey);

@@ -363,8 +363,17 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
     for (auto w = out.words.begin(); w != words; ++w)
         if (std::find(out.words.begin(), w, *w) != w) return std::nullopt;
     if (prefix) {
-        const std::string& stem = out.words.back();
-        // A word too long for the index that begins with the prefix: FTS5 holds it.
+        std::string& stem = out.words.back();
+        // A prefix the index holds as a term of its own is searched as that term: its rows and
+        // frequencies are the prefix's, words too long to be terms among them.
+        size_t characters = 0;
+        for (const char c : stem) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (characters >= FullTextIndex::shortestPrefix && characters <= FullTextIndex::longestPrefix) {
+            stem = FullTextIndex::prefixTerm(stem);
+            return out;
+        }
+        // Otherwise its words are listed, and a word too long for the index that begins with
+        // the prefix is in no list: FTS5 holds it.
         if (FullTextIndex::longWordMayBegin(index, stem)) return std::nullopt;
         for (auto term = index.allterms_begin(stem); term != index.allterms_end(stem); ++term) {
             out.expansions.push_back(*term);
@@ -498,14 +507,9 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
     }
 }
 
-/// A question whose rarest word is in at most this many rows is ranked by scoring each of its
-/// rows (scoredRows), whatever their ties. Beyond it Xapian's matcher proposes rows best first,
-/// which costs less when their scores differ (its bounds pass over rows that cannot enter the
-/// top), though every row tied at the cut costs it a page and a read of the row's term list.
-constexpr Xapian::doccount walkedRows = 32768;
 
 /// The best `limit` records of one kind from the Xapian index, as bestOfKind finds them. A
-/// question of whole words whose rarest is in at most `walkedRows` rows: every row holding them
+/// question of whole words whose rarest is in at most `view.walkedRows` rows: every row holding them
 /// scored once (scoredRows), pruned as bestOfKind prunes, records read by bestRecords.
 /// Otherwise the index proposes rows best first by its bm25, each is scored again exactly as
 /// FTS5 scores it (its terms in the question's order, from the same statistics), and rows are
@@ -536,7 +540,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         if (!question->prefix()) {
             Xapian::doccount rarest = std::numeric_limits<Xapian::doccount>::max();
             for (const auto& term : *terms) rarest = std::min(rarest, x.get_termfreq(term));
-            for (bool pruned = filter.andClauses().empty(); rarest <= walkedRows; pruned = false) {
+            for (bool pruned = filter.andClauses().empty(); rarest <= view.walkedRows; pruned = false) {
                 RunningCut best(wanted);
                 std::vector<Scored> scored =
                     scoredRows(x, *terms, idf, averageLength, index->committed, pruned ? &best : nullptr, matched);
@@ -595,18 +599,46 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
             std::unordered_map<int64_t, double> scoreOf;
             std::vector<int64_t> taken;
             double lowest = 0;
+            // A question of whole terms, every one in every row of the page: their frequencies and
+            // the rows' lengths from one forward walk of each term's postings over the page's
+            // rows in order, which reads less than each row's term list (prefix terms make those
+            // long).
+            std::unordered_map<Xapian::docid, std::pair<Xapian::termcount, std::vector<Xapian::termcount>>> postedOf;
+            if (!question->prefix()) {
+                std::vector<Xapian::docid> inOrder;
+                for (auto it = mset.begin(); it != mset.end(); ++it) inOrder.push_back(*it);
+                std::sort(inOrder.begin(), inOrder.end());
+                for (size_t i = 0; i < terms->size(); ++i) {
+                    auto posting = x.postlist_begin((*terms)[i]);
+                    const auto end = x.postlist_end((*terms)[i]);
+                    for (const Xapian::docid d : inOrder) {
+                        posting.skip_to(d);
+                        auto& [length, wdf] = postedOf[d];
+                        wdf.resize(terms->size());
+                        if (posting == end || *posting != d) continue;
+                        wdf[i] = posting.get_wdf();
+                        length = posting.get_doclength();
+                    }
+                }
+            }
             for (auto it = mset.begin(); it != mset.end(); ++it) {
                 const Xapian::docid docid = *it;
                 lowest = it.get_weight() * scale;
-                const double length = static_cast<double>(x.get_doclength(docid) / FullTextIndex::lengthUnits);
-                // The row's frequencies in one pass over its terms, then summed in the
-                // question's order as FTS5 sums them.
-                auto term = x.termlist_begin(docid);
-                for (size_t i : byTerm) {
-                    term.skip_to((*terms)[i]);
-                    frequency[i] = term != x.termlist_end(docid) && *term == (*terms)[i]
-                                       ? static_cast<double>(term.get_wdf()) / FullTextIndex::frequencyUnits
-                                       : 0.0;
+                const auto posted = postedOf.find(docid);
+                const double length = static_cast<double>(
+                    (posted != postedOf.end() ? posted->second.first : x.get_doclength(docid)) / FullTextIndex::lengthUnits);
+                // The row's frequencies, then summed in the question's order as FTS5 sums them.
+                if (posted != postedOf.end()) {
+                    for (size_t i = 0; i < terms->size(); ++i)
+                        frequency[i] = static_cast<double>(posted->second.second[i]) / FullTextIndex::frequencyUnits;
+                } else {
+                    auto term = x.termlist_begin(docid);
+                    for (size_t i : byTerm) {
+                        term.skip_to((*terms)[i]);
+                        frequency[i] = term != x.termlist_end(docid) && *term == (*terms)[i]
+                                           ? static_cast<double>(term.get_wdf()) / FullTextIndex::frequencyUnits
+                                           : 0.0;
+                    }
                 }
                 // A prefix occurs in a row as often as all its words together.
                 if (question->prefix()) {

@@ -25,6 +25,11 @@ struct FullTextView {
     const FullTextIndex* inMemory = nullptr;
     /// The rows of one of the folder's shards; 0 for the index's own number.
     int64_t shardRows = 0;
+    /// A question whose rarest word is in at most this many rows is ranked by scoring each of
+    /// its rows, whatever their ties. Beyond it Xapian's matcher proposes rows best first,
+    /// which costs less when their scores differ (its bounds pass over rows that cannot enter
+    /// the top), though every row tied at the cut costs it a page.
+    uint32_t walkedRows = 32768;
     /// Whether the reader connection keeps the folder's shards open from one search to the
     /// next: only where the index's keeper drops them each time it replaces shards. Otherwise
     /// they are closed after each search, so that no removed file stays open in an idle reader.
