@@ -61,8 +61,7 @@ protected:
 
 TEST_F(PipelineLoopTest, TheFirstCycleRunsAtOnceAndTheNextATickAfterTheLastEnded) {
     scheduler->setFollowsWokenThreads(true);
-    std::vector<Date> callTimes;
-    extractor->duringCall = [&](const std::vector<SourceRecord>&) { callTimes.push_back(clock->now()); };
+    extractor->clock = clock;
     addPending(1);
     extractor->enqueue(testing::ScriptedExtractionService::Block{});
     make().start();
@@ -75,9 +74,14 @@ TEST_F(PipelineLoopTest, TheFirstCycleRunsAtOnceAndTheNextATickAfterTheLastEnded
     advance(29.9);
     EXPECT_EQ(extractor->callCount(), 1u);
     advance(0.1);
-    ASSERT_EQ(callTimes.size(), 2u);
-    EXPECT_DOUBLE_EQ(callTimes[1].secondsSince(began), 35);
-    EXPECT_EQ(extractor->calls()[1].sourceIDs, std::vector<TypedID<SourceRecord>>{TypedID<SourceRecord>("later")});
+    // The woken cycle may find the store's writer taken by the store's own background work, which
+    // runs in real time: blocked there it has settled as far as the scheduler can tell, so the
+    // step may end before the call is made. Time stands still meanwhile.
+    ASSERT_TRUE(extractor->waitForCalls(2));
+    const auto calls = extractor->calls();
+    ASSERT_TRUE(calls[1].at);
+    EXPECT_DOUBLE_EQ(calls[1].at->secondsSince(began), 35);
+    EXPECT_EQ(calls[1].sourceIDs, std::vector<TypedID<SourceRecord>>{TypedID<SourceRecord>("later")});
 }
 
 TEST_F(PipelineLoopTest, ATickOfZeroOrLessSleepsTenMilliseconds) {

@@ -10,7 +10,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -22,6 +24,7 @@
 #include "DaxelCore/Protocols/ExtractionService.hpp"
 #include "DaxelCore/Protocols/StyleProfileLearner.hpp"
 #include "DaxelCore/Protocols/SummarizationService.hpp"
+#include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/ThreadSettling.hpp"
@@ -61,6 +64,7 @@ public:
     struct Call {
         std::vector<TypedID<SourceRecord>> sourceIDs;
         ExtractionContext context;
+        std::optional<Date> at;  ///< when the call began, with a clock set
     };
 
     /// Without scripted replies it reads its answer from the texts; otherwise, once the queue
@@ -68,6 +72,8 @@ public:
     bool reading = true;
     /// Runs inside every call, before the answer (a crash child halts there).
     std::function<void(const std::vector<SourceRecord>&)> duringCall;
+    /// When set (before the first call), every call notes its moment in Call::at.
+    std::shared_ptr<const WallClock> clock;
 
     void enqueue(Reply reply) {
         std::lock_guard lock(mutex_);
@@ -99,7 +105,7 @@ public:
         bool scripted = false;
         {
             std::lock_guard lock(mutex_);
-            calls_.push_back({ids(sources), context});
+            calls_.push_back({ids(sources), context, clock ? std::optional<Date>(clock->now()) : std::nullopt});
             scripted = !replies_.empty() || !reading;
             if (!replies_.empty()) {
                 reply = std::move(replies_.front());

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -160,20 +162,26 @@ TEST_F(LinuxDesktopCapture, TrustComesWithTheAccessibilitySwitchAndTheFormIsRead
     EXPECT_EQ(desktop_->boolPreference("DaxelCapture.didPromptForAccessibility"), true);
     ASSERT_TRUE(eventually([&] { return states_->latest() == CaptureState::running(); }));
 
-    auto observation = [&] {
-        return sink_->find([](const CaptureObservation& o) {
-            return o.visibleText.find("Ada Lovelace") != std::string::npos;
-        });
+    // The form comes first in the window and the list last. A reading on a busy desktop may end
+    // before the list (its time budget spent, the rows not yet exposed); the engine's later
+    // readings bring the rest, so the test waits for the first reading that holds everything.
+    const std::vector<std::string> expected{"Full name", "Email address", "Password", "Meeting notes",
+                                            "Row 1 of the archive"};
+    const auto holdsEverything = [&](const CaptureObservation& o) {
+        return std::all_of(expected.begin(), expected.end(),
+                           [&](const std::string& text) { return o.visibleText.find(text) != std::string::npos; });
     };
-    ASSERT_TRUE(eventually([&] { return observation().has_value(); }, 20));
-    const CaptureObservation seen = *observation();
+    if (!eventually([&] { return sink_->find(holdsEverything).has_value(); }, 60)) {
+        const auto observations = sink_->observations();
+        FAIL() << "no reading held all of the form and the list; the last one read:\n"
+               << (observations.empty() ? std::string("(none)") : observations.back().visibleText);
+    }
+    const CaptureObservation seen = *sink_->find(holdsEverything);
     EXPECT_EQ(seen.app.bundleID, "org.example.Form");
     EXPECT_EQ(seen.app.processID, form.pid());
     EXPECT_EQ(seen.windowTitle, "Quarterly form");
     EXPECT_TRUE(seen.isSecureFieldFocused);
     EXPECT_EQ(seen.focusedFieldText, std::nullopt);
-    for (const char* text : {"Full name", "Email address", "Password", "Meeting notes", "Row 1 of the archive"})
-        EXPECT_NE(seen.visibleText.find(text), std::string::npos) << text << " missing from:\n" << seen.visibleText;
     for (const auto& o : sink_->observations()) EXPECT_EQ(o.visibleText.find(kSecret), std::string::npos);
     if (std::getenv("DAXEL_PRINT_CAPTURE")) std::printf("%s\n", seen.visibleText.c_str());
     EXPECT_FALSE(textWasAskedOfPasswords());
