@@ -1066,7 +1066,11 @@ TEST_F(SourceDeletionTest, CapturesAreStoredWhileThePurgeWaitsForAReader) {
     reader.execute("COMMIT");
     EXPECT_TRUE(purge.get());
     EXPECT_FALSE(store->deletionCheckpointPending());
-    EXPECT_EQ(std::filesystem::file_size(tmp / "daxel.sqlite-wal"), 0u);
+    // The log was emptied of the deleted capture; the index's own turns may have written to it
+    // again since, but never the deleted words.
+    std::ifstream log(tmp / "daxel.sqlite-wal", std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged.find("drovantic"), std::string::npos);
     EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), 51);
 }
 

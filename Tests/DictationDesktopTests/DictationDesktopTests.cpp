@@ -356,7 +356,7 @@ TEST(DictationDemo, HelpSaysWhatItDoesAndSucceeds) {
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(out);
     const std::string text(std::istreambuf_iterator<char>(in), {});
-    EXPECT_NE(text.find("dictation without the application"), std::string::npos) << text;
+    EXPECT_NE(text.find("dictation on this desktop without the application"), std::string::npos) << text;
     EXPECT_NE(text.find("menu|right_alt|right_super|right_ctrl"), std::string::npos) << text;
     EXPECT_EQ(text.find("right_option"), std::string::npos) << text;
 }

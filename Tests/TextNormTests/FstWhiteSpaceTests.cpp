@@ -65,7 +65,7 @@ TEST(FstWhiteSpace, TheWhiteSpaceAroundReadTokensIsTheInputs) {
         {"en", "Wait 5 ,\tthen go .", "Wait five ,\tthen go ."},
         {"en", "On Jan 5, 2024\nwe met.", "On january fifth, twenty twenty four\nwe met."},
         {"de", "Ich habe 3\n\nKatzen.\n", "Ich habe drei\n\nKatzen.\n"},
-        {"es", "  Tengo 3  gatos\n", "  Tengo tres  gatos\n"},
+        {"es", "  Página 3  de 10\n", "  Página tres  de diez\n"},
         {"fr", "J'ai 3\tchats.\n", "J'ai trois\tchats.\n"},
         {"hi", "मेरे पास 3\nबिल्लियाँ हैं।\nऔर 5 कुत्ते।\n", "मेरे पास तीन\nबिल्लियाँ हैं।\nऔर पाँच कुत्ते।\n"},
         {"ja", "猫が 3 匹\nいます。\n", "猫が 三 匹\nいます。\n"},
