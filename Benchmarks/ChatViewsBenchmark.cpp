@@ -2,7 +2,8 @@
 // 24 KB reply under 199 earlier turns, to the next drawn frame, beside a frame with no change
 // (and how many turn rows changed: one); the rich text of a 24 KB reply beside the markdown
 // blocks and inline runs alone; and a keystroke (a new line) in a 2,000-line composer to its
-// height write, beside the same keystroke in a bare TextEdit.
+// height write, beside the same keystroke in a bare TextEdit; and a 2 MB reply (one word, or
+// words) flushed onto and drawn, with its frame times and memory, beside a 24 KB one.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,9 +84,9 @@ struct TranscriptBench {
     std::unique_ptr<ChatViewAdapter> adapter;
     Scene scene;
 
-    bool start() {
+    bool start(const std::string& first = reply(24 * 1024), int earlier = 198) {
         const auto conversation = world.addConversation("conv-1", "Long");
-        for (int i = 0; i < 198; ++i)
+        for (int i = 0; i < earlier; ++i)
             world.sqlite->saveMessage(ChatMessage::make(
                 TypedID<ChatMessage>("m" + std::to_string(i)), conversation.id, i % 2 == 0 ? ChatRole::user : ChatRole::assistant,
                 {ChatContentBlock::text("Message " + std::to_string(i) + " about the release and the review of the plan.")},
@@ -101,11 +104,14 @@ struct TranscriptBench {
             world.main.drain();
             std::this_thread::yield();
         }
-        world.agent->yieldToHeld(AgentEvent::textDelta(reply(24 * 1024)));
+        world.agent->yieldToHeld(AgentEvent::textDelta(first));
+        const auto landed = std::chrono::steady_clock::now();
         flush();
         scene.frame();
-        return chat->transcript().turns.size() == 200;
+        firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
+        return chat->transcript().turns.size() == std::size_t(earlier) + 2;
     }
+    double firstFrameMs = 0;
     /// The batch waiting on the reader thread, shown.
     void flush() {
         while (world.scheduler->pendingTimerCount() == 0) {
@@ -144,6 +150,49 @@ void BM_FrameWithoutChangeUnder200Turns(benchmark::State& state) {
     for (auto _ : state) bench.scene.frame();
 }
 BENCHMARK(BM_FrameWithoutChangeUnder200Turns)->Unit(benchmark::kMillisecond);
+
+/// A 2 MB reply in the chat (one unbroken word, or words), then more text flushed onto it: the
+/// time from each flush to the drawn frame, the first frame after the 2 MB landed, and the
+/// process's memory. Bounds: a frame within 100 ms and RSS under 300 MB ("withinBound").
+void longReplyToFrame(benchmark::State& state, const std::string& text) {
+    const double rssBefore = bench::statusMegabytes("VmRSS");
+    TranscriptBench bench;
+    if (!bench.start(text, 8)) return state.SkipWithError("the transcript did not load");
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        bench.world.agent->yieldToHeld(AgentEvent::textDelta(" and more words"));
+        bench.flush();
+        bench.scene.frame();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    }
+    const double rss = bench::statusMegabytes("VmRSS"), hwm = bench::statusMegabytes("VmHWM");
+    const double worst = std::max(bench.firstFrameMs, frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
+    state.counters["firstFrameMs"] = bench.firstFrameMs;
+    state.counters["p95FrameMs"] = bench::percentile(frames, 0.95);
+    state.counters["worstFrameMs"] = worst;
+    state.counters["rssMB"] = rss;
+    state.counters["rssBeforeMB"] = rssBefore;
+    state.counters["peakRssMB"] = hwm;
+    state.counters["rssGrowthMB"] = rss - rssBefore;
+    // The bound: every frame within 100 ms, and the reply costs the process less than the
+    // 95 MB between the application's usual 205 MB and 300 MB.
+    state.counters["withinBound"] = worst <= 100 && rss - rssBefore < 95 ? 1 : 0;
+}
+
+void BM_Reply2MBOneWordToFrame(benchmark::State& state) { longReplyToFrame(state, std::string(2'000'000, 'w')); }
+BENCHMARK(BM_Reply2MBOneWordToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_Reply2MBOfWordsToFrame(benchmark::State& state) {
+    std::string words;
+    while (words.size() < 2'000'000) words += "the quick brown fox jumps over the lazy dog ";
+    longReplyToFrame(state, words);
+}
+BENCHMARK(BM_Reply2MBOfWordsToFrame)->Unit(benchmark::kMillisecond);
+
+/// The reference of the same run: a 24 KB reply under ten turns, flushed onto and drawn.
+void BM_Reply24KBToFrame(benchmark::State& state) { longReplyToFrame(state, reply(24 * 1024)); }
+BENCHMARK(BM_Reply24KBToFrame)->Unit(benchmark::kMillisecond);
 
 void BM_RichTextOf24KBReply(benchmark::State& state) {
     ChatMarkdownAdapter markdown;

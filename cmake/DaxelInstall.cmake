@@ -20,7 +20,7 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 
 # The manual pages, compressed as Debian lays them out, and the package's documents: the copyright
-# notice (the project's and the dictionary's the lexicon is made from) and the change log.
+# notice (the project's and the dictionary's the lexicon is made from), the change log and the README.
 set(DAXEL_PACKAGE_MAINTAINER "corvan-daxel developers <corvan-daxel@localhost>" CACHE STRING
     "Maintainer of the Debian package (name <address>)")
 set(daxel_manual_pages corvan-daxel daxel-mcp dictation-demo streaming-asr-demo tts-demo textnorm-demo)
@@ -44,6 +44,8 @@ list(APPEND daxel_compressed_documents "${PROJECT_BINARY_DIR}/debian/changelog.g
 add_custom_target(daxel_documents ALL DEPENDS ${daxel_compressed_documents})
 install(FILES "${PROJECT_SOURCE_DIR}/Resources/debian/copyright" "${PROJECT_BINARY_DIR}/debian/changelog.gz"
         DESTINATION share/doc/corvan-daxel)
+# The README, which Help › Manual opens where no program shows manual pages.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/corvan-daxel)
 
 # The normalisation library for C programs.
 install(TARGETS textnorm_shared LIBRARY DESTINATION lib)

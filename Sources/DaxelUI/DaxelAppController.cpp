@@ -321,6 +321,15 @@ void DaxelAppController::registerHotKeys() {
                                                         [](const KeyboardShortcut&) { return false; });
     const auto outcome = HotKeyRegistration::apply(wanted, registeredShortcuts_, registerShortcut, isReserved);
     registeredShortcuts_ = outcome.registered;
+    std::map<int, std::string> refused;
+    for (const auto& [action, notice] : outcome.refused) {
+        switch (action) {
+            case Action::togglePanel: refused[0] = notice; break;
+            case Action::toggleCapture: refused[1] = notice; break;
+            case Action::openMainWindow: refused[2] = notice; break;
+        }
+    }
+    status_->setRefusedShortcuts(std::move(refused));
     if (!outcome.notices.empty()) {
         std::string text;
         for (const auto& notice : outcome.notices) text += (text.empty() ? "" : " ") + notice;

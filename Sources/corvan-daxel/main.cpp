@@ -16,6 +16,7 @@
 #include "DaxelPlatform/Sounds/Linux/CanberraSounds.hpp"
 #include "DaxelUI/AppKit/ApplicationPalette.hpp"
 #include "DaxelUI/AppKit/ApplicationStyle.hpp"
+#include "DaxelUI/AppKit/SpokenTexts.hpp"
 #include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("corvan-daxel");
     QApplication::setQuitOnLastWindowClosed(false);
     ui::ApplicationStyle::select();
+    ui::SpokenTexts::install();
     ui::BundleInfo::setMain(app::AppEnvironment::bundleInfo());
 
     const auto environment = DaxelPaths::processEnvironment();

@@ -9,6 +9,8 @@
 #include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
+#include "DaxelPlatform/HotKeys/KeyTable.hpp"
+#include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelUITests/Panel/DropBench.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "DesktopTestSupport.hpp"
@@ -27,6 +29,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -176,21 +179,35 @@ void aClickBesideThePillReachesTheWindowBelow() {
     test::saveScreen("panel-open-over-a-window");
 }
 
+/// Starts another application in front, and waits until it has the keyboard: until its window is
+/// mapped and made active, the window manager holds the focus on a window of its own (metacity
+/// on one and then another).
+void startAnotherApplicationWithTheKeyboard(QProcess& other, test::XConnection& x) {
+    other.start("xmessage", {"-geometry", "300x100+200+300", "the other application"});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto manager = x.property(x.root, x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    ASSERT_EQ(manager.size(), 1u);
+    // The focus is settled once it has stayed on one window not the manager's for half a second.
+    xcb_window_t seen = XCB_WINDOW_NONE;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::waitFor([&] {
+        const xcb_window_t now = x.focus();
+        if (now != seen) {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        }
+        return now > 1 && now != manager[0] && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+    }));
+}
+
 void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     test::XConnection x;
     std::shared_ptr<desktop::LinuxDesktop> linuxDesktop;
     if (managed) linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
-    // Under openbox another application stands in front with the keyboard; without a window
-    // manager the keyboard follows the pointer (the root's default).
+    // Under a window manager another application stands in front with the keyboard; without one
+    // the keyboard follows the pointer (the root's default).
     QProcess other;
-    if (managed) {
-        other.start("xmessage", {"-geometry", "300x100+200+300", "the other application"});
-        ASSERT_TRUE(other.waitForStarted());
-        // Until the other window is mapped, the window manager holds the focus on its own window.
-        const auto manager = x.property(x.root, x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-        ASSERT_EQ(manager.size(), 1u);
-        ASSERT_TRUE(test::waitFor([&] { return x.focus() > 1 && x.focus() != manager[0]; }));
-    }
+    if (managed) ASSERT_NO_FATAL_FAILURE(startAnotherApplicationWithTheKeyboard(other, x));
     const xcb_window_t before = x.focus();
 
     PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop});
@@ -200,7 +217,7 @@ void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     // Hovering takes no keyboard.
     x.move(idle.center());
     ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::hover; }));
-    EXPECT_EQ(x.focus(), before);
+    EXPECT_EQ(x.focus(), before) << "the panel is " << panel.id();
     // The capture toggle, at the hover pill's left end, acts without taking the keyboard.
     ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() > idle.width(); }));
     const QRect hovered = x.geometry(panel.id());
@@ -224,6 +241,39 @@ void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::idle; }));
     ASSERT_TRUE(test::waitFor([&] { return !panel.window->isActive(); }));
     EXPECT_TRUE(test::waitFor([&] { return x.focus() == before; })) << "back where it was before the panel opened";
+    other.kill();
+    other.waitForFinished();
+}
+
+/// Another application in front with the keyboard; a global hot key opens the panel, which takes
+/// the keyboard from it (the window manager asked with the press's time, or the panel taking it
+/// where the manager does not answer), and Escape gives it back to that application.
+void aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack() {
+    test::XConnection x;
+    auto linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
+    QProcess other;
+    ASSERT_NO_FATAL_FAILURE(startAnotherApplicationWithTheKeyboard(other, x));
+    const xcb_window_t before = x.focus();
+
+    PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop});
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    X11HotKeySystem hotKeys([&](std::function<void()> work) { panel.main.post(std::move(work)); });
+    // Ctrl+Alt+P: P is 35 among the stored key codes, 25 among evdev's.
+    ASSERT_TRUE(hotKeys.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, HotKeyID{fourCharCode("test"), 1}));
+    hotKeys.installHandler([&](HotKeyID) {
+        panel.model->toggleFromHotKey();
+        return true;
+    });
+    test::FakeKeyboard keyboard;
+    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, 25});
+    ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::open; }));
+    EXPECT_TRUE(test::waitFor([&] { return panel.window->isActive() && x.focus() != before; }))
+        << "the panel has the keyboard";
+    keyboard.tap(1);  // Escape
+    ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::idle; }))
+        << "Escape reached the panel, not the other application";
+    EXPECT_TRUE(test::waitFor([&] { return x.focus() == before; })) << "back where it was before the panel opened";
+    EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished();
 }
@@ -368,4 +418,17 @@ TEST(PanelWindowUnderOpenbox, aClickBesideThePillReachesTheWindowBelow) { aClick
 TEST(PanelWindowOnX11, aClickOpensWithTheKeyboardAndEscapeGivesItUp) { aClickOpensWithTheKeyboardAndEscapeGivesItBack(false); }
 TEST(PanelWindowUnderOpenbox, aClickOpensWithTheKeyboardAndEscapeGivesItBack) {
     aClickOpensWithTheKeyboardAndEscapeGivesItBack(true);
+}
+TEST(PanelWindowUnderOpenbox, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) {
+    aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack();
+}
+// The same under the window managers of Xfce and of GNOME Flashback, whose focus-stealing
+// prevention weighs the request's time.
+TEST(PanelWindowUnderXfwm4, aClickOpensWithTheKeyboardAndEscapeGivesItBack) { aClickOpensWithTheKeyboardAndEscapeGivesItBack(true); }
+TEST(PanelWindowUnderXfwm4, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) { aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack(); }
+TEST(PanelWindowUnderMetacity, aClickOpensWithTheKeyboardAndEscapeGivesItBack) {
+    aClickOpensWithTheKeyboardAndEscapeGivesItBack(true);
+}
+TEST(PanelWindowUnderMetacity, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) {
+    aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack();
 }

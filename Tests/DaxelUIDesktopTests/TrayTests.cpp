@@ -1,12 +1,19 @@
 #include "DaxelUI/AppKit/QtTrayHost.hpp"
+#include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 
 #include "DesktopTestSupport.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
 
 #include <QMenu>
 #include <QApplication>
 #include <QProcess>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -48,7 +55,68 @@ std::vector<TrayMenuItem> menuOf(int openings) {
             item("Quit corvan-daxel", true, "q")};
 }
 
+/// Relative luminance of an sRGB colour.
+double luminance(const QColor& c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+/// The colour of a "pixmap WxH R,G,B" line; black for any other.
+QColor colourOf(const std::string& line) {
+    int w = 0, h = 0, r = 0, g = 0, b = 0;
+    if (std::sscanf(line.c_str(), "pixmap %dx%d %d,%d,%d", &w, &h, &r, &g, &b) != 5) return Qt::black;
+    return QColor(r, g, b);
+}
+
 }  // namespace
+
+TEST(Tray, aDesktopUnderGnomeShellHasADarkPanelInEitherScheme) {
+    EXPECT_TRUE(QtTrayHost::panelIsDark(false, "GNOME"));
+    EXPECT_TRUE(QtTrayHost::panelIsDark(false, "ubuntu:GNOME"));
+    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE"));
+    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "GNOME-Flashback-like"));
+    EXPECT_TRUE(QtTrayHost::panelIsDark(true, ""));
+}
+
+// The logo the item offers, read back as the desktop's tray reads it, stands out from the panel
+// of the desktop's theme: Xfce's default (Adwaita, panel (246,245,244)), then its dark variant
+// (panel (53,53,53)) chosen while the item shows.
+TEST(Tray, theLogoTheItemOffersStandsOutOnALightAndADarkPanel) {
+    unsetenv("XDG_CURRENT_DESKTOP");
+    GSettings* interface = desktoptests::resetInterfaceSettings();
+    if (!interface) GTEST_SKIP() << "the desktop's GSettings schemas are not installed";
+    g_settings_set_string(interface, "gtk-theme", "Adwaita");
+
+    Watcher watcher;
+    ASSERT_EQ(watcher.next(), "watching");
+    QtTrayHost host;
+    const auto logo = CorvanelleLogo::menuBarImage(17);
+    ASSERT_TRUE(logo);
+    host.setButton({logo, "Capturing", "Capturing", false});
+    ASSERT_EQ(watcher.next().rfind("registered :", 0), 0u);
+    watcher.next();  // its tooltip
+    watcher.next();  // its menu
+    watcher.ask("pixmap");
+    const std::string onLight = watcher.next();
+    EXPECT_GE(contrast(colourOf(onLight), QColor(246, 245, 244)), 3.0) << onLight;
+
+    g_settings_set_string(interface, "gtk-theme", "Adwaita-dark");
+    std::string onDark;
+    test::waitFor([&] {
+        watcher.ask("pixmap");
+        onDark = watcher.next();
+        return contrast(colourOf(onDark), QColor(53, 53, 53)) >= 3.0;
+    });
+    EXPECT_GE(contrast(colourOf(onDark), QColor(53, 53, 53)), 3.0) << onDark;
+    g_settings_reset(interface, "gtk-theme");
+    g_object_unref(interface);
+}
 
 TEST(Tray, theWatcherSeesTheItemAndReadsItsTooltipAndMenu) {
     Watcher watcher;

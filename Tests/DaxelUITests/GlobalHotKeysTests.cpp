@@ -215,6 +215,12 @@ TEST_F(HotKeyApplyTest, outcomesAndNoticesOfRefusedChords) {
             [](const auto&) { return false; });
         EXPECT_EQ(outcome.registered, expected) << c.name;
         EXPECT_EQ(outcome.notices, c.notices) << c.name;
+        // The actions left without a working chord are those whose notice asks for another, with it.
+        std::vector<std::string> refused, choose;
+        for (const auto& [action, notice] : outcome.refused) refused.push_back(notice);
+        for (const auto& notice : c.notices)
+            if (notice.find("Choose a different shortcut") != std::string::npos) choose.push_back(notice);
+        EXPECT_EQ(refused, choose) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 // software renderer and no display is needed.
 
 #include "DaxelUI/AppKit/ApplicationStyle.hpp"
+#include "DaxelUI/AppKit/SpokenTexts.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,6 +22,7 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         // Views drawn in the style the application draws them in.
         ui::ApplicationStyle::select();
+        ui::SpokenTexts::install();
     }
     /// Lets the items of views already gone be deleted and their animations stop while the
     /// application still runs. Qt's animation clock belongs to the thread, not to the

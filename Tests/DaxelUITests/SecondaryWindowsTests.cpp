@@ -80,10 +80,7 @@ TEST_F(SecondaryWindowsTest, runsOnTheGuiThreadOnly) {
 
 TEST(MainMenuInstaller, theMinimalMenuHoldsTheStandardCommands) {
     const std::vector<MainMenuSection> expected{
-        {"",
-         {{"Hide corvan-daxel", "hide:", "h", false},
-          {"", "", "", false},
-          {"Quit corvan-daxel", "terminate:", "q", false}}},
+        {"", {{"Quit", "terminate:", "q", false}}},
         {"Edit",
          {{"Undo", "undo:", "z", false},
           {"Redo", "redo:", "z", true},

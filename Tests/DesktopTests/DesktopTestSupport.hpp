@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -36,6 +37,23 @@ bool eventually(F&& condition, double seconds = 15) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+/// The process in front once it has stayed there a second (or after 30 s of changes): the window
+/// manager activates new windows on its own time, so only after that does presenting another
+/// program make a change that must be seen. `frontPid` reads the window system's front now.
+template <class F>
+int32_t settledFront(F&& frontPid) {
+    int32_t settled = frontPid();
+    for (auto quietSince = std::chrono::steady_clock::now(), giveUp = quietSince + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() - quietSince < std::chrono::seconds(1) && std::chrono::steady_clock::now() < giveUp;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (const int32_t now = frontPid(); now != settled) {
+            settled = now;
+            quietSince = std::chrono::steady_clock::now();
+        }
+    }
+    return settled;
 }
 
 /// Collects what a stream yields on a thread of its own.
@@ -73,6 +91,19 @@ private:
 };
 
 /// The fixture program: the one built beside the tests, else the one DAXEL_DESKTOP_FIXTURE names.
+/// The desktop's org.gnome.desktop.interface settings with the scheme and the GTK theme reset;
+/// none where the schema is not installed.
+inline GSettings* resetInterfaceSettings() {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    if (!schema) return nullptr;
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    g_settings_schema_unref(schema);
+    g_settings_reset(settings, "color-scheme");
+    g_settings_reset(settings, "gtk-theme");
+    return settings;
+}
+
 inline std::string fixtureProgram() {
 #ifdef DAXEL_DESKTOP_FIXTURE
     return DAXEL_DESKTOP_FIXTURE;

@@ -55,22 +55,10 @@ TEST_F(LinuxDesktopEvents, SwitchingApplicationsActivatesThemWithTheirIdentities
 
     FixtureApp alpha("org.example.Alpha", "Alpha window");
     FixtureApp beta("org.example.Beta", "Beta window");
-    // The window manager activates new windows on its own time; only once the front has stayed put
-    // for a second does a "present" of the other program make a change that must be seen.
-    auto frontPid = [this]() -> int32_t {
+    const int32_t settled = settledFront([this]() -> int32_t {
         auto front = system_->frontmostApplication();
         return front ? front->processID : 0;
-    };
-    int32_t settled = frontPid();
-    for (auto quietSince = std::chrono::steady_clock::now(), giveUp = quietSince + std::chrono::seconds(30);
-         std::chrono::steady_clock::now() - quietSince < std::chrono::seconds(1) &&
-         std::chrono::steady_clock::now() < giveUp;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (const int32_t now = frontPid(); now != settled) {
-            settled = now;
-            quietSince = std::chrono::steady_clock::now();
-        }
-    }
+    });
     auto events = system_->systemEvents();
 
     const bool alphaInFront = settled == alpha.pid();

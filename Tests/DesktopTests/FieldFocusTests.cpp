@@ -2,6 +2,7 @@
 // attributes, frame, caret in UTF-16 units and bounds, its notifications and the window's moves,
 // the password entry answering nothing of its text, the screens and the workspace events.
 
+#include "DaxelCapture/Accessibility/AccessibilitySystem.hpp"
 #include "DaxelCapture/FieldFocus/SystemFieldFocusSystem.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
@@ -157,18 +158,33 @@ TEST_F(LinuxDesktopFieldFocus, ThePasswordFieldGivesNothingOfItsText) {
 }
 
 TEST_F(LinuxDesktopFieldFocus, WorkspaceEventsComeFromTheWindowSystem) {
-    // Watched before any window appears, and each activation awaited before the next: the window
-    // system names only the window active now, so one that was active for a moment while the
-    // desktop was busy may be passed over.
+    // Watched before any window appears. The window manager activates new windows on its own
+    // time, and names only the window active now: so the front is let settle first, and each
+    // program presented is awaited by its event; where none came (an activation passed over while
+    // the desktop was busy), the front is let settle again and the program presented once more.
     auto events = system_->workspaceEvents();
     Collected<FieldWorkspaceEvent> seen(events);
     FixtureApp alpha("org.example.Alpha", "Alpha");
     FixtureApp beta("org.example.Beta", "Beta");
-    ASSERT_EQ(beta.send("present"), "ok");
-    ASSERT_TRUE(eventually([&] { return seen.saw(FieldWorkspaceEvent::applicationActivated(beta.pid())); }));
-    seen.clear();
-    ASSERT_EQ(alpha.send("present"), "ok");
-    EXPECT_TRUE(eventually([&] { return seen.saw(FieldWorkspaceEvent::applicationActivated(alpha.pid())); }));
+    SystemAccessibility accessibility(desktop_);
+    const auto frontPid = [&]() -> int32_t {
+        auto front = accessibility.frontmostApplication();
+        return front ? front->processID : 0;
+    };
+    const int32_t settled = settledFront(frontPid);
+    const auto activates = [&](FixtureApp& app) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            seen.clear();
+            if (app.send("present") != "ok") return false;
+            if (eventually([&] { return seen.saw(FieldWorkspaceEvent::applicationActivated(app.pid())); }, 10)) return true;
+            settledFront(frontPid);
+        }
+        return false;
+    };
+    FixtureApp& first = settled == beta.pid() ? alpha : beta;
+    FixtureApp& second = &first == &alpha ? beta : alpha;
+    ASSERT_TRUE(activates(first)) << "no activation of " << first.pid();
+    EXPECT_TRUE(activates(second)) << "no activation of " << second.pid();
 
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a desktop of its own: a private session bus (dbus-run-session) on which the
-# accessibility bus starts on demand, an Xvfb display with openbox as window manager, settings
+# accessibility bus starts on demand, an Xvfb display with openbox as window manager (or another,
+# DAXEL_DESKTOP_WINDOW_MANAGER below), settings
 # in a dconf database of its own (in memory where dconf is not installed), and a second private bus standing in for the system bus with mocked logind (one
 # active session, exported as XDG_SESSION_ID) and power profiles, plus a mocked screen saver on
 # the session bus, and a private PulseAudio server whose microphone hears the sink "feed". Nothing of the user's own session, display or buses is touched, so several
@@ -152,19 +153,43 @@ if [ "$monitors" -gt 1 ]; then
   done
 fi
 
-# DAXEL_DESKTOP_WINDOW_MANAGER=none leaves the display without one.
-if [ "${DAXEL_DESKTOP_WINDOW_MANAGER:-openbox}" != none ]; then
-  # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it grabs its keys, so a test that
-  # started then could take Alt+Space first; it runs its startup command once its keys are held.
-  openbox --sm-disable --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 600); do
-    [ -e "$work/openbox-ready" ] && break
-    kill -0 "${pids[-1]}" 2>/dev/null || fail "openbox ended before managing" "$work/openbox.log"
-    sleep 0.05
-  done
-  [ -e "$work/openbox-ready" ] || fail "openbox did not start within 30 s" "$work/openbox.log"
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox does not manage the display" "$work/openbox.log"
+# DAXEL_DESKTOP_WINDOW_MANAGER names the window manager: openbox (the default), xfwm4 or metacity;
+# none leaves the display without one.
+window_manager="${DAXEL_DESKTOP_WINDOW_MANAGER:-openbox}"
+case "$window_manager" in
+  openbox)
+    # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it grabs its keys, so a test that
+    # started then could take Alt+Space first; it runs its startup command once its keys are held.
+    openbox --sm-disable --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 600); do
+      [ -e "$work/openbox-ready" ] && break
+      kill -0 "${pids[-1]}" 2>/dev/null || fail "openbox ended before managing" "$work/openbox.log"
+      sleep 0.05
+    done
+    [ -e "$work/openbox-ready" ] || fail "openbox did not start within 30 s" "$work/openbox.log"
+    ;;
+  xfwm4 | metacity)
+    command -v "$window_manager" >/dev/null 2>&1 || fail "$window_manager is missing (scripts/install-deps installs it)"
+    # Neither starts its compositor here: Xvfb has no GL to composite with.
+    if [ "$window_manager" = xfwm4 ]; then
+      xfwm4 --compositor=off --sm-client-disable >"$work/$window_manager.log" 2>&1 &
+    else
+      metacity --replace --sm-disable >"$work/$window_manager.log" 2>&1 &
+    fi
+    pids+=($!)
+    # Managing once it names its check window on the root; its keys are grabbed by then.
+    for _ in $(seq 1 600); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      kill -0 "${pids[-1]}" 2>/dev/null || fail "$window_manager ended before managing" "$work/$window_manager.log"
+      sleep 0.05
+    done
+    ;;
+  none) ;;
+  *) fail "unknown window manager \"$window_manager\" (openbox, xfwm4, metacity or none)" ;;
+esac
+if [ "$window_manager" != none ]; then
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "$window_manager does not manage the display" "$work/$window_manager.log"
 fi
 
 # The stand-in system bus.

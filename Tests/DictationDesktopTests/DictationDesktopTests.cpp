@@ -327,7 +327,7 @@ TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
 TEST(DictationDemo, PrintsWhatWasSaid) {
     const fs::path wav = speech("demo", "hello world, this is a test");
     const fs::path out = work() / "demo.out", err = work() / "demo.err";
-    const std::string command = std::string("'") + DAXEL_DICTATION_DEMO + "' --key right_option --once >'" + out.string() +
+    const std::string command = std::string("'") + DAXEL_DICTATION_DEMO + "' --key right_alt --once >'" + out.string() +
                                 "' 2>'" + err.string() + "' &";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto read = [](const fs::path& file) {
@@ -343,10 +343,22 @@ TEST(DictationDemo, PrintsWhatWasSaid) {
          ++i)
         std::this_thread::sleep_for(50ms);
     const std::string printed = read(out);
+    EXPECT_NE(read(err).find("dictation-demo: hold Right Alt and speak"), std::string::npos) << read(err);
     EXPECT_NE(read(err).find("dictation-demo: transcribing"), std::string::npos) << read(err);
     ASSERT_GE(printed.size(), 4u) << read(err);
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(printed[0]))) << printed;
     EXPECT_EQ(printed.substr(printed.size() - 3), ". \n") << printed;
+}
+
+TEST(DictationDemo, HelpSaysWhatItDoesAndSucceeds) {
+    const fs::path out = work() / "help.out";
+    const std::string command = std::string("'") + DAXEL_DICTATION_DEMO + "' --help >'" + out.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("dictation on this desktop without the application"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu|right_alt|right_super|right_ctrl"), std::string::npos) << text;
+    EXPECT_EQ(text.find("right_option"), std::string::npos) << text;
 }
 
 /// Switches assistive technologies on for the desktop's programs, as a screen reader does.

@@ -5,6 +5,7 @@
 #include "DaxelUITests/Support/VisibleTexts.hpp"
 #include "QuickPageProbe.hpp"
 #include "DaxelUI/AppKit/ApplicationStyle.hpp"
+#include "DaxelUI/AppKit/SpokenTexts.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/MainWindow/Views/WindowMenuButtonAdapter.hpp"
@@ -88,6 +89,7 @@ public:
             QApplication::setQuitOnLastWindowClosed(false);
             // The windows drawn in the style the application draws them in.
             ui::ApplicationStyle::select();
+            ui::SpokenTexts::install();
         }
         return *app_;
     }
@@ -307,14 +309,14 @@ TEST(MainWindowView, theMenusKeyEquivalentsReturnToTheLastEntityAndReShowTheWind
     b.controller->show(D::wiki());
     b.bridge().triggerMenuItem(0, 0);  // "Settings…" from the menu, first now that About is not shown
     EXPECT_EQ(*b.scene->model.destination, D::settings(SettingsPane::general));
-    b.bridge().triggerMenuItem(5, 1);  // Help › "Privacy & Data"
+    b.bridge().triggerMenuItem(5, 4);  // Help › "Privacy & Data", after Manual, Keyboard Shortcuts and Setup Guide
     EXPECT_EQ(*b.scene->model.destination, D::privacy(PrivacyPane::permissions));
     const auto menus = b.bridge().menus();
     const auto view = menus[3].toMap()["items"].toList();
     EXPECT_TRUE(view[9].toMap()["checked"].toBool());  // Privacy & Data
     // Qt reads a lone "&" as a mnemonic; the titles double it so it shows as written.
     EXPECT_EQ(view[9].toMap()["title"].toString(), "Privacy && Data");
-    EXPECT_EQ(menus[5].toMap()["items"].toList()[1].toMap()["title"].toString(), "Privacy && Data");
+    EXPECT_EQ(menus[5].toMap()["items"].toList()[4].toMap()["title"].toString(), "Privacy && Data");
     std::vector<std::string> menuTitles, windowItems;
     for (const auto& menu : menus) menuTitles.push_back(menu.toMap()["title"].toString().toStdString());
     for (const auto& i : menus[4].toMap()["items"].toList()) windowItems.push_back(i.toMap()["title"].toString().toStdString());
@@ -439,6 +441,8 @@ struct SettingsWindowBench {
 
     std::shared_ptr<ScriptedWorkspace> workspace = std::make_shared<ScriptedWorkspace>();
     std::vector<std::string> openedSettings;
+    /// Whether a settings program opens for the addresses asked for.
+    bool settingsProgramInstalled = true;
     bool inputMonitoring = true;
     AppearanceValues appearance;
     int onboardingShown = 0;
@@ -462,7 +466,7 @@ struct SettingsWindowBench {
         scene->settingsPanes.inputMonitoring = {[this] { return inputMonitoring; }, [] {}};
         scene->settingsPanes.openSettings = [this](const std::string& url) {
             openedSettings.push_back(url);
-            return true;
+            return settingsProgramInstalled;
         };
         controller = std::make_shared<MainWindowController>(scene, activation, defaults);
     }
@@ -997,6 +1001,22 @@ TEST(SettingsSectionView, shortcutsPaneRecordsAChordAndEscapeOrLeavingStoresNoth
     b.settle();
     EXPECT_EQ(name->property("text").toString(), "ab");
     EXPECT_EQ(b.env.current().shortcuts, before);
+
+    // A chord another application holds is marked under its row with the start notice's words.
+    const std::string notice =
+        "Ctrl+Alt+K is reserved by another app, so it doesn't pause capture. Choose a different shortcut in Settings.";
+    b.env.status->setRefusedShortcuts({{1, notice}});
+    b.click("pane.shortcuts");
+    b.settle();
+    auto* refused = b.item("shortcutRefused.1");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->isVisible());
+    EXPECT_TRUE(refused->property("text").toString().endsWith(QString::fromStdString(notice)));
+    EXPECT_FALSE(b.item("shortcutRefused.0")->isVisible());
+    b.savePicture("settings-shortcuts-refused.png");
+    b.env.status->setRefusedShortcuts({});
+    b.settle();
+    EXPECT_FALSE(b.item("shortcutRefused.1")->isVisible()) << "gone once the chord is taken";
 }
 
 TEST(SettingsSectionView, dictationPaneFollowsTheModelDownloadAndTheInputMonitoringPoll) {
@@ -1089,6 +1109,28 @@ TEST(SettingsSectionView, appearancePaneReadsTheDesktopsSettingsAndFollowsThemLi
         EXPECT_EQ(b.openedSettings,
                   (std::vector<std::string>{"x-apple.systempreferences:vud.apple.Appearance-Settings.extension",
                                             "x-apple.systempreferences:vud.apple.Accessibility-Settings.extension?Display"}));
+        b.settle();
+        EXPECT_FALSE(b.item("appearance.openNote")->isVisible());
+        EXPECT_FALSE(b.item("appearance.openAccessibilityNote")->isVisible());
+        // Where no settings program opens, the pane says what to change and where.
+        b.settingsProgramInstalled = false;
+        for (const auto& [button, note, words] :
+             {std::tuple{"appearance.open", "appearance.openNote", "color-scheme"},
+              std::tuple{"appearance.openAccessibility", "appearance.openAccessibilityNote", "enable-animations"}}) {
+            b.click(button);
+            b.settle();
+            QQuickItem* shown = b.item(note);
+            ASSERT_NE(shown, nullptr) << note;
+            EXPECT_TRUE(shown->isVisible()) << note;
+            const QString text = shown->property("text").toString();
+            EXPECT_TRUE(text.contains("No ") && text.contains(words)) << text.toStdString();
+        }
+        b.savePicture("settings-appearance-no-settings-program.png");
+        // Once a program opens again, the note goes.
+        b.settingsProgramInstalled = true;
+        b.click("appearance.open");
+        b.settle();
+        EXPECT_FALSE(b.item("appearance.openNote")->isVisible());
     }
     g_settings_reset(interface, "color-scheme");
     g_settings_reset(interface, "enable-animations");
@@ -1349,6 +1391,13 @@ TEST(PrivacySectionView, permissionsPaneFollowsTheCaptureStateAndStoresEachChoic
     b.click("permissions.accessibilityButton");
     EXPECT_EQ(b.openedSettings, std::vector<std::string>{SystemAccessibilityPermission::settingsURL().value_or("")});
     EXPECT_EQ(b.accessibilityRequests, 1);
+    EXPECT_FALSE(b.item("permissions.accessibilityNote")->isVisible());
+    // Without a settings program the pane says what to change and where.
+    b.settingsProgramInstalled = false;
+    b.click("permissions.accessibilityButton");
+    EXPECT_TRUE(b.item("permissions.accessibilityNote")->isVisible());
+    EXPECT_TRUE(b.text("permissions.accessibilityNote").contains("toolkit-accessibility"));
+    b.settingsProgramInstalled = true;
     EXPECT_EQ(b.text("permissions.captureTitle"), displayQString(b.env.status->presentation().title));
     EXPECT_EQ(b.text("permissions.toggleCapture"), displayQString(b.env.status->presentation().toggleTitle));
     EXPECT_EQ(b.item("permissions.captureDetail")->isVisible(), b.env.status->presentation().detail.has_value());
@@ -3037,9 +3086,13 @@ TEST(GraphSectionView, theMainWindowsLoaderShowsTheCanvasOfTheFirstLoadAndKeepsI
 
 // Each section and pane over the browsing fixture at the smallest window and at 1280×800, in the
 // light and the dark palette: a picture of each, and no text drawn over another or cut at an edge.
-TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAndDark) {
-    SharedApplication::get();
-    const std::vector<std::pair<std::string, D>> sections{
+namespace {
+
+/// The sections a browsing window shows, and the settings panes, each with the name its pictures
+/// and failures go by.
+using NamedDestinations = std::vector<std::pair<std::string, D>>;
+const NamedDestinations& everyBrowsingSection() {
+    static const NamedDestinations sections{
         {"dashboard", D::dashboard()},
         {"memory", D::memoryList()},
         {"activity", D::activity()},
@@ -3051,7 +3104,10 @@ TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAn
         {"privacy-ledger", D::privacy(PrivacyPane::ledger)},
         {"privacy-export", D::privacy(PrivacyPane::exportAndWipe)},
     };
-    const std::vector<std::pair<std::string, D>> panes{
+    return sections;
+}
+const NamedDestinations& everySettingsPane() {
+    static const NamedDestinations panes{
         {"settings-general", D::settings(SettingsPane::general)},
         {"settings-models", D::settings(SettingsPane::models)},
         {"settings-shortcuts", D::settings(SettingsPane::shortcuts)},
@@ -3059,6 +3115,38 @@ TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAn
         {"settings-appearance", D::settings(SettingsPane::appearance)},
         {"settings-about", D::settings(SettingsPane::about)},
     };
+    return panes;
+}
+
+using ShowDestination = std::function<void(const D&)>;
+using DestinationWalk = std::function<void(QQuickWindow&, const NamedDestinations&, const ShowDestination&)>;
+
+/// Walks every browsing section in a browsing window and every settings pane in a settings
+/// window: `walk` gets the window, its destinations and how to show one there.
+void walkEverySectionAndPane(const DestinationWalk& walk) {
+    {
+        ExplorerWindowBench b(true, {}, chatEmbeds(), true);
+        b.show(D::dashboard());
+        walk(b.window(), everyBrowsingSection(), [&](const D& destination) {
+            b.show(destination);
+            b.settle(300ms);
+        });
+    }
+    {
+        SettingsWindowBench b;
+        b.controller->show(D::settings(SettingsPane::general));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+        walk(b.window(), everySettingsPane(), [&](const D& destination) {
+            b.controller->show(destination);
+            b.settle();
+        });
+    }
+}
+
+}  // namespace
+
+TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAndDark) {
+    SharedApplication::get();
     const std::vector<QSize> sizes{MainWindowController::minimumSize, QSize(1280, 800)};
     const auto walk = [&](QQuickWindow& window, const std::vector<std::pair<std::string, D>>& destinations,
                           const std::function<void(const D&)>& show) {
@@ -3087,22 +3175,91 @@ TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAn
             }
         }
     };
+    walkEverySectionAndPane(walk);
+    ApplicationPalette::apply(false);
+}
+
+namespace {
+
+/// Where the keyboard's focus went, as a failure names it: the item's name, or its class, under
+/// the nearest named item holding it.
+std::string focusName(QQuickItem* item) {
+    std::string out = item->objectName().isEmpty() ? item->metaObject()->className() : item->objectName().toStdString();
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+        if (!at->objectName().isEmpty()) return out + " in " + at->objectName().toStdString();
+    return out;
+}
+
+/// Whether `box` is seen within `area`: whole when it fits, else covering all of the area's
+/// height (or width) it cannot fit into.
+bool seenWithin(const QRectF& box, const QRectF& area) {
+    constexpr double slack = 1;
+    const bool rows = box.height() <= area.height() + slack
+                          ? box.top() >= area.top() - slack && box.bottom() <= area.bottom() + slack
+                          : box.top() <= area.top() + slack && box.bottom() >= area.bottom() - slack;
+    const bool columns = box.width() <= area.width() + slack
+                             ? box.left() >= area.left() - slack && box.right() <= area.right() + slack
+                             : box.left() <= area.left() + slack && box.right() >= area.right() - slack;
+    return rows && columns;
+}
+
+/// Presses Tab `presses` times and names every stop whose focused item is hidden, off the window
+/// or outside an area that clips it (a scrolling section's view).
+std::vector<std::string> unseenTabStops(QQuickWindow& window, int presses) {
+    std::vector<std::string> unseen;
+    const QRectF shown(0, 0, window.width(), window.height());
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem* focused = window.activeFocusItem();
+        if (!focused || focused == window.contentItem()) continue;
+        const QRectF box = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        std::string problem;
+        if (!focused->isVisible() || focused->opacity() <= 0) problem = "hidden";
+        else if (!seenWithin(box, shown)) problem = "off the window";
+        for (QQuickItem* at = focused->parentItem(); at && problem.empty(); at = at->parentItem())
+            if (at->clip() && !seenWithin(box, at->mapRectToScene(QRectF(0, 0, at->width(), at->height()))))
+                problem = "outside " + focusName(at);
+        if (problem.empty()) continue;
+        const std::string line = focusName(focused) + ": " + problem + " at (" + std::to_string(int(box.x())) + ", " +
+                                 std::to_string(int(box.y())) + ")";
+        if (std::find(unseen.begin(), unseen.end(), line) == unseen.end()) unseen.push_back(line);
+    }
+    return unseen;
+}
+
+}  // namespace
+
+TEST(MainWindowKeyboard, everyTabStopOfEverySectionAndPaneIsShownInsideTheWindowAtTheSmallestAndACommonSize) {
+    SharedApplication::get();
+    const auto walk = [&](QQuickWindow& window, const std::vector<std::pair<std::string, D>>& destinations,
+                          const std::function<void(const D&)>& show) {
+        for (const auto& size : {MainWindowController::minimumSize, QSize(1280, 800)}) {
+            window.resize(size);
+            for (const auto& [name, destination] : destinations) {
+                show(destination);
+                const std::string where = name + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+                EXPECT_EQ(unseenTabStops(window, 80), std::vector<std::string>{}) << where;
+            }
+        }
+    };
+    walkEverySectionAndPane(walk);
     {
+        // The Dashboard's last controls lie below the smallest window: Tab scrolls them in.
         ExplorerWindowBench b(true, {}, chatEmbeds(), true);
         b.show(D::dashboard());
-        walk(b.window(), sections, [&](const D& destination) {
-            b.show(destination);
-            b.settle(300ms);
-        });
+        b.window().resize(MainWindowController::minimumSize);
+        b.show(D::dashboard());
+        b.settle(300ms);
+        auto* page = test::findItem(b.window().contentItem(), "dashboardSection");
+        ASSERT_NE(page, nullptr);
+        auto* view = page->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(view, nullptr);
+        double lowest = 0;
+        for (int press = 0; press < 80; ++press) {
+            QTest::keyClick(&b.window(), Qt::Key_Tab);
+            lowest = std::max(lowest, view->property("contentY").toDouble());
+        }
+        EXPECT_GT(lowest, 0) << "the Dashboard never scrolled for the focus";
+        saveWindowPicture(b.window(), "keyboard-dashboard-800x600-scrolled.png");
     }
-    {
-        SettingsWindowBench b;
-        b.controller->show(D::settings(SettingsPane::general));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
-        walk(b.window(), panes, [&](const D& destination) {
-            b.controller->show(destination);
-            b.settle();
-        });
-    }
-    ApplicationPalette::apply(false);
 }

@@ -62,5 +62,16 @@ if "$demo" --itn --tn </dev/null 2>/dev/null; then
     echo "textnorm-demo with two modes: expected a usage error" >&2
     fail=1
 fi
+# --help says what the program does on standard output and succeeds, whatever else is given.
+for args in "--help" "-h" "--itn --help"; do
+    # shellcheck disable=SC2086
+    out="$("$demo" $args </dev/null 2>/dev/null)"
+    status=$?
+    case "$out" in
+        *"prints, for each line of standard input"*"--tn-fst LANG"*) ;;
+        *) echo "textnorm-demo $args: expected the description and options, got \"$out\"" >&2; fail=1 ;;
+    esac
+    [ "$status" -eq 0 ] || { echo "textnorm-demo $args: expected status 0, got $status" >&2; fail=1; }
+done
 [ "$fail" -eq 0 ] && echo "demo checks passed"
 exit "$fail"

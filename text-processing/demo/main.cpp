@@ -14,10 +14,24 @@ namespace {
 
 enum class Mode { none, itn, itnSentence, tn, tnSentence, tnFst };
 
+constexpr const char* usageLine =
+    "usage: textnorm-demo (--itn | --itn-sentence | --tn | --tn-sentence | --tn-fst LANG) [--rule SPOKEN=WRITTEN ...]\n";
+
 int usage() {
-    std::cerr << "usage: textnorm-demo (--itn | --itn-sentence | --tn | --tn-sentence | --tn-fst LANG)"
-                 " [--rule SPOKEN=WRITTEN ...]\n";
+    std::cerr << usageLine;
     return 2;
+}
+
+int help() {
+    std::cout << "textnorm-demo: prints, for each line of standard input, the result of one function of the\n"
+                 "text normalisation library.\n\n"
+              << usageLine
+              << "  --itn, --itn-sentence   the written form of spoken text\n"
+                 "  --tn, --tn-sentence     the spoken form of written text\n"
+                 "  --tn-fst LANG           the spoken form by the finite-state grammars of one language\n"
+                 "  --rule SPOKEN=WRITTEN   a rule of your own, added before the first line is read\n"
+                 "  --help                  print this text and exit\n";
+    return 0;
 }
 
 char* run(Mode mode, const std::string& line, const std::string& language) {
@@ -46,6 +60,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         bool ok = true;
+        if (arg == "--help" || arg == "-h") return help();
         if (arg == "--itn") ok = setMode(Mode::itn);
         else if (arg == "--itn-sentence") ok = setMode(Mode::itnSentence);
         else if (arg == "--tn") ok = setMode(Mode::tn);

@@ -18,6 +18,15 @@ namespace {
 constexpr std::size_t profileLineLimit = 40;
 constexpr std::size_t profileCharacterLimit = 2000;
 
+/// A fallback reply's text where the application gives none: that no model answered, and the
+/// matches found instead, one a line.
+std::string plainFallbackText(const std::vector<Citation>& citations) {
+    std::string text = "No model answered this question.";
+    text += citations.empty() ? " Nothing in the memory matches." : " Matching memories:";
+    for (const auto& c : citations) text += "\n- " + std::string(Text::trimmingWhiteSpace(c.excerpt)) + " (" + c.appName + ")";
+    return text;
+}
+
 }  // namespace
 
 void AgentTurn::appendUserMessage(std::string_view text) {
@@ -91,7 +100,10 @@ void AgentTurn::degrade(const RecallDegradation& reason) {
             citations.clear();
         }
     }
-    reply.blocks = {ChatContentBlock::text("")};
+    // Stored as the user saw it, so the conversation's history and its search hold what was
+    // shown: a later turn's model reads that this question went unanswered, and what matched.
+    const auto& fallbackText = services.fallbackText;
+    reply.blocks = {ChatContentBlock::text(fallbackText ? fallbackText(reason, citations) : plainFallbackText(citations))};
     reply.citations = citations;
     reply.degradation = reason;
     reply.status = ChatMessageStatus::complete();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "DaxelCore/Protocols/ConversationStore.hpp"
 #include "DaxelCore/Protocols/HybridRetriever.hpp"
 #include "DaxelCore/Protocols/MemoryStore.hpp"
+#include "DaxelCore/Models/Memory/Recall.hpp"
+#include "DaxelCore/Models/Memory/RecallDegradation.hpp"
 #include "DaxelCore/Protocols/SettingsStore.hpp"
 #include "DaxelCore/Protocols/WallClock.hpp"
 #include "DaxelCore/Support/Calendar.hpp"
@@ -53,6 +56,10 @@ public:
         std::shared_ptr<VoiceWriting> voice;
         /// With a video service the agent also reads video transcripts.
         std::shared_ptr<VideoTranscriptProviding> video;
+        /// The text a reply that no model answered is stored with: what the chat shows for it
+        /// (its notice and the matches listed under it). Without it the reply says that no model
+        /// answered, and lists the matches.
+        std::function<std::string(const RecallDegradation&, const std::vector<Citation>&)> fallbackText;
     };
 
     explicit ToolUsingAgent(Services services);

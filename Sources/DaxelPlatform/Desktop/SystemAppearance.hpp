@@ -1,28 +1,77 @@
 #pragma once
 // How the desktop is set to look: dark or light, reduced motion, reduced transparency and
-// increased contrast. Where the desktop's GSettings schemas are installed the values come from
-// them ("color-scheme" "prefer-dark" is dark, any other scheme light, "enable-animations" off is reduced motion, the
-// accessibility "high-contrast" switch is increased contrast) and changes are reported as they
-// happen; otherwise the scheme is the one the caller's palette shows and the rest read off. No
-// desktop has a transparency switch, so it always reads off. Main thread only: changes arrive
-// through the thread's GLib main context.
+// increased contrast.
+//
+// Linux desktops keep the dark choice in different places, read in this order, the first that
+// decides winning: the settings portal's "color-scheme" (prefer dark or light; "no preference"
+// decides nothing), GSettings' "color-scheme" when it is not "default", a GTK theme whose name
+// ends in "-dark" (GSettings' "gtk-theme", then the XSETTINGS manager's "Net/ThemeName", which is
+// where Xfce and other desktops without GNOME's schemas keep it), and last the colours of the
+// caller's palette. Each is followed as it changes (the portal's SettingChanged signal, GSettings'
+// change notification, the XSETTINGS window's property changes and a new settings manager), and
+// the values name where the choice was found. "enable-animations" off is reduced motion, the
+// accessibility "high-contrast" switch is increased contrast. No desktop has a transparency
+// switch, so it always reads off. Main thread only: changes arrive through the thread's GLib main
+// context.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace daxel {
+
+/// Where the dark or light choice was found.
+enum class AppearanceSource { palette, portal, colorScheme, gtkTheme, xsettingsTheme };
 
 struct AppearanceValues {
     bool dark = false;
     bool reduceMotion = false;
     bool reduceTransparency = false;
     bool increasedContrast = false;
+    AppearanceSource darkSource = AppearanceSource::palette;
+    /// What the source said: the scheme ("prefer-dark"), or the theme's name ("Adwaita-dark").
+    std::string darkEvidence;
     bool operator==(const AppearanceValues&) const = default;
 };
 
+namespace appearance {
+
+/// What each of the desktop's places holds; none where there is no such place or it is unset.
+struct DarkSignals {
+    /// The settings portal's org.freedesktop.appearance color-scheme: 0 no preference, 1 prefer
+    /// dark, 2 prefer light.
+    std::optional<uint32_t> portalColorScheme;
+    std::optional<std::string> colorScheme;     ///< GSettings org.gnome.desktop.interface color-scheme
+    std::optional<std::string> gtkTheme;        ///< GSettings org.gnome.desktop.interface gtk-theme
+    std::optional<std::string> xsettingsTheme;  ///< XSETTINGS Net/ThemeName
+};
+
+struct DarkChoice {
+    bool dark = false;
+    AppearanceSource source = AppearanceSource::palette;
+    std::string evidence;
+    bool operator==(const DarkChoice&) const = default;
+};
+
+/// The first place that decides, in the order above; the palette when none does.
+DarkChoice chooseDark(const DarkSignals& signals, bool paletteIsDark);
+
+/// Whether a GTK theme's name names its dark variant ("Adwaita-dark", "Greybird-Dark").
+bool themeNameIsDark(std::string_view name);
+
+/// The string setting `name` of an XSETTINGS property's bytes (either byte order); none when the
+/// data holds no such string or is cut short.
+std::optional<std::string> xsettingsString(std::string_view data, std::string_view name);
+
+}  // namespace appearance
+
 class SystemAppearance {
 public:
-    /// `paletteIsDark` answers for the scheme where the desktop stores none.
+    /// `paletteIsDark` answers for the scheme where the desktop stores none; it is asked once in
+    /// the process, as the first watch is made, before the application has set a palette of its own.
     explicit SystemAppearance(std::function<bool()> paletteIsDark);
     ~SystemAppearance();
     SystemAppearance(const SystemAppearance&) = delete;

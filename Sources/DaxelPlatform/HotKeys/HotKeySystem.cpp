@@ -1,8 +1,13 @@
 #include "DaxelPlatform/HotKeys/HotKeySystem.hpp"
 
+#include <atomic>
 #include <vector>
 
 namespace daxel {
+
+namespace {
+std::atomic<uint32_t> latestTime{0};
+}  // namespace
 
 HotKeyHandlerRef HotKeySystem::installHandler(Handler handler) {
     auto ref = nextHandler_++;
@@ -20,5 +25,12 @@ bool HotKeySystem::dispatch(HotKeyID id) {
         if (handler(id)) return true;
     return false;
 }
+
+bool HotKeySystem::dispatch(HotKeyID id, uint32_t serverTime) {
+    latestTime.store(serverTime, std::memory_order_relaxed);
+    return dispatch(id);
+}
+
+uint32_t HotKeySystem::latestPressTime() { return latestTime.load(std::memory_order_relaxed); }
 
 }  // namespace daxel

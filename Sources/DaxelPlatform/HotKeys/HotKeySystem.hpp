@@ -44,6 +44,14 @@ public:
 
     /// Hands a press to the handlers; called on the main actor. True when one took it.
     bool dispatch(HotKeyID id);
+    /// The same for a press at `serverTime` (the display server's clock, milliseconds), which
+    /// `latestPressTime` then gives while the handlers run and after.
+    bool dispatch(HotKeyID id, uint32_t serverTime);
+
+    /// The display server's time of the latest press dispatched with one, 0 before any: the
+    /// moment of the user's action, which a window it brings up names when it asks the window
+    /// manager for the keyboard (focus-stealing prevention compares it with the focused window's).
+    static uint32_t latestPressTime();
 
 private:
     HotKeyHandlerRef nextHandler_ = 1;

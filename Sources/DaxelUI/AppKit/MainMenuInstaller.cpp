@@ -11,10 +11,8 @@ namespace daxel::ui {
 
 std::vector<MainMenuSection> MainMenuInstaller::minimalMenu() {
     return {
-        {"",
-         {{"Hide corvan-daxel", "hide:", "h"},
-          {"", "", ""},
-          {"Quit corvan-daxel", "terminate:", "q"}}},
+        // Linux desktops have no command that hides an application: Quit is all it holds.
+        {"", {{"Quit", "terminate:", "q"}}},
         {"Edit",
          {{"Undo", "undo:", "z"},
           {"Redo", "redo:", "z", true},
@@ -58,9 +56,6 @@ private:
         if (action == "terminate:") {
             if (requestQuit_) requestQuit_();
             else QCoreApplication::quit();
-        } else if (action == "hide:") {
-            for (QWindow* w : QGuiApplication::topLevelWindows())
-                if (w->isVisible()) w->hide();
         } else if (action == "performClose:") {
             window->close();
         } else if (action == "performMiniaturize:") {

@@ -1,4 +1,5 @@
 #include "DaxelUI/AppKit/QtPanelWindow.hpp"
+#include "DaxelPlatform/HotKeys/HotKeySystem.hpp"
 
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/AppKit/QtScreens.hpp"
@@ -19,6 +20,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -149,7 +151,10 @@ void QtPanelWindow::orderFront() {
     raise();
 }
 
-void QtPanelWindow::orderOut() { hide(); }
+void QtPanelWindow::orderOut() {
+    wantsKey_ = false;
+    hide();
+}
 
 void QtPanelWindow::setAllowsKey(bool allows) {
     if (flags().testFlag(Qt::WindowDoesNotAcceptFocus) != allows) return;
@@ -160,15 +165,49 @@ bool QtPanelWindow::isKey() const { return isActive(); }
 
 void QtPanelWindow::makeKeyAndOrderFront() {
     orderFront();
-    if (auto* connection = panelConnection(); connection && !isActive()) {
-        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
-        focusBeforeKey_ = focus && focus->focus != static_cast<xcb_window_t>(winId()) ? focus->focus : 0;
+    auto* connection = panelConnection();
+    if (!connection) return requestActivate();
+    if (isActive()) return;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    const auto self = static_cast<xcb_window_t>(winId());
+    focusBeforeKey_ = focus && focus->focus != self ? focus->focus : 0;
+    // The moment of the user's action that opened the panel: the hot key's press or the latest
+    // input the panel had (a click on the pill), whichever came later on the server's clock.
+    const uint32_t pressed = HotKeySystem::latestPressTime();
+    const uint32_t time = int32_t(pressed - lastInputTime_) > 0 ? pressed : lastInputTime_;
+    wantsKey_ = true;
+    xcb_ewmh_connection_t ewmh;
+    const bool managed = xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr);
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    if (managed && xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, ewmh.screens[0]->root),
+                                                          &manager, nullptr) &&
+        manager != XCB_WINDOW_NONE) {
+        // An application's request (source 1) at the time of the press, beside the window's own
+        // user time: a manager that prevents focus stealing compares them with the focused
+        // window's, and one that trusts no application still honours the press's.
+        xcb_window_t active = XCB_WINDOW_NONE;
+        xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, 0), &active, nullptr);
+        activeBeforeKey_ = active != self ? active : XCB_WINDOW_NONE;
+        if (time != XCB_CURRENT_TIME) xcb_ewmh_set_wm_user_time(&ewmh, self, time);
+        xcb_ewmh_request_change_active_window(&ewmh, 0, self, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, time, active);
+    } else {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, self, time);
     }
-    requestActivate();
+    if (managed) xcb_ewmh_connection_wipe(&ewmh);
+    xcb_flush(connection);
+    // A window manager that ignores the request leaves the keyboard where it was: the panel then
+    // takes it itself, once the manager has had its moment to answer.
+    QTimer::singleShot(300, this, [this, time] {
+        auto* connection = panelConnection();
+        if (!wantsKey_ || isActive() || !isVisible() || !connection) return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()), time);
+        xcb_flush(connection);
+    });
 }
 
 void QtPanelWindow::resignKey() {
+    wantsKey_ = false;
     if (!isActive()) return;
     // The keyboard goes back to the window that had it before the panel took it, else it follows
     // the pointer; a window manager may then hand it to the application asked for.
@@ -177,6 +216,17 @@ void QtPanelWindow::resignKey() {
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
                             previous != XCB_WINDOW_NONE ? previous : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT),
                             XCB_CURRENT_TIME);
+        // A window manager that keeps track of the active window (and may otherwise hand the
+        // keyboard to one of its own) is asked to make the previous one active again, as a pager
+        // would, which it does without weighing times.
+        if (const xcb_window_t active = std::exchange(activeBeforeKey_, 0); active != XCB_WINDOW_NONE) {
+            xcb_ewmh_connection_t ewmh;
+            if (xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr)) {
+                xcb_ewmh_request_change_active_window(&ewmh, 0, active, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                                      XCB_CURRENT_TIME, XCB_WINDOW_NONE);
+                xcb_ewmh_connection_wipe(&ewmh);
+            }
+        }
         xcb_flush(connection);
     }
 }
@@ -299,6 +349,7 @@ bool QtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
             // Each key event reaches a window first, then its items: the window's turn counts.
             if (!watched->isWindowType()) break;
             auto& key = static_cast<QKeyEvent&>(*event);
+            if (watched == this) lastInputTime_ = static_cast<uint32_t>(key.timestamp());
             if (keyMonitor)
                 if (const auto press = keyPress(key))
                     keyMonitor(PanelKeyEvent{press->keyCode, event->type() == QEvent::KeyRelease, key.isAutoRepeat(),
@@ -325,6 +376,9 @@ bool QtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
                 const QPoint at = mapFromGlobal(QCursor::pos());
                 hover_.pointerAt(at.x(), at.y());
             }
+            break;
+        case QEvent::MouseButtonPress:
+            if (watched == this) lastInputTime_ = static_cast<uint32_t>(static_cast<QMouseEvent&>(*event).timestamp());
             break;
         default: break;
     }

@@ -92,6 +92,12 @@ private:
     bool watchingRoot_ = false;
     /// The X window that had the keyboard when the panel took it (0 for none).
     uint32_t focusBeforeKey_ = 0;
+    /// The window the window manager had active then (0 for none or no manager).
+    uint32_t activeBeforeKey_ = 0;
+    /// Between asking for the keyboard and giving it up (or hiding).
+    bool wantsKey_ = false;
+    /// The display server's time of the latest key or button the window had.
+    uint32_t lastInputTime_ = 0;
 };
 
 }  // namespace daxel::ui

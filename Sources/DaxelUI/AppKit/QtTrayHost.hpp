@@ -1,8 +1,13 @@
 #pragma once
 // The tray item over QSystemTrayIcon: a StatusNotifierItem on D-Bus where the desktop runs a
-// watcher, else an XEmbed icon.
+// watcher, else an XEmbed icon. An image file is a template (its shape is its alpha), which no
+// Linux tray tints: the item draws it itself in the ink of the panel it stands on, dark on a
+// light panel and light on a dark one, and draws it again when the desktop's dark choice changes.
+// GNOME Shell's top bar is dark in either scheme. A themed icon name is shown as the theme has it.
 
 #include "DaxelUI/AppKit/TrayHost.hpp"
+
+#include <QColor>
 
 #include <memory>
 
@@ -17,6 +22,12 @@ public:
     bool isAvailable() const override;
     void setButton(const TrayButton& button) override;
     void setClickHandler(ClickHandler handler) override;
+
+    /// The ink a template image is drawn in on a panel, dark or light.
+    static QColor ink(bool darkPanel);
+    /// Whether the panel is dark: the desktop's dark choice, or always under GNOME Shell
+    /// (`currentDesktop` is XDG_CURRENT_DESKTOP, a colon-separated list).
+    static bool panelIsDark(bool desktopIsDark, const std::string& currentDesktop);
 
 private:
     struct Impl;

@@ -50,7 +50,7 @@ HotKeyRegistration::Outcome HotKeyRegistration::apply(const ShortcutSettings& se
                                                       const IsReservedBySystem& isReservedBySystem) {
     using Action = GlobalHotKeyCenter::Action;
     using ShortcutFormatter::displayString;
-    Outcome outcome{settings, {}};
+    Outcome outcome{settings, {}, {}};
 
     // Panel: always registered; the only action asked about the desktop's own shortcuts.
     {
@@ -66,6 +66,7 @@ HotKeyRegistration::Outcome HotKeyRegistration::apply(const ShortcutSettings& se
             outcome.registered.togglePanel = previous->togglePanel;
         } else {
             outcome.notices.push_back(D + " is reserved by another app. Choose a different shortcut in Settings.");
+            outcome.refused[Action::togglePanel] = outcome.notices.back();
         }
     }
 
@@ -84,6 +85,7 @@ HotKeyRegistration::Outcome HotKeyRegistration::apply(const ShortcutSettings& se
         } else {
             outcome.notices.push_back(
                 D + " is reserved by another app, so it doesn't pause capture. Choose a different shortcut in Settings.");
+            outcome.refused[Action::toggleCapture] = outcome.notices.back();
         }
     }
 
@@ -101,6 +103,7 @@ HotKeyRegistration::Outcome HotKeyRegistration::apply(const ShortcutSettings& se
                 outcome.notices.push_back(D +
                                           " is reserved by another app, so it doesn't open the Daxel window. Choose a "
                                           "different shortcut in Settings.");
+                outcome.refused[Action::openMainWindow] = outcome.notices.back();
             }
         }
     } else {

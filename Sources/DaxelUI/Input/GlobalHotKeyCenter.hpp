@@ -52,6 +52,9 @@ struct Outcome {
     ShortcutSettings registered;
     /// Sentences for the user, in the order they arose.
     std::vector<std::string> notices;
+    /// The actions whose chord in force another application holds, each with its notice: they
+    /// have no working shortcut until the user chooses another.
+    std::map<GlobalHotKeyCenter::Action, std::string> refused;
     bool operator==(const Outcome&) const = default;
 };
 

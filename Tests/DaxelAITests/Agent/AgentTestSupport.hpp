@@ -202,6 +202,7 @@ struct Fixture {
         s.calendar = std::make_shared<GregorianCalendar>(TimeZone{"Europe/Berlin"});
         s.generatesTitles = generatesTitles;
         s.aboutYou = aboutYou;
+        s.fallbackText = fallbackText;
         return ToolUsingAgent(std::move(s));
     }
 
@@ -236,6 +237,7 @@ struct Fixture {
     std::shared_ptr<AboutYouStoring> aboutYou;
     AgentToolRegistry registry;
     bool generatesTitles = false;
+    std::function<std::string(const RecallDegradation&, const std::vector<Citation>&)> fallbackText;
     Conversation conversation;
 };
 

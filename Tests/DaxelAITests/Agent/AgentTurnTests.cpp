@@ -299,7 +299,10 @@ TEST(AgentTurnTest, FirstRequestProviderProblemDegradesWithTheClosestSources) {
     const auto events = f.ask("When is the launch?");
     EXPECT_EQ(lines(events), (Lines{"user", "started", "degraded", "cite:s1", "finished"}));
     const auto reply = f.stored().back();
-    EXPECT_EQ(reply.blocks, std::vector<ChatContentBlock>{ChatContentBlock::text("")});
+    // Without the application's own words, the reply says no model answered and lists the match.
+    ASSERT_EQ(reply.blocks.size(), 1u);
+    EXPECT_EQ(reply.text().rfind("No model answered this question. Matching memories:\n- ", 0), 0u) << reply.text();
+    EXPECT_NE(reply.text().find(reply.citations.at(0).excerpt), std::string::npos) << reply.text();
     EXPECT_EQ(reply.degradation, RecallDegradation::providerRejected("Cloudy", 401, "bad key"));
     ASSERT_EQ(reply.citations.size(), 1u);
     EXPECT_EQ(reply.citations[0].sourceRecordID.rawValue, "s1");
@@ -307,6 +310,50 @@ TEST(AgentTurnTest, FirstRequestProviderProblemDegradesWithTheClosestSources) {
     ASSERT_EQ(f.retriever->queries.size(), 1u);
     EXPECT_EQ(f.retriever->queries[0], (RetrievalQuery{"When is the launch?", SearchFilters::unfiltered(), 8, 1, 50}));
     EXPECT_EQ(f.storedConversation().title, "When is the launch");
+}
+
+/// A question no model answered is part of the conversation: stored with what the user saw, and
+/// sent as it was with the next question once a model answers.
+TEST(AgentTurnTest, TheFallbackReplyIsStoredAsShownAndTheNextTurnSendsIt) {
+    Fixture f;
+    f.memory->insertSource(servicetest::record("s1", "Sam promised the report by Friday."));
+    f.retriever->answer.items = {servicetest::sourceItem("s1", "Sam promised the report")};
+    std::vector<std::pair<RecallDegradation, std::size_t>> asked;
+    f.fallbackText = [&](const RecallDegradation& reason, const std::vector<Citation>& citations) {
+        asked.emplace_back(reason, citations.size());
+        return "No AI model is set up. Showing matching memories instead.\n\nSam promised the report";
+    };
+    f.source->failFor(LLMPurpose::agentChat, DaxelError::providerNotConfigured("none"));
+    EXPECT_EQ(lines(f.ask("What did Sam promise?")), (Lines{"user", "started", "degraded", "cite:s1", "finished"}));
+    EXPECT_EQ(asked, (std::vector<std::pair<RecallDegradation, std::size_t>>{{RecallDegradation::noProvider(), 1}}));
+    const std::string shown = "No AI model is set up. Showing matching memories instead.\n\nSam promised the report";
+    EXPECT_EQ(f.stored().back().text(), shown);
+    EXPECT_EQ(f.stored().back().status, ChatMessageStatus::complete());
+
+    // A provider is added; the follow-up reaches it after the first question and its fallback.
+    {
+        std::lock_guard lock(f.source->mutex);
+        f.source->failures.clear();
+    }
+    f.tools->script(Round{{Tool::textDelta("By Friday."), Tool::completed(response({LLMContentBlock::text("By Friday.")}))},
+                          nullptr, false});
+    f.ask("And by when?");
+    const auto requests = f.tools->toolRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& messages = requests[0].messages;
+    ASSERT_EQ(messages.size(), 3u);
+    const auto texts = [](const LLMBlockMessage& m) {
+        std::string out;
+        for (const auto& b : m.content)
+            if (auto* t = std::get_if<LLMContentBlock::Text>(&b.value)) out += t->text + "|";
+        return out;
+    };
+    EXPECT_EQ(messages[0].role, LLMRole::user);
+    EXPECT_NE(texts(messages[0]).find("What did Sam promise?"), std::string::npos) << texts(messages[0]);
+    EXPECT_EQ(messages[1].role, LLMRole::assistant);
+    EXPECT_EQ(texts(messages[1]), shown + "|");
+    EXPECT_EQ(messages[2].role, LLMRole::user);
+    EXPECT_NE(texts(messages[2]).find("And by when?"), std::string::npos) << texts(messages[2]);
 }
 
 TEST(AgentTurnTest, UnresolvableProviderAndDeclinedSendsDegrade) {

@@ -402,6 +402,43 @@ TEST(ChatTranscriptView, aStreamingTurnThinksRunsItsStepsThenFoldsThemUnderItsAc
     EXPECT_TRUE(sheet.endHeld());
 }
 
+/// A reply of 2 MB, one unbroken word or words, streamed and finished: the transcript goes on
+/// drawing, shows the reply's first part with the line that says the rest is left out, and Copy
+/// takes the whole reply.
+TEST(ChatTranscriptView, aReplyOfTwoMegabytesLeavesTheWindowAnsweringAndCopiesWhole) {
+    std::string words;
+    while (words.size() < 2'000'000) words += "the quick brown fox jumps over the lazy dog ";
+    words.pop_back();
+    for (const std::string& reply : {std::string(2'000'000, 'w'), words}) {
+        SCOPED_TRACE(reply.substr(0, 8));
+        daxel::test::QtTestApplication app;
+        ChatSheet sheet;
+        ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+        sheet.world.agent->script({questionSaved("Say it all"), Ending::hold});
+        sheet.chat->send("Say it all");
+        ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+        const auto started = std::chrono::steady_clock::now();
+        auto& agent = *sheet.world.agent;
+        agent.yieldToHeld(AgentEvent::textDelta(reply.substr(0, 1'000'000)));
+        ASSERT_TRUE(sheet.streamed(reply.substr(999'990, 10)));
+        sheet.settle();
+        ASSERT_FALSE(sheet.view->grabWindow().isNull()) << "a frame while the reply streams";
+        agent.yieldToHeld(AgentEvent::textDelta(reply.substr(1'000'000)));
+        agent.yieldToHeld(AgentEvent::finished(finishedAnswer(reply)));
+        agent.finishHeld();
+        ASSERT_TRUE(sheet.drainUntil([&] { return !*sheet.chat->isStreaming(); }));
+        sheet.settle();
+        ASSERT_FALSE(sheet.view->grabWindow().isNull());
+        // A bound on a hang, far above any frame time; the frame times are the benchmark's.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        EXPECT_EQ(sheet.visibleItems("replyCutNote").size(), 1u);
+        QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.visibleItems("copyTurnButton").at(0)));
+        ASSERT_EQ(sheet.copied.size(), 1u);
+        EXPECT_EQ(sheet.copied[0].size(), reply.size()) << "Copy takes the whole reply";
+        EXPECT_TRUE(sheet.copied[0] == reply);
+    }
+}
+
 TEST(ChatTranscriptView, aScreenReaderEditsAQuestionAndCopiesAnAnswerByName) {
     daxel::test::QtTestApplication app;
     ChatSheet sheet;

@@ -157,6 +157,20 @@ TEST(ChatMarkdown, copyText) {
     for (const auto& [reply, copied] : cases) EXPECT_EQ(ChatMarkdown::copyText(reply), copied) << reply;
 }
 
+TEST(ChatMarkdown, spokenTextReadsTheWordsWithoutMarks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Write to **sam.carter@example.net** by _Friday_ [1].", "Write to sam.carter@example.net by Friday."},
+        {"Run `make test` first", "Run make test first"},
+        {"See [the notes](https://example.com/notes) and https://example.org", "See the notes and https://example.org"},
+        {"## Next steps\n- call Ann\n- send the *budget*", "Next steps\n\u2022 call Ann\n\u2022 send the budget"},
+        {"1. first\n2. second", "1. first\n2. second"},
+        {"> quoted **words**", "quoted words"},
+        {"```\nx = a*b\n```", "x = a*b"},
+        {"", ""},
+    };
+    for (const auto& [reply, spoken] : cases) EXPECT_EQ(ChatMarkdown::spokenText(reply), spoken) << reply;
+}
+
 TEST(InlineMarkdown, commonMarkInlines) {
     const auto em = styled(true, false), strong = styled(false, true), both = styled(true, true), code = styled(false, false, true);
     struct Case {

@@ -102,5 +102,60 @@ TEST(ChatEnvironmentTest, withoutASurfaceNothingIsCopiedOrOffered) {
     environment.copy("text");  // does nothing, and does not throw
 }
 
+/// A reply's text is laid out in bounded pieces: together exactly the text, each within the
+/// limit, ending after a line break or a space near the limit, never inside a character.
+TEST(ChatTextLayoutTest, piecesAreBoundedWholeAndEndAtABreakWhereThereIsOne) {
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t limit;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"short", "abc", 8, {"abc"}},
+        {"empty", "", 8, {""}},
+        {"one unbroken word", "abcdefghijklmnopqrst", 8, {"abcdefgh", "ijklmnop", "qrst"}},
+        {"a space in the last quarter", "abcdef gh ijklm", 8, {"abcdef ", "gh ijklm"}},
+        {"a line break too early, a space in time", "abcde\nf g", 8, {"abcde\nf ", "g"}},
+        {"a space too early is not used", "ab cdefghijk", 8, {"ab cdefg", "hijk"}},
+        {"never inside a character", "abcdefg" + e + "hi", 8, {"abcdefg", e + "hi"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pieces = ChatTextLayout::pieces(c.text, c.limit);
+        EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), c.pieces);
+    }
+    // A 2 MB word and 2 MB of words: bounded pieces that join to the text.
+    for (const std::string& text : {std::string(2 << 20, 'w'), [] {
+             std::string words;
+             while (words.size() < (2u << 20)) words += "lorem ipsum dolor ";
+             return words;
+         }()}) {
+        std::string joined;
+        for (const auto piece : ChatTextLayout::pieces(text)) {
+            EXPECT_LE(piece.size(), ChatTextLayout::pieceBytes);
+            joined += piece;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+TEST(ChatTextLayoutTest, aReplyPastTheShownSizeIsCutAndTheRestCounted) {
+    EXPECT_EQ(ChatTextLayout::shown("short"), (ChatTextLayout::Shown{"short", 0}));
+    const std::string exact(ChatTextLayout::shownBytes, 'x');
+    EXPECT_EQ(ChatTextLayout::shown(exact).hiddenBytes, 0u);
+    const std::string word(2'000'000, 'x');
+    const auto cut = ChatTextLayout::shown(word);
+    EXPECT_EQ(cut.text.size(), ChatTextLayout::shownBytes);
+    EXPECT_EQ(cut.hiddenBytes, word.size() - ChatTextLayout::shownBytes);
+    EXPECT_EQ(ChatTextLayout::hiddenNote(cut.hiddenBytes),
+              "The rest of this reply (2.0 MB) is too long to show here. Copy puts the whole reply on the clipboard.");
+    const struct {
+        std::size_t bytes;
+        const char* said;
+    } sizes[] = {{1, "1 byte"}, {999, "999 bytes"}, {1000, "1.0 KB"}, {64512, "65 KB"}, {9'949'999, "9.9 MB"}, {12'400'000, "12 MB"}};
+    for (const auto& s : sizes) EXPECT_EQ(ChatTextLayout::sizeText(s.bytes), s.said) << s.bytes;
+}
+
 }  // namespace
 }  // namespace daxel::ui

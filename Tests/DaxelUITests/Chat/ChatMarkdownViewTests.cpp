@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -164,10 +166,12 @@ TEST(ChatMarkdownView, theCopyButtonShowsOnHoverAndCopiesTheWholeCode) {
     auto* block = sheet.item("codeBlock");
     ASSERT_NE(button, nullptr);
     ASSERT_NE(block, nullptr);
-    EXPECT_FALSE(button->isVisible());
+    // Drawn only on hover or while it has the keyboard focus; it stays in the Tab order.
+    EXPECT_EQ(button->opacity(), 0);
+    EXPECT_TRUE(button->activeFocusOnTab());
     QTest::mouseMove(sheet.view.get(), block->mapToScene(QPointF(40, 10)).toPoint());
     QTest::qWait(30);
-    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->opacity(), 1);
     auto* tip = sheet.item("copyCodeToolTip");
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->isVisible()) << "the tip waits for the pointer on the button itself";
@@ -220,6 +224,67 @@ TEST(ChatMarkdownView, aStreamedReplyKeepsTheBlocksBeforeAndRedrawsOnlyTheOneTha
     EXPECT_EQ(sheet.item("paragraph"), nullptr);
     EXPECT_NE(sheet.item("quote"), nullptr);
     EXPECT_TRUE(sheet.items("listItem").empty());
+}
+
+/// A reply of megabytes, one unbroken word or many words, streamed in and then whole: the view
+/// draws its first part in bounded pieces and says the rest is left out, the window keeps
+/// drawing frames, and the text itself stays whole for copying.
+TEST(ChatMarkdownView, aVeryLongReplyIsDrawnInPiecesAndTheWindowAnswers) {
+    daxel::test::QtTestApplication app;
+    std::string words;
+    while (words.size() < (2u << 20)) words += "the quick brown fox jumps over the lazy dog ";
+    for (const std::string& reply : {std::string(2 << 20, 'w'), words}) {
+        SCOPED_TRACE(reply.substr(0, 12));
+        MarkdownSheet sheet;
+        ASSERT_TRUE(sheet.load("", 0));
+        const auto started = std::chrono::steady_clock::now();
+        // Streamed in pieces of 256 KB, a frame drawn after each.
+        for (std::size_t sent = 0; sent < reply.size();) {
+            sent = std::min(reply.size(), sent + (256u << 10));
+            sheet.markdown.setText(QString::fromStdString(reply.substr(0, sent)));
+            QTest::qWait(1);
+            ASSERT_FALSE(sheet.view->grabWindow().isNull()) << "the window draws a frame at " << sent;
+        }
+        // A bound on a hang, far above any frame time; the frame times are the benchmark's.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+
+        const auto paragraphs = sheet.items("paragraph");
+        ASSERT_FALSE(paragraphs.empty());
+        std::size_t shown = 0;
+        for (auto* piece : paragraphs) {
+            const QString html = piece->property("text").toString();
+            EXPECT_LT(html.size(), qsizetype(ChatTextLayout::pieceBytes) + 200) << "one piece, one bounded layout";
+            shown += std::size_t(html.size());
+        }
+        EXPECT_LT(shown, ChatTextLayout::shownBytes + paragraphs.size() * 200);
+        auto* note = sheet.item("replyCutNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->property("text").toString().contains("is too long to show here"));
+        EXPECT_EQ(sheet.markdown.text().size(), qsizetype(reply.size())) << "the reply itself is kept whole";
+        EXPECT_TRUE(sheet.save(reply[1] == 'w' ? "chat-markdown-2mb-word" : "chat-markdown-2mb-words"));
+    }
+}
+
+/// The pieces of one long paragraph follow each other without the gap between blocks, and a
+/// piece of code copies its whole block.
+TEST(ChatMarkdownView, thePiecesOfALongBlockSitTogetherAndCodeCopiesWhole) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    const std::string code(5000, 'c');
+    ASSERT_TRUE(sheet.load(std::string(5000, 'p') + "\n\n```\n" + code + "\n```", 0));
+    const auto paragraphs = sheet.items("paragraph");
+    ASSERT_EQ(paragraphs.size(), 3u);
+    for (std::size_t i = 1; i < paragraphs.size(); ++i) {
+        const QPointF above = paragraphs[i - 1]->mapToScene(QPointF(0, paragraphs[i - 1]->height()));
+        const QPointF top = paragraphs[i]->mapToScene(QPointF(0, 0));
+        EXPECT_NEAR(top.y(), above.y(), 0.5) << "piece " << i;
+    }
+    const auto codes = sheet.items("codeBlock");
+    ASSERT_EQ(codes.size(), 3u);
+    QMetaObject::invokeMethod(codes[2], "copyRequested", Q_ARG(QString, codes[2]->property("code").toString()));
+    ASSERT_EQ(sheet.copied.size(), 1u);
+    EXPECT_EQ(sheet.copied[0], code);
+    EXPECT_EQ(sheet.item("replyCutNote"), nullptr) << "nothing is left out of a reply this size";
 }
 
 TEST(ChipFlowView, threeChipsWrapAtOneHundredPoints) {

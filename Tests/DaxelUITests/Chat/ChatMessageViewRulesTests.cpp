@@ -167,16 +167,18 @@ TEST(ChatTurnRulesTest, theNoticeOfAFallbackSaysMatchingMemoriesEverywhere) {
     EXPECT_EQ(NoticeRules::symbol(*notice), "exclamationmark.triangle");
 }
 
+/// A match found at one moment in an application.
+Citation cite(const char* source, std::optional<std::string> memory, std::string excerpt, const char* app) {
+    return Citation{TypedID<SourceRecord>(source),
+                    memory ? std::optional(TypedID<Memory>(*memory)) : std::nullopt,
+                    std::move(excerpt),
+                    Date(800000000),
+                    app,
+                    std::nullopt,
+                    std::nullopt};
+}
+
 TEST(ChatTurnRulesTest, anAnswerThatFellBackListsItsMatchesOrSaysThereAreNone) {
-    const auto cite = [](const char* source, std::optional<std::string> memory, std::string excerpt, const char* app) {
-        return Citation{TypedID<SourceRecord>(source),
-                        memory ? std::optional(TypedID<Memory>(*memory)) : std::nullopt,
-                        std::move(excerpt),
-                        Date(800000000),
-                        app,
-                        std::nullopt,
-                        std::nullopt};
-    };
     auto turn = assistant({text("")});
     turn.citations = {cite("s1", "m1", "Send \u00ABDana\u00BB the\n\n  budget   by Friday", "Mail"),
                       cite("s2", std::nullopt, std::string(200, 'x'), "Notes")};
@@ -200,6 +202,29 @@ TEST(ChatTurnRulesTest, anAnswerThatFellBackListsItsMatchesOrSaysThereAreNone) {
 
     turn.state = ChatTurn::State::streaming();
     EXPECT_EQ(ChatTurnRules::fallbackMatches(turn), std::nullopt) << "not while the answer streams";
+}
+
+TEST(FallbackRulesTest, aFallbackReplyIsStoredAsShownAndRebuiltWithoutTheTextTwice) {
+    const auto time = DisplayText::timestamp(Date(800000000), "en_US", "UTC");
+    const std::vector<Citation> found{cite("s1", "m1", "Send \u00ABDana\u00BB the\n budget", "Mail"),
+                                      cite("s2", std::nullopt, "Atlas launch", "Notes")};
+    const std::string notice = "No AI model is set up. Choose one in Settings \u203A Models. Showing matching memories instead.";
+    const std::string shown = notice + "\n\nSend Dana the budget \u2014 Mail, " + time + "\nAtlas launch \u2014 Notes, " + time;
+    EXPECT_EQ(ChatTurnRules::fallbackReplyText(RecallDegradation::noProvider(), found, "en_US", "UTC"), shown);
+    EXPECT_EQ(ChatTurnRules::fallbackReplyText(RecallDegradation::noProvider(), {}, "en_US", "UTC"),
+              notice + "\n\nNothing in your memory matches.");
+
+    // Read back, the turn shows the notice and its match rows, not the stored text beside them.
+    auto stored = answer("a1", {ChatContentBlock::text(shown)});
+    stored.degradation = RecallDegradation::noProvider();
+    stored.citations = found;
+    const auto transcript = ChatTranscript::build({question("q1", "Budget?"), stored});
+    ASSERT_EQ(transcript.turns.size(), 2u);
+    const ChatTurn& turn = transcript.turns[1];
+    EXPECT_TRUE(turn.segments.empty());
+    EXPECT_EQ(turn.degradation, RecallDegradation::noProvider());
+    ASSERT_TRUE(ChatTurnRules::fallbackMatches(turn));
+    EXPECT_EQ(ChatTurnRules::fallbackMatches(turn)->size(), 2u);
 }
 
 TEST(NoticeRulesTest, everySettingsTabNamesItsPane) {

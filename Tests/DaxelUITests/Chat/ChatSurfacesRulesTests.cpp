@@ -119,8 +119,9 @@ TEST_F(ChatSurfaceKeysTest, eachSurfaceHandlesItsOwnCommands) {
     const ChatKeyOutcome no{}, yes{true, E::none};
     const Case cases[] = {
         {K::openInWindow, {true, E::openWindow}, no},
-        {K::nextMode, no, {true, E::nextKeyView}},
-        {K::previousMode, no, {true, E::previousKeyView}},
+        // Tab leaves the composer in both: the panel's field sends on Return, like the window's.
+        {K::nextMode, {true, E::nextKeyView}, {true, E::nextKeyView}},
+        {K::previousMode, {true, E::previousKeyView}, {true, E::previousKeyView}},
         {K::stop, yes, yes},
         {K::send, yes, yes},  // an empty composer sends nothing, but the key is taken
     };
@@ -274,6 +275,12 @@ TEST(ConversationRowRulesTest, theDetailIsTheExcerptElseTheLastMessageElseNothin
     EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"the last words", false}}));
     item.matchSnippet = "\u00ABbridge\u00BB";
     EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"bridge", true}}));
+    // An answer's Markdown reads as its words, on one line.
+    item.matchSnippet.reset();
+    item.lastMessagePreview = "Mail **sam.carter@example.net**\n- by `Friday`";
+    EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"Mail sam.carter@example.net \u2022 by Friday", false}}));
+    item.matchSnippet = "to **\u00ABsam\u00BB**";
+    EXPECT_EQ(ConversationRowRules::detail(item), (std::vector<R>{{"to ", false}, {"sam", true}}));
 }
 
 TEST(ConversationRowRulesTest, selectedWinsOverHighlightAndHoverWhichLookAlike) {

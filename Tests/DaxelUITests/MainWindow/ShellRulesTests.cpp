@@ -121,11 +121,15 @@ TEST(MainMenu, thisDesktopShowsOnlyItemsThatDoSomethingHereWithoutStraySeparator
     };
     const auto shown = MainMenu::shownOnThisDesktop(MainMenu::menus());
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(titles(shown[0]), (std::vector<std::string>{"Settings…", "-", "Hide corvan-daxel", "-", "Quit corvan-daxel"}));
+    EXPECT_EQ(titles(shown[0]), (std::vector<std::string>{"Settings…", "-", "Quit"}));
     EXPECT_EQ(titles(shown[1]), (std::vector<std::string>{"New Chat", "Open Chat in Window", "-", "Close Window"}));
     EXPECT_EQ(titles(shown[2]), (std::vector<std::string>{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}));
     EXPECT_EQ(titles(shown[3]), titles(MainMenu::menus()[3]));
     EXPECT_EQ(titles(shown[4]), (std::vector<std::string>{"Minimize", "-", "Daxel"}));
+    // Help opens with the manual and the key list, which the desktop has no own item for.
+    EXPECT_EQ(titles(shown[5]), (std::vector<std::string>{"Manual", "Keyboard Shortcuts", "-", "Setup Guide",
+                                                           "Privacy & Data"}));
+    EXPECT_TRUE(shown[5].items[0].isOwn);
 
     // A menu left with nothing, or only separators, is not shown; doubled separators become one.
     const MenuItemDescription zoom{"Zoom", "performZoom:", "", KeyModifiers::command, false, 0};

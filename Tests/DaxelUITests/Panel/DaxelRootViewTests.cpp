@@ -5,6 +5,7 @@
 #include "DaxelUI/AppKit/DaxelWindowController.hpp"
 #include "DaxelUI/AppKit/QtPanelWindow.hpp"
 #include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -313,6 +314,25 @@ TEST(DaxelRootView, aDropKeepsTheFilesAndTheFilesTabShowsThem) {
     EXPECT_EQ(*rig.model->panelTab(), PanelTab::files);
     EXPECT_EQ(rig.bench.sentences, std::vector<std::string>{"Saved 2 items to corvan-daxel"});
     EXPECT_EQ(root.toastText(), "Saved 2 items to corvan-daxel");
+}
+
+// The longest notice a start gives (a fill-field chord another application holds) shows whole in
+// the toast, set smaller where two lines of the body font would cut it.
+TEST(DaxelRootView, theLongestStartNoticeFitsTheToastWhole) {
+    daxel::test::QtTestApplication app;
+    PanelViewRig rig;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window));
+    const KeyboardShortcut altShiftSpace{49, 0x800 | 0x200};
+    rig.model->showToast(FieldAssistController::reservedNotice(altShiftSpace), 60s);
+    rig.bench.main.drainUntilIdle();
+    rig.scheduler.advance(600ms);
+    ASSERT_TRUE(rig.settled());
+    QQuickItem* message = nullptr;
+    for (auto* candidate : rig.window->rootObject()->findChildren<QQuickItem*>("message"))
+        if (candidate->isVisible() && candidate->property("text").toString().contains("Rader Ivadev")) message = candidate;
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->property("truncated").toBool()) << "cut before its end";
+    EXPECT_LE(message->property("lineCount").toInt(), 2);
 }
 
 TEST(DaxelRootView, everyPresentationDrawsWithItsOutlineBackgroundAndShadow) {

@@ -364,13 +364,17 @@ TEST(PermissionsPane, rightNowShowsTheCloudOnlyWhenDataLeavesThisComputer) {
 
 TEST(PermissionsPane, reviewOpensTheAccessibilitySettingsAddress) {
     std::vector<std::string> opened;
-    PermissionsPane::openAccessibilitySettings([&](const std::string& url) {
+    bool installed = true;
+    const auto open = [&](const std::string& url) {
         opened.push_back(url);
-        return true;
-    });
+        return installed;
+    };
+    EXPECT_TRUE(PermissionsPane::openAccessibilitySettings(open));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], SystemAccessibilityPermission::settingsURL().value_or(""));
-    PermissionsPane::openAccessibilitySettings({});  // nothing to open with: nothing happens
+    installed = false;  // no settings program on this desktop: the pane says where instead
+    EXPECT_FALSE(PermissionsPane::openAccessibilitySettings(open));
+    EXPECT_FALSE(PermissionsPane::openAccessibilitySettings({}));  // nothing to open with: nothing happens
 }
 
 // MARK: - Data-flow rows and the ledger count

@@ -2,6 +2,7 @@
 // Run it on a desktop to look around; `--picture FILE` shows the Dashboard and the open palette
 // for a moment, saves a picture of the window and ends (also on the offscreen platform).
 #include "DaxelUI/AppKit/ApplicationStyle.hpp"
+#include "DaxelUI/AppKit/SpokenTexts.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     using namespace daxel::ui;
     QApplication app(argc, argv);
     ApplicationStyle::select();
+    SpokenTexts::install();
     const char* picture = argc == 3 && std::strcmp(argv[1], "--picture") == 0 ? argv[2] : nullptr;
 
     test::FixtureStore fixture;

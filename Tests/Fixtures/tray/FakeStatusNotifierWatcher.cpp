@@ -4,7 +4,10 @@
 //   registered SERVICE             an item registered
 //   tooltip TITLE                  the item's tooltip title (a line break written \\n)
 //   menu LABEL|LABEL|-|…           the item's menu after AboutToShow ("-" for a separator)
-// Lines on standard input ask again: "tooltip", "menu", "activate" (a left click at 10,10).
+//   pixmap WxH R,G,B               the item's largest icon pixmap and the mean colour of its
+//                                  opaque pixels (alpha at least half), as a tray would draw it
+// Lines on standard input ask again: "tooltip", "menu", "pixmap", "activate" (a left click at
+// 10,10).
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -18,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -66,13 +70,20 @@ public:
     int protocolVersion() const { return 0; }
     QStringList items() const { return items_; }
 
-    void tooltip() {
+    /// A structured property of the item; none when the item does not answer.
+    std::optional<QDBusArgument> itemProperty(const char* name) {
         QDBusMessage call = QDBusMessage::createMethodCall(service_, "/StatusNotifierItem",
                                                            "org.freedesktop.DBus.Properties", "Get");
-        call << QString("org.kde.StatusNotifierItem") << QString("ToolTip");
+        call << QString("org.kde.StatusNotifierItem") << QString(name);
         QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-        if (reply.type() != QDBusMessage::ReplyMessage) return say("tooltip <error>");
-        const QDBusArgument arg = reply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+        if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+        return reply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+    }
+
+    void tooltip() {
+        const auto property = itemProperty("ToolTip");
+        if (!property) return say("tooltip <error>");
+        const QDBusArgument& arg = *property;
         QString iconName, title, text;
         arg.beginStructure();
         arg >> iconName;
@@ -100,6 +111,36 @@ public:
         QStringList labels;
         readNode(reply.arguments().at(1).value<QDBusArgument>(), &labels);
         say("menu " + labels.join('|'));
+    }
+
+    void pixmap() {
+        const auto property = itemProperty("IconPixmap");
+        if (!property) return say("pixmap <error>");
+        const QDBusArgument& arg = *property;
+        int bestW = 0, bestH = 0;
+        QByteArray best;
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            int w = 0, h = 0;
+            QByteArray bytes;
+            arg.beginStructure();
+            arg >> w >> h >> bytes;
+            arg.endStructure();
+            if (w * h > bestW * bestH && bytes.size() >= w * h * 4) bestW = w, bestH = h, best = bytes;
+        }
+        arg.endArray();
+        if (best.isEmpty()) return say("pixmap <none>");
+        // Each pixel is ARGB in network byte order.
+        double r = 0, g = 0, b = 0;
+        int opaque = 0;
+        for (int i = 0; i < bestW * bestH; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(best.constData()) + 4 * i;
+            if (p[0] < 128) continue;
+            r += p[1], g += p[2], b += p[3];
+            ++opaque;
+        }
+        if (opaque == 0) return say(QString("pixmap %1x%2 <clear>").arg(bestW).arg(bestH));
+        say(QString("pixmap %1x%2 %3,%4,%5").arg(bestW).arg(bestH).arg(int(r / opaque)).arg(int(g / opaque)).arg(int(b / opaque)));
     }
 
     void activate() {
@@ -148,6 +189,7 @@ int main(int argc, char** argv) {
         for (const QString& command : QString::fromUtf8(buffer, int(n)).split('\n', Qt::SkipEmptyParts)) {
             if (command == "tooltip") watcher->tooltip();
             else if (command == "menu") watcher->menu();
+            else if (command == "pixmap") watcher->pixmap();
             else if (command == "activate") watcher->activate();
         }
     });

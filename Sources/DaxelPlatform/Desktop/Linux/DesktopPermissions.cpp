@@ -3,7 +3,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <system_error>
 
 namespace daxel::desktop::linux_desktop::DesktopPermissions {
 
@@ -29,6 +31,7 @@ constexpr std::string_view appearanceEntries[] = {
     "xfce4-appearance-settings",    // Xfce
     "mate-appearance-properties",   // MATE
     "cinnamon-settings-themes",
+    "lxqt-config-appearance",       // LXQt
 };
 
 }  // namespace
@@ -59,5 +62,64 @@ bool launchFirstInstalled(std::span<const std::string_view> ids) {
 std::span<const std::string_view> accessibilitySettingsEntries() { return accessibilityEntries; }
 
 std::span<const std::string_view> appearanceSettingsEntries() { return appearanceEntries; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The prefixes the program's files may be installed under: the running program's own
+/// ("<prefix>/bin/corvan-daxel"), then the system's.
+std::vector<fs::path> prefixes() {
+    std::vector<fs::path> found;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error && program.has_parent_path()) found.push_back(program.parent_path().parent_path());
+    for (const char* system : {"/usr/local", "/usr"})
+        if (found.empty() || found.front() != system) found.emplace_back(system);
+    return found;
+}
+
+bool launchWith(GAppInfo* info, const std::string& uri) {
+    if (!info) return false;
+    GList uris{const_cast<char*>(uri.c_str()), nullptr, nullptr};
+    const bool started = g_app_info_launch_uris(info, &uris, nullptr, nullptr);
+    g_object_unref(info);
+    return started;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> installedManualPages(std::string_view page) {
+    std::vector<fs::path> paths;
+    for (const auto& prefix : prefixes()) {
+        paths.push_back(prefix / "share/man/man1" / (std::string(page) + ".1.gz"));
+        paths.push_back(prefix / "share/man/man1" / (std::string(page) + ".1"));
+    }
+    return paths;
+}
+
+std::vector<std::filesystem::path> installedDocuments(std::string_view name) {
+    std::vector<fs::path> paths;
+    for (const auto& prefix : prefixes()) paths.push_back(prefix / "share/doc/corvan-daxel" / name);
+    return paths;
+}
+
+bool openManual(std::string_view page, std::span<const std::filesystem::path> documents) {
+    std::error_code error;
+    const auto pages = installedManualPages(page);
+    const bool pageInstalled =
+        std::any_of(pages.begin(), pages.end(), [&](const fs::path& p) { return fs::is_regular_file(p, error); });
+    if (pageInstalled && launchWith(g_app_info_get_default_for_uri_scheme("man"), "man:" + std::string(page) + "(1)"))
+        return true;
+    for (const auto& document : documents) {
+        if (!fs::is_regular_file(document, error)) continue;
+        gchar* uri = g_filename_to_uri(document.c_str(), nullptr, nullptr);
+        if (!uri) continue;
+        const bool started = g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+        g_free(uri);
+        if (started) return true;
+    }
+    return false;
+}
 
 }  // namespace daxel::desktop::linux_desktop::DesktopPermissions

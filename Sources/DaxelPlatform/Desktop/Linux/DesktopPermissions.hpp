@@ -6,9 +6,11 @@
 // - The desktop's accessibility settings and other applications are started from their
 //   installed desktop entries through GIO, never through a shell.
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace daxel::desktop::linux_desktop::DesktopPermissions {
 
@@ -25,5 +27,15 @@ bool launchFirstInstalled(std::span<const std::string_view> ids);
 std::span<const std::string_view> accessibilitySettingsEntries();
 /// The appearance settings of the desktops we know, tried in order.
 std::span<const std::string_view> appearanceSettingsEntries();
+
+/// Opens the installed manual in the desktop's own viewer, as xdg-open would: the manual page
+/// `page` (section 1) in the program that shows "man:" links (Yelp, KHelpCenter) when one is
+/// installed and the page is, else the first of `documents` that exists in the program that
+/// shows its type. False when neither opened (nothing to open, or nothing to open it with).
+bool openManual(std::string_view page, std::span<const std::filesystem::path> documents);
+/// Where the installed manual page and documents of this program lie: beside the running
+/// program's prefix ("../share/man/man1", "../share/doc/corvan-daxel"), then under /usr.
+std::vector<std::filesystem::path> installedManualPages(std::string_view page);
+std::vector<std::filesystem::path> installedDocuments(std::string_view name);
 
 }  // namespace daxel::desktop::linux_desktop::DesktopPermissions

@@ -95,9 +95,9 @@ struct X11HotKeySystem::Impl {
                 if (grab.keycode == press.detail && grab.modifiers == (press.state & chordBits)) id = grab.id;
         }
         if (!id) return;
-        post([weak = self, id = *id] {
+        post([weak = self, id = *id, time = press.time] {
             auto impl = weak.lock();
-            if (impl && impl->owner) impl->owner->dispatch(id);
+            if (impl && impl->owner) impl->owner->dispatch(id, time);
         });
     }
 };

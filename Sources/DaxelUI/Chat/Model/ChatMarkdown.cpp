@@ -279,4 +279,23 @@ std::string ChatMarkdown::copyText(std::string_view reply) {
     return out;
 }
 
+std::string ChatMarkdown::spokenText(std::string_view reply) {
+    std::string out;
+    for (const auto& block : blocks(copyText(reply))) {
+        const std::string line = std::visit(
+            [](const auto& b) -> std::string {
+                using B = std::decay_t<decltype(b)>;
+                if constexpr (std::is_same_v<B, ChatMarkdownBlock::Code>) return b.text;
+                else if constexpr (std::is_same_v<B, ChatMarkdownBlock::ListItem>)
+                    return b.marker + " " + inlineText(b.text, 0).string();
+                else return inlineText(b.text, 0).string();
+            },
+            block.value);
+        if (line.empty()) continue;
+        if (!out.empty()) out += '\n';
+        out += line;
+    }
+    return out;
+}
+
 }  // namespace daxel::ui

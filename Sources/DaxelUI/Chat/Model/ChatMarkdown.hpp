@@ -78,6 +78,9 @@ public:
     static std::optional<int64_t> citationNumber(std::string_view url);
     /// The reply without its citation markers, for the clipboard and for spoken announcements.
     static std::string copyText(std::string_view reply);
+    /// The reply as a screen reader speaks it: the words its blocks show, one block a line, with
+    /// no emphasis or code marks, links by their text and list items after their markers.
+    static std::string spokenText(std::string_view reply);
 
 private:
     static std::optional<ChatMarkdownBlock> heading(std::string_view trimmedLine);

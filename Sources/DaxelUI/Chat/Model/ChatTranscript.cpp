@@ -82,6 +82,14 @@ bool isStreamingAnswer(const ChatTurn& turn) {
     return turn.role == ChatTurn::Role::assistant && turn.state.is<ChatTurn::State::Streaming>();
 }
 
+/// What of a stored answer the transcript shows: a reply that fell back holds its notice and
+/// matches as text for the history, which the turn's notice and match rows show already.
+std::vector<ChatSegment> shownSegments(std::vector<ChatSegment> segments, const ChatMessage& message) {
+    if (message.degradation)
+        std::erase_if(segments, [](const ChatSegment& s) { return std::holds_alternative<ChatSegment::Text>(s.value); });
+    return segments;
+}
+
 }  // namespace
 
 // MARK: - Steps and turns
@@ -368,7 +376,7 @@ void ChatTranscript::apply(const AgentEvent& event, Date now) {
 
 ChatTurn ChatTranscript::finalize(ChatTurn live, const ChatMessage& message) {
     ChatTurn result = std::move(live);
-    auto stored = segments(message.blocks);
+    auto stored = shownSegments(segments(message.blocks), message);
     bool storedHasTools = std::any_of(stored.begin(), stored.end(), [](const ChatSegment& s) {
         return std::holds_alternative<ChatSegment::Tools>(s.value);
     });
@@ -462,7 +470,8 @@ void ChatTranscript::absorbMetadata(const ChatMessage& message, ChatTurn& turn, 
 void ChatTranscript::mergeStored(const ChatMessage& message) {
     if (!turns.empty() && turns.back().role == ChatTurn::Role::assistant) {
         auto& turn = turns.back();
-        for (auto& segment : segments(message.blocks)) appendSegment(turn.segments, std::move(segment));
+        for (auto& segment : shownSegments(segments(message.blocks), message))
+            appendSegment(turn.segments, std::move(segment));
         absorbMetadata(message, turn, true);
         turn.state = rebuiltState(message.status);
         return;
@@ -471,7 +480,7 @@ void ChatTranscript::mergeStored(const ChatMessage& message) {
     turn.id = message.id.rawValue;
     turn.role = ChatTurn::Role::assistant;
     turn.messageID = message.id;
-    turn.segments = segments(message.blocks);
+    turn.segments = shownSegments(segments(message.blocks), message);
     absorbMetadata(message, turn, true);
     turn.state = rebuiltState(message.status);
     turn.createdAt = message.createdAt;

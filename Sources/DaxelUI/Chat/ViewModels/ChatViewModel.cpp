@@ -523,15 +523,19 @@ void ChatViewModel::receive(ChatTurnTask& task, const AgentEvent& event) {
     applyEvent(event);
     if (const auto* failed = std::get_if<AgentEvent::Failed>(&event.value)) {
         task.terminal = true;
-        if (!std::holds_alternative<AgentFailure::Cancelled>(failed->failure.value))
-            actions.announce(ChatTranscript::describe(failed->failure));
+        if (!std::holds_alternative<AgentFailure::Cancelled>(failed->failure.value)) {
+            const std::string line = ChatTranscript::describe(failed->failure);
+            actions.announce(line);
+            spokenOutcome_.set({spokenOutcome_->number + 1, line});
+        }
     } else if (const auto* finished = std::get_if<AgentEvent::Finished>(&event.value)) {
         task.terminal = true;
         const std::string text = finished->message.text();
-        std::string line = text.empty() ? "Daxel replied" : "Daxel said: " + ChatMarkdown::copyText(text);
+        std::string line = text.empty() ? "Daxel replied" : "Daxel said: " + ChatMarkdown::spokenText(text);
         const auto n = finished->message.citations.size();
         if (n > 0) line += ", " + std::to_string(n) + (n == 1 ? " source" : " sources");
         actions.announce(line);
+        spokenOutcome_.set({spokenOutcome_->number + 1, line});
     } else if (const auto* tool = std::get_if<AgentEvent::ToolFinished>(&event.value)) {
         if (lastAnnouncedSteps_.insert(tool->call.id).second && !transcript_.turns.empty() &&
             transcript_.turns.back().role == ChatTurn::Role::assistant)

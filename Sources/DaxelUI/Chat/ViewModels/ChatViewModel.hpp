@@ -123,6 +123,14 @@ public:
     const Observed<std::optional<std::string>>& providerModelChoice() const { return providerModelChoice_; }
     const Observed<std::vector<std::string>>& examples() const { return examples_; }
     const Observed<int64_t>& focusToken() const { return focusToken_; }
+    /// The last turn's outcome as spoken when it ended (the answer in plain text, or why it
+    /// failed), numbered so that the same words said twice are two announcements.
+    struct Outcome {
+        int64_t number = 0;
+        std::string text;
+        bool operator==(const Outcome&) const = default;
+    };
+    const Observed<Outcome>& spokenOutcome() const { return spokenOutcome_; }
     const Observed<int64_t>& scrollToken() const { return scrollToken_; }
     const Observed<ChatScrollAnchor>& scroll() const { return scroll_; }
     /// The transcript view reports its scroll geometry here.
@@ -283,6 +291,7 @@ private:
     Observed<std::optional<std::string>> providerModelChoice_;
     Observed<std::vector<std::string>> examples_;
     Observed<int64_t> focusToken_{0};
+    Observed<Outcome> spokenOutcome_;
     Observed<int64_t> scrollToken_{0};
     Observed<ChatScrollAnchor> scroll_;
 

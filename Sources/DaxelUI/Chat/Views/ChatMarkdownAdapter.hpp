@@ -1,12 +1,13 @@
 #pragma once
 // What the reply text view draws of one text segment: its blocks, each with its inline text as
-// escaped Qt rich text, and where a clicked link goes. The view re-reads the blocks whenever the
+// escaped Qt rich text, laid out in bounded pieces (ChatTextLayout), and where a clicked link goes. The view re-reads the blocks whenever the
 // text or the citation count changes; nothing is cached.
 
 #include "DaxelUI/Chat/Views/ChatMarkdownView.hpp"
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -46,35 +47,56 @@ public:
     }
 
     /// One map per block: "kind" (paragraph, heading, list, quote, code), "html", and by kind
-    /// "level", "marker" with "bullet" and "indent" in points, or "code".
+    /// "level", "marker" with "bullet" and "indent" in points, or "code" with "copy" (the whole
+    /// block's code). Only the reply's first part is drawn (ChatTextLayout), and a long block
+    /// comes as several of its kind, the later ones "continued" (a list item's without marker);
+    /// a reply cut short ends with a paragraph marked "note" that says so.
     QVariantList blocks() const {
         QVariantList out;
-        const std::string reply = text_.toStdString();
-        for (const auto& block : ChatMarkdown::blocks(reply)) {
-            QVariantMap m;
+        // Only what can be shown is converted and parsed: a reply of megabytes costs no more
+        // here, on every streamed piece, than its first part.
+        qsizetype headUnits = std::min(text_.size(), qsizetype(ChatTextLayout::shownBytes) + 1);
+        if (headUnits < text_.size() && text_.at(headUnits - 1).isHighSurrogate()) ++headUnits;
+        const std::string head = QStringView(text_).left(headUnits).toString().toStdString();
+        const ChatTextLayout::Shown shown = ChatTextLayout::shown(head);
+        for (const auto& block : ChatMarkdown::blocks(shown.text)) {
             std::visit(
                 [&](const auto& b) {
                     using B = std::decay_t<decltype(b)>;
-                    if constexpr (std::is_same_v<B, ChatMarkdownBlock::Code>) {
-                        m["kind"] = "code";
-                        m["code"] = QString::fromStdString(b.text);
-                    } else {
-                        m["html"] = html(b.text);
-                        if constexpr (std::is_same_v<B, ChatMarkdownBlock::Paragraph>) m["kind"] = "paragraph";
-                        if constexpr (std::is_same_v<B, ChatMarkdownBlock::Quote>) m["kind"] = "quote";
-                        if constexpr (std::is_same_v<B, ChatMarkdownBlock::Heading>) {
-                            m["kind"] = "heading";
-                            m["level"] = b.level;
+                    const auto pieces = ChatTextLayout::pieces(b.text);
+                    for (std::size_t i = 0; i < pieces.size(); ++i) {
+                        QVariantMap m;
+                        if (i > 0) m["continued"] = true;
+                        if constexpr (std::is_same_v<B, ChatMarkdownBlock::Code>) {
+                            m["kind"] = "code";
+                            m["code"] = QString::fromUtf8(pieces[i].data(), qsizetype(pieces[i].size()));
+                            m["copy"] = QString::fromStdString(b.text);
+                        } else {
+                            m["html"] = html(pieces[i]);
+                            if constexpr (std::is_same_v<B, ChatMarkdownBlock::Paragraph>) m["kind"] = "paragraph";
+                            if constexpr (std::is_same_v<B, ChatMarkdownBlock::Quote>) m["kind"] = "quote";
+                            if constexpr (std::is_same_v<B, ChatMarkdownBlock::Heading>) {
+                                m["kind"] = "heading";
+                                m["level"] = b.level;
+                            }
+                            if constexpr (std::is_same_v<B, ChatMarkdownBlock::ListItem>) {
+                                m["kind"] = "list";
+                                m["marker"] = i == 0 ? QString::fromStdString(b.marker) : QString();
+                                m["bullet"] = b.marker == "\u2022";
+                                m["indent"] = std::min(b.indent, 4) * 14;
+                            }
                         }
-                        if constexpr (std::is_same_v<B, ChatMarkdownBlock::ListItem>) {
-                            m["kind"] = "list";
-                            m["marker"] = QString::fromStdString(b.marker);
-                            m["bullet"] = b.marker == "\u2022";
-                            m["indent"] = std::min(b.indent, 4) * 14;
-                        }
+                        out.push_back(m);
                     }
                 },
                 block.value);
+        }
+        const std::size_t hidden = shown.hiddenBytes + utf8Length(QStringView(text_).mid(headUnits));
+        if (hidden > 0) {
+            QVariantMap m;
+            m["kind"] = "paragraph";
+            m["note"] = true;
+            m["html"] = QString::fromStdString(ChatRichText::escaped(ChatTextLayout::hiddenNote(hidden)));
             out.push_back(m);
         }
         return out;
@@ -106,7 +128,19 @@ Q_SIGNALS:
     void copyRequested(const QString& text);
 
 private:
-    QString html(const std::string& inlineText) const {
+    /// The UTF-8 length of UTF-16 text, without converting it.
+    static std::size_t utf8Length(QStringView text) {
+        std::size_t bytes = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            if (unit < 0x80) bytes += 1;
+            else if (unit < 0x800) bytes += 2;
+            else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) bytes += 4, ++i;
+            else bytes += 3;
+        }
+        return bytes;
+    }
+    QString html(std::string_view inlineText) const {
         return QString::fromStdString(ChatRichText::html(ChatMarkdown::inlineText(inlineText, citationCount_)));
     }
 

@@ -154,6 +154,18 @@ inline std::optional<std::vector<FallbackMatch>> fallbackMatches(const ChatTurn&
     return out;
 }
 
+/// The text a reply that fell back is stored with: its notice, then the matches listed under it
+/// (each "excerpt — app, time" on a line of its own) or `noFallbackMatches`, as the chat shows them.
+inline std::string fallbackReplyText(const RecallDegradation& degradation, const std::vector<Citation>& citations,
+                                     std::string_view locale = {}, std::string_view timeZone = {}) {
+    std::string text = ChatNotice::degraded(degradation).message + "\n";
+    if (citations.empty()) text += std::string("\n") + noFallbackMatches;
+    for (const auto& c : citations)
+        text += "\n" + fallbackExcerpt(c.excerpt) + " \u2014 " + c.appName + ", " +
+                DisplayText::timestamp(c.capturedAt, locale, timeZone);
+    return text;
+}
+
 }  // namespace ChatTurnRules
 
 namespace ToolStepsRules {

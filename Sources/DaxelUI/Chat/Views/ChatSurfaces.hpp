@@ -108,12 +108,14 @@ inline std::optional<ChatKeyOutcome> shared(ChatKeyCommand command, ChatSessionS
             return done();
         case ChatKeyCommand::newChat: sessions.newChat(); return done();
         case ChatKeyCommand::stop: chat.stop(); return done();
+        case ChatKeyCommand::nextMode: return done(ChatWindowEffect::nextKeyView);
+        case ChatKeyCommand::previousMode: return done(ChatWindowEffect::previousKeyView);
         default: return std::nullopt;
     }
 }
 
 /// The compact chat of the panel, acting on the store's current chat. Escape closes the panel
-/// when the chat has nothing to cancel; Tab and Shift-Tab stay with the text input.
+/// when the chat has nothing to cancel.
 inline ChatKeyOutcome panel(ChatKeyCommand command, ChatSessionStore& sessions) {
     const auto chat = *sessions.current();
     if (auto outcome = shared(command, sessions, *chat)) return *outcome;
@@ -127,14 +129,12 @@ inline ChatKeyOutcome panel(ChatKeyCommand command, ChatSessionStore& sessions) 
 }
 
 /// The chat of a window, acting on `chat`. Escape takes the focus away from the composer when
-/// the chat has nothing to cancel; Tab and Shift-Tab move through the window's key views.
+/// the chat has nothing to cancel.
 inline ChatKeyOutcome window(ChatKeyCommand command, ChatSessionStore& sessions, ChatViewModel& chat) {
     if (auto outcome = shared(command, sessions, chat)) return *outcome;
     switch (command) {
         case ChatKeyCommand::escape: return chat.handleEscape() ? done() : done(ChatWindowEffect::clearFocus);
         case ChatKeyCommand::focusSearch: sessions.list().focusSearch(); return done();
-        case ChatKeyCommand::nextMode: return done(ChatWindowEffect::nextKeyView);
-        case ChatKeyCommand::previousMode: return done(ChatWindowEffect::previousKeyView);
         default: return {};
     }
 }

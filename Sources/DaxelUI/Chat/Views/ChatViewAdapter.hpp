@@ -82,7 +82,7 @@ inline QVariantMap turnRow(const ChatTurn& turn, bool isLast, bool isLastUserTur
         if (const auto* t = std::get_if<ChatSegment::Text>(&segment.value)) {
             s["kind"] = "text";
             s["text"] = q(ChatTurnRules::visibleText(t->text));
-            s["accessibleName"] = q("Daxel said: " + ChatMarkdown::copyText(t->text));
+            s["accessibleName"] = q("Daxel said: " + ChatMarkdown::spokenText(t->text));
         } else if (const auto* tools = std::get_if<ChatSegment::Tools>(&segment.value)) {
             s["kind"] = "tools";
             QVariantList steps;
@@ -173,6 +173,8 @@ class ChatViewAdapter : public QObject {
     Q_PROPERTY(QStringList hints READ hints NOTIFY footerChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY footerChanged)
     Q_PROPERTY(QVariantMap notice READ notice NOTIFY footerChanged)
+    /// The last turn's outcome in plain text, for the transcript's announcement to screen readers.
+    Q_PROPERTY(QString spokenOutcome READ spokenOutcome NOTIFY outcomeSpoken)
 
 public:
     ChatViewAdapter(std::shared_ptr<ChatViewModel> chat, ChatEnvironment environment, QObject* parent = nullptr)
@@ -194,6 +196,7 @@ public:
         observations_.push_back(c.examples().observe([this](const auto&) { Q_EMIT stateChanged(); }));
         observations_.push_back(c.toast().observe([this](const auto&) { Q_EMIT footerChanged(); }));
         observations_.push_back(c.notice().observe([this](const auto&) { Q_EMIT footerChanged(); }));
+        observations_.push_back(c.spokenOutcome().observe([this](const auto&) { Q_EMIT outcomeSpoken(); }));
         connect(this, &ChatViewAdapter::stateChanged, this, &ChatViewAdapter::footerChanged);
         connect(this, &ChatViewAdapter::environmentChanged, this, &ChatViewAdapter::footerChanged);
         rebuildRows();
@@ -268,6 +271,7 @@ public:
             out.push_back(displayQString(h));
         return out;
     }
+    QString spokenOutcome() const { return QString::fromStdString(chat_->spokenOutcome()->text); }
     QString toast() const { return chat_->toast()->has_value() ? displayQString(**chat_->toast()) : QString(); }
     /// Empty without a notice; else "message", "isProblem", "link" and "tab".
     QVariantMap notice() const {
@@ -350,6 +354,8 @@ Q_SIGNALS:
     void scrollChanged();
     void environmentChanged();
     void footerChanged();
+    /// A turn ended: `spokenOutcome` says how, once more even when in the same words.
+    void outcomeSpoken();
 
 private:
     const ChatTurn* find(const QString& turnID) const {

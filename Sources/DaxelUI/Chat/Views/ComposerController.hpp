@@ -3,7 +3,9 @@
 // editor's text in step both ways (never replacing an input method's composition), measures the
 // natural height and writes it only when it moved by more than half a point, takes keyboard
 // focus when the focus token changes, and turns key presses into chat commands for the host.
-// A command the host declines, and every other key, goes on to the editor.
+// A command the host declines, and every other key, goes on to the editor. Tab and Shift-Tab,
+// once the host has taken them, move the keyboard focus on to the next or previous control: the
+// composer sends on Return, so a tab character has no use in it.
 //
 // Ctrl+N, Ctrl+K, Ctrl+. and Ctrl+Shift+O belong to the surface's shortcuts, so the editor
 // refuses them as shortcut overrides: on X11 Qt's text editing would otherwise take Ctrl+K as
@@ -12,6 +14,7 @@
 #include "DaxelUI/AppKit/QtKeyEvents.hpp"
 #include "DaxelUI/Chat/Model/ChatKeyMapper.hpp"
 #include "DaxelUI/Chat/Views/ChatComposer.hpp"
+#include "DaxelUI/Views/Shared/TabStop.hpp"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -159,6 +162,8 @@ protected:
         if (!command || ChatKeyMapper::isMenuEquivalent(*command)) return false;
         if (offer(*command)) {
             key->accept();
+            if (*command == ChatKeyCommand::nextMode || *command == ChatKeyCommand::previousMode)
+                TabStop::stepFocus(*editor_, *command == ChatKeyCommand::nextMode);
             return true;
         }
         return false;

@@ -5,8 +5,10 @@
 // last message) and background.
 
 #include "DaxelCore/Models/AgentChat/Conversation.hpp"
+#include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
 #include "DaxelUI/Chat/Model/ChatPresentation.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,10 +108,16 @@ inline std::vector<Run> highlighted(const std::string& snippet) {
 }
 
 /// The detail line: the search excerpt when there is one, else the last message's start (even
-/// an empty one); none leaves the row with its title line only.
+/// an empty one); none leaves the row with its title line only. Either reads as the words the
+/// answer shows, without its Markdown, on one line.
 inline std::optional<std::vector<Run>> detail(const ConversationSummary& item) {
-    if (item.matchSnippet && !item.matchSnippet->empty()) return highlighted(*item.matchSnippet);
-    if (item.lastMessagePreview) return std::vector<Run>{{*item.lastMessagePreview, false}};
+    const auto words = [](const std::string& text) {
+        std::string line = ChatMarkdown::spokenText(text);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        return line;
+    };
+    if (item.matchSnippet && !item.matchSnippet->empty()) return highlighted(words(*item.matchSnippet));
+    if (item.lastMessagePreview) return std::vector<Run>{{words(*item.lastMessagePreview), false}};
     return std::nullopt;
 }
 

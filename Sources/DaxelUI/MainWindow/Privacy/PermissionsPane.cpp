@@ -31,8 +31,9 @@ std::optional<std::size_t> retentionIndex(const std::optional<int64_t>& stored) 
 
 std::optional<int64_t> retentionToStore(int64_t days) { return days == 0 ? std::nullopt : std::optional(days); }
 
-void openAccessibilitySettings(const std::function<bool(const std::string& url)>& open) {
-    if (const auto& url = SystemAccessibilityPermission::settingsURL(); url && open) open(*url);
+bool openAccessibilitySettings(const std::function<bool(const std::string& url)>& open) {
+    const auto& url = SystemAccessibilityPermission::settingsURL();
+    return url && open && open(*url);
 }
 
 }  // namespace daxel::ui::PermissionsPane

@@ -44,6 +44,13 @@ std::optional<int64_t> retentionToStore(int64_t days);
 
 /// Opens the accessibility list of the desktop's settings through `open`, when its address is
 /// known; otherwise does nothing.
-void openAccessibilitySettings(const std::function<bool(const std::string& url)>& open);
+/// Opens the desktop's accessibility settings; true when a settings program opened.
+bool openAccessibilitySettings(const std::function<bool(const std::string& url)>& open);
+/// What the pane says where no settings program opened: what to change, and where.
+inline constexpr std::string_view accessibilityWhereToChange =
+    "No accessibility settings program is installed on this desktop. corvan-daxel reads other programs through "
+    "the desktop's accessibility bus (AT-SPI), which is on. To turn it off for every program, run "
+    "\u201Cgsettings set org.gnome.desktop.interface toolkit-accessibility false\u201D in a terminal, or pause "
+    "capture here.";
 
 }  // namespace daxel::ui::PermissionsPane

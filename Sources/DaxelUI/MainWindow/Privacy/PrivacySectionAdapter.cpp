@@ -141,10 +141,13 @@ PermissionsPaneAdapter::PermissionsPaneAdapter(SettingsViewModel& settings, std:
 }
 
 void PermissionsPaneAdapter::accessibilityButton() {
-    if (PermissionsPane::accessibilityRow(*settings_.status->captureState()).allowed)
-        PermissionsPane::openAccessibilitySettings(openSettings_);
-    else if (requestAccessibilityAccess_)
+    if (PermissionsPane::accessibilityRow(*settings_.status->captureState()).allowed) {
+        const bool opened = PermissionsPane::openAccessibilitySettings(openSettings_);
+        accessibilityNote_ = opened ? "" : PermissionsPane::accessibilityWhereToChange;
+        refresh();
+    } else if (requestAccessibilityAccess_) {
         requestAccessibilityAccess_();
+    }
 }
 
 void PermissionsPaneAdapter::toggleCapture() { settings_.status->toggleCapture(); }
@@ -170,6 +173,7 @@ void PermissionsPaneAdapter::refresh() {
         {"accessibilityLabel", privacyShown(access.label)},
         {"accessibilityGlyph", symbolGlyph(access.symbol)},
         {"accessibilityButton", privacyShown(access.button)},
+        {"accessibilityNote", privacyText(accessibilityNote_)},
         {"captureTitle", privacyShown(presentation.title)},
         {"toggleTitle", privacyShown(presentation.toggleTitle)},
         {"detail", presentation.detail ? privacyShown(*presentation.detail) : QString()},

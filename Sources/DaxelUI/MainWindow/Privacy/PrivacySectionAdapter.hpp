@@ -83,6 +83,8 @@ private:
     SettingsViewModel& settings_;
     std::function<void()> requestAccessibilityAccess_;
     std::function<bool(const std::string&)> openSettings_;
+    /// Where no settings program opened for the button: what to change, and where.
+    std::string accessibilityNote_;
 };
 
 /// The Data Flow pane's rows for its list view, which asks only for the rows in sight: each row

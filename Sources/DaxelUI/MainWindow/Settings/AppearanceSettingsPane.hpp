@@ -22,9 +22,16 @@ struct Rows {
     bool operator==(const Rows&) const = default;
 };
 Rows rows(const AppearanceValues& values);
+/// Where the dark or light choice was found, and what that place holds.
+std::string appearanceSource(const AppearanceValues& values);
 
-/// Opens the address when it parses as one; otherwise nothing happens.
-void open(std::string_view url, const std::function<bool(const std::string&)>& openSettings);
+/// Opens the address when it parses as one; otherwise nothing happens. True when a settings
+/// program opened.
+bool open(std::string_view url, const std::function<bool(const std::string&)>& openSettings);
+
+/// What the pane says where no settings program of this desktop opened for the address: what to
+/// change and where, for the appearance and for the display's accessibility settings.
+std::string_view whereToChange(std::string_view url);
 
 }  // namespace AppearanceSettingsPane
 

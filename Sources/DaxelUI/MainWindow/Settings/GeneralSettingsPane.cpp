@@ -23,6 +23,16 @@ GeneralSettingsPaneModel::~GeneralSettingsPaneModel() {
 
 const AppSettings& GeneralSettingsPaneModel::settings() const { return *status_->settings(); }
 
+GeneralSettingsPaneModel::ModelPlaceholders GeneralSettingsPaneModel::modelPlaceholders(const AppSettings& settings,
+                                                                                       bool signedIn) {
+    const auto provider = settings.ai.activeProvider();
+    if (signedIn || (provider && provider->kind == ProviderKind::anthropic))
+        return {std::string(ModelDefaults::anthropicAgent), std::string(ModelDefaults::anthropicAgentEscalated)};
+    if (!provider) return {};
+    return {trimmed(provider->models.model(LLMPurpose::agentChat)).value_or(""),
+            trimmed(provider->hardWritingModel.value_or("")).value_or("")};
+}
+
 void GeneralSettingsPaneModel::appear() {
     const auto& s = settings();
     name = s.userDisplayName.value_or("");

@@ -64,6 +64,16 @@ public:
     /// Each word with its first letter in upper case and the rest in lower case.
     static std::string planTitle(const std::string& plan);
 
+    /// What the two model fields show while empty: the models the agent then uses. Anthropic's
+    /// defaults with the account's hosted models or an Anthropic provider; the chat and the
+    /// hard-writing model an OpenAI-compatible provider lists (empty where it lists none); nothing
+    /// without a provider.
+    struct ModelPlaceholders {
+        std::string standard, stronger;
+        bool operator==(const ModelPlaceholders&) const = default;
+    };
+    static ModelPlaceholders modelPlaceholders(const AppSettings& settings, bool signedIn);
+
 private:
     void save(std::function<void(AppSettings&)> change);
 

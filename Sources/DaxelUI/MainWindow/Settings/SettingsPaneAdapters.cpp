@@ -94,6 +94,7 @@ void GeneralPaneAdapter::refresh() {
     const auto& s = model_->settings();
     const auto& account = *model_->account();
     const auto& error = *model_->errorMessage();
+    const auto placeholders = GeneralSettingsPaneModel::modelPlaceholders(s, account.has_value());
     publish({
         {"hasAccount", account.has_value()},
         {"email", account ? paneText(account->email) : QString()},
@@ -101,8 +102,8 @@ void GeneralPaneAdapter::refresh() {
         {"name", paneText(model_->name)},
         {"defaultModel", paneText(model_->defaultModel)},
         {"strongerModel", paneText(model_->strongerModel)},
-        {"defaultModelPlaceholder", paneText(ModelDefaults::anthropicAgent)},
-        {"strongerModelPlaceholder", paneText(ModelDefaults::anthropicAgentEscalated)},
+        {"defaultModelPlaceholder", paneText(placeholders.standard)},
+        {"strongerModelPlaceholder", paneText(placeholders.stronger)},
         {"lookups", static_cast<int>(s.agent.maxToolCallsPerTurn)},
         {"allowScreenContext", s.agent.allowScreenContext},
         {"dailyGuide", s.ai.dailyCallSoftLimit.has_value()},
@@ -116,6 +117,7 @@ void GeneralPaneAdapter::refresh() {
 ShortcutsPaneAdapter::ShortcutsPaneAdapter(SettingsViewModel& settings, QObject* parent)
     : SettingsPaneAdapter(parent), settings_(settings) {
     observations_.push_back(settings_.status->settings().observe([this](const auto&) { refresh(); }));
+    observations_.push_back(settings_.status->refusedShortcuts().observe([this](const auto&) { refresh(); }));
     refresh();
 }
 
@@ -143,6 +145,13 @@ void ShortcutsPaneAdapter::refresh() {
         shortcutRow("Open the Daxel window",
                     s.openMainWindowEnabled ? std::optional<KeyboardShortcut>(s.openMainWindow) : std::nullopt, true),
     };
+    // A chord another application holds is marked with the notice it was refused with.
+    for (const auto& [row, notice] : *settings_.status->refusedShortcuts()) {
+        if (row < 0 || row >= rows.size()) continue;
+        auto entry = rows[row].toMap();
+        entry["refused"] = paneShown(notice);
+        rows[row] = entry;
+    }
     QVariantList panel;
     for (const auto& r : panelKeyRows())
         panel.push_back(QVariantMap{{"keys", paneText(r.keys)}, {"meaning", paneShown(r.meaning)}});
@@ -241,19 +250,29 @@ AppearancePaneAdapter::~AppearancePaneAdapter() {
 }
 
 void AppearancePaneAdapter::openAppearance() {
-    AppearanceSettingsPane::open(AppearanceSettingsPane::appearanceSettingsURL, openSettings_);
+    using namespace AppearanceSettingsPane;
+    const bool opened = open(appearanceSettingsURL, openSettings_);
+    appearanceNote_ = opened ? "" : whereToChange(appearanceSettingsURL);
+    refresh();
 }
 
 void AppearancePaneAdapter::openAccessibility() {
-    AppearanceSettingsPane::open(AppearanceSettingsPane::accessibilityDisplaySettingsURL, openSettings_);
+    using namespace AppearanceSettingsPane;
+    const bool opened = open(accessibilityDisplaySettingsURL, openSettings_);
+    accessibilityNote_ = opened ? "" : whereToChange(accessibilityDisplaySettingsURL);
+    refresh();
 }
 
 void AppearancePaneAdapter::refresh() {
-    const auto rows = AppearanceSettingsPane::rows(appearance_ ? appearance_->current() : AppearanceValues{});
+    const auto values = appearance_ ? appearance_->current() : AppearanceValues{};
+    const auto rows = AppearanceSettingsPane::rows(values);
     publish({{"appearance", paneShown(rows.appearance)},
+             {"appearanceSource", paneShown(AppearanceSettingsPane::appearanceSource(values))},
              {"reduceMotion", paneShown(rows.reduceMotion)},
              {"reduceTransparency", paneShown(rows.reduceTransparency)},
-             {"increaseContrast", paneShown(rows.increaseContrast)}});
+             {"increaseContrast", paneShown(rows.increaseContrast)},
+             {"appearanceNote", paneText(appearanceNote_)},
+             {"accessibilityNote", paneText(accessibilityNote_)}});
 }
 
 // MARK: - About

@@ -97,6 +97,8 @@ public:
                           std::function<bool(const std::string&)> openSettings, QObject* parent = nullptr);
     ~AppearancePaneAdapter() override;
 
+    /// Each opens the desktop's settings program; where none opened, the pane's state holds
+    /// what to change and where ("appearanceNote", "accessibilityNote").
     Q_INVOKABLE void openAppearance();
     Q_INVOKABLE void openAccessibility();
 
@@ -104,6 +106,7 @@ private:
     void refresh();
     std::unique_ptr<SystemAppearance> appearance_;
     std::function<bool(const std::string&)> openSettings_;
+    std::string appearanceNote_, accessibilityNote_;
 };
 
 class AboutPaneAdapter final : public SettingsPaneAdapter {

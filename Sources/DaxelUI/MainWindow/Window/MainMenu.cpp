@@ -54,14 +54,18 @@ std::vector<MenuDescription> MainMenu::menus() {
 }
 
 std::vector<MenuDescription> MainMenu::shownOnThisDesktop(std::vector<MenuDescription> menus) {
-    static constexpr std::array<std::string_view, 6> nothingHere{
-        "hideOtherApplications:", "unhideAllApplications:", "arrangeInFront:",
-        "performZoom:",           "orderFrontStandardAboutPanel:", "performTextFinderAction:"};
+    static constexpr std::array<std::string_view, 7> nothingHere{
+        "hide:",        "hideOtherApplications:",        "unhideAllApplications:",  "arrangeInFront:",
+        "performZoom:", "orderFrontStandardAboutPanel:", "performTextFinderAction:"};
     std::vector<MenuDescription> shown;
     for (auto& menu : menus) {
         std::vector<MenuItemDescription> items;
+        if (menu.title == "Help")
+            items = {own("Manual", "openManual"), own("Keyboard Shortcuts", "showKeyboardShortcuts"), separator()};
         for (auto& item : menu.items) {
             if (std::find(nothingHere.begin(), nothingHere.end(), item.action) != nothingHere.end()) continue;
+            // Linux applications quit with a plain "Quit".
+            if (item.action == "terminate:") item.title = "Quit";
             if (item.isSeparator() && (items.empty() || items.back().isSeparator())) continue;
             items.push_back(std::move(item));
         }

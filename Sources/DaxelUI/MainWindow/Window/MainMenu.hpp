@@ -59,9 +59,11 @@ std::vector<MenuDescription> menus();
 /// Pure: whether the item is enabled, and for a section item whether it is checked.
 MenuItemValidation validateMenuItem(const MenuItemDescription& item, const MenuValidationContext& context);
 /// The menus as this desktop shows them: without the items that stand for nothing here (hiding
-/// the other applications, showing them all, bringing all to front, zooming, the standard About
-/// panel and the text finder), without the separators left leading, trailing or doubled, and
-/// without a menu left empty. Every other item keeps its place and its title.
+/// the application or the other applications, showing them all, bringing all to front, zooming,
+/// the standard About panel and the text finder), without the separators left leading, trailing
+/// or doubled, and without a menu left empty; "Quit" as Linux applications name it, and Help
+/// opening with the manual ("Manual", `openManual`) and the key list ("Keyboard Shortcuts",
+/// `showKeyboardShortcuts`). Every other item keeps its place and its title.
 std::vector<MenuDescription> shownOnThisDesktop(std::vector<MenuDescription> menus);
 /// The section whose command number is the tag.
 std::optional<MainWindowSection> section(int tag);

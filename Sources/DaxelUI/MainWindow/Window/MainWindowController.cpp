@@ -6,6 +6,7 @@
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/Views/Settings/ShortcutRecorder.hpp"
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
+#include "DaxelPlatform/Desktop/Linux/DesktopPermissions.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -115,8 +116,15 @@ void MainWindowController::performWindowAction(std::string_view action) {
 }
 
 MainMenuController::MainMenuController(std::weak_ptr<MainWindowController> controller,
-                                       std::function<void()> openSetupGuide)
-    : controller_(std::move(controller)), openSetupGuide_(std::move(openSetupGuide)) {}
+                                       std::function<void()> openSetupGuide, std::function<bool()> openManual)
+    : controller_(std::move(controller)), openSetupGuide_(std::move(openSetupGuide)), openManual_(std::move(openManual)) {
+    if (!openManual_)
+        openManual_ = [] {
+            namespace permissions = desktop::linux_desktop::DesktopPermissions;
+            const auto documents = permissions::installedDocuments("README.md");
+            return permissions::openManual("corvan-daxel", documents);
+        };
+}
 
 void MainMenuController::install() {
     auto controller = controller_.lock();
@@ -149,6 +157,8 @@ void MainMenuController::perform(const MenuItemDescription& item) {
         else if (a == "openPrivacy") openPrivacy();
         else if (a == "showWindow") showWindow();
         else if (a == "setupGuide") setupGuide();
+        else if (a == "openManual") openManual();
+        else if (a == "showKeyboardShortcuts") showKeyboardShortcuts();
         else if (a == "newChat") newChat();
         else if (a == "openChatWindow") openChatWindow();
         else if (a == "showSection:") showSection(item.tag);
@@ -181,6 +191,13 @@ void MainMenuController::showWindow() {
 }
 void MainMenuController::setupGuide() {
     if (openSetupGuide_) openSetupGuide_();
+}
+void MainMenuController::openManual() {
+    if (openManual_ && openManual_()) return;
+    if (auto c = controller_.lock()) c->performWindowAction("showManual");
+}
+void MainMenuController::showKeyboardShortcuts() {
+    if (auto c = controller_.lock()) c->performWindowAction("showKeyboardShortcuts");
 }
 void MainMenuController::newChat() {
     if (auto c = controller_.lock()) {

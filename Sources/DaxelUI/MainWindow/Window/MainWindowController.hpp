@@ -84,7 +84,11 @@ private:
 /// application installs it whenever it turns regular.
 class MainMenuController {
 public:
-    MainMenuController(std::weak_ptr<MainWindowController> controller, std::function<void()> openSetupGuide);
+    /// `openManual` opens the installed manual in the desktop's viewer and says whether it did
+    /// (by default the manual page or the README, as xdg-open would); when it did not, the main
+    /// window shows its own Help (the window action "showManual").
+    MainMenuController(std::weak_ptr<MainWindowController> controller, std::function<void()> openSetupGuide,
+                       std::function<bool()> openManual = {});
 
     /// Builds the menu afresh and makes it the application's menu (the main window's menu bar),
     /// taking over from the minimal menu.
@@ -101,6 +105,8 @@ public:
     void openPrivacy();
     void showWindow();
     void setupGuide();
+    void openManual();
+    void showKeyboardShortcuts();
     void newChat();
     void openChatWindow();
     void showSection(int tag);
@@ -111,6 +117,7 @@ public:
 private:
     std::weak_ptr<MainWindowController> controller_;
     std::function<void()> openSetupGuide_;
+    std::function<bool()> openManual_;
 };
 
 }  // namespace daxel::ui

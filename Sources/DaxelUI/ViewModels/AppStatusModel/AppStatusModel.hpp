@@ -15,6 +15,7 @@
 #include "DaxelUI/Presentation/CoverageNote.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/DaxelRouting.hpp"
 
+#include <map>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -49,6 +50,10 @@ public:
     const Observed<PipelineStatus>& pipeline() const { return pipeline_; }
     const Observed<std::optional<CoverageNote>>& coverageNote() const { return coverageNote_; }
     const Observed<bool>& isLocked() const { return isLocked_; }
+    /// The global shortcuts whose chord another application holds, by row of the Shortcuts pane
+    /// (0 open the panel, 1 pause capture, 2 open the main window), each with the notice given.
+    const Observed<std::map<int, std::string>>& refusedShortcuts() const { return refusedShortcuts_; }
+    void setRefusedShortcuts(std::map<int, std::string> refused) { refusedShortcuts_.set(std::move(refused)); }
 
     /// Capture observers hear of a real change of the state.
     void setCaptureState(CaptureState state);
@@ -109,6 +114,7 @@ private:
     std::vector<std::function<void()>> captureObservers_;
     CoverageProbe coverageProbe_;
     Observed<bool> isLocked_{false};
+    Observed<std::map<int, std::string>> refusedShortcuts_;
     /// Settings writes run one at a time and hand their results to the main actor in the order
     /// the store applied them.
     std::mutex settingsWrites_;

@@ -18,7 +18,7 @@ void take(AccessibilityPreferences& preferences, const AppearanceValues& values)
 AccessibilityPreferences::AccessibilityPreferences() = default;
 AccessibilityPreferences::~AccessibilityPreferences() = default;
 
-void AccessibilityPreferences::readFromDesktop() { take(*this, SystemAppearance([] { return false; }).current()); }
+void AccessibilityPreferences::readFromDesktop() { take(*this, SystemAppearance({}).current()); }
 
 void AccessibilityPreferences::followDesktop(std::function<bool()> paletteIsDark) {
     watch_ = std::make_unique<SystemAppearance>(std::move(paletteIsDark));

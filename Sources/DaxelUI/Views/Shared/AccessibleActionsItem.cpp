@@ -35,6 +35,8 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state;
         state.invisible = !item()->isVisible();
+        state.focusable = item()->activeFocusOnTab();
+        state.focused = item()->hasActiveFocus();
         state.selectable = true;
         state.selected = item()->selected();
         return state;

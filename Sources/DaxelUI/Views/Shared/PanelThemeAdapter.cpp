@@ -3,6 +3,7 @@
 #include "DaxelUI/AppKit/ObservedAdapter.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
 #include "DaxelUI/Views/Shared/AccessibleActionsItem.hpp"
+#include "DaxelUI/Views/Shared/TabStop.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 #include "DaxelUI/Views/Shared/DaxelMotion.hpp"
 #include "DaxelUI/Views/Shared/DaxelShape.hpp"
@@ -171,6 +172,7 @@ void PanelTheme::install(QQmlEngine& engine, std::shared_ptr<AccessibilityPrefer
         qmlRegisterType<CorvanelleLogoItem>("Daxel.Panel", 1, 0, "CorvanelleLogo");
     });
     AccessibleActionsItem::registerType();
+    TabStop::registerType();
     // The panel shows Rader Ivadev's mark.
     FieldAssistViews::registerTypes();
 }

@@ -76,6 +76,7 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: look.accessibleName || ""
             Accessible.onPressAction: sendButton.press()
+            FocusRing { onActivated: sendButton.press() }
             function press() {
                 if (!root.chat || !canPress) return
                 if (root.chat.isStreaming) root.chat.stop()

@@ -14,14 +14,9 @@ FocusScope {
     property bool shortcutsEnabled: true
 
     // What a handled command asks of the window.
+    // (The composer itself steps the focus on for "nextKeyView" and "previousKeyView".)
     function apply(effect) {
-        var window = root.Window.window
-        if (effect === "clearFocus") {
-            focusSink.forceActiveFocus()
-        } else if ((effect === "nextKeyView" || effect === "previousKeyView") && window && window.activeFocusItem) {
-            var next = window.activeFocusItem.nextItemInFocusChain(effect === "nextKeyView")
-            if (next) next.forceActiveFocus(effect === "nextKeyView" ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-        }
+        if (effect === "clearFocus") focusSink.forceActiveFocus()
     }
     function handle(name) {
         var effect = root.sessions ? root.sessions.handle(name) : ""

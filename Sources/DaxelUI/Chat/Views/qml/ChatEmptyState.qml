@@ -90,6 +90,7 @@ Item {
                         Accessible.name: modelData
                         Accessible.description: "Asks this"
                         Accessible.onPressAction: root.chat.sendExample(modelData)
+                        FocusRing { onActivated: root.chat.sendExample(example.modelData) }
                         HoverHandler { id: exampleHover }
                         MouseArea { id: exampleArea; anchors.fill: parent; onClicked: root.chat.sendExample(example.modelData) }
                     }

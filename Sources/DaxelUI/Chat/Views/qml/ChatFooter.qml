@@ -38,6 +38,7 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: "Dismiss"
             Accessible.onPressAction: root.chat.dismissNotice()
+            FocusRing { onActivated: root.chat.dismissNotice() }
             MouseArea { anchors.fill: parent; anchors.margins: -4; onClicked: root.chat.dismissNotice() }
         }
     }
@@ -48,7 +49,8 @@ Column {
         externalFocusToken: root.externalFocusToken
         commandHandler: root.commandHandler
     }
-    Row {
+    // The hints wrap onto a second line where one line cannot hold them all.
+    Flow {
         objectName: "hintLine"
         width: root.width
         spacing: 14

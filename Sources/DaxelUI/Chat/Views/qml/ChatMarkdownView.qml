@@ -2,14 +2,15 @@ import QtQuick
 import Daxel.Panel
 import Daxel.Chat
 
-// The text of one reply segment: its blocks from top to bottom, 8 points apart. The blocks are
-// kept by position, so a streamed reply redraws only the blocks that changed and adds the new
-// ones; the blocks before stay as they are.
+// The text of one reply segment: its blocks from top to bottom, 8 points apart; the pieces a
+// long block is laid out in follow each other without a gap. The blocks are kept by position,
+// so a streamed reply redraws only the blocks that changed and adds the new ones; the blocks
+// before stay as they are.
 Column {
     id: root
     // A ChatMarkdownAdapter.
     property var markdown
-    spacing: 8
+    spacing: 0
 
     ChatRows {
         id: blockRows
@@ -18,14 +19,22 @@ Column {
     }
     Repeater {
         model: blockRows
-        delegate: Loader {
-            id: blockLoader
+        delegate: Item {
+            id: blockSlot
             required property var row
+            required property int index
             width: root.width
-            sourceComponent: row.kind === "code" ? codeBlock
-                           : row.kind === "list" ? listItem
-                           : row.kind === "quote" ? quote
-                           : inlineBlock
+            height: blockLoader.y + blockLoader.height
+            Loader {
+                id: blockLoader
+                readonly property var row: blockSlot.row
+                y: blockSlot.index === 0 || blockSlot.row.continued === true ? 0 : 8
+                width: parent.width
+                sourceComponent: row.kind === "code" ? codeBlock
+                               : row.kind === "list" ? listItem
+                               : row.kind === "quote" ? quote
+                               : inlineBlock
+            }
         }
     }
 
@@ -52,10 +61,11 @@ Column {
             implicitHeight: body.implicitHeight + (heading ? 2 : 0)
             InlineText {
                 id: body
-                objectName: heading ? "heading" + block.level : "paragraph"
+                objectName: heading ? "heading" + block.level : block.note === true ? "replyCutNote" : "paragraph"
                 y: heading ? 2 : 0
                 width: parent.width
                 html: block.html
+                color: block.note === true ? DaxelTheme.tertiaryText : DaxelTheme.primaryText
                 font: !heading ? DaxelTheme.bodyFont
                     : block.level <= 2 ? Qt.font({ family: DaxelTheme.bodyFont.family, pointSize: 14, weight: Font.DemiBold })
                     : DaxelTheme.titleFont
@@ -108,7 +118,7 @@ Column {
         CodeBlockView {
             objectName: "codeBlock"
             code: parent ? parent.row.code : ""
-            onCopyRequested: (text) => root.markdown.copyCode(text)
+            onCopyRequested: (text) => root.markdown.copyCode(parent && parent.row.copy !== undefined ? parent.row.copy : text)
         }
     }
 }

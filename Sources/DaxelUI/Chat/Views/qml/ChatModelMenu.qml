@@ -34,6 +34,7 @@ Item {
     Accessible.name: accessibleName
     Accessible.description: help
     Accessible.onPressAction: root.open()
+    FocusRing { onActivated: root.open() }
     function open() { menu.popup(root.width - menu.width, root.height + 2) }
     MouseArea { id: area; anchors.fill: parent; hoverEnabled: true; onClicked: root.open() }
     ToolTip.visible: area.containsMouse && !menu.opened

@@ -137,6 +137,29 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Jump to latest"
         Accessible.onPressAction: if (root.chat) root.chat.jumpToLatest()
+        FocusRing { onActivated: if (root.chat) root.chat.jumpToLatest() }
         MouseArea { anchors.fill: parent; enabled: jump.shown; onClicked: root.chat.jumpToLatest() }
+    }
+
+    // How each turn ended, to screen readers: a notification whose name is the answer in plain
+    // text (or why the turn failed), shown afresh for each, which they read out as it appears.
+    Item {
+        id: outcome
+        objectName: "answerAnnouncement"
+        property string spoken: ""
+        width: 1
+        height: 1
+        opacity: 0.01
+        visible: false
+        Accessible.role: Accessible.Notification
+        Accessible.name: spoken
+        Connections {
+            target: root.chat
+            function onOutcomeSpoken() {
+                outcome.visible = false
+                outcome.spoken = root.chat.spokenOutcome
+                outcome.visible = outcome.spoken.length > 0
+            }
+        }
     }
 }

@@ -41,6 +41,7 @@ Item {
             actions: ["Edit"]
             onActivated: root.chat.beginEditingLast()
             onTriggered: root.chat.beginEditingLast()
+            FocusRing { onActivated: root.chat.beginEditingLast() }
         }
 
         Rectangle {
@@ -62,7 +63,9 @@ Item {
                 selectByMouse: true
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                text: root.row.text || ""
+                // Only a question is laid out here: an answer's text, however long, is the reply
+                // view's, which lays it out in bounded pieces.
+                text: root.row.isUser === true ? (root.row.text || "") : ""
                 font: DaxelTheme.bodyFont
                 color: DaxelTheme.primaryText
                 opacity: root.row.pending ? 0.7 : 1
@@ -85,8 +88,28 @@ Item {
             Accessible.name: "Edit your last message"
             Accessible.description: "Edit (\u2191 in an empty message field)"
             Accessible.onPressAction: root.chat.beginEditingLast()
+            FocusRing { onActivated: root.chat.beginEditingLast() }
             MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: root.chat.beginEditingLast() }
         }
+    }
+
+    // The answer to a screen reader as one element whose named action copies it, as the action
+    // row's Copy does, behind its segments, which keep their own names; before them in the Tab
+    // order, so the keyboard reaches the answer, then its steps, Copy and Regenerate.
+    AccessibleActions {
+        objectName: "answerAccessible"
+        z: -1
+        x: assistantColumn.x
+        y: assistantColumn.y
+        width: assistantColumn.width
+        height: assistantColumn.height
+        visible: assistantColumn.visible && root.row.actionCopy === true
+        name: (root.row.segments || []).map(function(s) { return s.accessibleName || "" })
+                                        .filter(function(n) { return n.length > 0 }).join(" ")
+        actions: ["Copy"]
+        onActivated: root.chat.copyTurn(root.row.id)
+        onTriggered: root.chat.copyTurn(root.row.id)
+        FocusRing { onActivated: root.chat.copyTurn(root.row.id) }
     }
 
     Column {
@@ -150,6 +173,7 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibleName
                     Accessible.onPressAction: root.chat.openMatch(modelData.memoryID, modelData.sourceID)
+                    FocusRing { onActivated: root.chat.openMatch(matchRow.modelData.memoryID, matchRow.modelData.sourceID) }
                     Column {
                         id: matchColumn
                         x: 8
@@ -221,18 +245,20 @@ Item {
                 Accessible.role: Accessible.Link
                 Accessible.name: text
                 Accessible.onPressAction: root.chat.regenerate()
+                FocusRing { onActivated: root.chat.regenerate() }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.chat.regenerate() }
             }
         }
         Row {
             id: actionRow
             objectName: "actionRow"
-            readonly property bool shown: root.hovering || root.row.isLast === true
+            readonly property bool shown: root.hovering || root.row.isLast === true || copyButton.activeFocus || regenerateButton.activeFocus
             visible: root.row.actionPresent === true
             opacity: shown ? 1 : 0
-            spacing: 12
-            height: Math.max(14, modelLabel.implicitHeight)
+            spacing: 4
+            height: Math.max(24, modelLabel.implicitHeight)
             IconButton {
+                id: copyButton
                 objectName: "copyTurnButton"
                 visible: root.row.actionCopy === true
                 symbol: "doc.on.doc"
@@ -241,6 +267,7 @@ Item {
                 onPressed: root.chat.copyTurn(root.row.id)
             }
             IconButton {
+                id: regenerateButton
                 objectName: "regenerateButton"
                 visible: root.row.actionRegenerate === true
                 symbol: "arrow.clockwise"
@@ -270,23 +297,6 @@ Item {
             onPicked: (s) => root.chat.sendText(s)
         }
     }
-    // The answer to a screen reader as one element whose named action copies it, as the action
-    // row's Copy does, behind its segments, which keep their own names.
-    AccessibleActions {
-        objectName: "answerAccessible"
-        z: -1
-        x: assistantColumn.x
-        y: assistantColumn.y
-        width: assistantColumn.width
-        height: assistantColumn.height
-        visible: assistantColumn.visible && root.row.actionCopy === true
-        name: (root.row.segments || []).map(function(s) { return s.accessibleName || "" })
-                                        .filter(function(n) { return n.length > 0 }).join(" ")
-        actions: ["Copy"]
-        onActivated: root.chat.copyTurn(root.row.id)
-        onTriggered: root.chat.copyTurn(root.row.id)
-    }
-
     Component {
         id: textSegment
         ChatMarkdownView {
@@ -333,13 +343,19 @@ Item {
         size: 10
         weight: Font.Medium
         color: DaxelTheme.tertiaryText
+        // A target a pointer and a screen reader find: at least 24 px each way, the glyph centred.
+        width: Math.max(implicitWidth, 24)
+        height: Math.max(implicitHeight, 24)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         Accessible.ignored: !reachable
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: iconButton.pressed()
+        FocusRing { onActivated: iconButton.pressed() }
         HoverHandler { id: iconHover }
-        MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: iconButton.pressed() }
+        MouseArea { anchors.fill: parent; onClicked: iconButton.pressed() }
         Tip { shown: iconHover.hovered; text: iconButton.label }
     }
     component Tip: Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Daxel.Panel
+import "qrc:/DaxelUI/Shared/qml"
 
 // Fenced code: unwrapped, scrolling sideways, with "Copy code" over its top-trailing corner
 // while the pointer is over it.
@@ -42,7 +43,7 @@ Item {
     Item {
         id: copyButton
         objectName: "copyCodeButton"
-        visible: root.hovering
+        opacity: root.hovering || activeFocus ? 1 : 0
         anchors.top: parent.top
         anchors.right: parent.right
         width: 10 + 12
@@ -57,6 +58,7 @@ Item {
         }
         Accessible.role: Accessible.Button
         Accessible.name: "Copy code"
+        FocusRing { onActivated: root.copyRequested(root.code) }
         MouseArea {
             id: copyArea
             anchors.fill: parent

@@ -39,6 +39,8 @@ Flickable {
         font.family: DaxelTheme.bodyFont.family
         font.pointSize: root.fontSize
         cursorDelegate: Rectangle { width: 1; color: "white"; visible: textArea.cursorVisible }
+        // Tab and Shift+Tab leave through the controller, Ctrl+Tab and Ctrl+Shift+Tab here.
+        TabStop { presses: false }
         Accessible.role: Accessible.EditableText
         Accessible.name: "Message Daxel"
         Accessible.description: "Return sends. Shift-Return adds a line. Up edits your last message."

@@ -145,6 +145,7 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Clear search"
                     Accessible.onPressAction: root.list.searchText = ""
+                    FocusRing { onActivated: root.list.searchText = "" }
                     MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: root.list.searchText = "" }
                 }
             }
@@ -304,6 +305,7 @@ Item {
                                         Keys.onReturnPressed: root.commitRename(slot.rowID)
                                         Keys.onEnterPressed: root.commitRename(slot.rowID)
                                         Keys.onEscapePressed: root.renamingID = ""
+                                        activeFocusOnTab: true
                                         Accessible.role: Accessible.EditableText
                                         Accessible.name: "Chat name"
                                     }
@@ -349,6 +351,7 @@ Item {
                                             Accessible.role: Accessible.Button
                                             Accessible.name: "Cancel"
                                             Accessible.onPressAction: root.confirmingDeleteID = ""
+                                            FocusRing { onActivated: root.confirmingDeleteID = "" }
                                             MouseArea { anchors.fill: parent; onClicked: root.confirmingDeleteID = "" }
                                         }
                                         Rectangle {
@@ -364,6 +367,7 @@ Item {
                                             Accessible.role: Accessible.Button
                                             Accessible.name: "Delete"
                                             Accessible.onPressAction: confirm()
+                                            FocusRing { onActivated: deleteButton.confirm() }
                                             MouseArea { anchors.fill: parent; onClicked: deleteButton.confirm() }
                                         }
                                     }

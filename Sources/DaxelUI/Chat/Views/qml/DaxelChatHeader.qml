@@ -60,6 +60,7 @@ Item {
             Accessible.name: accessibleName
             Accessible.description: help
             Accessible.onPressAction: root.sessions.toggleHistory()
+            FocusRing { onActivated: root.sessions.toggleHistory() }
             MouseArea {
                 id: titleArea
                 anchors.fill: parent

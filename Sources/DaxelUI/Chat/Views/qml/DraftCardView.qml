@@ -1,5 +1,6 @@
 import QtQuick
 import Daxel.Panel
+import "qrc:/DaxelUI/Shared/qml"
 
 // A proposed draft as an editable card: "Draft" and its purpose, the text to edit, Revert while
 // it differs from the proposal, Insert where the surface allows it, and Copy. The edited text
@@ -76,6 +77,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: root.revert()
+                FocusRing { onActivated: root.revert() }
                 MouseArea { anchors.fill: parent; onClicked: root.revert() }
             }
         }
@@ -101,6 +103,8 @@ Rectangle {
                 selectionColor: Qt.rgba(DaxelTheme.accent.r, DaxelTheme.accent.g, DaxelTheme.accent.b, 0.45)
                 text: root.text
                 onTextChanged: if (text !== root.text) { root.editedText = text; root.edited = true }
+                // Tab types a tab in the draft; Ctrl+Tab and Ctrl+Shift+Tab leave it.
+                TabStop { presses: false }
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Draft: " + (root.draft.purpose || "")
             }
@@ -152,6 +156,7 @@ Rectangle {
         Accessible.name: title
         Accessible.description: help
         Accessible.onPressAction: if (active) button.pressed()
+        FocusRing { onActivated: if (button.active) button.pressed() }
         MouseArea {
             id: area
             anchors.fill: parent

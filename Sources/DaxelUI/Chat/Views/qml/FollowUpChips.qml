@@ -1,5 +1,6 @@
 import QtQuick
 import Daxel.Panel
+import "qrc:/DaxelUI/Shared/qml"
 import Daxel.Chat
 
 // The suggested next questions as outlined chips that wrap onto further lines; a click asks it.
@@ -42,6 +43,7 @@ Item {
                 Accessible.name: modelData
                 Accessible.description: "Asks this next"
                 Accessible.onPressAction: root.picked(modelData)
+                FocusRing { onActivated: root.picked(modelData) }
                 MouseArea { anchors.fill: parent; onClicked: root.picked(modelData) }
             }
         }

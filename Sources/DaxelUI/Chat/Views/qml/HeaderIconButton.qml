@@ -25,6 +25,7 @@ Item {
     Accessible.name: label
     Accessible.description: help
     Accessible.onPressAction: root.pressed()
+    FocusRing { onActivated: root.pressed() }
     MouseArea {
         id: area
         anchors.fill: parent

@@ -40,6 +40,7 @@ Row {
         Accessible.role: Accessible.Link
         Accessible.name: text
         Accessible.onPressAction: root.openSettings()
+        FocusRing { onActivated: root.openSettings() }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.openSettings() }
     }
 }

@@ -43,6 +43,7 @@ Column {
         Accessible.name: root.segment.accessibleName || ""
         Accessible.description: "Shows each step"
         Accessible.onPressAction: root.expanded = true
+        FocusRing { onActivated: root.expanded = true }
         MouseArea { anchors.fill: parent; onClicked: root.expanded = true }
     }
     Repeater {
@@ -87,6 +88,7 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.onPressAction: root.expanded = false
+        FocusRing { onActivated: root.expanded = false }
         MouseArea { anchors.fill: parent; onClicked: root.expanded = false }
     }
 

@@ -158,26 +158,44 @@ Item {
         }
     }
 
-    // What Rader Ivadev reads, and what it never reads or does.
+    // What Rader Ivadev reads, and what it never reads or does: each mark on the first line of its
+    // own item. The item is as tall as its text wrapped at the width it has, so a long item never
+    // runs into the next one's line.
     component ScopeList: ColumnLayout {
+        objectName: "scopeList"
         spacing: 8
+        Accessible.role: Accessible.List
+        Accessible.name: wording.forDisplay("What Rader Ivadev Reads")
         Repeater {
             model: pane.ready ? pane.model.scopeItems : []
-            delegate: RowLayout {
+            delegate: Item {
+                id: scopeRow
                 required property var modelData
+                required property int index
+                objectName: "scope:" + index
                 Layout.fillWidth: true
-                spacing: 6
+                implicitHeight: Math.max(mark.implicitHeight, label.implicitHeight)
+                Accessible.role: Accessible.ListItem
+                Accessible.name: (modelData.reads ? wording.forDisplay("Reads: ") : wording.forDisplay("Never: ")) + modelData.text
                 Text {
-                    text: modelData.glyph
+                    id: mark
+                    objectName: "mark"
+                    width: 14
+                    text: scopeRow.modelData.glyph
                     font.pixelSize: 12
-                    color: modelData.reads ? MainWindowStyle.primary : MainWindowStyle.secondaryText
+                    color: scopeRow.modelData.reads ? MainWindowStyle.primary : MainWindowStyle.secondaryText
+                    Accessible.ignored: true
                 }
                 Text {
-                    Layout.fillWidth: true
-                    text: modelData.text
+                    id: label
+                    objectName: "label"
+                    x: mark.width + 6
+                    width: scopeRow.width - x
+                    text: scopeRow.modelData.text
                     font.pixelSize: 12
-                    color: modelData.reads ? MainWindowStyle.primary : MainWindowStyle.secondaryText
+                    color: scopeRow.modelData.reads ? MainWindowStyle.primary : MainWindowStyle.secondaryText
                     wrapMode: Text.Wrap
+                    Accessible.ignored: true
                 }
             }
         }

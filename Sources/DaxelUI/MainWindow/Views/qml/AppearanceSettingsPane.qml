@@ -10,10 +10,23 @@ SettingsPaneForm {
     property QtObject model: null
     readonly property var state: model ? model.state : ({})
 
+    // Where no settings program opened: what to change, and where, in the window itself.
+    component SettingsNote: Text {
+        visible: text !== ""
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        font: MainWindowStyle.secondary
+        color: MainWindowStyle.primary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     SettingsCard {
         title: wording.forDisplay("Windows")
         footer: wording.forDisplay("This window follows the system appearance. The daxel is always dark, because it continues the hardware cutout.")
         SettingsValueRow { objectName: "appearance.scheme"; label: wording.forDisplay("Appearance"); value: pane.state.appearance || "" }
+        SettingsValueRow { objectName: "appearance.source"; label: wording.forDisplay("Found in"); value: pane.state.appearanceSource || "" }
         Button {
             objectName: "appearance.open"
             flat: true
@@ -21,6 +34,7 @@ SettingsPaneForm {
             font: MainWindowStyle.body
             onClicked: pane.model.openAppearance()
         }
+        SettingsNote { objectName: "appearance.openNote"; text: pane.state.appearanceNote || "" }
     }
     SettingsCard {
         title: wording.forDisplay("Accessibility")
@@ -36,5 +50,6 @@ SettingsPaneForm {
             font: MainWindowStyle.body
             onClicked: pane.model.openAccessibility()
         }
+        SettingsNote { objectName: "appearance.openAccessibilityNote"; text: pane.state.accessibilityNote || "" }
     }
 }

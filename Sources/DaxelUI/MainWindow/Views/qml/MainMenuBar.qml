@@ -20,6 +20,9 @@ MenuBar {
                     required property var modelData
                     required property int index
                     text: modelData.separator ? "" : modelData.title
+                    // The doubled "&" only keeps Qt from taking it as a mnemonic mark: a screen
+                    // reader reads the title itself.
+                    Accessible.name: text.replace(/&&/g, "&")
                     height: modelData.separator ? 1 : implicitHeight
                     enabled: modelData.enabled && !modelData.separator
                     checkable: modelData.checkable

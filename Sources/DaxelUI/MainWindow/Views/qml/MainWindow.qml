@@ -40,6 +40,27 @@ ApplicationWindow {
         }
     }
 
+    // The keyboard never acts unseen: a control Tab or Shift+Tab gives the focus is scrolled into
+    // view in every scrolling area that holds it, innermost first, with a small margin. Focus that
+    // moves for other reasons (a click, a list re-making its rows while it scrolls) moves nothing.
+    function revealFocus(item) {
+        if (!item || (item.focusReason !== Qt.TabFocusReason && item.focusReason !== Qt.BacktabFocusReason)) return
+        for (let holder = item.parent; holder; holder = holder.parent) {
+            if (holder.contentY === undefined || holder.contentHeight === undefined
+                    || holder.contentItem === undefined || holder.originY === undefined) continue
+            const box = item.mapToItem(holder.contentItem, 0, 0, item.width, item.height)
+            const margin = 12
+            const top = holder.originY
+            const bottom = Math.max(top, holder.originY + holder.contentHeight - holder.height)
+            let y = holder.contentY
+            if (box.y + box.height + margin > y + holder.height) y = box.y + box.height + margin - holder.height
+            if (box.y - margin < y) y = box.y - margin
+            y = Math.max(top, Math.min(bottom, y))
+            if (y !== holder.contentY) holder.contentY = y
+        }
+    }
+    onActiveFocusItemChanged: revealFocus(activeFocusItem)
+
     // Back and forward as the desktop's browsers and file managers have them.
     Shortcut {
         sequence: "Alt+Left"
@@ -67,6 +88,8 @@ ApplicationWindow {
                 if (window.visibility === Window.FullScreen) window.showNormal(); else window.showFullScreen()
                 break
             case "toggleSidebar:": window.sidebarCollapsed = !window.sidebarCollapsed; break
+            case "showKeyboardShortcuts": shortcutsDialogLoader.active = true; shortcutsDialogLoader.item.open(); break
+            case "showManual": manualDialogLoader.active = true; manualDialogLoader.item.open(); break
             default: {
                 // The editing commands go to the focused item when it can do them.
                 const name = action.replace(":", "")
@@ -187,6 +210,98 @@ ApplicationWindow {
             anchors.fill: parent
             active: bridge.paletteVisible
             sourceComponent: CommandPalette {}
+        }
+    }
+
+    // Help › Keyboard Shortcuts: every key of the menus, as the menu bar holds them, and the
+    // window's own back and forward keys. The Help dialogs are made when first asked for.
+    Loader {
+        id: shortcutsDialogLoader
+        active: false
+        sourceComponent: Dialog {
+            id: shortcutsDialog
+            objectName: "keyboardShortcutsDialog"
+            title: "Keyboard Shortcuts"
+            anchors.centerIn: Overlay.overlay
+            width: Math.min(460, window.width - 40)
+            height: Math.min(implicitHeight, window.height - 40)
+            modal: true
+            focus: true
+            standardButtons: Dialog.Close
+            readonly property var rows: {
+                const list = []
+                const menus = bridge.menus
+                for (let m = 0; m < menus.length; ++m)
+                    for (const item of menus[m].items)
+                        if (!item.separator && item.shortcut !== "")
+                            list.push({ "title": item.title.replace(/&&/g, "&"), "keys": item.shortcut })
+                list.push({ "title": "Back", "keys": "Alt+Left" })
+                list.push({ "title": "Forward", "keys": "Alt+Right" })
+                return list
+            }
+            contentItem: ListView {
+                objectName: "keyboardShortcutsList"
+                clip: true
+                implicitHeight: contentHeight
+                model: shortcutsDialog.rows
+                Accessible.role: Accessible.List
+                Accessible.name: "Keyboard Shortcuts"
+                footer: Text {
+                    width: ListView.view ? ListView.view.width : 0
+                    topPadding: 10
+                    wrapMode: Text.Wrap
+                    text: "The shortcuts that work in every application are in Settings › Shortcuts."
+                    font: MainWindowStyle.secondary
+                    color: MainWindowStyle.secondaryText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                delegate: RowLayout {
+                    required property var modelData
+                    width: ListView.view.width
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.title + ": " + modelData.keys
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.title
+                        elide: Text.ElideRight
+                        font: MainWindowStyle.body
+                        color: MainWindowStyle.primary
+                    }
+                    Text {
+                        text: modelData.keys
+                        font: MainWindowStyle.body
+                        color: MainWindowStyle.secondaryText
+                    }
+                }
+            }
+        }
+
+    }
+
+    // Help › Manual where no program of this desktop shows the manual: where to read it.
+    Loader {
+        id: manualDialogLoader
+        active: false
+        sourceComponent: Dialog {
+            id: manualDialog
+            objectName: "manualDialog"
+            title: "Manual"
+            anchors.centerIn: Overlay.overlay
+            width: Math.min(460, window.width - 40)
+            modal: true
+            focus: true
+            standardButtons: Dialog.Close
+            contentItem: Text {
+                objectName: "manualDialog.text"
+                wrapMode: Text.Wrap
+                text: "No program that shows manuals is installed. Read the manual in a terminal with “man corvan-daxel”, "
+                      + "or open README.md in /usr/share/doc/corvan-daxel with a text editor."
+                font: MainWindowStyle.body
+                color: MainWindowStyle.primary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
 }

@@ -33,6 +33,17 @@ SettingsPaneForm {
                 onClicked: pane.model.accessibilityButton()
             }
         }
+        // Where no settings program opened: what to change, and where.
+        Text {
+            objectName: "permissions.accessibilityNote"
+            visible: text !== ""
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: pane.state.accessibilityNote || ""
+            font: MainWindowStyle.secondary
+            color: MainWindowStyle.primary
+        }
     }
     SettingsCard {
         title: wording.forDisplay("Capture")

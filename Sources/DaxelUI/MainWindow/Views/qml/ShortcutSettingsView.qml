@@ -31,13 +31,31 @@ SettingsPaneForm {
             onChanged: (has, code, mask) => has ? pane.model.record(chordRow.row, code, mask) : pane.model.clear(chordRow.row)
         }
     }
+    // Under a row whose chord another application holds: the notice it was refused with.
+    component RefusedLine: Text {
+        id: refusedLine
+        property int row
+        readonly property string notice: ((pane.state.rows || [])[row] || ({})).refused || ""
+        objectName: "shortcutRefused." + row
+        visible: notice.length > 0
+        text: "\u26A0 " + notice
+        font: MainWindowStyle.secondary
+        color: MainWindowStyle.primary
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: notice
+    }
 
     SettingsCard {
         footer: wording.forDisplay("Click a shortcut, then press the new keys. Shortcuts must include Ctrl, Alt or Super. If a shortcut doesn't open Daxel, another app may use it too; macOS doesn't tell apps about each other's shortcuts.")
         // Fixed rows, so a stored change redraws a row instead of making it anew.
         ChordRow { row: 0 }
+        RefusedLine { row: 0 }
         ChordRow { row: 1 }
+        RefusedLine { row: 1 }
         ChordRow { row: 2 }
+        RefusedLine { row: 2 }
     }
     SettingsCard {
         title: wording.forDisplay("In the Daxel panel")

@@ -33,6 +33,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: MainWindowStyle.secondaryText
                     Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Repeater {
                     model: modelData.rows

@@ -48,4 +48,19 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: windowButton.accessibilityLabel
     Accessible.description: windowButton.accessibilityHint
+    // Tab stops here; Space and Return open the Dashboard, the menu key offers the sections.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: windowButton.click()
+    Keys.onReturnPressed: windowButton.click()
+    Keys.onEnterPressed: windowButton.click()
+    Keys.onMenuPressed: sections.popup()
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 13
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(0.52, 0.70, 1.0, 1)
+        visible: button.activeFocus
+    }
 }

@@ -51,6 +51,7 @@ Item {
         Accessible.name: tab.title
         Accessible.selected: tab.selected
         Accessible.onPressAction: daxel.panelTab = tab.value
+        FocusRing { onActivated: daxel.panelTab = tab.value }
     }
 
     Row {
