@@ -80,13 +80,17 @@ TEST(WritingScenarioUnderOpenbox, yourVoiceWritesADraftThatIsCopiedAndAnOlderSal
 
     // 4. "Copy" puts the draft on the X clipboard. The draft may have come in at the pane's
     // bottom edge, its button half out of sight: the pane is turned until it shows whole.
-    ASSERT_TRUE(user.reveal("Copy", "push button")) << user.driver.dump();
+    if (!user.reveal("Copy", "push button")) {
+        test::saveScreen("writing-scenario-4-copy-not-found");
+        FAIL() << user.driver.dump();
+    }
     ASSERT_TRUE(user.click("Copy", "push button")) << user.driver.dump();
+    // The button says "Copied" for a moment only: it is read first, before the clipboard.
+    EXPECT_TRUE(user.shows("Copied", "push button")) << user.driver.dump();
     std::optional<std::string> copied;
     ASSERT_TRUE(desktoptests::eventually([&] { return (copied = clipboardText()).has_value() && !copied->empty(); }, 20));
     EXPECT_TRUE(user.shows(*copied)) << "the clipboard holds “" << *copied << "”, not the draft shown\n"
                                                << user.driver.dump();
-    EXPECT_TRUE(user.shows("Copied", "push button")) << user.driver.dump();
     test::saveScreen("writing-scenario-4-copied");
 
     // 5. On "Style profiles", version 2 of Sales is shown and offered for restoring.
