@@ -291,6 +291,9 @@ Item {
                                     radius: 8
                                     color: DaxelTheme.highlight
                                     onVisibleChanged: if (visible) renameInput.forceActiveFocus()
+                                    // A row made again while it is being renamed (the list re-sorted
+                                    // under it) keeps the keyboard in its field.
+                                    Component.onCompleted: if (visible) renameInput.forceActiveFocus()
                                     TextInput {
                                         id: renameInput
                                         objectName: "renameField"
