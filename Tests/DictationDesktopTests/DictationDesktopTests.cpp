@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 
 #include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
 #include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
 #include "DaxelDictation/Speech/DictationError.hpp"
@@ -140,8 +141,11 @@ std::string recognise(SpeechSession& session, const std::vector<float>& samples,
     return session.finish({});
 }
 
+// The recogniser's tests answer with what the decoder heard, however long a busy machine takes
+// to load and run it: their sessions' 6 s deadline runs on a scheduler that is never advanced
+// (the deadline itself is the engine's unit tests' business).
 TEST(DictationRecogniser, PartialsAndTextForSpeechNothingForSilence) {
-    SystemScheduler scheduler;
+    VirtualScheduler scheduler;
     auto recognition = PocketSphinxRecognition::make();
     ASSERT_TRUE(recognition->load());
     AppleSpeechEngine engine(SpeechEngineKind::appleOnDevice, recognition, scheduler);
@@ -170,7 +174,7 @@ TEST(DictationRecogniser, PartialsAndTextForSpeechNothingForSilence) {
 /// The first session starts before the decoder has loaded: the audio appended meanwhile waits for
 /// it, and the text is the one a loaded decoder gives for the same audio.
 TEST(DictationRecogniser, AudioAppendedWhileTheDecoderLoadsIsAllHeard) {
-    SystemScheduler scheduler;
+    VirtualScheduler scheduler;
     double rate = 0;
     const auto samples = samplesOf(speech("while-loading", "hello world, this is a test"), rate);
     auto loaded = PocketSphinxRecognition::make();
