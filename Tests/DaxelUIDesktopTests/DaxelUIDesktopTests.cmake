@@ -47,6 +47,12 @@ foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   set_tests_properties(DaxelUIDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=${monitors}")
 endforeach()
+# The tray's run once ended, beside a whole test run starting at once, with about 650 bytes held
+# that LeakSanitizer's fast unwinder traced no further than QtCore, and it has not come back in
+# hundreds of runs on a loaded machine since: its allocations are unwound in full, so that the
+# next such report names the callers (the run takes a second or two longer).
+set_tests_properties(DaxelUIDesktop.Tray PROPERTIES ENVIRONMENT
+  "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp:fast_unwind_on_malloc=0;DAXEL_DESKTOP_MONITORS=1")
 # The panel's keyboard under the window managers of Xfce and GNOME Flashback. Under these two a
 # run now and then ends with one raster painter and its 83 × 83 image still held (Qt's, no frame of
 # ours on the stack): leaks are not checked here until that is found.

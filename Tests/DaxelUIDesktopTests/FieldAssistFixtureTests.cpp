@@ -127,18 +127,22 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
     const QRect button = buttonOnScreen();
     form.clearEvents();
 
-    // Two presses on the button, the second while the first one's fill works: neither reaches
-    // the fixture nor moves its focus.
+    // Two presses on the button, the second while the first one's fill works: the second stops
+    // that fill, and neither reaches the fixture nor moves its focus. The second press is awaited
+    // by its stop: on a busy machine it reaches the panel long after it was made.
     clickAt(button.center());
     ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
     clickAt(button.center());
+    ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); },
+                              std::chrono::seconds(60)))
+        << "the second press did not stop the fill";
+    EXPECT_TRUE(fills->waitForStopped(1));
+    EXPECT_EQ(fills->requests().size(), 1u);
     EXPECT_TRUE(test::waitFor([&] { return fixtureHasFocus(form); }));
     auto seen = form.events(0.3);
     EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [](const std::string& e) { return e.rfind("click", 0) == 0; }))
         << "the fixture saw a click on the button";
     EXPECT_EQ(form.send("state email").rfind("ok", 0), 0u);
-    fills->release(FieldFillOutcome::failed(FieldFillFailure::cancelled()));
-    ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); }));
 
     // The hit area is the button grown by 1 point: a press half a point beside the button, on
     // the side of the entry, is still the button's; one 1.5 points beside it (between it and the

@@ -1,6 +1,7 @@
 #pragma once
 // The inserter as the program wires it, over one live Linux desktop and the X11 clipboard, with
-// a wall clock the caller can move; for the desktop tests and the insertion benchmark.
+// a wall clock the caller can move (or the time of day, for callers whose other parts stamp the
+// authorizations they hand it); for the desktop tests and the insertion benchmark.
 
 #include "DaxelCore/Support/Coding.hpp"
 #include "DaxelInsertion/Core/AXTextInserter.hpp"
@@ -27,7 +28,11 @@ struct LiveInserter {
     std::shared_ptr<AXTextInserter> inserter;
     std::filesystem::path folder;
 
-    explicit LiveInserter(InsertionTiming timing = InsertionTiming::standard()) {
+    /// `inserterClock`, when given, is the inserter's clock instead of `clock`: a dictation
+    /// controller stamps its authorizations with its own clock, and the inserter refuses one
+    /// issued more than a few seconds after its own now.
+    explicit LiveInserter(InsertionTiming timing = InsertionTiming::standard(),
+                          std::shared_ptr<const WallClock> inserterClock = nullptr) {
         desktop.promptForTrust();
         const auto own = static_cast<int32_t>(::getpid());
         folder = std::filesystem::temp_directory_path() / ("daxel-live-insertion-" + std::to_string(own));
@@ -40,7 +45,7 @@ struct LiveInserter {
         d.memory = std::make_shared<PersistentInsertionStrategyMemory>(folder / PersistentInsertionStrategyMemory::fileName);
         d.timing = timing;
         d.sleeper = std::make_shared<TaskSleeper>(scheduler);
-        d.clock = clock;
+        d.clock = inserterClock ? std::move(inserterClock) : clock;
         d.readPolicy = std::make_shared<SensitiveAppReadPolicy>();
         accessibility = d.accessibility;
         d.undoKeystrokes = std::make_shared<XTestUndoSender>(desktop, d.accessibility, d.table);

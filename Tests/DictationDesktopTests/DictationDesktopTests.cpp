@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 
 #include "DaxelCore/Support/Scheduler.hpp"
+#include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelDictation/Audio/MicrophoneRecorder.hpp"
 #include "DaxelDictation/Linux/PocketSphinxRecognition.hpp"
 #include "DaxelDictation/Speech/DictationError.hpp"
@@ -140,8 +141,11 @@ std::string recognise(SpeechSession& session, const std::vector<float>& samples,
     return session.finish({});
 }
 
+// The recogniser's tests answer with what the decoder heard, however long a busy machine takes
+// to load and run it: their sessions' 6 s deadline runs on a scheduler that is never advanced
+// (the deadline itself is the engine's unit tests' business).
 TEST(DictationRecogniser, PartialsAndTextForSpeechNothingForSilence) {
-    SystemScheduler scheduler;
+    VirtualScheduler scheduler;
     auto recognition = PocketSphinxRecognition::make();
     ASSERT_TRUE(recognition->load());
     AppleSpeechEngine engine(SpeechEngineKind::appleOnDevice, recognition, scheduler);
@@ -170,7 +174,7 @@ TEST(DictationRecogniser, PartialsAndTextForSpeechNothingForSilence) {
 /// The first session starts before the decoder has loaded: the audio appended meanwhile waits for
 /// it, and the text is the one a loaded decoder gives for the same audio.
 TEST(DictationRecogniser, AudioAppendedWhileTheDecoderLoadsIsAllHeard) {
-    SystemScheduler scheduler;
+    VirtualScheduler scheduler;
     double rate = 0;
     const auto samples = samplesOf(speech("while-loading", "hello world, this is a test"), rate);
     auto loaded = PocketSphinxRecognition::make();
@@ -303,8 +307,19 @@ TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
         }, 101, clock);
         ASSERT_TRUE(rig.controller->keyMonitor().isListening());
         std::this_thread::sleep_for(200ms);
-        // The scripted desk's time catches up with the real time that passed.
-        holdRightAltWhilePlaying(wav, [&] { rig.wait(std::chrono::duration<double>(scheduler.now() - started).count()); });
+        const auto heardPartial = [&] {
+            for (const auto& status : rig.statuses->values())
+                if (!status.partial.empty()) return true;
+            return false;
+        };
+        holdRightAltWhilePlaying(wav, [&] {
+            // The words show while the key is held. A decoder loading from the press on hears
+            // the phrase once it is in, which on a busy machine is after the phrase has ended:
+            // the key is held until then, as a user holds it while the words come.
+            desktoptests::eventually(heardPartial, 60);
+            // The scripted desk's time catches up with the real time that passed.
+            rig.wait(std::chrono::duration<double>(scheduler.now() - started).count());
+        });
         // Real time passes: wait for the insertion and the return to idle, 1.2 s later.
         std::vector<std::string> phases;
         for (int i = 0; i < 400 && (phases.empty() || phases.back() != "idle"); ++i) {
@@ -314,9 +329,7 @@ TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
                 if (phases.empty() || phases.back() != p) phases.push_back(p);
         }
         EXPECT_EQ(phases, (std::vector<std::string>{"preparing", "listening", "transcribing", "inserted", "idle"}));
-        bool heardPartial = false;
-        for (const auto& status : rig.statuses->values()) heardPartial = heardPartial || !status.partial.empty();
-        EXPECT_TRUE(heardPartial);
+        EXPECT_TRUE(heardPartial());
         const std::string text = rig.field();
         ASSERT_GE(text.size(), 3u);
         EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
@@ -385,10 +398,13 @@ struct DesktopDictation {
             std::make_shared<AppleSpeechEngine>(SpeechEngineKind::appleOnDevice, recognition, scheduler);
         return b;
     }
+    /// `clock` is the controller's, which the inserter must share: it times the key's presses and
+    /// stamps the authorization the inserter checks against its own now.
     DesktopDictation(DictationKey key, const std::shared_ptr<PocketSphinxRecognition>& recognition,
-                  std::shared_ptr<insertion::AXTextInserter> inserter, SystemScheduler& scheduler)
+                  std::shared_ptr<insertion::AXTextInserter> inserter, SystemScheduler& scheduler,
+                  std::shared_ptr<const WallClock> clock = std::make_shared<SystemWallClock>())
         : settings(settingsFor(key)),
-          controller(settings, std::move(inserter), std::make_shared<SystemWallClock>(), backends(recognition, scheduler)) {}
+          controller(settings, std::move(inserter), std::move(clock), backends(recognition, scheduler)) {}
 
     dictation::testing::MemorySettings settings;
     DictationController controller;
@@ -453,14 +469,16 @@ TEST(DictationEndToEnd, HoldingMenuOverMousepadTypesIntoItsDocumentAndOpensNoMen
         return !views.empty();
     }, 30)) << "mousepad's text view never showed";
     desktoptests::grabFocus(views.front().get());
-    desktoptests::LiveInserter typing;
+    // The program's inserter and dictation read one clock, the time of day.
+    const auto clock = std::make_shared<SystemWallClock>();
+    desktoptests::LiveInserter typing(insertion::InsertionTiming::standard(), clock);
     const auto& inserter = typing.inserter;
     ASSERT_TRUE(desktoptests::eventually([&] {
         auto target = inserter->captureTarget();
         return target && target->app.processID == editor.pid() && target->isEditable;
     })) << "mousepad's document was never the target";
 
-    DesktopDictation live(DictationKey::fn, recognition, inserter, scheduler);  // fn is Menu on this desktop
+    DesktopDictation live(DictationKey::fn, recognition, inserter, scheduler, clock);  // fn is Menu on this desktop
     DictationController& controller = live.controller;
     controller.activate();
     ASSERT_TRUE(controller.keyMonitor().isListening());
