@@ -274,6 +274,20 @@ bool AccessibilityDriver::focusArrives(const std::string& name, const std::strin
 
 std::string AccessibilityDriver::dump() {
     std::string out;
+    if (!connected()) {
+        // Which programs the bus does list, by name and process id.
+        out = "process " + std::to_string(processID_) + " is not on the accessibility bus; these are:\n";
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        const gint count = atspi_accessible_get_child_count(desktop, nullptr);
+        for (gint i = 0; i < count; ++i)
+            if (AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr)) {
+                out += "  " + ownedText(atspi_accessible_get_name(app, nullptr)) + " (" +
+                       std::to_string(atspi_accessible_get_process_id(app, nullptr)) + ")\n";
+                g_object_unref(app);
+            }
+        g_object_unref(desktop);
+        return out;
+    }
     for (auto& found : showing({})) out += found.role + ": " + found.name + "\n";
     return out;
 }

@@ -3,7 +3,9 @@
 // offers to screen readers as focusable (the header's buttons, the answers with their Copy and
 // Regenerate, the steps, the suggestions, Send) and comes back to the field, in the panel's
 // compact chat and in the window's chat alike; Shift+Tab goes back, and no tab character is typed
-// into the field. A finished answer shows a notification whose name is the answer in plain text.
+// into the field. A finished answer shows a notification whose name is the answer in plain text,
+// and Orca, started on the same desktop, says it once.
+#include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/Chat/Views/ChatSessionsAdapter.hpp"
 #include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
@@ -15,11 +17,15 @@
 #include "DesktopTestSupport.hpp"
 
 #include <QAccessible>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +115,22 @@ struct ChatSurface {
         ASSERT_TRUE(test::waitFor([&] {
             world.main.drain();
             return !*chat().isStreaming() && world.agent->requests().size() == 1;
+        }));
+    }
+
+    /// Asks a question that is answered at once with `reply`, and waits for the answer to finish.
+    void askAndGet(const char* reply) {
+        const TypedID<Conversation> conversation("c1");
+        world.agent->script({{AgentEvent::assistantMessageStarted(TypedID<ChatMessage>("a-live")),
+                              AgentEvent::finished(ChatMessage::make(
+                                  TypedID<ChatMessage>("a-live"), conversation, ChatRole::assistant,
+                                  {ChatContentBlock::text(reply)}, {}, std::nullopt, std::nullopt,
+                                  ChatMessageStatus::complete(), std::nullopt, {}, Date(chatworld::nowSeconds)))}});
+        const auto asked = world.agent->requests().size();
+        chat().send("Who is on the budget?");
+        ASSERT_TRUE(test::waitFor([&] {
+            world.main.drain();
+            return !*chat().isStreaming() && world.agent->requests().size() == asked + 1;
         }));
     }
 
@@ -229,19 +251,8 @@ TEST(ChatAccessUnderOpenbox, aFinishedAnswerShowsANotificationOfItsPlainText) {
         if (auto* accessible = QAccessible::queryAccessibleInterface(notification))
             shown.push_back(accessible->text(QAccessible::Name).toStdString());
     });
-    const TypedID<Conversation> conversation("c1");
     for (const char* reply : {"**Ann** and `Ben` are on it [1].", "**Ann** and `Ben` are on it [1]."}) {
-        surface.world.agent->script({{AgentEvent::assistantMessageStarted(TypedID<ChatMessage>("a-live")),
-                                      AgentEvent::finished(ChatMessage::make(
-                                          TypedID<ChatMessage>("a-live"), conversation, ChatRole::assistant,
-                                          {ChatContentBlock::text(reply)}, {}, std::nullopt, std::nullopt,
-                                          ChatMessageStatus::complete(), std::nullopt, {}, Date(chatworld::nowSeconds)))}});
-        const auto asked = surface.world.agent->requests().size();
-        surface.chat().send("Who is on the budget?");
-        ASSERT_TRUE(test::waitFor([&] {
-            surface.world.main.drain();
-            return !*surface.chat().isStreaming() && surface.world.agent->requests().size() == asked + 1;
-        }));
+        ASSERT_NO_FATAL_FAILURE(surface.askAndGet(reply));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Daxel said: Ann and Ben are on it.", "Daxel said: Ann and Ben are on it."}))
         << "each answer in plain text, the same words twice as two announcements";
@@ -249,6 +260,91 @@ TEST(ChatAccessUnderOpenbox, aFinishedAnswerShowsANotificationOfItsPlainText) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Notification);
     EXPECT_FALSE(accessible->state().invisible);
+}
+
+/// Orca, the desktop's screen reader, on the test's display: its preferences and home its own,
+/// what it says written to its debug log (with no speech synthesizer behind it, the log is all
+/// there is to hear).
+class Orca {
+public:
+    Orca() {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.insert(name, home_.path());
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start("orca", {"--debug-file", log(), "-u", home_.filePath("orca")});
+    }
+    ~Orca() {
+        if (qEnvironmentVariableIsSet("DAXEL_KEEP_ORCA_LOG")) QFile::copy(log(), qEnvironmentVariable("DAXEL_KEEP_ORCA_LOG"));
+        process_.terminate();
+        if (!process_.waitForFinished(10000)) process_.kill();
+        process_.waitForFinished();
+    }
+    bool started() { return process_.waitForStarted(); }
+
+    /// Each utterance so far, in order.
+    std::vector<std::string> spoken() const {
+        std::vector<std::string> said;
+        QFile file(log());
+        if (!file.open(QIODevice::ReadOnly)) return said;
+        static const QByteArray mark = "SPEECH OUTPUT: '";
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const auto at = line.indexOf(mark);
+            if (at < 0) continue;
+            const QByteArray rest = line.mid(at + mark.size());
+            // The words, then Orca's voice settings: 'Screen reader on.'{'established': False}
+            const auto end = rest.indexOf("'{");
+            said.push_back(rest.left(end < 0 ? rest.lastIndexOf('\'') : end).toStdString());
+        }
+        return said;
+    }
+    /// How many utterances so far contain `words`.
+    std::size_t times(const std::string& words) const {
+        std::size_t n = 0;
+        for (const auto& line : spoken()) n += line.find(words) != std::string::npos;
+        return n;
+    }
+    std::string transcript() const {
+        std::string all;
+        for (const auto& line : spoken()) all += "\n  " + line;
+        return all;
+    }
+
+private:
+    QString log() const { return home_.filePath("orca-debug.out"); }
+    QTemporaryDir home_;
+    QProcess process_;
+};
+
+/// The answer told as the application tells it: the chat's announcement on the accessibility bus
+/// and its notification element both. Orca speaks each answer as it arrives, once; a second
+/// answer, heard after the first, shows that nothing of the first is still to come.
+TEST(ChatWithOrcaUnderOpenbox, anAnswerIsSpokenOnceWhenItArrives) {
+    ChatSurface surface(true);
+    AtspiAnnouncer announcer;
+    ChatActions actions;
+    actions.announce = [&](const std::string& text) { announcer.announce(text, 50); };
+    surface.sessions->setActions(actions);
+    Orca orca;
+    ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
+    ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
+        << "Orca came up:" << orca.transcript();
+    ASSERT_TRUE(surface.show("DaxelChatPanel { anchors.fill: parent; sessions: sessionsAdapter }", 640, 560));
+    ASSERT_TRUE(test::waitFor([&] { return orca.times("Message Daxel") > 0; }, std::chrono::seconds(60)))
+        << "Orca follows the chat's message field:" << orca.transcript();
+
+    // Answers come seconds apart: each is heard before the next is asked.
+    for (const auto& [reply, words] : {std::pair{"**Ann** and `Ben` are on it.", "Daxel said: Ann and Ben are on it."},
+                                       std::pair{"Cara checked it.", "Daxel said: Cara checked it."}}) {
+        ASSERT_NO_FATAL_FAILURE(surface.askAndGet(reply));
+        const std::string heard = words;
+        ASSERT_TRUE(test::waitFor([&] { return orca.times(heard) > 0; }, std::chrono::seconds(30)))
+            << "the answer is heard as it arrives:" << orca.transcript();
+    }
+    EXPECT_EQ(orca.times("Daxel said: Ann and Ben are on it."), 1u)
+        << "the first answer, in plain text, once:" << orca.transcript();
+    EXPECT_EQ(orca.times("Daxel said: Cara checked it."), 1u) << orca.transcript();
 }
 
 }  // namespace

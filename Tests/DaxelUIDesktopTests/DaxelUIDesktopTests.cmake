@@ -29,7 +29,7 @@ set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourSt
   MainWindowKeys MainWindowKeysUnderOpenbox WikiUnderOpenbox WikiScenarioUnderOpenbox WritingScenarioUnderOpenbox AboutYouScenarioUnderOpenbox GraphScenarioUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox GraphCanvasUnderOpenbox PanelScreensOnX11 FieldAssistPanelsUnderOpenbox
   FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverGridFormsUnderOpenbox FieldAssistShortcutOverGridFormsUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
-  PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatAccessUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox
+  PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatAccessUnderOpenbox ChatWithOrcaUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox
   MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
@@ -53,16 +53,14 @@ endforeach()
 # next such report names the callers (the run takes a second or two longer).
 set_tests_properties(DaxelUIDesktop.Tray PROPERTIES ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp:fast_unwind_on_malloc=0;DAXEL_DESKTOP_MONITORS=1")
-# The panel's keyboard under the window managers of Xfce and GNOME Flashback. Under these two a
-# run now and then ends with one raster painter and its 83 × 83 image still held (Qt's, no frame of
-# ours on the stack): leaks are not checked here until that is found.
+# The panel's keyboard under the window managers of Xfce and GNOME Flashback.
 foreach(manager IN ITEMS Xfwm4 Metacity)
   string(TOLOWER "${manager}" command)
   add_test(NAME DaxelUIDesktop.PanelWindowUnder${manager}
     COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
       "--gtest_filter=PanelWindowUnder${manager}.*")
   set_tests_properties(DaxelUIDesktop.PanelWindowUnder${manager} PROPERTIES LABELS desktop TIMEOUT 300
-    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=0;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
 endforeach()
 # The Graph scenario waits for 1,500 entities to settle, which takes minutes in a sanitized build.
 set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
@@ -70,11 +68,6 @@ set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT
 set_tests_properties(DaxelUIDesktop.SoakScenarioUnderOpenbox PROPERTIES TIMEOUT 600)
 # The memory scenario waits for a capture and its extraction.
 set_tests_properties(DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox PROPERTIES TIMEOUT 600)
-# The chat's keyboard tests end with allocations left by a library unloaded before the process
-# ends (LeakSanitizer can name neither it nor its callers, so no suppression can match): leaks
-# are not checked there until it is found.
-set_tests_properties(DaxelUIDesktop.ChatAccessUnderOpenbox PROPERTIES ENVIRONMENT
-  "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=0;DAXEL_DESKTOP_MONITORS=1")
 # The graph canvas is read back through AT-SPI, which Qt serves only with its bridge on.
 set_tests_properties(DaxelUIDesktop.GraphCanvasUnderOpenbox PROPERTIES ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")

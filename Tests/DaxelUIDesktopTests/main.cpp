@@ -6,6 +6,33 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+/// Keeps Mesa's DRI drivers loaded to the end of the process. Closing the display at exit unloads
+/// the driver the GLX client library opened, and with it the driver's static data, the only
+/// place that still points at its configuration tables: LeakSanitizer, which runs after that,
+/// would take them for leaks of a module it can no longer name.
+void keepGraphicsDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& driver : drivers) dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
@@ -14,6 +41,7 @@ int main(int argc, char** argv) {
     daxel::ui::ApplicationStyle::select();
     daxel::ui::SpokenTexts::install();
     const int status = RUN_ALL_TESTS();
+    keepGraphicsDriversLoaded();
     // Each ctest entry runs one suite: a filter that matches nothing is a mistake, not a pass.
     if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) return 1;
     return status;

@@ -171,11 +171,15 @@ case "$window_manager" in
     ;;
   xfwm4 | metacity)
     command -v "$window_manager" >/dev/null 2>&1 || fail "$window_manager is missing (scripts/install-deps installs it)"
-    # Neither starts its compositor here: Xvfb has no GL to composite with.
+    # Neither starts its compositor here: Xvfb has no GL to composite with. Like openbox, both
+    # stay off the accessibility bus: GTK's bridge in them would start this session's bus at once
+    # and name it on the display (the root's AT_SPI_BUS), where libatspi looks first, so a test
+    # that runs its program in a private session of its own (with-secret-service.sh) would read
+    # this session's bus while its program registered on its own.
     if [ "$window_manager" = xfwm4 ]; then
-      xfwm4 --compositor=off --sm-client-disable >"$work/$window_manager.log" 2>&1 &
+      NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$work/$window_manager.log" 2>&1 &
     else
-      metacity --replace --sm-disable >"$work/$window_manager.log" 2>&1 &
+      NO_AT_BRIDGE=1 metacity --replace --sm-disable >"$work/$window_manager.log" 2>&1 &
     fi
     pids+=($!)
     # Managing once it names its check window on the root; its keys are grabbed by then.

@@ -1013,6 +1013,23 @@ TEST(SettingsSectionView, shortcutsPaneRecordsAChordAndEscapeOrLeavingStoresNoth
     EXPECT_TRUE(refused->isVisible());
     EXPECT_TRUE(refused->property("text").toString().endsWith(QString::fromStdString(notice)));
     EXPECT_FALSE(b.item("shortcutRefused.0")->isVisible());
+    // The card grows with the notice: each row below the one before, the footer below the last row.
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    auto* card = b.item("shortcutChords");
+    ASSERT_NE(card, nullptr);
+    auto* footer = test::findItem(card, "settingsCardFooter");
+    ASSERT_NE(footer, nullptr);
+    const QRectF openDaxel = sceneRect(b.item("shortcutRow.0")->parentItem());
+    const QRectF pause = sceneRect(b.item("shortcutRow.1")->parentItem());
+    const QRectF noticeLine = sceneRect(refused);
+    const QRectF window = sceneRect(b.item("shortcutRow.2")->parentItem());
+    EXPECT_LE(openDaxel.bottom(), pause.top());
+    EXPECT_LE(pause.bottom(), noticeLine.top());
+    EXPECT_LE(noticeLine.bottom(), window.top());
+    EXPECT_GE(window.top() - noticeLine.bottom(), 4.0) << "a row's spacing, not a stale gap or an overlap";
+    EXPECT_LE(window.top() - noticeLine.bottom(), 12.0) << "a row's spacing, not a stale gap or an overlap";
+    EXPECT_LE(window.bottom(), sceneRect(footer).top());
+    EXPECT_LE(sceneRect(footer).bottom(), sceneRect(card).bottom());
     b.savePicture("settings-shortcuts-refused.png");
     b.env.status->setRefusedShortcuts({});
     b.settle();

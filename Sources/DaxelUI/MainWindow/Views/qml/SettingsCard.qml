@@ -21,6 +21,7 @@ CardSurface {
             spacing: 8
         }
         Text {
+            objectName: "settingsCardFooter"
             visible: card.footer !== ""
             Layout.fillWidth: true
             Layout.topMargin: 6

@@ -31,23 +31,34 @@ SettingsPaneForm {
             onChanged: (has, code, mask) => has ? pane.model.record(chordRow.row, code, mask) : pane.model.clear(chordRow.row)
         }
     }
-    // Under a row whose chord another application holds: the notice it was refused with.
-    component RefusedLine: Text {
+    // Under a row whose chord another application holds: the notice it was refused with. The
+    // wrapped text sits in an item of its own, whose height follows the text's at the width it is
+    // given: as a layout's own child the text kept the height it wrapped to before the layout
+    // widened it, and the rows below it slid over the card's footer.
+    component RefusedLine: Item {
         id: refusedLine
         property int row
         readonly property string notice: ((pane.state.rows || [])[row] || ({})).refused || ""
         objectName: "shortcutRefused." + row
         visible: notice.length > 0
-        text: "\u26A0 " + notice
-        font: MainWindowStyle.secondary
-        color: MainWindowStyle.primary
-        wrapMode: Text.Wrap
+        readonly property alias text: refusedText.text
+        implicitHeight: refusedText.implicitHeight
         Layout.fillWidth: true
         Accessible.role: Accessible.StaticText
         Accessible.name: notice
+        Text {
+            id: refusedText
+            width: parent.width
+            text: "\u26A0 " + refusedLine.notice
+            font: MainWindowStyle.secondary
+            color: MainWindowStyle.primary
+            wrapMode: Text.Wrap
+            Accessible.ignored: true
+        }
     }
 
     SettingsCard {
+        objectName: "shortcutChords"
         footer: wording.forDisplay("Click a shortcut, then press the new keys. Shortcuts must include Ctrl, Alt or Super. If a shortcut doesn't open Daxel, another app may use it too; macOS doesn't tell apps about each other's shortcuts.")
         // Fixed rows, so a stored change redraws a row instead of making it anew.
         ChordRow { row: 0 }
