@@ -581,6 +581,71 @@ std::vector<TextRange> hyphenatedSSNMatchesInASCII(std::u16string_view text) {
     return out;
 }
 
+/// The numbers of the labelled social security number rule,
+/// (?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}[ \-.]?\d{2}[ \-.]?\d{4})\b as ASCII
+/// text reads it (the dashes beyond ASCII aside). The label starts at a word start; after it
+/// each part either fits at its one place or the match fails there (no part has a second way to
+/// fit that lets the rest match), so each place is judged by one walk, from left to right.
+std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
+    const auto digits = [&](std::size_t q, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!digit(q + k)) return false;
+        return true;
+    };
+    const auto word = [&](std::size_t q, std::u16string_view lower) {
+        if (q + lower.size() > text.size()) return false;
+        for (std::size_t k = 0; k < lower.size(); ++k)
+            if ((text[q + k] | 0x20) != lower[k]) return false;
+        return true;
+    };
+    const auto spaces = [&](std::size_t q) {
+        while (q < text.size() && isSpace(text[q])) ++q;
+        return q;
+    };
+    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-' || text[q] == u'.'); };
+    std::vector<TextRange> out;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        if ((text[p] | 0x20) != u's' || (p > 0 && isASCIIWord(text[p - 1]))) continue;
+        std::size_t q = 0;
+        if (word(p, u"ssn")) {
+            q = p + 3;
+        } else if (word(p, u"social")) {
+            const std::size_t second = spaces(p + 6);
+            if (second == p + 6 || !word(second, u"security")) continue;
+            q = second + 8;
+            // The greedy suffix: a number word or sign after white space, taken where it stands.
+            if (const std::size_t after = spaces(q); after > q) {
+                if (word(after, u"number")) {
+                    q = after + 6;
+                } else if (word(after, u"no")) {
+                    q = after + 2 + (after + 2 < text.size() && text[after + 2] == u'.' ? 1 : 0);
+                } else if (after < text.size() && text[after] == u'#') {
+                    q = after + 1;
+                }
+            }
+        } else {
+            continue;
+        }
+        q = spaces(q);
+        if (q < text.size() && (text[q] == u':' || text[q] == u'#')) ++q;
+        const std::size_t number = spaces(q);
+        if (!digits(number, 3)) continue;
+        q = number + 3;
+        if (separator(q)) ++q;
+        if (!digits(q, 2)) continue;
+        q += 2;
+        if (separator(q)) ++q;
+        if (!digits(q, 4)) continue;
+        q += 4;
+        if (q < text.size() && isASCIIWord(text[q])) continue;
+        out.push_back(TextRange{number, q - number});
+        p = q - 1;
+    }
+    return out;
+}
+
 /// The matches of the grouped national number rule, (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d),
 /// in ASCII text: a match has one length, so each place is judged by the characters at and
 /// around it, from left to right.
@@ -1067,7 +1132,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // hyphens, dashes, non-breaking hyphens, dots or spaces.
         {"ssn",
          R"re((?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}(?:[ \-.]|–|‑|‐|‒|−)?\d{2}(?:[ \-.]|–|‑|‐|‒|−)?\d{4})\b)re",
-         {1}, RedactionValidators::isPlausibleSSN},
+         {1}, RedactionValidators::isPlausibleSSN, nullptr, std::nullopt, nullptr, false, labelledSSNMatchesInASCII},
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
         {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
