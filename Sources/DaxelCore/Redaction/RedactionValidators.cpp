@@ -138,28 +138,6 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
     // the check by chance.
     constexpr std::size_t shortestCardGroup = 4;
     std::vector<std::pair<std::size_t, std::size_t>> found;
-    // A card is one group of 13 digits or more, or spans two groups of four or more side by
-    // side; an ASCII run without either holds none (a list of short numbers, or social security
-    // numbers one after the other), which one look at its groups tells.
-    {
-        std::size_t previous = 0, current = 0;
-        bool mayHoldCard = false, ascii = true;
-        for (const char16_t c : run) {
-            if (c >= 0x80) {
-                ascii = false;
-                break;
-            }
-            if (c >= u'0' && c <= u'9') {
-                ++current;
-            } else if (current > 0) {
-                mayHoldCard = mayHoldCard || current >= 13 || (previous >= shortestCardGroup && current >= shortestCardGroup);
-                previous = current;
-                current = 0;
-            }
-        }
-        mayHoldCard = mayHoldCard || current >= 13 || (previous >= shortestCardGroup && current >= shortestCardGroup);
-        if (ascii && !mayHoldCard) return found;
-    }
     // The run's groups of digits: where each starts and ends (UTF-16) and its digits.
     struct Group {
         std::size_t from, to;
@@ -193,27 +171,48 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
     }
     std::size_t groupCount = 0, digitCount = 0;
     evenDoubled[0] = oddDoubled[0] = 0;
-    for (std::size_t i = 0; i < run.size();) {
-        const std::size_t at = i;
-        UChar32 c = run[i];
-        if (c < 0x80) {
-            ++i;
-        } else {
-            U16_NEXT(run.data(), i, run.size(), c);
-        }
-        const int d = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : c < 0x80 ? -1 : u_charDigitValue(c);
-        if (d < 0 || d > 9) continue;  // a separator
-        if (groupCount == 0 || groupsAt[groupCount - 1].to != at) groupsAt[groupCount++] = {at, i, digitCount, 0};
+    const auto addDigit = [&](std::size_t at, std::size_t after, int d) {
+        if (groupCount == 0 || groupsAt[groupCount - 1].to != at) groupsAt[groupCount++] = {at, after, digitCount, 0};
         Group& group = groupsAt[groupCount - 1];
-        group.to = i;
+        group.to = after;
         ++group.digits;
-        const int doubled = 2 * d > 9 ? 2 * d - 9 : 2 * d;
+        constexpr int doubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
         const bool even = digitCount % 2 == 0;
-        evenDoubled[digitCount + 1] = evenDoubled[digitCount] + (even ? doubled : d);
-        oddDoubled[digitCount + 1] = oddDoubled[digitCount] + (even ? d : doubled);
+        evenDoubled[digitCount + 1] = evenDoubled[digitCount] + (even ? doubled[d] : d);
+        oddDoubled[digitCount + 1] = oddDoubled[digitCount] + (even ? d : doubled[d]);
         ++digitCount;
+    };
+    // ASCII first, a unit at a time; a run with other characters is read again by code point,
+    // with every kind of decimal digit.
+    bool ascii = true;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const char16_t c = run[i];
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'0' && c <= u'9') addDigit(i, i + 1, c - u'0');
+    }
+    if (!ascii) {
+        groupCount = digitCount = 0;
+        for (std::size_t i = 0; i < run.size();) {
+            const std::size_t at = i;
+            UChar32 c = 0;
+            U16_NEXT(run.data(), i, run.size(), c);
+            const int d = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : c < 0x80 ? -1 : u_charDigitValue(c);
+            if (d >= 0 && d <= 9) addDigit(at, i, d);  // anything else is a separator
+        }
     }
     const std::span<const Group> groups(groupsAt, groupCount);
+    // A card is one group of 13 digits or more, or spans two groups of four or more side by
+    // side; a run without either holds none (a list of short numbers, or social security
+    // numbers one after the other).
+    bool mayHoldCard = false;
+    for (std::size_t k = 0; k < groups.size() && !mayHoldCard; ++k) {
+        mayHoldCard = groups[k].digits >= 13 ||
+                      (k > 0 && groups[k - 1].digits >= shortestCardGroup && groups[k].digits >= shortestCardGroup);
+    }
+    if (!mayHoldCard) return found;
     const auto passes = [&](std::size_t first, std::size_t count) {
         const std::size_t end = first + count;
         const int sum = (end - 1) % 2 == 1 ? evenDoubled[end] - evenDoubled[first] : oddDoubled[end] - oddDoubled[first];
@@ -226,13 +225,6 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         }
         return true;
     };
-    if (groups.empty()) return found;
-    // Without a group of four digits there is no card of several groups, and one group of 13 to
-    // 19 digits would be the whole run.
-    if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) { return g.digits >= shortestCardGroup; }) &&
-        groups.size() > 1) {
-        return found;
-    }
     // A run printed as a card that passes is the card, and nothing inside it is looked for.
     if (digitCount >= 13 && digitCount <= 19 && cardShaped(0, groups.size() - 1) && passes(0, digitCount)) {
         found.emplace_back(0, run.size());
