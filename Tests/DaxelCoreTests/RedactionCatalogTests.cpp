@@ -208,9 +208,10 @@ TEST(RedactionCatalog, OrderAndContext) {
     EXPECT_EQ(r.redact("\"password\": \"hunter22\"").text, "\"password\": \"[REDACTED:password]\"");
 }
 
-/// A rule that finds its matches in ASCII text without its expression finds the same ones:
-/// texts of digits, separators, letters and underscores, dense and sparse; texts of key armour,
-/// header, Base64 and blank lines with every kind of line break; and the edges.
+/// A rule that finds its matches in ASCII text without its expression finds the same ones (the
+/// ranges they replace): texts of digits, separators, letters and underscores, dense and sparse;
+/// texts of key armour, header, Base64 and blank lines with every kind of line break; labelled
+/// social security numbers; and the edges.
 TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
     std::mt19937 random(119);
     std::vector<std::u16string> texts = {u"", u"4111111111111111", u"4111 1111 1111 1111", u"a4111111111111111",
@@ -245,13 +246,25 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
         for (std::size_t k = 1 + random() % 8; k > 0; --k) text += numbers[random() % numbers.size()];
         texts.push_back(std::move(text));
     }
+    // Labelled ones, with every way of writing the label, the white space of ASCII and
+    // characters beside it that are none.
+    const std::vector<std::u16string> labelled = {u"SSN", u"ssn", u"sSn", u"Social", u"social", u"SECURITY", u"security",
+                                                  u"number", u"No", u"no.", u"#", u":", u" ", u"  ", u"\t", u"\v", u"\f",
+                                                  u"\r\n", u"\x1c", u"\x1f", u"123-45-6789", u"123 45 6789", u"123.45.6789",
+                                                  u"123456789", u"12", u"-", u"x", u"_", u"1234"};
+    for (int i = 0; i < 6000; ++i) {
+        std::u16string text;
+        for (std::size_t k = 1 + random() % 10; k > 0; --k) text += labelled[random() % labelled.size()];
+        texts.push_back(std::move(text));
+    }
     for (const RedactionRule& rule : RedactionCatalog::rules()) {
         if (rule.asciiMatches == nullptr) continue;
-        EXPECT_TRUE(rule.groups.empty()) << rule.kind << ": a matcher finds whole matches only";
+        EXPECT_LE(rule.groups.size(), 1u) << rule.kind << ": a matcher finds the one range a match replaces";
         std::size_t matched = 0;
         for (const std::u16string& text : texts) {
             std::vector<TextRange> expected;
-            for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text))) expected.push_back(*m.utf16[0]);
+            for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text)))
+                expected.push_back(*m.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())]);
             ASSERT_EQ(rule.asciiMatches(text), expected) << rule.kind << ": " << Text::toUTF8(text);
             matched += expected.size();
         }

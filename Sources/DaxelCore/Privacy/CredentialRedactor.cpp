@@ -5,6 +5,7 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 namespace daxel {
@@ -110,6 +111,21 @@ bool joinsNumber(char16_t separator, char16_t digit) {
 bool touchesWhatEarlierRulesJudge(std::u16string_view text, std::size_t from, std::size_t to) {
     if (from > 0 && (joins(text[from - 1]) || (from > 1 && joinsNumber(text[from - 1], text[from - 2])))) return true;
     return to < text.size() && (joins(text[to]) || (to + 1 < text.size() && joinsNumber(text[to], text[to + 1])));
+}
+
+/// Whether the rule's validator takes the candidate. Candidates come by the thousand in a text
+/// of numbers: a short ASCII one is handed over from the stack.
+bool validates(const RedactionRule& rule, std::u16string_view candidate) {
+    std::array<char, 64> ascii;
+    if (candidate.size() <= ascii.size()) {
+        char16_t any = 0;
+        for (std::size_t k = 0; k < candidate.size(); ++k) {
+            any |= candidate[k];
+            ascii[k] = static_cast<char>(candidate[k]);
+        }
+        if (any < 0x80) return rule.validate(std::string_view(ascii.data(), candidate.size()));
+    }
+    return rule.validate(Text::toUTF8(candidate));
 }
 
 /// The most passes one text gets; every pass after the first replaces something new, and a
@@ -227,7 +243,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 }
                 searched = std::max(searched, inner.end);
             }
-            if (rule.validate != nullptr && !rule.validate(Text::toUTF8(candidate))) return;
+            if (rule.validate != nullptr && !validates(rule, candidate)) return;
             replaceRange(range, matchStart);
         };
         for (const RegexMatch& match : matches) {

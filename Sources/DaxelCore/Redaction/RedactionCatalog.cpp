@@ -392,6 +392,11 @@ std::size_t bankAccountAround(std::u16string_view text, std::size_t from) {
     while (start > 1 && text[start - 1] == u' ' && isAlnum(text[start - 2]) && seen <= most + 4) {
         std::size_t runStart = start - 1;
         while (runStart > 0 && isAlnum(text[runStart - 1])) --runStart;
+        // The reading below takes a space only after a multiple of four characters past the
+        // head, so an account that reaches the candidate is made of runs of such lengths: no
+        // run of another length is the head's or walked through to find it (a list of social
+        // security numbers ends the walk at its first short group).
+        if ((start - 1 - runStart) % 4 != 0) return 0;
         seen += start - 1 - runStart;
         start = runStart;
         const bool boundary = start == 0 || !wordAt(start - 1);
@@ -576,6 +581,71 @@ std::vector<TextRange> hyphenatedSSNMatchesInASCII(std::u16string_view text) {
     return out;
 }
 
+/// The numbers of the labelled social security number rule,
+/// (?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}[ \-.]?\d{2}[ \-.]?\d{4})\b as ASCII
+/// text reads it (the dashes beyond ASCII aside). The label starts at a word start; after it
+/// each part either fits at its one place or the match fails there (no part has a second way to
+/// fit that lets the rest match), so each place is judged by one walk, from left to right.
+std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
+    const auto digits = [&](std::size_t q, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!digit(q + k)) return false;
+        return true;
+    };
+    const auto word = [&](std::size_t q, std::u16string_view lower) {
+        if (q + lower.size() > text.size()) return false;
+        for (std::size_t k = 0; k < lower.size(); ++k)
+            if ((text[q + k] | 0x20) != lower[k]) return false;
+        return true;
+    };
+    const auto spaces = [&](std::size_t q) {
+        while (q < text.size() && isSpace(text[q])) ++q;
+        return q;
+    };
+    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-' || text[q] == u'.'); };
+    std::vector<TextRange> out;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        if ((text[p] | 0x20) != u's' || (p > 0 && isASCIIWord(text[p - 1]))) continue;
+        std::size_t q = 0;
+        if (word(p, u"ssn")) {
+            q = p + 3;
+        } else if (word(p, u"social")) {
+            const std::size_t second = spaces(p + 6);
+            if (second == p + 6 || !word(second, u"security")) continue;
+            q = second + 8;
+            // The greedy suffix: a number word or sign after white space, taken where it stands.
+            if (const std::size_t after = spaces(q); after > q) {
+                if (word(after, u"number")) {
+                    q = after + 6;
+                } else if (word(after, u"no")) {
+                    q = after + 2 + (after + 2 < text.size() && text[after + 2] == u'.' ? 1 : 0);
+                } else if (after < text.size() && text[after] == u'#') {
+                    q = after + 1;
+                }
+            }
+        } else {
+            continue;
+        }
+        q = spaces(q);
+        if (q < text.size() && (text[q] == u':' || text[q] == u'#')) ++q;
+        const std::size_t number = spaces(q);
+        if (!digits(number, 3)) continue;
+        q = number + 3;
+        if (separator(q)) ++q;
+        if (!digits(q, 2)) continue;
+        q += 2;
+        if (separator(q)) ++q;
+        if (!digits(q, 4)) continue;
+        q += 4;
+        if (q < text.size() && isASCIIWord(text[q])) continue;
+        out.push_back(TextRange{number, q - number});
+        p = q - 1;
+    }
+    return out;
+}
+
 /// The matches of the grouped national number rule, (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d),
 /// in ASCII text: a match has one length, so each place is judged by the characters at and
 /// around it, from left to right.
@@ -589,13 +659,22 @@ std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view t
     };
     constexpr std::size_t length = 14;
     std::vector<TextRange> out;
-    for (std::size_t p = 0; p + length <= text.size(); ++p) {
-        if (text[p] < u'2' || text[p] > u'9') continue;
-        if (!digits(p + 1, 3) || !separator(p + 4) || !digits(p + 5, 4) || !separator(p + 9) || !digits(p + 10, 4)) continue;
-        if ((p > 0 && digit(p - 1)) || (p > 1 && separator(p - 1) && digit(p - 2))) continue;
-        if (digit(p + length) || (separator(p + length) && digit(p + length + 1))) continue;
-        out.push_back(TextRange{p, length});
-        p += length - 1;
+    // No digit stands before a match, so only the first digit of a group can start one: the
+    // rest of each group is passed over whole.
+    for (std::size_t p = 0; p + length <= text.size();) {
+        if (!digit(p)) {
+            ++p;
+            continue;
+        }
+        // Cheapest first: in a long run of groups a number stands just before nearly every one.
+        if (!(p > 1 && separator(p - 1) && digit(p - 2)) && text[p] >= u'2' && digits(p + 1, 3) && separator(p + 4) &&
+            digits(p + 5, 4) && separator(p + 9) && digits(p + 10, 4) && !digit(p + length) &&
+            !(separator(p + length) && digit(p + length + 1))) {
+            out.push_back(TextRange{p, length});
+            p += length;
+            continue;
+        }
+        while (digit(p)) ++p;
     }
     return out;
 }
@@ -753,13 +832,37 @@ public:
             if (folded.isEmpty()) continue;
             std::u16string units(folded.getBuffer(), static_cast<std::size_t>(folded.length()));
             first_[units[0]] = true;
+            // Which two ASCII characters may open it: any second one after a label of one
+            // unit, any white space where it has a space. A second character beyond ASCII
+            // (which may fold into an ASCII unit) is left to the comparison.
+            if (units[0] < 0x80) {
+                for (char16_t c = 0; c < 0x80; ++c) {
+                    if (fold_[c] != units[0]) continue;
+                    asciiOpens_[c] = true;
+                    for (char16_t second = 0; second < 0x80; ++second) {
+                        const bool opens = units.size() == 1 || (units[1] == u' '    ? isSpace(second)
+                                                                 : units[1] == u'\'' ? second == u'\''
+                                                                                     : fold_[second] == units[1]);
+                        if (opens) asciiPairs_[c * 0x80 + second] = true;
+                    }
+                }
+            }
             byFirst_[units[0]].push_back(std::move(units));
         }
+    }
+
+    /// The first place at or after `p` whose character may begin a label (every character
+    /// beyond ASCII may), or the text's end.
+    std::size_t nextOpening(std::u16string_view text, std::size_t p) const {
+        while (p < text.size() && text[p] < 0x80 && !asciiOpens_[text[p]]) ++p;
+        return p;
     }
 
     /// Whether a label may begin at `p`.
     bool mayBeginAt(std::u16string_view text, std::size_t p) const {
         const char16_t first = text[p];
+        // Most places in a text are ruled out by their own character and the next one.
+        if (first < 0x80 && p + 1 < text.size() && text[p + 1] < 0x80 && !asciiPairs_[first * 0x80 + text[p + 1]]) return false;
         if (first >= 0xD800 && first <= 0xDFFF) return false;  // no label begins beyond the first plane
         if (expands_[first]) return true;
         if (!first_[fold_[first]]) return false;
@@ -806,6 +909,8 @@ private:
     std::vector<char16_t> fold_ = std::vector<char16_t>(0x10000);
     std::vector<bool> expands_ = std::vector<bool>(0x10000);
     std::vector<bool> first_ = std::vector<bool>(0x10000);
+    std::vector<bool> asciiPairs_ = std::vector<bool>(0x80 * 0x80);
+    std::array<bool, 0x80> asciiOpens_{};
     std::unordered_map<char16_t, std::vector<std::u16string>> byFirst_;
 };
 
@@ -823,6 +928,16 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
                  const std::function<bool(std::size_t)>& tryAt) {
     static const LabelStartTable table(labelsOfKind(labels));
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+        // Past the characters no label begins with, to the next place the starts allow.
+        if (const std::size_t q = table.nextOpening(text, p); q != p) {
+            if (q >= text.size()) return;
+            p = allowed.next(q);
+            if (p >= text.size()) return;
+            if (p != q) {
+                --p;  // the loop goes on from p + 1, the start the set allows
+                continue;
+            }
+        }
         if (table.mayBeginAt(text, p) && tryAt(p)) return;
     }
 }
@@ -1017,7 +1132,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // hyphens, dashes, non-breaking hyphens, dots or spaces.
         {"ssn",
          R"re((?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}(?:[ \-.]|–|‑|‐|‒|−)?\d{2}(?:[ \-.]|–|‑|‐|‒|−)?\d{4})\b)re",
-         {1}, RedactionValidators::isPlausibleSSN},
+         {1}, RedactionValidators::isPlausibleSSN, nullptr, std::nullopt, nullptr, false, labelledSSNMatchesInASCII},
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
         {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,

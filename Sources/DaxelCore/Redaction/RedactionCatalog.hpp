@@ -29,8 +29,9 @@ struct RedactionParts {
 };
 /// Finds the secrets in and around the candidate [from, to) of the text.
 using RedactionNarrower = RedactionParts (*)(std::u16string_view text, std::size_t from, std::size_t to);
-/// The matches of a rule's expression (one without capture groups) in a text of ASCII characters
-/// only, whole, from left to right as its search finds them, found without running the expression.
+/// The matches of a rule's expression in a text of ASCII characters only, from left to right as
+/// its search finds them, found without running the expression: each as the range it replaces,
+/// the whole match or the one group the rule lists (a rule that reaches past markers has none).
 using ASCIIMatcher = std::vector<TextRange> (*)(std::u16string_view text);
 
 /// Text that every match of a rule has near it, for a rule whose matches have no selective

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,16 +102,20 @@ bool isLowerCharacter(std::string_view character) {
 }  // namespace
 
 bool passesLuhn(std::string_view candidate) {
-    if (isASCII(candidate)) {
-        // Digits from the right, every second one doubled, without gathering them first.
+    {
+        // Digits from the right, every second one doubled, without gathering them first; beyond
+        // ASCII the digits are read below.
         int sum = 0, count = 0;
-        for (auto it = candidate.rbegin(); it != candidate.rend(); ++it) {
-            if (*it < '0' || *it > '9') continue;
-            int d = *it - '0';
+        bool ascii = true;
+        for (auto it = candidate.rbegin(); it != candidate.rend() && ascii; ++it) {
+            const auto c = static_cast<unsigned char>(*it);
+            ascii = c < 0x80;
+            if (c < '0' || c > '9') continue;
+            int d = c - '0';
             if (count++ % 2 == 1) d = 2 * d > 9 ? 2 * d - 9 : 2 * d;
             sum += d;
         }
-        return count >= 13 && count <= 19 && sum % 10 == 0;
+        if (ascii) return count >= 13 && count <= 19 && sum % 10 == 0;
     }
     const std::vector<std::int64_t> digits = digitsOf(candidate);
     if (digits.size() < 13 || digits.size() > 19) return false;
@@ -132,40 +137,82 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
     // 10005"); in a run of short groups (a list of small numbers) some run of digits would pass
     // the check by chance.
     constexpr std::size_t shortestCardGroup = 4;
+    std::vector<std::pair<std::size_t, std::size_t>> found;
     // The run's groups of digits: where each starts and ends (UTF-16) and its digits.
     struct Group {
         std::size_t from, to;
         std::size_t firstDigit, digits;
     };
-    // Kept from call to call on each thread: runs come by the thousand in a text of numbers.
-    thread_local std::vector<Group> groups;
-    thread_local std::vector<int> values;
-    thread_local std::vector<int> evenDoubled, oddDoubled;
-    groups.clear();
-    values.clear();
-    for (std::size_t i = 0; i < run.size();) {
-        const std::size_t at = i;
-        UChar32 c = 0;
-        U16_NEXT(run.data(), i, run.size(), c);
-        const int value = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : c < 0x80 ? -1 : u_charDigitValue(c);
-        if (value < 0 || value > 9) continue;  // a separator
-        if (groups.empty() || groups.back().to != at) groups.push_back({at, i, values.size(), 0});
-        groups.back().to = i;
-        ++groups.back().digits;
-        values.push_back(value);
-    }
     // The check of any stretch of the digits in constant time: a digit is doubled when an odd
     // number of digits follows it in the stretch, that is when its index and the stretch's last
     // one differ in parity. Two running sums, one doubling the digits at even indices and one
-    // those at odd indices, give every stretch's sum by a subtraction.
-    evenDoubled.assign(values.size() + 1, 0);
-    oddDoubled.assign(values.size() + 1, 0);
-    for (std::size_t m = 0; m < values.size(); ++m) {
-        const int d = values[m];
-        const int doubled = 2 * d > 9 ? 2 * d - 9 : 2 * d;
-        evenDoubled[m + 1] = evenDoubled[m] + (m % 2 == 0 ? doubled : d);
-        oddDoubled[m + 1] = oddDoubled[m] + (m % 2 == 1 ? doubled : d);
+    // those at odd indices, give every stretch's sum by a subtraction. A run as long as a card
+    // search follows keeps them on the stack; a longer one in storage kept from call to call on
+    // each thread.
+    constexpr std::size_t onStack = 192;
+    std::array<Group, onStack> groupsHere;
+    std::array<int, onStack + 1> evenHere, oddHere;
+    struct Scratch {
+        std::vector<Group> groups;
+        std::vector<int> evenDoubled, oddDoubled;
+    };
+    thread_local Scratch kept;
+    Group* groupsAt = groupsHere.data();
+    int* evenDoubled = evenHere.data();
+    int* oddDoubled = oddHere.data();
+    if (run.size() > onStack) {
+        Scratch& scratch = kept;
+        scratch.groups.resize(run.size());
+        scratch.evenDoubled.resize(run.size() + 1);
+        scratch.oddDoubled.resize(run.size() + 1);
+        groupsAt = scratch.groups.data();
+        evenDoubled = scratch.evenDoubled.data();
+        oddDoubled = scratch.oddDoubled.data();
     }
+    std::size_t groupCount = 0, digitCount = 0;
+    evenDoubled[0] = oddDoubled[0] = 0;
+    const auto addDigit = [&](std::size_t at, std::size_t after, int d) {
+        if (groupCount == 0 || groupsAt[groupCount - 1].to != at) groupsAt[groupCount++] = {at, after, digitCount, 0};
+        Group& group = groupsAt[groupCount - 1];
+        group.to = after;
+        ++group.digits;
+        constexpr int doubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+        const bool even = digitCount % 2 == 0;
+        evenDoubled[digitCount + 1] = evenDoubled[digitCount] + (even ? doubled[d] : d);
+        oddDoubled[digitCount + 1] = oddDoubled[digitCount] + (even ? d : doubled[d]);
+        ++digitCount;
+    };
+    // ASCII first, a unit at a time; a run with other characters is read again by code point,
+    // with every kind of decimal digit.
+    bool ascii = true;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const char16_t c = run[i];
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'0' && c <= u'9') addDigit(i, i + 1, c - u'0');
+    }
+    if (!ascii) {
+        groupCount = digitCount = 0;
+        for (std::size_t i = 0; i < run.size();) {
+            const std::size_t at = i;
+            UChar32 c = 0;
+            U16_NEXT(run.data(), i, run.size(), c);
+            const int d = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : c < 0x80 ? -1 : u_charDigitValue(c);
+            if (d >= 0 && d <= 9) addDigit(at, i, d);  // anything else is a separator
+        }
+    }
+    const std::span<const Group> groups(groupsAt, groupCount);
+    // A card is one group of 13 digits or more, or spans two groups of four or more side by
+    // side; a run without either holds none (a list of short numbers, or social security
+    // numbers one after the other).
+    bool mayHoldCard = false;
+    for (std::size_t k = 0; k < groups.size() && !mayHoldCard; ++k) {
+        mayHoldCard = groups[k].digits >= 13 ||
+                      (k > 0 && groups[k - 1].digits >= shortestCardGroup && groups[k].digits >= shortestCardGroup);
+    }
+    if (!mayHoldCard) return found;
     const auto passes = [&](std::size_t first, std::size_t count) {
         const std::size_t end = first + count;
         const int sum = (end - 1) % 2 == 1 ? evenDoubled[end] - evenDoubled[first] : oddDoubled[end] - oddDoubled[first];
@@ -178,16 +225,8 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         }
         return true;
     };
-    std::vector<std::pair<std::size_t, std::size_t>> found;
-    if (groups.empty()) return found;
-    // Without a group of four digits there is no card of several groups, and one group of 13 to
-    // 19 digits would be the whole run.
-    if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) { return g.digits >= shortestCardGroup; }) &&
-        groups.size() > 1) {
-        return found;
-    }
     // A run printed as a card that passes is the card, and nothing inside it is looked for.
-    if (values.size() >= 13 && values.size() <= 19 && cardShaped(0, groups.size() - 1) && passes(0, values.size())) {
+    if (digitCount >= 13 && digitCount <= 19 && cardShaped(0, groups.size() - 1) && passes(0, digitCount)) {
         found.emplace_back(0, run.size());
         return found;
     }
@@ -239,8 +278,25 @@ bool isMixedCaseToken(std::string_view candidate) {
 }
 
 bool isPlausibleSSN(std::string_view candidate) {
-    const std::vector<std::int64_t> d = digitsOf(candidate);
-    if (d.size() != 9) return false;
+    // Candidates come by the thousand in a text of numbers: ASCII ones are read in place.
+    std::array<std::int64_t, 9> ascii{};
+    std::vector<std::int64_t> other;
+    const std::int64_t* d = ascii.data();
+    std::size_t count = 0;
+    bool isPlain = true;
+    for (const char c : candidate) {
+        isPlain = isPlain && static_cast<unsigned char>(c) < 0x80;
+        if (c < '0' || c > '9') continue;
+        if (count < ascii.size()) ascii[count] = c - '0';
+        ++count;
+    }
+    if (isPlain) {
+        if (count != ascii.size()) return false;
+    } else {
+        other = digitsOf(candidate);
+        if (other.size() != 9) return false;
+        d = other.data();
+    }
     const std::int64_t area = d[0] * 100 + d[1] * 10 + d[2];
     const std::int64_t group = d[3] * 10 + d[4];
     const std::int64_t serial = d[5] * 1000 + d[6] * 100 + d[7] * 10 + d[8];

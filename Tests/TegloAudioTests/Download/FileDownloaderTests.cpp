@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../Support/HubFixture.hpp"
+#include "DaxelCore/Support/Cancellation.hpp"
 #include "DaxelCore/Support/URLError.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "TegloAudio/ModelRegistry.hpp"
@@ -159,7 +160,14 @@ TEST_F(FileDownloaderTest, OnlyAStrongValidatorIsKeptForResuming) {
         live->writeHead(200, reply.headers, false);
         live->write(pattern(1000).substr(0, 500));
         live->hangUp();
-        EXPECT_THROW(done.get(), daxel::URLError);
+        // The cut is said in words, never as the platform's error number.
+        try {
+            done.get();
+            ADD_FAILURE() << "the cut transfer was accepted";
+        } catch (const DownloadError& e) {
+            EXPECT_TRUE(e.as<DownloadError::DownloadFailed>()) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("URL error"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(fs::exists(sidecar) ? std::optional<std::string>(contentOf(sidecar)) : std::nullopt, c.kept);
         fs::remove(partial);
     }
@@ -326,8 +334,8 @@ TEST_F(FileDownloaderTest, CancellingEndsTheTransferAndKeepsThePartialFile) {
     try {
         done.get();
         FAIL();
-    } catch (const daxel::URLError& e) {
-        EXPECT_EQ(e.rawCode(), -999);
+    } catch (const daxel::CancellationError& e) {
+        EXPECT_STREQ(e.what(), "Cancelled.");
     }
     EXPECT_EQ(FileDownloader::fileSize(partial), 300);
     EXPECT_TRUE(fs::exists(sidecar));

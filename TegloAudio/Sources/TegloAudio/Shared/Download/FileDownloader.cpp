@@ -512,7 +512,7 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
     daxel::Scheduler& scheduler = options.scheduler ? *options.scheduler : watchdogQueue();
     const URLSessionConfiguration configuration = options.configuration ? *options.configuration : HFClient::session().configuration();
 
-    return RetryPolicy::withRetry(path, options.maxAttempts, options.minBackoff, logger(), scheduler, options.token, [&](int attempt) -> fs::path {
+    const auto attemptOnce = [&](int attempt) -> fs::path {
         if (HFClient::offlineMode()) throw DownloadError::networkDisabled("download(" + path + ")");
         URLRequest attemptRequest = request;
         const int64_t existing = fileSize(partial);
@@ -606,7 +606,14 @@ fs::path FileDownloader::download(const URLRequest& request, const std::string& 
         }
         removeIgnoringFailure(sidecar);
         return partial;
-    });
+    };
+    // A transport failure left after the retries is said in words, as the fetches say theirs,
+    // and a stop ends as the cancellation it is.
+    try {
+        return RetryPolicy::withRetry(path, options.maxAttempts, options.minBackoff, logger(), scheduler, options.token, attemptOnce);
+    } catch (...) {
+        rethrowDownloadFailure(std::current_exception(), path);
+    }
 }
 
 URLRequest FileDownloader::smallFetchRequest(const std::string& url, int64_t maximumBytes, double deadline) {

@@ -57,6 +57,8 @@ public:
     };
 
     /// Returns the partial file holding the complete, checked file; the caller moves it.
+    /// Transport failures left after the retries are DownloadError.downloadFailed naming `path`;
+    /// a stop ends it with CancellationError.
     static std::filesystem::path download(const URLRequest& request, const std::string& path, int64_t expectedSize,
                                           const Options& options);
 
