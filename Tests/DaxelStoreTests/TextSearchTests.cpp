@@ -535,6 +535,35 @@ TEST_F(TextSearchTest, AReaderKeepsItsShardsOpenAndSeesWhatChangedSince) {
     expectSame("apricot", 4, "a compacted shard");
 }
 
+// A reader that found every listed change of a kind in the index reads only the changes listed
+// since: a memory listed after many sources (whose shards hold a later change than the
+// memories') is seen as not yet taken in, and once it is, the index answers again.
+TEST_F(TextSearchTest, AReaderSeesAChangeListedAfterThoseItFoundTakenIn) {
+    memory("m1", "orchard plan");
+    source("s0", "orchard report");
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearch::FullTextView view{.folder = FullTextIndex::folderBeside(tmp / "daxel.sqlite"), .keepOpen = true};
+    const auto expectSame = [&](size_t hits, bool fromIndex, const char* after) {
+        const TextSearchQuery query{"orchard", SearchFilters::unfiltered(), 50};
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        const auto [indexed, fts5] = store->read([&](Database& db) {
+            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+        });
+        EXPECT_EQ(indexed, fts5) << after;
+        EXPECT_EQ(indexed.size(), hits) << after;
+        if (fromIndex) EXPECT_EQ(TextSearch::kindsRankedFromIndex() - before, 2) << after;
+    };
+    expectSame(2, true, "the first search");
+    for (int i = 1; i <= 40; ++i) source("s" + std::to_string(i), "filler " + std::to_string(i));
+    ASSERT_TRUE(store->commitFullText());
+    expectSame(2, true, "sources listed after the memory");
+    expectSame(2, true, "again, from what was found");
+    memory("m2", "orchard budget");
+    expectSame(3, false, "a memory listed since");
+    ASSERT_TRUE(store->commitFullText());
+    expectSame(3, true, "the memory taken in");
+}
+
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {
     source("s1", "read only search works");
     store.reset();

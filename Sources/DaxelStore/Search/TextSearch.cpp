@@ -454,10 +454,13 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
         return std::nullopt;  // a shard the writer has begun but not yet committed: FTS5 answers
     }
     if (out.committed.lastChange > latest || !FullTextIndex::agreesWithFTS5(db, kind, out.db)) return std::nullopt;
-    if (db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE kind = ? AND change > ?)",
-                      {memories ? 1 : 0, out.committed.lastChange})
-            .value_or(1) != 0)
-        return std::nullopt;
+    // An index of no rows that agrees with FTS5 holds what it holds: nothing, whatever is listed.
+    if (out.db.get_doccount() == 0) return out;
+    const int kindNumber = memories ? 1 : 0;
+    const bool behind = view.inMemory ? FullTextReader::listsChangeAfter(db, kindNumber, out.committed.lastChange)
+                                      : FullTextReader::of(db).listsChangeAfter(db, kindFolder(k, view), kindNumber,
+                                                                                out.committed.lastChange, latest);
+    if (behind) return std::nullopt;
     return out;
 }
 
