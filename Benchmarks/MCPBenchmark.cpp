@@ -7,7 +7,7 @@
 // build time is reported): synthetic text spread over the last 60 days, "atlas" and "pricing" in
 // about one record in twenty and ten, and a graph of 5,000 entities around "Priya Raman", who has
 // 20 relations and 20 memories. Beside them, search_memory for a word present in every capture of
-// Zipf-worded databases of 20,000 and 200,000 records.
+// Zipf-worded databases of 20,000 and 200,000 records of 60 words, and of 200,000 of 60 to 260.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -127,32 +127,35 @@ BENCHMARK(BM_ToolCall)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 
-/// The Zipf-worded database of `records` captures (RetrievalCorpus.hpp), whose commonest word
-/// occurs in all but about one capture in a thousand.
-const fs::path& zipfDatabase(int64_t records) {
-    static std::map<int64_t, fs::path> files;
-    fs::path& file = files[records];
+/// The Zipf-worded database of `records` captures of 60 to `longest` words (RetrievalCorpus.hpp),
+/// whose commonest word occurs in all but about one capture in a thousand.
+const fs::path& zipfDatabase(int64_t records, int longest) {
+    static std::map<std::pair<int64_t, int>, fs::path> files;
+    fs::path& file = files[{records, longest}];
     if (!file.empty()) return file;
-    file = bench::temporaryFolder("daxel-mcp-bench-") / ("zipf-" + std::to_string(records) + ".sqlite");
-    zipfBuildSeconds[records] = bench::builtDatabase(file, "mcp-zipf-" + std::to_string(records), [&](const fs::path& path) {
+    const std::string name = std::to_string(records) + (longest > 60 ? "-to-" + std::to_string(longest) + "-words" : "");
+    file = bench::temporaryFolder("daxel-mcp-bench-") / ("zipf-" + name + ".sqlite");
+    zipfBuildSeconds[records * 1000 + longest] = bench::builtDatabase(file, "mcp-zipf-" + name, [&](const fs::path& path) {
         SQLiteMemoryStore store(StoreLocation::file(path), false, std::make_shared<FixedWallClock>(bench::RetrievalCorpus::kNow));
-        bench::ZipfRetrievalCorpus::fill(store, records);
+        bench::ZipfRetrievalCorpus::fill(store, records, 60, longest);
     });
     return file;
 }
 
-/// search_memory for the commonest word of the Zipf database of `records` captures: a word
-/// present in (nearly) every capture, p50 and p95 of the round trip.
+/// search_memory for the commonest word of the Zipf database of `records` captures of 60 to
+/// `longest` words: a word present in (nearly) every capture, p50 and p95 of the round trip.
 void BM_SearchForAWordInEveryCapture(benchmark::State& state) {
     const std::string request = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search_memory",)"
                                 R"("arguments":{"query":")" + bench::syllableWords()[0] + R"("}}})";
-    timeRoundTrips(state, zipfDatabase(state.range(0)), request);
-    state.counters["store_build_s"] = zipfBuildSeconds[state.range(0)];
+    const auto longest = static_cast<int>(state.range(1));
+    timeRoundTrips(state, zipfDatabase(state.range(0), longest), request);
+    state.counters["store_build_s"] = zipfBuildSeconds[state.range(0) * 1000 + longest];
 }
 BENCHMARK(BM_SearchForAWordInEveryCapture)
-    ->Arg(20000)
-    ->Arg(200000)
-    ->ArgName("records")
+    ->Args({20000, 60})
+    ->Args({200000, 60})
+    ->Args({200000, 260})
+    ->ArgNames({"records", "longest"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 

@@ -163,7 +163,8 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
 /// 4 a time, 5 the three keywords with the last one's first two letters), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
 /// full-text signal, 4 the same store search through FTS5 alone, as a store without the Xapian
-/// index answers it).
+/// index answers it, 5 each text of the signal searched alone: the slowest one, which the
+/// signal's own figure is set beside).
 void BM_ZipfQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     auto questions = bench::ZipfRetrievalCorpus::questions();
@@ -181,6 +182,30 @@ void BM_ZipfQuestion(benchmark::State& state) {
     const FullTextQueryPlan plan(QueryAnalyzer(calendar, 8).analyze(question, kNow).keywords, 10);
     const std::string text = plan.combined ? *plan.combined : plan.terms.empty() ? "" : plan.terms.front().text;
     const std::string match = FTSQuery::allTerms(text, true).value_or("\"\"");
+    if (what == 5) {
+        // Each text of the plan alone, as the full-text signal asks it: the slowest one's figures.
+        std::vector<std::string> texts;
+        if (plan.combined) texts.push_back(*plan.combined);
+        for (const auto& term : plan.terms)
+            if (std::find(texts.begin(), texts.end(), term.text) == texts.end()) texts.push_back(term.text);
+        std::vector<std::vector<double>> millis(texts.size());
+        for (const auto& t : texts) retrievalStore->searchText(TextSearchQuery{t, SearchFilters::unfiltered(), perSignal}, {});
+        for (auto _ : state)
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const auto start = Clock::now();
+                retrievalStore->searchText(TextSearchQuery{texts[i], SearchFilters::unfiltered(), perSignal}, {});
+                millis[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+        size_t slowest = 0;
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (percentile(millis[i], 0.50) > percentile(millis[slowest], 0.50)) slowest = i;
+        state.SetLabel("slowest text alone \"" + (texts.empty() ? std::string() : texts[slowest]) + "\" of \"" +
+                       question + "\"");
+        state.counters["p50_ms"] = texts.empty() ? 0 : percentile(millis[slowest], 0.50);
+        state.counters["p95_ms"] = texts.empty() ? 0 : percentile(millis[slowest], 0.95);
+        state.counters["texts"] = static_cast<double>(texts.size());
+        return;
+    }
     const auto once = [&]() -> size_t {
         switch (what) {
             case 0: return engine.retrieve(query, {}).items.size();
@@ -202,7 +227,7 @@ void BM_ZipfQuestion(benchmark::State& state) {
 void zipfArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
         for (int64_t question = 0; question < 6; ++question)
-            for (int64_t what = 0; what < 5; ++what) b->Args({count, question, what});
+            for (int64_t what = 0; what < 6; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfQuestion)
     ->Apply(zipfArguments)

@@ -86,7 +86,7 @@ struct RetrievalCorpus {
     }
 };
 
-/// Records of 60 words drawn with weights 1, 1/2, 1/3, ... over the made-up words (the first
+/// Records of 60 words (or as many as asked) drawn with weights 1, 1/2, 1/3, ... over the made-up words (the first
 /// in nearly every record, the thousandth in about one in 130), "Priya Raman said the launch
 /// moves" in one in a hundred, spread over the 60 days before `RetrievalCorpus::kNow`; no vectors.
 struct ZipfRetrievalCorpus {
@@ -107,16 +107,24 @@ struct ZipfRetrievalCorpus {
                 "What did Priya Raman say about the launch?", "what did I do last Tuesday"};
     }
 
+    /// Words a record: from `shortest` to `longest`, evenly.
+    int shortest = 60;
+    int longest = 60;
+
     SourceRecord record(int64_t index, int64_t count) {
         SourceRecord r = times.record(index, count);  // its times, app and title
         r.text.clear();
-        for (int w = 0; w < 60; ++w) r.text += vocabulary[zipf(rng)] + (w % 12 == 11 ? ". " : " ");
+        const int words = longest > shortest ? shortest + static_cast<int>(rng() % static_cast<uint64_t>(longest - shortest + 1))
+                                             : shortest;
+        for (int w = 0; w < words; ++w) r.text += vocabulary[zipf(rng)] + (w % 12 == 11 ? ". " : " ");
         if (rng() % 100 == 0) r.text += "Priya Raman said the launch moves ";
         return r;
     }
 
-    static void fill(SQLiteMemoryStore& store, int64_t count) {
+    static void fill(SQLiteMemoryStore& store, int64_t count, int shortest = 60, int longest = 60) {
         ZipfRetrievalCorpus corpus;
+        corpus.shortest = shortest;
+        corpus.longest = longest;
         for (int64_t start = 0; start < count; start += 5000)
             store.write([&](Database& db) {
                 for (int64_t i = start; i < std::min(count, start + 5000); ++i)

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <random>
 
+#include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DaxelStore/Search/FullTextReader.hpp"
+#include "DaxelStore/Search/RowSnippet.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 #include "StoreTestSupport.hpp"
 
@@ -145,6 +148,67 @@ TEST_F(TextSearchTest, SnippetsMarkTermsAndCutText) {
     hits = store->searchText(TextSearchQuery{"zoe", SearchFilters::unfiltered(), 5});
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].snippet, "«Zoë» prefers tea");
+}
+
+// A snippet made from a row's text alone is the one FTS5's snippet() makes of the row: for
+// rows of every length, with sentences, blanks, marks and accents, empty columns, and questions
+// of all terms (the last a prefix) and of any term, the same window, marks and ellipses.
+TEST_F(TextSearchTest, ASnippetMadeFromTheRowIsFTS5sOwn) {
+    std::mt19937 random(11);
+    const std::vector<std::string> words = {"the",  "plan",  "Mika", "orchard", "budget", "café", "Café", "noon",
+                                            "orbit", "orbital", "orb", "zoë",   "ZOE",    "sa",   "sake", "samba"};
+    const std::vector<std::string> joints = {" ", " ", " ", " ", ", ", ". ", ": ", ".", " .  ", "\n", ":\t", " - "};
+    const auto text = [&](int length) {
+        std::string out = random() % 4 == 0 ? "  " : "";
+        for (int i = 0; i < length; ++i) out += words[random() % words.size()] + joints[random() % joints.size()];
+        return out;
+    };
+    for (int i = 0; i < 150; ++i)
+        source("s" + std::to_string(i), text(1 + static_cast<int>(random() % 60)), 100,
+               random() % 2 ? std::optional<std::string>(text(1 + static_cast<int>(random() % 20))) : std::nullopt,
+               random() % 4 == 0 ? std::optional<std::string>("https://example.com/" + words[random() % words.size()])
+                                 : std::nullopt);
+    for (int i = 0; i < 60; ++i) memory("m" + std::to_string(i), text(1 + static_cast<int>(random() % 50)));
+
+    const struct {
+        const char* table;
+        const char* content;
+        RowSnippet::Form form;
+    } kinds[] = {
+        {"source_records_fts", "SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
+         {-1, "«", "»", "…", 16}},
+        {"memories_fts", "SELECT statement FROM memories WHERE seq = ?", {0, "«", "»", "…", 24}},
+    };
+    int compared = 0;
+    store->read([&](Database& db) {
+        auto& tokenizer = FullTextReader::of(db).tokenizer(db);
+        for (int q = 0; q < 300; ++q) {
+            std::string question;
+            for (int w = 0, n = 1 + static_cast<int>(random() % 3); w < n; ++w)
+                question += (w ? " " : "") + words[random() % words.size()];
+            if (q % 2 == 0) question.resize(question.size() - random() % 3);  // cut anywhere: bytes of a word too
+            const auto match = q % 3 == 2 ? FTSQuery::anyTerms(question) : FTSQuery::allTerms(question, true);
+            if (!match) continue;
+            const auto phrases = RowSnippet::phrases(*match, tokenizer);
+            ASSERT_TRUE(phrases) << *match;
+            for (const auto& kind : kinds) {
+                const std::string statement = std::string("SELECT rowid, snippet(") + kind.table + ", " +
+                                              std::to_string(kind.form.column) + ", '«', '»', '…', " +
+                                              std::to_string(kind.form.tokens) + ") FROM " + kind.table +
+                                              " WHERE " + kind.table + " MATCH ?";
+                db.forEachRow(statement, {*match}, [&](const Row& row) {
+                    std::vector<std::optional<std::string>> columns;
+                    db.forEachRow(kind.content, {row.int64(0)}, [&](const Row& content) {
+                        for (int c = 0; c < content.columnCount(); ++c) columns.push_back(content.optionalText(c));
+                    });
+                    EXPECT_EQ(RowSnippet::make(columns, *phrases, kind.form, tokenizer), row.optionalText(1))
+                        << *match << " row " << row.int64(0) << " of " << kind.table;
+                    ++compared;
+                });
+            }
+        }
+    });
+    EXPECT_GT(compared, 5000);
 }
 
 TEST_F(TextSearchTest, TitlesWeighMoreThanText) {
@@ -469,6 +533,35 @@ TEST_F(TextSearchTest, AReaderKeepsItsShardsOpenAndSeesWhatChangedSince) {
     ASSERT_FALSE(small.owesPurge());
     expectSame("orchard", 14, "a compacted shard");
     expectSame("apricot", 4, "a compacted shard");
+}
+
+// A reader that found every listed change of a kind in the index reads only the changes listed
+// since: a memory listed after many sources (whose shards hold a later change than the
+// memories') is seen as not yet taken in, and once it is, the index answers again.
+TEST_F(TextSearchTest, AReaderSeesAChangeListedAfterThoseItFoundTakenIn) {
+    memory("m1", "orchard plan");
+    source("s0", "orchard report");
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearch::FullTextView view{.folder = FullTextIndex::folderBeside(tmp / "daxel.sqlite"), .keepOpen = true};
+    const auto expectSame = [&](size_t hits, bool fromIndex, const char* after) {
+        const TextSearchQuery query{"orchard", SearchFilters::unfiltered(), 50};
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        const auto [indexed, fts5] = store->read([&](Database& db) {
+            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+        });
+        EXPECT_EQ(indexed, fts5) << after;
+        EXPECT_EQ(indexed.size(), hits) << after;
+        if (fromIndex) EXPECT_EQ(TextSearch::kindsRankedFromIndex() - before, 2) << after;
+    };
+    expectSame(2, true, "the first search");
+    for (int i = 1; i <= 40; ++i) source("s" + std::to_string(i), "filler " + std::to_string(i));
+    ASSERT_TRUE(store->commitFullText());
+    expectSame(2, true, "sources listed after the memory");
+    expectSame(2, true, "again, from what was found");
+    memory("m2", "orchard budget");
+    expectSame(3, false, "a memory listed since");
+    ASSERT_TRUE(store->commitFullText());
+    expectSame(3, true, "the memory taken in");
 }
 
 TEST_F(TextSearchTest, AReadOnlyStoreAnswers) {

@@ -120,4 +120,27 @@ const FullTextReader::Shards& FullTextReader::committed(const fs::path& folder, 
     }
 }
 
+bool FullTextReader::listsChangeAfter(Database& db, int kind, int64_t lastChange) {
+    return db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE kind = ? AND change > ?)", {kind, lastChange})
+               .value_or(1) != 0;
+}
+
+bool FullTextReader::listsChangeAfter(Database& db, const fs::path& folder, int kind, int64_t lastChange,
+                                      int64_t latest) {
+    const auto open = kinds_.find(folder);
+    if (open == kinds_.end()) return listsChangeAfter(db, kind, lastChange);
+    Checked& checked = checked_[folder];
+    // The numbering starts again only when the list is emptied, and the list's lowest number
+    // then falls: below the number the next change would have had.
+    const int64_t lowest =
+        db.fetchInt64("SELECT COALESCE(MIN(change), ?) FROM full_text_pending", {latest + 1}).value_or(latest + 1);
+    int64_t from = lastChange;
+    if (checked.through >= 0 && checked.listed == open->second.listed && lastChange >= checked.after &&
+        latest >= checked.through && lowest >= checked.lowest)
+        from = std::max(lastChange, checked.through);
+    const bool listed = from < latest && listsChangeAfter(db, kind, from);
+    checked = listed ? Checked{} : Checked{open->second.listed, lastChange, latest, lowest};
+    return listed;
+}
+
 }  // namespace daxel

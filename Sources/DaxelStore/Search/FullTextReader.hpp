@@ -38,6 +38,18 @@ public:
         FullTextShards::Committed committed;
     };
     const Shards& committed(const std::filesystem::path& folder, int64_t shardRows);
+    /// Whether the list of changes the index has still to take holds one of `kind` (0 sources,
+    /// 1 memories) after `lastChange`, the last change the shards of `folder` hold, in the
+    /// read's snapshot whose newest listed change is `latest`; after `committed` of `folder`.
+    /// Each change is listed under a number above every earlier one, so what was found of the
+    /// changes listed up to a number stays true while the same shards are open and the list's
+    /// numbering has not started again: only the changes listed since are read. Otherwise every
+    /// change after `lastChange` is, which, with changes of the other kind listed in bulk after
+    /// the last one of this kind, read the whole list at each search.
+    bool listsChangeAfter(Database& db, const std::filesystem::path& folder, int kind, int64_t lastChange,
+                          int64_t latest);
+    /// The same, reading every change after `lastChange`.
+    static bool listsChangeAfter(Database& db, int kind, int64_t lastChange);
     /// Closes what is kept of `folder`, for the next search to open it afresh (after an error).
     void forget(const std::filesystem::path& folder) noexcept { kinds_.erase(folder); }
 
@@ -65,6 +77,16 @@ private:
         Shards shards;
     };
     std::map<std::filesystem::path, Kind> kinds_;
+    /// No change of a folder's kind is listed after `after` up to `through`, where the list's
+    /// lowest number was `lowest` and the folder listed the shards `listed`. Kept beside the
+    /// shards, which are closed after each search where they are not kept open.
+    struct Checked {
+        std::vector<Listed> listed;
+        int64_t after = -1;
+        int64_t through = -1;
+        int64_t lowest = -1;
+    };
+    std::map<std::filesystem::path, Checked> checked_;
     std::unique_ptr<FullTextTokenizer> tokenizer_;
 };
 

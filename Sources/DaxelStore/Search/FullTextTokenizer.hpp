@@ -33,6 +33,17 @@ public:
     }
     std::vector<std::string> tokens(std::string_view text, bool query);
 
+    /// Calls `each(token, start, end)` for every token of a stored row's `text`, with the byte
+    /// range of `text` it was made from.
+    template <class Each>
+    void tokenizeSpans(std::string_view text, Each each) {
+        const auto callback = [](void* context, int, const char* token, int length, int start, int end) {
+            (*static_cast<Each*>(context))(std::string_view(token, static_cast<size_t>(length)), start, end);
+            return SQLITE_OK;
+        };
+        run(text, false, &each, callback);
+    }
+
 private:
     void run(std::string_view text, bool query, void* context, int (*callback)(void*, int, const char*, int, int, int));
 

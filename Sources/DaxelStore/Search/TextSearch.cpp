@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelStore/Search/BM25.hpp"
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
@@ -43,7 +44,10 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
                   "       THEN snippet(source_records_fts, -1, '«', '»', '…', 16) END\n"
                   "FROM source_records_fts WHERE source_records_fts MATCH ? AND rowid BETWEEN ? AND ?",
-                  "SELECT term FROM temp.source_records_fts_terms WHERE term >= ? LIMIT 1", true},
+                  "SELECT term FROM temp.source_records_fts_terms WHERE term >= ? LIMIT 1", true,
+                  "SELECT seq, text, window_title, url, app_name FROM source_records\n"
+                  "WHERE seq IN (SELECT value FROM json_each(?))",
+                  {-1, "«", "»", "…", 16}},
         KindQuery{SearchTargetKind::memory, "m",
                   "SELECT rowid, -bm25(memories_fts)\n"
                   "FROM memories_fts\n"
@@ -54,7 +58,9 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
                   "       THEN snippet(memories_fts, 0, '«', '»', '…', 24) END\n"
                   "FROM memories_fts WHERE memories_fts MATCH ? AND rowid BETWEEN ? AND ?",
-                  "SELECT term FROM temp.memories_fts_terms WHERE term >= ? LIMIT 1", true},
+                  "SELECT term FROM temp.memories_fts_terms WHERE term >= ? LIMIT 1", true,
+                  "SELECT seq, statement FROM memories WHERE seq IN (SELECT value FROM json_each(?))",
+                  {0, "«", "»", "…", 24}},
         KindQuery{SearchTargetKind::node, "n",
                   "SELECT rowid, -bm25(nodes_fts, 0.0, 3.0, 2.0, 1.0)\n"
                   "FROM nodes_fts\n"
@@ -65,7 +71,7 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "SELECT rowid, CASE WHEN rowid IN (SELECT value FROM json_each(?))\n"
                   "       THEN snippet(nodes_fts, -1, '«', '»', '…', 16) END\n"
                   "FROM nodes_fts WHERE nodes_fts MATCH ? AND rowid BETWEEN ? AND ?",
-                  "SELECT term FROM temp.nodes_fts_terms WHERE term >= ? LIMIT 1", false},
+                  "SELECT term FROM temp.nodes_fts_terms WHERE term >= ? LIMIT 1", false, "", {}},
     };
     return queries;
 }
@@ -448,10 +454,13 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
         return std::nullopt;  // a shard the writer has begun but not yet committed: FTS5 answers
     }
     if (out.committed.lastChange > latest || !FullTextIndex::agreesWithFTS5(db, kind, out.db)) return std::nullopt;
-    if (db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE kind = ? AND change > ?)",
-                      {memories ? 1 : 0, out.committed.lastChange})
-            .value_or(1) != 0)
-        return std::nullopt;
+    // An index of no rows that agrees with FTS5 holds what it holds: nothing, whatever is listed.
+    if (out.db.get_doccount() == 0) return out;
+    const int kindNumber = memories ? 1 : 0;
+    const bool behind = view.inMemory ? FullTextReader::listsChangeAfter(db, kindNumber, out.committed.lastChange)
+                                      : FullTextReader::of(db).listsChangeAfter(db, kindFolder(k, view), kindNumber,
+                                                                                out.committed.lastChange, latest);
+    if (behind) return std::nullopt;
     return out;
 }
 
@@ -732,12 +741,15 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
     return ranked;
 }
 
-/// The snippets of the kept hits. A statement walks the expression's index rows once per kind,
-/// between the smallest and the largest kept one, making a snippet only for the kept ones (a
-/// prefix's rows are gathered once, not once per hit). When the expression is of whole terms
-/// and the walk would pass many more rows than are kept (a common term, whose kept rows lie all
-/// over the index), each kept row is found on its own instead, which its terms' doclists reach
-/// without walking the rows between: a statement costs about as much as walking 200 rows.
+/// The snippets of the kept hits. Of sources and memories, made from the kept rows' text as
+/// FTS5 makes them (RowSnippet), in one read of those rows. Otherwise (graph nodes, or a term
+/// FTS5 reads as several tokens) by FTS5: a statement walks the expression's index rows once
+/// per kind, between the smallest and the largest kept one, making a snippet only for the kept
+/// ones (a prefix's rows are gathered once, not once per hit). When the expression is of whole
+/// terms and the walk would pass many more rows than are kept (a common term, whose kept rows
+/// lie all over the index), each kept row is found on its own instead, which its terms'
+/// doclists reach without walking the rows between: a statement costs about as much as walking
+/// 200 rows.
 std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db) {
     constexpr int64_t rowsPerStatement = 200;
     std::map<std::pair<const KindQuery*, const std::string*>, std::vector<int64_t>> groups;
@@ -749,6 +761,21 @@ std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db
     std::map<std::pair<const KindQuery*, const std::string*>, std::unordered_map<int64_t, std::string>> snippets;
     for (const auto& [key, rows] : groups) {
         auto& made = snippets[key];
+        // Made from the kept rows' text where the expression's phrases are single tokens.
+        if (!key.first->contentSQL.empty()) {
+            auto& tokenizer = FullTextReader::of(db).tokenizer(db);
+            if (const auto phrases = RowSnippet::phrases(*key.second, tokenizer)) {
+                const KindQuery& k = *key.first;
+                std::vector<std::optional<std::string>> columns;
+                db.forEachRow(key.first->contentSQL, {jsonArray(rows, [](int64_t r) { return r; })}, [&](const Row& row) {
+                    columns.clear();
+                    for (int c = 1; c < row.columnCount(); ++c) columns.push_back(row.optionalText(c));
+                    if (auto text = RowSnippet::make(columns, *phrases, k.snippetForm, tokenizer))
+                        made.emplace(row.int64(0), std::move(*text));
+                });
+                continue;
+            }
+        }
         const auto make = [&, &key = key](const std::vector<int64_t>& kept, int64_t low, int64_t high) {
             db.forEachRow(key.first->snippetSQL, {jsonArray(kept, [](int64_t r) { return r; }), *key.second, low, high},
                           [&](const Row& row) {

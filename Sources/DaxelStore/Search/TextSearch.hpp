@@ -10,6 +10,7 @@
 
 #include "DaxelCore/Models/Memory/TextSearch.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
+#include "DaxelStore/Search/RowSnippet.hpp"
 
 namespace daxel {
 class FullTextIndex;
@@ -60,6 +61,11 @@ struct KindQuery {
     /// Equal scores and times fall back to the newest index row (sources and memories, whose
     /// index row is their record's sequence number), or to the smaller identifier (nodes).
     bool newestRowFirst;
+    /// The indexed columns of the index rows in a JSON array, after the index row, for the
+    /// snippets to be made from the rows' text (RowSnippet) as `snippetSQL` would make them;
+    /// empty where `snippetSQL` makes them.
+    std::string contentSQL;
+    RowSnippet::Form snippetForm;
 
     std::string recordsStatement(const std::string& extra) const { return recordsSQL + extra; }
 };
