@@ -212,6 +212,9 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
     for (auto _ : state) {
         bench::copyStoreFile(kept, file);
         if (rebuilding) fs::remove_all(file.string() + "-fulltext");
+        // The copy's pages reach the disk before the store opens: the first captures would
+        // otherwise wait behind their write-back, which is the copy's cost, not the store's.
+        ::sync();
         const auto opened = Clock::now();
         SQLiteMemoryStore store(StoreLocation::file(file), false, std::make_shared<SystemWallClock>());
         Corpus corpus;
