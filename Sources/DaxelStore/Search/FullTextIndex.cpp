@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <limits>
 #include <tuple>
 #include <set>
@@ -36,17 +38,20 @@ namespace fs = std::filesystem;
 
 struct IndexedTable {
     const char* select;  // the row's columns by seq
-    const char* batch;   // seq and the columns of the rows after a seq, a number of them
+    const char* range;   // seq and the columns of the rows after a seq up to another, a number of them
+    const char* last;    // the last seq
     std::vector<uint32_t> weights;
 };
 
 const IndexedTable& tableOf(int kind) {
     static const IndexedTable source{
         "SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
-        "SELECT seq, text, window_title, url, app_name FROM source_records WHERE seq > ? ORDER BY seq LIMIT ?",
-        {2, 4, 1, 1}};
+        "SELECT seq, text, window_title, url, app_name FROM source_records WHERE seq > ? AND seq <= ? ORDER BY seq "
+        "LIMIT ?",
+        "SELECT MAX(seq) FROM source_records", {2, 4, 1, 1}};
     static const IndexedTable memory{"SELECT statement FROM memories WHERE seq = ?",
-                                     "SELECT seq, statement FROM memories WHERE seq > ? ORDER BY seq LIMIT ?", {2}};
+                                     "SELECT seq, statement FROM memories WHERE seq > ? AND seq <= ? ORDER BY seq LIMIT ?",
+                                     "SELECT MAX(seq) FROM memories", {2}};
     return kind == static_cast<int>(FullTextIndex::Kind::memory) ? memory : source;
 }
 
@@ -761,44 +766,82 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // Every change listed after this snapshot is taken again below: the rows read in the
         // later snapshots hold some of them already, and applying a change twice is harmless.
         int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
-        constexpr int64_t batchRows = 500;            // rows a snapshot reads, some 20 ms of work
-        constexpr int64_t rowsPerCommit = 5000;       // rows the new shards buffer before they commit
-        int64_t sinceCommit = 0;
-        for (const int kind : kinds) {
-            const IndexedTable& table = tableOf(kind);
-            int64_t after = 0;
+        constexpr int64_t batchRows = 500;  // rows a snapshot reads, some 20 ms of work
+        // The shards of each kind, as far as its rows go now (rows added later are listed), are
+        // built by a few threads at once, a shard each, below the captures in priority. A
+        // shard's rows go into parts of `rowsPerPart` rows, each indexed from empty, which are
+        // then merged into the shard: what Xapian holds of a part in memory is bounded, and
+        // merging writes each posting list once, compactly.
+        constexpr int64_t rowsPerPart = 2500;  // some 60 MB of postings held a thread
+        struct Task {
+            int kind;
+            int64_t shard;
+        };
+        std::vector<Task> tasks;
+        writer.read([&](Database& db) {
+            for (const int kind : kinds) {
+                const int64_t last = db.fetchInt64(tableOf(kind).last).value_or(0);
+                const int64_t rowsPerShard = built->of(kind).shardRows();
+                for (int64_t shard = 0; shard * rowsPerShard < last; ++shard) tasks.push_back({kind, shard});
+            }
+        });
+        std::atomic<size_t> nextTask{0};
+        std::atomic<bool> failed{false};
+        const auto buildShard = [&](const Task& task) {
+            const IndexedTable& table = tableOf(task.kind);
+            FullTextShards& into = built->of(task.kind);
+            const int64_t first = task.shard * into.shardRows();
+            const int64_t end = first + into.shardRows();
+            const fs::path shardFolder = FullTextShards::shardFolderIn(into.folder(), task.shard);
+            std::vector<fs::path> parts;
+            std::optional<FullTextShards::Part> part;
+            const auto finishPart = [&] {
+                part->finish();
+                parts.push_back(part->folder());
+                part.reset();
+            };
+            int64_t after = first;
             for (bool more = true; more;) {
-                if (interrupted()) return abandon();
+                if (interrupted() || failed) return;
                 more = writer.read([&](Database& db) {
                     FullTextTokenizer& tokenizer = FullTextReader::of(db).tokenizer(db);
                     int64_t rows = 0;
-                    db.forEachRow(table.batch, {after, batchRows}, [&](const Row& row) {
+                    db.forEachRow(table.range, {after, end, batchRows}, [&](const Row& row) {
                         after = row.int64(0);
-                        built->of(kind).replace(after, documentOf(tokenizer, columnsOf(row, 1), table.weights));
+                        if (!part)
+                            part.emplace(shardFolder.string() + ".part" + std::to_string(parts.size()), into.shardRows(),
+                                         after, taken);
+                        part->add(after, documentOf(tokenizer, columnsOf(row, 1), table.weights));
                         ++rows;
                     });
-                    sinceCommit += rows;
                     return rows == batchRows;
                 });
-                if (sinceCommit >= rowsPerCommit) {
-                    built->sources.commit(taken);
-                    built->memories.commit(taken);
-                    sinceCommit = 0;
-                    // The log the captures write meanwhile goes into the file beside the writer,
-                    // so that no capture's commit copies a long one.
-                    writer.checkpointBesideWriter();
-                }
+                if (part && (part->rows() >= rowsPerPart || !more)) finishPart();
             }
+            if (!parts.empty()) FullTextShards::mergeParts(parts, shardFolder);
+        };
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        std::vector<std::exception_ptr> errors(threads);
+        {
+            std::vector<std::jthread> builders;
+            for (size_t t = 0; t < threads; ++t)
+                builders.emplace_back([&, t] {
+                    // Below the store's other threads: captures keep the processor when it is short.
+                    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+                    try {
+                        for (size_t i; !failed && (i = nextTask++) < tasks.size();) buildShard(tasks[i]);
+                    } catch (...) {
+                        errors[t] = std::current_exception();
+                        failed = true;
+                    }
+                });
         }
-        // The shards written in bulk leave much of their blocks free: rewritten whole, they take
-        // a good part less room on the disk and less of the page cache a search reads through.
-        built->sources.commit(taken);
-        built->memories.commit(taken);
-        for (FullTextShards* shards : {&built->sources, &built->memories})
-            for (const auto& [index, path] : FullTextShards::shardFoldersIn(shards->folder())) {
-                if (interrupted()) return abandon();
-                shards->compact(index);
-            }
+        for (const auto& error : errors)
+            if (error) std::rethrow_exception(error);
+        if (interrupted()) return abandon();
+        // The merged shards are opened for the changes made meanwhile.
+        built->sources.reopen();
+        built->memories.reopen();
         // The changes made meanwhile, in the same way, until few are left for the writer's turn.
         const auto takeListed = [&](Database& db, FullTextTokenizer& tokenizer, int64_t most) {
             std::vector<std::tuple<int64_t, int, int64_t>> listed;
