@@ -3,6 +3,7 @@
 // once and optionally kept between runs, synthetic words, percentiles of measured latencies,
 // and the process's memory figures.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,14 @@
 #include <vector>
 
 namespace daxel::bench {
+
+/// The processor time the process has used so far, on all its threads, in seconds.
+inline double processCPUSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 /// A folder under the system's temporary folder named by the prefix and the process, made
 /// empty on first use and removed when the program ends.

@@ -208,11 +208,15 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
     const fs::path kept = zipfStoreFile(size);
     const fs::path file = benchFolder() / ("rebuild-" + std::to_string(size) + ".sqlite");
     std::vector<double> captures, after;
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         bench::copyStoreFile(kept, file);
         if (rebuilding) fs::remove_all(file.string() + "-fulltext");
+        // The copy's pages reach the disk before the store opens: the first captures would
+        // otherwise wait behind their write-back, which is the copy's cost, not the store's.
+        ::sync();
         const auto opened = Clock::now();
+        const double cpuAtOpen = bench::processCPUSeconds();
         SQLiteMemoryStore store(StoreLocation::file(file), false, std::make_shared<SystemWallClock>());
         Corpus corpus;
         const auto answersFromIndex = [&] {
@@ -231,6 +235,7 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
             std::this_thread::sleep_until(next);
         }
         seconds = std::chrono::duration<double>(Clock::now() - opened).count();
+        cpuSeconds = bench::processCPUSeconds() - cpuAtOpen;
         // Then as many with the index made again present.
         for (int64_t i = 0; rebuilding && i < 300; ++i) {
             next += std::chrono::milliseconds(100);
@@ -279,6 +284,9 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
     state.counters["capture_max_ms"] = *std::max_element(captures.begin(), captures.end());
     state.counters["captures"] = static_cast<double>(captures.size());
     state.counters["until_index_answers_s"] = seconds;
+    // The processor time the store took meanwhile, on all its threads: the rebuild's own work,
+    // whatever else the machine runs.
+    state.counters["until_index_answers_cpu_s"] = cpuSeconds;
     state.counters["store_build_s"] = buildSeconds[-size];
 }
 BENCHMARK(BM_CapturesWhileTheIndexIsMadeAgain)

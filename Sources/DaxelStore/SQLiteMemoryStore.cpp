@@ -37,12 +37,12 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     writer_->setTurnHooks({
         [this](Database& db) { fullText_->applyPending(db); },
         [this] {
-            const bool owed = fullText_->turnCommitted();
-            fullTextOwed_ = owed;
-            if (owed && fullTextWorker_) fullTextWorker_->request();  // none while closing
+            const auto end = fullText_->turnCommitted();
+            fullTextOwed_ = end.owed;
+            if (end.owed && fullTextWorker_) fullTextWorker_->request();  // none while closing
             // Rows another store deleted leave their words in the shards until a purge: this
             // writer, which keeps the index, owes it as it owes its own deletions'.
-            if (purgeWorker_ && !deletionCheckpointPending_ && fullText_->owesPurge()) {
+            if (purgeWorker_ && !deletionCheckpointPending_ && end.owesPurge) {
                 deletionCheckpointPending_ = true;
                 purgeWorker_->request();
             }
@@ -102,9 +102,19 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         deletionCheckpointPending_ = true;
         purgeWorker_->request();
     }
+    // A burst committed beside the writer may leave a purge owed (rows another store deleted),
+    // or a shard that failed its commit to be made again.
+    fullText_->setAfterCommit([this](bool owesPurge, bool rebuildOwed) {
+        if (rebuildOwed) {
+            fullTextOwed_ = true;
+            fullTextWorker_->request();
+        }
+        if (owesPurge && !deletionCheckpointPending_.exchange(true)) purgeWorker_->request();
+    });
 }
 
 SQLiteMemoryStore::~SQLiteMemoryStore() {
+    if (fullText_) fullText_->setAfterCommit({});
     fullTextCheckWorker_.reset();
     purgeWorker_.reset();
     fullTextWorker_.reset();
@@ -116,6 +126,7 @@ SQLiteMemoryStore::~SQLiteMemoryStore() {
     if (fullText_) {
         try {
             writer_->write([this](Database&) { fullText_->askCommit(); });
+            fullText_->commitBesideWriter();
         } catch (...) {
         }
     }
@@ -146,12 +157,16 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
                 if (!rebuildHere || !fullText_->rebuildBesideWriter(*writer_, stop)) return false;
                 writer_->dropReaderAttachments();
             }
+            // Each turn applies what is listed, and the shards are committed off the writer's turn.
+            bool owed = false;
             do {
                 if (stop.stop_requested()) return false;
                 writer_->write([this](Database&) { fullText_->askCommit(); });
+                owed = fullText_->commitBesideWriter();
                 // A full disk or a damaged shard: what is listed is not in the index.
                 if (fullText_->failing()) return false;
-            } while (fullTextOwed_ && !fullText_->rebuildOwed());
+            } while (owed && !fullText_->rebuildOwed());
+            fullTextOwed_ = owed;
             // A shard set aside meanwhile: the index is made again beside the writer first.
             if (fullText_->rebuildOwed()) continue;
             // Caught up after an open that found a long list: an index that still does not

@@ -170,7 +170,9 @@ TEST_F(FullTextIndexTest, ChangesWaitForTheEndOfTheBurstAndTheShardsRecordTheLas
     EXPECT_TRUE(committedSource("first").empty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM full_text_pending"), 1);
     for (int i = 0; i < FullTextIndex::burstChanges; ++i) addSource("s" + std::to_string(i), "burst " + std::to_string(i));
-    // A full burst commits without being asked.
+    // A full burst is committed without being asked, beside the writer (by the index's own
+    // thread, which the scheduler does not drive).
+    for (int i = 0; i < 500 && committedSource("first").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(committedSource("first").empty());
     const auto recorded = store->fullTextIndex()->shards(IndexKind::source).committedChange(1);
     ASSERT_TRUE(recorded);

@@ -67,7 +67,7 @@ protected:
 
     /// Brings `index` (kept beside the store's own) up to every row the store holds, as the
     /// store's writer keeps its own: made afresh beside the writer, then applied on the
-    /// writer's turn and committed after it.
+    /// writer's turn and committed beside it.
     void catchUp(FullTextIndex& index, bool fromScratch = false) {
         if (fromScratch) {
             store->databaseWriter().write([&](Database&) { index.rebuild(); });
@@ -78,7 +78,8 @@ protected:
                 index.applyPending(db);
                 index.askCommit();
             });
-            owed = index.turnCommitted();
+            index.turnCommitted();
+            owed = index.commitBesideWriter();
         }
     }
 

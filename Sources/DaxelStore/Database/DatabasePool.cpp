@@ -35,9 +35,33 @@ DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration
     if (!mode || *mode != "wal")
         throw SQLiteError(SQLITE_ERROR, "Could not switch the database to write-ahead logging (journal mode is " +
                                             mode.value_or("unknown") + ").");
+    // The log is copied into the file beside the writer, by a thread of the pool's own: a
+    // commit that copied it itself would hold the writer for the copy and the file's syncs.
+    checkpointThread_ = std::jthread([this](std::stop_token stop) {
+        std::unique_lock lock(checkpointWantedMutex_);
+        while (checkpointWake_.wait(lock, stop, [&] { return checkpointWanted_; })) {
+            checkpointWanted_ = false;
+            lock.unlock();
+            checkpointBesideWriter();
+            lock.lock();
+        }
+    });
+    writer_->setCheckpointsElsewhere([this] {
+        {
+            std::lock_guard lock(checkpointWantedMutex_);
+            checkpointWanted_ = true;
+        }
+        checkpointWake_.notify_one();
+    });
+    writer_->setAutomaticCheckpoints(true);
 }
 
-DatabasePool::~DatabasePool() = default;
+DatabasePool::~DatabasePool() {
+    if (checkpointThread_.joinable()) {
+        checkpointThread_.request_stop();
+        checkpointThread_.join();
+    }
+}
 
 std::unique_ptr<Database> DatabasePool::openConnection(Database::OpenMode mode) const {
     return std::make_unique<Database>(openPath_, mode, configuration_);
@@ -51,6 +75,9 @@ void DatabasePool::writeErased(const Body& body) {
 }
 
 void DatabasePool::writeWithoutTransactionErased(const Body& body) {
+    // No checkpoint runs beside it: such a write may checkpoint itself, which another would make
+    // fail at once.
+    std::lock_guard checkpoints(checkpointerMutex_);
     std::lock_guard lock(writerMutex_);
     if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
     body(*writer_);
@@ -103,6 +130,7 @@ void DatabasePool::readErased(const Body& body) {
 
 void DatabasePool::checkpoint(CheckpointMode mode) {
     if (configuration_.readOnly) return;
+    std::lock_guard checkpoints(checkpointerMutex_);
     std::lock_guard lock(writerMutex_);
     writer_->checkpoint(mode);
 }

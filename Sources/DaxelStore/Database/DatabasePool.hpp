@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -93,7 +94,8 @@ private:
 
 /// A pool over one file: one writer connection that every write uses (so connection-local
 /// objects such as TEMP tables and triggers live on it), and up to `maximumReaderCount` reader
-/// connections opened on demand. The writable pool switches the file to WAL mode.
+/// connections opened on demand. The writable pool switches the file to WAL mode, and the
+/// automatic checkpoints of the writer's commits run on a thread and connection of the pool's own.
 class DatabasePool final : public DatabaseWriter {
 public:
     struct Options {
@@ -135,6 +137,12 @@ private:
 
     std::mutex checkpointerMutex_;
     std::unique_ptr<Database> checkpointer_;  // opened on first use
+
+    // The writer's automatic checkpoints, run beside it.
+    std::mutex checkpointWantedMutex_;
+    std::condition_variable_any checkpointWake_;
+    bool checkpointWanted_ = false;  // guarded by checkpointWantedMutex_
+    std::jthread checkpointThread_;
 
     std::mutex readersMutex_;
     std::condition_variable readerAvailable_;

@@ -416,11 +416,29 @@ bool Database::checkpointWithoutWaiting(CheckpointMode mode) {
     return true;
 }
 
+namespace {
+
+constexpr int kSQLiteDefaultPages = 1000;
+
+}  // namespace
+
 void Database::setAutomaticCheckpoints(bool on) {
-    constexpr int kSQLiteDefaultPages = 1000;
+    if (on && checkpointElsewhere_) {
+        // In place of SQLite's own hook, which checkpoints on this connection.
+        sqlite3_wal_hook(
+            db_,
+            [](void* self, sqlite3*, const char*, int pages) {
+                if (pages >= kSQLiteDefaultPages) static_cast<Database*>(self)->checkpointElsewhere_();
+                return SQLITE_OK;
+            },
+            this);
+        return;
+    }
     int rc = sqlite3_wal_autocheckpoint(db_, on ? kSQLiteDefaultPages : 0);
     if (rc != SQLITE_OK) fail(rc, "wal_autocheckpoint");
 }
+
+void Database::setCheckpointsElsewhere(std::function<void()> request) { checkpointElsewhere_ = std::move(request); }
 
 void Database::inTransaction(TransactionKind kind, const std::function<void()>& body) {
     execute(kind == TransactionKind::immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN DEFERRED TRANSACTION");

@@ -237,6 +237,11 @@ public:
     /// an explicit checkpoint. Read at each commit, so a change inside a transaction governs
     /// its own commit.
     void setAutomaticCheckpoints(bool on);
+    /// Has the automatic checkpoints of this connection's commits run elsewhere: a commit that
+    /// leaves the log at the threshold or longer calls `request` (which starts a checkpoint on
+    /// another connection and returns at once) instead of copying the log itself, so that no
+    /// commit waits for the copy and its syncs. Set before `setAutomaticCheckpoints(true)`.
+    void setCheckpointsElsewhere(std::function<void()> request);
 
     const std::string& label() const noexcept { return label_; }
     bool isReadOnly() const noexcept { return readOnly_; }
@@ -284,6 +289,7 @@ private:
     StatementLease prepare(std::string_view sql, const StatementArguments& arguments);
 
     sqlite3* db_ = nullptr;
+    std::function<void()> checkpointElsewhere_;
     std::string label_;
     bool readOnly_ = false;
     int busyTimeoutMilliseconds_ = 0;

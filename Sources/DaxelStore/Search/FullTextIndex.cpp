@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <limits>
 #include <tuple>
 #include <set>
@@ -34,17 +38,20 @@ namespace fs = std::filesystem;
 
 struct IndexedTable {
     const char* select;  // the row's columns by seq
-    const char* batch;   // seq and the columns of the rows after a seq, a number of them
+    const char* range;   // seq and the columns of the rows after a seq up to another, a number of them
+    const char* last;    // the last seq
     std::vector<uint32_t> weights;
 };
 
 const IndexedTable& tableOf(int kind) {
     static const IndexedTable source{
         "SELECT text, window_title, url, app_name FROM source_records WHERE seq = ?",
-        "SELECT seq, text, window_title, url, app_name FROM source_records WHERE seq > ? ORDER BY seq LIMIT ?",
-        {2, 4, 1, 1}};
+        "SELECT seq, text, window_title, url, app_name FROM source_records WHERE seq > ? AND seq <= ? ORDER BY seq "
+        "LIMIT ?",
+        "SELECT MAX(seq) FROM source_records", {2, 4, 1, 1}};
     static const IndexedTable memory{"SELECT statement FROM memories WHERE seq = ?",
-                                     "SELECT seq, statement FROM memories WHERE seq > ? ORDER BY seq LIMIT ?", {2}};
+                                     "SELECT seq, statement FROM memories WHERE seq > ? AND seq <= ? ORDER BY seq LIMIT ?",
+                                     "SELECT MAX(seq) FROM memories", {2}};
     return kind == static_cast<int>(FullTextIndex::Kind::memory) ? memory : source;
 }
 
@@ -128,6 +135,45 @@ FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
     removeRebuildLeftovers();
     noteSetAside();
     Log::info(kLogCategory, "The search index at " + named(folder) + " is open.");
+    committer_ = std::jthread([this](std::stop_token stop) {
+        std::unique_lock lock(committerMutex_);
+        while (committerWake_.wait(lock, stop, [&] { return commitWanted_; })) {
+            commitWanted_ = false;
+            lock.unlock();
+            commitBesideWriter();
+            lock.lock();
+        }
+    });
+}
+
+void FullTextIndex::stopCommitter() noexcept {
+    if (!committer_.joinable()) return;
+    committer_.request_stop();
+    committer_.join();
+}
+
+void FullTextIndex::wakeCommitter() noexcept {
+    if (!committer_.joinable()) return;
+    try {
+        std::lock_guard lock(committerMutex_);
+        commitWanted_ = true;
+    } catch (...) {
+        return;
+    }
+    committerWake_.notify_one();
+}
+
+void FullTextIndex::setAfterCommit(std::function<void(bool, bool)> afterCommit) {
+    std::lock_guard lock(afterCommitMutex_);
+    afterCommit_ = std::move(afterCommit);
+}
+
+void FullTextIndex::holdShards() const {
+    if (!turnLock_.owns_lock()) turnLock_.lock();
+}
+
+void FullTextIndex::releaseShards() const noexcept {
+    if (turnLock_.owns_lock()) turnLock_.unlock();
 }
 
 void FullTextIndex::turnOff(const std::string& why) noexcept {
@@ -195,7 +241,7 @@ void FullTextIndex::removeRebuildLeftovers() const {
     }
 }
 
-FullTextIndex::~FullTextIndex() = default;
+FullTextIndex::~FullTextIndex() { stopCommitter(); }
 
 std::filesystem::path FullTextIndex::folderBeside(const std::filesystem::path& storeFile) {
     return storeFile.parent_path() / (storeFile.filename().string() + "-fulltext");
@@ -268,6 +314,13 @@ void FullTextIndex::applyPending(Database& db) {
         return;
     }
     if (rebuildOwed_) return;  // the rebuild takes every change listed meanwhile
+    if (!turnLock_.owns_lock() && !turnLock_.try_lock()) {
+        // A commit beside the writer holds the shards: the turn does not wait for it, and its
+        // changes stay listed for the next.
+        skipped_ = true;
+        return;
+    }
+    skipped_ = false;
     if (relistAll_) {
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 0, seq FROM source_records ORDER BY seq");
         db.execute("INSERT INTO full_text_pending (kind, seq) SELECT 1, seq FROM memories ORDER BY seq");
@@ -315,7 +368,7 @@ void FullTextIndex::applyPending(Database& db) {
         db.execute("DELETE FROM full_text_pending WHERE seq = 0");
         Log::info(kLogCategory, "The search index is made again from the memory: changes made while it could not be "
                                 "kept were too many to take in one by one.");
-        rebuild();
+        rebuildHeld();
         unapplied_ = true;
         return;
     }
@@ -354,6 +407,7 @@ void FullTextIndex::applyPending(Database& db) {
 
 void FullTextIndex::setAsideShard(Kind kind, const std::filesystem::path& shardFolder, const std::string& why) {
     if (!kept()) return;
+    holdShards();
     FullTextShards& shards = shardsOf(static_cast<int>(kind));
     const auto folders = shards.shardFolders();
     if (std::find(folders.begin(), folders.end(), shardFolder) == folders.end()) return;  // replaced meanwhile
@@ -365,7 +419,7 @@ void FullTextIndex::setAsideShard(Kind kind, const std::filesystem::path& shardF
         return;
     }
     noteSetAside();
-    rebuild();
+    rebuildHeld();
 }
 
 void FullTextIndex::boundPending(Database& db) {
@@ -393,7 +447,7 @@ void FullTextIndex::shardsFailed(FullTextShards& shards, const std::string& why)
         // A damaged shard: it goes, and the index is made again from the rows.
         if (failedShard) shards.setAside(*failedShard, why);
         noteSetAside();
-        rebuild();
+        rebuildHeld();
     } catch (const std::exception& e) {
         turnOff(e.what());
     }
@@ -425,54 +479,96 @@ void FullTextIndex::hasRoomAgain() noexcept {
     }
 }
 
-bool FullTextIndex::turnCommitted() noexcept {
-    if (!kept()) return false;
+FullTextIndex::TurnEnd FullTextIndex::turnCommitted() noexcept {
+    if (!kept()) return {};
     wipedInTurn_ = false;
+    if (!turnLock_.owns_lock()) {
+        // The index made again beside the writer commits its own shards; a turn that found the
+        // shards being committed left its changes listed. Either way changes wait.
+        return {skipped_ || rebuildOwed_, false};
+    }
+    TurnEnd end;
     // A shard being copied for a purge must not commit: the copy is read from its committed
     // files. What waits is committed after the copy has replaced it.
-    if (commitsHeld_) return false;
-    // The index made again beside the writer commits its own shards; until then changes wait.
-    if (rebuildOwed_) return true;
-    if (failing_ && reopenOwed_) return false;  // tried again by a later write
-    // While changes are still listed (a catch-up, a turn at a time), searches ask FTS5 anyway:
-    // the shards commit only every `catchUpChanges`, not once a turn.
-    if (unapplied_ ? uncommitted_ >= catchUpChanges : commitAsked_ || uncommitted_ >= burstChanges) {
-        commitAsked_ = false;
-        FullTextShards* committing = sources_.get();
-        try {
-            if (uncommitted_ > 0) {
-                committing = sources_.get();
-                sources_->commit(applied_);
-                committing = memories_.get();
-                memories_->commit(applied_);
-                committed_ = applied_;
-                uncommitted_ = 0;
-            }
-        } catch (const std::exception& e) {
-            // The changes stay listed in the store and are applied again by the next turn.
-            shardsFailed(*committing, e.what());
-            return !reopenOwed_;
+    if (commitsHeld_ || rebuildOwed_ || (failing_ && reopenOwed_)) {
+        // After a failure the index is tried again by a later write.
+        end.owed = rebuildOwed_ && !commitsHeld_;
+    } else {
+        // While changes are still listed (a catch-up, a turn at a time), searches ask FTS5
+        // anyway: the shards commit only every `catchUpChanges`, not once a turn.
+        const bool due = unapplied_ ? uncommitted_ >= catchUpChanges : uncommitted_ >= burstChanges;
+        if (sources_->folder().empty()) {
+            if ((due || commitAsked_) && uncommitted_ > 0) commitApplied();
+        } else if (due) {
+            wakeCommitter();
         }
-        hasRoomAgain();
+        end.owed = uncommitted_ > 0 || unapplied_;
+        if (!end.owed) noteRebuildDone();
     }
-    const bool owed = uncommitted_ > 0 || unapplied_;
-    if (!owed && rebuildBegan_) {
-        try {
-            const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - *rebuildBegan_).count();
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%.1f", took);
-            Log::info(kLogCategory, "The search index was made again from " +
-                                        std::to_string(sources_->committedRowCount() + memories_->committedRowCount()) +
-                                        " records in " + seconds + " s; searches use it again.");
-        } catch (...) {
-        }
-        rebuildBegan_.reset();
+    commitAsked_ = false;
+    try {
+        end.owesPurge = owesPurgeHeld();
+    } catch (...) {
     }
-    return owed;
+    releaseShards();
+    return end;
 }
 
-void FullTextIndex::commitShards() {
+bool FullTextIndex::commitBesideWriter() noexcept {
+    if (!kept()) return false;
+    bool owed = false, owesPurge = false, rebuilding = false;
+    try {
+        std::unique_lock held(shardsMutex_);
+        rebuilding = rebuildOwed_;
+        if (commitsHeld_ || rebuildOwed_ || (failing_ && reopenOwed_)) {
+            owed = rebuildOwed_;
+        } else {
+            if (uncommitted_ > 0 && (!unapplied_ || uncommitted_ >= catchUpChanges)) commitApplied();
+            owed = uncommitted_ > 0 || unapplied_;
+            if (!owed && !failing_) noteRebuildDone();
+            rebuilding = rebuildOwed_;
+        }
+        owesPurge = owesPurgeHeld();
+    } catch (...) {
+        return true;
+    }
+    try {
+        std::lock_guard lock(afterCommitMutex_);
+        if (afterCommit_) afterCommit_(owesPurge, rebuilding);
+    } catch (...) {
+    }
+    return owed || rebuilding || skipped_;
+}
+
+void FullTextIndex::noteRebuildDone() noexcept {
+    if (!rebuildBegan_) return;
+    try {
+        const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - *rebuildBegan_).count();
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", took);
+        Log::info(kLogCategory, "The search index was made again from " +
+                                    std::to_string(sources_->committedRowCount() + memories_->committedRowCount()) +
+                                    " records in " + seconds + " s; searches use it again.");
+    } catch (...) {
+    }
+    rebuildBegan_.reset();
+}
+
+void FullTextIndex::commitApplied() noexcept {
+    FullTextShards* committing = sources_.get();
+    try {
+        commitShards(&committing);
+        hasRoomAgain();
+    } catch (const std::exception& e) {
+        // The changes stay listed in the store and are applied again by a later turn.
+        shardsFailed(*committing, e.what());
+    }
+}
+
+void FullTextIndex::commitShards(FullTextShards** failed) {
+    if (failed) *failed = sources_.get();
     sources_->commit(applied_);
+    if (failed) *failed = memories_.get();
     memories_->commit(applied_);
     committed_ = applied_;
     uncommitted_ = 0;
@@ -490,11 +586,12 @@ void FullTextIndex::abandonCompaction() noexcept { commitsHeld_ = false; }
 void FullTextIndex::turnRolledBack() noexcept {
     if (!kept()) return;
     // The turn's prune rolled back with it: the committed changes are listed again until the
-    // next turn drops them.
-    forgetUncommitted();
+    // next turn drops them. A turn that did not take the shards applied nothing to forget.
+    if (turnLock_.owns_lock()) forgetUncommitted();
     pruned_ = 0;
     if (wipedInTurn_ && !rebuildOwed_) relistAll_ = true;
     wipedInTurn_ = false;
+    releaseShards();
 }
 
 namespace {
@@ -554,6 +651,7 @@ bool FullTextIndex::committedAgreesWithFTS5(Database& db) const {
 
 FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
     if (!kept()) return Agreement::agrees;  // the keeper checks its own
+    holdShards();
     if (rebuildOwed_ || uncommitted_ > 0 ||
         db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE change > ?)", {committed_}).value_or(1) != 0)
         return Agreement::behind;
@@ -562,11 +660,18 @@ FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
 
 bool FullTextIndex::owesPurge() const {
     if (!kept()) return false;
+    if (turnLock_.owns_lock()) return owesPurgeHeld();
+    std::lock_guard held(shardsMutex_);
+    return owesPurgeHeld();
+}
+
+bool FullTextIndex::owesPurgeHeld() const {
     return !sources_->shardsOwingPurge().empty() || !memories_->shardsOwingPurge().empty();
 }
 
 std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
     if (!kept()) return std::nullopt;
+    holdShards();
     if (uncommitted_ > 0 || sources_->hasUncommitted() || memories_->hasUncommitted()) commitShards();
     for (const int kind : {static_cast<int>(Kind::source), static_cast<int>(Kind::memory)}) {
         for (const int64_t shard : shardsOf(kind).shardsOwingPurge()) {
@@ -581,6 +686,7 @@ std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
 }
 
 void FullTextIndex::finishCompaction(const Compaction& compaction) {
+    holdShards();
     // What was applied meanwhile went into the old files' transaction: it is applied again,
     // into the copy, by this turn's end.
     forgetUncommitted();
@@ -590,8 +696,13 @@ void FullTextIndex::finishCompaction(const Compaction& compaction) {
 
 void FullTextIndex::rebuild() {
     if (!kept()) return;
+    holdShards();
+    rebuildHeld();
+}
+
+void FullTextIndex::rebuildHeld() {
     try {
-        wipe();
+        wipeHeld();
     } catch (const std::exception& e) {
         turnOff(e.what());
         return;
@@ -605,6 +716,7 @@ void FullTextIndex::rebuild() {
 
 bool FullTextIndex::rebuildIfFaster(Database& db) {
     if (!kept() || rebuildOwed_ || sources_->folder().empty()) return false;
+    holdShards();
     int64_t waiting =
         db.fetchInt64("SELECT COUNT(*) FROM (SELECT 1 FROM full_text_pending WHERE change > ? LIMIT ?)",
                       {applied_, catchUpChanges + 1})
@@ -615,7 +727,7 @@ bool FullTextIndex::rebuildIfFaster(Database& db) {
                                        "COALESCE((SELECT MAX(seq) FROM memories), 0)")
                              .value_or(0);
     if (waiting <= rows / 4) return false;
-    rebuild();
+    rebuildHeld();
     return true;
 }
 
@@ -654,44 +766,82 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // Every change listed after this snapshot is taken again below: the rows read in the
         // later snapshots hold some of them already, and applying a change twice is harmless.
         int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
-        constexpr int64_t batchRows = 500;            // rows a snapshot reads, some 20 ms of work
-        constexpr int64_t rowsPerCommit = 5000;       // rows the new shards buffer before they commit
-        int64_t sinceCommit = 0;
-        for (const int kind : kinds) {
-            const IndexedTable& table = tableOf(kind);
-            int64_t after = 0;
+        constexpr int64_t batchRows = 500;  // rows a snapshot reads, some 20 ms of work
+        // The shards of each kind, as far as its rows go now (rows added later are listed), are
+        // built by a few threads at once, a shard each, below the captures in priority. A
+        // shard's rows go into parts of `rowsPerPart` rows, each indexed from empty, which are
+        // then merged into the shard: what Xapian holds of a part in memory is bounded, and
+        // merging writes each posting list once, compactly.
+        constexpr int64_t rowsPerPart = 2500;  // some 60 MB of postings held a thread
+        struct Task {
+            int kind;
+            int64_t shard;
+        };
+        std::vector<Task> tasks;
+        writer.read([&](Database& db) {
+            for (const int kind : kinds) {
+                const int64_t last = db.fetchInt64(tableOf(kind).last).value_or(0);
+                const int64_t rowsPerShard = built->of(kind).shardRows();
+                for (int64_t shard = 0; shard * rowsPerShard < last; ++shard) tasks.push_back({kind, shard});
+            }
+        });
+        std::atomic<size_t> nextTask{0};
+        std::atomic<bool> failed{false};
+        const auto buildShard = [&](const Task& task) {
+            const IndexedTable& table = tableOf(task.kind);
+            FullTextShards& into = built->of(task.kind);
+            const int64_t first = task.shard * into.shardRows();
+            const int64_t end = first + into.shardRows();
+            const fs::path shardFolder = FullTextShards::shardFolderIn(into.folder(), task.shard);
+            std::vector<fs::path> parts;
+            std::optional<FullTextShards::Part> part;
+            const auto finishPart = [&] {
+                part->finish();
+                parts.push_back(part->folder());
+                part.reset();
+            };
+            int64_t after = first;
             for (bool more = true; more;) {
-                if (interrupted()) return abandon();
+                if (interrupted() || failed) return;
                 more = writer.read([&](Database& db) {
                     FullTextTokenizer& tokenizer = FullTextReader::of(db).tokenizer(db);
                     int64_t rows = 0;
-                    db.forEachRow(table.batch, {after, batchRows}, [&](const Row& row) {
+                    db.forEachRow(table.range, {after, end, batchRows}, [&](const Row& row) {
                         after = row.int64(0);
-                        built->of(kind).replace(after, documentOf(tokenizer, columnsOf(row, 1), table.weights));
+                        if (!part)
+                            part.emplace(shardFolder.string() + ".part" + std::to_string(parts.size()), into.shardRows(),
+                                         after, taken);
+                        part->add(after, documentOf(tokenizer, columnsOf(row, 1), table.weights));
                         ++rows;
                     });
-                    sinceCommit += rows;
                     return rows == batchRows;
                 });
-                if (sinceCommit >= rowsPerCommit) {
-                    built->sources.commit(taken);
-                    built->memories.commit(taken);
-                    sinceCommit = 0;
-                    // The log the captures write meanwhile goes into the file beside the writer,
-                    // so that no capture's commit copies a long one.
-                    writer.checkpointBesideWriter();
-                }
+                if (part && (part->rows() >= rowsPerPart || !more)) finishPart();
             }
+            if (!parts.empty()) FullTextShards::mergeParts(parts, shardFolder);
+        };
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        std::vector<std::exception_ptr> errors(threads);
+        {
+            std::vector<std::jthread> builders;
+            for (size_t t = 0; t < threads; ++t)
+                builders.emplace_back([&, t] {
+                    // Below the store's other threads: captures keep the processor when it is short.
+                    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+                    try {
+                        for (size_t i; !failed && (i = nextTask++) < tasks.size();) buildShard(tasks[i]);
+                    } catch (...) {
+                        errors[t] = std::current_exception();
+                        failed = true;
+                    }
+                });
         }
-        // The shards written in bulk leave much of their blocks free: rewritten whole, they take
-        // a good part less room on the disk and less of the page cache a search reads through.
-        built->sources.commit(taken);
-        built->memories.commit(taken);
-        for (FullTextShards* shards : {&built->sources, &built->memories})
-            for (const auto& [index, path] : FullTextShards::shardFoldersIn(shards->folder())) {
-                if (interrupted()) return abandon();
-                shards->compact(index);
-            }
+        for (const auto& error : errors)
+            if (error) std::rethrow_exception(error);
+        if (interrupted()) return abandon();
+        // The merged shards are opened for the changes made meanwhile.
+        built->sources.reopen();
+        built->memories.reopen();
         // The changes made meanwhile, in the same way, until few are left for the writer's turn.
         const auto takeListed = [&](Database& db, FullTextTokenizer& tokenizer, int64_t most) {
             std::vector<std::tuple<int64_t, int, int64_t>> listed;
@@ -719,6 +869,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // last read is taken whatever their number: the few a capture stream writes meanwhile.
         const bool swapped = writer.write([&](Database& db) {
             if (!kept() || rebuildGeneration_ != generation) return false;
+            holdShards();
             takeListed(db, tokenizerOf(db), std::numeric_limits<int64_t>::max());
             built->sources.commit(taken);
             built->memories.commit(taken);
@@ -736,7 +887,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             rebuildOwed_ = false;
             hasRoomAgain();
             // A shard just made that does not open soundly: made again once more.
-            if (noteSetAside()) rebuild();
+            if (noteSetAside()) rebuildHeld();
             return true;
         });
         if (!swapped) return abandon();
@@ -756,6 +907,11 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
 
 void FullTextIndex::wipe() {
     if (!kept()) return;
+    holdShards();
+    wipeHeld();
+}
+
+void FullTextIndex::wipeHeld() {
     sources_->wipe();
     memories_->wipe();
     applied_ = committed_ = pruned_ = uncommitted_ = 0;

@@ -2,12 +2,15 @@
 // The Xapian index of sources and memories, kept in step with the store by its writer. The
 // store's triggers list each changed row in `full_text_pending` inside the changing write; at
 // the end of every write turn (still inside its transaction) the index reads the changes it has
-// not applied, takes each listed row's current words (or its absence) into its shards, and
-// commits the shards once a burst has gathered `burstChanges` changes or when `commit` is
-// asked (the store asks once writes have been quiet a moment, and when it closes). A commit's
-// changes leave the pending table in the next turn. Applying a row is idempotent, so a store
-// opened after a kill applies whatever is still listed and loses nothing; a search reads the
-// committed shards and so lags the store by at most one burst.
+// not applied and takes each listed row's current words (or its absence) into its shards. The
+// shards are committed beside the writer, never on its turn (a commit writes a block of every
+// posting list the changes touched, tens of milliseconds on a large index): by a thread of the
+// index's own once a burst has gathered `burstChanges` changes, and by `commitBesideWriter`,
+// which the store calls once writes have been quiet a moment and when it closes. While a commit
+// runs, a turn applies nothing and leaves its changes listed for the next (it does not wait for
+// the commit). A commit's changes leave the pending table in a later turn. Applying a row is
+// idempotent, so a store opened after a kill applies whatever is still listed and loses nothing;
+// a search reads the committed shards and so lags the store by at most one burst.
 //
 // Row words are the tokens the FTS5 indexes make (unicode61, diacritics removed), through the
 // writer connection's own tokenizer, so both indexes agree. Columns keep the ranking's weights
@@ -22,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +35,7 @@
 #include <string>
 #include <stop_token>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "DaxelStore/Search/FullTextShards.hpp"
@@ -119,20 +124,36 @@ public:
     static std::filesystem::path folderBeside(const std::filesystem::path& storeFile);
 
     /// At the end of a write turn, inside its transaction: drops the committed changes from the
-    /// pending table and applies up to `turnChanges` of the new ones.
+    /// pending table and applies up to `turnChanges` of the new ones (none while the shards are
+    /// being committed beside the writer).
     void applyPending(Database& db);
-    /// After the turn's commit: commits the shards when the burst is full or a commit was
-    /// asked. True when changes wait, applied but uncommitted or not applied yet. A failed
-    /// commit forgets the uncommitted changes, to be applied again from the pending table.
-    bool turnCommitted() noexcept;
+    /// What a turn's end leaves: whether changes wait (applied but uncommitted, or not applied
+    /// yet), and whether a shard owes a purge.
+    struct TurnEnd {
+        bool owed = false;
+        bool owesPurge = false;
+    };
+    /// After the turn's commit: has the shards committed beside the writer when the burst is
+    /// full (an index in memory commits here, at once, and also when a commit was asked).
+    TurnEnd turnCommitted() noexcept;
     /// After a turn that did not commit: forgets the changes it applied (and every change since
     /// the last commit with them), to be applied again from the pending table.
     void turnRolledBack() noexcept;
-    /// The next turn commits whatever it has applied.
+    /// The next turn of an index in memory commits whatever it has applied.
     void askCommit() noexcept { commitAsked_ = true; }
+    /// Off the writer's turn, from any thread: commits what the turns have applied (during a
+    /// catch-up only once `catchUpChanges` have gathered). True when changes still wait. A failed
+    /// commit forgets the uncommitted changes, to be applied again from the pending table.
+    bool commitBesideWriter() noexcept;
+    /// What runs after each commit beside the writer, on the committing thread: told whether a
+    /// shard owes a purge and whether the index is to be made again. Set once the store can take
+    /// it, cleared before it goes.
+    void setAfterCommit(std::function<void(bool owesPurge, bool rebuildOwed)> afterCommit);
     /// Inside a write that empties both tables and the pending list: removes every shard. A
     /// wipe that does not commit lists every row again at the next turn.
     void wipe();
+    /// Stops the thread that commits bursts (before the store that owns the index goes).
+    void stopCommitter() noexcept;
 
     const FullTextShards& shards(Kind kind) const { return kind == Kind::source ? *sources_ : *memories_; }
 
@@ -237,9 +258,23 @@ private:
     static std::filesystem::path rebuildFolder(const std::filesystem::path& live);
     /// Removes what a rebuild or a swap a kill interrupted left beside the live shards.
     void removeRebuildLeftovers() const;
-    /// Commits every changed shard with the last change applied.
-    void commitShards();
+    /// Commits every changed shard with the last change applied; `failed` names the shards being
+    /// committed when it throws.
+    void commitShards(FullTextShards** failed = nullptr);
     void forgetUncommitted() noexcept;
+    /// `commitShards`, a failure handled as a turn's is.
+    void commitApplied() noexcept;
+    /// On the writer's turn: takes the shards from the committer (waiting for a commit that runs)
+    /// until the turn ends. Every change of the shards and of what they hold happens with them
+    /// taken, on the writer's turn or by a commit beside it.
+    void holdShards() const;
+    void releaseShards() const noexcept;
+    void rebuildHeld();
+    void wipeHeld();
+    bool owesPurgeHeld() const;
+    /// Logs that a rebuild is done once nothing waits.
+    void noteRebuildDone() noexcept;
+    void wakeCommitter() noexcept;
 
     std::filesystem::path folder_;
     KeeperLock keeper_;
@@ -267,6 +302,15 @@ private:
     std::atomic<uint64_t> rebuildGeneration_{0};  // one more with each wipe and rebuild
     std::mutex rebuildRun_;                  // one rebuildBesideWriter at a time
     std::unique_ptr<FullTextTokenizer> tokenizer_;
+    std::atomic<bool> skipped_{false};  // a turn applied nothing (a commit beside the writer ran) since the last that did
+    mutable std::mutex shardsMutex_;  // the shards and the counts above, between the writer and a commit
+    mutable std::unique_lock<std::mutex> turnLock_{shardsMutex_, std::defer_lock};  // the writer's, for a turn
+    std::mutex afterCommitMutex_;
+    std::function<void(bool, bool)> afterCommit_;
+    std::mutex committerMutex_;
+    std::condition_variable_any committerWake_;
+    bool commitWanted_ = false;  // guarded by committerMutex_
+    std::jthread committer_;     // last: stopped before the rest goes
 };
 
 }  // namespace daxel

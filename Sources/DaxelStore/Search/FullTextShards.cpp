@@ -47,6 +47,26 @@ auto xapianErrors(const char* what, F&& body) -> decltype(body()) {
     }
 }
 
+/// The Xapian document of a row. The term '\x01' carries the rest of the row's length, so
+/// Xapian's length is exactly it.
+Xapian::Document xapianDocument(const FullTextDocument& document) {
+    Xapian::Document doc;
+    uint32_t weighted = 0;
+    for (const auto& [term, frequency] : document.terms) {
+        doc.add_term(term, frequency);
+        weighted += frequency;
+    }
+    if (document.length > weighted) doc.add_term(std::string(1, '\x01'), document.length - weighted);
+    return doc;
+}
+
+/// Makes a shard's files the owner's alone.
+void makeFilesPrivate(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0600);
+    ::chmod(folder.c_str(), 0700);
+}
+
 }  // namespace
 
 struct FullTextShards::Shard {
@@ -94,13 +114,7 @@ struct FullTextShards::Shard {
     }
     /// Xapian makes its files as the process's mask allows; the store's files are the owner's
     /// alone. The tables exist from the first commit on.
-    void makePrivate() {
-        if (folder.empty()) return;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0600);
-        ::chmod(folder.c_str(), 0700);
-        filesPrivate = true;
-    }
+    void makePrivate();
     void cancel() noexcept {
         held.clear();
         try {
@@ -110,6 +124,12 @@ struct FullTextShards::Shard {
         inTransaction = false;
     }
 };
+
+void FullTextShards::Shard::makePrivate() {
+    if (folder.empty()) return;
+    makeFilesPrivate(folder);
+    filesPrivate = true;
+}
 
 FullTextShards::FullTextShards(fs::path folder, int64_t shardRows)
     : folder_(std::move(folder)), shardRows_(shardRows < 1 ? 1 : shardRows) {
@@ -305,10 +325,51 @@ void FullTextShards::reopen() {
 
 FullTextShards::~FullTextShards() { discard(); }
 
-fs::path FullTextShards::shardFolder(int64_t index) const {
+fs::path FullTextShards::shardFolder(int64_t index) const { return shardFolderIn(folder_, index); }
+
+fs::path FullTextShards::shardFolderIn(const fs::path& folder, int64_t index) {
     char name[24];
     std::snprintf(name, sizeof name, "%06lld", static_cast<long long>(index));
-    return folder_ / name;
+    return folder / name;
+}
+
+FullTextShards::Part::Part(fs::path folder, int64_t shardRows, int64_t firstSeq, int64_t change)
+    : folder_(std::move(folder)), shardRows_(shardRows < 1 ? 1 : shardRows), shard_((firstSeq - 1) / shardRows_) {
+    xapianErrors("be made", [&] {
+        fs::remove_all(folder_);
+        db_ = std::make_unique<Xapian::WritableDatabase>(
+            folder_.string(), Xapian::DB_CREATE | Xapian::DB_BACKEND_GLASS);
+        db_->set_metadata(kLongWordsKey, kLongWordsMarked);
+        db_->set_metadata(kFormatKey, format);
+        db_->set_metadata(kChangeKey, std::to_string(change));
+    });
+}
+
+FullTextShards::Part::~Part() = default;
+
+void FullTextShards::Part::add(int64_t seq, const FullTextDocument& document) {
+    xapianErrors("take a row", [&] {
+        db_->replace_document(static_cast<Xapian::docid>(seq - shard_ * shardRows_), xapianDocument(document));
+    });
+    ++rows_;
+}
+
+void FullTextShards::Part::finish() {
+    xapianErrors("commit", [&] {
+        db_->commit();
+        db_->close();
+    });
+}
+
+void FullTextShards::mergeParts(const std::vector<fs::path>& parts, const fs::path& shardFolder) {
+    xapianErrors("merge a shard", [&] {
+        Xapian::Database all;
+        for (const auto& part : parts) all.add_database(Xapian::Database(part.string()));
+        all.compact(shardFolder.string(), Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
+        all.close();
+        makeFilesPrivate(shardFolder);
+    });
+    for (const auto& part : parts) fs::remove_all(part);
 }
 
 FullTextShards::Shard& FullTextShards::shardOf(int64_t seq) {
@@ -351,15 +412,7 @@ const FullTextShards::Shard* FullTextShards::findShard(int64_t seq) const {
 void FullTextShards::replace(int64_t seq, const FullTextDocument& document) {
     if (seq < 1) return;
     Shard& shard = shardOf(seq);
-    onShard(shardIndexOf(seq), "take a row", [&] {
-        Xapian::Document doc;
-        for (const auto& [term, frequency] : document.terms) doc.add_term(term, frequency);
-        // The empty term carries the rest of the row's length, so Xapian's length is exactly it.
-        uint32_t weighted = 0;
-        for (const auto& term : document.terms) weighted += term.second;
-        if (document.length > weighted) doc.add_term(std::string(1, '\x01'), document.length - weighted);
-        shard.replace(docidOf(seq), doc);
-    });
+    onShard(shardIndexOf(seq), "take a row", [&] { shard.replace(docidOf(seq), xapianDocument(document)); });
 }
 
 void FullTextShards::remove(int64_t seq) {

@@ -19,6 +19,8 @@
 
 namespace Xapian {
 class Database;
+class Document;
+class WritableDatabase;
 }
 
 namespace daxel {
@@ -142,6 +144,38 @@ public:
     static int64_t lastChangeOf(const Xapian::Database& shard);
 
     struct Shard;
+
+    /// What a rebuild writes in bulk, a run of rows of one shard at a time into a database of
+    /// its own (from empty, in one commit, unsynced: a rebuild interrupted starts over), the
+    /// runs then merged into the shard by `mergeParts`. Indexing rows into a database that
+    /// holds none yet writes each word's postings once, where adding them to a large shard
+    /// rewrites the end of every posting list the rows touch at each flush.
+    class Part {
+    public:
+        /// A part in `folder` (replaced if it exists) for rows of the shard of `shardRows` rows
+        /// that `firstSeq` lives in, recording `change` as the last store change it holds.
+        Part(std::filesystem::path folder, int64_t shardRows, int64_t firstSeq, int64_t change);
+        ~Part();
+        Part(const Part&) = delete;
+        Part& operator=(const Part&) = delete;
+        void add(int64_t seq, const FullTextDocument& document);
+        int64_t rows() const noexcept { return rows_; }
+        /// Commits and closes it.
+        void finish();
+        const std::filesystem::path& folder() const noexcept { return folder_; }
+
+    private:
+        std::filesystem::path folder_;
+        int64_t shardRows_;
+        int64_t shard_;
+        int64_t rows_ = 0;
+        std::unique_ptr<Xapian::WritableDatabase> db_;
+    };
+    /// Merges the finished `parts` of one shard, in row order, into `shardFolder` (which must not
+    /// exist) and removes them.
+    static void mergeParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& shardFolder);
+    /// The folder of shard `index` inside `folder`.
+    static std::filesystem::path shardFolderIn(const std::filesystem::path& folder, int64_t index);
 
 private:
     void openShards();
