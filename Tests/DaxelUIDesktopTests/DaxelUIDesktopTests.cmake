@@ -53,14 +53,23 @@ endforeach()
 # next such report names the callers (the run takes a second or two longer).
 set_tests_properties(DaxelUIDesktop.Tray PROPERTIES ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp:fast_unwind_on_malloc=0;DAXEL_DESKTOP_MONITORS=1")
-# The panel's keyboard under the window managers of Xfce and GNOME Flashback.
+# Under the window managers of Xfce and GNOME Flashback: the panel's keyboard, and suites written
+# for openbox that hold under them unchanged (the chat's Tab order, its window, the main window's
+# keys), run again as "…Under<Manager>".
 foreach(manager IN ITEMS Xfwm4 Metacity)
   string(TOLOWER "${manager}" command)
-  add_test(NAME DaxelUIDesktop.PanelWindowUnder${manager}
-    COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
-      "--gtest_filter=PanelWindowUnder${manager}.*")
-  set_tests_properties(DaxelUIDesktop.PanelWindowUnder${manager} PROPERTIES LABELS desktop TIMEOUT 300
-    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+  set(filters "PanelWindowUnder${manager}")
+  foreach(suite IN ITEMS ChatAccess ChatWindow MainWindowKeys)
+    list(APPEND filters "${suite}UnderOpenbox")
+  endforeach()
+  foreach(filter IN LISTS filters)
+    string(REPLACE "UnderOpenbox" "Under${manager}" name "${filter}")
+    add_test(NAME DaxelUIDesktop.${name}
+      COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+        "--gtest_filter=${filter}.*")
+    set_tests_properties(DaxelUIDesktop.${name} PROPERTIES LABELS desktop TIMEOUT 300
+      ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+  endforeach()
 endforeach()
 # The Graph scenario waits for 1,500 entities to settle, which takes minutes in a sanitized build.
 set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
@@ -110,6 +119,17 @@ add_test(NAME Desktop.ChatFallbackScenario
   COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
     "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
     "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatFallbackScenario.*")
+# The chat end to end again under xfwm4 and metacity: the application's windows, the panel's
+# keyboard and the chat window by real keys where those managers place and focus them.
+foreach(manager IN ITEMS Xfwm4 Metacity)
+  string(TOLOWER "${manager}" command)
+  add_test(NAME Desktop.ChatEndToEndUnder${manager}
+    COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+      "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+      "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatEndToEnd.*")
+  set_tests_properties(Desktop.ChatEndToEndUnder${manager} PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS 3
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+endforeach()
 set_tests_properties(Desktop.ChatEndToEnd Desktop.ChatFallbackScenario PROPERTIES LABELS desktop TIMEOUT 300
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
 add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")

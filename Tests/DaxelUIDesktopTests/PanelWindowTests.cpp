@@ -43,6 +43,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+std::string text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "×" +
+           std::to_string(r.height());
+}
+
 /// The panel as the application builds it, on the real main actor and clock.
 struct PanelOnDisplay {
     QtMainActor main;
@@ -118,7 +123,8 @@ void hoverGrowsAtOnceAndShrinksAfterLeaving() {
     PanelOnDisplay panel;
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     const QRect idle = panel.idleFrame();
-    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }))
+        << "at " << text(x.geometry(panel.id())) << ", not " << text(idle);
     x.move(idle.center());
     ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() > idle.width(); }));
     EXPECT_EQ(panel.model->state()->phase, DaxelPhase::hover);
@@ -128,7 +134,8 @@ void hoverGrowsAtOnceAndShrinksAfterLeaving() {
     x.move(QPoint(idle.center().x(), 500));
     ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::idle; }));
     EXPECT_GT(x.geometry(panel.id()).width(), idle.width()) << "the union stays until the shrink";
-    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }))
+        << "at " << text(x.geometry(panel.id())) << ", not " << text(idle);
 }
 
 /// The root's child that holds `window` (its window-manager frame, or itself).

@@ -30,6 +30,17 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
       COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>" "--gtest_filter=${suite}.*")
     set_tests_properties(Desktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300 ENVIRONMENT "${sanitizer_env}")
   endforeach()
+  # The focused field's reading again under the window managers of Xfce and GNOME Flashback, whose
+  # focus and placement differ from openbox's.
+  foreach(manager IN ITEMS Xfwm4 Metacity)
+    string(TOLOWER "${manager}" command)
+    foreach(suite IN ITEMS LinuxDesktopFieldFocus)
+      add_test(NAME Desktop.${suite}Under${manager}
+        COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>" "--gtest_filter=${suite}.*")
+      set_tests_properties(Desktop.${suite}Under${manager} PROPERTIES LABELS desktop TIMEOUT 300
+        ENVIRONMENT "${sanitizer_env};DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+    endforeach()
+  endforeach()
   # One group on a display without a window manager: activation is carried out by us.
   add_test(NAME Desktop.LinuxDesktopWithoutWindowManager
     COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>"

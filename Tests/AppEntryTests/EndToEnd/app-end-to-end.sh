@@ -110,9 +110,11 @@ if [ -n "$account" ]; then
   done
 fi
 
-# The pill: "Daxel", 78 x 26 at the top centre of the 1280-wide display.
+# The pill: "Daxel", 78 x 26 at the top centre of the 1280-wide display: its size and the place
+# on the root (the place in its parent is the frame's corner under a manager that frames it, its
+# place on the root under one that does not).
 pill() { xwininfo -root -tree | awk '/"Daxel": \("corvan-daxel" "corvan-daxel"\)/ { print $(NF - 1), $NF; exit }'; }
-pill_at_top() { [ "$(pill)" = "78x26+0+0 +601+0" ]; }
+pill_at_top() { case "$(pill)" in "78x26+"*" +601+0") return 0 ;; *) return 1 ;; esac; }
 eventually 300 pill_at_top || fail "the panel's pill is not at the top centre: $(pill)"
 mkdir -p "$HOME/desk"
 echo "Field notes: the kestrel nests above the quarry." >"$HOME/desk/field-notes.txt"
