@@ -577,6 +577,7 @@ std::vector<TextRange> hyphenatedSSNMatchesInASCII(std::u16string_view text) {
         if ((start > 0 && digit(start - 1)) || (start > 1 && hyphen(start - 1) && digit(start - 2))) continue;
         if (digit(start + length) || (hyphen(start + length) && digit(start + length + 1))) continue;
         out.push_back(TextRange{start, length});
+        p = start + 6;  // its second hyphen starts no match
     }
     return out;
 }
@@ -662,7 +663,7 @@ std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view t
     // No digit stands before a match, so only the first digit of a group can start one: the
     // rest of each group is passed over whole.
     for (std::size_t p = 0; p + length <= text.size();) {
-        if (!digit(p)) {
+        if (static_cast<char16_t>(text[p] - u'0') > 9) {
             ++p;
             continue;
         }

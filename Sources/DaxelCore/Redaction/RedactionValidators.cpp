@@ -138,6 +138,29 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
     // the check by chance.
     constexpr std::size_t shortestCardGroup = 4;
     std::vector<std::pair<std::size_t, std::size_t>> found;
+    // A card is one group of 13 digits or more, or spans two groups of four or more side by
+    // side; a run without either holds none (a list of short numbers, or social security
+    // numbers one after the other). In ASCII one look at the characters tells, before anything
+    // is gathered; other runs are judged by their groups below.
+    const auto mayHoldCard = [&](std::size_t previous, std::size_t current) {
+        return current >= 13 || (previous >= shortestCardGroup && current >= shortestCardGroup);
+    };
+    {
+        std::size_t previous = 0, current = 0;
+        bool may = false, ascii = true;
+        for (std::size_t i = 0; i < run.size() && !may && ascii; ++i) {
+            const char16_t c = run[i];
+            ascii = c < 0x80;
+            if (c >= u'0' && c <= u'9') {
+                ++current;
+            } else if (current > 0) {
+                may = mayHoldCard(previous, current);
+                previous = current;
+                current = 0;
+            }
+        }
+        if (ascii && !may && !mayHoldCard(previous, current)) return found;
+    }
     // The run's groups of digits: where each starts and ends (UTF-16) and its digits.
     struct Group {
         std::size_t from, to;
@@ -204,15 +227,9 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         }
     }
     const std::span<const Group> groups(groupsAt, groupCount);
-    // A card is one group of 13 digits or more, or spans two groups of four or more side by
-    // side; a run without either holds none (a list of short numbers, or social security
-    // numbers one after the other).
-    bool mayHoldCard = false;
-    for (std::size_t k = 0; k < groups.size() && !mayHoldCard; ++k) {
-        mayHoldCard = groups[k].digits >= 13 ||
-                      (k > 0 && groups[k - 1].digits >= shortestCardGroup && groups[k].digits >= shortestCardGroup);
-    }
-    if (!mayHoldCard) return found;
+    bool may = false;
+    for (std::size_t k = 0; k < groups.size() && !may; ++k) may = mayHoldCard(k > 0 ? groups[k - 1].digits : 0, groups[k].digits);
+    if (!may) return found;
     const auto passes = [&](std::size_t first, std::size_t count) {
         const std::size_t end = first + count;
         const int sum = (end - 1) % 2 == 1 ? evenDoubled[end] - evenDoubled[first] : oddDoubled[end] - oddDoubled[first];
