@@ -3181,6 +3181,50 @@ TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAn
 
 namespace {
 
+/// Every visible button of the window (shown, or scrolled out of its view) that is smaller than a
+/// pointer's target, 24×24 px: its name (or its text) under the nearest named item, and its size.
+std::vector<std::string> smallButtons(QQuickWindow& window) {
+    constexpr double least = 24;
+    std::vector<std::string> small;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item || !item->isVisible() || item->opacity() <= 0.01) return;
+        if (item->inherits("QQuickAbstractButton") && (item->width() < least - 0.5 || item->height() < least - 0.5)) {
+            std::string name = item->objectName().toStdString();
+            if (name.empty()) name = "\"" + item->property("text").toString().toStdString() + "\"";
+            for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+                if (!at->objectName().isEmpty()) {
+                    name += " in " + at->objectName().toStdString();
+                    break;
+                }
+            const std::string line = name + ": " + std::to_string(int(item->width())) + "x" + std::to_string(int(item->height()));
+            if (std::find(small.begin(), small.end(), line) == small.end()) small.push_back(line);
+        }
+        for (auto* child : item->childItems()) walk(child);
+    };
+    walk(window.contentItem());
+    return small;
+}
+
+}  // namespace
+
+TEST(MainWindowLayout, everyButtonOfEverySectionAndPaneIsATargetOfAtLeast24By24) {
+    SharedApplication::get();
+    const auto walk = [&](QQuickWindow& window, const std::vector<std::pair<std::string, D>>& destinations,
+                          const std::function<void(const D&)>& show) {
+        for (const auto& size : {MainWindowController::minimumSize, QSize(1280, 800)}) {
+            window.resize(size);
+            for (const auto& [name, destination] : destinations) {
+                show(destination);
+                const std::string where = name + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+                EXPECT_EQ(smallButtons(window), std::vector<std::string>{}) << where;
+            }
+        }
+    };
+    walkEverySectionAndPane(walk);
+}
+
+namespace {
+
 /// Where the keyboard's focus went, as a failure names it: the item's name, or its class, under
 /// the nearest named item holding it.
 std::string focusName(QQuickItem* item) {

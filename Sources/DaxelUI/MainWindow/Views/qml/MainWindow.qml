@@ -128,6 +128,8 @@ ApplicationWindow {
                 spacing: 4
                 ToolButton {
                     objectName: "backButton"
+                    // A pointer's target of at least 24×24 around its one glyph.
+                    Layout.minimumWidth: 28
                     text: "‹"
                     font.pixelSize: 18
                     enabled: bridge.canGoBack
@@ -138,6 +140,7 @@ ApplicationWindow {
                 }
                 ToolButton {
                     objectName: "forwardButton"
+                    Layout.minimumWidth: 28
                     text: "›"
                     font.pixelSize: 18
                     enabled: bridge.canGoForward
@@ -166,6 +169,7 @@ ApplicationWindow {
                 Item { Layout.fillWidth: true }
                 ToolButton {
                     objectName: "paletteButton"
+                    Layout.minimumWidth: 28
                     text: "⌕"
                     font.pixelSize: 16
                     Accessible.name: "Go to…"
