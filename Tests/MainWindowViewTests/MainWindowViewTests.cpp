@@ -3273,6 +3273,30 @@ std::vector<std::string> unseenTabStops(QQuickWindow& window, int presses) {
 
 }  // namespace
 
+// An item that keeps no focus reason of its own (a bare text input or edit) is told that Tab gave
+// it the focus by the window's "tabbing", set while Tab or Shift+Tab is handled and only then.
+TEST(MainWindowKeyboard, theWindowSaysTabbingWhileTabOrShiftTabMovesTheFocusAndNotOtherwise) {
+    SharedApplication::get();
+    ExplorerWindowBench b(true, {}, chatEmbeds(), true);
+    b.show(D::dashboard());
+    b.settle(300ms);
+    QQuickWindow& window = b.window();
+    std::vector<bool> tabbingAtEachMove;
+    QObject::connect(&window, &QQuickWindow::activeFocusItemChanged, &window,
+                     [&] { tabbingAtEachMove.push_back(window.property("tabbing").toBool()); });
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_GE(tabbingAtEachMove.size(), 3u);
+    for (const bool tabbing : tabbingAtEachMove) EXPECT_TRUE(tabbing);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.property("tabbing").toBool()) << "still set after the key";
+    tabbingAtEachMove.clear();
+    window.contentItem()->forceActiveFocus(Qt::MouseFocusReason);
+    if (auto* field = test::findItem(window.contentItem(), "sidebar.memory")) field->forceActiveFocus(Qt::MouseFocusReason);
+    for (const bool tabbing : tabbingAtEachMove) EXPECT_FALSE(tabbing);
+}
+
 TEST(MainWindowKeyboard, everyTabStopOfEverySectionAndPaneIsShownInsideTheWindowAtTheSmallestAndACommonSize) {
     SharedApplication::get();
     const auto walk = [&](QQuickWindow& window, const std::vector<std::pair<std::string, D>>& destinations,

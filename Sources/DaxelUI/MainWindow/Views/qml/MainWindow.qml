@@ -40,11 +40,18 @@ ApplicationWindow {
         }
     }
 
-    // The keyboard never acts unseen: a control Tab or Shift+Tab gives the focus is scrolled into
+    // The keyboard never acts unseen: an item Tab or Shift+Tab gives the focus is scrolled into
     // view in every scrolling area that holds it, innermost first, with a small margin. Focus that
     // moves for other reasons (a click, a list re-making its rows while it scrolls) moves nothing.
+    // A control says why it has the focus; for a bare text input or edit the window says whether
+    // a Tab is being handled ("tabbing", set from the controller).
+    property bool tabbing: false
     function revealFocus(item) {
-        if (!item || (item.focusReason !== Qt.TabFocusReason && item.focusReason !== Qt.BacktabFocusReason)) return
+        if (!item) return
+        const byTab = item.focusReason !== undefined
+                ? item.focusReason === Qt.TabFocusReason || item.focusReason === Qt.BacktabFocusReason
+                : tabbing
+        if (!byTab) return
         for (let holder = item.parent; holder; holder = holder.parent) {
             if (holder.contentY === undefined || holder.contentHeight === undefined
                     || holder.contentItem === undefined || holder.originY === undefined) continue
