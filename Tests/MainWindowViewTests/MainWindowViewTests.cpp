@@ -3234,19 +3234,6 @@ std::string focusName(QQuickItem* item) {
     return out;
 }
 
-/// Whether `box` is seen within `area`: whole when it fits, else covering all of the area's
-/// height (or width) it cannot fit into.
-bool seenWithin(const QRectF& box, const QRectF& area) {
-    constexpr double slack = 1;
-    const bool rows = box.height() <= area.height() + slack
-                          ? box.top() >= area.top() - slack && box.bottom() <= area.bottom() + slack
-                          : box.top() <= area.top() + slack && box.bottom() >= area.bottom() - slack;
-    const bool columns = box.width() <= area.width() + slack
-                             ? box.left() >= area.left() - slack && box.right() <= area.right() + slack
-                             : box.left() <= area.left() + slack && box.right() >= area.right() - slack;
-    return rows && columns;
-}
-
 /// Presses Tab `presses` times and names every stop whose focused item is hidden, off the window
 /// or outside an area that clips it (a scrolling section's view).
 std::vector<std::string> unseenTabStops(QQuickWindow& window, int presses) {
@@ -3259,9 +3246,9 @@ std::vector<std::string> unseenTabStops(QQuickWindow& window, int presses) {
         const QRectF box = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
         std::string problem;
         if (!focused->isVisible() || focused->opacity() <= 0) problem = "hidden";
-        else if (!seenWithin(box, shown)) problem = "off the window";
+        else if (!test::textlayout::seenWithin(box, shown)) problem = "off the window";
         for (QQuickItem* at = focused->parentItem(); at && problem.empty(); at = at->parentItem())
-            if (at->clip() && !seenWithin(box, at->mapRectToScene(QRectF(0, 0, at->width(), at->height()))))
+            if (at->clip() && !test::textlayout::seenWithin(box, at->mapRectToScene(QRectF(0, 0, at->width(), at->height()))))
                 problem = "outside " + focusName(at);
         if (problem.empty()) continue;
         const std::string line = focusName(focused) + ": " + problem + " at (" + std::to_string(int(box.x())) + ", " +

@@ -367,6 +367,8 @@ Item {
                 Layout.fillWidth: true
                 TextField {
                     objectName: "newAppField"
+                    // A screen reader names the field by what it asks for, as the placeholder shows it.
+                    Accessible.name: placeholderText
                     Layout.fillWidth: true
                     font: MainWindowStyle.body
                     placeholderText: wording.forDisplay("Bundle ID, e.g. vud.apple.Notes")
@@ -442,6 +444,7 @@ Item {
                 Layout.fillWidth: true
                 TextField {
                     objectName: "newHostField"
+                    Accessible.name: placeholderText
                     Layout.fillWidth: true
                     font: MainWindowStyle.body
                     placeholderText: wording.forDisplay("Website, e.g. ") + (pane.ready ? pane.model.exampleWebsite : "")
