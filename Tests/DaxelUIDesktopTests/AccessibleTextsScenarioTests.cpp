@@ -1,6 +1,6 @@
 // The application itself on a full desktop, read as a screen reader reads it: every section of the
 // main window, every pane of Privacy & Data and of Settings, scrolled from top to bottom, the Help
-// dialogs and the chat window, at the smallest window. At each place the texts the windows show
+// dialogs, the panel and the chat window, at the smallest window. At each place the texts the windows show
 // are read from their items (a plugin of the test loaded into the application,
 // Tests/Fixtures/view-texts) and each must be on the accessibility bus where it is drawn: a text by
 // a showing element whose name (or text) holds its words, a control's label by the control, named.
@@ -127,6 +127,12 @@ std::optional<std::vector<ShownText>> shownTexts(const std::string& socketName) 
     return out;
 }
 
+/// Whether the text holds a letter or a digit.
+bool hasWords(const std::string& text) {
+    const QString words = QString::fromStdString(text);
+    return std::any_of(words.begin(), words.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 bool near(const QRect& a, const QRect& b) {
     constexpr int slack = 3;
     return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&
@@ -150,7 +156,10 @@ std::vector<std::string> unspoken(const std::vector<ShownText>& texts, const std
             } else if (element.place.intersects(text.item)) {
                 const std::string name = folded(QString::fromStdString(element.name));
                 const std::string held = element.text ? folded(QString::fromStdString(*element.text)) : std::string();
-                if (name.find(text.words) != std::string::npos || held.find(text.words) != std::string::npos) spoken = true;
+                // A sign without words (a pause mark) is spoken by what it means: named at all.
+                if (name.find(text.words) != std::string::npos || held.find(text.words) != std::string::npos ||
+                    (!hasWords(text.words) && !name.empty()))
+                    spoken = true;
             }
             if (spoken) break;
         }
@@ -389,6 +398,19 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
         user.keyboard.tap(1);  // Escape closes it
         settle(0.5);
     }
+    // The panel, by its shortcut (Ctrl+Alt+Space), then closed again with Escape.
+    ASSERT_TRUE(user.chordUntilShown({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space}, "Message Daxel", 30))
+        << user.driver.dump();
+    settle(1.5);
+    reader.read("the panel");
+    test::saveScreen("accessible-texts-panel");
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            user.keyboard.tap(1);
+            return desktoptests::eventually([&] { return !user.driver.find("Message Daxel").has_value(); }, 1);
+        },
+        20))
+        << user.driver.dump();
     // The chat in a window of its own, with its key hints.
     ASSERT_TRUE(user.click("File")) << user.driver.dump();
     ASSERT_TRUE(user.click("Open Chat in Window")) << user.driver.dump();
