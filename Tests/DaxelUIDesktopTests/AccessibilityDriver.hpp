@@ -69,7 +69,6 @@ public:
     /// Every showing element as "role: name", one a line, for a failure's message.
     std::string dump();
 
-private:
     struct Found {
         std::string role;
         std::string name;
@@ -78,6 +77,10 @@ private:
         std::vector<std::string> actions;  ///< with `withText`, the names of its actions
         bool focused = false;
     };
+    /// Every showing element of the program, with what its text interface holds.
+    std::vector<Found> everyShowing() { return showing({}, true); }
+
+private:
     /// Every showing element of the role (any when empty); `visit` is called with each as it is
     /// found, while its accessible object is still held.
     std::vector<Found> showing(const std::string& role, bool withText = false,

@@ -30,7 +30,7 @@ set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourSt
   FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverGridFormsUnderOpenbox FieldAssistShortcutOverGridFormsUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatAccessUnderOpenbox ChatWithOrcaUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox
-  MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox)
+  MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox AccessibleTextsScenarioUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -158,7 +158,7 @@ set_tests_properties(
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
-  DaxelUIDesktop.AppearanceScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
+  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
 # reading of the focused field finds none, which ends the fill as the field's blur would.
@@ -170,3 +170,14 @@ set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_
 # cancelled once stayed working past the test's 10 s wait (about one run in ten under that load).
 set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox DaxelUIDesktop.FieldAssistOverGridFormsUnderOpenbox
   DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
+# The accessible-texts scenario loads a Qt plugin of its own into the application, which tells it
+# the texts its windows show, read from their items (Tests/Fixtures/view-texts).
+add_library(daxelviewtexts MODULE "${PROJECT_SOURCE_DIR}/Tests/Fixtures/view-texts/ViewTextsPlugin.cpp")
+set_target_properties(daxelviewtexts PROPERTIES AUTOMOC ON
+  LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/test-plugins/generic")
+target_compile_options(daxelviewtexts PRIVATE ${DAXEL_WARNINGS})
+target_link_libraries(daxelviewtexts PRIVATE Qt6::Quick)
+add_dependencies(DaxelUIDesktopTests daxelviewtexts)
+target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_PLUGINS="${PROJECT_BINARY_DIR}/test-plugins")
+# It reads every section, pane and window of the application twice over, on a sanitized start.
+set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES TIMEOUT 900)

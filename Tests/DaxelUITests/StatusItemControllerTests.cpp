@@ -86,7 +86,7 @@ TEST_F(TrayFixture, menuIsBuiltFromTheCurrentStatus) {
                                  "Review 3 Cloud Sends Waiting\u2026", "-", "Pause Capture", "-",
                                  "Show the daxel (Alt+Space)", "Open the Daxel window (Alt+Shift+D)\u2026", "Memory\u2026 ^e",
                                  "Settings\u2026 ^,", "Data Sent to AI Providers\u2026", "Setup Guide\u2026", "-",
-                                 "Quit corvan-daxel ^q"}));
+                                 "Quit ^q"}));
 
     // Without a detail, waiting sends or the main-window shortcut those items go.
     s.shortcuts.openMainWindowEnabled = false;
@@ -98,7 +98,7 @@ TEST_F(TrayFixture, menuIsBuiltFromTheCurrentStatus) {
               (std::vector<std::string>{"Capturing context [off]", "-", "Pause Capture", "-", "Show the daxel (Ctrl+Space)",
                                         "Open the Daxel window\u2026", "Memory\u2026 ^e", "Settings\u2026 ^,",
                                         "Data Sent to AI Providers\u2026", "Setup Guide\u2026", "-",
-                                        "Quit corvan-daxel ^q"}));
+                                        "Quit ^q"}));
 }
 
 TEST_F(TrayFixture, menuActionsReachTheirTargets) {

@@ -3198,6 +3198,50 @@ TEST(MainWindowLayout, everySectionAndPaneFitsTheSmallestAndACommonWindowLightAn
 
 namespace {
 
+/// Every visible button of the window (shown, or scrolled out of its view) that is smaller than a
+/// pointer's target, 24×24 px: its name (or its text) under the nearest named item, and its size.
+std::vector<std::string> smallButtons(QQuickWindow& window) {
+    constexpr double least = 24;
+    std::vector<std::string> small;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item || !item->isVisible() || item->opacity() <= 0.01) return;
+        if (item->inherits("QQuickAbstractButton") && (item->width() < least - 0.5 || item->height() < least - 0.5)) {
+            std::string name = item->objectName().toStdString();
+            if (name.empty()) name = "\"" + item->property("text").toString().toStdString() + "\"";
+            for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+                if (!at->objectName().isEmpty()) {
+                    name += " in " + at->objectName().toStdString();
+                    break;
+                }
+            const std::string line = name + ": " + std::to_string(int(item->width())) + "x" + std::to_string(int(item->height()));
+            if (std::find(small.begin(), small.end(), line) == small.end()) small.push_back(line);
+        }
+        for (auto* child : item->childItems()) walk(child);
+    };
+    walk(window.contentItem());
+    return small;
+}
+
+}  // namespace
+
+TEST(MainWindowLayout, everyButtonOfEverySectionAndPaneIsATargetOfAtLeast24By24) {
+    SharedApplication::get();
+    const auto walk = [&](QQuickWindow& window, const std::vector<std::pair<std::string, D>>& destinations,
+                          const std::function<void(const D&)>& show) {
+        for (const auto& size : {MainWindowController::minimumSize, QSize(1280, 800)}) {
+            window.resize(size);
+            for (const auto& [name, destination] : destinations) {
+                show(destination);
+                const std::string where = name + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+                EXPECT_EQ(smallButtons(window), std::vector<std::string>{}) << where;
+            }
+        }
+    };
+    walkEverySectionAndPane(walk);
+}
+
+namespace {
+
 /// Where the keyboard's focus went, as a failure names it: the item's name, or its class, under
 /// the nearest named item holding it.
 std::string focusName(QQuickItem* item) {
@@ -3205,19 +3249,6 @@ std::string focusName(QQuickItem* item) {
     for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
         if (!at->objectName().isEmpty()) return out + " in " + at->objectName().toStdString();
     return out;
-}
-
-/// Whether `box` is seen within `area`: whole when it fits, else covering all of the area's
-/// height (or width) it cannot fit into.
-bool seenWithin(const QRectF& box, const QRectF& area) {
-    constexpr double slack = 1;
-    const bool rows = box.height() <= area.height() + slack
-                          ? box.top() >= area.top() - slack && box.bottom() <= area.bottom() + slack
-                          : box.top() <= area.top() + slack && box.bottom() >= area.bottom() - slack;
-    const bool columns = box.width() <= area.width() + slack
-                             ? box.left() >= area.left() - slack && box.right() <= area.right() + slack
-                             : box.left() <= area.left() + slack && box.right() >= area.right() - slack;
-    return rows && columns;
 }
 
 /// Presses Tab `presses` times and names every stop whose focused item is hidden, off the window
@@ -3232,9 +3263,9 @@ std::vector<std::string> unseenTabStops(QQuickWindow& window, int presses) {
         const QRectF box = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
         std::string problem;
         if (!focused->isVisible() || focused->opacity() <= 0) problem = "hidden";
-        else if (!seenWithin(box, shown)) problem = "off the window";
+        else if (!test::textlayout::seenWithin(box, shown)) problem = "off the window";
         for (QQuickItem* at = focused->parentItem(); at && problem.empty(); at = at->parentItem())
-            if (at->clip() && !seenWithin(box, at->mapRectToScene(QRectF(0, 0, at->width(), at->height()))))
+            if (at->clip() && !test::textlayout::seenWithin(box, at->mapRectToScene(QRectF(0, 0, at->width(), at->height()))))
                 problem = "outside " + focusName(at);
         if (problem.empty()) continue;
         const std::string line = focusName(focused) + ": " + problem + " at (" + std::to_string(int(box.x())) + ", " +
@@ -3245,6 +3276,30 @@ std::vector<std::string> unseenTabStops(QQuickWindow& window, int presses) {
 }
 
 }  // namespace
+
+// An item that keeps no focus reason of its own (a bare text input or edit) is told that Tab gave
+// it the focus by the window's "tabbing", set while Tab or Shift+Tab is handled and only then.
+TEST(MainWindowKeyboard, theWindowSaysTabbingWhileTabOrShiftTabMovesTheFocusAndNotOtherwise) {
+    SharedApplication::get();
+    ExplorerWindowBench b(true, {}, chatEmbeds(), true);
+    b.show(D::dashboard());
+    b.settle(300ms);
+    QQuickWindow& window = b.window();
+    std::vector<bool> tabbingAtEachMove;
+    QObject::connect(&window, &QQuickWindow::activeFocusItemChanged, &window,
+                     [&] { tabbingAtEachMove.push_back(window.property("tabbing").toBool()); });
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_GE(tabbingAtEachMove.size(), 3u);
+    for (const bool tabbing : tabbingAtEachMove) EXPECT_TRUE(tabbing);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.property("tabbing").toBool()) << "still set after the key";
+    tabbingAtEachMove.clear();
+    window.contentItem()->forceActiveFocus(Qt::MouseFocusReason);
+    if (auto* field = test::findItem(window.contentItem(), "sidebar.memory")) field->forceActiveFocus(Qt::MouseFocusReason);
+    for (const bool tabbing : tabbingAtEachMove) EXPECT_FALSE(tabbing);
+}
 
 TEST(MainWindowKeyboard, everyTabStopOfEverySectionAndPaneIsShownInsideTheWindowAtTheSmallestAndACommonSize) {
     SharedApplication::get();

@@ -53,10 +53,22 @@ QMetaMethod signalNamed(const QObject* object, const char* name) {
 /// Makes the text item's accessible name its text, for as long as the view gives it none.
 void showWholeOnHover(QQuickItem* text, const QString& words);
 
+/// A text edit the user cannot change shows a text as a Text item does (a selectable one); one
+/// that can be changed is a field, which speaks its contents itself.
+bool isReadOnlyEdit(QQuickItem* item) { return item->inherits("QQuickTextEdit") && item->property("readOnly").toBool(); }
+
 void speak(QQuickItem* text) {
     // A text on its way out (its view's context already gone) is not spoken again.
     QQmlContext* context = qmlContext(text);
     if (!context || !context->isValid() || !context->engine()) return;
+    if (text->inherits("QQuickTextEdit") && !isReadOnlyEdit(text)) {
+        // Made editable since: the name given for its text goes.
+        if (text->property(ownedMark).toBool()) {
+            QQmlProperty(text, QStringLiteral("Accessible.name"), context).write(QString());
+            text->setProperty(ownedMark, false);
+        }
+        return;
+    }
     const QString words = plain(text->property("text").toString(), text->property("textFormat").toInt());
     showWholeOnHover(text, words);
     QObject* attached = attachedAccessible(text);
@@ -124,7 +136,7 @@ void follow(QQuickItem* text) {
     again->setInterval(0);
     QObject::connect(again, &QTimer::timeout, text, [text] { speak(text); });
     const QMetaMethod start = again->metaObject()->method(again->metaObject()->indexOfSlot("start()"));
-    for (const char* signal : {"textChanged", "textFormatChanged", "truncatedChanged"})
+    for (const char* signal : {"textChanged", "textFormatChanged", "truncatedChanged", "readOnlyChanged"})
         if (const QMetaMethod changed = signalNamed(text, signal); changed.isValid())
             QObject::connect(text, changed, again, start);
     // Once the view has set the item's own accessible properties: an item is met as it is made,
@@ -142,7 +154,8 @@ void visit(QQuickItem* item) {
     if (!item || item->property(watchedMark).toBool()) return;
     item->setProperty(watchedMark, true);
     QObject::connect(item, &QQuickItem::childrenChanged, item, [item] { visitChildren(item); });
-    if (item->inherits("QQuickText") && !spokenForByAnAncestor(item)) follow(item);
+    const bool showsText = item->inherits("QQuickText") || (item->inherits("QQuickTextEdit") && !item->inherits("QQuickTextArea"));
+    if (showsText && !spokenForByAnAncestor(item)) follow(item);
     visitChildren(item);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Every text a window shows reaches a screen reader. Qt Quick puts an item on the accessibility
 // bus only once it has accessible properties, so a Text item the view gives none stays silent.
-// Installed on the application, this gives each Text item made from QML that has no accessible
-// name of its own the static-text role and its text as its name (markup and Markdown read as
-// plain words), kept as the text changes. Texts the view names or marks ignored are left as the
+// Installed on the application, this gives each Text item made from QML, and each read-only
+// TextEdit (a selectable text), that has no accessible name of its own its text as its name
+// (markup and Markdown read as plain words) and, where it has no role, the static-text role, kept
+// as the text changes. Texts the view names or marks ignored are left as the
 // view has them, and so are the texts a control draws its own label with (the control is named).
 // A text shortened to fit (elided) shows whole in a tip while the pointer rests on it.
 

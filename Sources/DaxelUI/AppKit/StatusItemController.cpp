@@ -102,7 +102,8 @@ std::vector<TrayMenuItem> StatusItemController::menu() {
         if (auto router = router_.lock()) router->showOnboarding();
     }));
     items.push_back(TrayMenuItem::separator());
-    items.push_back(item("Quit corvan-daxel", [this] { quit_(); }, "q"));
+    // Linux applications quit with a plain "Quit", as the main menu does.
+    items.push_back(item("Quit", [this] { quit_(); }, "q"));
     return items;
 }
 

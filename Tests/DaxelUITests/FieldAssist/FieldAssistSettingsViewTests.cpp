@@ -115,7 +115,7 @@ protected:
                                                            [](const KeyboardShortcut&) { return false; });
         actor.drainUntilIdle();
     }
-    bool show(int height = 1500) {
+    bool show(int height = 1500, int width = 620) {
         FieldAssistSettingsView::registerTypes();
         ShortcutRecording::registerType();
         pane = std::make_unique<FieldAssistSettingsView>(model, desk, std::vector{folder.path() / "applications"});
@@ -128,7 +128,7 @@ protected:
             for (const auto& e : view->errors()) ADD_FAILURE() << e.toString().toStdString();
             return false;
         }
-        view->resize(620, height);
+        view->resize(width, height);
         view->show();
         const bool exposed = QTest::qWaitForWindowExposed(view.get());
         actor.drainUntilIdle();
@@ -322,6 +322,55 @@ TEST_F(FieldAssistSettingsViewTest, TheRecorderShowsAChordOnlyWhileTheShortcutIs
     actor.drainUntilIdle();
     EXPECT_TRUE(store->current().shortcuts.fillFocusedFieldEnabled);
     EXPECT_NE(store->current().shortcuts.fillFocusedField, (KeyboardShortcut{3, 0x1800}));
+}
+
+// "What Rader Ivadev Reads": each item holds all its wrapped lines and its mark stands on its first
+// line, from the first show on, in a wide pane and in the narrowest one (the smallest window's).
+TEST_F(FieldAssistSettingsViewTest, EachReadsItemHoldsItsLinesWithItsMarkOnTheFirst) {
+    make();
+    for (const int width : {620, 420}) {
+        ASSERT_TRUE(show(2400, width));
+        // As the first frame shows it, once every pending layout pass is done.
+        QTest::qWait(100);
+        auto* list = item("scopeList");
+        ASSERT_TRUE(list);
+        std::vector<QQuickItem*> rows;
+        for (int i = 0;; ++i) {
+            auto* row = item("scope:" + QString::number(i));
+            if (!row) break;
+            rows.push_back(row);
+        }
+        ASSERT_GE(rows.size(), 4u);
+        bool wrapped = false;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            auto* row = rows[i];
+            QQuickItem *mark = nullptr, *label = nullptr;
+            for (auto* child : row->childItems()) {
+                if (child->objectName() == "mark") mark = child;
+                if (child->objectName() == "label") label = child;
+            }
+            ASSERT_TRUE(mark && label) << i;
+            const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            const QRectF markBox = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()));
+            const QRectF labelBox = label->mapRectToScene(
+                QRectF(0, 0, label->width(), label->property("contentHeight").toDouble()));
+            const double lineHeight = mark->property("contentHeight").toDouble();
+            const std::string where = "item " + std::to_string(i) + " at " + std::to_string(width) + ": \"" +
+                                      label->property("text").toString().toStdString() + "\"";
+            if (label->property("lineCount").toInt() > 1) wrapped = true;
+            EXPECT_GE(box.bottom() + 0.5, labelBox.bottom()) << where << ": its lines run out of its row";
+            EXPECT_NEAR(markBox.top(), labelBox.top(), 1) << where << ": the mark is not on its first line";
+            EXPECT_LE(markBox.top() + lineHeight, labelBox.top() + lineHeight + 1) << where;
+            if (i + 1 < rows.size()) {
+                const QRectF next = rows[i + 1]->mapRectToScene(QRectF(0, 0, rows[i + 1]->width(), rows[i + 1]->height()));
+                EXPECT_GE(next.top() + 0.5, box.bottom()) << where << ": the next item lies over it";
+            }
+        }
+        EXPECT_TRUE(wrapped) << "no item wraps at " << width << ": the test shows nothing";
+        ASSERT_TRUE(save("field-assist-settings-reads-" + std::to_string(width)));
+        view.reset();
+        pane.reset();
+    }
 }
 
 }  // namespace

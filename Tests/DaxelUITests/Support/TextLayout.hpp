@@ -84,6 +84,19 @@ inline void collect(QQuickItem* item, QRectF shownArea, std::vector<PlacedText>&
     for (auto* child : item->childItems()) collect(child, shownArea, out, controls);
 }
 
+/// Whether `box` is seen within `area`: whole when it fits, else covering all of the area's
+/// height (or width) it cannot fit into.
+inline bool seenWithin(const QRectF& box, const QRectF& area) {
+    constexpr double slack = 1;
+    const bool rows = box.height() <= area.height() + slack
+                          ? box.top() >= area.top() - slack && box.bottom() <= area.bottom() + slack
+                          : box.top() <= area.top() + slack && box.bottom() >= area.bottom() - slack;
+    const bool columns = box.width() <= area.width() + slack
+                             ? box.left() >= area.left() - slack && box.right() <= area.right() + slack
+                             : box.left() <= area.left() + slack && box.right() >= area.right() - slack;
+    return rows && columns;
+}
+
 inline bool isAncestor(QQuickItem* ancestor, QQuickItem* item) {
     for (auto* at = item ? item->parentItem() : nullptr; at; at = at->parentItem())
         if (at == ancestor) return true;

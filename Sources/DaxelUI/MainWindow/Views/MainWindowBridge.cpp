@@ -2,6 +2,7 @@
 
 #include "DaxelUI/AboutYou/AboutYouPageAdapter.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
+#include "DaxelUI/Input/ShortcutFormatter.hpp"
 #include "DaxelPlatform/Account/UserAccount.hpp"
 #include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
@@ -17,6 +18,7 @@
 
 #include <QMetaObject>
 
+#include <cctype>
 #include <map>
 #include <utility>
 
@@ -61,6 +63,14 @@ QKeySequence sequence(const MenuItemDescription& item) {
     if (item.modifiers.contains(KeyModifiers::shift)) modifiers |= Qt::ShiftModifier;
     if (item.modifiers.contains(KeyModifiers::control)) modifiers |= Qt::MetaModifier;
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+}
+
+/// What a menu item's key reads as, as every chord is written on this desktop: "Ctrl+Super+S".
+QString keyText(const MenuItemDescription& item) {
+    if (sequence(item).isEmpty()) return {};
+    std::string key = item.key;
+    key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    return QString::fromStdString(ShortcutFormatter::modifierPrefix(ShortcutFormatter::carbonModifiers(item.modifiers)) + key);
 }
 
 }  // namespace
@@ -410,7 +420,7 @@ void MainWindowBridge::revalidateMenus() {
             const auto state = MainMenu::validateMenuItem(item, context);
             items.push_back(QVariantMap{{"title", menuTitle(item.title)},
                                         {"separator", item.isSeparator()},
-                                        {"shortcut", sequence(item).toString(QKeySequence::NativeText)},
+                                        {"shortcut", keyText(item)},
                                         {"enabled", state.enabled},
                                         {"checkable", state.checked.has_value()},
                                         {"checked", state.checked.value_or(false)}});

@@ -17,6 +17,8 @@
 #include <QScreen>
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
 
 // The QML lives in the library's resources; a static library registers them on first use.
 static void initialiseMainWindowResources() {
@@ -32,6 +34,26 @@ namespace daxel::ui {
 namespace {
 
 constexpr const char* rootView = "qrc:/DaxelUI/MainWindow/qml/MainWindow.qml";
+
+/// Sets the window's "tabbing" while a Tab or Shift+Tab is handled: an item that keeps no focus
+/// reason of its own (a bare text input or edit) is told a focus the keyboard gave it by this.
+class TabWatcher final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        watched->setProperty("tabbing", true);
+        // The focus moves while the key is delivered, which follows this filter at once.
+        QTimer::singleShot(0, watched, [watched] { watched->setProperty("tabbing", false); });
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -84,6 +106,7 @@ void MainWindowController::makeWindow() {
     window_->resize(contentWidth, contentHeight);
     restoreFrame();
     window_->installEventFilter(new CloseWatcher(window_, [this] { windowWillClose(); }));
+    window_->installEventFilter(new TabWatcher(window_));
     QObject::connect(window_, &QWindow::activeChanged, window_, [this] { bridge_->revalidateMenus(); });
 }
 

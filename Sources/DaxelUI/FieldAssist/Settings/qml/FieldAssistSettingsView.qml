@@ -160,8 +160,12 @@ Item {
 
     // What Rader Ivadev reads, and what it never reads or does: each mark on the first line of its
     // own item. The item is as tall as its text wrapped at the width it has, so a long item never
-    // runs into the next one's line.
-    component ScopeList: ColumnLayout {
+    // runs into the next one's line. A column, not a layout: a layout sets a row's width while it
+    // arranges the rows and took no notice of the height that width then gave the label, so a
+    // wrapped first item kept one line's height at first show and the marks below it stood a line
+    // off; a column places each row below the last one's height as it is.
+    component ScopeList: Column {
+        id: scopeList
         objectName: "scopeList"
         spacing: 8
         Accessible.role: Accessible.List
@@ -173,8 +177,8 @@ Item {
                 required property var modelData
                 required property int index
                 objectName: "scope:" + index
-                Layout.fillWidth: true
-                implicitHeight: Math.max(mark.implicitHeight, label.implicitHeight)
+                width: scopeList.width
+                height: Math.max(mark.height, label.height)
                 Accessible.role: Accessible.ListItem
                 Accessible.name: (modelData.reads ? wording.forDisplay("Reads: ") : wording.forDisplay("Never: ")) + modelData.text
                 Text {
@@ -363,6 +367,8 @@ Item {
                 Layout.fillWidth: true
                 TextField {
                     objectName: "newAppField"
+                    // A screen reader names the field by what it asks for, as the placeholder shows it.
+                    Accessible.name: placeholderText
                     Layout.fillWidth: true
                     font: MainWindowStyle.body
                     placeholderText: wording.forDisplay("Bundle ID, e.g. vud.apple.Notes")
@@ -438,6 +444,7 @@ Item {
                 Layout.fillWidth: true
                 TextField {
                     objectName: "newHostField"
+                    Accessible.name: placeholderText
                     Layout.fillWidth: true
                     font: MainWindowStyle.body
                     placeholderText: wording.forDisplay("Website, e.g. ") + (pane.ready ? pane.model.exampleWebsite : "")
@@ -508,7 +515,9 @@ Item {
         SettingsCard {
             title: wording.forDisplay("What Rader Ivadev Reads")
             Layout.bottomMargin: 80
-            ScopeList { Layout.fillWidth: true }
+            // Some height of its own from the start: the card's layout leaves out an item of no
+            // height, and the column has none until the layout gives it its width.
+            ScopeList { Layout.fillWidth: true; Layout.minimumHeight: 1 }
         }
     }
 

@@ -63,6 +63,9 @@ CardSurface {
                     font: MainWindowStyle.body
                     flat: true
                     padding: 2
+                    // A pointer's target of at least 24×24 around its one glyph.
+                    implicitWidth: Math.max(24, implicitContentWidth + leftPadding + rightPadding)
+                    implicitHeight: Math.max(24, implicitContentHeight + topPadding + bottomPadding)
                     ToolTip.visible: hovered
                     ToolTip.text: "Look for new reminders in your memory"
                     Accessible.name: "Look for new reminders in your memory"

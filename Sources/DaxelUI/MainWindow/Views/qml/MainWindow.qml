@@ -40,11 +40,18 @@ ApplicationWindow {
         }
     }
 
-    // The keyboard never acts unseen: a control Tab or Shift+Tab gives the focus is scrolled into
+    // The keyboard never acts unseen: an item Tab or Shift+Tab gives the focus is scrolled into
     // view in every scrolling area that holds it, innermost first, with a small margin. Focus that
     // moves for other reasons (a click, a list re-making its rows while it scrolls) moves nothing.
+    // A control says why it has the focus; for a bare text input or edit the window says whether
+    // a Tab is being handled ("tabbing", set from the controller).
+    property bool tabbing: false
     function revealFocus(item) {
-        if (!item || (item.focusReason !== Qt.TabFocusReason && item.focusReason !== Qt.BacktabFocusReason)) return
+        if (!item) return
+        const byTab = item.focusReason !== undefined
+                ? item.focusReason === Qt.TabFocusReason || item.focusReason === Qt.BacktabFocusReason
+                : tabbing
+        if (!byTab) return
         for (let holder = item.parent; holder; holder = holder.parent) {
             if (holder.contentY === undefined || holder.contentHeight === undefined
                     || holder.contentItem === undefined || holder.originY === undefined) continue
@@ -128,6 +135,8 @@ ApplicationWindow {
                 spacing: 4
                 ToolButton {
                     objectName: "backButton"
+                    // A pointer's target of at least 24×24 around its one glyph.
+                    Layout.minimumWidth: 28
                     text: "‹"
                     font.pixelSize: 18
                     enabled: bridge.canGoBack
@@ -138,6 +147,7 @@ ApplicationWindow {
                 }
                 ToolButton {
                     objectName: "forwardButton"
+                    Layout.minimumWidth: 28
                     text: "›"
                     font.pixelSize: 18
                     enabled: bridge.canGoForward
@@ -166,6 +176,7 @@ ApplicationWindow {
                 Item { Layout.fillWidth: true }
                 ToolButton {
                     objectName: "paletteButton"
+                    Layout.minimumWidth: 28
                     text: "⌕"
                     font.pixelSize: 16
                     Accessible.name: "Go to…"

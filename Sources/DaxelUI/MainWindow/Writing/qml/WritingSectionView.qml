@@ -27,11 +27,13 @@ Item {
             currentIndex: section.state.tab === "voice" ? 0 : 1
             TabButton {
                 objectName: "writingTab_voice"
+                implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
                 text: wording.forDisplay("Your voice")
                 onClicked: section.model.pickTab("voice")
             }
             TabButton {
                 objectName: "writingTab_profiles"
+                implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
                 text: wording.forDisplay("Style profiles")
                 onClicked: section.model.pickTab("profiles")
             }

@@ -1,0 +1,467 @@
+// The application itself on a full desktop, read as a screen reader reads it: every section of the
+// main window, every pane of Privacy & Data and of Settings, scrolled from top to bottom, the Help
+// dialogs, the panel and the chat window, at the smallest window. At each place the texts the windows show
+// are read from their items (a plugin of the test loaded into the application,
+// Tests/Fixtures/view-texts) and each must be on the accessibility bus where it is drawn: a text by
+// a showing element whose name (or text) holds its words, a control's label by the control, named.
+// So a text a view adds without a name fails here whatever the view, and no list of texts is kept
+// in the test. At the same places every button that shows is a 24×24 target, and every single line
+// fits or is shortened with a tip. A second test presses Tab through the chat and the graph
+// sections, whose views the main window embeds, at the smallest window and the screen's size.
+#include "DaxelUI/AppKit/SpokenTexts.hpp"
+#include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
+#include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
+#include "DaxelUITests/Support/TextLayout.hpp"
+#include "DesktopTests/DesktopTestSupport.hpp"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
+#include <QString>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+using namespace daxel;
+using test::AccessibilityDriver;
+using test::fileText;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A text one of the application's windows shows, as its plugin reads it from the item.
+struct ShownText {
+    std::string words;  ///< what a screen reader should say: the text without markup, spaces folded
+    QRect shown;        ///< the part that shows, on screen
+    QRect item;         ///< the whole item, on screen
+    std::optional<QRect> control;  ///< the control that draws it as its label
+    std::string controlClass;
+    bool truncated = false;
+    bool hasTip = false;   ///< a shortened text's tip, showing it whole on hover
+    bool cut = false;      ///< one line, not shortened, wider than its item or cut at the side
+    std::string objectName;
+
+    bool operator<(const ShownText& other) const {
+        return std::make_tuple(words, shown.x(), shown.y(), shown.width(), shown.height()) <
+               std::make_tuple(other.words, other.shown.x(), other.shown.y(), other.shown.width(), other.shown.height());
+    }
+    bool operator==(const ShownText& other) const { return !(*this < other) && !(other < *this); }
+};
+
+QRect rectOf(const QJsonValue& value) {
+    const QJsonArray a = value.toArray();
+    return a.size() == 4 ? QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()) : QRect();
+}
+
+/// The words of a text as a screen reader is given them: spaces folded, and without the symbols a
+/// view draws as pictures beside its words (a view names "⚷ No AI provider" by its words alone).
+std::string folded(const QString& text) {
+    QString words;
+    words.reserve(text.size());
+    for (const QChar c : text)
+        words.append(c.category() == QChar::Symbol_Other || c.category() == QChar::Other_PrivateUse ? QChar(' ') : c);
+    return words.simplified().toStdString();
+}
+
+/// What the application's windows show now, through the plugin's socket; none when it does not
+/// answer.
+std::optional<QJsonObject> askApplication(const std::string& socketName) {
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (peer < 0) return std::nullopt;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, socketName.data(), socketName.size());
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
+    QByteArray reply;
+    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+        char buffer[65536];
+        for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, n);
+    }
+    ::close(peer);
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isObject()) return std::nullopt;
+    return document.object();
+}
+
+/// The texts the application's windows show now; none when it does not answer. Texts the view
+/// keeps from screen readers and the contents of fields are left out.
+std::optional<std::vector<ShownText>> shownTexts(const std::string& socketName) {
+    const auto shown = askApplication(socketName);
+    if (!shown) return std::nullopt;
+    std::vector<ShownText> out;
+    for (const QJsonValue& value : (*shown)["texts"].toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry["ignored"].toBool() || entry["editable"].toBool()) continue;
+        ShownText text;
+        text.words = folded(ui::SpokenTexts::plain(entry["text"].toString(), entry["format"].toInt()));
+        if (text.words.empty()) continue;
+        text.shown = rectOf(entry["rect"]);
+        text.item = rectOf(entry["item"]);
+        if (entry.contains("control")) text.control = rectOf(entry["control"]);
+        text.controlClass = entry["controlClass"].toString().toStdString();
+        text.truncated = entry["truncated"].toBool();
+        text.hasTip = entry["hasTip"].toBool();
+        text.cut = !text.truncated && (entry["overflows"].toBool() || entry["clipped"].toBool());
+        text.objectName = entry["objectName"].toString().toStdString();
+        out.push_back(std::move(text));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/// Whether the text holds a letter or a digit.
+bool hasWords(const std::string& text) {
+    const QString words = QString::fromStdString(text);
+    return std::any_of(words.begin(), words.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+bool near(const QRect& a, const QRect& b) {
+    constexpr int slack = 3;
+    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&
+           std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
+}
+
+std::string place(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+/// The shown texts that no showing element of the bus speaks where they are drawn, one line each.
+std::vector<std::string> unspoken(const std::vector<ShownText>& texts, const std::vector<AccessibilityDriver::Found>& bus) {
+    std::vector<std::string> out;
+    for (const auto& text : texts) {
+        bool spoken = false;
+        for (const auto& element : bus) {
+            if (text.control) {
+                // A control's label: the control itself is on the bus, named.
+                if (near(element.place, *text.control) && !folded(QString::fromStdString(element.name)).empty()) spoken = true;
+            } else if (element.place.intersects(text.item)) {
+                const std::string name = folded(QString::fromStdString(element.name));
+                const std::string held = element.text ? folded(QString::fromStdString(*element.text)) : std::string();
+                // A sign without words (a pause mark) is spoken by what it means: named at all.
+                if (name.find(text.words) != std::string::npos || held.find(text.words) != std::string::npos ||
+                    (!hasWords(text.words) && !name.empty()))
+                    spoken = true;
+            }
+            if (spoken) break;
+        }
+        if (spoken) continue;
+        std::string around;
+        for (const auto& element : bus)
+            if (element.place.intersects(text.control.value_or(text.item)) && element.place.width() < 700)
+                around += " " + element.role + " \"" + element.name.substr(0, 40) + "\"@" + place(element.place) + ";";
+        out.push_back("\"" + text.words.substr(0, 100) + "\" at " + place(text.shown) +
+                      (text.control ? " (the label of a " + text.controlClass + " at " + place(*text.control) + ")" : "") +
+                      (text.objectName.empty() ? "" : " [" + text.objectName + "]") + "; on the bus there:" + around);
+    }
+    return out;
+}
+
+/// Where the keyboard's focus is in the active window, as the application has it.
+struct FocusStop {
+    std::string name;
+    QRect item, area;
+    bool drawn = true;
+    bool operator==(const FocusStop&) const = default;
+};
+
+std::optional<FocusStop> focusStop(const std::string& socketName) {
+    const auto shown = askApplication(socketName);
+    if (!shown) return std::nullopt;
+    const QJsonObject focus = (*shown)["focus"].toObject();
+    if (focus.isEmpty()) return FocusStop{};
+    return FocusStop{focus["name"].toString().toStdString(), rectOf(focus["item"]), rectOf(focus["area"]),
+                     focus["drawn"].toBool()};
+}
+
+/// A user of the application who reads each place of it twice: as drawn and as a screen reader
+/// hears it.
+struct Reader {
+    Reader(pid_t app, std::string socket) : user(app), socketName(std::move(socket)) {}
+
+    test::ApplicationUser user;
+    std::string socketName;
+    std::vector<std::string> faults;
+    std::vector<std::string> smallButtons;
+    std::set<std::string> smallButtonsMet;
+    std::vector<std::string> unfit;
+    std::set<std::string> unfitMet;
+    std::set<std::string> heard;  ///< every text found spoken, for the texts the test names
+
+    /// Compares what shows with what the bus offers, the texts read before and after the bus so
+    /// that a view still moving is read again; the shown texts.
+    std::vector<ShownText> read(const std::string& where) {
+        std::vector<std::string> missing;
+        std::vector<ShownText> now;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const auto before = shownTexts(socketName);
+            const auto bus = user.driver.everyShowing();
+            const auto after = shownTexts(socketName);
+            if (!before || !after) {
+                faults.push_back(where + ": the application told no texts");
+                return {};
+            }
+            if (*before != *after) continue;
+            now = *after;
+            missing = unspoken(now, bus);
+            if (missing.empty()) break;
+        }
+        for (const auto& text : now)
+            if (std::find_if(missing.begin(), missing.end(), [&](const std::string& m) {
+                    return m.starts_with("\"" + text.words.substr(0, 100) + "\"");
+                }) == missing.end())
+                heard.insert(text.words);
+        for (const auto& m : missing) {
+            const std::string line = where + ": " + m;
+            if (std::find(faults.begin(), faults.end(), line) == faults.end()) faults.push_back(line);
+        }
+        // A single line fits, or is shortened with its whole text in a tip (and on the bus, above).
+        for (const auto& text : now) {
+            std::string problem = text.cut ? "cut" : text.truncated && !text.hasTip ? "shortened without a tip" : "";
+            if (problem.empty()) continue;
+            const std::string line = "\"" + text.words.substr(0, 80) + "\" " + problem + " at " + place(text.shown) +
+                                     " of " + place(text.item) + (text.objectName.empty() ? "" : " [" + text.objectName + "]");
+            if (unfitMet.insert(line).second) unfit.push_back(line + " (" + where + ")");
+        }
+        // Every button that shows is a pointer's target of at least 24×24.
+        if (const auto shown = askApplication(socketName))
+            for (const QJsonValue& value : (*shown)["buttons"].toArray()) {
+                const QRect button = rectOf(value.toObject()["item"]);
+                if (button.width() >= 24 && button.height() >= 24) continue;
+                const std::string line = value.toObject()["name"].toString().toStdString() + ": " +
+                                         std::to_string(button.width()) + "x" + std::to_string(button.height());
+                if (smallButtonsMet.insert(line).second) smallButtons.push_back(line + " (" + where + ")");
+            }
+        return now;
+    }
+
+    /// Presses Tab `presses` times; each stop whose focused item is not drawn, or not seen within
+    /// the window and the views clipping it, once the view has moved for it.
+    std::vector<std::string> unseenTabStops(const std::string& where, int presses, std::set<std::string>& stops) {
+        constexpr uint16_t tab = 15;
+        std::vector<std::string> unseen;
+        auto last = focusStop(socketName);
+        for (int press = 0; press < presses; ++press) {
+            user.keyboard.tap(tab);
+            // The key is handled, and the view scrolled for it, once two readings agree.
+            std::optional<FocusStop> now;
+            desktoptests::eventually(
+                [&] {
+                    auto reading = focusStop(socketName);
+                    const bool settled = reading && now && *reading == *now && *reading != *last;
+                    now = std::move(reading);
+                    return settled;
+                },
+                2);
+            if (!now || now->name.empty()) continue;
+            last = now;
+            stops.insert(now->name);
+            std::string problem;
+            if (!now->drawn) problem = "not drawn";
+            else if (!test::textlayout::seenWithin(QRectF(now->item), QRectF(now->area))) problem = "outside what shows it, " + place(now->area);
+            if (problem.empty()) continue;
+            const std::string line = where + ": " + now->name + " at " + place(now->item) + ": " + problem;
+            if (std::find(unseen.begin(), unseen.end(), line) == unseen.end()) unseen.push_back(line);
+        }
+        return unseen;
+    }
+
+    /// Reads the place, then turns the wheel at `wheelX` pixels left of the window's right edge and
+    /// reads again, until turning it shows nothing new.
+    void readScrolling(const std::string& where, int wheelInset) {
+        auto shown = read(where);
+        for (int turn = 0; turn < 25; ++turn) {
+            const auto window = user.driver.window();
+            if (!window) return;
+            user.driver.wheel(QPoint(window->right() - wheelInset, window->center().y()), 3);
+            desktoptests::eventually([] { return false; }, 0.3);
+            auto next = read(where + " (scrolled " + std::to_string(turn + 1) + ")");
+            if (next == shown) break;
+            shown = std::move(next);
+        }
+        // Back to the top for the next place.
+        if (const auto window = user.driver.window())
+            user.driver.wheel(QPoint(window->right() - wheelInset, window->center().y()), -60);
+    }
+};
+
+}  // namespace
+
+namespace {
+
+/// The main window's frame the next start opens with, in the user defaults of `config` (the
+/// application's XDG_CONFIG_HOME).
+void seedWindowFrame(const fs::path& config, int width, int height) {
+    fs::create_directories(config / "Corvanelle Daxel");
+    std::ofstream(config / "Corvanelle Daxel" / "user-defaults.json")
+        << R"({"CorvanelleDaxel.Main":{"height":)" << height << R"(,"width":)" << width << R"(,"x":0,"y":0}})";
+}
+
+/// The application on the scenario's data folder with the plugin that tells the test what its
+/// windows show; its main window open at the seeded frame.
+struct ReadApplication {
+    ReadApplication(const fs::path& data, const std::string& run)
+        : work(data.parent_path()),
+          log(work / (run + ".log")),
+          socketName("daxel-view-texts-" + std::to_string(::getpid()) + "-" + run),
+          pid(test::startApplication(data, log,
+                                     {{"QT_PLUGIN_PATH", DAXEL_TEST_PLUGINS},
+                                      {"QT_QPA_GENERIC_PLUGINS", "daxelviewtexts"},
+                                      {"DAXEL_VIEW_TEXTS_SOCKET", socketName},
+                                      {"XDG_CONFIG_HOME", (work / "config").string()}})),
+          reader(pid, socketName) {}
+    ~ReadApplication() { test::stopProgram(pid); }
+
+    ::testing::AssertionResult opened(const fs::path& data) {
+        if (!desktoptests::eventually([&] { return fileText(log).find("shown, ") != std::string::npos; }, 90))
+            return ::testing::AssertionFailure() << "never shown:\n" << fileText(log);
+        // A second start opens the main window.
+        if (!test::reopen(data, work / (log.stem().string() + "-second.log")))
+            return ::testing::AssertionFailure() << "no hand-over";
+        if (!reader.user.shows("Dashboard", {}, 60))
+            return ::testing::AssertionFailure() << reader.user.driver.dump() << fileText(log);
+        if (!shownTexts(socketName))
+            return ::testing::AssertionFailure() << "the plugin is not loaded:\n" << fileText(log);
+        return ::testing::AssertionSuccess();
+    }
+
+    fs::path work, log;
+    std::string socketName;
+    pid_t pid;
+    Reader reader;
+};
+
+void settle(double seconds) { desktoptests::eventually([] { return false; }, seconds); }
+
+const std::vector<std::string> everySection{"Dashboard", "Agent Chat", "Memory", "Graph", "Activity", "Writing",
+                                            "About you", "Wiki", "Rader Ivadev"};
+const std::vector<std::pair<std::string, std::vector<std::string>>> everyPane{
+    {"Privacy & Data", {"Capture", "Permissions", "Data Flow", "Export & Delete"}},
+    {"Settings", {"General", "Models", "Shortcuts", "Dictation", "Appearance", "About"}}};
+
+}  // namespace
+
+TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIsOnTheBusWhereItShows) {
+    ASSERT_TRUE(test::enableAccessibility());
+    const fs::path data = test::scenarioDataFolder("accessible-texts-scenario", "browse");
+    ASSERT_FALSE(data.empty());
+    // At the smallest window, where texts are shortened and wrapped the most.
+    seedWindowFrame(data.parent_path() / "config", 800, 600);
+    ReadApplication app(data, "app");
+    ASSERT_TRUE(app.opened(data));
+    auto& reader = app.reader;
+    auto& user = reader.user;
+
+    for (const auto& section : everySection) {
+        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
+        settle(1.5);
+        reader.readScrolling(section, 0);
+        test::saveScreen(QString::fromStdString("accessible-texts-" + section));
+    }
+    for (const auto& [section, panes] : everyPane) {
+        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
+        for (const auto& pane : panes) {
+            ASSERT_TRUE(user.click(pane, "push button") || user.click(pane)) << pane << "\n" << user.driver.dump();
+            settle(1.5);
+            reader.readScrolling(section + " › " + pane, 8);
+            test::saveScreen(QString::fromStdString("accessible-texts-" + section + "-" + pane));
+        }
+    }
+    // Help's two dialogs.
+    for (const std::string item : {"Keyboard Shortcuts", "Manual"}) {
+        ASSERT_TRUE(user.click("Help")) << user.driver.dump();
+        ASSERT_TRUE(user.click(item)) << user.driver.dump();
+        settle(1.5);
+        reader.read("Help › " + item);
+        // The keys read as every chord is written here: Ctrl, Alt, Shift, Super, then the key.
+        if (item == "Keyboard Shortcuts")
+            EXPECT_TRUE(user.shows("Toggle Sidebar: Ctrl+Super+S", "list item", 5)) << user.driver.dump();
+        test::saveScreen(QString::fromStdString("accessible-texts-help-" + item));
+        user.keyboard.tap(1);  // Escape closes it
+        settle(0.5);
+    }
+    // The panel, by its shortcut (Ctrl+Alt+Space), then closed again with Escape.
+    ASSERT_TRUE(user.chordUntilShown({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space}, "Message Daxel", 30))
+        << user.driver.dump();
+    settle(1.5);
+    reader.read("the panel");
+    test::saveScreen("accessible-texts-panel");
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            user.keyboard.tap(1);
+            return desktoptests::eventually([&] { return !user.driver.find("Message Daxel").has_value(); }, 1);
+        },
+        20))
+        << user.driver.dump();
+    // The chat in a window of its own, with its key hints.
+    ASSERT_TRUE(user.click("File")) << user.driver.dump();
+    ASSERT_TRUE(user.click("Open Chat in Window")) << user.driver.dump();
+    ASSERT_TRUE(user.shows("Message Daxel", "text", 30)) << user.driver.dump();
+    settle(1.5);
+    reader.read("the chat window");
+    test::saveScreen("accessible-texts-chat-window");
+
+    std::string faults;
+    for (const auto& fault : reader.faults) faults += fault + "\n";
+    EXPECT_EQ(faults, "") << "texts shown without a name on the bus";
+    std::string small;
+    for (const auto& button : reader.smallButtons) small += button + "\n";
+    EXPECT_EQ(small, "") << "buttons smaller than 24x24";
+    std::string unfit;
+    for (const auto& text : reader.unfit) unfit += text + "\n";
+    EXPECT_EQ(unfit, "") << "single lines that do not fit at 800x600";
+    // The texts a screen reader could not read before, heard now.
+    for (const std::string prefix : {"Welcome back", "Captures by hour, today", "Nothing to do. Add one above",
+                                     "Helps extraction tell", "Leave the models empty",
+                                     "Click the logo beside a text field", "When your memory doesn",
+                                     "Kept in memory for this session only"}) {
+        EXPECT_TRUE(std::any_of(reader.heard.begin(), reader.heard.end(),
+                                [&](const std::string& words) { return words.starts_with(prefix); }))
+            << prefix;
+    }
+}
+
+// Tab through the sections whose views are not the main window's own (the chat workspace and the
+// graph canvas), in the application itself at the smallest window and at the screen's size:
+// every stop is drawn and seen within the window and the views that clip it.
+TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShownInsideTheWindow) {
+    ASSERT_TRUE(test::enableAccessibility());
+    const fs::path data = test::scenarioDataFolder("tab-stops-scenario", "browse");
+    ASSERT_FALSE(data.empty());
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{800, 600}, {1280, 800}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        seedWindowFrame(data.parent_path() / "config", width, height);
+        ReadApplication app(data, "app-" + size);
+        ASSERT_TRUE(app.opened(data));
+        for (const std::string section : {"Agent Chat", "Graph"}) {
+            ASSERT_TRUE(app.reader.user.click(section)) << section << "\n" << app.reader.user.driver.dump();
+            settle(2);
+            std::set<std::string> stops;
+            EXPECT_EQ(app.reader.unseenTabStops(section + " at " + size, 40, stops), std::vector<std::string>{});
+            std::string names;
+            for (const auto& stop : stops) names += stop + "; ";
+            // The walk went through the section's own controls, not just the sidebar's rows.
+            EXPECT_GE(stops.size(), 8u) << section << " at " << size << ": " << names;
+            std::cout << section << " at " << size << ": " << stops.size() << " stops: " << names << "\n";
+            test::saveScreen(QString::fromStdString("tab-stops-" + section + "-" + size));
+        }
+    }
+}
