@@ -150,6 +150,15 @@ TEST(ChatTextLayoutTest, aReplyPastTheShownSizeIsCutAndTheRestCounted) {
     EXPECT_EQ(cut.hiddenBytes, word.size() - ChatTextLayout::shownBytes);
     EXPECT_EQ(ChatTextLayout::hiddenNote(cut.hiddenBytes),
               "The rest of this reply (2.0 MB) is too long to show here. Copy puts the whole reply on the clipboard.");
+    EXPECT_EQ(ChatTextLayout::hiddenNote(1500, "draft"),
+              "The rest of this draft (1.5 KB) is too long to show here. Copy puts the whole draft on the clipboard.");
+    EXPECT_EQ(ChatTextLayout::hiddenNote(1500, "question"), "The rest of this question (1.5 KB) is too long to show here.");
+
+    // What a view is handed: all of a short text, the start of a long one, never inside a character.
+    EXPECT_EQ(ChatTextLayout::handed("short"), "short");
+    EXPECT_EQ(ChatTextLayout::handed(word).size(), ChatTextLayout::handedBytes);
+    const std::string accents = std::string(ChatTextLayout::handedBytes - 1, 'x') + "\xC3\xA9" + "tail";
+    EXPECT_EQ(ChatTextLayout::handed(accents).size(), ChatTextLayout::handedBytes - 1);
     const struct {
         std::size_t bytes;
         const char* said;

@@ -92,6 +92,20 @@ struct ChatTextLayout {
     static constexpr std::size_t shownBytes = 32 * 1024;
     static constexpr std::size_t pieceBytes = 2048;
 
+    /// What a view is handed of a text at most: its start, twice what is drawn, so that the
+    /// citation markers taken out of it still leave the drawn part whole. A reply of megabytes
+    /// then costs each streamed batch no more than this.
+    static constexpr std::size_t handedBytes = 2 * shownBytes;
+
+    /// The start of `text` a view is handed (at most `handedBytes`, never inside a character);
+    /// the bytes after it are the view's to count as left out.
+    static std::string_view handed(std::string_view text) {
+        if (text.size() <= handedBytes) return text;
+        std::size_t cut = handedBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        return text.substr(0, cut);
+    }
+
     /// The part of `reply` the view draws, and how many bytes after it are left out.
     struct Shown {
         std::string_view text;
@@ -119,10 +133,12 @@ struct ChatTextLayout {
         return out;
     }
 
-    /// The line under the shown part of a reply that is left out.
-    static std::string hiddenNote(std::size_t hiddenBytes) {
-        return "The rest of this reply (" + sizeText(hiddenBytes) +
-               ") is too long to show here. Copy puts the whole reply on the clipboard.";
+    /// The line under the shown part of a reply, question or draft that says what is left out;
+    /// a reply and a draft are copied whole, a question only by selecting what is shown.
+    static std::string hiddenNote(std::size_t hiddenBytes, std::string_view what = "reply") {
+        std::string note = "The rest of this " + std::string(what) + " (" + sizeText(hiddenBytes) + ") is too long to show here.";
+        if (what != "question") note += " Copy puts the whole " + std::string(what) + " on the clipboard.";
+        return note;
     }
 
     /// "1.9 MB", "640 KB", "12 bytes": decimal units, one decimal below 10.
