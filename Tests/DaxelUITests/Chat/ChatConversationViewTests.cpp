@@ -515,6 +515,49 @@ TEST(ChatTranscriptView, aLongReplyShowsItsEndFirstAndIsWholeAFewFramesLater) {
     EXPECT_TRUE(sheet.endHeld());
 }
 
+/// A reader who scrolls into a long reply before it is whole keeps their place: the sections
+/// made above what they read move the view by as much as they changed, and it does not jump to
+/// the end.
+TEST(ChatTranscriptView, aReaderInsideALongReplyKeepsTheirPlaceWhileTheRestIsMade) {
+    daxel::test::QtTestApplication app;
+    std::string reply;
+    for (int part = 1; reply.size() < 24'000; ++part)
+        reply += "## Part " + std::to_string(part) + "\n\nThe **release** moved to *Friday* after the review, see the notes "
+                 "for the details of the plan, which runs to a second line here.\n\n- the first point\n- the second\n\n";
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    sheet.world.agent->script({questionSaved("Write it all down"), Ending::hold});
+    sheet.chat->send("Write it all down");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+    sheet.world.agent->yieldToHeld(AgentEvent::textDelta(reply));
+    ASSERT_TRUE(sheet.streamed(reply.substr(reply.size() - 20)));
+    ASSERT_FALSE(sheet.view->grabWindow().isNull());
+
+    auto* flick = sheet.item("transcriptFlickable");
+    flick->setProperty("contentY", flick->property("contentHeight").toDouble() / 2);
+    sheet.settle();
+    ASSERT_FALSE((*sheet.chat->scroll()).isPinned()) << "scrolled away from the end";
+    QQuickItem* read = nullptr;
+    for (auto* heading : sheet.items("heading2")) {
+        const double y = heading->mapToItem(flick, QPointF(0, 0)).y();
+        if (y > 40 && y < flick->height() - 40) read = heading;
+    }
+    ASSERT_NE(read, nullptr) << "a heading in view";
+    const QString title = read->property("text").toString();
+    const double before = read->mapToItem(flick, QPointF(0, 0)).y();
+
+    const auto sections = sheet.items("replySection");
+    const auto whole = [&] {
+        return std::all_of(sections.begin(), sections.end(), [](QQuickItem* s) { return s->property("made").toBool(); });
+    };
+    ASSERT_FALSE(whole());
+    for (int i = 0; i < 400 && !whole(); ++i) sheet.settle();
+    ASSERT_TRUE(whole());
+    EXPECT_EQ(read->property("text").toString(), title);
+    EXPECT_NEAR(read->mapToItem(flick, QPointF(0, 0)).y(), before, 1) << title.toStdString() << " stays where it was read";
+    EXPECT_TRUE(sheet.endHeld());
+}
+
 TEST(ChatTranscriptView, aScreenReaderEditsAQuestionAndCopiesAnAnswerByName) {
     daxel::test::QtTestApplication app;
     ChatSheet sheet;

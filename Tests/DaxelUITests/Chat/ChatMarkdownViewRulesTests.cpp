@@ -154,6 +154,11 @@ TEST(ChatTextLayoutTest, aReplyPastTheShownSizeIsCutAndTheRestCounted) {
               "The rest of this draft (1.5 KB) is too long to show here. Copy puts the whole draft on the clipboard.");
     EXPECT_EQ(ChatTextLayout::hiddenNote(1500, "question"), "The rest of this question (1.5 KB) is too long to show here.");
 
+    // What a screen reader is given (the answer's name, the announcement of a finished one).
+    EXPECT_EQ(ChatTextLayout::spokenReply("**Yes** [1]."), "Yes.");
+    const std::string said = ChatTextLayout::spokenReply(word);
+    EXPECT_EQ(said, std::string(ChatTextLayout::shownBytes, 'x') + " " + ChatTextLayout::hiddenNote(cut.hiddenBytes));
+
     // What a view is handed: all of a short text, the start of a long one, never inside a character.
     EXPECT_EQ(ChatTextLayout::handed("short"), "short");
     EXPECT_EQ(ChatTextLayout::handed(word).size(), ChatTextLayout::handedBytes);

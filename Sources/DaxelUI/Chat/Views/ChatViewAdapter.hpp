@@ -94,10 +94,7 @@ inline QVariantMap turnRow(const ChatTurn& turn, bool isLast, bool isLastUserTur
             s["kind"] = "text";
             s["text"] = q(visible);
             s["omittedBytes"] = qint64(omitted);
-            const auto shown = ChatTextLayout::shown(visible);
-            const std::size_t hidden = shown.hiddenBytes + omitted;
-            s["accessibleName"] = q("Daxel said: " + ChatMarkdown::spokenText(hidden > 0 ? shown.text : t->text) +
-                                    (hidden > 0 ? " " + ChatTextLayout::hiddenNote(hidden) : ""));
+            s["accessibleName"] = q("Daxel said: " + ChatTextLayout::spokenReply(t->text));
         } else if (const auto* tools = std::get_if<ChatSegment::Tools>(&segment.value)) {
             s["kind"] = "tools";
             QVariantList steps;
