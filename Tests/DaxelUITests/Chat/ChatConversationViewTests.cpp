@@ -457,7 +457,7 @@ TEST(ChatTranscriptView, aQuestionAndADraftOfMegabytesShowTheirStartAndCopyTakes
     sheet.settle();
 
     const auto pieces = sheet.visibleItems("bubbleText");
-    EXPECT_EQ(pieces.size(), ChatTextLayout::shownBytes / ChatTextLayout::pieceBytes);
+    EXPECT_EQ(pieces.size(), ChatTextLayout::pieces(question.substr(0, ChatTextLayout::shownBytes)).size());
     for (auto* piece : pieces) EXPECT_LE(piece->property("text").toString().size(), qsizetype(ChatTextLayout::pieceBytes));
     ASSERT_EQ(sheet.visibleItems("questionCutNote").size(), 1u);
     EXPECT_EQ(sheet.visibleItems("questionCutNote")[0]->property("text").toString(),

@@ -114,11 +114,11 @@ TEST(ChatTextLayoutTest, piecesAreBoundedWholeAndEndAtABreakWhereThereIsOne) {
     } cases[] = {
         {"short", "abc", 8, {"abc"}},
         {"empty", "", 8, {""}},
-        {"one unbroken word", "abcdefghijklmnopqrst", 8, {"abcdefgh", "ijklmnop", "qrst"}},
+        {"one unbroken word: half the limit", "abcdefghijklmnopqrst", 8, {"abcd", "efgh", "ijkl", "mnopqrst"}},
         {"a space in the last quarter", "abcdef gh ijklm", 8, {"abcdef ", "gh ijklm"}},
         {"a line break too early, a space in time", "abcde\nf g", 8, {"abcde\nf ", "g"}},
-        {"a space too early is not used", "ab cdefghijk", 8, {"ab cdefg", "hijk"}},
-        {"never inside a character", "abcdefg" + e + "hi", 8, {"abcdefg", e + "hi"}},
+        {"a space too early is not used", "ab cdefghijk", 8, {"ab c", "defghijk"}},
+        {"never inside a character", "abc" + e + "defgh", 8, {"abc", e + "defgh"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -248,7 +248,8 @@ TEST(ChatTurnRulesTest, aTextOfMegabytesIsHandedToItsViewOnlyAsFarAsItIsShown) {
     question.segments = {text(word)};
     const auto asked = ChatViews::turnRow(question, false, true, false, false, std::nullopt);
     EXPECT_EQ(asked["text"].toString().size(), qsizetype(ChatTextLayout::shownBytes));
-    EXPECT_EQ(asked["pieces"].toStringList().size(), qsizetype(ChatTextLayout::shownBytes / ChatTextLayout::pieceBytes));
+    EXPECT_EQ(asked["pieces"].toStringList().join(""), asked["text"].toString());
+    EXPECT_GT(asked["pieces"].toStringList().size(), 16);
     EXPECT_EQ(asked["cutNote"].toString(), "The rest of this question (2.0 MB) is too long to show here.");
     EXPECT_TRUE(asked["accessibleName"].toString().endsWith(" is too long to show here."));
 

@@ -42,17 +42,18 @@ struct ChatTextLayout {
 
     static Shown shown(std::string_view reply) {
         if (reply.size() <= shownBytes) return {reply, 0};
-        const std::size_t cut = cutBefore(reply, shownBytes);
+        const std::size_t cut = cutBefore(reply, shownBytes, shownBytes);
         return {reply.substr(0, cut), reply.size() - cut};
     }
 
     /// `text` in consecutive pieces of at most `limit` bytes (`limit` at least 4), together
     /// exactly `text`. A piece ends after a line break or a space in its last quarter when
-    /// there is one, else at the limit, never inside a character.
+    /// there is one, else (an unbroken run, whose layout costs more than its length) at half
+    /// the limit; never inside a character.
     static std::vector<std::string_view> pieces(std::string_view text, std::size_t limit = pieceBytes) {
         std::vector<std::string_view> out;
         while (text.size() > limit) {
-            const std::size_t cut = cutBefore(text, limit);
+            const std::size_t cut = cutBefore(text, limit, limit / 2);
             out.push_back(text.substr(0, cut));
             text.remove_prefix(cut);
         }
@@ -88,15 +89,16 @@ struct ChatTextLayout {
 
 private:
     /// Where to end a piece of `text` that must not pass `limit` bytes (text is longer).
-    static std::size_t cutBefore(std::string_view text, std::size_t limit) {
+    /// Without a break near the limit the cut is at `unbroken` bytes.
+    static std::size_t cutBefore(std::string_view text, std::size_t limit, std::size_t unbroken) {
         const std::size_t floor = limit - limit / 4;
         for (const char mark : {'\n', ' '}) {
             const std::size_t at = text.rfind(mark, limit - 1);
             if (at != std::string_view::npos && at + 1 > floor) return at + 1;
         }
-        std::size_t cut = limit;
+        std::size_t cut = unbroken;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        return cut > 0 ? cut : limit;
+        return cut > 0 ? cut : unbroken;
     }
 };
 

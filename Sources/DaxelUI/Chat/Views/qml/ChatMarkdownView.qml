@@ -116,7 +116,9 @@ Column {
     Repeater {
         id: sections
         model: sectionRows
-        onItemAdded: if (root.viewport) { root.whole = false; Qt.callLater(root.refresh) }
+        // A new section is judged once the column has placed it, in the frame that draws it,
+        // after the view has scrolled for that frame.
+        onItemAdded: if (root.viewport) root.whole = false
         delegate: Column {
             id: section
             objectName: "replySection"
