@@ -3,7 +3,8 @@
 // (and how many turn rows changed: one); the rich text of a 24 KB reply beside the markdown
 // blocks and inline runs alone; and a keystroke (a new line) in a 2,000-line composer to its
 // height write, beside the same keystroke in a bare TextEdit; and a 2 MB reply (one word, or
-// words) flushed onto and drawn, with its frame times and memory, beside a 24 KB one.
+// words) or a 2 MB question flushed onto and drawn, with its frame times and memory, beside a
+// 24 KB reply.
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +85,7 @@ struct TranscriptBench {
     std::unique_ptr<ChatViewAdapter> adapter;
     Scene scene;
 
-    bool start(const std::string& first = reply(24 * 1024), int earlier = 198) {
+    bool start(const std::string& first = reply(24 * 1024), int earlier = 198, const std::string& question = "Write it all down") {
         const auto conversation = world.addConversation("conv-1", "Long");
         for (int i = 0; i < earlier; ++i)
             world.sqlite->saveMessage(ChatMessage::make(
@@ -98,7 +99,7 @@ struct TranscriptBench {
         adapter = std::make_unique<ChatViewAdapter>(chat, ChatEnvironment{});
         if (!scene.show("ChatTranscriptView { anchors.fill: parent; chat: chatAdapter }", 720, 640, adapter.get())) return false;
         world.agent->script({{}, chatworld::ScriptedAgent::Ending::hold});
-        chat->send("Write it all down");
+        chat->send(question);
         // The reader thread holds the reply open, so the main actor is drained, never waited idle.
         while (world.agent->heldCount() == 0) {
             world.main.drain();
@@ -107,11 +108,18 @@ struct TranscriptBench {
         world.agent->yieldToHeld(AgentEvent::textDelta(first));
         const auto landed = std::chrono::steady_clock::now();
         flush();
+        firstFlushMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
         scene.frame();
         firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
         return chat->transcript().turns.size() == std::size_t(earlier) + 2;
     }
-    double firstFrameMs = 0;
+    double firstFrameMs = 0, firstFlushMs = 0;
+    /// Frames drawn for a while, so the reply's parts away from the visible one are all made
+    /// (the view makes them between frames) and what follows is the steady state.
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < until) scene.frame();
+    }
     /// The batch waiting on the reader thread, shown.
     void flush() {
         while (world.scheduler->pendingTimerCount() == 0) {
@@ -130,6 +138,7 @@ struct TranscriptBench {
 void BM_FlushAt24KBUnder200TurnsToFrame(benchmark::State& state) {
     TranscriptBench bench;
     if (!bench.start()) return state.SkipWithError("the transcript did not load");
+    bench.settle();
     int changed = 0, inserted = 0;
     auto& rows = bench.adapter->turnRows();
     QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&changed] { ++changed; });
@@ -147,17 +156,20 @@ BENCHMARK(BM_FlushAt24KBUnder200TurnsToFrame)->Unit(benchmark::kMillisecond);
 void BM_FrameWithoutChangeUnder200Turns(benchmark::State& state) {
     TranscriptBench bench;
     if (!bench.start()) return state.SkipWithError("the transcript did not load");
+    bench.settle();
     for (auto _ : state) bench.scene.frame();
 }
 BENCHMARK(BM_FrameWithoutChangeUnder200Turns)->Unit(benchmark::kMillisecond);
 
 /// A 2 MB reply in the chat (one unbroken word, or words), then more text flushed onto it: the
-/// time from each flush to the drawn frame, the first frame after the 2 MB landed, and the
-/// process's memory. Bounds: a frame within 100 ms and RSS under 300 MB ("withinBound").
-void longReplyToFrame(benchmark::State& state, const std::string& text) {
+/// time from each flush to the drawn frame (from the first on, while the view makes the reply's
+/// parts away from the visible one between frames), the first frame after the 2 MB landed (and
+/// the flush alone: its rows and items), and the process's memory. Bounds: a frame within 100 ms
+/// and RSS under 300 MB ("withinBound").
+void longReplyToFrame(benchmark::State& state, const std::string& text, const std::string& question = "Write it all down") {
     const double rssBefore = bench::statusMegabytes("VmRSS");
     TranscriptBench bench;
-    if (!bench.start(text, 8)) return state.SkipWithError("the transcript did not load");
+    if (!bench.start(text, 8, question)) return state.SkipWithError("the transcript did not load");
     std::vector<double> frames;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
@@ -169,6 +181,7 @@ void longReplyToFrame(benchmark::State& state, const std::string& text) {
     const double rss = bench::statusMegabytes("VmRSS"), hwm = bench::statusMegabytes("VmHWM");
     const double worst = std::max(bench.firstFrameMs, frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
     state.counters["firstFrameMs"] = bench.firstFrameMs;
+    state.counters["firstFlushMs"] = bench.firstFlushMs;
     state.counters["p95FrameMs"] = bench::percentile(frames, 0.95);
     state.counters["worstFrameMs"] = worst;
     state.counters["rssMB"] = rss;
@@ -189,6 +202,12 @@ void BM_Reply2MBOfWordsToFrame(benchmark::State& state) {
     longReplyToFrame(state, words);
 }
 BENCHMARK(BM_Reply2MBOfWordsToFrame)->Unit(benchmark::kMillisecond);
+
+/// A 2 MB question of one word, answered by a short reply, flushed onto and drawn.
+void BM_Question2MBOneWordToFrame(benchmark::State& state) {
+    longReplyToFrame(state, "Here it is.", std::string(2'000'000, 'q'));
+}
+BENCHMARK(BM_Question2MBOneWordToFrame)->Unit(benchmark::kMillisecond);
 
 /// The reference of the same run: a 24 KB reply under ten turns, flushed onto and drawn.
 void BM_Reply24KBToFrame(benchmark::State& state) { longReplyToFrame(state, reply(24 * 1024)); }

@@ -432,11 +432,130 @@ TEST(ChatTranscriptView, aReplyOfTwoMegabytesLeavesTheWindowAnsweringAndCopiesWh
         // A bound on a hang, far above any frame time; the frame times are the benchmark's.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
         EXPECT_EQ(sheet.visibleItems("replyCutNote").size(), 1u);
+        EXPECT_TRUE(sheet.save(reply[1] == 'w' ? "chat-transcript-2mb-word" : "chat-transcript-2mb-words"));
         QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.visibleItems("copyTurnButton").at(0)));
         ASSERT_EQ(sheet.copied.size(), 1u);
         EXPECT_EQ(sheet.copied[0].size(), reply.size()) << "Copy takes the whole reply";
         EXPECT_TRUE(sheet.copied[0] == reply);
     }
+}
+
+/// A question and a draft of 2 MB: each shows its start in bounded pieces with the line that
+/// says how much is left out, the draft is not offered for editing, and Copy takes it whole.
+TEST(ChatTranscriptView, aQuestionAndADraftOfMegabytesShowTheirStartAndCopyTakesTheWholeDraft) {
+    daxel::test::QtTestApplication app;
+    const std::string question(2'000'000, 'q');
+    std::string proposal;
+    while (proposal.size() < 2'000'000) proposal += "Dear Ann, the release moves to Friday. ";
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 520));
+    auto events = questionSaved(question);
+    events.push_back(AgentEvent::draftProposed(chatfixtures::draft(proposal, "Reply to Ann")));
+    sheet.world.agent->script({events, Ending::hold});
+    sheet.chat->send(question);
+    ASSERT_TRUE(sheet.drainUntil([&] { return !sheet.chat->transcript().turns.back().drafts().empty(); }));
+    sheet.settle();
+
+    const auto pieces = sheet.visibleItems("bubbleText");
+    EXPECT_EQ(pieces.size(), ChatTextLayout::pieces(question.substr(0, ChatTextLayout::shownBytes)).size());
+    for (auto* piece : pieces) EXPECT_LE(piece->property("text").toString().size(), qsizetype(ChatTextLayout::pieceBytes));
+    ASSERT_EQ(sheet.visibleItems("questionCutNote").size(), 1u);
+    EXPECT_EQ(sheet.visibleItems("questionCutNote")[0]->property("text").toString(),
+              "The rest of this question (2.0 MB) is too long to show here.");
+
+    EXPECT_TRUE(sheet.visibleItems("draftEditor").empty()) << "a draft this long is not edited in the card";
+    EXPECT_FALSE(sheet.visibleItems("draftPiece").empty());
+    ASSERT_EQ(sheet.visibleItems("draftCutNote").size(), 1u);
+    EXPECT_TRUE(sheet.visibleItems("draftCutNote")[0]->property("text").toString().startsWith("The rest of this draft ("));
+    EXPECT_TRUE(sheet.save("chat-transcript-2mb-draft"));
+    QTest::mouseClick(sheet.view.get(), Qt::LeftButton, Qt::NoModifier, sheet.centre(sheet.item("copyButton")));
+    ASSERT_EQ(sheet.copied.size(), 1u);
+    EXPECT_TRUE(sheet.copied[0] == proposal) << "Copy takes the whole draft";
+    EXPECT_TRUE(sheet.endHeld());
+}
+
+/// A long reply that lands at once: its first frame makes only the sections near the visible
+/// end, the view stays at the end as the rest is made between frames, and a few frames later
+/// every block is there (every Copy code button in the Tab order), as a short reply's are.
+TEST(ChatTranscriptView, aLongReplyShowsItsEndFirstAndIsWholeAFewFramesLater) {
+    daxel::test::QtTestApplication app;
+    std::string reply;
+    int parts = 0;
+    while (reply.size() < 24'000) {
+        const std::string part = std::to_string(++parts);
+        reply += "## Part " + part + "\n\nThe **release** moved to *Friday* after the review, see the notes "
+                 "for the details of the plan.\n\n- the first point\n- the second point\n\n```\nship " + part + "\n```\n\n";
+    }
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    sheet.world.agent->script({questionSaved("Write it all down"), Ending::hold});
+    sheet.chat->send("Write it all down");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+    sheet.world.agent->yieldToHeld(AgentEvent::textDelta(reply));
+    ASSERT_TRUE(sheet.streamed("ship " + std::to_string(parts)));
+    ASSERT_FALSE(sheet.view->grabWindow().isNull());
+    const auto sections = sheet.items("replySection");
+    ASSERT_GT(sections.size(), 10u);
+    const auto madeCount = [&] {
+        return std::count_if(sections.begin(), sections.end(), [](QQuickItem* s) { return s->property("made").toBool(); });
+    };
+    EXPECT_LT(madeCount(), std::ptrdiff_t(sections.size()) / 2) << "the first frame makes what is near the visible part";
+    EXPECT_TRUE(sections.back()->property("made").toBool()) << "the reply's end is what shows";
+
+    // A bound on a hang: the rest is made a section a frame.
+    for (int i = 0; i < 400 && madeCount() < std::ptrdiff_t(sections.size()); ++i) sheet.settle();
+    EXPECT_EQ(madeCount(), std::ptrdiff_t(sections.size()));
+    EXPECT_EQ(sheet.items("codeBlock").size(), std::size_t(parts));
+    EXPECT_EQ(sheet.items("copyCodeButton").size(), std::size_t(parts));
+    auto* flick = sheet.item("transcriptFlickable");
+    auto* bottom = sheet.item("chatBottom");
+    const double bottomY = bottom->mapToItem(flick, QPointF(0, bottom->height())).y();
+    EXPECT_NEAR(bottomY, flick->height(), ChatScrollAnchor::threshold) << "the view stays at the end";
+    EXPECT_TRUE(sheet.save("chat-transcript-long-reply-end"));
+    EXPECT_TRUE(sheet.endHeld());
+}
+
+/// A reader who scrolls into a long reply before it is whole keeps their place: the sections
+/// made above what they read move the view by as much as they changed, and it does not jump to
+/// the end.
+TEST(ChatTranscriptView, aReaderInsideALongReplyKeepsTheirPlaceWhileTheRestIsMade) {
+    daxel::test::QtTestApplication app;
+    std::string reply;
+    for (int part = 1; reply.size() < 24'000; ++part)
+        reply += "## Part " + std::to_string(part) + "\n\nThe **release** moved to *Friday* after the review, see the notes "
+                 "for the details of the plan, which runs to a second line here.\n\n- the first point\n- the second\n\n";
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    sheet.world.agent->script({questionSaved("Write it all down"), Ending::hold});
+    sheet.chat->send("Write it all down");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+    sheet.world.agent->yieldToHeld(AgentEvent::textDelta(reply));
+    ASSERT_TRUE(sheet.streamed(reply.substr(reply.size() - 20)));
+    ASSERT_FALSE(sheet.view->grabWindow().isNull());
+
+    auto* flick = sheet.item("transcriptFlickable");
+    flick->setProperty("contentY", flick->property("contentHeight").toDouble() / 2);
+    sheet.settle();
+    ASSERT_FALSE((*sheet.chat->scroll()).isPinned()) << "scrolled away from the end";
+    QQuickItem* read = nullptr;
+    for (auto* heading : sheet.items("heading2")) {
+        const double y = heading->mapToItem(flick, QPointF(0, 0)).y();
+        if (y > 40 && y < flick->height() - 40) read = heading;
+    }
+    ASSERT_NE(read, nullptr) << "a heading in view";
+    const QString title = read->property("text").toString();
+    const double before = read->mapToItem(flick, QPointF(0, 0)).y();
+
+    const auto sections = sheet.items("replySection");
+    const auto whole = [&] {
+        return std::all_of(sections.begin(), sections.end(), [](QQuickItem* s) { return s->property("made").toBool(); });
+    };
+    ASSERT_FALSE(whole());
+    for (int i = 0; i < 400 && !whole(); ++i) sheet.settle();
+    ASSERT_TRUE(whole());
+    EXPECT_EQ(read->property("text").toString(), title);
+    EXPECT_NEAR(read->mapToItem(flick, QPointF(0, 0)).y(), before, 1) << title.toStdString() << " stays where it was read";
+    EXPECT_TRUE(sheet.endHeld());
 }
 
 TEST(ChatTranscriptView, aScreenReaderEditsAQuestionAndCopiesAnAnswerByName) {

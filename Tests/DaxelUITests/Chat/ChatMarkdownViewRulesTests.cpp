@@ -114,11 +114,11 @@ TEST(ChatTextLayoutTest, piecesAreBoundedWholeAndEndAtABreakWhereThereIsOne) {
     } cases[] = {
         {"short", "abc", 8, {"abc"}},
         {"empty", "", 8, {""}},
-        {"one unbroken word", "abcdefghijklmnopqrst", 8, {"abcdefgh", "ijklmnop", "qrst"}},
+        {"one unbroken word: half the limit", "abcdefghijklmnopqrst", 8, {"abcd", "efgh", "ijkl", "mnopqrst"}},
         {"a space in the last quarter", "abcdef gh ijklm", 8, {"abcdef ", "gh ijklm"}},
         {"a line break too early, a space in time", "abcde\nf g", 8, {"abcde\nf ", "g"}},
-        {"a space too early is not used", "ab cdefghijk", 8, {"ab cdefg", "hijk"}},
-        {"never inside a character", "abcdefg" + e + "hi", 8, {"abcdefg", e + "hi"}},
+        {"a space too early is not used", "ab cdefghijk", 8, {"ab c", "defghijk"}},
+        {"never inside a character", "abc" + e + "defgh", 8, {"abc", e + "defgh"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +150,20 @@ TEST(ChatTextLayoutTest, aReplyPastTheShownSizeIsCutAndTheRestCounted) {
     EXPECT_EQ(cut.hiddenBytes, word.size() - ChatTextLayout::shownBytes);
     EXPECT_EQ(ChatTextLayout::hiddenNote(cut.hiddenBytes),
               "The rest of this reply (2.0 MB) is too long to show here. Copy puts the whole reply on the clipboard.");
+    EXPECT_EQ(ChatTextLayout::hiddenNote(1500, "draft"),
+              "The rest of this draft (1.5 KB) is too long to show here. Copy puts the whole draft on the clipboard.");
+    EXPECT_EQ(ChatTextLayout::hiddenNote(1500, "question"), "The rest of this question (1.5 KB) is too long to show here.");
+
+    // What a screen reader is given (the answer's name, the announcement of a finished one).
+    EXPECT_EQ(ChatTextLayout::spokenReply("**Yes** [1]."), "Yes.");
+    const std::string said = ChatTextLayout::spokenReply(word);
+    EXPECT_EQ(said, std::string(ChatTextLayout::shownBytes, 'x') + " " + ChatTextLayout::hiddenNote(cut.hiddenBytes));
+
+    // What a view is handed: all of a short text, the start of a long one, never inside a character.
+    EXPECT_EQ(ChatTextLayout::handed("short"), "short");
+    EXPECT_EQ(ChatTextLayout::handed(word).size(), ChatTextLayout::handedBytes);
+    const std::string accents = std::string(ChatTextLayout::handedBytes - 1, 'x') + "\xC3\xA9" + "tail";
+    EXPECT_EQ(ChatTextLayout::handed(accents).size(), ChatTextLayout::handedBytes - 1);
     const struct {
         std::size_t bytes;
         const char* said;

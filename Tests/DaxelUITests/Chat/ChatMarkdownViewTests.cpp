@@ -273,14 +273,14 @@ TEST(ChatMarkdownView, thePiecesOfALongBlockSitTogetherAndCodeCopiesWhole) {
     const std::string code(5000, 'c');
     ASSERT_TRUE(sheet.load(std::string(5000, 'p') + "\n\n```\n" + code + "\n```", 0));
     const auto paragraphs = sheet.items("paragraph");
-    ASSERT_EQ(paragraphs.size(), 3u);
+    ASSERT_EQ(paragraphs.size(), 4u) << "an unbroken run, in pieces of half the limit";
     for (std::size_t i = 1; i < paragraphs.size(); ++i) {
         const QPointF above = paragraphs[i - 1]->mapToScene(QPointF(0, paragraphs[i - 1]->height()));
         const QPointF top = paragraphs[i]->mapToScene(QPointF(0, 0));
         EXPECT_NEAR(top.y(), above.y(), 0.5) << "piece " << i;
     }
     const auto codes = sheet.items("codeBlock");
-    ASSERT_EQ(codes.size(), 3u);
+    ASSERT_EQ(codes.size(), 4u);
     QMetaObject::invokeMethod(codes[2], "copyRequested", Q_ARG(QString, codes[2]->property("code").toString()));
     ASSERT_EQ(sheet.copied.size(), 1u);
     EXPECT_EQ(sheet.copied[0], code);

@@ -227,6 +227,54 @@ TEST(FallbackRulesTest, aFallbackReplyIsStoredAsShownAndRebuiltWithoutTheTextTwi
     EXPECT_EQ(ChatTurnRules::fallbackMatches(turn)->size(), 2u);
 }
 
+/// A reply, a question and a draft of 2 MB reach their views only as far as they are shown: the
+/// reply's start with the bytes never handed over counted, the question and the draft in
+/// bounded pieces with the line that says how much is left out; what a screen reader reads is
+/// bounded the same way. A short text is handed over whole.
+TEST(ChatTurnRulesTest, aTextOfMegabytesIsHandedToItsViewOnlyAsFarAsItIsShown) {
+    const std::string word(2'000'000, 'w');
+    const std::string replyNote = ChatTextLayout::hiddenNote(word.size() - ChatTextLayout::shownBytes);
+    const auto reply = ChatViews::turnRow(assistant({text(word)}), true, false, false, false, std::nullopt);
+    const auto segment = reply["segments"].toList().at(0).toMap();
+    EXPECT_EQ(segment["text"].toString().size(), qsizetype(ChatTextLayout::handedBytes));
+    EXPECT_EQ(segment["omittedBytes"].toLongLong(), qint64(word.size() - ChatTextLayout::handedBytes));
+    const QString said = segment["accessibleName"].toString();
+    EXPECT_EQ(said.size(), qsizetype(std::string("Daxel said: ").size() + ChatTextLayout::shownBytes + 1 + replyNote.size()));
+    EXPECT_TRUE(said.endsWith(QString::fromStdString(" " + replyNote))) << said.right(120).toStdString();
+
+    ChatTurn question;
+    question.id = "q1";
+    question.role = ChatTurn::Role::user;
+    question.segments = {text(word)};
+    const auto asked = ChatViews::turnRow(question, false, true, false, false, std::nullopt);
+    EXPECT_EQ(asked["text"].toString().size(), qsizetype(ChatTextLayout::shownBytes));
+    EXPECT_EQ(asked["pieces"].toStringList().join(""), asked["text"].toString());
+    EXPECT_GT(asked["pieces"].toStringList().size(), 16);
+    EXPECT_EQ(asked["cutNote"].toString(), "The rest of this question (2.0 MB) is too long to show here.");
+    EXPECT_TRUE(asked["accessibleName"].toString().endsWith(" is too long to show here."));
+
+    const auto drafted = ChatViews::turnRow(assistant({ChatSegment::draft(draft(word))}), true, false, false, false, std::nullopt);
+    const auto card = drafted["segments"].toList().at(0).toMap();
+    EXPECT_EQ(card["text"].toString().size(), qsizetype(ChatTextLayout::shownBytes));
+    EXPECT_EQ(card["pieces"].toStringList().join("").size(), qsizetype(ChatTextLayout::shownBytes));
+    EXPECT_EQ(card["cutNote"].toString(),
+              "The rest of this draft (2.0 MB) is too long to show here. Copy puts the whole draft on the clipboard.");
+
+    // Short texts: whole, nothing left out, the names as they always were.
+    const auto shortReply = ChatViews::turnRow(assistant({text("Yes [1].")}), true, false, false, false, std::nullopt);
+    const auto shortSegment = shortReply["segments"].toList().at(0).toMap();
+    EXPECT_EQ(shortSegment["text"].toString(), "Yes.");
+    EXPECT_EQ(shortSegment["omittedBytes"].toLongLong(), 0);
+    EXPECT_EQ(shortSegment["accessibleName"].toString(), "Daxel said: Yes.");
+    question.segments = {text("When is the review?")};
+    const auto shortQuestion = ChatViews::turnRow(question, false, true, false, false, std::nullopt);
+    EXPECT_EQ(shortQuestion["pieces"].toStringList(), QStringList{"When is the review?"});
+    EXPECT_EQ(shortQuestion["cutNote"].toString(), "");
+    EXPECT_EQ(shortQuestion["accessibleName"].toString(), "You said: When is the review?");
+    const auto shortDraft = ChatViews::turnRow(assistant({ChatSegment::draft(draft("Hi Ann"))}), true, false, false, false, std::nullopt);
+    EXPECT_FALSE(shortDraft["segments"].toList().at(0).toMap().contains("cutNote"));
+}
+
 TEST(NoticeRulesTest, everySettingsTabNamesItsPane) {
     const std::pair<SettingsTab, const char*> cases[] = {
         {SettingsTab::privacy, "Open Privacy Settings"}, {SettingsTab::capture, "Open Capture Settings"},

@@ -8,6 +8,7 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelCore/Support/TypedID.hpp"
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
+#include "DaxelUI/Chat/Model/ChatTextLayout.hpp"
 #include "DaxelUI/Presentation/DisplayText.hpp"
 
 #include <algorithm>
@@ -531,7 +532,7 @@ void ChatViewModel::receive(ChatTurnTask& task, const AgentEvent& event) {
     } else if (const auto* finished = std::get_if<AgentEvent::Finished>(&event.value)) {
         task.terminal = true;
         const std::string text = finished->message.text();
-        std::string line = text.empty() ? "Daxel replied" : "Daxel said: " + ChatMarkdown::spokenText(text);
+        std::string line = text.empty() ? "Daxel replied" : "Daxel said: " + ChatTextLayout::spokenReply(text);
         const auto n = finished->message.citations.size();
         if (n > 0) line += ", " + std::to_string(n) + (n == 1 ? " source" : " sources");
         actions.announce(line);

@@ -23,6 +23,9 @@ class ChatMarkdownAdapter : public QObject {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
     Q_PROPERTY(int citationCount READ citationCount WRITE setCitationCount NOTIFY changed)
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    /// Bytes of the reply after `text` that the view was never handed (ChatTextLayout::handed).
+    Q_PROPERTY(qint64 omittedBytes READ omittedBytes WRITE setOmittedBytes NOTIFY changed)
 
 public:
     explicit ChatMarkdownAdapter(QObject* parent = nullptr) : QObject(parent) {}
@@ -39,6 +42,12 @@ public:
         text_ = text;
         Q_EMIT changed();
     }
+    qint64 omittedBytes() const { return omittedBytes_; }
+    void setOmittedBytes(qint64 bytes) {
+        if (bytes == omittedBytes_) return;
+        omittedBytes_ = bytes;
+        Q_EMIT changed();
+    }
     int citationCount() const { return citationCount_; }
     void setCitationCount(int count) {
         if (count == citationCount_) return;
@@ -50,7 +59,8 @@ public:
     /// "level", "marker" with "bullet" and "indent" in points, or "code" with "copy" (the whole
     /// block's code). Only the reply's first part is drawn (ChatTextLayout), and a long block
     /// comes as several of its kind, the later ones "continued" (a list item's without marker);
-    /// a reply cut short ends with a paragraph marked "note" that says so.
+    /// a reply cut short ends with a paragraph marked "note" that says so. Each block also says
+    /// its source's size, "chars" (bytes) and "lines", from which the view estimates its height.
     QVariantList blocks() const {
         QVariantList out;
         // Only what can be shown is converted and parsed: a reply of megabytes costs no more
@@ -67,6 +77,9 @@ public:
                     for (std::size_t i = 0; i < pieces.size(); ++i) {
                         QVariantMap m;
                         if (i > 0) m["continued"] = true;
+                        // For the height the view gives the block before it is made.
+                        m["chars"] = qsizetype(pieces[i].size());
+                        m["lines"] = qsizetype(std::count(pieces[i].begin(), pieces[i].end(), '\n') + 1);
                         if constexpr (std::is_same_v<B, ChatMarkdownBlock::Code>) {
                             m["kind"] = "code";
                             m["code"] = QString::fromUtf8(pieces[i].data(), qsizetype(pieces[i].size()));
@@ -91,7 +104,8 @@ public:
                 },
                 block.value);
         }
-        const std::size_t hidden = shown.hiddenBytes + utf8Length(QStringView(text_).mid(headUnits));
+        const std::size_t hidden =
+            shown.hiddenBytes + utf8Length(QStringView(text_).mid(headUnits)) + std::size_t(std::max<qint64>(0, omittedBytes_));
         if (hidden > 0) {
             QVariantMap m;
             m["kind"] = "paragraph";
@@ -99,6 +113,25 @@ public:
             m["html"] = QString::fromStdString(ChatRichText::escaped(ChatTextLayout::hiddenNote(hidden)));
             out.push_back(m);
         }
+        return out;
+    }
+
+    /// The blocks in order, in sections of about `sectionBytes` of text each ("blocks"): a view
+    /// makes a section at a time. A section ends after the block that brings it to that size,
+    /// so a streamed reply only ever changes its last section.
+    static constexpr qsizetype sectionBytes = 1024;
+    QVariantList sections() const {
+        QVariantList out, section;
+        qsizetype bytes = 0;
+        for (const auto& block : blocks()) {
+            section.push_back(block);
+            bytes += block.toMap().value("chars").toLongLong();
+            if (bytes < sectionBytes) continue;
+            out.push_back(QVariantMap{{"blocks", section}});
+            section.clear();
+            bytes = 0;
+        }
+        if (!section.isEmpty()) out.push_back(QVariantMap{{"blocks", section}});
         return out;
     }
 
@@ -146,6 +179,7 @@ private:
 
     QString text_;
     int citationCount_ = 0;
+    qint64 omittedBytes_ = 0;
 };
 
 }  // namespace daxel::ui

@@ -6,6 +6,7 @@
 
 #include "DaxelUI/Chat/Model/AttributedText.hpp"
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
+#include "DaxelUI/Chat/Model/ChatTextLayout.hpp"
 #include "DaxelUI/Views/Shared/DaxelTheme.hpp"
 
 #include <algorithm>
@@ -81,71 +82,6 @@ private:
             x += w + spacing;
             lineHeight = std::max(lineHeight, children[i].height);
         }
-    }
-};
-
-/// How much of a reply the text view lays out, and in what pieces. A text item lays its whole
-/// text out on the GUI thread at once, and a long unbroken run makes that search for line
-/// breaks without end; so the view shows at most `shownBytes` of a reply and lays each block out
-/// in pieces of at most `pieceBytes`. The reply itself stays whole for copying and export.
-struct ChatTextLayout {
-    static constexpr std::size_t shownBytes = 32 * 1024;
-    static constexpr std::size_t pieceBytes = 2048;
-
-    /// The part of `reply` the view draws, and how many bytes after it are left out.
-    struct Shown {
-        std::string_view text;
-        std::size_t hiddenBytes = 0;
-        bool operator==(const Shown&) const = default;
-    };
-
-    static Shown shown(std::string_view reply) {
-        if (reply.size() <= shownBytes) return {reply, 0};
-        const std::size_t cut = cutBefore(reply, shownBytes);
-        return {reply.substr(0, cut), reply.size() - cut};
-    }
-
-    /// `text` in consecutive pieces of at most `limit` bytes (`limit` at least 4), together
-    /// exactly `text`. A piece ends after a line break or a space in its last quarter when
-    /// there is one, else at the limit, never inside a character.
-    static std::vector<std::string_view> pieces(std::string_view text, std::size_t limit = pieceBytes) {
-        std::vector<std::string_view> out;
-        while (text.size() > limit) {
-            const std::size_t cut = cutBefore(text, limit);
-            out.push_back(text.substr(0, cut));
-            text.remove_prefix(cut);
-        }
-        if (!text.empty() || out.empty()) out.push_back(text);
-        return out;
-    }
-
-    /// The line under the shown part of a reply that is left out.
-    static std::string hiddenNote(std::size_t hiddenBytes) {
-        return "The rest of this reply (" + sizeText(hiddenBytes) +
-               ") is too long to show here. Copy puts the whole reply on the clipboard.";
-    }
-
-    /// "1.9 MB", "640 KB", "12 bytes": decimal units, one decimal below 10.
-    static std::string sizeText(std::size_t bytes) {
-        if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-        const char* unit = bytes < 1000000 ? "KB" : "MB";
-        const double value = static_cast<double>(bytes) / (bytes < 1000000 ? 1e3 : 1e6);
-        char text[32];
-        std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, unit);
-        return text;
-    }
-
-private:
-    /// Where to end a piece of `text` that must not pass `limit` bytes (text is longer).
-    static std::size_t cutBefore(std::string_view text, std::size_t limit) {
-        const std::size_t floor = limit - limit / 4;
-        for (const char mark : {'\n', ' '}) {
-            const std::size_t at = text.rfind(mark, limit - 1);
-            if (at != std::string_view::npos && at + 1 > floor) return at + 1;
-        }
-        std::size_t cut = limit;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        return cut > 0 ? cut : limit;
     }
 };
 

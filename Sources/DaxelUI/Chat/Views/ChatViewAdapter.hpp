@@ -70,19 +70,31 @@ inline QVariantMap turnRow(const ChatTurn& turn, bool isLast, bool isLastUserTur
     row["isLast"] = isLast;
     row["isLastUserTurn"] = isLastUserTurn;
     row["pending"] = turn.state.is<ChatTurn::State::Pending>();
-    const std::string text = turn.text();
-    row["text"] = q(text);
     if (turn.role != ChatTurn::Role::assistant) {
-        row["accessibleName"] = q("You said: " + text);
+        // A question is drawn as far as a reply is, in the same bounded pieces.
+        const std::string text = turn.text();
+        const auto shown = ChatTextLayout::shown(text);
+        row["text"] = q(std::string(shown.text));
+        QStringList pieces;
+        for (const auto piece : ChatTextLayout::pieces(shown.text)) pieces.push_back(q(std::string(piece)));
+        row["pieces"] = pieces;
+        const std::string note = shown.hiddenBytes > 0 ? ChatTextLayout::hiddenNote(shown.hiddenBytes, "question") : "";
+        row["cutNote"] = q(note);
+        row["accessibleName"] = q("You said: " + std::string(shown.text) + (note.empty() ? "" : " " + note));
         return row;
     }
     QVariantList segments;
     for (const auto& segment : turn.segments) {
         QVariantMap s;
         if (const auto* t = std::get_if<ChatSegment::Text>(&segment.value)) {
+            // Only the start of a long reply is handed to its view, which draws part of that.
+            const std::string_view handed = ChatTextLayout::handed(t->text);
+            const std::size_t omitted = t->text.size() - handed.size();
+            const std::string visible = ChatTurnRules::visibleText(handed);
             s["kind"] = "text";
-            s["text"] = q(ChatTurnRules::visibleText(t->text));
-            s["accessibleName"] = q("Daxel said: " + ChatMarkdown::spokenText(t->text));
+            s["text"] = q(visible);
+            s["omittedBytes"] = qint64(omitted);
+            s["accessibleName"] = q("Daxel said: " + ChatTextLayout::spokenReply(t->text));
         } else if (const auto* tools = std::get_if<ChatSegment::Tools>(&segment.value)) {
             s["kind"] = "tools";
             QVariantList steps;
@@ -95,7 +107,16 @@ inline QVariantMap turnRow(const ChatTurn& turn, bool isLast, bool isLastUserTur
             s["accessibleName"] = q("Steps: " + summary);
         } else if (const auto* draft = std::get_if<ChatSegment::Draft>(&segment.value)) {
             s["kind"] = "draft";
-            s["text"] = q(draft->draft.text);
+            // A draft too long to show is shown as far as a reply is, not to be edited; Copy and
+            // Insert take it whole.
+            const auto shown = ChatTextLayout::shown(draft->draft.text);
+            s["text"] = q(std::string(shown.text));
+            if (shown.hiddenBytes > 0) {
+                QStringList pieces;
+                for (const auto piece : ChatTextLayout::pieces(shown.text)) pieces.push_back(q(std::string(piece)));
+                s["pieces"] = pieces;
+                s["cutNote"] = q(ChatTextLayout::hiddenNote(shown.hiddenBytes, "draft"));
+            }
             s["purpose"] = q(draft->draft.purpose);
             s["insertHelp"] = q(DraftCardRules::insertHelp(fieldContext, draft->draft));
         }
@@ -314,21 +335,19 @@ public:
         if (const ChatTurn* turn = find(turnID)) chat_->copy(*turn);
     }
     Q_INVOKABLE void copyDraft(const QString& text) { chat_->copyDraft(text.toStdString()); }
+    /// Copies the whole proposed text of the draft at `segment` of the turn (a card too long to
+    /// show whole holds only its start).
+    Q_INVOKABLE void copyWholeDraft(const QString& turnID, int segment) {
+        if (const DraftProposal* draft = draftAt(turnID, segment)) chat_->copyDraft(draft->text);
+    }
     /// Inserts the card's text for the draft at `segment` of the turn; `done` (a function) is
     /// called when the insertion has returned, whatever its outcome.
     Q_INVOKABLE void insertDraft(const QString& turnID, int segment, const QString& text, QJSValue done) {
-        const ChatTurn* turn = find(turnID);
-        const DraftProposal* draft = nullptr;
-        if (turn && segment >= 0 && std::size_t(segment) < turn->segments.size())
-            if (const auto* d = std::get_if<ChatSegment::Draft>(&turn->segments[std::size_t(segment)].value)) draft = &d->draft;
-        if (!draft) {
-            if (done.isCallable()) done.call();
-            return;
-        }
-        QPointer<ChatViewAdapter> self(this);
-        chat_->insert(*draft, text.toStdString(), [self, done]() mutable {
-            if (self && done.isCallable()) done.call();
-        });
+        insert(draftAt(turnID, segment), [&](const DraftProposal&) { return text.toStdString(); }, std::move(done));
+    }
+    /// Inserts the whole proposed text of the draft at `segment` of the turn.
+    Q_INVOKABLE void insertWholeDraft(const QString& turnID, int segment, QJSValue done) {
+        insert(draftAt(turnID, segment), [](const DraftProposal& draft) { return draft.text; }, std::move(done));
     }
     /// A notice's settings link, by the tab's raw value.
     Q_INVOKABLE void openSettings(const QString& tab) {
@@ -358,6 +377,23 @@ Q_SIGNALS:
     void outcomeSpoken();
 
 private:
+    const DraftProposal* draftAt(const QString& turnID, int segment) const {
+        const ChatTurn* turn = find(turnID);
+        if (!turn || segment < 0 || std::size_t(segment) >= turn->segments.size()) return nullptr;
+        const auto* d = std::get_if<ChatSegment::Draft>(&turn->segments[std::size_t(segment)].value);
+        return d ? &d->draft : nullptr;
+    }
+    template <class TextOf>
+    void insert(const DraftProposal* draft, TextOf&& textOf, QJSValue done) {
+        if (!draft) {
+            if (done.isCallable()) done.call();
+            return;
+        }
+        QPointer<ChatViewAdapter> self(this);
+        chat_->insert(*draft, textOf(*draft), [self, done]() mutable {
+            if (self && done.isCallable()) done.call();
+        });
+    }
     const ChatTurn* find(const QString& turnID) const {
         const std::string id = turnID.toStdString();
         for (const auto& turn : chat_->transcript().turns)

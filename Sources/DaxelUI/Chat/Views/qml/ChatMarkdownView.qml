@@ -3,37 +3,163 @@ import Daxel.Panel
 import Daxel.Chat
 
 // The text of one reply segment: its blocks from top to bottom, 8 points apart; the pieces a
-// long block is laid out in follow each other without a gap. The blocks are kept by position,
-// so a streamed reply redraws only the blocks that changed and adds the new ones; the blocks
-// before stay as they are.
+// long block is laid out in follow each other without a gap. The blocks come in sections of
+// about a kilobyte of text, and both are kept by position, so a streamed reply redraws only the
+// blocks that changed and adds the new ones; the blocks before stay as they are.
+//
+// Inside a scrolling view a section is made once it comes near the visible part; until then it
+// holds the height its text is estimated to take. The sections away from it are then made one
+// at a time between frames, nearest first, so a long reply shows in one short frame and is
+// whole (every block, its links and its Copy code button in the Tab order) a few frames later.
+// A section above the visible part that changes height shifts the view by as much, so the text
+// being read stays where it is.
 Column {
     id: root
     // A ChatMarkdownAdapter.
     property var markdown
     spacing: 0
 
+    // The scrolling view around this one, if any; without one every section is made at once.
+    readonly property Flickable viewport: enclosingFlickable(root.parent)
+    function enclosingFlickable(item) {
+        for (let p = item; p; p = p.parent)
+            if (p instanceof Flickable) return p
+        return null
+    }
+    // How far beyond the visible part a section is made at once, and the visible part's top in
+    // this view's coordinates.
+    readonly property real nearMargin: 120
+    function visibleTop() { return viewport ? root.mapFromItem(viewport.contentItem, 0, viewport.contentY).y : 0 }
+    // Scrolling, a change of height anywhere in the view, and this view's own placing.
+    Connections {
+        target: root.whole ? null : root.viewport
+        function onContentYChanged() { root.refresh() }
+        function onHeightChanged() { root.refresh() }
+        function onContentHeightChanged() { root.refresh() }
+    }
+    onWidthChanged: refresh()
+    onPositioningComplete: refresh()
+    Component.onCompleted: refresh()
+
+    // Makes the sections near the visible part, their places added up from the heights before
+    // them (the column may not have placed a new one yet), and leaves the rest to `completion`.
+    // A call made while one runs (the view moved by a section made above it) runs it once more.
+    property bool whole: !viewport
+    property bool refreshing: false
+    property bool refreshAgain: false
+    function refresh() {
+        if (whole) return
+        if (refreshing) { refreshAgain = true; return }
+        refreshing = true
+        let waiting = false
+        do {
+            refreshAgain = false
+            const top = visibleTop() - nearMargin, bottom = visibleTop() + viewport.height + nearMargin
+            let y = 0
+            waiting = false
+            for (let i = 0; i < sections.count; ++i) {
+                const section = sections.itemAt(i)
+                if (!section) continue
+                if (!section.made && y + section.height >= top && y <= bottom) section.made = true
+                waiting = waiting || !section.made
+                y += section.height
+            }
+        } while (refreshAgain)
+        refreshing = false
+        whole = !waiting
+        if (waiting) completion.start()
+    }
+    // Makes the section not yet made that is nearest the visible part, one a round between
+    // frames, until none is left.
+    Timer {
+        id: completion
+        interval: 16
+        repeat: true
+        onTriggered: {
+            const middle = root.visibleTop() + root.viewport.height / 2
+            let nearest = null, distance = Infinity
+            for (let i = 0; i < sections.count; ++i) {
+                const section = sections.itemAt(i)
+                if (!section || section.made) continue
+                const d = Math.abs(section.y + section.height / 2 - middle)
+                if (d < distance) { nearest = section; distance = d }
+            }
+            if (nearest) nearest.made = true
+            else { root.whole = true; stop() }
+        }
+    }
+
+    FontMetrics { id: bodyMetrics; font: DaxelTheme.bodyFont }
+    FontMetrics { id: monoMetrics; font: DaxelTheme.monoFont }
+    readonly property real bodyLineHeight: Math.ceil(bodyMetrics.font.pixelSize > 0 ? bodyMetrics.font.pixelSize * 1.2 : bodyMetrics.height) + 3
+    // The height a section not yet made is taken to have: each block's lines at the body font's
+    // average character width (code: its lines, unwrapped), and the gaps between them.
+    function estimatedHeight(blocks, sectionIndex, width) {
+        let height = 0
+        for (let i = 0; i < blocks.length; ++i) {
+            const block = blocks[i]
+            if (!(sectionIndex === 0 && i === 0) && block.continued !== true) height += 8
+            if (block.kind === "code") { height += (block.lines || 1) * monoMetrics.lineSpacing + 20; continue }
+            const indent = block.kind === "list" ? (block.indent || 0) + 18 : block.kind === "quote" ? 10 : 0
+            const perLine = Math.max(1, Math.floor(Math.max(1, width - indent) / Math.max(1, bodyMetrics.averageCharacterWidth)))
+            height += Math.max(block.lines || 1, Math.ceil((block.chars || 0) / perLine)) * bodyLineHeight
+            if (block.kind === "heading") height += 2
+        }
+        return height
+    }
+
     ChatRows {
-        id: blockRows
+        id: sectionRows
         keyName: ""
-        rows: root.markdown ? root.markdown.blocks : []
+        rows: root.markdown ? root.markdown.sections : []
     }
     Repeater {
-        model: blockRows
-        delegate: Item {
-            id: blockSlot
+        id: sections
+        model: sectionRows
+        // A new section is judged once the column has placed it, in the frame that draws it,
+        // after the view has scrolled for that frame.
+        onItemAdded: if (root.viewport) root.whole = false
+        delegate: Column {
+            id: section
+            objectName: "replySection"
             required property var row
             required property int index
+            property bool made: !root.viewport
             width: root.width
-            height: blockLoader.y + blockLoader.height
-            Loader {
-                id: blockLoader
-                readonly property var row: blockSlot.row
-                y: blockSlot.index === 0 || blockSlot.row.continued === true ? 0 : 8
-                width: parent.width
-                sourceComponent: row.kind === "code" ? codeBlock
-                               : row.kind === "list" ? listItem
-                               : row.kind === "quote" ? quote
-                               : inlineBlock
+            // Until its blocks are placed, a section made holds its estimate too.
+            height: made && implicitHeight > 0 ? implicitHeight : root.estimatedHeight(row.blocks, index, width)
+            // A section above the visible part that changes height moves the view with it.
+            property real shownHeight: 0
+            onHeightChanged: {
+                const grown = height - shownHeight
+                shownHeight = height
+                if (root.viewport && grown !== 0 && y + height - grown <= root.visibleTop())
+                    root.viewport.contentY += grown
+            }
+            ChatRows {
+                id: blockRows
+                keyName: ""
+                rows: section.made ? section.row.blocks : []
+            }
+            Repeater {
+                model: blockRows
+                delegate: Item {
+                    id: blockSlot
+                    required property var row
+                    required property int index
+                    width: root.width
+                    height: blockLoader.y + blockLoader.height
+                    Loader {
+                        id: blockLoader
+                        readonly property var row: blockSlot.row
+                        y: (section.index === 0 && blockSlot.index === 0) || blockSlot.row.continued === true ? 0 : 8
+                        width: parent.width
+                        sourceComponent: row.kind === "code" ? codeBlock
+                                       : row.kind === "list" ? listItem
+                                       : row.kind === "quote" ? quote
+                                       : inlineBlock
+                    }
+                }
             }
         }
     }

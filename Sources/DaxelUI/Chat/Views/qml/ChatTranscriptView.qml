@@ -21,7 +21,15 @@ Item {
     Component.onCompleted: lastScrollToken = chat ? chat.scrollToken : 0
 
     onViewportHeightChanged: report()
-    onContentHeightChanged: report()
+    // Pinned to the end, the view follows a change of height of its own too (a part of a long
+    // reply made between frames), not only new content.
+    onContentHeightChanged: {
+        report()
+        if (chat && chat.isPinned && !scrollPending) {
+            scrollPending = true
+            if (root.Window.window) root.Window.window.update()
+        }
+    }
     onBottomYChanged: report()
 
     function report() {

@@ -49,27 +49,45 @@ Item {
             objectName: "bubble"
             readonly property real maximumWidth: root.width - 48 - (editButton.visible ? editButton.width + 6 : 0)
             anchors.right: parent.right
-            width: Math.min(maximumWidth, bubbleText.implicitWidth + 24)
-            height: bubbleText.height + 16
+            width: Math.min(maximumWidth, bubbleColumn.implicitWidth + 24)
+            height: bubbleColumn.height + 16
             radius: 14
             color: Qt.rgba(1, 1, 1, 0.11)
-            TextEdit {
-                id: bubbleText
-                objectName: "bubbleText"
+            // The question in the bounded pieces its row gives (only a question: an answer's
+            // text, however long, is the reply view's), and under a question too long to show
+            // whole, the line that says how much is left out.
+            Column {
+                id: bubbleColumn
                 x: 12
                 y: 8
-                width: Math.min(implicitWidth, bubble.maximumWidth - 24)
-                readOnly: true
-                selectByMouse: true
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                // Only a question is laid out here: an answer's text, however long, is the reply
-                // view's, which lays it out in bounded pieces.
-                text: root.row.isUser === true ? (root.row.text || "") : ""
-                font: DaxelTheme.bodyFont
-                color: DaxelTheme.primaryText
-                opacity: root.row.pending ? 0.7 : 1
-                Accessible.ignored: true
+                Repeater {
+                    model: root.row.isUser === true ? (root.row.pieces || []) : []
+                    delegate: TextEdit {
+                        required property string modelData
+                        objectName: "bubbleText"
+                        width: Math.min(implicitWidth, bubble.maximumWidth - 24)
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        text: modelData
+                        font: DaxelTheme.bodyFont
+                        color: DaxelTheme.primaryText
+                        opacity: root.row.pending ? 0.7 : 1
+                        Accessible.ignored: true
+                    }
+                }
+                Text {
+                    objectName: "questionCutNote"
+                    visible: (root.row.cutNote || "").length > 0
+                    width: Math.min(implicitWidth, bubble.maximumWidth - 24)
+                    topPadding: 6
+                    text: root.row.cutNote || ""
+                    wrapMode: Text.Wrap
+                    font: DaxelTheme.captionFont
+                    color: DaxelTheme.tertiaryText
+                    Accessible.ignored: true
+                }
             }
         }
         Symbol {
@@ -309,6 +327,7 @@ Item {
             ChatMarkdownModel {
                 id: replyModel
                 text: reply.segment.text || ""
+                omittedBytes: reply.segment.omittedBytes || 0
                 citationCount: 0
                 onOpenRequested: (url) => root.chat.openURL(url)
                 onCopyRequested: (code) => root.chat.copyCode(code)

@@ -21,7 +21,10 @@ Rectangle {
     readonly property string text: edited ? editedText : proposal
     property bool inserting: false
     readonly property bool allowsInsert: chat ? chat.allowsInsert : false
-    readonly property bool insertEnabled: chat ? chat.insertEnabled(inserting, text) : false
+    readonly property bool insertEnabled: chat ? (cut ? !inserting : chat.insertEnabled(inserting, text)) : false
+    // A draft too long to show whole: its start in bounded pieces, not to be edited, and the
+    // line that says how much is left out; Copy and Insert take the whole draft.
+    readonly property bool cut: (draft.cutNote || "").length > 0
 
     implicitHeight: column.implicitHeight + 20
     height: implicitHeight
@@ -35,9 +38,10 @@ Rectangle {
         if (!insertEnabled) return
         inserting = true
         const card = root
-        chat.insertDraft(turnID, segmentIndex, text, function() { card.inserting = false })
+        if (cut) chat.insertWholeDraft(turnID, segmentIndex, function() { card.inserting = false })
+        else chat.insertDraft(turnID, segmentIndex, text, function() { card.inserting = false })
     }
-    function copy() { chat.copyDraft(text) }
+    function copy() { if (cut) chat.copyWholeDraft(turnID, segmentIndex); else chat.copyDraft(text) }
 
     Column {
         id: column
@@ -85,15 +89,17 @@ Rectangle {
             id: editorFrame
             objectName: "draftEditorFrame"
             width: parent.width
-            height: root.chat ? root.chat.draftEditorHeight(editor.implicitHeight) : 54
+            readonly property real textHeight: root.cut ? cutPieces.implicitHeight : editor.implicitHeight
+            height: root.chat ? root.chat.draftEditorHeight(textHeight) : 54
             contentWidth: width
-            contentHeight: editor.implicitHeight
+            contentHeight: textHeight
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             TextEdit {
                 id: editor
                 objectName: "draftEditor"
+                visible: !root.cut
                 width: editorFrame.width
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
@@ -101,13 +107,43 @@ Rectangle {
                 font: DaxelTheme.bodyFont
                 color: DaxelTheme.primaryText
                 selectionColor: Qt.rgba(DaxelTheme.accent.r, DaxelTheme.accent.g, DaxelTheme.accent.b, 0.45)
-                text: root.text
-                onTextChanged: if (text !== root.text) { root.editedText = text; root.edited = true }
+                text: root.cut ? "" : root.text
+                onTextChanged: if (!root.cut && text !== root.text) { root.editedText = text; root.edited = true }
                 // Tab types a tab in the draft; Ctrl+Tab and Ctrl+Shift+Tab leave it.
                 TabStop { presses: false }
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Draft: " + (root.draft.purpose || "")
             }
+            Column {
+                id: cutPieces
+                visible: root.cut
+                width: editorFrame.width
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Draft: " + (root.draft.purpose || "")
+                Repeater {
+                    model: root.cut ? root.draft.pieces : []
+                    delegate: Text {
+                        required property string modelData
+                        objectName: "draftPiece"
+                        width: cutPieces.width
+                        text: modelData
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: DaxelTheme.bodyFont
+                        color: DaxelTheme.primaryText
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "draftCutNote"
+            visible: root.cut
+            width: parent.width
+            text: root.draft.cutNote || ""
+            wrapMode: Text.Wrap
+            font: DaxelTheme.captionFont
+            color: DaxelTheme.tertiaryText
         }
         Row {
             spacing: 8

@@ -1,0 +1,105 @@
+#pragma once
+// How much of a long reply, question or draft the chat lays out, in what pieces, and the line
+// that says what is left out.
+
+#include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace daxel::ui {
+
+/// How much of a reply the text views lay out, and in what pieces. A text item lays its whole
+/// text out on the GUI thread at once, and a long unbroken run makes that search for line
+/// breaks without end; so the view shows at most `shownBytes` of a reply and lays each block out
+/// in pieces of at most `pieceBytes`. The reply itself stays whole for copying and export.
+struct ChatTextLayout {
+    static constexpr std::size_t shownBytes = 32 * 1024;
+    static constexpr std::size_t pieceBytes = 2048;
+
+    /// What a view is handed of a text at most: its start, twice what is drawn, so that the
+    /// citation markers taken out of it still leave the drawn part whole. A reply of megabytes
+    /// then costs each streamed batch no more than this.
+    static constexpr std::size_t handedBytes = 2 * shownBytes;
+
+    /// The start of `text` a view is handed (at most `handedBytes`, never inside a character);
+    /// the bytes after it are the view's to count as left out.
+    static std::string_view handed(std::string_view text) {
+        if (text.size() <= handedBytes) return text;
+        std::size_t cut = handedBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        return text.substr(0, cut);
+    }
+
+    /// The part of `reply` the view draws, and how many bytes after it are left out.
+    struct Shown {
+        std::string_view text;
+        std::size_t hiddenBytes = 0;
+        bool operator==(const Shown&) const = default;
+    };
+
+    static Shown shown(std::string_view reply) {
+        if (reply.size() <= shownBytes) return {reply, 0};
+        const std::size_t cut = cutBefore(reply, shownBytes, shownBytes);
+        return {reply.substr(0, cut), reply.size() - cut};
+    }
+
+    /// `text` in consecutive pieces of at most `limit` bytes (`limit` at least 4), together
+    /// exactly `text`. A piece ends after a line break or a space in its last quarter when
+    /// there is one, else (an unbroken run, whose layout costs more than its length) at half
+    /// the limit; never inside a character.
+    static std::vector<std::string_view> pieces(std::string_view text, std::size_t limit = pieceBytes) {
+        std::vector<std::string_view> out;
+        while (text.size() > limit) {
+            const std::size_t cut = cutBefore(text, limit, limit / 2);
+            out.push_back(text.substr(0, cut));
+            text.remove_prefix(cut);
+        }
+        if (!text.empty() || out.empty()) out.push_back(text);
+        return out;
+    }
+
+    /// The line under the shown part of a reply, question or draft that says what is left out;
+    /// a reply and a draft are copied whole, a question only by selecting what is shown.
+    static std::string hiddenNote(std::size_t hiddenBytes, std::string_view what = "reply") {
+        std::string note = "The rest of this " + std::string(what) + " (" + sizeText(hiddenBytes) + ") is too long to show here.";
+        if (what != "question") note += " Copy puts the whole " + std::string(what) + " on the clipboard.";
+        return note;
+    }
+
+    /// What a screen reader is given of a reply: its shown part in plain text, and the line that
+    /// says how much is left out when it is cut short.
+    static std::string spokenReply(std::string_view reply) {
+        const Shown part = shown(reply);
+        if (part.hiddenBytes == 0) return ChatMarkdown::spokenText(reply);
+        return ChatMarkdown::spokenText(part.text) + " " + hiddenNote(part.hiddenBytes);
+    }
+
+    /// "1.9 MB", "640 KB", "12 bytes": decimal units, one decimal below 10.
+    static std::string sizeText(std::size_t bytes) {
+        if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+        const char* unit = bytes < 1000000 ? "KB" : "MB";
+        const double value = static_cast<double>(bytes) / (bytes < 1000000 ? 1e3 : 1e6);
+        char text[32];
+        std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, unit);
+        return text;
+    }
+
+private:
+    /// Where to end a piece of `text` that must not pass `limit` bytes (text is longer).
+    /// Without a break near the limit the cut is at `unbroken` bytes.
+    static std::size_t cutBefore(std::string_view text, std::size_t limit, std::size_t unbroken) {
+        const std::size_t floor = limit - limit / 4;
+        for (const char mark : {'\n', ' '}) {
+            const std::size_t at = text.rfind(mark, limit - 1);
+            if (at != std::string_view::npos && at + 1 > floor) return at + 1;
+        }
+        std::size_t cut = unbroken;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        return cut > 0 ? cut : unbroken;
+    }
+};
+
+}  // namespace daxel::ui
