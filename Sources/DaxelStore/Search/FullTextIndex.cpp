@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
