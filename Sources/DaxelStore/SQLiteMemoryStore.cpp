@@ -62,6 +62,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         fullTextOwed_ = true;
         fullTextWorker_->request();
     };
+    write([&](Database& db) { fullText_->skipCommitted(db); });
     if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
         FullTextIndex::turnChanges) {
         fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
@@ -157,15 +158,19 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
                 if (!rebuildHere || !fullText_->rebuildBesideWriter(*writer_, stop)) return false;
                 writer_->dropReaderAttachments();
             }
-            // Each turn applies what is listed, and the shards are committed off the writer's turn.
+            // Each turn applies what is listed, and the shards are committed off the writer's turn,
+            // until they hold every change listed now: captures that keep coming meanwhile are
+            // committed later, not chased.
+            const int64_t listed = read([](Database& db) { return FullTextIndex::lastListedChange(db); });
             bool owed = false;
+            int64_t committed = 0;
             do {
                 if (stop.stop_requested()) return false;
                 writer_->write([this](Database&) { fullText_->askCommit(); });
-                owed = fullText_->commitBesideWriter();
+                owed = fullText_->commitBesideWriter(&committed);
                 // A full disk or a damaged shard: what is listed is not in the index.
                 if (fullText_->failing()) return false;
-            } while (owed && !fullText_->rebuildOwed());
+            } while (owed && committed < listed && !fullText_->rebuildOwed());
             fullTextOwed_ = owed;
             // A shard set aside meanwhile: the index is made again beside the writer first.
             if (fullText_->rebuildOwed()) continue;

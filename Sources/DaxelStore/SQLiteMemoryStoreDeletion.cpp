@@ -216,6 +216,9 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
         return false;
     }
     for (;;) {
+        // What the captures since have applied is committed beside the writer first; the rest
+        // is applied again into the copy.
+        fullText_->commitBesideWriter();
         const auto compaction = write([&](Database&) { return fullText_->beginCompaction(); });
         if (!compaction) {
             // Shards set aside or made again since (a damaged one, a rebuild) leave removed files
@@ -322,25 +325,25 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // The checkpoint that empties the log waits for readers that still use it, but not on
         // the writer's turn: each attempt gives up at once, and captures write between the
         // attempts, for up to the busy timeout; a log it cannot empty is reported.
-        // With the log empty, on the writer's turn, the file is the whole database: when a page
-        // still holds old cell bytes in its unused area, the file is written anew by VACUUM and
-        // its log emptied again.
+        // Once the log has been emptied, the file holds the whole database as it was then, and
+        // only checkpoints write it: it is read beside the writer, with checkpoints held (the
+        // captures meanwhile go into the log). When a page still holds old cell bytes in its
+        // unused area, the file is written anew by VACUUM and its log emptied again.
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
         const auto file = location_.kind() == StoreLocation::Kind::inMemory ? std::nullopt : location_.fileURL();
         bool rewritten = false;
         auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
         for (int attempt = 0;; ++attempt) {
-            bool rewrote = false;
-            if (writer_->writeWithoutTransaction([&](Database& db) {
-                    if (!db.checkpointWithoutWaiting(CheckpointMode::truncate)) return false;
-                    if (rewritten || !file || !filePagesHoldOldBytes(*file)) return true;
-                    db.execute("VACUUM");
-                    rewritten = rewrote = true;
-                    return false;
-                }))
-                break;
-            if (rewrote) giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
-            else if (std::chrono::steady_clock::now() >= giveUp)
+            if (writer_->writeWithoutTransaction(
+                    [&](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); })) {
+                if (rewritten || !file || !writer_->withoutCheckpoints([&] { return filePagesHoldOldBytes(*file); }))
+                    break;
+                writer_->writeWithoutTransaction([](Database& db) { db.execute("VACUUM"); });
+                rewritten = true;
+                giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
+                continue;
+            }
+            if (std::chrono::steady_clock::now() >= giveUp)
                 throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
             std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
         }

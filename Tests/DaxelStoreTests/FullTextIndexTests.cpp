@@ -533,13 +533,23 @@ TEST_F(FullTextIndexTest, AnIndexOfAnEarlierFormatIsNotSearchedAndIsMadeAgain) {
 // (a large import) has the index made again beside the writer; searches answer from it then,
 // and once more after the store is copied without its index and opened again.
 TEST_F(FullTextIndexTest, ALargeImportIsIndexedByARebuildAndSearchedFromIt) {
-    const int rows = static_cast<int>(FullTextIndex::catchUpChanges) + 100;
+    // More than a catch-up, and more than a few turns' worth of the list's pruning.
+    const int rows = static_cast<int>(4 * FullTextIndex::prunedPerTurn) + 200;
     store->write([&](Database& db) {
         for (int i = 0; i < rows; ++i)
             SourceRows::insert(record("r" + std::to_string(i), "imported words " + std::to_string(i)), db);
     });
     ASSERT_TRUE(store->commitFullText());
     const TextSearchQuery query{"imported", SearchFilters::unfiltered(), 5};
+    // The changes the rebuild took in leave the list a bounded number a turn: a store closed
+    // before they have left opens with the index as it was, searched at once, not made again.
+    ASSERT_GT(count("SELECT COUNT(*) FROM full_text_pending"), FullTextIndex::catchUpChanges);
+    store.reset();
+    store = open(tmp / "daxel.sqlite");
+    EXPECT_FALSE(store->fullTextIndex()->rebuildOwed());
+    const int64_t fromIndex = TextSearch::kindsRankedFromIndex();
+    EXPECT_EQ(store->searchText(query).size(), 5u);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), fromIndex);
     for (const bool copied : {false, true}) {
         SCOPED_TRACE(copied ? "copied without its index" : "imported");
         if (copied) {

@@ -83,6 +83,11 @@ void DatabasePool::writeWithoutTransactionErased(const Body& body) {
     body(*writer_);
 }
 
+void DatabasePool::withoutCheckpointsErased(const std::function<void()>& body) {
+    std::lock_guard checkpoints(checkpointerMutex_);
+    body();
+}
+
 void DatabasePool::dropReaderAttachments() {
     std::lock_guard lock(readersMutex_);
     ++readerGeneration_;

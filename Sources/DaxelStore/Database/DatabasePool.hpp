@@ -42,6 +42,19 @@ public:
         return run(&DatabaseWriter::writeWithoutTransactionErased, std::forward<F>(body));
     }
 
+    /// Runs `body` while no checkpoint copies the log into the file (writes go on, into the log):
+    /// what reads the file itself, beside the writer, reads one state of it.
+    template <class F>
+    auto withoutCheckpoints(F&& body) -> std::invoke_result_t<F&> {
+        using R = std::invoke_result_t<F&>;
+        if constexpr (std::is_void_v<R>) {
+            withoutCheckpointsErased([&] { body(); });
+        } else {
+            std::optional<R> out;
+            withoutCheckpointsErased([&] { out.emplace(body()); });
+            return std::move(*out);
+        }
+    }
     /// Checkpoints the write-ahead log on the writer connection (nothing for an in-memory store).
     virtual void checkpoint(CheckpointMode mode) = 0;
     /// A passive checkpoint on a connection of its own, outside the writer's turn: copies what
@@ -75,6 +88,7 @@ protected:
     virtual void writeErased(const Body& body) = 0;
     virtual void readErased(const Body& body) = 0;
     virtual void writeWithoutTransactionErased(const Body& body) = 0;
+    virtual void withoutCheckpointsErased(const std::function<void()>& body) { body(); }
 
 private:
     template <class F>
@@ -122,6 +136,7 @@ private:
     void writeErased(const Body& body) override;
     void readErased(const Body& body) override;
     void writeWithoutTransactionErased(const Body& body) override;
+    void withoutCheckpointsErased(const std::function<void()>& body) override;
 
     std::unique_ptr<Database> openConnection(Database::OpenMode mode) const;
 

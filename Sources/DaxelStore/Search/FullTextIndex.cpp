@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -64,13 +63,12 @@ std::vector<std::string_view> columnsOf(const Row& row, int first) {
 
 constexpr int kinds[] = {static_cast<int>(FullTextIndex::Kind::source), static_cast<int>(FullTextIndex::Kind::memory)};
 
-/// The change the pending list numbered last, as `db`'s snapshot holds it.
-int64_t lastListedChange(Database& db) {
+}  // namespace
+
+int64_t FullTextIndex::lastListedChange(Database& db) {
     return db.fetchInt64("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'full_text_pending'), 0)")
         .value_or(0);
 }
-
-}  // namespace
 
 const char* const kLogCategory = "search-index";
 
@@ -174,6 +172,31 @@ void FullTextIndex::holdShards() const {
 
 void FullTextIndex::releaseShards() const noexcept {
     if (turnLock_.owns_lock()) turnLock_.unlock();
+}
+
+void FullTextIndex::skipCommitted(Database& db) {
+    if (!kept() || rebuildOwed_ || sources_->folder().empty()) return;
+    holdShards();
+    // Every change up to the oldest that a shard recorded is in the shards (a commit records its
+    // change in each shard it changed, and a kill between two shards' commits leaves the older).
+    // A kind without shards counts only when its table is empty: its changes then change nothing.
+    std::optional<int64_t> floor;
+    for (const int kind : kinds) {
+        std::optional<int64_t> oldest;
+        try {
+            oldest = shardsOf(kind).oldestCommittedChange();
+        } catch (const std::exception&) {
+            return;
+        }
+        if (!oldest) {
+            const char* any = kind == static_cast<int>(Kind::memory) ? "SELECT EXISTS (SELECT 1 FROM memories)"
+                                                                     : "SELECT EXISTS (SELECT 1 FROM source_records)";
+            if (db.fetchInt64(any).value_or(1) != 0) return;
+            continue;
+        }
+        floor = floor ? std::min(*floor, *oldest) : *oldest;
+    }
+    if (floor && *floor > applied_ && uncommitted_ == 0) applied_ = committed_ = *floor;
 }
 
 void FullTextIndex::turnOff(const std::string& why) noexcept {
@@ -514,7 +537,7 @@ FullTextIndex::TurnEnd FullTextIndex::turnCommitted() noexcept {
     return end;
 }
 
-bool FullTextIndex::commitBesideWriter() noexcept {
+bool FullTextIndex::commitBesideWriter(int64_t* committedThrough) noexcept {
     if (!kept()) return false;
     bool owed = false, owesPurge = false, rebuilding = false;
     try {
@@ -529,6 +552,7 @@ bool FullTextIndex::commitBesideWriter() noexcept {
             rebuilding = rebuildOwed_;
         }
         owesPurge = owesPurgeHeld();
+        if (committedThrough) *committedThrough = committed_;
     } catch (...) {
         return true;
     }
@@ -672,7 +696,9 @@ bool FullTextIndex::owesPurgeHeld() const {
 std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
     if (!kept()) return std::nullopt;
     holdShards();
-    if (uncommitted_ > 0 || sources_->hasUncommitted() || memories_->hasUncommitted()) commitShards();
+    // What waits uncommitted is dropped when the copy replaces the shard and applied again into
+    // it: the copy is read from the committed files, which the purge's own commit left holding
+    // every removal it owes.
     for (const int kind : {static_cast<int>(Kind::source), static_cast<int>(Kind::memory)}) {
         for (const int64_t shard : shardsOf(kind).shardsOwingPurge()) {
             if (auto folder = shardsOf(kind).compactionSource(shard)) {

@@ -123,6 +123,11 @@ public:
     /// The folder beside a store file that holds its index: the file's name with "-fulltext".
     static std::filesystem::path folderBeside(const std::filesystem::path& storeFile);
 
+    /// On the writer's turn, once the store has opened: the turns apply only the changes listed
+    /// after those the shards' commits recorded. Without it every listed change is applied again
+    /// (harmless), and a list a rebuild left (its changes leave the list a bounded number a turn)
+    /// would have the next open make the index again.
+    void skipCommitted(Database& db);
     /// At the end of a write turn, inside its transaction: drops the committed changes from the
     /// pending table and applies up to `turnChanges` of the new ones (none while the shards are
     /// being committed beside the writer).
@@ -144,7 +149,10 @@ public:
     /// Off the writer's turn, from any thread: commits what the turns have applied (during a
     /// catch-up only once `catchUpChanges` have gathered). True when changes still wait. A failed
     /// commit forgets the uncommitted changes, to be applied again from the pending table.
-    bool commitBesideWriter() noexcept;
+    /// `committedThrough`, when given, is set to the last change the shards hold committed.
+    bool commitBesideWriter(int64_t* committedThrough = nullptr) noexcept;
+    /// The change the pending list numbered last, as `db`'s snapshot holds it.
+    static int64_t lastListedChange(Database& db);
     /// What runs after each commit beside the writer, on the committing thread: told whether a
     /// shard owes a purge and whether the index is to be made again. Set once the store can take
     /// it, cleared before it goes.
@@ -177,12 +185,12 @@ public:
     /// Whether a shard of either kind may still hold words of removed rows in its files.
     bool owesPurge() const;
     /// A purge's rewrite of one shard into fresh files, in three steps so that writes go on
-    /// while the copy is written. `beginCompaction`, on the writer's turn, commits what waits
-    /// and names a shard that owes a purge (none when no shard on disk owes one; a shard in
-    /// memory is settled at once); from then on the index commits nothing. The copy is then
-    /// written off the writer's turn (`FullTextShards::writeCompacted`) while the turns apply
-    /// changes as usual. `finishCompaction`, on the writer's turn, puts the copy in the shard's
-    /// place and applies again, into it, what was applied meanwhile; `abandonCompaction`, from
+    /// while the copy is written. `beginCompaction`, on the writer's turn, names a shard that
+    /// owes a purge (none when no shard on disk owes one; a shard in memory is settled at once);
+    /// from then on the index commits nothing. The copy is then written off the writer's turn
+    /// (`FullTextShards::writeCompacted`) from the committed files while the turns apply changes
+    /// as usual. `finishCompaction`, on the writer's turn, puts the copy in the shard's place and
+    /// applies again, into it, what was left uncommitted before and since; `abandonCompaction`, from
     /// any thread, lets the index commit again after a copy or a replacement that failed.
     struct Compaction {
         int kind = 0;

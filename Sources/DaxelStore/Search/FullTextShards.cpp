@@ -557,6 +557,15 @@ int64_t FullTextShards::committedRowCount() const {
     return total;
 }
 
+std::optional<int64_t> FullTextShards::oldestCommittedChange() const {
+    std::optional<int64_t> oldest;
+    for (const auto& [index, shard] : shards_) {
+        const int64_t change = xapianErrors("be read", [&, s = shard.get()] { return lastChangeOf(committedView(*s)); });
+        oldest = oldest ? std::min(*oldest, change) : change;
+    }
+    return oldest;
+}
+
 std::string FullTextShards::formatOf(const Xapian::Database& shards) { return shards.get_metadata(kFormatKey); }
 
 int64_t FullTextShards::lastChangeOf(const Xapian::Database& shard) {

@@ -114,6 +114,9 @@ public:
     std::map<std::string, uint32_t> committedTerms(int64_t seq) const;
     /// The number of committed rows in every shard.
     int64_t committedRowCount() const;
+    /// The oldest of the last store changes the shards' commits recorded (each commit records
+    /// it in the shards it changed), absent without shards.
+    std::optional<int64_t> oldestCommittedChange() const;
 
     /// What a search of every committed shard as one database needs: the last store change
     /// they hold (0 without shards) and the shard of each of the database's positions. Xapian
