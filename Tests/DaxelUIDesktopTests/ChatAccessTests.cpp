@@ -52,7 +52,8 @@ std::string describe(QAccessibleInterface* a) {
 
 /// Every showing control of the window that says it takes the keyboard focus. (Qt Quick marks
 /// static texts and headings focusable too, for a screen reader's own review of the text; they
-/// are no Tab stops.)
+/// are no Tab stops. Nor is a list's scroll bar, which Qt may mark focusable as well: the pointer
+/// and the list's own keys move it.)
 std::map<QObject*, std::string> focusables(QQuickWindow& window) {
     std::map<QObject*, std::string> found;
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* at) {
@@ -61,7 +62,9 @@ std::map<QObject*, std::string> focusables(QQuickWindow& window) {
             if (!child || child->state().invisible) continue;
             const auto role = child->role();
             const bool text = role == QAccessible::StaticText || role == QAccessible::Heading;
-            if (child->state().focusable && !text && child->object()) found[child->object()] = describe(child);
+            const bool scrollBar = role == QAccessible::ScrollBar;
+            if (child->state().focusable && !text && !scrollBar && child->object())
+                found[child->object()] = describe(child);
             walk(child);
         }
     };

@@ -69,6 +69,12 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
         "--gtest_filter=${filter}.*")
     set_tests_properties(DaxelUIDesktop.${name} PROPERTIES LABELS desktop TIMEOUT 300
       ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+    # A suite and its runs under the other managers write the same output folders: one at a time.
+    string(REPLACE "Under${manager}" "" base "${name}")
+    set_tests_properties(DaxelUIDesktop.${name} PROPERTIES RESOURCE_LOCK "desktop-suite-${base}")
+    if(TEST DaxelUIDesktop.${filter})
+      set_tests_properties(DaxelUIDesktop.${filter} PROPERTIES RESOURCE_LOCK "desktop-suite-${base}")
+    endif()
   endforeach()
 endforeach()
 # The Graph scenario waits for 1,500 entities to settle, which takes minutes in a sanitized build.
@@ -129,7 +135,10 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
       "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatEndToEnd.*")
   set_tests_properties(Desktop.ChatEndToEndUnder${manager} PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS 3
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+  set_tests_properties(Desktop.ChatEndToEndUnder${manager} PROPERTIES RESOURCE_LOCK desktop-suite-ChatEndToEnd)
 endforeach()
+# The chat end to end under each manager seeds and reads the same folders: one at a time.
+set_tests_properties(Desktop.ChatEndToEnd PROPERTIES RESOURCE_LOCK desktop-suite-ChatEndToEnd)
 set_tests_properties(Desktop.ChatEndToEnd Desktop.ChatFallbackScenario PROPERTIES LABELS desktop TIMEOUT 300
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
 add_test(NAME DaxelUI.DesktopEntry COMMAND "${CMAKE_CURRENT_LIST_DIR}/desktop-entry-test.sh")

@@ -39,6 +39,8 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
         COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>" "--gtest_filter=${suite}.*")
       set_tests_properties(Desktop.${suite}Under${manager} PROPERTIES LABELS desktop TIMEOUT 300
         ENVIRONMENT "${sanitizer_env};DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+      # The suite under each manager writes the same output folders: one at a time.
+      set_tests_properties(Desktop.${suite}Under${manager} Desktop.${suite} PROPERTIES RESOURCE_LOCK desktop-suite-${suite})
     endforeach()
   endforeach()
   # One group on a display without a window manager: activation is carried out by us.
