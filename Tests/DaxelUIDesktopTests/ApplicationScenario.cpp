@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -207,6 +209,19 @@ bool ApplicationUser::wheelUntil(const std::string& name, const std::string& rol
 bool ApplicationUser::reveal(const std::string& name, const std::string& role, RevealArea area) {
     int sweep = 0, turns = 0;
     std::optional<QRect> before;
+    // On a loaded desktop the application takes its wheel events late: the next turn is judged
+    // once the control has come to rest (two readings agree, or about two seconds), or turns
+    // judged on a pane still moving overshoot one way and then the other.
+    const auto wheelAndRest = [&](QPoint at, int notches) {
+        driver.wheel(at, notches);
+        std::optional<QRect> last = driver.find(name, role);
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto now = driver.find(name, role);
+            if (now == last) return;
+            last = now;
+        }
+    };
     return desktoptests::eventually(
         [&] {
             const auto place = driver.find(name, role);
@@ -220,7 +235,7 @@ bool ApplicationUser::reveal(const std::string& name, const std::string& role, R
                     ++sweep;
                     turns = 1;
                 }
-                driver.wheel(wheelAt, sweep % 2 == 0 ? 3 : -3);
+                wheelAndRest(wheelAt, sweep % 2 == 0 ? 3 : -3);
                 return false;
             }
             if (place->top() >= window->top() + area.top && place->bottom() <= window->bottom() - area.bottom) {
@@ -229,10 +244,10 @@ bool ApplicationUser::reveal(const std::string& name, const std::string& role, R
                 return settled;
             }
             before.reset();
-            driver.wheel(wheelAt, place->bottom() > window->bottom() - area.bottom ? 2 : -2);
+            wheelAndRest(wheelAt, place->bottom() > window->bottom() - area.bottom ? 2 : -2);
             return false;
         },
-        30);
+        60);
 }
 
 bool ApplicationUser::chordUntilShown(std::initializer_list<uint16_t> evdevCodes, const std::string& name,
