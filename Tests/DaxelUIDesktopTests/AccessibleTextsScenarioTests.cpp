@@ -361,7 +361,9 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> everyPane{
 
 TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIsOnTheBusWhereItShows) {
     ASSERT_TRUE(test::enableAccessibility());
-    const fs::path data = test::scenarioDataFolder("accessible-texts-scenario", "browse");
+    // A data folder whose path Settings › About must shorten on any checkout: a button's label
+    // that is shortened shows whole on hover as every other text does.
+    const fs::path data = test::scenarioDataFolder("accessible-texts-scenario-in-a-folder-with-a-much-longer-name", "browse");
     ASSERT_FALSE(data.empty());
     // At the smallest window, where texts are shortened and wrapped the most.
     seedWindowFrame(data.parent_path() / "config", 800, 600);

@@ -1266,6 +1266,33 @@ TEST(SettingsSectionView, aboutPaneShowsTheVersionTheFiguresAndRevealsTheDataFol
     else unsetenv(key.c_str());
 }
 
+TEST(SettingsSectionView, aboutPanesDataFolderTooLongToShowIsShortenedWithTheWholePathOnHover) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        "a-data-folder-whose-path-is-far-too-long-for-the-about-pane-to-show-it-whole" /
+                        "in-a-window-of-any-size-that-a-desktop-would-give-the-settings-window" / "data";
+    const auto key = std::string(DaxelPaths::dataDirectoryEnvironmentKey);
+    const char* old = std::getenv(key.c_str());
+    const std::optional<std::string> previous = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv(key.c_str(), folder.c_str(), 1);
+    {
+        SettingsWindowBench b;
+        b.controller->show(D::settings(SettingsPane::about));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+        b.settle();
+        QQuickItem* label = b.item("about.dataFolder")->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->property("truncated").toBool()) << "the path fits: make it longer";
+        QQuickItem* tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            tip = label->findChild<QQuickItem*>(QStringLiteral("elidedTip"), Qt::FindDirectChildrenOnly);
+            return tip != nullptr;
+        }));
+        EXPECT_EQ(tip->property("full").toString().toStdString(), folder.string());
+    }
+    if (previous) setenv(key.c_str(), previous->c_str(), 1);
+    else unsetenv(key.c_str());
+}
+
 // MARK: - The Privacy & Data section
 
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"

@@ -50,7 +50,7 @@ QMetaMethod signalNamed(const QObject* object, const char* name) {
     return {};
 }
 
-/// Makes the text item's accessible name its text, for as long as the view gives it none.
+/// Gives a text that is shortened its tip, once it first is.
 void showWholeOnHover(QQuickItem* text, const QString& words);
 
 /// A text edit the user cannot change shows a text as a Text item does (a selectable one); one
@@ -144,6 +144,24 @@ void follow(QQuickItem* text) {
     again->start();
 }
 
+/// A text drawn inside a control that names itself after it (a button's label, a field's
+/// placeholder): the control speaks it, but once shortened it still shows whole on hover.
+void followShortening(QQuickItem* text) {
+    auto* again = new QTimer(text);
+    again->setSingleShot(true);
+    again->setInterval(0);
+    QObject::connect(again, &QTimer::timeout, text, [text] {
+        QQmlContext* context = qmlContext(text);
+        if (!context || !context->isValid() || !context->engine()) return;
+        showWholeOnHover(text, plain(text->property("text").toString(), text->property("textFormat").toInt()));
+    });
+    const QMetaMethod start = again->metaObject()->method(again->metaObject()->indexOfSlot("start()"));
+    for (const char* signal : {"textChanged", "textFormatChanged", "truncatedChanged"})
+        if (const QMetaMethod changed = signalNamed(text, signal); changed.isValid())
+            QObject::connect(text, changed, again, start);
+    again->start();
+}
+
 void visit(QQuickItem* item);
 
 void visitChildren(QQuickItem* item) {
@@ -155,7 +173,12 @@ void visit(QQuickItem* item) {
     item->setProperty(watchedMark, true);
     QObject::connect(item, &QQuickItem::childrenChanged, item, [item] { visitChildren(item); });
     const bool showsText = item->inherits("QQuickText") || (item->inherits("QQuickTextEdit") && !item->inherits("QQuickTextArea"));
-    if (showsText && !spokenForByAnAncestor(item)) follow(item);
+    if (showsText) {
+        if (!spokenForByAnAncestor(item))
+            follow(item);
+        else if (item->inherits("QQuickText"))
+            followShortening(item);
+    }
     visitChildren(item);
 }
 
