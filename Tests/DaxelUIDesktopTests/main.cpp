@@ -3,6 +3,7 @@
 #include "DaxelUI/AppKit/SpokenTexts.hpp"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
     daxel::ui::ApplicationStyle::select();
     daxel::ui::SpokenTexts::install();
     const int status = RUN_ALL_TESTS();
+    // The last test's windows leave objects to be deleted by an event loop that no longer runs
+    // (a window's scene graph hands its textures' owners to deleteLater): deleted here, or the
+    // application's end would drop them with their images and LeakSanitizer would report them.
+    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     keepGraphicsDriversLoaded();
     // Each ctest entry runs one suite: a filter that matches nothing is a mistake, not a pass.
     if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) return 1;
