@@ -45,6 +45,9 @@ TEST_F(ChatViewModelTest, aFailingExampleReadKeepsTheOthersAndTheLoadStillEnds) 
     // The commitments' table goes away under the store, so that one of the four reads throws.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((world.folder.path() / "memory.sqlite").c_str(), &db), SQLITE_OK);
+    // The store's own background work (its checkpoints, the index's catch-up) may hold the lock
+    // for a moment.
+    sqlite3_busy_timeout(db, 30000);
     char* error = nullptr;
     const int dropped = sqlite3_exec(db, "DROP TABLE memories", nullptr, nullptr, &error);
     sqlite3_free(error);
