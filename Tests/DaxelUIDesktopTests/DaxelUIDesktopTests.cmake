@@ -62,10 +62,12 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
   foreach(suite IN ITEMS ChatAccess ChatWindow MainWindowKeys)
     list(APPEND filters "${suite}UnderOpenbox")
   endforeach()
-  # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, and the
-  # application's windows following the desktop's appearance.
+  # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, the
+  # application's windows following the desktop's appearance, and Rader Ivadev's button beside
+  # other windows.
   if(manager STREQUAL "Xfwm4")
-    list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox)
+    list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
+      FieldAssistPanelsUnderOpenbox FieldAssistOverFixtureUnderOpenbox)
   endif()
   foreach(filter IN LISTS filters)
     string(REPLACE "UnderOpenbox" "Under${manager}" name "${filter}")
@@ -193,7 +195,8 @@ set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_
 # And the button's fixture tests: beside every desktop test starting at once, a fill released as
 # cancelled once stayed working past the test's 10 s wait (about one run in ten under that load).
 set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox DaxelUIDesktop.FieldAssistOverGridFormsUnderOpenbox
-  DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
+  DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox DaxelUIDesktop.FieldAssistOverFixtureUnderXfwm4
+  PROPERTIES RUN_SERIAL TRUE)
 # The accessible-texts scenario loads a Qt plugin of its own into the application, which tells it
 # the texts its windows show, read from their items (Tests/Fixtures/view-texts).
 add_library(daxelviewtexts MODULE "${PROJECT_SOURCE_DIR}/Tests/Fixtures/view-texts/ViewTextsPlugin.cpp")
