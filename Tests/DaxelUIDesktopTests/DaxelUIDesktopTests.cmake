@@ -64,10 +64,10 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
   endforeach()
   # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, the
   # application's windows following the desktop's appearance, and Rader Ivadev's button beside
-  # other windows.
+  # other windows and over GTK forms.
   if(manager STREQUAL "Xfwm4")
     list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
-      FieldAssistPanelsUnderOpenbox FieldAssistOverFixtureUnderOpenbox)
+      FieldAssistPanelsUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistOverGridFormsUnderOpenbox)
   endif()
   foreach(filter IN LISTS filters)
     string(REPLACE "UnderOpenbox" "Under${manager}" name "${filter}")
@@ -196,7 +196,7 @@ set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_
 # cancelled once stayed working past the test's 10 s wait (about one run in ten under that load).
 set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox DaxelUIDesktop.FieldAssistOverGridFormsUnderOpenbox
   DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox DaxelUIDesktop.FieldAssistOverFixtureUnderXfwm4
-  PROPERTIES RUN_SERIAL TRUE)
+  DaxelUIDesktop.FieldAssistOverGridFormsUnderXfwm4 PROPERTIES RUN_SERIAL TRUE)
 # The accessible-texts scenario loads a Qt plugin of its own into the application, which tells it
 # the texts its windows show, read from their items (Tests/Fixtures/view-texts).
 add_library(daxelviewtexts MODULE "${PROJECT_SOURCE_DIR}/Tests/Fixtures/view-texts/ViewTextsPlugin.cpp")
