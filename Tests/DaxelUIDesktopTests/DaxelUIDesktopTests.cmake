@@ -62,18 +62,34 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
   foreach(suite IN ITEMS ChatAccess ChatWindow MainWindowKeys)
     list(APPEND filters "${suite}UnderOpenbox")
   endforeach()
+  # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, the
+  # application's windows following the desktop's appearance, and Rader Ivadev's button beside
+  # other windows and over GTK forms.
+  if(manager STREQUAL "Xfwm4")
+    list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
+      FieldAssistPanelsUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistOverGridFormsUnderOpenbox)
+  endif()
   foreach(filter IN LISTS filters)
     string(REPLACE "UnderOpenbox" "Under${manager}" name "${filter}")
+    set(tests "${filter}.*")
+    if(name STREQUAL "PanelWindowUnderXfwm4")
+      string(APPEND tests ":PanelWindowUnderOpenbox.*")
+    endif()
+    set(monitors 1)
+    if(name MATCHES "TwoMonitors")
+      set(monitors 2)
+    endif()
     add_test(NAME DaxelUIDesktop.${name}
       COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
-        "--gtest_filter=${filter}.*")
+        "--gtest_filter=${tests}")
     set_tests_properties(DaxelUIDesktop.${name} PROPERTIES LABELS desktop TIMEOUT 300
-      ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+      ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=${monitors};DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
     # A suite and its runs under the other managers write the same output folders: one at a time.
     string(REPLACE "Under${manager}" "" base "${name}")
+    string(REPLACE "Under${manager}" "UnderOpenbox" openbox "${name}")
     set_tests_properties(DaxelUIDesktop.${name} PROPERTIES RESOURCE_LOCK "desktop-suite-${base}")
-    if(TEST DaxelUIDesktop.${filter})
-      set_tests_properties(DaxelUIDesktop.${filter} PROPERTIES RESOURCE_LOCK "desktop-suite-${base}")
+    if(TEST DaxelUIDesktop.${openbox})
+      set_tests_properties(DaxelUIDesktop.${openbox} PROPERTIES RESOURCE_LOCK "desktop-suite-${base}")
     endif()
   endforeach()
 endforeach()
@@ -167,7 +183,8 @@ set_tests_properties(
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
-  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
+  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4
+  DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
 # reading of the focused field finds none, which ends the fill as the field's blur would.
@@ -178,7 +195,8 @@ set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_
 # And the button's fixture tests: beside every desktop test starting at once, a fill released as
 # cancelled once stayed working past the test's 10 s wait (about one run in ten under that load).
 set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox DaxelUIDesktop.FieldAssistOverGridFormsUnderOpenbox
-  DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox PROPERTIES RUN_SERIAL TRUE)
+  DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox DaxelUIDesktop.FieldAssistOverFixtureUnderXfwm4
+  DaxelUIDesktop.FieldAssistOverGridFormsUnderXfwm4 PROPERTIES RUN_SERIAL TRUE)
 # The accessible-texts scenario loads a Qt plugin of its own into the application, which tells it
 # the texts its windows show, read from their items (Tests/Fixtures/view-texts).
 add_library(daxelviewtexts MODULE "${PROJECT_SOURCE_DIR}/Tests/Fixtures/view-texts/ViewTextsPlugin.cpp")

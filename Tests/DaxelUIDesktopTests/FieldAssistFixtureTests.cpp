@@ -96,9 +96,10 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, TheButtonStandsLeftOfTheEmailEntryFol
     const QRect square = buttonOnScreen();
     ASSERT_FALSE(screen.isNull());
     // What shows at the square's corner is what lies beneath the panel (the fixture, or the
-    // screen past the window's edge when the button stands after the entry): as just outside it.
+    // screen past the window's edge when the button stands after the entry): as just above it,
+    // in the same column, since the window's edge may pass between the corner and its left.
     const QColor corner = screen.pixelColor(square.topLeft() + QPoint(1, 1));
-    const QColor beneath = screen.pixelColor(square.topLeft() + QPoint(-3, -3));
+    const QColor beneath = screen.pixelColor(square.topLeft() + QPoint(1, -3));
     EXPECT_LE(std::abs(corner.lightness() - beneath.lightness()), 40)
         << "corner " << corner.name().toStdString() << " beside " << beneath.name().toStdString();
 

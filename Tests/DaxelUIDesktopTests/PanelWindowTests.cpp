@@ -216,11 +216,14 @@ void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     QProcess other;
     if (managed) ASSERT_NO_FATAL_FAILURE(startAnotherApplicationWithTheKeyboard(other, x));
     const xcb_window_t before = x.focus();
+    // The pointer starts away from the pill, wherever a test before left it.
+    x.move(QPoint(640, 500));
 
     PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop});
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     const QRect idle = panel.idleFrame();
-    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }));
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()) == idle; }))
+        << "at " << text(x.geometry(panel.id())) << ", not " << text(idle);
     // Hovering takes no keyboard.
     x.move(idle.center());
     ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::hover; }));

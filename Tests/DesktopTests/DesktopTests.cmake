@@ -34,7 +34,12 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
   # focus and placement differ from openbox's.
   foreach(manager IN ITEMS Xfwm4 Metacity)
     string(TOLOWER "${manager}" command)
-    foreach(suite IN ITEMS LinuxDesktopFieldFocus)
+    set(suites LinuxDesktopFieldFocus)
+    # And text insertion under xfwm4, which keeps no stacking list of its clients.
+    if(manager STREQUAL "Xfwm4")
+      list(APPEND suites LinuxDesktopInsertion)
+    endif()
+    foreach(suite IN LISTS suites)
       add_test(NAME Desktop.${suite}Under${manager}
         COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>" "--gtest_filter=${suite}.*")
       set_tests_properties(Desktop.${suite}Under${manager} PROPERTIES LABELS desktop TIMEOUT 300

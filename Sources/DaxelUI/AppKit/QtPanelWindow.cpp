@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 
@@ -53,6 +54,20 @@ QPainterPath panelOutline(const DaxelShape& shape, const ScreenRect& rect) {
         }
     }
     return path;
+}
+
+/// The name the running window manager gives its check window ("Xfwm4", "Openbox", …), empty without one.
+std::string windowManagerName(xcb_ewmh_connection_t& ewmh) {
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, ewmh.screens[0]->root),
+                                                &manager, nullptr) ||
+        manager == XCB_WINDOW_NONE)
+        return {};
+    xcb_ewmh_get_utf8_strings_reply_t name;
+    if (!xcb_ewmh_get_wm_name_reply(&ewmh, xcb_ewmh_get_wm_name(&ewmh, manager), &name, nullptr)) return {};
+    std::string result(name.strings, name.strings_len);
+    xcb_ewmh_get_utf8_strings_reply_wipe(&name);
+    return result;
 }
 
 }  // namespace
@@ -273,21 +288,19 @@ void QtPanelWindow::applyDesktopHints() {
     xcb_atom_t states[] = {ewmh._NET_WM_STATE_STICKY, ewmh._NET_WM_STATE_SKIP_TASKBAR, ewmh._NET_WM_STATE_SKIP_PAGER};
     xcb_ewmh_set_wm_state(&ewmh, window, 3, states);
     xcb_ewmh_set_wm_desktop(&ewmh, window, 0xFFFFFFFF);
+    // xfwm4 keeps 29 px of every window it moves on screen below the top edge (and right of the
+    // left one), so the 26 px pill, moved back after it has grown, would stand 3 px low; it leaves
+    // docks where they ask to be. Qt keeps the type it reads back when it changes the flags.
+    if (windowManagerName(ewmh) == "Xfwm4") {
+        xcb_atom_t types[] = {ewmh._NET_WM_WINDOW_TYPE_DOCK, ewmh._NET_WM_WINDOW_TYPE_UTILITY};
+        xcb_ewmh_set_wm_window_type(&ewmh, window, 2, types);
+    }
     xcb_flush(connection);
     xcb_ewmh_connection_wipe(&ewmh);
 }
 
 void QtPanelWindow::watchRootStacking() {
-    auto* connection = panelConnection();
-    if (watchingRoot_ || !connection) return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), &std::free);
-    if (!attributes) return;
-    // Added to what Qt selects on the root already.
-    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
+    if (watchingRoot_ || !watchX11RootStacking()) return;
     qGuiApp->installNativeEventFilter(this);
     watchingRoot_ = true;
 }
@@ -304,23 +317,7 @@ bool QtPanelWindow::isManaged() const {
 
 bool QtPanelWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !isVisible() || !handle()) return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const auto self = static_cast<xcb_window_t>(winId());
-    xcb_window_t other = XCB_WINDOW_NONE;
-    switch (event->response_type & 0x7f) {
-        case XCB_MAP_NOTIFY: {
-            const auto& map = *static_cast<const xcb_map_notify_event_t*>(message);
-            if (map.event != map.window && !map.override_redirect) other = map.window;
-            break;
-        }
-        case XCB_CONFIGURE_NOTIFY: {
-            const auto& configure = *static_cast<const xcb_configure_notify_event_t*>(message);
-            if (configure.event != configure.window && !configure.override_redirect) other = configure.window;
-            break;
-        }
-        default: break;
-    }
-    if (other != XCB_WINDOW_NONE && other != self && !isManaged()) raise();
+    if (x11ManagedWindowRestacked(message, static_cast<unsigned>(winId())) && !isManaged()) raise();
     return false;
 }
 

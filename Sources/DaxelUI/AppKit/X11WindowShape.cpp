@@ -68,4 +68,37 @@ bool applyX11Shape(QWindow& window, const QRegion& input, const QRegion& outline
     return true;
 }
 
+bool watchX11RootStacking() {
+    auto* connection = shapeConnection();
+    if (!connection) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), &std::free);
+    if (!attributes) return false;
+    // Added to what Qt selects on the root already.
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    return true;
+}
+
+bool x11ManagedWindowRestacked(const void* message, unsigned self) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    xcb_window_t other = XCB_WINDOW_NONE;
+    switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto& map = *static_cast<const xcb_map_notify_event_t*>(message);
+            if (map.event != map.window && !map.override_redirect) other = map.window;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& configure = *static_cast<const xcb_configure_notify_event_t*>(message);
+            if (configure.event != configure.window && !configure.override_redirect) other = configure.window;
+            break;
+        }
+        default: break;
+    }
+    return other != XCB_WINDOW_NONE && other != self;
+}
+
 }  // namespace daxel::ui

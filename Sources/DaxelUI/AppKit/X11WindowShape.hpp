@@ -19,4 +19,12 @@ bool applyX11Shape(QWindow& window, const QRegion& region);
 /// `outline` (what is drawn, where the hit area is larger or square).
 bool applyX11Shape(QWindow& window, const QRegion& input, const QRegion& outline);
 
+/// Adds substructure notification to what the application selects on the root window, so that
+/// the maps and restacks of the window manager's frames there reach the application's native
+/// event filters. False off X11.
+bool watchX11RootStacking();
+/// Whether the X event `event` (an xcb_generic_event_t) tells of a window other than `self`, not
+/// override-redirect, mapped or moved in the stacking order among the root's children.
+bool x11ManagedWindowRestacked(const void* event, unsigned self);
+
 }  // namespace daxel::ui

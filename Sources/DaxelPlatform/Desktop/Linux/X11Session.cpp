@@ -111,6 +111,16 @@ struct X11Session::Impl {
         return std::string(static_cast<const char*>(xcb_get_property_value(reply.p)), static_cast<size_t>(length));
     }
 
+    /// The root's child that holds `window` (its window manager's frame, or itself).
+    xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t window) const {
+        for (int depth = 0; depth < 16; ++depth) {
+            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree || tree.p->parent == root || tree.p->parent == XCB_WINDOW_NONE) break;
+            window = tree.p->parent;
+        }
+        return window;
+    }
+
     static std::optional<uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
         auto bytes = property(c, window, name, type, 1);
         if (!bytes || bytes->size() < 4) return std::nullopt;
@@ -371,6 +381,18 @@ std::optional<uint32_t> X11Session::topmostWindow(int32_t processID) {
             const xcb_window_t* children = xcb_query_tree_children(tree.p);
             windows.assign(children, children + xcb_query_tree_children_length(tree.p));
         }
+        // A window manager that keeps no stacking list (xfwm4) still stacks its frames among the
+        // root's children: each stands for the client of _NET_CLIENT_LIST inside it.
+        std::map<xcb_window_t, xcb_window_t> clientOfFrame;
+        if (impl_->hasWindowManager())
+            if (auto list = Impl::property(c, impl_->root, impl_->clientList, XCB_ATOM_WINDOW, 4096))
+                for (size_t at = 0; at + 4 <= list->size(); at += 4) {
+                    xcb_window_t client = 0;
+                    std::memcpy(&client, list->data() + at, 4);
+                    clientOfFrame[impl_->topLevel(c, client)] = client;
+                }
+        for (auto& window : windows)
+            if (auto found = clientOfFrame.find(window); found != clientOfFrame.end()) window = found->second;
     }
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Reply<xcb_get_window_attributes_reply_t> attributes(

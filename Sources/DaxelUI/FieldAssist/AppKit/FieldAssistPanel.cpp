@@ -42,6 +42,9 @@ FieldAssistPanel::FieldAssistPanel() {
         &std::free);
     if (!atom) return;
     stackingAtom_ = atom->atom;
+    // Not every window manager keeps that list (xfwm4 here leaves it unset), so
+    // its frames' maps and restacks on the root count too.
+    watchX11RootStacking();
     qGuiApp->installNativeEventFilter(this);
 }
 
@@ -52,8 +55,11 @@ FieldAssistPanel::~FieldAssistPanel() {
 bool FieldAssistPanel::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !isVisible()) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    if (static_cast<const xcb_property_notify_event_t*>(message)->atom == stackingAtom_) raise();
+    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        if (static_cast<const xcb_property_notify_event_t*>(message)->atom == stackingAtom_) raise();
+    } else if (x11ManagedWindowRestacked(message, static_cast<unsigned>(winId()))) {
+        raise();
+    }
     return false;
 }
 

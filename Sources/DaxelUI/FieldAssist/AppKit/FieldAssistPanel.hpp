@@ -18,7 +18,8 @@ class FieldAssistPanel : public QQuickWindow, private QAbstractNativeEventFilter
 public:
     static constexpr int initialSize = 28;
     /// While shown, the panel raises itself again whenever the window manager restacks its
-    /// windows (the root's _NET_CLIENT_LIST_STACKING changes), since it is not managed.
+    /// windows (the root's _NET_CLIENT_LIST_STACKING changes, or a frame is mapped or restacked
+    /// on the root), since it is not managed.
     FieldAssistPanel();
     ~FieldAssistPanel() override;
     /// Panels are ordered in and out; the key window never becomes one of them.
