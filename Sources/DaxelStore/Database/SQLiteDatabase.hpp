@@ -243,6 +243,20 @@ public:
     /// commit waits for the copy and its syncs. Set before `setAutomaticCheckpoints(true)`.
     void setCheckpointsElsewhere(std::function<void()> request);
 
+    /// The database file itself, beneath the page cache and the log, read and written through
+    /// this connection's own handle of it (opening and closing another handle of the file would
+    /// drop the locks the process holds on it). Its size in bytes; `bytes.size()` bytes at
+    /// `offset` read into `bytes` (false, the rest zeroed, when the file ends first); written
+    /// from `bytes`; synced to the disk. Only for bytes no page uses: the caller keeps every
+    /// checkpoint from writing the file meanwhile.
+    int64_t fileSize();
+    bool readFile(int64_t offset, std::span<uint8_t> bytes);
+    void writeFile(int64_t offset, std::span<const uint8_t> bytes);
+    void syncFile();
+    /// Drops the pages this connection keeps in its cache, so that its next reads take them from
+    /// the file and the log again (after `writeFile`, which the cache does not see).
+    void forgetCachedPages();
+
     const std::string& label() const noexcept { return label_; }
     bool isReadOnly() const noexcept { return readOnly_; }
     sqlite3* handle() const noexcept { return db_; }
