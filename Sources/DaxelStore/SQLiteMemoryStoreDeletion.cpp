@@ -168,6 +168,29 @@ std::optional<size_t> clearingTurn(Database& db, const std::filesystem::path& lo
     return reached;
 }
 
+/// Copies of the log beside the writer that a turn waits for before it checkpoints anyway.
+constexpr int kCopiedLogAttempts = 3;
+
+/// Runs `turn(Database&)` on the writer's turn, outside a transaction, once the log has been
+/// copied into the file beside the writer and nothing came into it since, so that a checkpoint
+/// in the turn has nothing left to copy and sync while captures wait for it. After
+/// `kCopiedLogAttempts` copies that captures (or readers) kept from being whole, the turn runs
+/// anyway and copies what came since.
+template <class F>
+auto onACopiedLog(DatabaseWriter& writer, F&& turn) -> std::invoke_result_t<F&, Database&> {
+    using R = std::invoke_result_t<F&, Database&>;
+    for (int attempt = 1;; ++attempt) {
+        const uint64_t turns = writer.writerTurns();
+        const bool copied = writer.copyLogBesideWriter();
+        const bool last = attempt >= kCopiedLogAttempts;
+        auto out = writer.writeWithoutTransaction([&](Database& db) -> std::optional<R> {
+            if (!last && !(copied && writer.writerTurns() == turns)) return std::nullopt;
+            return turn(db);
+        });
+        if (out) return std::move(*out);
+    }
+}
+
 }  // namespace
 
 DeletionReport SQLiteMemoryStore::deleteSources(const std::vector<TypedID<SourceRecord>>& ids) {
@@ -351,13 +374,13 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         int64_t pages = kPurgeFirstSlicePages;
         int64_t pagesSinceCheckpoint = 0;
         // The checkpoint beside the writer copies the bulk of the log while captures go on; the
-        // few frames committed meanwhile are then copied on the writer's turn, so that the whole
-        // log is in the file and the next commit starts it from its beginning again. The log of
+        // writer's turn then finds the whole log in the file (or, when captures kept coming,
+        // copies the few frames committed meanwhile), and the next commit starts it from its
+        // beginning again. The log of
         // a long purge then stays as long as the pages between two checkpoints, and emptying it
         // at the end (a truncation that holds the writer) is short.
         const auto restartLog = [&] {
-            writer_->checkpointBesideWriter();
-            writer_->writeWithoutTransaction([](Database& db) { db.checkpointWithoutWaiting(CheckpointMode::passive); });
+            onACopiedLog(*writer_, [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::passive); });
         };
         const auto slice = [&](FTSPurge::Index index, bool start) {
             const auto began = std::chrono::steady_clock::now();
@@ -406,8 +429,8 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             }
         };
         untilTheLogIsEmpty([&] {
-            return writer_->writeWithoutTransaction(
-                [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
+            return onACopiedLog(*writer_,
+                                [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
         });
         // Once the log has been emptied, the file holds the whole database as it was then, and
         // only checkpoints write it: it is read beside the writer, with checkpoints held (the
@@ -420,11 +443,8 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             const std::filesystem::path log = writer_->path() + "-wal";
             for (size_t next = 0; next < pages.size();) {
                 untilTheLogIsEmpty([&] {
-                    // What the log took since is copied beside the writer first, so that the
-                    // turn's own checkpoint has little or nothing left to copy and sync.
-                    writer_->checkpointBesideWriter();
-                    const auto reached = writer_->writeWithoutTransaction(
-                        [&](Database& db) { return clearingTurn(db, log, pages, next); });
+                    const auto reached =
+                        onACopiedLog(*writer_, [&](Database& db) { return clearingTurn(db, log, pages, next); });
                     if (reached) next = *reached;
                     return reached.has_value();
                 });

@@ -402,9 +402,11 @@ int sqliteCheckpointMode(CheckpointMode mode) {
 
 }  // namespace
 
-void Database::checkpoint(CheckpointMode mode) {
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), nullptr, nullptr);
+bool Database::checkpoint(CheckpointMode mode) {
+    int logFrames = 0, copiedFrames = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), &logFrames, &copiedFrames);
     if (rc != SQLITE_OK) fail(rc, "checkpoint");
+    return copiedFrames >= logFrames;
 }
 
 bool Database::checkpointWithoutWaiting(CheckpointMode mode) {

@@ -228,7 +228,9 @@ public:
     bool isInTransaction() const;
     bool tableExists(std::string_view name);
 
-    void checkpoint(CheckpointMode mode);
+    /// Checkpoints the log; true when every page it holds is in the file afterwards (a passive
+    /// checkpoint leaves those that a reader still needs from the file).
+    bool checkpoint(CheckpointMode mode);
     /// The same checkpoint without the busy wait: false, having copied what it could, when a
     /// reader or another connection kept it from finishing at once.
     bool checkpointWithoutWaiting(CheckpointMode mode);
