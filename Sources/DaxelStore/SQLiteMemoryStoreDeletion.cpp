@@ -64,6 +64,21 @@ uint32_t bigEndian16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[
 struct PageLayout {
     uint32_t pageSize = 0;
     uint32_t usableSize = 0;
+    /// Whether the file keeps pointer-map pages (auto-vacuum), whose first byte may look like a
+    /// tree page's kind.
+    bool pointerMaps = false;
+
+    /// Whether page `number` holds something other than a tree, an overflow or a free page: the
+    /// page of the file's lock bytes, which SQLite never writes, or a pointer-map page.
+    bool isSpecial(uint32_t number) const {
+        const uint32_t lockPage = (1u << 30) / pageSize + 1;
+        if (number == lockPage) return true;
+        if (!pointerMaps || number < 2) return false;
+        const uint32_t perMap = usableSize / 5 + 1;
+        uint32_t map = (number - 2) / perMap * perMap + 2;
+        if (map == lockPage) ++map;
+        return number == map;
+    }
 };
 std::optional<PageLayout> pageLayout(Database& db) {
     std::array<uint8_t, 100> header{};
@@ -72,14 +87,16 @@ std::optional<PageLayout> pageLayout(Database& db) {
     if (pageSize == 1) pageSize = 65536;
     const uint32_t reserved = header[20];
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || reserved + 480 > pageSize) return std::nullopt;
-    return PageLayout{pageSize, pageSize - reserved};
+    const bool pointerMaps = header[52] != 0 || header[53] != 0 || header[54] != 0 || header[55] != 0;
+    return PageLayout{pageSize, pageSize - reserved, pointerMaps};
 }
 
 /// The unused area of a tree page: the bytes between its cell pointers and its cells, as a
 /// range of offsets in the page. secure_delete zeroes a deleted row's cell, but a page that a
 /// balance rebuilt keeps there the old bytes of the cells it moved, and a row deleted after the
 /// rebuild stays readable in them. Other pages (overflow, free-list, lock pages) and tree pages
-/// whose header does not add up have none.
+/// whose header does not add up have none: an overflow or free-list trunk page begins with the
+/// number of the next page, whose first byte is 0 or 1 below 2^25 pages, never a tree's kind.
 std::optional<std::pair<uint32_t, uint32_t>> unusedArea(const uint8_t* page, uint32_t usableSize, bool first) {
     const uint32_t header = first ? 100 : 0;
     // Interior index and table pages (2, 5) have a 12-byte header, leaves (10, 13) an 8-byte one.
@@ -112,15 +129,20 @@ std::vector<uint32_t> pagesHoldingOldBytes(Database& db) {
     const auto layout = pageLayout(db);
     if (!layout) return found;
     const int64_t pages = db.fileSize() / layout->pageSize;
+    // Beyond, a page that begins with a page number could look like a tree page.
+    if (pages >= int64_t{1} << 25) return found;
     constexpr int64_t kPagesARead = 64;
     std::vector<uint8_t> block(static_cast<size_t>(kPagesARead) * layout->pageSize);
     for (int64_t first = 0; first < pages; first += kPagesARead) {
         const int64_t count = std::min(kPagesARead, pages - first);
         const std::span<uint8_t> bytes(block.data(), static_cast<size_t>(count) * layout->pageSize);
         if (!db.readFile(first * layout->pageSize, bytes)) break;
-        for (int64_t i = 0; i < count; ++i)
-            if (holdsOldBytes(bytes.data() + i * layout->pageSize, layout->usableSize, first + i == 0))
-                found.push_back(static_cast<uint32_t>(first + i + 1));
+        for (int64_t i = 0; i < count; ++i) {
+            const auto number = static_cast<uint32_t>(first + i + 1);
+            if (!layout->isSpecial(number) &&
+                holdsOldBytes(bytes.data() + i * layout->pageSize, layout->usableSize, number == 1))
+                found.push_back(number);
+        }
     }
     return found;
 }
@@ -133,6 +155,7 @@ size_t clearUnusedAreas(Database& db, const PageLayout& layout, const std::vecto
     std::vector<uint8_t> page(layout.pageSize);
     for (size_t done = 0; next < pages.size(); ++next, ++done) {
         if (done > 0 && done % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+        if (layout.isSpecial(pages[next])) continue;
         const int64_t offset = int64_t{pages[next] - 1} * layout.pageSize;
         if (!db.readFile(offset, page)) continue;
         const auto area = unusedArea(page.data(), layout.usableSize, pages[next] == 1);
