@@ -9,10 +9,11 @@
 // the captures after it wait for that copy.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <vector>
@@ -53,48 +54,164 @@ constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// purge stays short (about 25 MB of rewritten index).
 constexpr int64_t kPurgePagesPerCheckpoint = 1600;
 
+/// How long one turn of clearing old bytes from the file's pages may hold the writer.
+constexpr auto kClearTurnBudget = std::chrono::milliseconds(4);
+
 uint32_t bigEndian16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
-/// Whether the unused area of a tree page (the bytes between its cell pointers and its cells)
-/// holds a byte other than zero. secure_delete zeroes a deleted row's cell, but a page that a
+/// The page size and the bytes of each page that SQLite uses (the rest is reserved), from the
+/// file's header; none for a file that is not an SQLite database.
+struct PageLayout {
+    uint32_t pageSize = 0;
+    uint32_t usableSize = 0;
+    /// Whether the file keeps pointer-map pages (auto-vacuum), whose first byte may look like a
+    /// tree page's kind.
+    bool pointerMaps = false;
+
+    /// Whether page `number` holds something other than a tree, an overflow or a free page: the
+    /// page of the file's lock bytes, which SQLite never writes, or a pointer-map page.
+    bool isSpecial(uint32_t number) const {
+        const uint32_t lockPage = (1u << 30) / pageSize + 1;
+        if (number == lockPage) return true;
+        if (!pointerMaps || number < 2) return false;
+        const uint32_t perMap = usableSize / 5 + 1;
+        uint32_t map = (number - 2) / perMap * perMap + 2;
+        if (map == lockPage) ++map;
+        return number == map;
+    }
+};
+std::optional<PageLayout> pageLayout(Database& db) {
+    std::array<uint8_t, 100> header{};
+    if (!db.readFile(0, header) || std::memcmp(header.data(), "SQLite format 3", 16) != 0) return std::nullopt;
+    uint32_t pageSize = bigEndian16(header.data() + 16);
+    if (pageSize == 1) pageSize = 65536;
+    const uint32_t reserved = header[20];
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || reserved + 480 > pageSize) return std::nullopt;
+    const bool pointerMaps = header[52] != 0 || header[53] != 0 || header[54] != 0 || header[55] != 0;
+    return PageLayout{pageSize, pageSize - reserved, pointerMaps};
+}
+
+/// The unused area of a tree page: the bytes between its cell pointers and its cells, as a
+/// range of offsets in the page. secure_delete zeroes a deleted row's cell, but a page that a
 /// balance rebuilt keeps there the old bytes of the cells it moved, and a row deleted after the
 /// rebuild stays readable in them. Other pages (overflow, free-list, lock pages) and tree pages
-/// whose header does not add up are skipped.
-bool unusedAreaHoldsBytes(const unsigned char* page, uint32_t usableSize, bool first) {
+/// whose header does not add up have none: an overflow or free-list trunk page begins with the
+/// number of the next page, whose first byte is 0 or 1 below 2^25 pages, never a tree's kind.
+std::optional<std::pair<uint32_t, uint32_t>> unusedArea(const uint8_t* page, uint32_t usableSize, bool first) {
     const uint32_t header = first ? 100 : 0;
     // Interior index and table pages (2, 5) have a 12-byte header, leaves (10, 13) an 8-byte one.
-    const unsigned char kind = page[header];
+    const uint8_t kind = page[header];
     uint32_t headerSize = 0;
     if (kind == 2 || kind == 5)
         headerSize = 12;
     else if (kind == 10 || kind == 13)
         headerSize = 8;
     else
-        return false;
+        return std::nullopt;
     const uint32_t cells = bigEndian16(page + header + 3);
     uint32_t contentStart = bigEndian16(page + header + 5);
     if (contentStart == 0) contentStart = 65536;
     const uint32_t unusedStart = header + headerSize + 2 * cells;
-    if (unusedStart > contentStart || contentStart > usableSize) return false;
-    return std::any_of(page + unusedStart, page + contentStart, [](unsigned char b) { return b != 0; });
+    if (unusedStart > contentStart || contentStart > usableSize) return std::nullopt;
+    return std::pair{unusedStart, contentStart};
 }
 
-/// Whether any tree page of the database file holds old bytes in its unused area. It reads the
-/// file itself, not through SQLite: only while the log is empty and nothing writes the file.
-bool filePagesHoldOldBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[100];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-    if (std::memcmp(header, "SQLite format 3", 16) != 0) return false;
-    uint32_t pageSize = bigEndian16(header + 16);
-    if (pageSize == 1) pageSize = 65536;
-    const uint32_t reserved = header[20];
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || reserved + 480 > pageSize) return false;
-    in.seekg(0);
-    std::vector<unsigned char> page(pageSize);
-    for (bool first = true; in.read(reinterpret_cast<char*>(page.data()), pageSize); first = false)
-        if (unusedAreaHoldsBytes(page.data(), pageSize - reserved, first)) return true;
-    return false;
+bool holdsOldBytes(const uint8_t* page, uint32_t usableSize, bool first) {
+    const auto area = unusedArea(page, usableSize, first);
+    return area && std::any_of(page + area->first, page + area->second, [](uint8_t b) { return b != 0; });
+}
+
+/// The numbers of the file's tree pages whose unused area holds a byte other than zero. It
+/// reads the file itself, not through SQLite: only while every page of the log is in the file
+/// and nothing writes the file.
+std::vector<uint32_t> pagesHoldingOldBytes(Database& db) {
+    std::vector<uint32_t> found;
+    const auto layout = pageLayout(db);
+    if (!layout) return found;
+    const int64_t pages = db.fileSize() / layout->pageSize;
+    // Beyond, a page that begins with a page number could look like a tree page.
+    if (pages >= int64_t{1} << 25) return found;
+    constexpr int64_t kPagesARead = 64;
+    std::vector<uint8_t> block(static_cast<size_t>(kPagesARead) * layout->pageSize);
+    for (int64_t first = 0; first < pages; first += kPagesARead) {
+        const int64_t count = std::min(kPagesARead, pages - first);
+        const std::span<uint8_t> bytes(block.data(), static_cast<size_t>(count) * layout->pageSize);
+        if (!db.readFile(first * layout->pageSize, bytes)) break;
+        for (int64_t i = 0; i < count; ++i) {
+            const auto number = static_cast<uint32_t>(first + i + 1);
+            if (!layout->isSpecial(number) &&
+                holdsOldBytes(bytes.data() + i * layout->pageSize, layout->usableSize, number == 1))
+                found.push_back(number);
+        }
+    }
+    return found;
+}
+
+/// Zeroes the unused areas of `pages` from `next` on, as the file holds them now, until the
+/// turn's budget is spent; the index of the first page left. Only bytes that no page uses are
+/// written: every row and every page header stays as it is.
+size_t clearUnusedAreas(Database& db, const PageLayout& layout, const std::vector<uint32_t>& pages, size_t next) {
+    const auto until = std::chrono::steady_clock::now() + kClearTurnBudget;
+    std::vector<uint8_t> page(layout.pageSize);
+    for (size_t done = 0; next < pages.size(); ++next, ++done) {
+        if (done > 0 && done % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+        if (layout.isSpecial(pages[next])) continue;
+        const int64_t offset = int64_t{pages[next] - 1} * layout.pageSize;
+        if (!db.readFile(offset, page)) continue;
+        const auto area = unusedArea(page.data(), layout.usableSize, pages[next] == 1);
+        if (!area || area->first == area->second) continue;
+        std::fill(page.begin() + area->first, page.begin() + area->second, uint8_t{0});
+        db.writeFile(offset + area->first,
+                     std::span<const uint8_t>(page.data() + area->first, area->second - area->first));
+    }
+    return next;
+}
+
+/// One turn of the writer clearing the unused areas of `pages` from `next` on: the index of the
+/// first page left, or none when the log could not be emptied at once (a reader still uses it)
+/// or another connection wrote into it meanwhile. With the log empty the file holds every page
+/// as it is now; a read begun on an empty log reads the file alone, and keeps every connection's
+/// checkpoint from writing the file until it ends. The connection's cache then forgets its
+/// pages, so that a page it writes next is the cleared one.
+std::optional<size_t> clearingTurn(Database& db, const std::filesystem::path& log, const std::vector<uint32_t>& pages,
+                                   size_t next) {
+    if (!db.checkpointWithoutWaiting(CheckpointMode::truncate)) return std::nullopt;
+    std::optional<size_t> reached;
+    db.inTransaction(Database::TransactionKind::deferred, [&] {
+        db.fetchInt64("PRAGMA schema_version");
+        std::error_code error;
+        const auto logSize = std::filesystem::file_size(log, error);
+        if (error ? error != std::errc::no_such_file_or_directory : logSize != 0) return;
+        if (const auto layout = pageLayout(db))
+            reached = clearUnusedAreas(db, *layout, pages, next);
+        else
+            reached = pages.size();
+    });
+    db.forgetCachedPages();
+    return reached;
+}
+
+/// Copies of the log beside the writer that a turn waits for before it checkpoints anyway.
+constexpr int kCopiedLogAttempts = 3;
+
+/// Runs `turn(Database&)` on the writer's turn, outside a transaction, once the log has been
+/// copied into the file beside the writer and nothing came into it since, so that a checkpoint
+/// in the turn has nothing left to copy and sync while captures wait for it. After
+/// `kCopiedLogAttempts` copies that captures (or readers) kept from being whole, the turn runs
+/// anyway and copies what came since.
+template <class F>
+auto onACopiedLog(DatabaseWriter& writer, F&& turn) -> std::invoke_result_t<F&, Database&> {
+    using R = std::invoke_result_t<F&, Database&>;
+    for (int attempt = 1;; ++attempt) {
+        const uint64_t turns = writer.writerTurns();
+        const bool copied = writer.copyLogBesideWriter();
+        const bool last = attempt >= kCopiedLogAttempts;
+        auto out = writer.writeWithoutTransaction([&](Database& db) -> std::optional<R> {
+            if (!last && !(copied && writer.writerTurns() == turns)) return std::nullopt;
+            return turn(db);
+        });
+        if (out) return std::move(*out);
+    }
 }
 
 }  // namespace
@@ -280,13 +397,13 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         int64_t pages = kPurgeFirstSlicePages;
         int64_t pagesSinceCheckpoint = 0;
         // The checkpoint beside the writer copies the bulk of the log while captures go on; the
-        // few frames committed meanwhile are then copied on the writer's turn, so that the whole
-        // log is in the file and the next commit starts it from its beginning again. The log of
+        // writer's turn then finds the whole log in the file (or, when captures kept coming,
+        // copies the few frames committed meanwhile), and the next commit starts it from its
+        // beginning again. The log of
         // a long purge then stays as long as the pages between two checkpoints, and emptying it
         // at the end (a truncation that holds the writer) is short.
         const auto restartLog = [&] {
-            writer_->checkpointBesideWriter();
-            writer_->writeWithoutTransaction([](Database& db) { db.checkpointWithoutWaiting(CheckpointMode::passive); });
+            onACopiedLog(*writer_, [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::passive); });
         };
         const auto slice = [&](FTSPurge::Index index, bool start) {
             const auto began = std::chrono::steady_clock::now();
@@ -325,27 +442,38 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // The checkpoint that empties the log waits for readers that still use it, but not on
         // the writer's turn: each attempt gives up at once, and captures write between the
         // attempts, for up to the busy timeout; a log it cannot empty is reported.
+        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
+        const auto untilTheLogIsEmpty = [&](const std::function<bool()>& attempt) {
+            const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
+            for (int tries = 0; !attempt(); ++tries) {
+                if (std::chrono::steady_clock::now() >= giveUp)
+                    throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
+                std::this_thread::sleep_for(tries < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
+            }
+        };
+        untilTheLogIsEmpty([&] {
+            return onACopiedLog(*writer_,
+                                [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
+        });
         // Once the log has been emptied, the file holds the whole database as it was then, and
         // only checkpoints write it: it is read beside the writer, with checkpoints held (the
-        // captures meanwhile go into the log). When a page still holds old cell bytes in its
-        // unused area, the file is written anew by VACUUM and its log emptied again.
-        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
-        const auto file = location_.kind() == StoreLocation::Kind::inMemory ? std::nullopt : location_.fileURL();
-        bool rewritten = false;
-        auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
-        for (int attempt = 0;; ++attempt) {
-            if (writer_->writeWithoutTransaction(
-                    [&](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); })) {
-                if (rewritten || !file || !writer_->withoutCheckpoints([&] { return filePagesHoldOldBytes(*file); }))
-                    break;
-                writer_->writeWithoutTransaction([](Database& db) { db.execute("VACUUM"); });
-                rewritten = true;
-                giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
-                continue;
+        // captures meanwhile go into the log), for the pages that still hold old cell bytes in
+        // their unused area. Those bytes are zeroed in the file in short turns of the writer,
+        // each on an empty log, and the file synced beside it.
+        if (location_.kind() != StoreLocation::Kind::inMemory) {
+            const auto pages =
+                writer_->withoutCheckpoints([&] { return read([](Database& db) { return pagesHoldingOldBytes(db); }); });
+            const std::filesystem::path log = writer_->path() + "-wal";
+            for (size_t next = 0; next < pages.size();) {
+                untilTheLogIsEmpty([&] {
+                    const auto reached =
+                        onACopiedLog(*writer_, [&](Database& db) { return clearingTurn(db, log, pages, next); });
+                    if (reached) next = *reached;
+                    return reached.has_value();
+                });
+                if (next < pages.size() && mustStop()) return false;
             }
-            if (std::chrono::steady_clock::now() >= giveUp)
-                throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
-            std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
+            if (!pages.empty()) read([](Database& db) { db.syncFile(); });
         }
         {
             std::lock_guard lock(purgeStateMutex_);

@@ -182,6 +182,26 @@ protected:
             if (bytes.find(marker(n)) != std::string::npos) left.push_back(marker(n));
         return left;
     }
+    /// Five rounds of 300 captures of mixed lengths, each followed by the deletion of two in
+    /// five of those still kept, picked at random from the whole table.
+    void captureAndDeleteInRounds(std::mt19937& random, std::vector<int>& live, std::vector<int>& deleted) {
+        int next = 0;
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < 300; ++i, ++next) {
+                addSource("s" + std::to_string(next), markedText(next, random));
+                live.push_back(next);
+            }
+            std::shuffle(live.begin(), live.end(), random);
+            const auto kept = live.begin() + static_cast<std::ptrdiff_t>(live.size() * 3 / 5);
+            V ids;
+            for (auto it = kept; it != live.end(); ++it) {
+                ids.push_back("s" + std::to_string(*it));
+                deleted.push_back(*it);
+            }
+            live.erase(kept, live.end());
+            remove(ids);
+        }
+    }
     int stores = 0;
 };
 
@@ -526,28 +546,52 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
 TEST_F(SourceDeletionTest, NoDeletedCaptureStaysInThePagesThatABalanceRebuilt) {
     std::mt19937 random(20260);
     std::vector<int> live, deleted;
-    int next = 0;
-    for (int round = 0; round < 5; ++round) {
-        for (int i = 0; i < 300; ++i, ++next) {
-            addSource("s" + std::to_string(next), markedText(next, random));
-            live.push_back(next);
-        }
-        std::shuffle(live.begin(), live.end(), random);
-        const auto kept = live.begin() + static_cast<std::ptrdiff_t>(live.size() * 3 / 5);
-        V ids;
-        for (auto it = kept; it != live.end(); ++it) {
-            ids.push_back("s" + std::to_string(*it));
-            deleted.push_back(*it);
-        }
-        live.erase(kept, live.end());
-        remove(ids);
-    }
+    captureAndDeleteInRounds(random, live, deleted);
     ASSERT_TRUE(store->checkpointAfterDeletion());
 
     const auto file = tmp / "daxel.sqlite";
     const V left = markersLeft(file, deleted);
     EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are still in the files";
     EXPECT_EQ(markersLeft(file, live).size(), live.size()) << "every kept capture is in the file";
+}
+
+// The purge clears those areas in the file itself, under SQLite's pages, while captures go on:
+// the database stays whole, and a page the writer had cached before and writes again later (a
+// kept capture seen again) goes back into the file without the old bytes.
+TEST_F(SourceDeletionTest, PagesThePurgeClearsStayWholeAndClearWhenWrittenAgain) {
+    // No purge in the background: only the one below clears the pages.
+    const auto file = tmp / "clearing.sqlite";
+    store.reset();
+    store = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock,
+                                                std::make_shared<VirtualScheduler>());
+    std::mt19937 random(40121);
+    std::vector<int> live, deleted;
+    captureAndDeleteInRounds(random, live, deleted);
+    std::atomic<bool> purging{true};
+    int during = 0;
+    std::thread captures([&] {
+        for (; purging || during < 20; ++during) {
+            SourceRecord r;
+            r.id = TypedID<SourceRecord>("during" + std::to_string(during));
+            r.capturedAt = r.lastSeenAt = Date(200);
+            r.text = "Capture " + std::to_string(during) + " made while the purge runs.";
+            r.contentHash = "hash-" + r.id.rawValue;
+            store->insertSource(r);
+        }
+    });
+    const bool purged = store->checkpointAfterDeletion();
+    purging = false;
+    captures.join();
+    ASSERT_TRUE(purged);
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records WHERE id LIKE 'during%'"), during);
+
+    exec("UPDATE source_records SET seen_count = seen_count + 1");
+    store->databaseWriter().checkpoint(CheckpointMode::truncate);
+    const V left = markersLeft(file, deleted);
+    EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are back in the files";
+    EXPECT_EQ(markersLeft(file, live).size(), live.size());
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
 }
 
 TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -368,6 +369,43 @@ TEST(StoreOpening, ACheckpointBesideTheWriterGoesOnWhileAWriteRuns) {
     EXPECT_TRUE(finished) << "the checkpoint waited for the write";
     EXPECT_TRUE(checkpoint.get());
     EXPECT_TRUE(fileHolds("vexillomarker"));
+}
+
+// A copy of the log beside the writer says whether it took the whole log, which a purge waits
+// for before it checkpoints on the writer's turn (and so copies nothing there): a reader on an
+// older snapshot keeps the pages committed since in the log. Each turn of the writer counts.
+TEST(StoreOpening, ACopyOfTheLogBesideTheWriterSaysWhetherItTookItAll) {
+    TempFolder tmp;
+    auto store = openFileStore(tmp / "daxel.sqlite");
+    DatabaseWriter& writer = store->databaseWriter();
+    const auto addRun = [&](const std::string& id) {
+        store->write([&](Database& db) {
+            db.execute("INSERT INTO extraction_runs (id, started_at, extractor_version, source_count, status) "
+                       "VALUES (?, '2024-01-01 00:00:00.000', 'x', 0, 'running')",
+                       {id});
+        });
+    };
+    addRun("r1");
+    EXPECT_TRUE(writer.copyLogBesideWriter());
+
+    std::atomic<bool> inside{false}, release{false};
+    std::thread reader([&] {
+        store->read([&](Database& db) {
+            db.fetchInt64("SELECT COUNT(*) FROM extraction_runs");
+            inside = true;
+            while (!release) std::this_thread::yield();
+        });
+    });
+    while (!inside) std::this_thread::yield();
+    const uint64_t turns = writer.writerTurns();
+    addRun("r2");
+    writer.writeWithoutTransaction([](Database&) {});
+    EXPECT_EQ(writer.writerTurns(), turns + 2);
+    const bool copiedUnderTheReader = writer.copyLogBesideWriter();
+    release = true;
+    reader.join();
+    EXPECT_FALSE(copiedUnderTheReader) << "the reader still reads the file's older pages";
+    EXPECT_TRUE(writer.copyLogBesideWriter());
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ void DatabasePool::writeErased(const Body& body) {
     std::lock_guard lock(writerMutex_);
     // A read-only pool still has a writer, opened read-only, so that SQLite itself refuses writes.
     if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
+    struct Ended {
+        std::atomic<uint64_t>& turns;
+        ~Ended() { ++turns; }
+    } ended{writerTurns_};
     runWriteTurn(*writer_, body);
 }
 
@@ -80,6 +84,10 @@ void DatabasePool::writeWithoutTransactionErased(const Body& body) {
     std::lock_guard checkpoints(checkpointerMutex_);
     std::lock_guard lock(writerMutex_);
     if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
+    struct Ended {
+        std::atomic<uint64_t>& turns;
+        ~Ended() { ++turns; }
+    } ended{writerTurns_};
     body(*writer_);
 }
 
@@ -140,15 +148,18 @@ void DatabasePool::checkpoint(CheckpointMode mode) {
     writer_->checkpoint(mode);
 }
 
-bool DatabasePool::checkpointBesideWriter() {
+bool DatabasePool::checkpointBesideWriter() { return passiveBesideWriter().has_value(); }
+
+bool DatabasePool::copyLogBesideWriter() { return passiveBesideWriter().value_or(false); }
+
+std::optional<bool> DatabasePool::passiveBesideWriter() {
     if (configuration_.readOnly) return true;
     std::lock_guard lock(checkpointerMutex_);
     try {
         if (!checkpointer_) checkpointer_ = openConnection(Database::OpenMode::readWriteCreate);
-        checkpointer_->checkpoint(CheckpointMode::passive);
-        return true;
+        return checkpointer_->checkpoint(CheckpointMode::passive);
     } catch (const SQLiteError&) {
-        return false;
+        return std::nullopt;
     }
 }
 

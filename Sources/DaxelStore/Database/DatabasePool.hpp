@@ -3,8 +3,10 @@
 // concurrent reader connections in write-ahead-log mode, a read-only pool, and a single
 // in-memory connection. All three answer the same `DatabaseWriter` interface.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,6 +64,12 @@ public:
     /// later checkpoint on the writer has little left to copy. False when it could not run (a
     /// checkpoint already running, an error); nothing for an in-memory or read-only store.
     virtual bool checkpointBesideWriter() = 0;
+    /// The same checkpoint beside the writer; true only when every page of the log was in the
+    /// file after it (none the writer committed meanwhile, none a reader kept it from copying).
+    virtual bool copyLogBesideWriter() { return checkpointBesideWriter(); }
+    /// How many turns of the writer have ended: a turn that began and ended between two reads
+    /// shows as a change.
+    virtual uint64_t writerTurns() const noexcept { return 0; }
     virtual bool isReadOnly() const noexcept = 0;
     /// Drops what reader connections keep for their next reads (Database::attachment): at once
     /// for the idle ones, for a busy one when it comes back. For files replaced under them (a
@@ -128,6 +136,8 @@ public:
 
     void checkpoint(CheckpointMode mode) override;
     bool checkpointBesideWriter() override;
+    bool copyLogBesideWriter() override;
+    uint64_t writerTurns() const noexcept override { return writerTurns_.load(); }
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     void dropReaderAttachments() override;
     const std::string& path() const noexcept override { return path_; }
@@ -139,6 +149,9 @@ private:
     void withoutCheckpointsErased(const std::function<void()>& body) override;
 
     std::unique_ptr<Database> openConnection(Database::OpenMode mode) const;
+    /// A passive checkpoint on the checkpoint connection: whether the whole log was copied, or
+    /// none when it could not run.
+    std::optional<bool> passiveBesideWriter();
 
     std::string path_;
     std::string openPath_;
@@ -149,6 +162,7 @@ private:
     // writes from one thread (the slices of a full-text purge).
     FifoMutex writerMutex_;
     std::unique_ptr<Database> writer_;
+    std::atomic<uint64_t> writerTurns_{0};
 
     std::mutex checkpointerMutex_;
     std::unique_ptr<Database> checkpointer_;  // opened on first use

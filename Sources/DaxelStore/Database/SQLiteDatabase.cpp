@@ -402,9 +402,11 @@ int sqliteCheckpointMode(CheckpointMode mode) {
 
 }  // namespace
 
-void Database::checkpoint(CheckpointMode mode) {
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), nullptr, nullptr);
+bool Database::checkpoint(CheckpointMode mode) {
+    int logFrames = 0, copiedFrames = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), &logFrames, &copiedFrames);
     if (rc != SQLITE_OK) fail(rc, "checkpoint");
+    return copiedFrames >= logFrames;
 }
 
 bool Database::checkpointWithoutWaiting(CheckpointMode mode) {
@@ -415,6 +417,49 @@ bool Database::checkpointWithoutWaiting(CheckpointMode mode) {
     if (rc != SQLITE_OK) fail(rc, "checkpoint");
     return true;
 }
+
+namespace {
+
+sqlite3_file* mainFile(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    const int rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK) throw SQLiteError(rc, "The database file cannot be reached.");
+    if (!file || !file->pMethods) throw SQLiteError(SQLITE_MISUSE, "The database has no file.");
+    return file;
+}
+
+}  // namespace
+
+int64_t Database::fileSize() {
+    sqlite3_file* file = mainFile(db_);
+    sqlite3_int64 size = 0;
+    if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
+        throw SQLiteError(rc, "The database file's size cannot be read.");
+    return size;
+}
+
+bool Database::readFile(int64_t offset, std::span<uint8_t> bytes) {
+    sqlite3_file* file = mainFile(db_);
+    const int rc = file->pMethods->xRead(file, bytes.data(), static_cast<int>(bytes.size()), offset);
+    if (rc == SQLITE_IOERR_SHORT_READ) return false;
+    if (rc != SQLITE_OK) throw SQLiteError(rc, "The database file cannot be read.");
+    return true;
+}
+
+void Database::writeFile(int64_t offset, std::span<const uint8_t> bytes) {
+    sqlite3_file* file = mainFile(db_);
+    if (const int rc = file->pMethods->xWrite(file, bytes.data(), static_cast<int>(bytes.size()), offset);
+        rc != SQLITE_OK)
+        throw SQLiteError(rc, "The database file cannot be written.");
+}
+
+void Database::syncFile() {
+    sqlite3_file* file = mainFile(db_);
+    if (const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
+        throw SQLiteError(rc, "The database file cannot be synced.");
+}
+
+void Database::forgetCachedPages() { sqlite3_db_release_memory(db_); }
 
 namespace {
 

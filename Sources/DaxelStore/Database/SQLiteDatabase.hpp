@@ -228,7 +228,9 @@ public:
     bool isInTransaction() const;
     bool tableExists(std::string_view name);
 
-    void checkpoint(CheckpointMode mode);
+    /// Checkpoints the log; true when every page it holds is in the file afterwards (a passive
+    /// checkpoint leaves those that a reader still needs from the file).
+    bool checkpoint(CheckpointMode mode);
     /// The same checkpoint without the busy wait: false, having copied what it could, when a
     /// reader or another connection kept it from finishing at once.
     bool checkpointWithoutWaiting(CheckpointMode mode);
@@ -242,6 +244,20 @@ public:
     /// another connection and returns at once) instead of copying the log itself, so that no
     /// commit waits for the copy and its syncs. Set before `setAutomaticCheckpoints(true)`.
     void setCheckpointsElsewhere(std::function<void()> request);
+
+    /// The database file itself, beneath the page cache and the log, read and written through
+    /// this connection's own handle of it (opening and closing another handle of the file would
+    /// drop the locks the process holds on it). Its size in bytes; `bytes.size()` bytes at
+    /// `offset` read into `bytes` (false, the rest zeroed, when the file ends first); written
+    /// from `bytes`; synced to the disk. Only for bytes no page uses: the caller keeps every
+    /// checkpoint from writing the file meanwhile.
+    int64_t fileSize();
+    bool readFile(int64_t offset, std::span<uint8_t> bytes);
+    void writeFile(int64_t offset, std::span<const uint8_t> bytes);
+    void syncFile();
+    /// Drops the pages this connection keeps in its cache, so that its next reads take them from
+    /// the file and the log again (after `writeFile`, which the cache does not see).
+    void forgetCachedPages();
 
     const std::string& label() const noexcept { return label_; }
     bool isReadOnly() const noexcept { return readOnly_; }
