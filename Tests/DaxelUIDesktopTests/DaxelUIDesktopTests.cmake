@@ -55,11 +55,12 @@ set_tests_properties(DaxelUIDesktop.Tray PROPERTIES ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp:fast_unwind_on_malloc=0;DAXEL_DESKTOP_MONITORS=1")
 # Under the window managers of Xfce and GNOME Flashback: the panel's keyboard, and suites written
 # for openbox that hold under them unchanged (the chat's Tab order, its window, the main window's
-# keys), run again as "…Under<Manager>".
+# keys, Rader Ivadev's popover and its shortcut over the grid forms), run again as
+# "…Under<Manager>". The hot-key suites stay openbox's: they assert openbox's own Alt+Space grab.
 foreach(manager IN ITEMS Xfwm4 Metacity)
   string(TOLOWER "${manager}" command)
   set(filters "PanelWindowUnder${manager}")
-  foreach(suite IN ITEMS ChatAccess ChatWindow MainWindowKeys)
+  foreach(suite IN ITEMS ChatAccess ChatWindow MainWindowKeys FieldAssistPopover FieldAssistShortcutOverGridForms)
     list(APPEND filters "${suite}UnderOpenbox")
   endforeach()
   # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, the
@@ -92,6 +93,8 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
       set_tests_properties(DaxelUIDesktop.${openbox} PROPERTIES RESOURCE_LOCK "desktop-suite-${base}")
     endif()
   endforeach()
+  # As under openbox (below), the shortcut over the grid forms runs alone.
+  set_tests_properties(DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnder${manager} PROPERTIES RUN_SERIAL TRUE)
 endforeach()
 # The Graph scenario waits for 1,500 entities to settle, which takes minutes in a sanitized build.
 set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
@@ -125,6 +128,18 @@ set_tests_properties(DaxelUIDesktop.SettingsScenarioUnderOpenboxWithSecretServic
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService PROPERTIES LABELS desktop TIMEOUT 300
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
+# And again under metacity, which keeps a program from taking the keyboard by itself while
+# another application's window is active.
+add_test(NAME DaxelUIDesktop.FieldAssistScenarioUnderMetacityWithSecretService
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=FieldAssistScenarioWithSecretService.*")
+set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderMetacityWithSecretService PROPERTIES LABELS desktop TIMEOUT 300
+  PROCESSORS 3 RUN_SERIAL TRUE
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=metacity")
+# The scenario under both managers seeds and reads the same folders: one at a time.
+set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService
+  DaxelUIDesktop.FieldAssistScenarioUnderMetacityWithSecretService PROPERTIES RESOURCE_LOCK desktop-suite-FieldAssistScenario)
 # The chat end to end: the application over the loopback chat model, seeded with one capture, asked
 # through its chat window by real keys; a keyring of its own answers that the local provider has
 # no key.

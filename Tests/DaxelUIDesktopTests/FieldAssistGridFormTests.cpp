@@ -232,14 +232,21 @@ TEST(FieldAssistShortcutOverGridFormsUnderOpenbox, TheShortcutFillsTheFocusedEnt
         FormElements elements;
         ASSERT_TRUE(readForm(form.pid(), elements));
         AtspiAccessible* phone = elements.entries[1].get();
-        const QRect phoneFrame = qrect(desktoptests::extents(phone));
+        // The entry's place is read again each time: a window manager may still move the new
+        // window after it is mapped, and the field is then tracked at its new place.
+        QRect phoneFrame;
         ASSERT_TRUE(test::waitFor(
             [&] {
                 desktoptests::grabFocus(phone);
+                phoneFrame = qrect(desktoptests::extents(phone));
                 const auto& field = controller->coordinator()->state()->field;
                 return field && field->frame && qrect(*field->frame) == phoneFrame;
             },
-            std::chrono::seconds(20)));
+            std::chrono::seconds(20)))
+            << "the entry at " << written(phoneFrame) << ", the field at "
+            << (controller->coordinator()->state()->field && controller->coordinator()->state()->field->frame
+                    ? written(qrect(*controller->coordinator()->state()->field->frame))
+                    : std::string("none"));
         const auto asked = fills->requests().size();
         test::FakeKeyboard keyboard;
         keyboard.chord({test::evdev::leftAlt, test::evdev::leftShift, test::evdev::space});

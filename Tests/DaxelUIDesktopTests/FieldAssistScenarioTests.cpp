@@ -136,7 +136,12 @@ TEST(FieldAssistScenarioWithSecretService, theButtonFillsAndUndoesThenHidesForTh
     const auto focusEntry = [&] {
         return desktoptests::eventually(
             [&] {
-                if (form.send("present") != "ok" || form.send("focus email") != "ok") return false;
+                if (form.send("present") != "ok") return false;
+                // Metacity keeps a program that asks to come forward by itself from taking the
+                // keyboard while another application's window is active (it only marks it as
+                // wanting attention): the user brings it forward from the task bar.
+                x.activateAsTaskBar(x.clientOf(static_cast<uint32_t>(form.pid())));
+                if (form.send("focus email") != "ok") return false;
                 return desktoptests::eventually([&] { return !buttonPanel(x, app).isEmpty(); }, 3);
             },
             60);

@@ -97,6 +97,30 @@ struct XConnection {
         const auto value = property(root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
         return value.empty() ? xcb_window_t(XCB_WINDOW_NONE) : value[0];
     }
+    /// The managed window (from _NET_CLIENT_LIST) of the given process, or none.
+    xcb_window_t clientOf(uint32_t pid) {
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        for (const xcb_window_t window : property(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+            const auto owner = property(window, pidAtom, XCB_ATOM_CARDINAL);
+            if (!owner.empty() && owner[0] == pid) return window;
+        }
+        return XCB_WINDOW_NONE;
+    }
+    /// Asks the window manager to activate the window as a task bar does when the user clicks
+    /// its entry (source indication 2), which window managers honour where they refuse a
+    /// program's own request to come forward.
+    void activateAsTaskBar(xcb_window_t window) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        sync();
+    }
     void move(QPoint at) {
         xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(at.x()),
                             static_cast<int16_t>(at.y()), 0);

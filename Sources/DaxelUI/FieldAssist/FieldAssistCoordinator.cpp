@@ -93,8 +93,11 @@ void FieldAssistCoordinator::readField(const FieldAssistIntent& intent, bool aft
             self->send(FieldAssistInput::fieldRead(std::move(field), intent, self->clock_->now()));
     };
     // The shortcut's key grab takes the focus from the field's window until the keys are
-    // released: a reading that finds no field then tries again until the field is focused anew.
-    const auto patience = intent.gesture == FieldAssistGesture::keyboard ? shortcutRefocusWait_ : MonotonicClock::Duration{};
+    // released, and the instruction editor hands the keyboard back to it through the window
+    // manager, which some managers (xfwm4, metacity) do a little later than the refocus delay: a
+    // reading that finds no field then tries again until the field is focused anew.
+    const auto patience = intent.gesture == FieldAssistGesture::keyboard || afterRefocus ? shortcutRefocusWait_
+                                                                                          : MonotonicClock::Duration{};
     main_.runBlocking<std::optional<FieldDescriptor>>(
         [focus = focus_, scheduler = &scheduler_, delay = afterRefocus ? refocusDelay_ : MonotonicClock::Duration{},
          patience, stop = readStop_.get_token()] {

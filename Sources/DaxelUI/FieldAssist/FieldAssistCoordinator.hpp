@@ -48,8 +48,9 @@ public:
     using Done = std::function<void()>;
 
     static constexpr MonotonicClock::Duration defaultRefocusDelay = std::chrono::milliseconds(160);
-    /// How long a reading for the shortcut waits for the field to be focused again after the
-    /// shortcut's key grab (a window manager gives the focus back some 170 ms after the release).
+    /// How long a reading for the shortcut, or after the instruction editor's refocus, waits for
+    /// the field to be focused again (a window manager gives the focus back some 170 ms after the
+    /// shortcut's release or the editor's hand-back).
     static constexpr MonotonicClock::Duration shortcutRefocusWait = std::chrono::milliseconds(1000);
 
     FieldAssistCoordinator(MainActor& mainActor, Scheduler& scheduler, std::shared_ptr<FieldFocusSource> focus,

@@ -275,12 +275,17 @@ TEST(ChatHeaderView, withoutAProviderTheWindowHeaderNamesNoModel) {
     EXPECT_TRUE(sheet.save("chat-window-header-no-provider"));
 }
 
+/// The window's chat "Budget" with a provider that has a standard and a stronger model.
+bool showBudgetChat(SurfaceSheet& sheet) {
+    sheet.world.useAnthropic();
+    sheet.startIn("Budget");
+    return sheet.show(kWorkspace, 820, 640);
+}
+
 TEST(ChatHeaderView, theWindowHeaderNamesTheModelAndItsMenuChoosesForThisChat) {
     daxel::test::QtTestApplication app;
     SurfaceSheet sheet(false);
-    sheet.world.useAnthropic();
-    sheet.startIn("Budget");
-    ASSERT_TRUE(sheet.show(kWorkspace, 820, 640));
+    ASSERT_TRUE(showBudgetChat(sheet));
     auto& chat = sheet.chat();
     const QString standard = QString::fromStdString(chat.modelLabel(ChatViewModel::ModelChoice::standard));
     const QString stronger = QString::fromStdString(chat.modelLabel(ChatViewModel::ModelChoice::stronger));
@@ -305,6 +310,47 @@ TEST(ChatHeaderView, theWindowHeaderNamesTheModelAndItsMenuChoosesForThisChat) {
         const auto stored = sheet.world.sqlite->conversation(TypedID<Conversation>("c1"));
         return stored && stored->modelID == *chat.strongerModelID();
     })) << "the choice is kept on the conversation";
+}
+
+TEST(ChatHeaderView, theModelMenusEntriesAreReachedByTheArrowKeys) {
+    daxel::test::QtTestApplication app;
+    SurfaceSheet sheet(false);
+    ASSERT_TRUE(showBudgetChat(sheet));
+    auto& chat = sheet.chat();
+    auto* menuButton = sheet.item("modelMenuButton");
+    auto* menu = sheet.item("modelMenu");
+    ASSERT_NE(menu, nullptr);
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(sheet.view.get(), key);
+        sheet.idle();
+    };
+    // From the checked entry (the standard model) down to the stronger one, chosen by Return.
+    sheet.click(menuButton);
+    ASSERT_TRUE(menu->property("opened").toBool());
+    EXPECT_EQ(menu->property("current").toInt(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(menu->property("current").toInt(), 1);
+    EXPECT_TRUE(sheet.save("chat-model-menu-by-keys"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(menu->property("opened").toBool());
+    EXPECT_EQ(*chat.modelChoice(), ChatViewModel::ModelChoice::stronger);
+    // Opened again on the stronger one: Down wraps to the first, End and Home go to the ends,
+    // Space chooses, Escape closes without a choice.
+    sheet.click(menuButton);
+    EXPECT_EQ(menu->property("current").toInt(), 1);
+    press(Qt::Key_Down);
+    EXPECT_EQ(menu->property("current").toInt(), 0);
+    press(Qt::Key_End);
+    EXPECT_EQ(menu->property("current").toInt(), 1);
+    press(Qt::Key_Home);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(menu->property("opened").toBool());
+    EXPECT_EQ(*chat.modelChoice(), ChatViewModel::ModelChoice::standard);
+    sheet.click(menuButton);
+    press(Qt::Key_Up);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(menu->property("opened").toBool());
+    EXPECT_EQ(*chat.modelChoice(), ChatViewModel::ModelChoice::standard);
 }
 
 // MARK: - History list

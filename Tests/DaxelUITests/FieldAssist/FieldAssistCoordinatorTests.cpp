@@ -80,6 +80,16 @@ protected:
     bool fillsStarted(std::size_t count) {
         return drainUntil([&] { return fills->requests().size() >= count; });
     }
+    /// Lets virtual time go on in steps of 50 ms until a fill has reached the fill service (or ten
+    /// seconds of real time have passed), for readings that try again until a field comes back.
+    void fillStartsWhileTimeGoesOn() {
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (fills->requests().empty() && std::chrono::steady_clock::now() < limit) {
+            scheduler.advance(50ms);
+            actor.drain();
+            std::this_thread::sleep_for(2ms);
+        }
+    }
     bool announced(const std::string& text) {
         return std::find(surface->announcements.begin(), surface->announcements.end(), text) !=
                surface->announcements.end();
@@ -255,12 +265,7 @@ TEST_F(FieldAssistCoordinatorTest, TheShortcutsOwnKeyGrabNeitherEndsNorStopsItsF
     coordinator->send(In::focus(FieldFocusEvent::blurred(std::nullopt)));
     EXPECT_TRUE(state().phase.is<P::Working>()) << "the grab's blur ends nothing";
     EXPECT_EQ(state().field, textField());
-    const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (fills->requests().empty() && std::chrono::steady_clock::now() < limit) {
-        scheduler.advance(50ms);
-        actor.drain();
-        std::this_thread::sleep_for(2ms);
-    }
+    fillStartsWhileTimeGoesOn();
     ASSERT_EQ(fills->requests().size(), 1u) << "read again until the field came back";
     EXPECT_EQ(fills->requests().at(0).field, textField());
     EXPECT_GE(focus->reads, 3);
@@ -296,6 +301,22 @@ TEST_F(FieldAssistCoordinatorTest, ReadsTheFieldOnlyAfterTheRefocusPause) {
     EXPECT_EQ(focus->reads, 1);
     EXPECT_EQ(state().activeRequest.has_value(), true);
     EXPECT_EQ(fills->requests().at(0).variant, FieldFillVariant::custom("more formal"));
+}
+
+// Some window managers give the keyboard back to the field's window a little after the refocus
+// pause: the field reads as nothing until then, and the instruction still fills it.
+TEST_F(FieldAssistCoordinatorTest, AnInstructionWaitsForTheKeyboardToComeBackLate) {
+    coordinator->send(In::focus(FieldFocusEvent::focused(textField())));
+    coordinator->send(In::openPopover(FieldAssistPopoverMode::instruction()));
+    focus->answer(std::nullopt);
+    focus->answer(std::nullopt);
+    focus->answer(textField());
+    coordinator->send(In::submitInstruction("more formal"));
+    fillStartsWhileTimeGoesOn();
+    ASSERT_EQ(fills->requests().size(), 1u) << "read again until the field came back";
+    EXPECT_EQ(fills->requests().at(0).variant, FieldFillVariant::custom("more formal"));
+    EXPECT_EQ(focus->reads, 3);
+    EXPECT_FALSE(announced("Field changed"));
 }
 
 TEST_F(FieldAssistCoordinatorTest, NotesAppsWithoutFieldAccessOnce) {

@@ -593,6 +593,17 @@ TEST(FieldAssistReducerInstruction, BlankClosesAndTextStartsAReading) {
     EXPECT_EQ(noField.state.pendingIntent, std::nullopt);
 }
 
+/// Focuses the text field and sends an instruction for it from the editor: the reading's intent.
+FieldAssistIntent sentInstruction(Machine& m) {
+    m.focus(textField());
+    m.state.popover = Popover::instruction();
+    const auto effects = m.send(In::submitInstruction("formal"));
+    EXPECT_EQ(effects.size(), 1u);
+    const auto* read = effects.empty() ? nullptr : effects[0].as<E::ReadField>();
+    EXPECT_TRUE(read);
+    return read ? read->intent : FieldAssistIntent{};
+}
+
 TEST(FieldAssistReducerInstruction, ASentInstructionKeepsTheFieldWhileTheKeyboardGoesBack) {
     // The editor's focus and its hand-back to the field's application may be reported late; a
     // click-started reading has no such moment and detaches as always.
@@ -603,14 +614,11 @@ TEST(FieldAssistReducerInstruction, ASentInstructionKeepsTheFieldWhileTheKeyboar
     for (const auto& [name, event] : events) {
         SCOPED_TRACE(name);
         Machine m;
-        m.focus(textField());
-        m.state.popover = Popover::instruction();
-        auto effects = m.send(In::submitInstruction("formal"));
-        ASSERT_EQ(effects.size(), 1u);
-        const auto intent = effects[0].as<E::ReadField>()->intent;
+        const auto intent = sentInstruction(m);
+        ASSERT_EQ(m.state.pendingIntent, intent);
         EXPECT_EQ(m.send(In::focus(event)), Effects{});
         ASSERT_TRUE(m.state.field);
-        effects = m.send(In::fieldRead(textField(), intent, Date(500)));
+        auto effects = m.send(In::fieldRead(textField(), intent, Date(500)));
         ASSERT_EQ(effects.size(), 2u);
         EXPECT_TRUE(effects[0].as<E::StartFill>());
 
@@ -621,6 +629,44 @@ TEST(FieldAssistReducerInstruction, ASentInstructionKeepsTheFieldWhileTheKeyboar
         EXPECT_FALSE(clicked.state.field);
         EXPECT_FALSE(clicked.state.pendingIntent);
     }
+}
+
+TEST(FieldAssistReducerInstruction, ASentInstructionLeavesItToItsReadingWhetherTheFieldChanged) {
+    // Back from the editor, the application reports its field under a new identifier, read in
+    // part (no label yet): the instruction waits for its reading, which fills the same field and
+    // refuses another one.
+    auto partial = textField("field-1-again");
+    partial.label.reset();
+    struct Case {
+        const char* name;
+        FieldDescriptor read;
+        bool fills;
+    };
+    const std::vector<Case> cases{{"the same field", textField("field-1-again"), true},
+                                  {"another field", otherField(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        const auto intent = sentInstruction(m);
+        ASSERT_EQ(m.state.pendingIntent, intent);
+        EXPECT_EQ(m.send(In::focus(FieldFocusEvent::focused(partial))), Effects{});
+        EXPECT_EQ(m.state.pendingIntent, intent);
+        EXPECT_EQ(m.state.field, textField());
+        const auto effects = m.send(In::fieldRead(c.read, intent, Date(500)));
+        ASSERT_FALSE(effects.empty());
+        EXPECT_EQ(effects[0].as<E::StartFill>() != nullptr, c.fills);
+        if (!c.fills) {
+            EXPECT_EQ(m.state.phase, P::notice(N::fieldChanged()));
+        }
+    }
+
+    // A click's reading is replaced by the other field at once, as before.
+    Machine clicked;
+    clicked.focus(textField());
+    clicked.activate(intentOf());
+    clicked.send(In::focus(FieldFocusEvent::focused(partial)));
+    EXPECT_EQ(clicked.state.field, partial);
+    EXPECT_FALSE(clicked.state.pendingIntent);
 }
 
 TEST(FieldAssistReducerInstruction, StopsARunningFillBeforeTheNextOne) {

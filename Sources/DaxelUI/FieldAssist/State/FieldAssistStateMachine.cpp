@@ -22,12 +22,16 @@ bool sameElement(const FieldDescriptor& a, const FieldDescriptor& b) {
     return FieldAssistPlacement::isSameElement(a, b, sameElementTolerance);
 }
 
-bool instructionOpen(const FieldAssistState& s) {
-    if (s.popover && s.popover->is<FieldAssistPopoverMode::Instruction>()) return true;
-    // A sent instruction waits for the keyboard to go back to the field's application: the
-    // editor's own focus and its hand-back may still be reported meanwhile.
+/// A sent instruction waits for the keyboard to go back to the field's application.
+bool instructionSent(const FieldAssistState& s) {
     return s.pendingIntent && std::holds_alternative<FieldFillVariant::Custom>(s.pendingIntent->variant.value) &&
            s.phase.is<Phase::Working>();
+}
+
+bool instructionOpen(const FieldAssistState& s) {
+    if (s.popover && s.popover->is<FieldAssistPopoverMode::Instruction>()) return true;
+    // The editor's own focus and its hand-back may still be reported once it is sent.
+    return instructionSent(s);
 }
 
 Effects cancelRunning(FieldAssistState& s) {
@@ -99,6 +103,12 @@ Effects handleFocus(FieldAssistState& s, const FieldFocusEvent& event) {
                     if (s.phase.is<Phase::Hidden>()) s.phase = Phase::idle();
                     return {};
                 }
+                // While a sent instruction waits for the keyboard to go back, the field's
+                // application reports its field anew, under another identifier and, on a busy
+                // desktop, without the label its first reading found: the pending reading, which
+                // reads the field in full, tells whether it is still the field the instruction
+                // was written for.
+                if (instructionSent(s)) return {};
                 Effects effects = cancelRunning(s);
                 s.awaitsRefocusAfterShortcut = false;
                 s.field = d;

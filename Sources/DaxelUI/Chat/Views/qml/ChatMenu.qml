@@ -5,18 +5,39 @@ import "qrc:/DaxelUI/Shared/qml"
 // A small pop-up menu of the chat views: a column of entries over the view, closed by a choice,
 // by Escape or when it loses the keyboard focus. Each entry is a map: "text", "name" (its object
 // name), and optionally "checked", "destructive" and "separator" (a divider line before it).
+// The arrow keys move through the entries (from the checked one, else the first), Home and End
+// go to the ends, Return, Enter or Space choose.
 Rectangle {
     id: menu
     property var entries: []
     property bool opened: false
+    // The entry the keys are on.
+    property int current: 0
     signal chosen(int index)
     function popup(atX, atY) {
         x = atX
         y = atY
+        current = 0
+        for (var i = 0; i < entries.length; ++i)
+            if (entries[i].checked === true) { current = i; break }
         opened = true
         forceActiveFocus()
     }
     function close() { opened = false }
+    function choose(index) {
+        close()
+        chosen(index)
+    }
+    Keys.onUpPressed: current = (current + entries.length - 1) % Math.max(1, entries.length)
+    Keys.onDownPressed: current = (current + 1) % Math.max(1, entries.length)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Home) current = 0
+        else if (event.key === Qt.Key_End) current = Math.max(0, entries.length - 1)
+        else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                 && current < entries.length) choose(current)
+        else return
+        event.accepted = true
+    }
     // As wide as its longest entry, from 220 up to `maximumWidth`; longer entries are cut.
     property real maximumWidth: 420
     readonly property real widestText: {
@@ -63,7 +84,8 @@ Rectangle {
                     width: parent.width
                     height: 24
                     radius: 4
-                    color: area.containsMouse ? DaxelTheme.highlight : "transparent"
+                    readonly property bool isCurrent: menu.current === entry.index
+                    color: area.containsMouse || (isCurrent && menu.activeFocus) ? DaxelTheme.highlight : "transparent"
                     Text {
                         x: 6
                         anchors.verticalCenter: parent.verticalCenter
@@ -85,12 +107,14 @@ Rectangle {
                     Accessible.name: text
                     Accessible.checkable: entry.modelData.checked !== undefined
                     Accessible.checked: checked
-                    Accessible.onPressAction: { menu.close(); menu.chosen(entry.index) }
+                    Accessible.focused: isCurrent && menu.activeFocus
+                    Accessible.onPressAction: menu.choose(entry.index)
                     MouseArea {
                         id: area
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: { menu.close(); menu.chosen(entry.index) }
+                        onClicked: menu.choose(entry.index)
+                        onContainsMouseChanged: if (containsMouse) menu.current = entry.index
                     }
                 }
             }
