@@ -237,12 +237,14 @@ BENCHMARK(BM_ZipfQuestion)
     ->Unit(benchmark::kMillisecond);
 
 /// Arguments: records, question (a last word that begins 28 common, 334, or 28 rarer words of
-/// the Zipf vocabulary, alone and after a common word), what (0 the store's `searchText`, 1 the same
-/// search through FTS5 alone, 2 the raw FTS5 statement).
+/// the Zipf vocabulary, or one of five letters, longer than the index's prefix terms, which it
+/// answers from the words it begins; alone and after a common word), what (0 the store's
+/// `searchText`, 1 the same search through FTS5 alone, 2 the raw FTS5 statement).
 void BM_ZipfPrefixQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     const std::string common = bench::syllableWords()[3];
-    const std::string questions[] = {"mik", "mi", "deln", common + " mik", common + " mi", common + " deln"};
+    const std::string questions[] = {"mik", "mi", "deln", common + " mik", common + " mi",
+                                     common + " deln", "delno", common + " delno"};
     const std::string text = questions[state.range(1)];
     const int64_t what = state.range(2);
     auto memory = zipfStore(count);
@@ -265,7 +267,7 @@ void BM_ZipfPrefixQuestion(benchmark::State& state) {
 }
 void zipfPrefixArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
-        for (int64_t question = 0; question < 6; ++question)
+        for (int64_t question = 0; question < 8; ++question)
             for (int64_t what = 0; what < 3; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfPrefixQuestion)

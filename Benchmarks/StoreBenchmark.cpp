@@ -289,9 +289,15 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
     state.counters["until_index_answers_cpu_s"] = cpuSeconds;
     state.counters["store_build_s"] = buildSeconds[-size];
 }
+/// 100,000 captures, and a million with DAXEL_BENCH_FULL=1.
+void rebuildArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t count : bench::storeSizes())
+        if (count >= 100000)
+            for (int64_t rebuilding : {0, 1}) b->Args({count, rebuilding});
+}
 BENCHMARK(BM_CapturesWhileTheIndexIsMadeAgain)
     ->ArgNames({"records", "rebuilding"})
-    ->ArgsProduct({{100000}, {0, 1}})
+    ->Apply(rebuildArguments)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

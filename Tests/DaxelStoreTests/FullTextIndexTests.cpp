@@ -58,7 +58,7 @@ protected:
     }
     /// What FTS5's own index holds for the row: each term's weighted count in frequency units
     /// (text 2, title 4, url 1, app name 1), each prefix term's the count of the terms it begins
-    /// (their first 2 to 5 characters), and the row's length in length units.
+    /// (their first 2 to `longestPrefix` characters), and the row's length in length units.
     IndexTerms fts5Terms(int64_t seq) {
         return store->write([&](Database& db) {
             db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.source_terms USING fts5vocab(main, source_records_fts, instance)");
@@ -131,8 +131,9 @@ TEST_F(FullTextIndexTest, EveryRowHoldsTheWordsAndWeightsOfTheStoresOwnIndex) {
     EXPECT_EQ(committedSource("folded").at("creme"), 2u + 4u);
     // A prefix counts every word it begins; the over-long word's prefixes are terms too.
     EXPECT_EQ(committedSource("plain").at(FullTextIndex::prefixTerm("lu")), 2u * 2u);
-    EXPECT_EQ(committedSource("long").at(FullTextIndex::prefixTerm("qqqqq")), 2u);
-    EXPECT_EQ(committedSource("long").count(FullTextIndex::prefixTerm("qqqqqq")), 0u);
+    EXPECT_EQ(committedSource("long").at(FullTextIndex::prefixTerm(std::string(FullTextIndex::longestPrefix, 'q'))), 2u);
+    EXPECT_EQ(committedSource("long").count(FullTextIndex::prefixTerm(std::string(FullTextIndex::longestPrefix + 1, 'q'))),
+              0u);
 }
 
 TEST_F(FullTextIndexTest, UpdatesReplaceTheOldWordsAndDeletionsRemoveTheRow) {
@@ -506,27 +507,31 @@ TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanw
     EXPECT_FALSE(fs::exists(tmp / "daxel.sqlite-fulltext" / "sources.rebuilding"));
 }
 
-// An index an earlier version made (its shards record another format, without prefix terms)
-// is not searched, and the writer makes it again when it opens.
+// An index an earlier version made (its shards record another format: without prefix terms,
+// or with prefixes of up to five characters) is not searched, and the writer makes it again
+// when it opens.
 TEST_F(FullTextIndexTest, AnIndexOfAnEarlierFormatIsNotSearchedAndIsMadeAgain) {
     addSource("a", "formatted words");
     ASSERT_TRUE(store->commitFullText());
-    store.reset();
-    for (const auto& [index, shard] : FullTextShards::shardFoldersIn(tmp / "daxel.sqlite-fulltext" / "sources")) {
-        Xapian::WritableDatabase db(shard.string(), Xapian::DB_OPEN);
-        db.set_metadata("daxel.format", "");
-        db.commit();
-    }
-    const int64_t before = TextSearch::kindsRankedFromIndex();
-    auto readOnly = readOnlyStore();
-    EXPECT_EQ(readOnly->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
-    EXPECT_EQ(TextSearch::kindsRankedFromIndex(), before);
-    readOnly.reset();
+    for (const char* earlier : {"", "2: words, and prefixes of 2 to 5 characters"}) {
+        SCOPED_TRACE(earlier);
+        store.reset();
+        for (const auto& [index, shard] : FullTextShards::shardFoldersIn(tmp / "daxel.sqlite-fulltext" / "sources")) {
+            Xapian::WritableDatabase db(shard.string(), Xapian::DB_OPEN);
+            db.set_metadata("daxel.format", earlier);
+            db.commit();
+        }
+        const int64_t before = TextSearch::kindsRankedFromIndex();
+        auto readOnly = readOnlyStore();
+        EXPECT_EQ(readOnly->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
+        EXPECT_EQ(TextSearch::kindsRankedFromIndex(), before);
+        readOnly.reset();
 
-    store = open(tmp / "daxel.sqlite");
-    EXPECT_EQ(committedSource("a").at(FullTextIndex::prefixTerm("fo")), 2u);
-    EXPECT_EQ(store->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
-    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+        store = open(tmp / "daxel.sqlite");
+        EXPECT_EQ(committedSource("a").at(FullTextIndex::prefixTerm("fo")), 2u);
+        EXPECT_EQ(store->searchText(TextSearchQuery{"fo", SearchFilters::unfiltered(), 5}).size(), 1u);
+        EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+    }
 }
 
 // A write that lists more changes than a catch-up commits at once and a good part of the rows

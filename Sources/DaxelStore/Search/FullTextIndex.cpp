@@ -19,7 +19,6 @@
 #include <set>
 #include <span>
 #include <xapian.h>
-#include <unordered_map>
 #include <utility>
 
 #include "DaxelCore/Support/DaxelError.hpp"
@@ -283,8 +282,12 @@ FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::
 
 FullTextDocument FullTextIndex::documentOf(FullTextTokenizer& tokenizer, const std::vector<std::string_view>& columns,
                                            const std::vector<uint32_t>& weights) {
-    std::unordered_map<std::string, uint32_t> frequency;
+    // Every term of every token with its units, summed once sorted: the terms are short enough
+    // to be held without an allocation of their own, where a map of them makes a node a term.
+    FullTextDocument out;
+    auto& terms = out.terms;
     uint32_t tokens = 0;
+    std::string prefix;
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
         tokenizer.tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
@@ -293,15 +296,26 @@ FullTextDocument FullTextIndex::documentOf(FullTextTokenizer& tokenizer, const s
             size_t characters = 0;
             for (size_t at = 0; at <= token.size() && characters <= longestPrefix; ++at) {
                 if (at < token.size() && (static_cast<unsigned char>(token[at]) & 0xC0) == 0x80) continue;
-                if (characters >= shortestPrefix) frequency[prefixTerm(token.substr(0, at))] += weights[c];
+                if (characters >= shortestPrefix) {
+                    prefix.assign(1, prefixMark).append(token.substr(0, at));
+                    terms.emplace_back(prefix, weights[c]);
+                }
                 ++characters;
             }
-            if (token.size() > longestTerm) frequency.emplace(markOfLongWord(token), 0);
-            else frequency[std::string(token)] += weights[c];
+            if (token.size() > longestTerm) terms.emplace_back(markOfLongWord(token), 0);
+            else terms.emplace_back(std::string(token), weights[c]);
         });
-    FullTextDocument out;
-    out.terms.assign(frequency.begin(), frequency.end());
-    std::sort(out.terms.begin(), out.terms.end());
+    std::sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (kept > 0 && terms[kept - 1].first == terms[i].first) {
+            terms[kept - 1].second += terms[i].second;
+            continue;
+        }
+        if (kept != i) terms[kept] = std::move(terms[i]);
+        ++kept;
+    }
+    terms.resize(kept);
     out.length = tokens * lengthUnits;
     return out;
 }

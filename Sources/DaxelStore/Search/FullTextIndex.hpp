@@ -49,8 +49,11 @@ class FullTextTokenizer;
 class FullTextIndex {
 public:
     enum class Kind { source = 0, memory = 1 };
+    /// A prefix of one character is answered by FTS5. One of five or more characters is the
+    /// union of the words it begins, which are few: holding such prefixes as terms too would
+    /// add a fifth to the index and a quarter to the work of indexing a row.
     static constexpr size_t shortestPrefix = 2;
-    static constexpr size_t longestPrefix = 5;
+    static constexpr size_t longestPrefix = 4;
     static constexpr uint32_t lengthUnits = 4 * longestPrefix;
     static constexpr uint32_t frequencyUnits = 2;
     static constexpr int64_t defaultShardRows = 50000;

@@ -338,7 +338,7 @@ FullTextShards::Part::Part(fs::path folder, int64_t shardRows, int64_t firstSeq,
     xapianErrors("be made", [&] {
         fs::remove_all(folder_);
         db_ = std::make_unique<Xapian::WritableDatabase>(
-            folder_.string(), Xapian::DB_CREATE | Xapian::DB_BACKEND_GLASS);
+            folder_.string(), Xapian::DB_CREATE | Xapian::DB_BACKEND_GLASS | Xapian::DB_NO_SYNC);
         db_->set_metadata(kLongWordsKey, kLongWordsMarked);
         db_->set_metadata(kFormatKey, format);
         db_->set_metadata(kChangeKey, std::to_string(change));

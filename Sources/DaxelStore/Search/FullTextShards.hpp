@@ -138,9 +138,9 @@ public:
     /// does not exist).
     static std::vector<std::pair<int64_t, std::filesystem::path>> shardFoldersIn(const std::filesystem::path& folder);
     /// What the terms of rows mean, recorded by every commit: shards of another format (an
-    /// index made by an earlier version, without prefix terms) are not searched, and the writer
+    /// index made by an earlier version, without prefix terms or with longer ones) are not searched, and the writer
     /// makes them again.
-    static constexpr const char* format = "2: words, and prefixes of 2 to 5 characters";
+    static constexpr const char* format = "3: words, and prefixes of 2 to 4 characters";
     /// The format the first of `shards` records, empty for none.
     static std::string formatOf(const Xapian::Database& shards);
     /// The last store change a shard's commits recorded, 0 for none.
