@@ -309,6 +309,33 @@ TEST_F(TextSearchTest, TheLimitCutsByScoreThenTimeThenNewestRow) {
         EXPECT_EQ(search("orbit", limit), Hits(all.begin(), all.begin() + std::min<int64_t>(limit, 14))) << limit;
 }
 
+TEST_F(TextSearchTest, ACutAmongManyRowsOfOneScoreKeepsTheNewestThenTheLastStored) {
+    // 300 equal records over 23 times and two better ones, ranked from FTS5 and from the index:
+    // a top that ends among the equal ones takes the newest, the last stored first at one time.
+    source("best", "orbit orbit report", 50);
+    source("second", "orbit orbit report words", 50);
+    std::vector<std::pair<int, int>> equal;  // time, order stored
+    for (int i = 0; i < 300; ++i) {
+        const int time = 100 + (i * 7) % 23;
+        source("s" + std::to_string(i), "orbit report", time);
+        equal.emplace_back(time, i);
+    }
+    std::sort(equal.begin(), equal.end(), std::greater<>());
+    Hits all = {"source:best", "source:second"};
+    for (const auto& [time, i] : equal) all.push_back("source:s" + std::to_string(i));
+    for (const bool fromIndex : {false, true}) {
+        if (fromIndex) ASSERT_TRUE(store->commitFullText());
+        for (int64_t limit : {1, 2, 3, 4, 10, 14, 40, 302}) {
+            const TextSearchQuery query{"orbit", SearchFilters::unfiltered(), limit};
+            const auto hits = fromIndex ? store->searchText(query)
+                                        : store->read([&](Database& db) { return TextSearch::search(query, db); });
+            Hits found;
+            for (const auto& h : hits) found.push_back("source:" + h.target.rawID());
+            EXPECT_EQ(found, Hits(all.begin(), all.begin() + limit)) << limit << (fromIndex ? " from the index" : "");
+        }
+    }
+}
+
 TEST_F(TextSearchTest, FiltersThatRefuseTheBestRowsStillFillTheLimit) {
     // The best-scoring records are all in another application: the search reads on down the
     // scores until the limit is filled by records the filter keeps, or the rows run out.

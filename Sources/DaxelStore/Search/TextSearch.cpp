@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "DaxelCore/Support/DaxelError.hpp"
@@ -49,7 +50,8 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "SELECT term FROM temp.source_records_fts_terms WHERE term >= ? LIMIT 1", true,
                   "SELECT seq, text, window_title, url, app_name FROM source_records\n"
                   "WHERE seq IN (SELECT value FROM json_each(?))",
-                  {-1, "«", "»", "…", 16}},
+                  {-1, "«", "»", "…", 16},
+                  "SELECT seq, captured_at FROM source_records ORDER BY captured_at DESC"},
         KindQuery{SearchTargetKind::memory, "m",
                   "SELECT rowid, -bm25(memories_fts)\n"
                   "FROM memories_fts\n"
@@ -247,8 +249,8 @@ struct KnownRecords {
 /// no row left can reach the wanted-th best score (rows tied with it are all read, for the
 /// order to settle). `read` counts the rows whose records were asked for. With `known`, a row
 /// whose record an earlier search of the read asked for is not read again.
-std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
-                               std::vector<Scored> heap, size_t& read, KnownRecords* known = nullptr) {
+std::vector<Found> recordsOfBest(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
+                                 std::vector<Scored> heap, size_t& read, KnownRecords* known) {
     read = 0;
     if (heap.empty()) return {};
     const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
@@ -296,6 +298,67 @@ std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
     return found;
+}
+
+/// Thrown by a walk of the records' times that has found what it was after.
+struct WalkDone {};
+
+/// Of scored rows whose `wanted`-th best score many rows share (a common word in rows of one
+/// length), those that can be in the top: every row above that score, and of the rows at it the
+/// newest by their record's time (all those of the last time kept), found in the kind's index of
+/// record times from the newest down, so that the records of the others are never read. Only
+/// where the kind has such an index and the filter refuses no row; none where few rows tie (their
+/// records cost little) or the walk passes many more times than reading their records would cost.
+std::optional<std::vector<Scored>> keptOfTied(const KindQuery& k, const FilterSQL& filter, size_t wanted,
+                                              Database& db, const std::vector<Scored>& rows) {
+    if (k.timeOrderSQL.empty() || !filter.andClauses().empty() || wanted == 0 || rows.size() <= wanted)
+        return std::nullopt;
+    std::vector<double> scores;
+    scores.reserve(rows.size());
+    for (const Scored& r : rows) scores.push_back(r.score);
+    std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(wanted - 1), scores.end(),
+                     std::greater<>());
+    const double cut = scores[wanted - 1];
+    std::vector<Scored> kept;
+    std::unordered_set<int64_t> tied;
+    for (const Scored& r : rows) {
+        if (r.score > cut) kept.push_back(r);
+        else if (r.score == cut) tied.insert(r.row);
+    }
+    const size_t open = wanted - kept.size();  // at least one: the cut is the wanted-th score
+    if (tied.size() < 4 * open + 16) return std::nullopt;
+    // A time is read in about a thirtieth of what a record costs.
+    const size_t budget = 32 * tied.size();
+    std::vector<std::pair<DatabaseValue, int64_t>> newest;  // tied rows' times and rows, newest first
+    size_t passed = 0;
+    bool complete = false;
+    try {
+        db.forEachRow(k.timeOrderSQL, {}, [&](const Row& row) {
+            if (++passed > budget) throw WalkDone{};
+            if (newest.size() >= open && compareColumnValues(row.value(1), newest[open - 1].first) != 0) {
+                complete = true;  // every row of the last kept time is in
+                throw WalkDone{};
+            }
+            if (const int64_t seq = row.int64(0); tied.count(seq)) newest.emplace_back(row.value(1), seq);
+        });
+        complete = true;
+    } catch (const WalkDone&) {
+    }
+    // Fewer found than the top lacks: tied rows without a record, which the caller must be told of.
+    if (!complete || newest.size() < open) return std::nullopt;
+    for (const auto& [time, row] : newest) kept.push_back(Scored{cut, row});
+    return kept;
+}
+
+/// recordsOfBest, where many rows tie at the cut over only those of them keptOfTied keeps; when
+/// a kept row has no record (the index holds a row its table no longer does), over them all.
+std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
+                               std::vector<Scored> heap, size_t& read, KnownRecords* known = nullptr) {
+    if (auto kept = keptOfTied(k, filter, wanted, db, heap)) {
+        std::vector<Found> found = recordsOfBest(k, filter, wanted, db, std::move(*kept), read, known);
+        if (found.size() == read) return found;
+    }
+    return recordsOfBest(k, filter, wanted, db, std::move(heap), read, known);
 }
 
 /// The best `limit` records of one kind, in the kind's order: score, then time, then the
