@@ -334,6 +334,24 @@ TEST_F(TextSearchTest, ACutAmongManyRowsOfOneScoreKeepsTheNewestThenTheLastStore
             EXPECT_EQ(found, Hits(all.begin(), all.begin() + limit)) << limit << (fromIndex ? " from the index" : "");
         }
     }
+    // Searches in one read, each cut at another depth of the times (a search's walk of them goes
+    // on from where an earlier one stopped): "report" ranks the equal records above the two
+    // longer ones.
+    Hits report(all.begin() + 2, all.end());
+    report.insert(report.end(), {"source:best", "source:second"});
+    const std::vector<std::pair<std::string, int64_t>> asked = {{"orbit", 3}, {"report", 40}, {"orbit", 14},
+                                                                {"report", 160}, {"orbit", 302}};
+    std::vector<TextSearchQuery> queries;
+    for (const auto& [text, limit] : asked) queries.push_back(TextSearchQuery{text, SearchFilters::unfiltered(), limit});
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const auto inOneRead = store->read([&](Database& db) { return TextSearch::searchAll(queries, db, view); });
+    ASSERT_EQ(inOneRead.size(), asked.size());
+    for (size_t i = 0; i < asked.size(); ++i) {
+        Hits found;
+        for (const auto& h : inOneRead[i]) found.push_back("source:" + h.target.rawID());
+        const Hits& wanted = asked[i].first == "orbit" ? all : report;
+        EXPECT_EQ(found, Hits(wanted.begin(), wanted.begin() + asked[i].second)) << asked[i].first << " " << asked[i].second;
+    }
 }
 
 TEST_F(TextSearchTest, FiltersThatRefuseTheBestRowsStillFillTheLimit) {

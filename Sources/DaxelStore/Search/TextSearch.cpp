@@ -51,7 +51,7 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "SELECT seq, text, window_title, url, app_name FROM source_records\n"
                   "WHERE seq IN (SELECT value FROM json_each(?))",
                   {-1, "«", "»", "…", 16},
-                  "SELECT seq, captured_at FROM source_records ORDER BY captured_at DESC"},
+                  "SELECT seq, captured_at FROM source_records ORDER BY captured_at DESC LIMIT -1 OFFSET ?"},
         KindQuery{SearchTargetKind::memory, "m",
                   "SELECT rowid, -bm25(memories_fts)\n"
                   "FROM memories_fts\n"
@@ -303,14 +303,22 @@ std::vector<Found> recordsOfBest(const KindQuery& k, const FilterSQL& filter, si
 /// Thrown by a walk of the records' times that has found what it was after.
 struct WalkDone {};
 
+/// A kind's records' rows and times, newest first, as far as the searches of a read have walked
+/// them.
+struct NewestTimes {
+    std::vector<std::pair<int64_t, DatabaseValue>> walked;
+    bool complete = false;
+};
+
 /// Of scored rows whose `wanted`-th best score many rows share (a common word in rows of one
 /// length), those that can be in the top: every row above that score, and of the rows at it the
 /// newest by their record's time (all those of the last time kept), found in the kind's index of
-/// record times from the newest down, so that the records of the others are never read. Only
-/// where the kind has such an index and the filter refuses no row; none where few rows tie (their
-/// records cost little) or the walk passes many more times than reading their records would cost.
+/// record times from the newest down (as far as `times` holds it, then read on), so that the
+/// records of the others are never read. Only where the kind has such an index and the filter
+/// refuses no row; none where few rows tie (their records cost little) or the walk passes many
+/// more times than reading their records would cost.
 std::optional<std::vector<Scored>> keptOfTied(const KindQuery& k, const FilterSQL& filter, size_t wanted,
-                                              Database& db, const std::vector<Scored>& rows) {
+                                              Database& db, const std::vector<Scored>& rows, NewestTimes& times) {
     if (k.timeOrderSQL.empty() || !filter.andClauses().empty() || wanted == 0 || rows.size() <= wanted)
         return std::nullopt;
     std::vector<double> scores;
@@ -331,21 +339,30 @@ std::optional<std::vector<Scored>> keptOfTied(const KindQuery& k, const FilterSQ
     const size_t budget = 32 * tied.size();
     std::vector<std::pair<DatabaseValue, int64_t>> newest;  // tied rows' times and rows, newest first
     size_t passed = 0;
-    bool complete = false;
-    try {
-        db.forEachRow(k.timeOrderSQL, {}, [&](const Row& row) {
-            if (++passed > budget) throw WalkDone{};
-            if (newest.size() >= open && compareColumnValues(row.value(1), newest[open - 1].first) != 0) {
-                complete = true;  // every row of the last kept time is in
-                throw WalkDone{};
-            }
-            if (const int64_t seq = row.int64(0); tied.count(seq)) newest.emplace_back(row.value(1), seq);
-        });
-        complete = true;
-    } catch (const WalkDone&) {
+    enum class Walk { on, overBudget, complete } walk = Walk::on;
+    const auto see = [&](int64_t seq, const DatabaseValue& time) {
+        if (++passed > budget) return walk = Walk::overBudget, true;
+        if (newest.size() >= open && compareColumnValues(time, newest[open - 1].first) != 0)
+            return walk = Walk::complete, true;  // every row of the last kept time is in
+        if (tied.count(seq)) newest.emplace_back(time, seq);
+        return false;
+    };
+    for (const auto& [seq, time] : times.walked)
+        if (see(seq, time)) break;
+    if (walk == Walk::on && times.complete) walk = Walk::complete;
+    if (walk == Walk::on) {
+        try {
+            db.forEachRow(k.timeOrderSQL, {static_cast<int64_t>(times.walked.size())}, [&](const Row& row) {
+                const auto& [seq, time] = times.walked.emplace_back(row.int64(0), row.value(1));
+                if (see(seq, time)) throw WalkDone{};
+            });
+            times.complete = true;
+            walk = Walk::complete;
+        } catch (const WalkDone&) {
+        }
     }
     // Fewer found than the top lacks: tied rows without a record, which the caller must be told of.
-    if (!complete || newest.size() < open) return std::nullopt;
+    if (walk != Walk::complete || newest.size() < open) return std::nullopt;
     for (const auto& [time, row] : newest) kept.push_back(Scored{cut, row});
     return kept;
 }
@@ -353,8 +370,10 @@ std::optional<std::vector<Scored>> keptOfTied(const KindQuery& k, const FilterSQ
 /// recordsOfBest, where many rows tie at the cut over only those of them keptOfTied keeps; when
 /// a kept row has no record (the index holds a row its table no longer does), over them all.
 std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
-                               std::vector<Scored> heap, size_t& read, KnownRecords* known = nullptr) {
-    if (auto kept = keptOfTied(k, filter, wanted, db, heap)) {
+                               std::vector<Scored> heap, size_t& read, KnownRecords* known = nullptr,
+                               NewestTimes* times = nullptr) {
+    NewestTimes own;
+    if (auto kept = keptOfTied(k, filter, wanted, db, heap, times ? *times : own)) {
         std::vector<Found> found = recordsOfBest(k, filter, wanted, db, std::move(*kept), read, known);
         if (found.size() == read) return found;
     }
@@ -620,6 +639,7 @@ struct Batch {
     std::set<SearchTarget> snippetsMade;
     std::deque<KnownRecords> records;
     std::map<std::pair<size_t, const KindQuery*>, std::string> forIndex;  ///< each query's expression per kind
+    std::map<const KindQuery*, NewestTimes> times;
 
     KnownRecords& recordsOf(const KindQuery& k, const FilterSQL& filter) {
         for (KnownRecords& r : records)
@@ -1068,7 +1088,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
             size_t read = 0;
             const size_t wanted = plan.questions[i].wanted;
             std::vector<Found> found = bestRecords(k, filterOf[i], wanted, db, std::move(walked[i].rows), read,
-                                                   &batch.recordsOf(k, filterOf[i]));
+                                                   &batch.recordsOf(k, filterOf[i]), &batch.times[&k]);
             // A row of the top without its record: rows the cut left out may belong in it.
             if (plan.questions[i].pruned && found.size() < read) continue;
             ++rankedFromIndex;

@@ -66,9 +66,9 @@ struct KindQuery {
     /// empty where `snippetSQL` makes them.
     std::string contentSQL;
     RowSnippet::Form snippetForm;
-    /// Every record's index row and time, newest first, from an index of the times (empty where
-    /// the kind has none): which of many rows tied in score a top keeps is found without reading
-    /// their records.
+    /// Every record's index row and time, newest first, from an index of the times, past the
+    /// bound number of them (empty where the kind has none): which of many rows tied in score a
+    /// top keeps is found without reading their records.
     std::string timeOrderSQL{};
 
     std::string recordsStatement(const std::string& extra) const { return recordsSQL + extra; }
