@@ -335,8 +335,9 @@ std::optional<std::vector<Scored>> keptOfTied(const KindQuery& k, const FilterSQ
     }
     const size_t open = wanted - kept.size();  // at least one: the cut is the wanted-th score
     if (tied.size() < 4 * open + 16) return std::nullopt;
-    // A time is read in about a thirtieth of what a record costs.
-    const size_t budget = 32 * tied.size();
+    // A time costs a fraction of a record: a walk past this many gives up, having cost at most
+    // about what reading the tied rows' records does.
+    const size_t budget = 8 * tied.size();
     std::vector<std::pair<DatabaseValue, int64_t>> newest;  // tied rows' times and rows, newest first
     size_t passed = 0;
     enum class Walk { on, overBudget, complete } walk = Walk::on;
