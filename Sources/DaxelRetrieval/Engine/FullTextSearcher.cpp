@@ -57,11 +57,14 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
             const std::string* text;
             std::vector<Slot> slots;
         };
+        const auto deliver = [&finished](const Text& text, std::vector<TextSearchHit> hits) {
+            for (std::size_t i = 0; i + 1 < text.slots.size(); ++i) finished.emplace_back(text.slots[i], hits);
+            finished.emplace_back(text.slots.back(), std::move(hits));
+        };
         const auto run = [&](const Text& text, std::stop_token t) {
             auto hits = runSearch(*text.text, filters, t);
             std::lock_guard lock(mutex);
-            for (std::size_t i = 0; i + 1 < text.slots.size(); ++i) finished.emplace_back(text.slots[i], hits);
-            finished.emplace_back(text.slots.back(), std::move(hits));
+            deliver(text, std::move(hits));
         };
         // One text runs on this thread, beside the others, rather than on a thread of its own
         // while this one waits: the combined text, or without one the first term.
@@ -88,9 +91,7 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
                 std::vector<std::vector<TextSearchHit>> perSet(std::make_move_iterator(together->begin() + at),
                                                                std::make_move_iterator(together->begin() + at + setsOf[i]));
                 at += setsOf[i];
-                auto hits = joined(std::move(perSet));
-                for (std::size_t s = 0; s + 1 < texts[i].slots.size(); ++s) finished.emplace_back(texts[i].slots[s], hits);
-                finished.emplace_back(texts[i].slots.back(), std::move(hits));
+                deliver(texts[i], joined(std::move(perSet)));
             }
             texts.clear();
         }
