@@ -258,4 +258,9 @@ std::vector<TextSearchHit> SQLiteMemoryStore::searchText(const TextSearchQuery& 
     return read([&](Database& db) { return TextSearch::search(query, db, fullTextView_); });
 }
 
+std::vector<std::vector<TextSearchHit>> SQLiteMemoryStore::searchTexts(const std::vector<TextSearchQuery>& queries) {
+    if (queries.empty()) return {};
+    return read([&](Database& db) { return TextSearch::searchAll(queries, db, fullTextView_); });
+}
+
 }  // namespace daxel

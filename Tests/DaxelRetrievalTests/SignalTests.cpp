@@ -46,6 +46,23 @@ public:
             if (q.filters.targetKinds.contains(hit.target.kind())) out.push_back(hit);
         return out;
     }
+    /// With `together`, the texts are searched in one call, each query as `searchText` answers
+    /// it, a target's snippet only in its first hit.
+    bool together = false;
+    std::vector<std::vector<TextSearchQuery>> batches;
+    std::optional<std::vector<std::vector<TextSearchHit>>> searchTexts(const std::vector<TextSearchQuery>& queries,
+                                                                     std::stop_token token) override {
+        if (!together) return std::nullopt;
+        batches.push_back(queries);
+        std::vector<std::vector<TextSearchHit>> out;
+        std::set<SearchTarget> shown;
+        for (const auto& q : queries) {
+            out.push_back(searchText(q, token));
+            for (auto& h : out.back())
+                if (!shown.insert(h.target).second) h.snippet.clear();
+        }
+        return out;
+    }
     std::vector<VectorHit> nearestNeighbors(const VectorQuery& q, std::stop_token) override {
         std::lock_guard lock(mutex);
         vectorQueries.push_back(q);
@@ -89,6 +106,43 @@ TEST(FullTextSearcher, MergesTermAndCombinedSearches) {
     EXPECT_FALSE(out.matchedKeywords.contains(src("s-combo-only")));
     EXPECT_EQ(out.snippets.at(src("s-both")), "«budget» «review»");  // the combined search's snippet wins
     EXPECT_EQ(out.snippets.at(src("s-b")), "");
+}
+
+TEST(FullTextSearcher, AStoreThatSearchesTextsTogetherGetsThemInOneCallAndTheSameMerge) {
+    // The plan's texts in plan order (the combined one first), each under the filters' two sets;
+    // the merge is the one of texts searched at once.
+    const FullTextQueryPlan plan({{"budget", 1.0, {"budgets"}}, {"review", 1.0, {}}, {"call", 0.5, {}}}, 10);
+    SearchFilters scoped = SearchFilters::unfiltered();
+    scoped.appBundleIDs = std::set<std::string>{"com.example"};
+    for (const SearchFilters& filters : {SearchFilters::unfiltered(), scoped}) {
+        FullTextCandidates out[2];
+        std::shared_ptr<ScriptedIndex> indexes[2];
+        for (int together = 0; together < 2; ++together) {
+            auto index = indexes[together] = std::make_shared<ScriptedIndex>();
+            index->together = together == 1;
+            index->hitsFor["budget review"] = {hit(src("s-both"), 9, "«budget» «review»"), hit(mem("m-combo"), 8, "c")};
+            index->hitsFor["budget"] = {hit(src("s-a"), 5, "a"), hit(mem("m-b"), 4, "b"), hit(src("s-both"), 1, "t")};
+            index->hitsFor["budgets"] = {hit(src("s-variant"), 5, "v"), hit(src("s-a"), 2, "a")};
+            index->hitsFor["review"] = {hit(src("s-both"), 5, "r"), hit(nod("n-rare"), 4, "n")};
+            index->hitsFor["call"] = {hit(mem("m-call"), 5, "k")};
+            out[together] = FullTextSearcher{index, 40}.search(plan, filters, {});
+        }
+        SCOPED_TRACE(filters.appBundleIDs ? "two filter sets" : "one filter set");
+        EXPECT_EQ(ids(out[1].ordered), ids(out[0].ordered));
+        EXPECT_EQ(out[1].snippets, out[0].snippets);
+        EXPECT_EQ(out[1].matchedKeywords, out[0].matchedKeywords);
+        EXPECT_EQ(out[1].snippets.at(src("s-both")), "«budget» «review»");
+        ASSERT_EQ(indexes[1]->batches.size(), 1u);
+        std::vector<std::pair<std::string, int64_t>> asked;
+        for (const auto& q : indexes[1]->batches[0]) asked.emplace_back(q.text, q.limit);
+        const std::vector<std::string> texts = {"budget review", "budget", "review", "call", "budgets"};
+        std::vector<std::pair<std::string, int64_t>> wanted;
+        for (const auto& t : texts) {
+            wanted.emplace_back(t, 40);
+            if (filters.appBundleIDs) wanted.emplace_back(t, 80);
+        }
+        EXPECT_EQ(asked, wanted);
+    }
 }
 
 TEST(FullTextSearcher, ATextThePlanHoldsTwiceIsSearchedOnceForBothKeywords) {

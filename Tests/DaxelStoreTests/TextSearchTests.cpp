@@ -17,6 +17,35 @@ namespace {
 using testing::openFileStore;
 using testing::TempFolder;
 
+/// Words drawn with weight 1 / (rank + 1): "the" is in almost every row, "retro" in few.
+struct ZipfWords {
+    explicit ZipfWords(std::mt19937& random) : random(random) {
+        for (size_t i = 0; i < words.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
+        pick = std::discrete_distribution<size_t>(weights.begin(), weights.end());
+    }
+    std::string word() { return words[pick(random)]; }
+    std::string sentence(int length) {
+        std::string out;
+        for (int i = 0; i < length; ++i) out += (out.empty() ? "" : " ") + word();
+        return out;
+    }
+    std::mt19937& random;
+    const std::vector<std::string> words = {"the", "plan", "mika", "orchard", "budget", "review", "lunch", "café",
+                                            "noon", "quince", "report", "draft", "ticket", "zebra", "apricot",
+                                            "meeting", "orbit", "orbital", "sprint", "retro"};
+    std::vector<double> weights;
+    std::discrete_distribution<size_t> pick;
+};
+
+/// Filters a search is asked under: none, one application's sources, inactive memories too.
+std::vector<SearchFilters> someFilters() {
+    SearchFilters oneApp = SearchFilters::unfiltered();
+    oneApp.appBundleIDs = std::set<std::string>{"com.example.mail"};
+    SearchFilters inactive = SearchFilters::unfiltered();
+    inactive.includeInactiveMemories = true;
+    return {SearchFilters::unfiltered(), oneApp, inactive};
+}
+
 /// A store with rows written directly, so that the search is tested on its own.
 class TextSearchTest : public ::testing::Test {
 protected:
@@ -81,6 +110,22 @@ protected:
             index.turnCommitted();
             owed = index.commitBesideWriter();
         }
+    }
+
+    /// 300 sources (some with titles and addresses, of three applications) and 120 memories (a
+    /// quarter superseded) of Zipf-drawn words, their times close together so that they tie.
+    void fillZipfWorded(std::mt19937& random, ZipfWords& z) {
+        const auto sentence = [&](int length) { return z.sentence(length); };
+        const char* apps[] = {"com.example.notes", "com.example.mail", "com.example.docs"};
+        for (int i = 0; i < 300; ++i)
+            source("s" + std::to_string(i), sentence(1 + static_cast<int>(random() % 12)), 100 + (random() % 40),
+                   random() % 3 == 0 ? std::optional<std::string>(sentence(2)) : std::nullopt,
+                   random() % 5 == 0 ? std::optional<std::string>("https://example.com/" + z.word()) : std::nullopt,
+                   apps[random() % 3]);
+        for (int i = 0; i < 120; ++i)
+            memory("m" + std::to_string(i), sentence(1 + static_cast<int>(random() % 8)), 100 + (random() % 40),
+                   std::nullopt, i % 4 == 0 ? "superseded" : "active");
+        ASSERT_TRUE(store->commitFullText());
     }
 
     TempFolder tmp;
@@ -264,6 +309,51 @@ TEST_F(TextSearchTest, TheLimitCutsByScoreThenTimeThenNewestRow) {
         EXPECT_EQ(search("orbit", limit), Hits(all.begin(), all.begin() + std::min<int64_t>(limit, 14))) << limit;
 }
 
+TEST_F(TextSearchTest, ACutAmongManyRowsOfOneScoreKeepsTheNewestThenTheLastStored) {
+    // 300 equal records over 23 times and two better ones, ranked from FTS5 and from the index:
+    // a top that ends among the equal ones takes the newest, the last stored first at one time.
+    source("best", "orbit orbit report", 50);
+    source("second", "orbit orbit report words", 50);
+    std::vector<std::pair<int, int>> equal;  // time, order stored
+    for (int i = 0; i < 300; ++i) {
+        const int time = 100 + (i * 7) % 23;
+        source("s" + std::to_string(i), "orbit report", time);
+        equal.emplace_back(time, i);
+    }
+    std::sort(equal.begin(), equal.end(), std::greater<>());
+    Hits all = {"source:best", "source:second"};
+    for (const auto& [time, i] : equal) all.push_back("source:s" + std::to_string(i));
+    for (const bool fromIndex : {false, true}) {
+        if (fromIndex) ASSERT_TRUE(store->commitFullText());
+        for (int64_t limit : {1, 2, 3, 4, 10, 14, 40, 302}) {
+            const TextSearchQuery query{"orbit", SearchFilters::unfiltered(), limit};
+            const auto hits = fromIndex ? store->searchText(query)
+                                        : store->read([&](Database& db) { return TextSearch::search(query, db); });
+            Hits found;
+            for (const auto& h : hits) found.push_back("source:" + h.target.rawID());
+            EXPECT_EQ(found, Hits(all.begin(), all.begin() + limit)) << limit << (fromIndex ? " from the index" : "");
+        }
+    }
+    // Searches in one read, each cut at another depth of the times (a search's walk of them goes
+    // on from where an earlier one stopped): "report" ranks the equal records above the two
+    // longer ones.
+    Hits report(all.begin() + 2, all.end());
+    report.insert(report.end(), {"source:best", "source:second"});
+    const std::vector<std::pair<std::string, int64_t>> asked = {{"orbit", 3}, {"report", 40}, {"orbit", 14},
+                                                                {"report", 160}, {"orbit", 302}};
+    std::vector<TextSearchQuery> queries;
+    for (const auto& [text, limit] : asked) queries.push_back(TextSearchQuery{text, SearchFilters::unfiltered(), limit});
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const auto inOneRead = store->read([&](Database& db) { return TextSearch::searchAll(queries, db, view); });
+    ASSERT_EQ(inOneRead.size(), asked.size());
+    for (size_t i = 0; i < asked.size(); ++i) {
+        Hits found;
+        for (const auto& h : inOneRead[i]) found.push_back("source:" + h.target.rawID());
+        const Hits& wanted = asked[i].first == "orbit" ? all : report;
+        EXPECT_EQ(found, Hits(wanted.begin(), wanted.begin() + asked[i].second)) << asked[i].first << " " << asked[i].second;
+    }
+}
+
 TEST_F(TextSearchTest, FiltersThatRefuseTheBestRowsStillFillTheLimit) {
     // The best-scoring records are all in another application: the search reads on down the
     // scores until the limit is filled by records the filter keeps, or the rows run out.
@@ -390,35 +480,12 @@ TEST_F(TextSearchTest, TheLastWordFindsEveryLongerWordItBegins) {
 // hits, scores, snippets and order as the FTS5 walk, with and without filters.
 TEST_F(TextSearchTest, TheXapianIndexRanksAsFTS5Does) {
     std::mt19937 random(7);
-    const std::vector<std::string> words = {"the", "plan", "mika", "orchard", "budget", "review", "lunch", "café",
-                                            "noon", "quince", "report", "draft", "ticket", "zebra", "apricot",
-                                            "meeting", "orbit", "orbital", "sprint", "retro"};
-    // Word i is drawn with weight 1 / (i + 1): "the" is in almost every row, "retro" in few.
-    std::vector<double> weights;
-    for (size_t i = 0; i < words.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
-    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-    const auto sentence = [&](int length) {
-        std::string out;
-        for (int i = 0; i < length; ++i) out += (out.empty() ? "" : " ") + words[pick(random)];
-        return out;
-    };
-    const char* apps[] = {"com.example.notes", "com.example.mail", "com.example.docs"};
-    for (int i = 0; i < 300; ++i)
-        source("s" + std::to_string(i), sentence(1 + static_cast<int>(random() % 12)), 100 + (random() % 40),
-               random() % 3 == 0 ? std::optional<std::string>(sentence(2)) : std::nullopt,
-               random() % 5 == 0 ? std::optional<std::string>("https://example.com/" + words[pick(random)]) : std::nullopt,
-               apps[random() % 3]);
-    for (int i = 0; i < 120; ++i)
-        memory("m" + std::to_string(i), sentence(1 + static_cast<int>(random() % 8)), 100 + (random() % 40),
-               std::nullopt, i % 4 == 0 ? "superseded" : "active");
-    ASSERT_TRUE(store->commitFullText());
+    ZipfWords z(random);
+    const auto sentence = [&](int length) { return z.sentence(length); };
+    fillZipfWorded(random, z);
 
     const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
-    SearchFilters oneApp = SearchFilters::unfiltered();
-    oneApp.appBundleIDs = std::set<std::string>{"com.example.mail"};
-    SearchFilters inactive = SearchFilters::unfiltered();
-    inactive.includeInactiveMemories = true;
-    const SearchFilters filters[] = {SearchFilters::unfiltered(), oneApp, inactive};
+    const std::vector<SearchFilters> filters = someFilters();
     const int64_t before = TextSearch::kindsRankedFromIndex();
     for (int q = 0; q < 1000; ++q) {
         std::string text = sentence(1 + static_cast<int>(random() % 3));
@@ -484,6 +551,64 @@ TEST_F(TextSearchTest, TheXapianIndexWeighsAPrefixByTheRowsHoldingAnyOfItsWords)
             EXPECT_EQ(fromIndex.front().target.rawID().substr(0, 1), "a");
         }
     EXPECT_GE(TextSearch::kindsRankedFromIndex() - before, 8);
+}
+
+// Several searches in one read, shaped as a question's texts are (its words together, each
+// alone, a variant, the last one cut short, under one or two filter sets), give each what it
+// gives alone through FTS5, but that a target's snippet comes with its first hit only: from the
+// store's own index and from one of many small shards, walked side by side.
+TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
+    std::mt19937 random(5);
+    ZipfWords z(random);
+    fillZipfWorded(random, z);
+    FullTextIndex small(tmp / "small-fulltext", 64);
+    catchUp(small, true);
+    const TextSearch::FullTextView views[] = {{FullTextIndex::folderBeside(tmp / "daxel.sqlite")},
+                                              {.folder = tmp / "small-fulltext", .shardRows = 64}};
+    const std::vector<SearchFilters> filters = someFilters();
+    SearchFilters sourcesOnly = SearchFilters::unfiltered();
+    sourcesOnly.targetKinds = {SearchTargetKind::source};
+    SearchFilters othersOnly = SearchFilters::unfiltered();
+    othersOnly.targetKinds = {SearchTargetKind::memory, SearchTargetKind::node};
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    for (int q = 0; q < 200; ++q) {
+        std::vector<std::string> words;
+        for (int w = 0, n = 1 + static_cast<int>(random() % 3); w < n; ++w) words.push_back(z.word());
+        std::vector<std::string> texts;
+        std::string together;
+        for (const auto& w : words) together += (together.empty() ? "" : " ") + w;
+        if (q % 3 == 0) together.resize(together.size() - random() % 3);  // the last word being typed
+        while ((static_cast<unsigned char>(together.back()) & 0xC0) == 0x80) together.pop_back();
+        texts.push_back(together);
+        texts.insert(texts.end(), words.begin(), words.end());
+        texts.push_back(words.front() + "s");
+        std::vector<TextSearchQuery> queries;
+        for (const auto& text : texts) {
+            const int64_t limit = 1 + static_cast<int64_t>(random() % 15);
+            if (q % 4 == 3) {  // two filter sets, as evidence-scoped filters split a search
+                queries.push_back(TextSearchQuery{text, sourcesOnly, limit});
+                queries.push_back(TextSearchQuery{text, othersOnly, 2 * limit});
+            } else {
+                queries.push_back(TextSearchQuery{text, filters[static_cast<size_t>(q) % 3], limit});
+            }
+        }
+        const auto& view = views[q % 2];
+        const auto [inOneRead, alone] = store->read([&](Database& db) {
+            std::vector<std::vector<TextSearchHit>> each;
+            for (const auto& query : queries) each.push_back(TextSearch::search(query, db));
+            return std::pair(TextSearch::searchAll(queries, db, view), each);
+        });
+        std::set<SearchTarget> snippetShown;
+        auto expected = alone;
+        for (auto& hits : expected)
+            for (auto& hit : hits)
+                if (!snippetShown.insert(hit.target).second) hit.snippet.clear();
+        ASSERT_EQ(inOneRead.size(), queries.size());
+        for (size_t i = 0; i < queries.size(); ++i)
+            ASSERT_EQ(inOneRead[i], expected[i]) << "question " << q << ": \"" << queries[i].text << "\" limit "
+                                                 << queries[i].limit << " shards of " << view.shardRows;
+    }
+    EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1200);  // most of them from the index
 }
 
 TEST_F(TextSearchTest, AShardTheWriterHasBegunButNotCommittedLeavesTheSearchToFTS5) {

@@ -13,21 +13,31 @@
 
 namespace daxel {
 
-std::vector<TextSearchHit> FullTextSearcher::runSearch(const std::string& text, const SearchFilters& filters,
-                                                       std::stop_token token) const {
-    const std::vector<SearchFilters> sets = storeSearchPlan(filters);
-    if (sets.empty()) return {};
+std::vector<TextSearchQuery> FullTextSearcher::queriesFor(const std::string& text, const SearchFilters& filters) const {
+    std::vector<TextSearchQuery> queries;
     const int64_t widened = hasEvidenceScopedConstraints(filters) ? limit * 2 : limit;
-    std::vector<TextSearchHit> hits;
-    for (const SearchFilters& set : sets) {
+    for (const SearchFilters& set : storeSearchPlan(filters)) {
         const int64_t setLimit = set.targetKinds.contains(SearchTargetKind::source) ? limit : widened;
-        std::vector<TextSearchHit> found = store->searchText(TextSearchQuery{text, set, setLimit}, token);
-        hits.insert(hits.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        queries.push_back(TextSearchQuery{text, set, setLimit});
     }
-    if (sets.size() > 1)
+    return queries;
+}
+
+std::vector<TextSearchHit> FullTextSearcher::joined(std::vector<std::vector<TextSearchHit>> perSet) {
+    std::vector<TextSearchHit> hits;
+    for (auto& found : perSet)
+        hits.insert(hits.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    if (perSet.size() > 1)
         std::stable_sort(hits.begin(), hits.end(),
                          [](const TextSearchHit& a, const TextSearchHit& b) { return a.score > b.score; });
     return hits;
+}
+
+std::vector<TextSearchHit> FullTextSearcher::runSearch(const std::string& text, const SearchFilters& filters,
+                                                       std::stop_token token) const {
+    std::vector<std::vector<TextSearchHit>> perSet;
+    for (const TextSearchQuery& query : queriesFor(text, filters)) perSet.push_back(store->searchText(query, token));
+    return joined(std::move(perSet));
 }
 
 FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const SearchFilters& filters,
@@ -47,11 +57,14 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
             const std::string* text;
             std::vector<Slot> slots;
         };
+        const auto deliver = [&finished](const Text& text, std::vector<TextSearchHit> hits) {
+            for (std::size_t i = 0; i + 1 < text.slots.size(); ++i) finished.emplace_back(text.slots[i], hits);
+            finished.emplace_back(text.slots.back(), std::move(hits));
+        };
         const auto run = [&](const Text& text, std::stop_token t) {
             auto hits = runSearch(*text.text, filters, t);
             std::lock_guard lock(mutex);
-            for (std::size_t i = 0; i + 1 < text.slots.size(); ++i) finished.emplace_back(text.slots[i], hits);
-            finished.emplace_back(text.slots.back(), std::move(hits));
+            deliver(text, std::move(hits));
         };
         // One text runs on this thread, beside the others, rather than on a thread of its own
         // while this one waits: the combined text, or without one the first term.
@@ -63,6 +76,25 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
         };
         if (plan.combined) add(std::nullopt, *plan.combined);
         for (const FullTextQueryPlan::Term& term : plan.terms) add(term.keywordIndex, term.text);
+        // A store that searches them together does so in one read, in plan order (the combined
+        // text first, whose snippets are the ones kept).
+        std::vector<TextSearchQuery> queries;
+        std::vector<std::size_t> setsOf;
+        for (const Text& text : texts) {
+            auto forText = queriesFor(*text.text, filters);
+            setsOf.push_back(forText.size());
+            queries.insert(queries.end(), forText.begin(), forText.end());
+        }
+        if (auto together = store->searchTexts(queries, token)) {
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                std::vector<std::vector<TextSearchHit>> perSet(std::make_move_iterator(together->begin() + at),
+                                                               std::make_move_iterator(together->begin() + at + setsOf[i]));
+                at += setsOf[i];
+                deliver(texts[i], joined(std::move(perSet)));
+            }
+            texts.clear();
+        }
         for (std::size_t i = 1; i < texts.size(); ++i)
             group.add([&run, &text = texts[i]](std::stop_token t) { run(text, t); });
         std::exception_ptr ownError;

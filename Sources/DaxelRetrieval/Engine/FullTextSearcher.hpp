@@ -1,7 +1,8 @@
 #pragma once
-// The full-text signal: one store search per text of the plan, all at once, merged into one
-// ordered list that favours targets matching rare keywords and every strong keyword, with one
-// snippet per target and the keywords whose term searches found it.
+// The full-text signal: one store search per text of the plan, all in one read where the store
+// searches texts together (else all at once), merged into one ordered list that favours targets
+// matching rare keywords and every strong keyword, with one snippet per target and the keywords
+// whose term searches found it.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,10 @@ struct FullTextSearcher {
                               std::stop_token token) const;
 
 private:
+    /// One store query a filter set of `filters`, each with its limit.
+    std::vector<TextSearchQuery> queriesFor(const std::string& text, const SearchFilters& filters) const;
+    /// The hits of one text's queries: with several filter sets, merged by score.
+    static std::vector<TextSearchHit> joined(std::vector<std::vector<TextSearchHit>> perSet);
     std::vector<TextSearchHit> runSearch(const std::string& text, const SearchFilters& filters,
                                          std::stop_token token) const;
 };

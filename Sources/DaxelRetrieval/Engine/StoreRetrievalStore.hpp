@@ -53,6 +53,15 @@ public:
         checkCancellation(token);
         return store_->searchText(query);
     }
+    std::optional<std::vector<std::vector<TextSearchHit>>> searchTexts(const std::vector<TextSearchQuery>& queries,
+                                                                     std::stop_token token) override {
+        if constexpr (requires(Store& s) { s.searchTexts(queries); }) {
+            checkCancellation(token);
+            return store_->searchTexts(queries);
+        } else {
+            return std::nullopt;
+        }
+    }
     std::vector<VectorHit> nearestNeighbors(const VectorQuery& query, std::stop_token token) override {
         checkCancellation(token);
         return store_->nearestNeighbors(query);

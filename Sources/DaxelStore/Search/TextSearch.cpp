@@ -10,10 +10,13 @@
 #include <optional>
 #include <queue>
 #include <set>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Task.hpp"
 #include "DaxelStore/Search/BM25.hpp"
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FilterSQL.hpp"
@@ -47,7 +50,8 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "SELECT term FROM temp.source_records_fts_terms WHERE term >= ? LIMIT 1", true,
                   "SELECT seq, text, window_title, url, app_name FROM source_records\n"
                   "WHERE seq IN (SELECT value FROM json_each(?))",
-                  {-1, "«", "»", "…", 16}},
+                  {-1, "«", "»", "…", 16},
+                  "SELECT seq, captured_at FROM source_records ORDER BY captured_at DESC LIMIT -1 OFFSET ?"},
         KindQuery{SearchTargetKind::memory, "m",
                   "SELECT rowid, -bm25(memories_fts)\n"
                   "FROM memories_fts\n"
@@ -231,12 +235,22 @@ private:
     std::priority_queue<double, std::vector<double>, std::greater<>> best_;
 };
 
+/// The records that the searches of one read have asked for, of one kind under one filter: each
+/// index row's record, or none where the filter refused it or it is gone.
+struct KnownRecords {
+    const KindQuery* kind;
+    std::string clauses;
+    StatementArguments arguments;
+    std::unordered_map<int64_t, std::optional<Found>> byRow;
+};
+
 /// The records of the best `wanted` of the scored rows, unordered: records are read in batches
 /// from the best score down, only until `wanted` of them have passed the filter conditions and
 /// no row left can reach the wanted-th best score (rows tied with it are all read, for the
-/// order to settle). `read` counts the rows whose records were asked for.
-std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
-                               std::vector<Scored> heap, size_t& read) {
+/// order to settle). `read` counts the rows whose records were asked for. With `known`, a row
+/// whose record an earlier search of the read asked for is not read again.
+std::vector<Found> recordsOfBest(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
+                                 std::vector<Scored> heap, size_t& read, KnownRecords* known) {
     read = 0;
     if (heap.empty()) return {};
     const auto lowerScore = [](const Scored& a, const Scored& b) { return a.score < b.score; };
@@ -260,14 +274,111 @@ std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size
             if (taken.size() >= size && !tied && !(cut && top >= *cut)) break;
             taken.push_back(pop());
         }
-        std::unordered_map<int64_t, double> scoreOf;
-        for (const Scored& s : taken) scoreOf.emplace(s.row, s.score);
         read += taken.size();
-        readRecords(k, filter, jsonArray(taken, [](const Scored& s) { return s.row; }), scoreOf, db, found);
+        std::vector<Scored> unknown;
+        for (const Scored& s : taken)
+            if (!known || !known->byRow.count(s.row)) unknown.push_back(s);
+        std::unordered_map<int64_t, double> scoreOf;
+        for (const Scored& s : unknown) scoreOf.emplace(s.row, s.score);
+        if (!known) {
+            readRecords(k, filter, jsonArray(unknown, [](const Scored& s) { return s.row; }), scoreOf, db, found);
+        } else {
+            std::vector<Found> fresh;
+            if (!unknown.empty())
+                readRecords(k, filter, jsonArray(unknown, [](const Scored& s) { return s.row; }), scoreOf, db, fresh);
+            for (const Scored& s : unknown) known->byRow.emplace(s.row, std::nullopt);
+            for (Found& f : fresh) known->byRow[f.ftsRow] = std::move(f);
+            for (const Scored& s : taken)
+                if (const auto& record = known->byRow.at(s.row)) {
+                    found.push_back(*record);
+                    found.back().score = s.score;
+                }
+        }
         if (auto best = wantedthBest(found, wanted)) cut = best;
         batch = batch > heap.size() / 2 ? heap.size() : batch * 2;
     }
     return found;
+}
+
+/// Thrown by a walk of the records' times that has found what it was after.
+struct WalkDone {};
+
+/// A kind's records' rows and times, newest first, as far as the searches of a read have walked
+/// them.
+struct NewestTimes {
+    std::vector<std::pair<int64_t, DatabaseValue>> walked;
+    bool complete = false;
+};
+
+/// Of scored rows whose `wanted`-th best score many rows share (a common word in rows of one
+/// length), those that can be in the top: every row above that score, and of the rows at it the
+/// newest by their record's time (all those of the last time kept), found in the kind's index of
+/// record times from the newest down (as far as `times` holds it, then read on), so that the
+/// records of the others are never read. Only where the kind has such an index and the filter
+/// refuses no row; none where few rows tie (their records cost little) or the walk passes many
+/// more times than reading their records would cost.
+std::optional<std::vector<Scored>> keptOfTied(const KindQuery& k, const FilterSQL& filter, size_t wanted,
+                                              Database& db, const std::vector<Scored>& rows, NewestTimes& times) {
+    if (k.timeOrderSQL.empty() || !filter.andClauses().empty() || wanted == 0 || rows.size() <= wanted)
+        return std::nullopt;
+    std::vector<double> scores;
+    scores.reserve(rows.size());
+    for (const Scored& r : rows) scores.push_back(r.score);
+    std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(wanted - 1), scores.end(),
+                     std::greater<>());
+    const double cut = scores[wanted - 1];
+    std::vector<Scored> kept;
+    std::unordered_set<int64_t> tied;
+    for (const Scored& r : rows) {
+        if (r.score > cut) kept.push_back(r);
+        else if (r.score == cut) tied.insert(r.row);
+    }
+    const size_t open = wanted - kept.size();  // at least one: the cut is the wanted-th score
+    if (tied.size() < 4 * open + 16) return std::nullopt;
+    // A time costs a fraction of a record: a walk past this many gives up, having cost at most
+    // about what reading the tied rows' records does.
+    const size_t budget = 8 * tied.size();
+    std::vector<std::pair<DatabaseValue, int64_t>> newest;  // tied rows' times and rows, newest first
+    size_t passed = 0;
+    enum class Walk { on, overBudget, complete } walk = Walk::on;
+    const auto see = [&](int64_t seq, const DatabaseValue& time) {
+        if (++passed > budget) return walk = Walk::overBudget, true;
+        if (newest.size() >= open && compareColumnValues(time, newest[open - 1].first) != 0)
+            return walk = Walk::complete, true;  // every row of the last kept time is in
+        if (tied.count(seq)) newest.emplace_back(time, seq);
+        return false;
+    };
+    for (const auto& [seq, time] : times.walked)
+        if (see(seq, time)) break;
+    if (walk == Walk::on && times.complete) walk = Walk::complete;
+    if (walk == Walk::on) {
+        try {
+            db.forEachRow(k.timeOrderSQL, {static_cast<int64_t>(times.walked.size())}, [&](const Row& row) {
+                const auto& [seq, time] = times.walked.emplace_back(row.int64(0), row.value(1));
+                if (see(seq, time)) throw WalkDone{};
+            });
+            times.complete = true;
+            walk = Walk::complete;
+        } catch (const WalkDone&) {
+        }
+    }
+    // Fewer found than the top lacks: tied rows without a record, which the caller must be told of.
+    if (walk != Walk::complete || newest.size() < open) return std::nullopt;
+    for (const auto& [time, row] : newest) kept.push_back(Scored{cut, row});
+    return kept;
+}
+
+/// recordsOfBest, where many rows tie at the cut over only those of them keptOfTied keeps; when
+/// a kept row has no record (the index holds a row its table no longer does), over them all.
+std::vector<Found> bestRecords(const KindQuery& k, const FilterSQL& filter, size_t wanted, Database& db,
+                               std::vector<Scored> heap, size_t& read, KnownRecords* known = nullptr,
+                               NewestTimes* times = nullptr) {
+    NewestTimes own;
+    if (auto kept = keptOfTied(k, filter, wanted, db, heap, times ? *times : own)) {
+        std::vector<Found> found = recordsOfBest(k, filter, wanted, db, std::move(*kept), read, known);
+        if (found.size() == read) return found;
+    }
+    return recordsOfBest(k, filter, wanted, db, std::move(heap), read, known);
 }
 
 /// The best `limit` records of one kind, in the kind's order: score, then time, then the
@@ -428,6 +539,8 @@ std::optional<int64_t> rowsHoldingAny(const Xapian::Database& index, const std::
 struct KindIndex {
     Xapian::Database db;
     FullTextShards::Committed committed;
+    /// The shards of `db` each on its own, in its order, where a folder holds them.
+    std::vector<Xapian::Database> each;
 };
 std::filesystem::path kindFolder(const KindQuery& k, const FullTextView& view) {
     return view.folder / (k.kind == SearchTargetKind::memory ? "memories" : "sources");
@@ -449,6 +562,7 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
                 kindFolder(k, view), view.shardRows > 0 ? view.shardRows : FullTextIndex::defaultShardRows);
             out.db = shards.all;
             out.committed = shards.committed;
+            out.each = shards.each;
         }
     } catch (const DaxelError&) {
         return std::nullopt;  // a shard the writer has begun but not yet committed: FTS5 answers
@@ -517,6 +631,30 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
 }
 
 
+/// What the searches of one read share: each kind's index as the read's snapshot holds it,
+/// opened once; the first passes ranked together (rankTogether), by query and kind; and the
+/// targets whose snippet an earlier query of the read has made.
+struct Batch {
+    std::map<const KindQuery*, std::optional<KindIndex>> indexes;
+    std::map<std::pair<size_t, const KindQuery*>, std::pair<std::vector<Found>, Matched>> ranked;
+    std::set<SearchTarget> snippetsMade;
+    std::deque<KnownRecords> records;
+    std::map<std::pair<size_t, const KindQuery*>, std::string> forIndex;  ///< each query's expression per kind
+    std::map<const KindQuery*, NewestTimes> times;
+
+    KnownRecords& recordsOf(const KindQuery& k, const FilterSQL& filter) {
+        for (KnownRecords& r : records)
+            if (r.kind == &k && r.clauses == filter.andClauses() && r.arguments == filter.arguments) return r;
+        return records.emplace_back(KnownRecords{&k, filter.andClauses(), filter.arguments, {}});
+    }
+
+    std::optional<KindIndex>& indexOf(const KindQuery& k, const FullTextView& view, Database& db) {
+        auto it = indexes.find(&k);
+        if (it == indexes.end()) it = indexes.emplace(&k, indexOfKind(k, view, db)).first;
+        return it->second;
+    }
+};
+
 /// The best `limit` records of one kind from the Xapian index, as bestOfKind finds them. A
 /// question of whole words whose rarest is in at most `view.walkedRows` rows: every row holding them
 /// scored once (scoredRows), pruned as bestOfKind prunes, records read by bestRecords.
@@ -527,9 +665,14 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
 /// when the filters refuse so many rows that FTS5 does better.
 std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const std::string& match,
                                                       const FilterSQL& filter, int64_t limit, const FullTextView& view,
-                                                      Database& db, Matched& matched) {
+                                                      Database& db, Matched& matched, Batch* batch = nullptr) {
+    // After an error, the other searches of the read leave the kind's index alone.
+    const auto dropShared = [&] {
+        if (batch) batch->indexes[&k] = std::nullopt;
+    };
     try {
-        auto index = indexOfKind(k, view, db);
+        std::optional<KindIndex> own;
+        std::optional<KindIndex>& index = batch ? batch->indexOf(k, view, db) : (own = indexOfKind(k, view, db));
         if (!index) return std::nullopt;
         auto question = indexTerms(match, index->db, FullTextReader::of(db).tokenizer(db));
         if (!question) return std::nullopt;
@@ -683,20 +826,279 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
     } catch (const Xapian::DatabaseModifiedError&) {
         // An index being replaced under the search: FTS5 answers, and the next search opens
         // the shards afresh.
+        dropShared();
         if (!view.folder.empty()) FullTextReader::of(db).forget(kindFolder(k, view));
         return std::nullopt;
     } catch (const Xapian::DatabaseOpeningError&) {
+        dropShared();
         if (!view.folder.empty()) FullTextReader::of(db).forget(kindFolder(k, view));
         return std::nullopt;
     } catch (const Xapian::Error&) {
         // A damaged shard: FTS5 answers, and searches of this process ask the shards no more
         // until they are checked, set aside or made again.
+        dropShared();
         if (!view.folder.empty()) {
             FullTextReader::of(db).forget(kindFolder(k, view));
             FullTextReader::distrust(kindFolder(k, view));
             if (view.searchFailed) view.searchFailed(k.kind);
         }
         return std::nullopt;
+    }
+}
+
+/// A prefix that stands for more words than this is left to its own search, beside a joint walk.
+constexpr size_t maxJointExpansions = 16;
+
+/// One posting list of a joint walk: a word's, or the union of a prefix's words, with its idf
+/// and the share of the score of the row it last scored.
+class JointTerm {
+public:
+    JointTerm(const Xapian::Database& x, const std::vector<std::string>& terms, double idf) : idf(idf) {
+        for (const auto& t : terms) {
+            at_.push_back(x.postlist_begin(t));
+            end_.push_back(x.postlist_end(t));
+            row_.push_back(at_.back() == end_.back() ? 0 : *at_.back());
+        }
+        settle();
+    }
+    /// The smallest row any of its words is at; 0 once all have ended.
+    Xapian::docid current() const { return current_; }
+    void skipTo(Xapian::docid row) {
+        if (current_ == 0 || current_ >= row) return;
+        for (size_t i = 0; i < at_.size(); ++i)
+            if (row_[i] != 0 && row_[i] < row) {
+                at_[i].skip_to(row);
+                row_[i] = at_[i] == end_[i] ? 0 : *at_[i];
+            }
+        settle();
+    }
+    void next() {
+        const Xapian::docid row = current_;
+        for (size_t i = 0; i < at_.size(); ++i)
+            if (row_[i] == row) {
+                ++at_[i];
+                row_[i] = at_[i] == end_[i] ? 0 : *at_[i];
+            }
+        settle();
+    }
+    /// At `current()`: the row's length in the index's units.
+    Xapian::termcount length() const {
+        for (size_t i = 0; i < at_.size(); ++i)
+            if (row_[i] == current_) return at_[i].get_doclength();
+        return 0;
+    }
+    /// At `current()`: its share of the row's score, computed once a row.
+    double share(double length, double averageLength) {
+        if (sharedRow_ == current_) return share_;
+        Xapian::termcount units = 0;
+        for (size_t i = 0; i < at_.size(); ++i)
+            if (row_[i] == current_) units += at_[i].get_wdf();
+        sharedRow_ = current_;
+        share_ = BM25::termScore(idf, static_cast<double>(units) / FullTextIndex::frequencyUnits, length, averageLength);
+        return share_;
+    }
+    const double idf;
+
+private:
+    void settle() {
+        current_ = 0;
+        for (const Xapian::docid r : row_)
+            if (r != 0 && (current_ == 0 || r < current_)) current_ = r;
+    }
+    std::vector<Xapian::PostingIterator> at_, end_;
+    std::vector<Xapian::docid> row_;  // where each word's postings are, 0 once ended
+    Xapian::docid current_ = 0;
+    Xapian::docid sharedRow_ = 0;
+    double share_ = 0;
+};
+
+/// What a joint walk reads: its posting lists (a word's, or a prefix's words) with their idf
+/// over the whole index, and each query's lists in the question's order and the one of fewest
+/// rows, which leads.
+struct JointPlan {
+    struct Question {
+        std::vector<size_t> terms;
+        size_t lead = 0;
+        bool pruned = false;
+        size_t wanted = 0;
+    };
+    std::vector<std::vector<std::string>> lists;
+    std::vector<double> idf;
+    std::vector<Question> questions;
+    double averageLength = 0;
+};
+
+/// What a joint walk found for one query: the rows that may enter its top, and every matched row.
+struct Walked {
+    std::vector<Scored> rows;
+    Matched matched;
+};
+
+/// The joint walk over `shard`, the shard at `position` of `count` of the index (the whole
+/// index as one, position 0 of 1): the rows of each query's leading list are visited once for
+/// all queries in row order, the other lists skip to them, each list's share of a row's score
+/// is computed once, and each query sums its shares in its own order as FTS5 does. A row
+/// scoring below the best `wanted` of its query seen so far is left out where the query is
+/// pruned: the top of the whole index is within the tops of its shards.
+std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t position, uint32_t count,
+                                 const JointPlan& plan, const FullTextShards::Committed& committed) {
+    std::vector<JointTerm> lists;
+    lists.reserve(plan.lists.size());
+    for (size_t l = 0; l < plan.lists.size(); ++l) lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
+    std::vector<size_t> leads;
+    std::vector<RunningCut> best;
+    for (const auto& q : plan.questions) {
+        if (std::find(leads.begin(), leads.end(), q.lead) == leads.end()) leads.push_back(q.lead);
+        best.emplace_back(q.wanted);
+    }
+    std::vector<Walked> out(plan.questions.size());
+    for (;;) {
+        Xapian::docid row = 0;
+        for (size_t l : leads)
+            if (const auto at = lists[l].current(); at != 0 && (row == 0 || at < row)) row = at;
+        if (row == 0) break;
+        double length = -1;
+        for (size_t i = 0; i < plan.questions.size(); ++i) {
+            const auto& q = plan.questions[i];
+            if (lists[q.lead].current() != row) continue;
+            bool everyTerm = true;
+            for (size_t t : q.terms) {
+                lists[t].skipTo(row);
+                if (lists[t].current() != row) {
+                    everyTerm = false;
+                    break;
+                }
+            }
+            if (!everyTerm) continue;
+            if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
+            double score = 0.0;
+            for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
+            const int64_t seq = committed.seqOf((row - 1) * count + position + 1);
+            Matched& m = out[i].matched;
+            m.first = m.rows == 0 ? seq : std::min(m.first, seq);
+            m.last = m.rows == 0 ? seq : std::max(m.last, seq);
+            ++m.rows;
+            if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seq});
+            if (q.pruned) best[i].see(score);
+        }
+        for (size_t l : leads)
+            if (lists[l].current() == row) lists[l].next();
+    }
+    return out;
+}
+
+/// The first passes of several queries over one kind's index in one joint walk of their words'
+/// postings (walkTogether), where a question's texts share their words (its keywords searched
+/// together and each on its own); the shards of a folder are walked side by side. Each query
+/// gets what bestOfKindFromIndex would give it, in `batch.ranked`; a query the walk cannot
+/// answer so (a prefix of many words, a row of its top without a record) is left to its own
+/// search.
+void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& queries,
+                  const std::vector<std::optional<std::string>>& all, const FullTextView& view, Database& db,
+                  Batch& batch) {
+    try {
+        auto& index = batch.indexOf(k, view, db);
+        if (!index || index->committed.shards.empty()) return;
+        Xapian::Database& x = index->db;
+        const auto rows = static_cast<int64_t>(x.get_doccount());
+        if (rows == 0) return;
+        JointPlan plan;
+        plan.averageLength = static_cast<double>(static_cast<int64_t>(x.get_total_length()) / FullTextIndex::lengthUnits) /
+                             static_cast<double>(rows);
+        auto& tokenizer = FullTextReader::of(db).tokenizer(db);
+        std::map<std::vector<std::string>, size_t> listOf;
+        std::vector<int64_t> listRows;
+        std::vector<size_t> queryOf;
+        std::vector<FilterSQL> filterOf;
+        for (size_t q = 0; q < queries.size(); ++q) {
+            if (!all[q] || !queries[q].filters.targetKinds.count(k.kind)) continue;
+            auto filter = filterFor(k.kind, k.alias, queries[q].filters);
+            if (!filter) continue;
+            const std::string& expression = batch.forIndex[{q, &k}] = forIndex(*all[q], k, db);
+            const auto question = indexTerms(expression, x, tokenizer);
+            if (!question || question->words.empty() || question->expansions.size() > maxJointExpansions) continue;
+            const size_t words = question->words.size() - (question->prefix() ? 1 : 0);
+            std::vector<std::pair<std::vector<std::string>, std::optional<int64_t>>> wanted;
+            for (size_t i = 0; i < words; ++i)
+                wanted.emplace_back(std::vector<std::string>{question->words[i]},
+                                    static_cast<int64_t>(x.get_termfreq(question->words[i])));
+            if (question->prefix()) {
+                std::vector<std::string> expansions = question->expansions;
+                std::sort(expansions.begin(), expansions.end());
+                wanted.emplace_back(std::move(expansions), rowsHoldingAny(x, question->expansions, rows));
+                if (!wanted.back().second) continue;
+            }
+            JointPlan::Question out;
+            out.pruned = filter->andClauses().empty();
+            out.wanted = static_cast<size_t>(queries[q].limit);
+            for (auto& [terms, holding] : wanted) {
+                auto [it, isNew] = listOf.try_emplace(terms, plan.lists.size());
+                if (isNew) {
+                    plan.lists.push_back(terms);
+                    plan.idf.push_back(BM25::inverseFrequency(rows, *holding));
+                    listRows.push_back(*holding);
+                }
+                out.terms.push_back(it->second);
+            }
+            out.lead = *std::min_element(out.terms.begin(), out.terms.end(),
+                                         [&](size_t a, size_t b) { return listRows[a] < listRows[b]; });
+            plan.questions.push_back(std::move(out));
+            queryOf.push_back(q);
+            filterOf.push_back(std::move(*filter));
+        }
+        if (plan.questions.size() < 2) return;  // alone, a query is best searched on its own
+
+        std::vector<Walked> walked;
+        const auto& each = index->each;
+        if (each.size() < 2) {
+            walked = walkTogether(x, 0, 1, plan, index->committed);
+        } else {
+            // Each shard is a database of its own, which one thread at a time may read.
+            std::vector<std::vector<Walked>> perShard(each.size());
+            {
+                TaskGroup group(std::min<size_t>(each.size(), std::max(1u, std::thread::hardware_concurrency())));
+                for (size_t i = 1; i < each.size(); ++i)
+                    group.add([&, i](std::stop_token) {
+                        perShard[i] = walkTogether(each[i], static_cast<uint32_t>(i),
+                                                   static_cast<uint32_t>(each.size()), plan, index->committed);
+                    });
+                std::exception_ptr own;
+                try {
+                    perShard[0] = walkTogether(each[0], 0, static_cast<uint32_t>(each.size()), plan, index->committed);
+                } catch (...) {
+                    own = std::current_exception();
+                }
+                group.wait();
+                if (own) std::rethrow_exception(own);
+            }
+            walked.resize(plan.questions.size());
+            for (auto& shardWalked : perShard)
+                for (size_t i = 0; i < walked.size(); ++i) {
+                    Walked& into = walked[i];
+                    const Walked& from = shardWalked[i];
+                    if (from.matched.rows > 0) {
+                        into.matched.first = into.matched.rows == 0 ? from.matched.first
+                                                                    : std::min(into.matched.first, from.matched.first);
+                        into.matched.last = std::max(into.matched.last, from.matched.last);
+                        into.matched.rows += from.matched.rows;
+                    }
+                    into.rows.insert(into.rows.end(), from.rows.begin(), from.rows.end());
+                }
+        }
+        for (size_t i = 0; i < plan.questions.size(); ++i) {
+            size_t read = 0;
+            const size_t wanted = plan.questions[i].wanted;
+            std::vector<Found> found = bestRecords(k, filterOf[i], wanted, db, std::move(walked[i].rows), read,
+                                                   &batch.recordsOf(k, filterOf[i]), &batch.times[&k]);
+            // A row of the top without its record: rows the cut left out may belong in it.
+            if (plan.questions[i].pruned && found.size() < read) continue;
+            ++rankedFromIndex;
+            batch.ranked[{queryOf[i], &k}] = {inKindOrder(std::move(found), k, wanted), walked[i].matched};
+        }
+    } catch (const Xapian::Error&) {
+        // Each query meets the error on its own search, which answers from FTS5.
+        for (auto it = batch.ranked.begin(); it != batch.ranked.end();)
+            it = it->first.second == &k ? batch.ranked.erase(it) : std::next(it);
     }
 }
 
@@ -713,18 +1115,31 @@ struct Ranked {
 /// One pass without snippets. Ranking needs only the scores; a snippet tokenises its row's
 /// text again, so snippets are made at the end, for the hits the search keeps.
 /// With `perIndex`, each index searches the expression as `forIndex` gives it; `expressions`
-/// keeps the expressions the hits point to.
+/// keeps the expressions the hits point to. In a read of several queries, `batch` holds what
+/// they share and `query` is this one's place among them.
 std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSearchQuery& query, int64_t limit,
-                         Database& db, std::deque<std::string>& expressions, const FullTextView& view) {
+                         Database& db, std::deque<std::string>& expressions, const FullTextView& view,
+                         Batch* batch = nullptr, size_t queryIndex = 0) {
     std::vector<Ranked> ranked;
     for (const KindQuery& k : kindQueries()) {
         if (!query.filters.targetKinds.count(k.kind)) continue;
         auto filter = filterFor(k.kind, k.alias, query.filters);
         if (!filter) continue;
-        const std::string& expression = expressions.emplace_back(perIndex ? forIndex(match, k, db) : match);
+        const std::string* shared = nullptr;  // the expression the batch already made for the kind
+        if (perIndex && batch)
+            if (auto it = batch->forIndex.find({queryIndex, &k}); it != batch->forIndex.end()) shared = &it->second;
+        const std::string& expression =
+            expressions.emplace_back(!perIndex ? match : shared ? *shared : forIndex(match, k, db));
         Matched matched;
         std::optional<std::vector<Found>> best;
-        if (perIndex) best = bestOfKindFromIndex(k, expression, *filter, limit, view, db, matched);
+        if (perIndex && batch) {
+            if (auto together = batch->ranked.find({queryIndex, &k}); together != batch->ranked.end()) {
+                best = std::move(together->second.first);
+                matched = together->second.second;
+                batch->ranked.erase(together);
+            }
+        }
+        if (perIndex && !best) best = bestOfKindFromIndex(k, expression, *filter, limit, view, db, matched, batch);
         if (!best) best = bestOfKind(k, expression, *filter, limit, db, matched);
         for (Found& f : *best) {
             if (f.unreadableTime) std::rethrow_exception(f.unreadableTime);
@@ -749,12 +1164,15 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
 /// terms and the walk would pass many more rows than are kept (a common term, whose kept rows
 /// lie all over the index), each kept row is found on its own instead, which its terms'
 /// doclists reach without walking the rows between: a statement costs about as much as walking
-/// 200 rows.
-std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db) {
+/// 200 rows. With `made`, the targets whose snippet an earlier search of the read made get
+/// none, and the kept ones join them.
+std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db,
+                                        std::set<SearchTarget>* made = nullptr) {
     constexpr int64_t rowsPerStatement = 200;
     std::map<std::pair<const KindQuery*, const std::string*>, std::vector<int64_t>> groups;
     std::map<std::pair<const KindQuery*, const std::string*>, Matched> matched;
     for (const Ranked& r : ranked) {
+        if (made && !made->insert(r.hit.target).second) continue;
         groups[{r.kind, r.match}].push_back(r.ftsRow);
         matched[{r.kind, r.match}] = r.matched;
     }
@@ -807,24 +1225,30 @@ void trustAgain(const FullTextView& view, SearchTargetKind kind) {
     FullTextReader::trustAgain(view.folder / (kind == SearchTargetKind::memory ? "memories" : "sources"));
 }
 
-std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view) {
-    if (query.limit < 1) return {};
-    // Shards are closed after the search, however it ends, where they are not kept open.
-    struct Closing {
-        Database& db;
-        const FullTextView& view;
-        ~Closing() {
-            if (view.keepOpen || view.folder.empty()) return;
-            for (const char* kind : {"sources", "memories"}) FullTextReader::of(db).forget(view.folder / kind);
-        }
-    } closing{db, view};
-    auto all = FTSQuery::allTerms(query.text, true);
-    if (!all) return {};
+namespace {
+
+/// Shards are closed after the searches of a read, however they end, where they are not kept
+/// open.
+struct Closing {
+    Database& db;
+    const FullTextView& view;
+    ~Closing() {
+        if (view.keepOpen || view.folder.empty()) return;
+        for (const char* kind : {"sources", "memories"}) FullTextReader::of(db).forget(view.folder / kind);
+    }
+};
+
+/// One search, `all` its all-terms expression; in a read of several, as `rank` says.
+std::vector<TextSearchHit> searchOne(const TextSearchQuery& query, const std::optional<std::string>& all,
+                                     Database& db, const FullTextView& view, Batch* batch = nullptr,
+                                     size_t queryIndex = 0) {
+    if (query.limit < 1 || !all) return {};
+    std::set<SearchTarget>* made = batch ? &batch->snippetsMade : nullptr;
     std::deque<std::string> expressions;
-    auto hits = rank(*all, true, query, query.limit, db, expressions, view);
-    if (hits.size() >= static_cast<size_t>(query.limit)) return withSnippets(std::move(hits), db);
+    auto hits = rank(*all, true, query, query.limit, db, expressions, view, batch, queryIndex);
+    if (hits.size() >= static_cast<size_t>(query.limit)) return withSnippets(std::move(hits), db, made);
     auto any = FTSQuery::anyTerms(query.text);
-    if (!any) return withSnippets(std::move(hits), db);
+    if (!any) return withSnippets(std::move(hits), db, made);
     std::set<SearchTarget> seen;
     for (const auto& h : hits) seen.insert(h.hit.target);
     const size_t wanted = static_cast<size_t>(query.limit);
@@ -832,7 +1256,33 @@ std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, co
         if (hits.size() >= wanted) break;
         if (!seen.count(h.hit.target)) hits.push_back(std::move(h));
     }
-    return withSnippets(std::move(hits), db);
+    return withSnippets(std::move(hits), db, made);
+}
+
+std::optional<std::string> allTermsOf(const TextSearchQuery& query) {
+    return query.limit < 1 ? std::nullopt : FTSQuery::allTerms(query.text, true);
+}
+
+}  // namespace
+
+std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view) {
+    if (query.limit < 1) return {};
+    Closing closing{db, view};
+    return searchOne(query, allTermsOf(query), db, view);
+}
+
+std::vector<std::vector<TextSearchHit>> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
+                                                  const FullTextView& view) {
+    Closing closing{db, view};
+    Batch batch;
+    std::vector<std::optional<std::string>> all;
+    for (const auto& query : queries) all.push_back(allTermsOf(query));
+    for (const KindQuery& k : kindQueries())
+        if (k.kind != SearchTargetKind::node) rankTogether(k, queries, all, view, db, batch);
+    std::vector<std::vector<TextSearchHit>> out;
+    out.reserve(queries.size());
+    for (size_t i = 0; i < queries.size(); ++i) out.push_back(searchOne(queries[i], all[i], db, view, &batch, i));
+    return out;
 }
 
 }  // namespace daxel::TextSearch

@@ -66,6 +66,10 @@ struct KindQuery {
     /// empty where `snippetSQL` makes them.
     std::string contentSQL;
     RowSnippet::Form snippetForm;
+    /// Every record's index row and time, newest first, from an index of the times, past the
+    /// bound number of them (empty where the kind has none): which of many rows tied in score a
+    /// top keeps is found without reading their records.
+    std::string timeOrderSQL{};
 
     std::string recordsStatement(const std::string& extra) const { return recordsSQL + extra; }
 };
@@ -79,6 +83,15 @@ const std::array<KindQuery, 3>& kindQueries();
 /// words (the last one may be a prefix of up to some thousands of words); otherwise, and always for
 /// nodes and for the disjunction, through FTS5. Either way the same rows, scores and order.
 std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view = {});
+
+/// Several searches in one read, each giving the hits `search` gives it, but that a target's
+/// snippet comes only with its hit in the first query (in their order) that found it: the others
+/// carry an empty one. The queries share the read's snapshot, the opened index and the
+/// tokenizer, and the first passes that the index answers are ranked together in one walk of
+/// their words' postings, so that the texts of one question, which share many words, cost about
+/// what the costliest of them costs alone.
+std::vector<std::vector<TextSearchHit>> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
+                                                  const FullTextView& view = {});
 
 /// How many times, in this process, a kind was ranked from the Xapian index (for the tests and
 /// benchmarks that must know which way a question went).
