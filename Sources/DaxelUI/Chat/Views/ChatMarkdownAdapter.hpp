@@ -122,7 +122,7 @@ public:
     /// block that brings it to either size, so a streamed reply only ever changes its last
     /// section.
     static constexpr qsizetype sectionBytes = 1024;
-    static constexpr qsizetype sectionBlocks = 6;
+    static constexpr qsizetype sectionBlocks = 3;
     QVariantList sections() const {
         QVariantList out, section;
         qsizetype bytes = 0;
