@@ -88,8 +88,33 @@ TEST_F(ConversationListTest, PreviewsCutAtOneHundredSixtyCharacters) {
         {[&] { std::string s; for (int i = 0; i < 161; ++i) s += accented; return s; }(),
          [&] { std::string s; for (int i = 0; i < 160; ++i) s += accented; return s + "…"; }()},
         {"a\u2028b\r\nc", "a b c"},
+        // Only a long message's start is read: its preview is the same, and only white space
+        // filling all that is read leaves nothing but the mark that it goes on.
+        {[] { std::string s; while (s.size() < 2'000'000) s += "word  "; return s; }(),
+         [] { std::string s; while (s.size() < 160) s += "word "; return s.substr(0, 160) + "…"; }()},
+        {std::string(5000, ' ') + "late", "…"},
     };
     for (const auto& c : cases) EXPECT_EQ(ConversationList::preview(c.text), c.preview);
+}
+
+/// The list reads a bounded start of the latest message, in characters, and a message of
+/// megabytes or of characters of several bytes previews as a short one would.
+TEST_F(ConversationListTest, TheLatestMessageOfMegabytesPreviewsItsStart) {
+    add("long", 100);
+    add("accents", 90);
+    std::string words;
+    while (words.size() < 2'000'000) words += "plan ";
+    say("long", "m1", words);
+    std::string accents;
+    for (int i = 0; i < 3000; ++i) accents += "\u00e9";  // two bytes each: more bytes than characters read
+    say("accents", "m2", accents);
+    const auto summaries = store->conversations(ConversationQuery{std::nullopt, std::nullopt, 10});
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_EQ(summaries[0].lastMessagePreview, ConversationList::preview(words));
+    EXPECT_EQ(summaries[0].lastMessagePreview->substr(0, 10), "plan plan ");
+    std::string shown;
+    for (int i = 0; i < 160; ++i) shown += "\u00e9";
+    EXPECT_EQ(summaries[1].lastMessagePreview, shown + "…");
 }
 
 TEST_F(ConversationListTest, SearchMatchesTitlesLiterallyAndMessagesThroughTheIndex) {

@@ -9,6 +9,9 @@ namespace daxel::ConversationList {
 
 namespace {
 constexpr size_t kPreviewCharacters = 160;
+/// How much of a message the preview reads: far more than it shows, so that only white space
+/// filling all of it leaves the preview short; a message of megabytes costs no more.
+constexpr size_t kPreviewSourceBytes = 4096;
 }  // namespace
 
 std::map<std::string, std::string> messageMatches(std::string_view text, Database& db) {
@@ -30,12 +33,20 @@ std::map<std::string, std::string> messageMatches(std::string_view text, Databas
 }
 
 std::string preview(std::string_view text) {
+    const bool cut = text.size() > kPreviewSourceBytes;
+    if (cut) {
+        std::size_t end = kPreviewSourceBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+        // The last character read may go on past the cut.
+        text = text.substr(0, Text::graphemeOffset(text, text.size(), -1));
+    }
     std::string line;
     for (std::string_view piece : Text::splitOnWhiteSpace(text)) {
         if (!line.empty()) line += ' ';
         line += piece;
     }
-    if (Text::graphemeCount(line) <= kPreviewCharacters) return line;
+    if (!cut && Text::graphemeCount(line) <= kPreviewCharacters) return line;
     return std::string(Text::graphemePrefix(line, kPreviewCharacters)) + "…";
 }
 
@@ -79,7 +90,8 @@ std::vector<ConversationSummary> summaries(const ConversationQuery& query, Datab
             db.fetchInt64("SELECT COUNT(*) FROM chat_messages WHERE conversation_id = ? AND plain_text <> ''", {id})
                 .value_or(0);
         if (auto latest = db.fetchText(
-                "SELECT plain_text FROM chat_messages WHERE conversation_id = ? AND plain_text <> ''\n"
+                "SELECT substr(plain_text, 1, " + std::to_string(kPreviewSourceBytes + 1) +
+                    ") FROM chat_messages WHERE conversation_id = ? AND plain_text <> ''\n"
                 "ORDER BY created_at DESC, seq DESC LIMIT 1",
                 {id}))
             summary.lastMessagePreview = preview(*latest);

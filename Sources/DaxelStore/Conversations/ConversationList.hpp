@@ -18,7 +18,8 @@ std::vector<ConversationSummary> summaries(const ConversationQuery& query, Datab
 /// the (trimmed) search text; empty when the text has no letter or number.
 std::map<std::string, std::string> messageMatches(std::string_view text, Database& db);
 /// The text on one line (white space runs collapsed to one space, ends trimmed), cut to 160
-/// characters followed by "…" when longer.
+/// characters followed by "…" when longer. Only the text's first 4 KB are read; a longer text
+/// is taken to go on past the preview.
 std::string preview(std::string_view text);
 
 }  // namespace daxel::ConversationList

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,42 +103,73 @@ TEST(ChatEnvironmentTest, withoutASurfaceNothingIsCopiedOrOffered) {
     environment.copy("text");  // does nothing, and does not throw
 }
 
-/// A reply's text is laid out in bounded pieces: together exactly the text, each within the
-/// limit, ending after a line break or a space near the limit, never inside a character.
-TEST(ChatTextLayoutTest, piecesAreBoundedWholeAndEndAtABreakWhereThereIsOne) {
+/// `text` again from its pieces, which are views into it: each two either adjoin or stand on
+/// either side of the one line break between them. Empty when they do neither.
+std::string rejoined(std::string_view text, const std::vector<std::string_view>& pieces) {
+    std::string out;
+    const char* at = text.data();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].data() != at) {
+            if (i == 0 || pieces[i].data() != at + 1 || *at != '\n') return "";
+            out += '\n';
+        }
+        out += pieces[i];
+        at = pieces[i].data() + pieces[i].size();
+    }
+    return at == text.data() + text.size() ? out : "";
+}
+
+/// A reply's text is laid out in pieces, one text item each, stacked: a piece ends where the
+/// text breaks a line (the break then stands between the pieces), a line of words stays whole
+/// up to the line limit, and only a long unbroken run is cut inside, never inside a character.
+TEST(ChatTextLayoutTest, piecesEndWhereTheTextBreaksALineAndOnlyALongRunIsCutInside) {
     const std::string e = "\xC3\xA9";  // é, two bytes
     const struct {
         const char* name;
         std::string text;
-        std::size_t limit;
+        std::size_t limit, lineLimit;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"short", "abc", 8, {"abc"}},
-        {"empty", "", 8, {""}},
-        {"one unbroken word: half the limit", "abcdefghijklmnopqrst", 8, {"abcd", "efgh", "ijkl", "mnopqrst"}},
-        {"a space in the last quarter", "abcdef gh ijklm", 8, {"abcdef ", "gh ijklm"}},
-        {"a line break too early, a space in time", "abcde\nf g", 8, {"abcde\nf ", "g"}},
-        {"a space too early is not used", "ab cdefghijk", 8, {"ab c", "defghijk"}},
-        {"never inside a character", "abc" + e + "defgh", 8, {"abc", e + "defgh"}},
+        {"short", "abc", 8, 64, {"abc"}},
+        {"empty", "", 8, 64, {""}},
+        {"a line of words longer than the limit stays whole", "ab cd ef gh ij", 8, 64, {"ab cd ef gh ij"}},
+        {"the lines that fit, the break between the pieces", "abc\nde\nfghij", 8, 64, {"abc\nde", "fghij"}},
+        {"a short line, then a long one whole", "ab\ncd ef gh ij kl", 8, 64, {"ab", "cd ef gh ij kl"}},
+        {"an empty line stays", "ab\n\ncd ef gh", 8, 64, {"ab\n", "cd ef gh"}},
+        {"an empty line across the limit, then a long line", "abcdefg\n\nhi jk lm", 7, 64, {"abcdefg", "\nhi jk lm"}},
+        {"past the line limit: after its last space", "ab cd ef gh ij kl", 8, 10, {"ab cd ef ", "gh ij kl"}},
+        {"one unbroken word: half the limit", "abcdefghijklmnopqrst", 8, 64, {"abcd", "efgh", "ijkl", "mnopqrst"}},
+        {"words, then a long run: before the run", "ab cdefghijkl", 8, 64, {"ab ", "cdef", "ghijkl"}},
+        {"never inside a character", "abc" + e + "defgh", 8, 64, {"abc", e + "defgh"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto pieces = ChatTextLayout::pieces(c.text, c.limit);
+        const auto pieces = ChatTextLayout::pieces(c.text, c.limit, c.lineLimit);
         EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), c.pieces);
+        EXPECT_EQ(rejoined(c.text, pieces), c.text);
     }
-    // A 2 MB word and 2 MB of words: bounded pieces that join to the text.
-    for (const std::string& text : {std::string(2 << 20, 'w'), [] {
-             std::string words;
-             while (words.size() < (2u << 20)) words += "lorem ipsum dolor ";
-             return words;
-         }()}) {
-        std::string joined;
-        for (const auto piece : ChatTextLayout::pieces(text)) {
-            EXPECT_LE(piece.size(), ChatTextLayout::pieceBytes);
-            joined += piece;
-        }
-        EXPECT_EQ(joined, text);
+    // Texts of megabytes: one word, words on one line, short lines, and lines of every length,
+    // of words or unbroken, with empty ones between; their pieces bounded and together the text.
+    std::string words, lines, mixed;
+    while (words.size() < (2u << 20)) words += "lorem ipsum dolor ";
+    for (int i = 0; lines.size() < (1u << 20); ++i) lines += "line " + std::to_string(i) + " of the plan\n";
+    std::mt19937 random(7);
+    while (mixed.size() < (1u << 20)) {
+        const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 12'000)(random);
+        const bool spaced = std::uniform_int_distribution<int>(0, 2)(random) > 0;
+        for (std::size_t at = 0; at < length; ++at)
+            mixed += spaced && std::uniform_int_distribution<int>(0, 5)(random) == 0 ? ' ' : 'x';
+        mixed += std::uniform_int_distribution<int>(0, 3)(random) == 0 ? "\n\n" : "\n";
     }
+    for (const std::string& text : {std::string(2 << 20, 'w'), words, lines, mixed}) {
+        SCOPED_TRACE(text.substr(0, 12));
+        const auto pieces = ChatTextLayout::pieces(text);
+        for (const auto piece : pieces) EXPECT_LE(piece.size(), ChatTextLayout::lineBytes);
+        EXPECT_TRUE(rejoined(text, pieces) == text);
+    }
+    EXPECT_LE(ChatTextLayout::pieces(std::string(2 << 20, 'w')).front().size(), ChatTextLayout::pieceBytes);
+    EXPECT_GT(ChatTextLayout::pieces(words).front().size(), ChatTextLayout::lineBytes - 20)
+        << "a line of words is cut only at the line limit";
 }
 
 TEST(ChatTextLayoutTest, aReplyPastTheShownSizeIsCutAndTheRestCounted) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -251,9 +252,12 @@ TEST(ChatMarkdownView, aVeryLongReplyIsDrawnInPiecesAndTheWindowAnswers) {
         const auto paragraphs = sheet.items("paragraph");
         ASSERT_FALSE(paragraphs.empty());
         std::size_t shown = 0;
+        // An unbroken run in pieces of at most half the limit; words on one line up to the line
+        // limit.
+        const std::size_t bound = reply[1] == 'w' ? ChatTextLayout::pieceBytes : ChatTextLayout::lineBytes;
         for (auto* piece : paragraphs) {
             const QString html = piece->property("text").toString();
-            EXPECT_LT(html.size(), qsizetype(ChatTextLayout::pieceBytes) + 200) << "one piece, one bounded layout";
+            EXPECT_LT(html.size(), qsizetype(bound) + 200) << "one piece, one bounded layout";
             shown += std::size_t(html.size());
         }
         EXPECT_LT(shown, ChatTextLayout::shownBytes + paragraphs.size() * 200);
@@ -265,8 +269,9 @@ TEST(ChatMarkdownView, aVeryLongReplyIsDrawnInPiecesAndTheWindowAnswers) {
     }
 }
 
-/// The pieces of one long paragraph follow each other without the gap between blocks, and a
-/// piece of code copies its whole block.
+/// The pieces of one long paragraph follow each other without the gap between blocks (each
+/// over the text item's margin below the one before), and a piece of code copies its whole
+/// block.
 TEST(ChatMarkdownView, thePiecesOfALongBlockSitTogetherAndCodeCopiesWhole) {
     daxel::test::QtTestApplication app;
     MarkdownSheet sheet;
@@ -274,10 +279,12 @@ TEST(ChatMarkdownView, thePiecesOfALongBlockSitTogetherAndCodeCopiesWhole) {
     ASSERT_TRUE(sheet.load(std::string(5000, 'p') + "\n\n```\n" + code + "\n```", 0));
     const auto paragraphs = sheet.items("paragraph");
     ASSERT_EQ(paragraphs.size(), 4u) << "an unbroken run, in pieces of half the limit";
+    const double margin = sheet.item("reply")->property("pieceOverlap").toDouble();
+    EXPECT_LT(margin, 8) << "less than the gap between blocks";
     for (std::size_t i = 1; i < paragraphs.size(); ++i) {
         const QPointF above = paragraphs[i - 1]->mapToScene(QPointF(0, paragraphs[i - 1]->height()));
         const QPointF top = paragraphs[i]->mapToScene(QPointF(0, 0));
-        EXPECT_NEAR(top.y(), above.y(), 0.5) << "piece " << i;
+        EXPECT_NEAR(top.y(), above.y() - margin, 0.5) << "piece " << i;
     }
     const auto codes = sheet.items("codeBlock");
     ASSERT_EQ(codes.size(), 4u);
@@ -285,6 +292,45 @@ TEST(ChatMarkdownView, thePiecesOfALongBlockSitTogetherAndCodeCopiesWhole) {
     ASSERT_EQ(sheet.copied.size(), 1u);
     EXPECT_EQ(sheet.copied[0], code);
     EXPECT_EQ(sheet.item("replyCutNote"), nullptr) << "nothing is left out of a reply this size";
+}
+
+/// A paragraph longer than a piece reads as one: cut only where its text breaks a line, the
+/// first line of each piece sits one line under the last line of the one before, the lines of
+/// the pieces are the paragraph's lines (none added at a cut, none lost), and a long line of
+/// words is one piece however many lines it wraps to.
+TEST(ChatMarkdownView, aLongParagraphIsCutOnlyWhereItsTextBreaksALine) {
+    daxel::test::QtTestApplication app;
+    std::string paragraph;
+    const int shortLines = 70;
+    for (int i = 1; i <= shortLines; ++i) paragraph += "Line " + std::to_string(i) + ": the release moves to Friday.\n";
+    std::string words;
+    while (words.size() < 5000) words += "the quick brown fox jumps over the lazy dog ";
+    paragraph += words + "end";
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load(paragraph + "\n\nAfter it.", 0));
+    const auto items = sheet.items("paragraph");
+    ASSERT_EQ(items.size(), 4u) << "the short lines in two pieces, the long line whole, the next paragraph";
+    EXPECT_TRUE(items[2]->property("text").toString().contains(QString::fromStdString(words + "end")));
+
+    // Every line of reply text is one fixed height, and a text item is its lines and a margin
+    // the same for each; the pieces together are as tall as one item holding all their lines:
+    // the first line of a piece follows the last line of the one before as lines in one piece
+    // do, with no gap and no empty line where a piece ends.
+    const double lineHeight = items[0]->property("lineHeight").toDouble();
+    ASSERT_GT(lineHeight, 10);
+    const double margin = std::fmod(items[0]->height(), lineHeight);
+    int lines[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::fmod(items[i]->height(), lineHeight), margin, 0.01) << "piece " << i;
+        lines[i] = int(std::floor(items[i]->height() / lineHeight));
+        EXPECT_NEAR(items[i]->mapToScene(QPointF(0, 0)).x(), items[0]->mapToScene(QPointF(0, 0)).x(), 0.5);
+    }
+    const double top = items[0]->mapToScene(QPointF(0, 0)).y();
+    const double bottom = items[2]->mapToScene(QPointF(0, items[2]->height())).y();
+    EXPECT_NEAR(bottom - top, (lines[0] + lines[1] + lines[2]) * lineHeight + margin, 0.5);
+    EXPECT_EQ(lines[0] + lines[1], shortLines) << "each short line is a line: none added where a piece ends, none lost";
+    EXPECT_GT(lines[2], 40) << "the long line wraps inside its one piece";
+    EXPECT_TRUE(sheet.save("chat-markdown-long-paragraph"));
 }
 
 TEST(ChipFlowView, threeChipsWrapAtOneHundredPoints) {

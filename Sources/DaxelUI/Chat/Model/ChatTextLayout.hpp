@@ -14,7 +14,7 @@ namespace daxel::ui {
 /// How much of a reply the text views lay out, and in what pieces. A text item lays its whole
 /// text out on the GUI thread at once, and a long unbroken run makes that search for line
 /// breaks without end; so the view shows at most `shownBytes` of a reply and lays each block out
-/// in pieces of at most `pieceBytes`. The reply itself stays whole for copying and export.
+/// in bounded pieces (`pieces`). The reply itself stays whole for copying and export.
 struct ChatTextLayout {
     static constexpr std::size_t shownBytes = 32 * 1024;
     static constexpr std::size_t pieceBytes = 2048;
@@ -46,16 +46,47 @@ struct ChatTextLayout {
         return {reply.substr(0, cut), reply.size() - cut};
     }
 
-    /// `text` in consecutive pieces of at most `limit` bytes (`limit` at least 4), together
-    /// exactly `text`. A piece ends after a line break or a space in its last quarter when
-    /// there is one, else (an unbroken run, whose layout costs more than its length) at half
-    /// the limit; never inside a character.
-    static std::vector<std::string_view> pieces(std::string_view text, std::size_t limit = pieceBytes) {
+    /// How long a line of words may be laid out as one piece: some 1,300 words, past what a
+    /// paragraph runs to, and still laid out within a frame (a line of 32 KB takes several).
+    static constexpr std::size_t lineBytes = 8 * 1024;
+
+    /// `text` in pieces, in order, for text items stacked one under the other: as each item
+    /// starts a line of its own, a piece ends where the text breaks a line, so that the pieces
+    /// read as the text does. A piece holds the whole lines that fit in `limit` bytes (`limit`
+    /// at least 4), and ends before the line break after them, which the next item starting
+    /// its line stands for, so that break belongs to neither piece. A line longer than `limit`
+    /// is one piece as far as `lineLimit` bytes, then ends after its last space before that.
+    /// Only a run of more than half `limit` bytes without a space or a line break (whose layout
+    /// costs more than its length) is cut inside: before the run where words lead up to it,
+    /// else at half `limit`. Never inside a character.
+    static std::vector<std::string_view> pieces(std::string_view text, std::size_t limit = pieceBytes,
+                                                std::size_t lineLimit = lineBytes) {
         std::vector<std::string_view> out;
         while (text.size() > limit) {
-            const std::size_t cut = cutBefore(text, limit, limit / 2);
+            // The whole lines that fit, ending before the last line break within the limit.
+            const std::size_t lineBreak = text.rfind('\n', limit);
+            if (lineBreak != std::string_view::npos && lineBreak > 0) {
+                out.push_back(text.substr(0, lineBreak));
+                text.remove_prefix(lineBreak + 1);
+                continue;
+            }
+            // One line longer than the limit (after the empty line the text may start with):
+            // as far as it goes, no run in it longer than half the limit.
+            const std::size_t from = text[0] == '\n' ? 1 : 0;
+            const std::size_t end = std::min({text.find('\n', from), text.size(), std::max(lineLimit, limit)});
+            std::size_t afterSpace = from, cut = end;
+            for (std::size_t i = from; i < end; ++i) {
+                if (text[i] == ' ') {
+                    afterSpace = i + 1;
+                } else if (i + 1 - afterSpace > limit / 2) {
+                    cut = afterSpace > from ? afterSpace : characterStart(text, from + limit / 2);
+                    break;
+                }
+            }
+            const bool endsLine = cut == end && end < text.size() && text[end] == '\n';
+            if (cut == end && end < text.size() && !endsLine) cut = afterSpace;
             out.push_back(text.substr(0, cut));
-            text.remove_prefix(cut);
+            text.remove_prefix(cut + (endsLine ? 1 : 0));
         }
         if (!text.empty() || out.empty()) out.push_back(text);
         return out;
@@ -96,9 +127,13 @@ private:
             const std::size_t at = text.rfind(mark, limit - 1);
             if (at != std::string_view::npos && at + 1 > floor) return at + 1;
         }
-        std::size_t cut = unbroken;
+        return characterStart(text, unbroken);
+    }
+    /// `at`, or the start of the character it falls inside.
+    static std::size_t characterStart(std::string_view text, std::size_t at) {
+        std::size_t cut = at;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        return cut > 0 ? cut : unbroken;
+        return cut > 0 ? cut : at;
     }
 };
 

@@ -116,17 +116,20 @@ public:
         return out;
     }
 
-    /// The blocks in order, in sections of about `sectionBytes` of text each ("blocks"): a view
-    /// makes a section at a time. A section ends after the block that brings it to that size,
-    /// so a streamed reply only ever changes its last section.
+    /// The blocks in order, in sections of about `sectionBytes` of text and at most
+    /// `sectionBlocks` blocks each ("blocks"): a view makes a section at a time, and what making
+    /// one costs is mostly its blocks' items, each laid out on its own. A section ends after the
+    /// block that brings it to either size, so a streamed reply only ever changes its last
+    /// section.
     static constexpr qsizetype sectionBytes = 1024;
+    static constexpr qsizetype sectionBlocks = 3;
     QVariantList sections() const {
         QVariantList out, section;
         qsizetype bytes = 0;
         for (const auto& block : blocks()) {
             section.push_back(block);
             bytes += block.toMap().value("chars").toLongLong();
-            if (bytes < sectionBytes) continue;
+            if (bytes < sectionBytes && section.size() < sectionBlocks) continue;
             out.push_back(QVariantMap{{"blocks", section}});
             section.clear();
             bytes = 0;

@@ -3,9 +3,10 @@ import Daxel.Panel
 import Daxel.Chat
 
 // The text of one reply segment: its blocks from top to bottom, 8 points apart; the pieces a
-// long block is laid out in follow each other without a gap. The blocks come in sections of
-// about a kilobyte of text, and both are kept by position, so a streamed reply redraws only the
-// blocks that changed and adds the new ones; the blocks before stay as they are.
+// long block is laid out in follow each other without a gap, each starting a line where the
+// text starts one. The blocks come in sections of about a kilobyte of text and a few blocks,
+// and both are kept by position, so a streamed reply redraws only the blocks that changed and
+// adds the new ones; the blocks before stay as they are.
 //
 // Inside a scrolling view a section is made once it comes near the visible part; until then it
 // holds the height its text is estimated to take. The sections away from it are then made one
@@ -152,7 +153,9 @@ Column {
                     Loader {
                         id: blockLoader
                         readonly property var row: blockSlot.row
-                        y: (section.index === 0 && blockSlot.index === 0) || blockSlot.row.continued === true ? 0 : 8
+                        y: section.index === 0 && blockSlot.index === 0 ? 0
+                         : blockSlot.row.continued !== true ? 8
+                         : blockSlot.row.kind === "code" ? 0 : -root.pieceOverlap
                         width: parent.width
                         sourceComponent: row.kind === "code" ? codeBlock
                                        : row.kind === "list" ? listItem
@@ -163,6 +166,12 @@ Column {
             }
         }
     }
+
+    // What a text item takes beyond its lines, the same for each: a piece that goes on with the
+    // block before overlaps it by as much, so that its first line follows the last line there
+    // as the lines inside one piece follow each other.
+    InlineText { id: probe; visible: false; html: "x" }
+    readonly property real pieceOverlap: Math.max(0, probe.implicitHeight - probe.lineHeight)
 
     component InlineText: Text {
         property string html: ""
