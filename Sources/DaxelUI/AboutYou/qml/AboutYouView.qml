@@ -169,7 +169,7 @@ ScrollView {
                     Item {
                         objectName: "categoryPicker"
                         implicitWidth: pickerLabel.implicitWidth + 22
-                        implicitHeight: 20
+                        implicitHeight: 24
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: pickerLabel.text
                         Accessible.onPressAction: categoryMenu.open()
