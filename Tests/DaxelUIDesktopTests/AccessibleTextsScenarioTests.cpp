@@ -1,10 +1,10 @@
 // The application itself on a full desktop, read as a screen reader reads it: every section of the
 // main window, every pane of Privacy & Data and of Settings, scrolled from top to bottom, the panes
 // a selection opens (an entity, a capture, a wiki page), the menus, the Help dialogs, the panel,
-// the chat window, the setup guide and the reminder pill, at the smallest window. At each place the
-// texts the windows show are read from their items (a plugin of the test loaded into the
-// application, Tests/Fixtures/view-texts) and each must be on the accessibility bus where it is
-// drawn: a text by a showing element whose name (or text) holds its words, a control's label by the
+// the chat window, the setup guide, the hover pill and the reminder pill, at the smallest window.
+// At each place the texts the windows show are read from their items (a plugin of the test loaded
+// into the application, Tests/Fixtures/view-texts) and each must be on the accessibility bus where
+// it is drawn: a text by a showing element whose name (or text) holds its words, a control's label by the
 // control, named; and with the role the view gives it (a heading a heading, a link a link, the
 // rest static text), a text in a row of a list inside a list item. So a text a view adds without a
 // name fails here whatever the view, and no list of texts is kept in the test. At the same places
@@ -549,6 +549,27 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     settle(2);
     reader.read("the setup guide");
     test::saveScreen("accessible-texts-setup-guide");
+    // The hover pill, under the pointer over the status item at the top of the screen, with the
+    // panel's shortcut.
+    {
+        test::FakePointer pointer;
+        const auto status = user.driver.nameStartingWith("Daxel, ");
+        const auto place = status ? user.driver.find(*status, "push button") : std::nullopt;
+        ASSERT_TRUE(place.has_value()) << user.driver.dump();
+        pointer.moveTo(place->center().x(), place->center().y());
+        EXPECT_TRUE(desktoptests::eventually(
+            [&] {
+                const auto texts = shownTexts(reader.socketName);
+                return texts && std::any_of(texts->begin(), texts->end(), [](const ShownText& text) {
+                           return text.objectName == "hint" && text.words == "Ctrl+Alt+Space";
+                       });
+            },
+            15))
+            << "no hover pill";
+        reader.read("the hover pill");
+        test::saveScreen("accessible-texts-hover-pill");
+        pointer.moveTo(place->center().x(), place->center().y() + 300);
+    }
 
     // The panel's reminder pill, which an overdue reminder brings up as the application starts.
     app.reset();
