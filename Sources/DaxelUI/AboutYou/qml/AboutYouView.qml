@@ -146,6 +146,8 @@ ScrollView {
                         id: addField
                         objectName: "addField"
                         Layout.fillWidth: true
+                        // Reached with Tab as the section's other controls are.
+                        activeFocusOnTab: true
                         font: MainWindowStyle.body
                         color: MainWindowStyle.primary
                         clip: true
