@@ -50,6 +50,10 @@ TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
         {"Right Control \u2303", "Right Ctrl"},
         {"Hold Right Control \u2303 to talk, anywhere.", "Hold Right Ctrl to talk, anywhere."},
         {"Option-click for options.", "Alt-click for options."},
+        // The Escape key in a hint or a list of keys; the word inside another stays.
+        {"esc Close", "Esc Close"},
+        {"esc", "Esc"},
+        {"escape the field", "escape the field"},
         {"Options: Option-click", "Options: Alt-click"},
         // What only the Mac has reads as what this computer has, in sentences and alone.
         {"Key saved to your Keychain.", "Key saved to your keyring."},

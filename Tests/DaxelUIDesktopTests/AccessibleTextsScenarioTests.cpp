@@ -1,12 +1,15 @@
 // The application itself on a full desktop, read as a screen reader reads it: every section of the
-// main window, every pane of Privacy & Data and of Settings, scrolled from top to bottom, the Help
-// dialogs, the panel and the chat window, at the smallest window. At each place the texts the windows show
-// are read from their items (a plugin of the test loaded into the application,
-// Tests/Fixtures/view-texts) and each must be on the accessibility bus where it is drawn: a text by
-// a showing element whose name (or text) holds its words, a control's label by the control, named.
-// So a text a view adds without a name fails here whatever the view, and no list of texts is kept
-// in the test. At the same places every button that shows is a 24×24 target, and every single line
-// fits or is shortened with a tip. A second test presses Tab through the chat and the graph
+// main window, every pane of Privacy & Data and of Settings, scrolled from top to bottom, the panes
+// a selection opens (an entity, a capture, a wiki page), the menus, the Help dialogs, the panel,
+// the chat window, the setup guide, the hover pill and the reminder pill, at the smallest window.
+// At each place the texts the windows show are read from their items (a plugin of the test loaded
+// into the application, Tests/Fixtures/view-texts) and each must be on the accessibility bus where
+// it is drawn: a text by a showing element whose name (or text) holds its words, a control's label by the
+// control, named; and with the role the view gives it (a heading a heading, a link a link, the
+// rest static text), a text in a row of a list inside a list item. So a text a view adds without a
+// name fails here whatever the view, and no list of texts is kept in the test. At the same places
+// every button that shows (a control, or an item the view names a button) is a 24×24 target, and
+// every single line fits or is shortened with a tip. A second test presses Tab through the chat and the graph
 // sections, whose views the main window embeds, at the smallest window and the screen's size.
 #include "DaxelUI/AppKit/SpokenTexts.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
@@ -15,6 +18,7 @@
 #include "DaxelUITests/Support/TextLayout.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +62,8 @@ struct ShownText {
     bool hasTip = false;   ///< a shortened text's tip, showing it whole on hover
     bool cut = false;      ///< one line, not shortened, wider than its item or cut at the side
     std::string objectName;
+    int role = QAccessible::NoRole;  ///< the role the view gives the item
+    std::optional<QRect> row;        ///< the row of a list it is drawn in
 
     bool operator<(const ShownText& other) const {
         return std::make_tuple(words, shown.x(), shown.y(), shown.width(), shown.height()) <
@@ -121,6 +127,8 @@ std::optional<std::vector<ShownText>> shownTexts(const std::string& socketName) 
         text.hasTip = entry["hasTip"].toBool();
         text.cut = !text.truncated && (entry["overflows"].toBool() || entry["clipped"].toBool());
         text.objectName = entry["objectName"].toString().toStdString();
+        text.role = entry["role"].toInt();
+        if (entry.contains("row")) text.row = rectOf(entry["row"]);
         out.push_back(std::move(text));
     }
     std::sort(out.begin(), out.end());
@@ -144,33 +152,92 @@ std::string place(const QRect& r) {
            std::to_string(r.height());
 }
 
+/// Whether the element of the bus speaks the shown text where it is drawn.
+bool speaks(const AccessibilityDriver::Found& element, const ShownText& text) {
+    if (text.control)
+        // A control's label: the control itself is on the bus, named.
+        return near(element.place, *text.control) && !folded(QString::fromStdString(element.name)).empty();
+    if (!element.place.intersects(text.item)) return false;
+    const std::string name = folded(QString::fromStdString(element.name));
+    const std::string held = element.text ? folded(QString::fromStdString(*element.text)) : std::string();
+    // A sign without words (a pause mark) is spoken by what it means: named at all.
+    return name.find(text.words) != std::string::npos || held.find(text.words) != std::string::npos ||
+           (!hasWords(text.words) && !name.empty());
+}
+
+std::string described(const ShownText& text) {
+    return "\"" + text.words.substr(0, 100) + "\" at " + place(text.shown) +
+           (text.objectName.empty() ? "" : " [" + text.objectName + "]");
+}
+
+/// What is on the bus around the text, for a failure.
+std::string around(const ShownText& text, const std::vector<AccessibilityDriver::Found>& bus) {
+    std::string out;
+    for (const auto& element : bus)
+        if (element.place.intersects(text.control.value_or(text.item)) && element.place.width() < 700)
+            out += " " + element.role + " \"" + element.name.substr(0, 40) + "\"@" + place(element.place) + ";";
+    return out;
+}
+
 /// The shown texts that no showing element of the bus speaks where they are drawn, one line each.
 std::vector<std::string> unspoken(const std::vector<ShownText>& texts, const std::vector<AccessibilityDriver::Found>& bus) {
     std::vector<std::string> out;
     for (const auto& text : texts) {
-        bool spoken = false;
-        for (const auto& element : bus) {
-            if (text.control) {
-                // A control's label: the control itself is on the bus, named.
-                if (near(element.place, *text.control) && !folded(QString::fromStdString(element.name)).empty()) spoken = true;
-            } else if (element.place.intersects(text.item)) {
-                const std::string name = folded(QString::fromStdString(element.name));
-                const std::string held = element.text ? folded(QString::fromStdString(*element.text)) : std::string();
-                // A sign without words (a pause mark) is spoken by what it means: named at all.
-                if (name.find(text.words) != std::string::npos || held.find(text.words) != std::string::npos ||
-                    (!hasWords(text.words) && !name.empty()))
-                    spoken = true;
-            }
-            if (spoken) break;
-        }
-        if (spoken) continue;
-        std::string around;
-        for (const auto& element : bus)
-            if (element.place.intersects(text.control.value_or(text.item)) && element.place.width() < 700)
-                around += " " + element.role + " \"" + element.name.substr(0, 40) + "\"@" + place(element.place) + ";";
-        out.push_back("\"" + text.words.substr(0, 100) + "\" at " + place(text.shown) +
+        if (std::any_of(bus.begin(), bus.end(), [&](const auto& element) { return speaks(element, text); })) continue;
+        out.push_back(described(text) +
                       (text.control ? " (the label of a " + text.controlClass + " at " + place(*text.control) + ")" : "") +
-                      (text.objectName.empty() ? "" : " [" + text.objectName + "]") + "; on the bus there:" + around);
+                      "; on the bus there:" + around(text, bus));
+    }
+    return out;
+}
+
+/// The roles a screen reader may be told for a text the view gives `role`: a heading is a
+/// heading, a link a link, a list's row a list item, and the rest static text (a text edit the
+/// user cannot change is a read-only text); none for the roles of controls, which the walk does
+/// not judge.
+std::vector<std::string> busRoles(int role) {
+    switch (role) {
+    case QAccessible::Heading: return {"heading"};
+    case QAccessible::Link: return {"link"};
+    case QAccessible::ListItem: return {"list item"};
+    case QAccessible::NoRole:
+    case QAccessible::StaticText: return {"label"};
+    case QAccessible::EditableText: return {"label", "text"};
+    default: return {};
+    }
+}
+
+/// The spoken texts whose role on the bus is not the one the view gives them, and the texts of a
+/// list's rows that are in no list item on the bus: each by the text and the fault, and a line.
+std::vector<std::pair<std::string, std::string>> misroled(const std::vector<ShownText>& texts,
+                                                          const std::vector<AccessibilityDriver::Found>& bus) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& text : texts) {
+        if (text.control) continue;
+        const auto expected = busRoles(text.role);
+        std::vector<std::string> found;
+        for (const auto& element : bus)
+            if (speaks(element, text)) found.push_back(element.role);
+        if (found.empty() || expected.empty()) continue;
+        const bool matches = std::any_of(found.begin(), found.end(), [&](const std::string& role) {
+            return std::find(expected.begin(), expected.end(), role) != expected.end();
+        });
+        if (!matches) {
+            std::string roles;
+            for (const auto& role : found) roles += (roles.empty() ? "" : ", ") + role;
+            out.emplace_back(text.words + " / role",
+                             described(text) + " should be a " + expected.front() + ", is a " + roles + " on the bus");
+        }
+        // A text in a row of a list is heard as in that row.
+        const bool plain = text.role == QAccessible::NoRole || text.role == QAccessible::StaticText ||
+                           text.role == QAccessible::EditableText;
+        if (!text.row || !plain) continue;
+        const QPoint centre = text.shown.center();
+        if (std::none_of(bus.begin(), bus.end(), [&](const auto& element) {
+                return element.role == "list item" && element.place.contains(centre);
+            }))
+            out.emplace_back(text.words + " / row", described(text) + " is in a list's row at " + place(*text.row) +
+                                                        " that is no list item on the bus; there:" + around(text, bus));
     }
     return out;
 }
@@ -192,6 +259,18 @@ std::optional<FocusStop> focusStop(const std::string& socketName) {
                      focus["drawn"].toBool()};
 }
 
+/// What a reading of the application found, kept over more than one start of it.
+struct Findings {
+    std::vector<std::string> faults;
+    std::vector<std::string> smallButtons;
+    std::set<std::string> smallButtonsMet;
+    std::vector<std::string> unfit;
+    std::set<std::string> unfitMet;
+    std::set<std::string> heard;  ///< every text found spoken, for the texts the test names
+    std::vector<std::string> roleFaults;
+    std::set<std::string> roleFaultsMet;
+};
+
 /// A user of the application who reads each place of it twice: as drawn and as a screen reader
 /// hears it.
 struct Reader {
@@ -199,39 +278,40 @@ struct Reader {
 
     test::ApplicationUser user;
     std::string socketName;
-    std::vector<std::string> faults;
-    std::vector<std::string> smallButtons;
-    std::set<std::string> smallButtonsMet;
-    std::vector<std::string> unfit;
-    std::set<std::string> unfitMet;
-    std::set<std::string> heard;  ///< every text found spoken, for the texts the test names
+    Findings own;
+    Findings* found = &own;
 
     /// Compares what shows with what the bus offers, the texts read before and after the bus so
     /// that a view still moving is read again; the shown texts.
     std::vector<ShownText> read(const std::string& where) {
         std::vector<std::string> missing;
+        std::vector<std::pair<std::string, std::string>> roles;
         std::vector<ShownText> now;
         for (int attempt = 0; attempt < 4; ++attempt) {
             const auto before = shownTexts(socketName);
             const auto bus = user.driver.everyShowing();
             const auto after = shownTexts(socketName);
             if (!before || !after) {
-                faults.push_back(where + ": the application told no texts");
+                found->faults.push_back(where + ": the application told no texts");
                 return {};
             }
             if (*before != *after) continue;
             now = *after;
             missing = unspoken(now, bus);
-            if (missing.empty()) break;
+            roles = misroled(now, bus);
+            if (missing.empty() && roles.empty()) break;
         }
+        // Once per text and fault, wherever the wheel has moved it.
+        for (const auto& [key, line] : roles)
+            if (found->roleFaultsMet.insert(key).second) found->roleFaults.push_back(where + ": " + line);
         for (const auto& text : now)
             if (std::find_if(missing.begin(), missing.end(), [&](const std::string& m) {
                     return m.starts_with("\"" + text.words.substr(0, 100) + "\"");
                 }) == missing.end())
-                heard.insert(text.words);
+                found->heard.insert(text.words);
         for (const auto& m : missing) {
             const std::string line = where + ": " + m;
-            if (std::find(faults.begin(), faults.end(), line) == faults.end()) faults.push_back(line);
+            if (std::find(found->faults.begin(), found->faults.end(), line) == found->faults.end()) found->faults.push_back(line);
         }
         // A single line fits, or is shortened with its whole text in a tip (and on the bus, above).
         for (const auto& text : now) {
@@ -239,7 +319,7 @@ struct Reader {
             if (problem.empty()) continue;
             const std::string line = "\"" + text.words.substr(0, 80) + "\" " + problem + " at " + place(text.shown) +
                                      " of " + place(text.item) + (text.objectName.empty() ? "" : " [" + text.objectName + "]");
-            if (unfitMet.insert(line).second) unfit.push_back(line + " (" + where + ")");
+            if (found->unfitMet.insert(line).second) found->unfit.push_back(line + " (" + where + ")");
         }
         // Every button that shows is a pointer's target of at least 24×24.
         if (const auto shown = askApplication(socketName))
@@ -248,7 +328,7 @@ struct Reader {
                 if (button.width() >= 24 && button.height() >= 24) continue;
                 const std::string line = value.toObject()["name"].toString().toStdString() + ": " +
                                          std::to_string(button.width()) + "x" + std::to_string(button.height());
-                if (smallButtonsMet.insert(line).second) smallButtons.push_back(line + " (" + where + ")");
+                if (found->smallButtonsMet.insert(line).second) found->smallButtons.push_back(line + " (" + where + ")");
             }
         return now;
     }
@@ -367,9 +447,12 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     ASSERT_FALSE(data.empty());
     // At the smallest window, where texts are shortened and wrapped the most.
     seedWindowFrame(data.parent_path() / "config", 800, 600);
-    ReadApplication app(data, "app");
-    ASSERT_TRUE(app.opened(data));
-    auto& reader = app.reader;
+    Findings findings;
+    std::optional<ReadApplication> app;
+    app.emplace(data, "app");
+    ASSERT_TRUE(app->opened(data));
+    app->reader.found = &findings;
+    auto& reader = app->reader;
     auto& user = reader.user;
 
     for (const auto& section : everySection) {
@@ -377,6 +460,48 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
         settle(1.5);
         reader.readScrolling(section, 0);
         test::saveScreen(QString::fromStdString("accessible-texts-" + section));
+    }
+    // The panes a selection opens: an entity of Memory, a capture of Activity, a page of the Wiki.
+    for (const auto& [section, selected, role] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"Memory", "Alma Reyes, ", "list item"},
+             {"Activity", "Firefox \u2014 window 2, ", "list item"},
+             {"Wiki", "Alma Reyes", "push button"}}) {
+        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
+        ASSERT_TRUE(user.startingWith(selected).has_value() && user.clickStartingWith(selected, role))
+            << section << " › " << selected << "\n" << user.driver.dump();
+        settle(1.5);
+        reader.readScrolling(section + " › " + selected, 0);
+        test::saveScreen(QString::fromStdString("accessible-texts-" + section + "-selected"));
+    }
+    // An item of a menu of the menu bar, chosen again until it is: a menu bar a menu has just
+    // left may take the next click for closing.
+    const auto openFromMenu = [&](const std::string& menu, const std::string& item) {
+        return desktoptests::eventually(
+            [&] {
+                if (user.click(menu, {}, 3) && user.click(item, {}, 3)) return true;
+                user.keyboard.tap(1);
+                return false;
+            },
+            30);
+    };
+    // Each menu of the menu bar, open.
+    for (const std::string menu : {"Daxel", "File", "Edit", "View", "Window", "Help"}) {
+        ASSERT_TRUE(user.click(menu, "menu bar")) << menu << "\n" << user.driver.dump();
+        settle(1);
+        reader.read("the " + menu + " menu");
+        user.keyboard.tap(1);  // Escape closes it
+        settle(0.5);
+    }
+    // The menus a section opens from a button of its own: the graph's filters.
+    for (const auto& [section, button] : std::vector<std::pair<std::string, std::string>>{{"Graph", "Filters"}}) {
+        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
+        settle(1);
+        ASSERT_TRUE(user.click(button)) << section << " › " << button << "\n" << user.driver.dump();
+        settle(1);
+        reader.read("the " + section + " › " + button + " menu");
+        test::saveScreen(QString::fromStdString("accessible-texts-" + section + "-menu"));
+        user.keyboard.tap(1);  // Escape closes it
+        settle(0.5);
     }
     for (const auto& [section, panes] : everyPane) {
         ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
@@ -389,8 +514,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     }
     // Help's two dialogs.
     for (const std::string item : {"Keyboard Shortcuts", "Manual"}) {
-        ASSERT_TRUE(user.click("Help")) << user.driver.dump();
-        ASSERT_TRUE(user.click(item)) << user.driver.dump();
+        ASSERT_TRUE(openFromMenu("Help", item)) << user.driver.dump();
         settle(1.5);
         reader.read("Help › " + item);
         // The keys read as every chord is written here: Ctrl, Alt, Shift, Super, then the key.
@@ -420,22 +544,61 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     settle(1.5);
     reader.read("the chat window");
     test::saveScreen("accessible-texts-chat-window");
+    // The setup guide, from Help.
+    ASSERT_TRUE(openFromMenu("Help", "Setup Guide")) << user.driver.dump();
+    settle(2);
+    reader.read("the setup guide");
+    test::saveScreen("accessible-texts-setup-guide");
+    // The hover pill, under the pointer over the status item at the top of the screen, with the
+    // panel's shortcut.
+    {
+        test::FakePointer pointer;
+        const auto status = user.driver.nameStartingWith("Daxel, ");
+        const auto place = status ? user.driver.find(*status, "push button") : std::nullopt;
+        ASSERT_TRUE(place.has_value()) << user.driver.dump();
+        pointer.moveTo(place->center().x(), place->center().y());
+        EXPECT_TRUE(desktoptests::eventually(
+            [&] {
+                const auto texts = shownTexts(reader.socketName);
+                return texts && std::any_of(texts->begin(), texts->end(), [](const ShownText& text) {
+                           return text.objectName == "hint" && text.words == "Ctrl+Alt+Space";
+                       });
+            },
+            15))
+            << "no hover pill";
+        reader.read("the hover pill");
+        test::saveScreen("accessible-texts-hover-pill");
+        pointer.moveTo(place->center().x(), place->center().y() + 300);
+    }
+
+    // The panel's reminder pill, which an overdue reminder brings up as the application starts.
+    app.reset();
+    test::seedOverdueReminder(data, "Call Noor about the venue");
+    app.emplace(data, "reminder");
+    app->reader.found = &findings;
+    ASSERT_TRUE(app->reader.user.shows("Snooze", "push button", 120)) << app->reader.user.driver.dump();
+    settle(1.5);
+    app->reader.read("the reminder pill");
+    test::saveScreen("accessible-texts-reminder-pill");
 
     std::string faults;
-    for (const auto& fault : reader.faults) faults += fault + "\n";
+    for (const auto& fault : findings.faults) faults += fault + "\n";
     EXPECT_EQ(faults, "") << "texts shown without a name on the bus";
+    std::string roles;
+    for (const auto& fault : findings.roleFaults) roles += fault + "\n";
+    EXPECT_EQ(roles, "") << "texts whose role on the bus is not the one the view gives them";
     std::string small;
-    for (const auto& button : reader.smallButtons) small += button + "\n";
+    for (const auto& button : findings.smallButtons) small += button + "\n";
     EXPECT_EQ(small, "") << "buttons smaller than 24x24";
     std::string unfit;
-    for (const auto& text : reader.unfit) unfit += text + "\n";
+    for (const auto& text : findings.unfit) unfit += text + "\n";
     EXPECT_EQ(unfit, "") << "single lines that do not fit at 800x600";
     // The texts a screen reader could not read before, heard now.
     for (const std::string prefix : {"Welcome back", "Captures by hour, today", "Nothing to do. Add one above",
                                      "Helps extraction tell", "Leave the models empty",
                                      "Click the logo beside a text field", "When your memory doesn",
                                      "Kept in memory for this session only"}) {
-        EXPECT_TRUE(std::any_of(reader.heard.begin(), reader.heard.end(),
+        EXPECT_TRUE(std::any_of(findings.heard.begin(), findings.heard.end(),
                                 [&](const std::string& words) { return words.starts_with(prefix); }))
             << prefix;
     }
@@ -462,6 +625,10 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShow
             for (const auto& stop : stops) names += stop + "; ";
             // The walk went through the section's own controls, not just the sidebar's rows.
             EXPECT_GE(stops.size(), 8u) << section << " at " << size << ": " << names;
+            // The graph's toolbar is reached by Tab as its canvas is: its field, filters and zoom.
+            if (section == "Graph")
+                for (const std::string control : {"searchField", "filtersButton", "zoom:Zoom Out", "zoom:Zoom In", "zoom:Fit Graph"})
+                    EXPECT_TRUE(stops.contains(control)) << control << " at " << size << ": " << names;
             std::cout << section << " at " << size << ": " << stops.size() << " stops: " << names << "\n";
             test::saveScreen(QString::fromStdString("tab-stops-" + section + "-" + size));
         }

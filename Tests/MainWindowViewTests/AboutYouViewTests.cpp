@@ -180,6 +180,16 @@ TEST(AboutYouPage, factsShowInTheirCategoriesWithTheirMarksAndRowsEditInPlace) {
     EXPECT_EQ(page.engine->factsIn(AboutCategory::habits).size(), 1u);
 }
 
+// The add field is reached with Tab, as the section's other controls are.
+TEST(AboutYouPage, tabReachesTheAddField) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    auto* field = page.page->property("addField").value<QQuickItem*>();
+    ASSERT_NE(field, nullptr);
+    for (int press = 0; press < 30 && !field->hasActiveFocus(); ++press) QTest::keyClick(page.window.get(), Qt::Key_Tab);
+    EXPECT_TRUE(field->hasActiveFocus());
+}
+
 TEST(AboutYouPage, returnAddsTheTrimmedFactKeepingTheCategoryAndBlankTextStays) {
     PageBench page;
     ASSERT_NE(page.page, nullptr);

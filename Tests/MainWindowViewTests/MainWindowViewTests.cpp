@@ -963,7 +963,7 @@ TEST(SettingsSectionView, shortcutsPaneRecordsAChordAndEscapeOrLeavingStoresNoth
     // Only keys the panel's chat answers to: no modes, no Ctrl+1–4.
     QStringList panelKeys;
     for (const auto& row : panel) panelKeys << row.toMap()["keys"].toString();
-    EXPECT_EQ(panelKeys, (QStringList{"\u21A9", "\u2191", "Ctrl+K", "Ctrl+N", "Ctrl+Shift+O", "Ctrl+.", "esc"}));
+    EXPECT_EQ(panelKeys, (QStringList{"\u21A9", "\u2191", "Ctrl+K", "Ctrl+N", "Ctrl+Shift+O", "Ctrl+.", "Esc"}));
 
     auto* button = test::findItem(openRow, "recorderButton");
     clickCentre(b.window(), button);

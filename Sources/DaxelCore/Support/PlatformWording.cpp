@@ -79,6 +79,8 @@ constexpr auto macWords = std::to_array<std::pair<std::string_view, std::string_
     {"Right Option \u2325"sv, "Right Alt"sv},
     {"Right Command \u2318"sv, "Right Super"sv},
     {"Right Control \u2303"sv, "Right Ctrl"sv},
+    // The Escape key as the Mac writes it in hints, as its cap reads here.
+    {"esc"sv, "Esc"sv},
     {"Finder"sv, "file manager"sv},
     {"Mac"sv, "computer"sv},
     {"Fn (Globe)"sv, "Menu"sv},

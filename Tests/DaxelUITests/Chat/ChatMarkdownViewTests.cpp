@@ -1,5 +1,6 @@
 // The reply text view drawn by Qt Quick on the offscreen platform over the real markdown rules:
 // every block kind in one picture, a citation click, and the code block's copy button.
+#include "DaxelUI/AppKit/SpokenTexts.hpp"
 #include "DaxelUI/Chat/Views/ChatMarkdownAdapter.hpp"
 #include "DaxelUI/Chat/Views/ChatRowsModel.hpp"
 #include "DaxelUITests/Chat/ChatScene.hpp"
@@ -8,6 +9,7 @@
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -131,6 +133,39 @@ TEST(ChatMarkdownView, everyBlockKindWithACitationLinkAtCountThree) {
     const QString mono = QString::fromStdString(DaxelTheme::monoFont().family);
     EXPECT_NE(markers[0]->property("font").value<QFont>().family(), mono) << "a bullet is in the body font";
     EXPECT_EQ(markers[2]->property("font").value<QFont>().family(), mono) << "a number is in the monospaced font";
+}
+
+/// The accessible properties the view gives the item, if any.
+QObject* accessibleOf(QQuickItem* item) {
+    for (QObject* child : item->children())
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) return child;
+    return nullptr;
+}
+int accessibleRole(QQuickItem* item) {
+    QObject* accessible = accessibleOf(item);
+    return accessible ? accessible->property("role").toInt() : int(QAccessible::NoRole);
+}
+
+// A screen reader finds an answer's headings as headings, its list's items as list items named
+// by their words, and its paragraphs as static text.
+TEST(ChatMarkdownView, headingsListItemsAndParagraphsHaveTheirRoles) {
+    daxel::test::QtTestApplication app;
+    MarkdownSheet sheet;
+    ASSERT_TRUE(sheet.load(kEveryBlock, 3));
+    daxel::ui::SpokenTexts::watch(sheet.view->rootObject());
+    QTest::qWait(50);
+    for (const char* heading : {"heading2", "heading4"}) {
+        ASSERT_NE(sheet.item(heading), nullptr) << heading;
+        EXPECT_EQ(accessibleRole(sheet.item(heading)), QAccessible::Heading) << heading;
+    }
+    ASSERT_NE(sheet.item("paragraph"), nullptr);
+    EXPECT_EQ(accessibleRole(sheet.item("paragraph")), QAccessible::StaticText);
+    QStringList names;
+    for (auto* row : sheet.items("listItem")) {
+        EXPECT_EQ(accessibleRole(row), QAccessible::ListItem);
+        names << (accessibleOf(row) ? accessibleOf(row)->property("name").toString() : QString());
+    }
+    EXPECT_EQ(names, (QStringList{"Ann from design [1]", "her two sketches", "the numbered follow-up"}));
 }
 
 TEST(ChatMarkdownView, clickingACitationCallsBackAndOpensNothing) {

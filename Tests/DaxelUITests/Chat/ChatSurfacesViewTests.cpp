@@ -245,10 +245,10 @@ TEST(ChatHeaderView, thePanelHeaderSwitchesBetweenTheChatAndItsHistory) {
     EXPECT_EQ(title->property("help").toString(), "Chat history (Ctrl+K)");
     EXPECT_TRUE(sheet.item("downChevron")->isVisible());
     EXPECT_TRUE(sheet.item("titleText")->property("truncated").toBool());
-    EXPECT_EQ(sheet.item("newChatButton")->width(), 22);
+    EXPECT_EQ(sheet.item("newChatButton")->width(), 24);
     EXPECT_EQ(sheet.item("newChatButton")->property("help").toString(), "New chat (Ctrl+N)");
     EXPECT_EQ(sheet.item("openInWindowButton")->property("help").toString(), "Open in window (Ctrl+Shift+O)");
-    EXPECT_EQ(sheet.texts("hint").last(), "esc Close");
+    EXPECT_EQ(sheet.texts("hint").last(), "Esc Close");
     EXPECT_TRUE(sheet.save("chat-panel-header-chat"));
 
     sheet.click(title);

@@ -5,6 +5,7 @@
 #include "DaxelUI/MainWindow/Views/MainWindowBridge.hpp"
 #include "DaxelUI/Views/Daxel/DictationPillAdapter.hpp"
 #include "DaxelUI/Views/Daxel/PillStatusAdapter.hpp"
+#include "DaxelUI/Geometry/DaxelGeometry.hpp"
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/Views/Daxel/ReminderAlertAdapter.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -64,10 +65,10 @@ struct PillRig {
     std::shared_ptr<AppStatusModel> status = std::make_shared<AppStatusModel>(main, fakes.container());
     std::unique_ptr<PillStatusAdapter> adapter;
 
-    PillRig(Capture capture, bool busy, DaxelMetrics metrics) {
+    PillRig(Capture capture, bool busy, DaxelMetrics metrics, KeyboardShortcut toggle = KeyboardShortcut::defaultToggle()) {
         auto s = fakes.settings->current();
         s.capture.isEnabled = capture != Capture::stopped;
-        s.shortcuts.togglePanel = KeyboardShortcut::defaultToggle();
+        s.shortcuts.togglePanel = toggle;
         fakes.settings->replace(s);
         status->setSettings(s);
         switch (capture) {
@@ -203,6 +204,25 @@ TEST(PillContentsView, theHoverPillsToggleAndHint) {
         EXPECT_EQ(hint->mapToItem(sheet.view->rootObject(), QPointF(0, 0)).x(), c.hintX);
     }
     EXPECT_TRUE(sheet.save("pill-hover"));
+
+    // Without a housing, Linux's longer shortcut takes the room the toggle does not need: at the
+    // pill's width on a flat screen both show whole.
+    DaxelMetrics screen = plainMetrics();
+    screen.screenFrame = ScreenRect{0, 0, 1920, 1080};
+    PillRig onLinux(Capture::running, false, screen, KeyboardShortcut::defaultToggleOnLinux());
+    Sheet flat;
+    const double width = DaxelGeometry::size(PillPresentation::hover(), screen).width - 2 * screen.topFlare;
+    ASSERT_TRUE(flat.load("pill-hover-linux", pillRow("linux", "HoverPillContent { pill: a }", width, 26),
+                          {{"a", onLinux.adapter.get()}}));
+    auto* hint = flat.item("linux", "hint");
+    EXPECT_EQ(hint->property("text").toString(), "Ctrl+Alt+Space");
+    EXPECT_LE(hint->implicitWidth(), hint->width()) << "the shortcut is cut";
+    auto* shared = flat.item("linux", "captureToggle");
+    EXPECT_LE(flat.item("linux", "onOff")->mapToItem(shared, QPointF(flat.item("linux", "onOff")->width(), 0)).x(),
+              shared->width())
+        << "the toggle's words are cut";
+    EXPECT_DOUBLE_EQ(shared->width() + hint->width(), width);
+    EXPECT_TRUE(flat.save("pill-hover-linux"));
 
     // A click anywhere in the toggle's half carries out the toggle action: running capture is
     // switched off.

@@ -11,8 +11,11 @@
 // item or an item above it is kept from screen readers), and, for a text a control draws as its
 // label, "control" (the control on screen) and "controlClass"; "oneLine", "overflows" (a single
 // line wider than its item), "clipped" (cut at the side by the window or a clipping view) and
-// "hasTip" (a shortened text's tip, which shows it whole on hover).
-// "buttons": each button that shows, with "name" and "item" (on screen).
+// "hasTip" (a shortened text's tip, which shows it whole on hover); "role", the accessible role
+// the view gives the item (a number of QAccessible::Role), and "row", for a text in a row of a
+// list (a delegate of a list view, or an item the view names a list item), the row on screen.
+// "buttons": each button that shows (a control, or an item named a button), with "name" and
+// "item" (on screen).
 // "focus": the item with the keyboard focus in the active window, if any: "item" and "area" (what
 // the window and the clipping items above it let show) on screen, "drawn", "name".
 #include <QGenericPlugin>
@@ -53,6 +56,31 @@ QQuickItem* labelledControl(QQuickItem* item) {
     return nullptr;
 }
 
+/// The role the view gives the item, none when it gives it nothing.
+int roleOf(QQuickItem* item) {
+    QObject* attached = attachedAccessible(item);
+    return attached ? attached->property("role").toInt() : 0;
+}
+
+/// The row of a list the text is drawn in: the nearest item above it that the view names a list
+/// item, or that a list view made as one of its rows (not its header or footer, which it holds
+/// beside them).
+QQuickItem* listRow(QQuickItem* item) {
+    constexpr int listItemRole = 0x22;  // QAccessible::ListItem
+    for (QQuickItem* at = item; at; at = at->parentItem()) {
+        if (roleOf(at) == listItemRole) return at;
+        QQuickItem* content = at->parentItem();
+        QQuickItem* view = content ? content->parentItem() : nullptr;
+        if (!view || !view->inherits("QQuickItemView") || content != view->property("contentItem").value<QQuickItem*>())
+            continue;
+        if (at == view->property("headerItem").value<QQuickItem*>() ||
+            at == view->property("footerItem").value<QQuickItem*>())
+            return nullptr;
+        return at;
+    }
+    return nullptr;
+}
+
 bool ignoredFromHere(QQuickItem* item) {
     for (QQuickItem* at = item; at; at = at->parentItem())
         if (QObject* attached = attachedAccessible(at); attached && attached->property("ignored").toBool()) return true;
@@ -84,7 +112,12 @@ void collect(QQuickWindow& window, QQuickItem* item, QRectF shownArea, double op
     const bool isText = item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
     const QString text = isText ? item->property("text").toString() : QString();
     const QRectF shown = whole & shownArea;
-    if (item->inherits("QQuickAbstractButton") && !shown.isEmpty())
+    // A control, or an item the view names a button (one drawn by hand).
+    constexpr int buttonRole = 0x2B, buttonMenuRole = 0x39;  // QAccessible::Button, ButtonMenu
+    const int role = roleOf(item);
+    // A line a menu draws between its items is no target, and kept from screen readers.
+    const bool target = item->isEnabled() || !ignoredFromHere(item);
+    if ((item->inherits("QQuickAbstractButton") || role == buttonRole || role == buttonMenuRole) && target && !shown.isEmpty())
         addButton(window, item, buttons);
     if (isText && !text.trimmed().isEmpty() && shown.width() >= 2 && shown.height() >= 2) {
         const QPoint offset = window.mapToGlobal(QPoint(0, 0));
@@ -96,7 +129,10 @@ void collect(QQuickWindow& window, QQuickItem* item, QRectF shownArea, double op
                           {"editable", item->inherits("QQuickTextInput") ||
                                            (item->inherits("QQuickTextEdit") && !item->property("readOnly").toBool())},
                           {"ignored", ignoredFromHere(item)},
-                          {"objectName", item->objectName()}};
+                          {"objectName", item->objectName()},
+                          {"role", roleOf(item)}};
+        if (QQuickItem* row = listRow(item))
+            entry["row"] = box(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).translated(offset));
         // A single line that is not shortened must fit: within its own width, and not cut by the
         // window or a view that clips it.
         const bool oneLine = item->property("wrapMode").toInt() == 0 && item->property("lineCount").toInt() <= 1;

@@ -146,6 +146,8 @@ ScrollView {
                         id: addField
                         objectName: "addField"
                         Layout.fillWidth: true
+                        // Reached with Tab as the section's other controls are.
+                        activeFocusOnTab: true
                         font: MainWindowStyle.body
                         color: MainWindowStyle.primary
                         clip: true
@@ -169,7 +171,7 @@ ScrollView {
                     Item {
                         objectName: "categoryPicker"
                         implicitWidth: pickerLabel.implicitWidth + 22
-                        implicitHeight: 20
+                        implicitHeight: 24
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: pickerLabel.text
                         Accessible.onPressAction: categoryMenu.open()

@@ -46,7 +46,7 @@ const std::vector<PanelKeyRow>& panelKeyRows() {
         {"Ctrl+N", "New chat"},
         {"Ctrl+Shift+O", "Open the chat in a window"},
         {"Ctrl+.", "Stop the answer"},
-        {"esc", "Back, then close"},
+        {"Esc", "Back, then close"},
     };
     return rows;
 }

@@ -200,6 +200,8 @@ Column {
                 y: heading ? 2 : 0
                 width: parent.width
                 html: block.html
+                // A screen reader finds an answer's headings as the page's own.
+                Accessible.role: heading ? Accessible.Heading : Accessible.StaticText
                 color: block.note === true ? DaxelTheme.tertiaryText : DaxelTheme.primaryText
                 font: !heading ? DaxelTheme.bodyFont
                     : block.level <= 2 ? Qt.font({ family: DaxelTheme.bodyFont.family, pointSize: 14, weight: Font.DemiBold })
@@ -212,6 +214,9 @@ Column {
         Row {
             readonly property var block: parent ? parent.row : ({})
             objectName: "listItem"
+            // Heard as a list's item, by its words.
+            Accessible.role: Accessible.ListItem
+            Accessible.name: itemText.Accessible.name
             x: block.indent
             width: (parent ? parent.width : 0) - block.indent
             spacing: 6

@@ -12,8 +12,9 @@ Item {
     // The tooltip, with the shortcut in parentheses.
     property string help: ""
     signal pressed()
-    width: 22
-    height: 22
+    // A pointer's target of 24×24 at least.
+    width: 24
+    height: 24
     Symbol {
         anchors.centerIn: parent
         name: root.symbol

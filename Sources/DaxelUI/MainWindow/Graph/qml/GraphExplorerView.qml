@@ -59,6 +59,16 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
 
+            // The toolbar comes first for the keyboard as it does for the eye (Tab reaches its
+            // search field, filters and zoom before the canvas), and is drawn over the canvas.
+            GraphToolbar {
+                id: toolbar
+                z: 1
+                anchors.top: parent.top
+                width: parent.width
+                graph: screen.graph
+            }
+
             // The canvas and its pointer layer, while there is something to draw.
             Item {
                 id: canvasHost
@@ -173,13 +183,6 @@ Rectangle {
                 onKindChanged: if (kind === "failed") forceActiveFocus()
             }
 
-            GraphToolbar {
-                id: toolbar
-                anchors.top: parent.top
-                width: parent.width
-                graph: screen.graph
-            }
-
             // Legend.
             FloatingSurface {
                 id: legend
@@ -192,17 +195,18 @@ Rectangle {
                 leftPadding: 10; rightPadding: 10; topPadding: 10; bottomPadding: 10
                 Accessible.role: Accessible.Grouping
                 Accessible.name: "Legend"
+                // Its title and rows are pointers' targets of 24 high, drawn without a gap.
                 Column {
                     width: 130
-                    spacing: 6
                     Item {
                         objectName: "legendToggle"
                         width: parent.width
-                        height: legendTitle.implicitHeight
+                        height: Math.max(24, legendTitle.implicitHeight)
                         Accessible.role: Accessible.Button
                         Accessible.name: screen.legendExpanded ? "Hide legend" : "Show legend"
                         Accessible.onPressAction: screen.legendExpanded = !screen.legendExpanded
                         Row {
+                            anchors.verticalCenter: parent.verticalCenter
                             spacing: 4
                             Text {
                                 id: legendTitle
@@ -228,7 +232,7 @@ Rectangle {
                         delegate: Item {
                             objectName: "legendRow"
                             width: 130
-                            height: 16
+                            height: 24
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData.title + ", " + modelData.plainCount
                             Accessible.description: "Filters the graph to this kind"

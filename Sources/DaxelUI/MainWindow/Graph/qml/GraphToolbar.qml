@@ -23,6 +23,17 @@ Column {
     function focusSearch() { searchField.forceActiveFocus(Qt.ShortcutFocusReason) }
     function dismissSearch() { searchField.focus = false; toolbar.forceActiveFocus() }
 
+    /// The ring around a toolbar control while it holds the keyboard's focus.
+    component KeyRing: Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 5
+        color: "transparent"
+        border.width: 2
+        border.color: MainWindowStyle.accent
+        visible: parent !== null && parent.activeFocus
+    }
+
     FloatingSurface {
         id: bar
         width: toolbar.width - 24
@@ -56,6 +67,10 @@ Column {
                     Accessible.role: Accessible.Link
                     Accessible.name: text
                     Accessible.onPressAction: toolbar.graph.showOverview()
+                    activeFocusOnTab: visible
+                    Keys.onSpacePressed: toolbar.graph.showOverview()
+                    Keys.onReturnPressed: toolbar.graph.showOverview()
+                    KeyRing {}
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: toolbar.graph.showOverview() }
                 }
                 Text {
@@ -91,6 +106,10 @@ Column {
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: "Depth"
                     Accessible.onPressAction: depthPopup.open()
+                    activeFocusOnTab: visible
+                    Keys.onSpacePressed: depthPopup.open()
+                    Keys.onReturnPressed: depthPopup.open()
+                    KeyRing {}
                     Rectangle {
                         anchors.fill: parent
                         radius: 5
@@ -178,6 +197,7 @@ Column {
                         color: MainWindowStyle.primary
                         clip: true
                         selectByMouse: true
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.EditableText
                         Accessible.name: "Find entity"
                         onTextEdited: toolbar.graph.searchText = text
@@ -210,10 +230,14 @@ Column {
                 id: filtersButton
                 objectName: "filtersButton"
                 implicitWidth: 24
-                implicitHeight: 22
+                implicitHeight: 24
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: toolbar.graph.filtersActive ? "Filters, active" : "Filters"
                 Accessible.onPressAction: filtersMenu.open()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: filtersMenu.open()
+                Keys.onReturnPressed: filtersMenu.open()
+                KeyRing {}
                 Text {
                     anchors.centerIn: parent
                     text: Symbols.glyph(toolbar.graph.filtersActive ? "line.3.horizontal.decrease.circle.fill"
@@ -309,10 +333,14 @@ Column {
                     delegate: Item {
                         objectName: "zoom:" + modelData.text
                         width: 24
-                        height: 22
+                        height: 24
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.text
                         Accessible.onPressAction: toolbar.graph[modelData.action]()
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: toolbar.graph[modelData.action]()
+                        Keys.onReturnPressed: toolbar.graph[modelData.action]()
+                        KeyRing {}
                         Text {
                             anchors.centerIn: parent
                             text: Symbols.glyph(modelData.symbol)

@@ -24,6 +24,8 @@ MenuBar {
                     // reader reads the title itself.
                     Accessible.name: text.replace(/&&/g, "&")
                     height: modelData.separator ? 1 : implicitHeight
+                    // A separator is a line, not an item to stop at.
+                    Accessible.ignored: modelData.separator
                     enabled: modelData.enabled && !modelData.separator
                     checkable: modelData.checkable
                     checked: modelData.checked

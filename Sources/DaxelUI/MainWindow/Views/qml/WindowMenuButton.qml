@@ -6,13 +6,13 @@ import QtQuick.Controls
 Item {
     id: button
     objectName: "windowMenuButton"
-    width: 22
-    height: 22
+    width: 24
+    height: 24
     property bool hovering: false
 
     Rectangle {
         anchors.fill: parent
-        radius: 11
+        radius: 12
         color: button.hovering ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.07)
         Behavior on color { ColorAnimation { duration: MainWindowStyle.reduceMotion ? 160 : 280 } }
     }

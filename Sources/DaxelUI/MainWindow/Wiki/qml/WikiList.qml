@@ -109,7 +109,7 @@ ScrollView {
                         required property var modelData
                         objectName: "wikiTab_" + modelData.id
                         implicitWidth: label.implicitWidth + 20
-                        implicitHeight: label.implicitHeight + 10
+                        implicitHeight: Math.max(24, label.implicitHeight + 10)
                         radius: height / 2
                         color: modelData.selected
                                ? Qt.rgba(MainWindowStyle.accent.r, MainWindowStyle.accent.g, MainWindowStyle.accent.b, 0.22)

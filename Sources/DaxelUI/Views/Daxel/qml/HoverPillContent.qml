@@ -9,17 +9,24 @@ Item {
     required property var pill
     readonly property real middle: pill.hasHousing ? pill.anchorWidth : 0
     readonly property real side: Math.max(0, (width - middle) / 2)
+    // Sharing the pill, the toggle gives the shortcut the room its name needs ("Ctrl+Alt+Space"
+    // is wider than half the pill), keeping its own words and margin; beside a housing each has
+    // its side.
+    readonly property real toggleWidth: pill.hasHousing ? side
+        : Math.min(side, Math.max(toggleRow.implicitWidth + 16, width - hint.implicitWidth - 16))
+    readonly property real hintX: pill.hasHousing ? side + middle : toggleWidth
 
     MouseArea {
         id: toggle
         objectName: "captureToggle"
-        x: 0; width: root.side; height: root.height
+        x: 0; width: root.toggleWidth; height: root.height
         onClicked: root.pill.toggleCapture()
         Accessible.role: Accessible.Button
         Accessible.name: root.pill.toggleTitle
         // No tool tip: in the pill's own small window it would lie over the toggle and take its
         // clicks. The title is the toggle's accessible name.
         Row {
+            id: toggleRow
             anchors.centerIn: parent
             spacing: 5
             ActivityDot {
@@ -44,8 +51,9 @@ Item {
         }
     }
     Text {
+        id: hint
         objectName: "hint"
-        x: root.side + root.middle; width: root.side; height: root.height
+        x: root.hintX; width: root.width - root.hintX; height: root.height
         text: root.pill.hotKeyText
         font.family: DaxelTheme.captionFont.family
         font.pixelSize: DaxelTheme.captionFont.pixelSize > 0 ? DaxelTheme.captionFont.pixelSize : DaxelTheme.captionFont.pointSize

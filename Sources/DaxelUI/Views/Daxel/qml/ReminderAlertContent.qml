@@ -125,7 +125,7 @@ Item {
             Item { Layout.fillWidth: true }
             AbstractButton {
                 objectName: "dismiss"
-                implicitWidth: 22; implicitHeight: 22
+                implicitWidth: 24; implicitHeight: 24
                 Accessible.name: wording.forDisplay("Dismiss")
                 ToolTip.visible: hovered
                 ToolTip.text: wording.forDisplay("Dismiss")
