@@ -242,6 +242,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                     return;
                 }
                 searched = std::max(searched, inner.end);
+                if (inner.notWhole) return;
             }
             if (rule.validate != nullptr && !validates(rule, candidate)) return;
             replaceRange(range, matchStart);

@@ -10,6 +10,7 @@
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
@@ -426,20 +427,39 @@ std::size_t bankAccountAround(std::u16string_view text, std::size_t from) {
     return 0;
 }
 
+/// Whether a candidate of the card expression is printed as a card: one group of digits, or
+/// groups of four or more digits of which only the last may be shorter ("4222 2222 2222 2").
+/// Social security numbers side by side ("900-45-6789 900-45-6789") or a list of short numbers
+/// are not one card, whatever their digits' check says.
+bool printedAsCard(std::u16string_view candidate) {
+    constexpr std::size_t shortestGroup = 4;
+    std::size_t group = 0;
+    for (const char16_t c : candidate) {
+        if (c == u' ' || c == u'-' || c == u'.') {
+            if (group < shortestGroup) return false;
+            group = 0;
+        } else if (!U16_IS_TRAIL(c)) {
+            ++group;
+        }
+    }
+    return true;
+}
+
 /// Card numbers: the expression's match is at most 19 digits, so the run of digit groups it
 /// belongs to is followed on to the right (about 64 digits at most, ending where a boundary
 /// holds) and the cards are looked for in the whole run: a card after a number of four digits
-/// ("Qty 2027 4111 1111 1111 1111") starts in the match and ends beyond it.
+/// ("Qty 2027 4111 1111 1111 1111") starts in the match and ends beyond it. A match without a
+/// card inside is one only when it is printed as one.
 RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std::size_t to) {
     constexpr std::size_t mostDigits = 64;
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     // A card that reaches past the match is printed in groups of four or more digits, so the
     // run is followed only over such groups, and only from a match that ends in one.
     constexpr std::size_t shortestGroup = 4;
-    // A list of short numbers holds no card, and nothing is looked for in it (a match of other
-    // digits than ASCII ones goes on to the search, which reads them). A match is at most 19
-    // digits and 18 separators, so where its digits stand fits one mask, in which four digits in
-    // a row show; such lists come by the hundred.
+    // A list of short numbers holds no card and is none, and nothing is looked for in it (a
+    // match of other digits than ASCII ones goes on to the search, which reads them). A match
+    // is at most 19 digits and 18 separators, so where its digits stand fits one mask, in which
+    // four digits in a row show; such lists come by the hundred.
     constexpr std::size_t maskWidth = 64;
     static_assert(shortestGroup == 4, "the mask test below looks for four digits in a row");
     if (to - from <= maskWidth) {
@@ -451,19 +471,6 @@ RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std
         const std::uint64_t groupStarts = digitAt & ~(digitAt << 1);
         const bool longGroup = (digitAt & (digitAt >> 1) & (digitAt >> 2) & (digitAt >> 3)) != 0;
         if ((groupStarts & (groupStarts - 1)) != 0 && !longGroup && (digitAt | ASCIIRuns::members(run, separators)) == whole) {
-            // It is a card only as a whole, as the validator would judge it; judged here, on
-            // its ASCII digits. The check doubles every second digit from the right: those
-            // with an odd number of digits after them (bit k of `after`: the parity from k on).
-            std::uint64_t after = digitAt;
-            for (int shift = 1; shift < 64; shift *= 2) after ^= after >> shift;
-            const std::uint64_t doubledAt = (after >> 1) & digitAt;
-            int count = 0, sum = 0;
-            for (std::uint64_t rest = digitAt; rest != 0; rest &= rest - 1, ++count) {
-                const auto k = static_cast<std::size_t>(std::countr_zero(rest));
-                const int d = run[k] - u'0';
-                sum += (doubledAt >> k & 1) != 0 ? (d > 4 ? 2 * d - 9 : 2 * d) : d;
-            }
-            if (count >= 13 && count <= 19 && sum % 10 == 0) return {to, {{from, to - from}}};
             return {to, {}, true};
         }
     }
@@ -489,6 +496,7 @@ RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std
     for (const auto& [offset, length] : RedactionValidators::luhnSubRuns(text.substr(from, end - from))) {
         found.parts.emplace_back(from + offset, length);
     }
+    found.notWhole = found.parts.empty() && !printedAsCard(text.substr(from, to - from));
     return found;
 }
 
@@ -504,7 +512,7 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
     found.end = std::max(found.end, to);
     // Nothing is left to the validator, which would judge the account's digits too.
     if (found.parts.empty()) {
-        if (RedactionValidators::passesLuhn(Text::toUTF8(text.substr(rest, to - rest)))) {
+        if (!found.refused && !found.notWhole && RedactionValidators::passesLuhn(Text::toUTF8(text.substr(rest, to - rest)))) {
             found.parts.emplace_back(rest, to - rest);
         } else {
             found.refused = true;

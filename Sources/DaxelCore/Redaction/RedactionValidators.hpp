@@ -20,7 +20,7 @@ bool passesLuhn(std::string_view candidate);
 /// hold only groups of at least four digits, the longest that passes (the leftmost among
 /// equally long ones), then the same on either side of it. Each as its UTF-16 start and length
 /// within `run`, from left to right; empty when there is none, and the run is then judged
-/// whole by `passesLuhn`.
+/// whole (the card rule gives it to `passesLuhn` only when it is printed as a card).
 std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view run);
 /// At least one upper-case and at least one lower-case character.
 bool isMixedCaseToken(std::string_view candidate);
