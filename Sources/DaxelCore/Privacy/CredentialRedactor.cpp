@@ -135,8 +135,9 @@ constexpr int mostPasses = 8;
 }  // namespace
 
 struct CredentialRedactor::Passing {
-    /// Where each rule's matches can start; follows every replacement, for every rule, so a
-    /// further pass needs no scan of its own.
+    /// Where each rule's matches can start; follows every replacement. A further pass takes a
+    /// scan of its own only where it did not follow the rules before each replacing one (in a
+    /// text too full of pieces, scanned whole after every replacement, it did).
     std::optional<RedactionGate::Scan> scan;
     std::size_t upTo = 0;
 };
@@ -156,12 +157,14 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     // security number standing alone). Those rules have run already: the text is passed again,
     // until a pass leaves no marker touching such text, so the result holds nothing a rule still
     // takes.
-    // A further pass runs only the rules such a marker may concern, on the scan the passes
-    // before kept up to date around their markers.
+    // A further pass runs only the rules such a marker may concern.
     Passing passing;
     if (fast && gate_ != nullptr) passing.scan = gate_->scan(current);
     passing.upTo = rules_.size();
-    for (int k = 0; k < mostPasses && passing.upTo > 0; ++k) pass(current, fast, result, passing);
+    for (int k = 0; k < mostPasses && passing.upTo > 0; ++k) {
+        if (k > 0 && passing.scan && !passing.scan->followsEveryRule()) passing.scan = gate_->scan(current);
+        pass(current, fast, result, passing);
+    }
     // Text with nothing replaced comes back exactly as given.
     result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);
     return result;
@@ -269,7 +272,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         next.append(current, copied);
         current = std::move(next);
         replacedInPass = true;
-        if (scan) scan->replace(current, replacedRanges, markers_[r], 0);
+        if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood
     }
 }

@@ -856,10 +856,11 @@ public:
 
     /// The first place at or after `p` whose character may begin a label (every character
     /// beyond ASCII may), or the text's end. Digits, blanks and the punctuation between numbers
-    /// begin none, and a text of numbers is passed over eight characters at a time.
+    /// begin none, and from a digit on a text of numbers is passed over eight characters at a time.
     std::size_t nextOpening(std::u16string_view text, std::size_t p) const {
         while (p < text.size() && text[p] < 0x80 && !asciiOpens_[text[p]]) {
-            p = quietOpensNone_ ? ASCIIRuns::runEnd(text, p + 1, quiet) : p + 1;
+            const bool digit = text[p] >= u'0' && text[p] <= u'9';
+            p = digit && quietOpensNone_ ? ASCIIRuns::runEnd(text, p + 1, quiet) : p + 1;
         }
         return p;
     }
