@@ -416,6 +416,17 @@ TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
          }) {
         expectSameAsPlain(text);
     }
+    // Markers that stand by a number an earlier rule judges, so the text is passed again on
+    // what the scan kept of it: a code before a social security number, cards beside expiries.
+    for (const std::string& text : {
+             repeated("1234 ", 2000) + "CVV 123-123-45-6789",
+             repeated("4111 1111 1111 1111 12 ", 400) + "CVV 123-123-45-6789 " + repeated("1234 ", 2000),
+         }) {
+        expectSameAsPlain(text);
+        const RedactionResult once = redactor().redact(text);
+        EXPECT_NE(once.text.find("CVV [REDACTED:card_security_code]-[REDACTED:ssn]"), std::string::npos);
+        EXPECT_EQ(redactor().redact(once.text).count, 0);
+    }
 }
 
 TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOther) {

@@ -167,6 +167,13 @@ TEST(RedactionInContext, CardsAndSocialSecurityNumbersBesideOtherNumbers) {
         {"4111 1111 1111 1112 12/27", "4111 1111 1111 1112 12/27", 0},
         {"Call 0151 2345 6789 or 030 1234 5678", "Call 0151 2345 6789 or 030 1234 5678", 0},
         {"1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 1 2", "1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 1 2", 0},
+        // Numbers whose digits together pass the card check, but which no card is printed as:
+        // social security shapes side by side, groups of three, a list of pairs.
+        {"IDs 900-45-6789 900-45-6789", "IDs 900-45-6789 900-45-6789", 0},
+        {"ref 411 111 111 111 1111", "ref 411 111 111 111 1111", 0},
+        {"Lot 12 34 56 78 90 12 34 52", "Lot 12 34 56 78 90 12 34 52", 0},
+        // Printed in fours, a card's last group holds what is left.
+        {"Visa 4222 2222 2222 2", "Visa [REDACTED:card_number]", 1},
     };
     for (const auto& c : cases) {
         const RedactionResult result = redacted(c.text);

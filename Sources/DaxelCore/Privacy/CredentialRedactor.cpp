@@ -134,6 +134,14 @@ constexpr int mostPasses = 8;
 
 }  // namespace
 
+struct CredentialRedactor::Passing {
+    /// Where each rule's matches can start; follows every replacement. A further pass takes a
+    /// scan of its own only where it did not follow the rules before each replacing one (in a
+    /// text too full of pieces, scanned whole after every replacement, it did).
+    std::optional<RedactionGate::Scan> scan;
+    std::size_t upTo = 0;
+};
+
 RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const {
     if (unavailable_) {
         throw RedactionError(RedactionError::Kind::ruleUnavailable, "Redaction rules unavailable: " + *unavailable_);
@@ -149,19 +157,26 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     // security number standing alone). Those rules have run already: the text is passed again,
     // until a pass leaves no marker touching such text, so the result holds nothing a rule still
     // takes.
-    for (int k = 0; k < mostPasses && pass(current, fast, result); ++k) {
+    // A further pass runs only the rules such a marker may concern.
+    Passing passing;
+    if (fast && gate_ != nullptr) passing.scan = gate_->scan(current);
+    passing.upTo = rules_.size();
+    for (int k = 0; k < mostPasses && passing.upTo > 0; ++k) {
+        if (k > 0 && passing.scan && !passing.scan->followsEveryRule()) passing.scan = gate_->scan(current);
+        pass(current, fast, result, passing);
     }
     // Text with nothing replaced comes back exactly as given.
     result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);
     return result;
 }
 
-bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResult& result) const {
-    // Where each rule's matches can start; follows every rule that replaced something.
-    const RedactionGate* gate = fast ? gate_.get() : nullptr;
-    std::optional<RedactionGate::Scan> scan;
-    if (gate != nullptr) scan = gate->scan(current);
-    bool changedForEarlierRules = false;
+void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResult& result, Passing& passing) const {
+    std::optional<RedactionGate::Scan>& scan = passing.scan;
+    const std::size_t upTo = passing.upTo;
+    // The rules a further pass runs: up to the last one whose marker touches what they judge.
+    passing.upTo = 0;
+    // Once a rule replaced something, every rule after it runs, to see its markers.
+    bool replacedInPass = false;
     std::vector<TextRange> replacedRanges;
     // Where the last matches of a rule that reaches past markers stood, which may have hidden
     // further matches of it that start inside them or at their own start (a second user option
@@ -172,6 +187,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         const RedactionRule& rule = rules_[r];
         const bool again = !hiding.empty();
+        if (r >= upTo && !replacedInPass && !again) break;
         if (!again && scan && !scan->mayMatch(r)) continue;
         const RegexStarts starts = fast ? rule.starts : nullptr;
         std::vector<RegexMatch> matches;
@@ -216,8 +232,8 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             replacedRanges.push_back(range);
             ++result.count;
             result.kinds.insert(rule.kind);
-            // Only the rules before this one can find something new around its marker.
-            if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) changedForEarlierRules = true;
+            // The rules up to this one may find something new around its marker.
+            if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) passing.upTo = std::max(passing.upTo, r + 1);
         };
         // Where the stretch a narrower looked at ends: matches before it are part of what it
         // looked at. Where it found nothing there, the matches wholly inside the stretch were
@@ -242,6 +258,7 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                     return;
                 }
                 searched = std::max(searched, inner.end);
+                if (inner.notWhole) return;
             }
             if (rule.validate != nullptr && !validates(rule, candidate)) return;
             replaceRange(range, matchStart);
@@ -254,10 +271,10 @@ bool CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         if (replacedRanges.empty()) continue;
         next.append(current, copied);
         current = std::move(next);
+        replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood
     }
-    return changedForEarlierRules;
 }
 
 }  // namespace daxel

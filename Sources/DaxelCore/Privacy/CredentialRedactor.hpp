@@ -75,10 +75,14 @@ public:
 
 private:
     RedactionResult run(std::string_view text, bool fast) const;
-    /// One pass of every rule over the text, counting into `result`; true when a marker was put
-    /// where it touches a word or stands one character from a number, so that another pass may
-    /// find more.
-    bool pass(std::u16string& current, bool fast, RedactionResult& result) const;
+    /// What passes over one text share: where the rules may match, kept up to date while the
+    /// text changes, and which rules the next pass runs.
+    struct Passing;
+    /// One pass over the text, counting into `result`: the rules before `passing.upTo`, and
+    /// every rule after one that replaces something. Sets `passing.upTo` to the rules a further
+    /// pass runs: those up to the last one that put a marker where it touches a word or stands
+    /// one character from a number, which may let them find more; none when it put none.
+    void pass(std::u16string& current, bool fast, RedactionResult& result, Passing& passing) const;
 
     std::vector<RedactionRule> rules_;
     std::shared_ptr<const RedactionGate> gate_;

@@ -10,6 +10,7 @@
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
@@ -429,59 +430,56 @@ std::size_t bankAccountAround(std::u16string_view text, std::size_t from) {
 /// Card numbers: the expression's match is at most 19 digits, so the run of digit groups it
 /// belongs to is followed on to the right (about 64 digits at most, ending where a boundary
 /// holds) and the cards are looked for in the whole run: a card after a number of four digits
-/// ("Qty 2027 4111 1111 1111 1111") starts in the match and ends beyond it.
+/// ("Qty 2027 4111 1111 1111 1111") starts in the match and ends beyond it. A match without a
+/// card inside is one only when it is printed as one: one group of digits, or groups of four or
+/// more digits of which only the last may be shorter ("4222 2222 2222 2"). Social security
+/// numbers side by side ("900-45-6789 900-45-6789") or a list of short numbers are not one
+/// card, whatever their digits' check says.
 RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std::size_t to) {
     constexpr std::size_t mostDigits = 64;
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
     // A card that reaches past the match is printed in groups of four or more digits, so the
     // run is followed only over such groups, and only from a match that ends in one.
     constexpr std::size_t shortestGroup = 4;
-    // A list of short numbers holds no card, and nothing is looked for in it (a match of other
-    // digits than ASCII ones goes on to the search, which reads them). A match is at most 19
-    // digits and 18 separators, so where its digits stand fits one mask, in which four digits in
-    // a row show; such lists come by the hundred.
-    constexpr std::size_t maskWidth = 64;
-    static_assert(shortestGroup == 4, "the mask test below looks for four digits in a row");
-    if (to - from <= maskWidth) {
-        constexpr ASCIIRuns::CharacterClass asciiDigits{false, u"09", u""};
-        constexpr ASCIIRuns::CharacterClass separators{false, u"", u" -."};
-        const std::u16string_view run = text.substr(from, to - from);
-        const std::uint64_t digitAt = ASCIIRuns::members(run, asciiDigits);
-        const std::uint64_t whole = run.size() == maskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << run.size()) - 1;
-        const std::uint64_t groupStarts = digitAt & ~(digitAt << 1);
-        const bool longGroup = (digitAt & (digitAt >> 1) & (digitAt >> 2) & (digitAt >> 3)) != 0;
-        if ((groupStarts & (groupStarts - 1)) != 0 && !longGroup && (digitAt | ASCIIRuns::members(run, separators)) == whole) {
-            // It is a card only as a whole, as the validator would judge it; judged here, on
-            // its ASCII digits. The check doubles every second digit from the right: those
-            // with an odd number of digits after them (bit k of `after`: the parity from k on).
-            std::uint64_t after = digitAt;
-            for (int shift = 1; shift < 64; shift *= 2) after ^= after >> shift;
-            const std::uint64_t doubledAt = (after >> 1) & digitAt;
-            int count = 0, sum = 0;
-            for (std::uint64_t rest = digitAt; rest != 0; rest &= rest - 1, ++count) {
-                const auto k = static_cast<std::size_t>(std::countr_zero(rest));
-                const int d = run[k] - u'0';
-                sum += (doubledAt >> k & 1) != 0 ? (d > 4 ? 2 * d - 9 : 2 * d) : d;
-            }
-            if (count >= 13 && count <= 19 && sum % 10 == 0) return {to, {{from, to - from}}};
-            return {to, {}, true};
+    // The match's groups, read once: its ASCII digits, how many groups and the longest, whether
+    // a group before the last is short, and the ASCII digits it ends with. Such matches come by
+    // the hundred in a text of numbers.
+    std::size_t digits = 0, groups = 0, group = 0, longest = 0, lastGroup = 0;
+    bool plain = true, shortBeforeLast = false;
+    for (std::size_t k = from; k < to; ++k) {
+        const char16_t c = text[k];
+        if (isDigit(c)) {
+            ++digits;
+            ++group;
+            ++lastGroup;
+        } else if (isSeparator(c)) {
+            ++groups;
+            longest = std::max(longest, group);
+            shortBeforeLast = shortBeforeLast || group < shortestGroup;
+            group = lastGroup = 0;
+        } else {
+            // A digit beyond ASCII, which the search reads.
+            plain = false;
+            lastGroup = 0;
+            if (!U16_IS_TRAIL(c)) ++group;
         }
     }
-    std::size_t digits = 0;
-    for (std::size_t k = from; k < to; ++k) digits += isDigit(text[k]) ? 1 : 0;
-    std::size_t lastGroup = 0;
-    for (std::size_t k = to; k > from && isDigit(text[k - 1]); --k) ++lastGroup;
+    ++groups;
+    longest = std::max(longest, group);
+    // A list of short numbers holds no card and is none, and nothing is looked for in it.
+    if (plain && groups > 1 && longest < shortestGroup) return {to, {}, true};
     std::size_t end = to;
     for (std::size_t q = to; lastGroup >= shortestGroup && digits < mostDigits;) {
-        if (q < text.size() && (text[q] == u' ' || text[q] == u'-' || text[q] == u'.')) ++q;
-        std::size_t group = 0;
+        if (q < text.size() && isSeparator(text[q])) ++q;
+        std::size_t following = 0;
         while (q < text.size() && isDigit(text[q])) {
             ++q;
-            ++group;
+            ++following;
         }
         // The run ends only where a word ends, as the match does.
-        if (group < shortestGroup || (q < text.size() && (isASCIIWord(text[q]) || text[q] >= 0x80))) break;
-        digits += group;
+        if (following < shortestGroup || (q < text.size() && (isASCIIWord(text[q]) || text[q] >= 0x80))) break;
+        digits += following;
         end = q;
     }
     RedactionParts found;
@@ -489,6 +487,9 @@ RedactionParts cardsFollowingRun(std::u16string_view text, std::size_t from, std
     for (const auto& [offset, length] : RedactionValidators::luhnSubRuns(text.substr(from, end - from))) {
         found.parts.emplace_back(from + offset, length);
     }
+    found.notWhole = found.parts.empty() && shortBeforeLast;
+    // A run that is the match alone was judged whole by the search, as the validator would.
+    found.refused = found.parts.empty() && !found.notWhole && plain && end == to;
     return found;
 }
 
@@ -504,7 +505,7 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
     found.end = std::max(found.end, to);
     // Nothing is left to the validator, which would judge the account's digits too.
     if (found.parts.empty()) {
-        if (RedactionValidators::passesLuhn(Text::toUTF8(text.substr(rest, to - rest)))) {
+        if (!found.refused && !found.notWhole && RedactionValidators::passesLuhn(Text::toUTF8(text.substr(rest, to - rest)))) {
             found.parts.emplace_back(rest, to - rest);
         } else {
             found.refused = true;
@@ -850,12 +851,17 @@ public:
             }
             byFirst_[units[0]].push_back(std::move(units));
         }
+        for (char16_t c = 0; c < 0x80; ++c) quietOpensNone_ = quietOpensNone_ && !(quiet.contains(c) && asciiOpens_[c]);
     }
 
     /// The first place at or after `p` whose character may begin a label (every character
-    /// beyond ASCII may), or the text's end.
+    /// beyond ASCII may), or the text's end. Digits, blanks and the punctuation between numbers
+    /// begin none, and from a digit on a text of numbers is passed over eight characters at a time.
     std::size_t nextOpening(std::u16string_view text, std::size_t p) const {
-        while (p < text.size() && text[p] < 0x80 && !asciiOpens_[text[p]]) ++p;
+        while (p < text.size() && text[p] < 0x80 && !asciiOpens_[text[p]]) {
+            const bool digit = text[p] >= u'0' && text[p] <= u'9';
+            p = digit && quietOpensNone_ ? ASCIIRuns::runEnd(text, p + 1, quiet) : p + 1;
+        }
         return p;
     }
 
@@ -913,6 +919,9 @@ private:
     std::vector<bool> asciiPairs_ = std::vector<bool>(0x80 * 0x80);
     std::array<bool, 0x80> asciiOpens_{};
     std::unordered_map<char16_t, std::vector<std::u16string>> byFirst_;
+    /// The characters of numbers and the blanks between them, and whether no label begins with one.
+    static constexpr ASCIIRuns::CharacterClass quiet{false, u"09", u" \t\n-./,:"};
+    bool quietOpensNone_ = true;
 };
 
 /// Every label of a kind, over the languages of the table.

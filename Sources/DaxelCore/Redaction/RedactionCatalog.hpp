@@ -26,6 +26,9 @@ struct RedactionParts {
     /// The candidate is part of another kind of secret, which a later rule replaces: it is
     /// neither replaced nor given to the validator.
     bool refused = false;
+    /// Nothing was found inside, and the candidate as a whole is not of the rule's shape: it is
+    /// not given to the validator either.
+    bool notWhole = false;
 };
 /// Finds the secrets in and around the candidate [from, to) of the text.
 using RedactionNarrower = RedactionParts (*)(std::u16string_view text, std::size_t from, std::size_t to);

@@ -967,7 +967,7 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         return;
     }
     if (dense_) {
-        scanWhole(firstRule);
+        scanWhole(0);
         return;
     }
 

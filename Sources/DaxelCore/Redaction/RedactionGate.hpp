@@ -64,9 +64,14 @@ public:
         std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule) const;
         /// True when the current text holds only ASCII characters; false when it may hold others.
         bool holdsOnlyASCII() const { return onlyASCII_; }
+        /// Whether replacing keeps the places of every rule up to date, the earlier ones too: in
+        /// a text too full of pieces to follow them (whose rules are judged over the whole text
+        /// in one scan anyway), and after a scan that failed.
+        bool followsEveryRule() const { return dense_ || failed_; }
         /// The current text became `text` by replacing each of `replaced` (sorted ranges of the
         /// text before, not overlapping) with `marker`. Brings the places of the rules from
-        /// `firstRule` on up to date; those of earlier rules are dropped.
+        /// `firstRule` on up to date; those of earlier rules are dropped, unless the scan
+        /// follows every rule.
         void replace(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker,
                      std::size_t firstRule);
 

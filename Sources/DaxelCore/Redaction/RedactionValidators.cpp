@@ -205,16 +205,27 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         oddDoubled[digitCount + 1] = oddDoubled[digitCount] + (even ? d : doubled[d]);
         ++digitCount;
     };
-    // ASCII first, a unit at a time; a run with other characters is read again by code point,
+    // ASCII first, a group at a time; a run with other characters is read again by code point,
     // with every kind of decimal digit.
     bool ascii = true;
-    for (std::size_t i = 0; i < run.size(); ++i) {
+    for (std::size_t i = 0; i < run.size() && ascii;) {
         const char16_t c = run[i];
-        if (c >= 0x80) {
-            ascii = false;
-            break;
+        if (c < u'0' || c > u'9') {
+            ascii = c < 0x80;
+            ++i;
+            continue;
         }
-        if (c >= u'0' && c <= u'9') addDigit(i, i + 1, c - u'0');
+        Group& group = groupsAt[groupCount++];
+        group = {i, i, digitCount, 0};
+        for (; i < run.size() && run[i] >= u'0' && run[i] <= u'9'; ++i, ++digitCount) {
+            constexpr int doubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+            const int d = run[i] - u'0';
+            const bool even = digitCount % 2 == 0;
+            evenDoubled[digitCount + 1] = evenDoubled[digitCount] + (even ? doubled[d] : d);
+            oddDoubled[digitCount + 1] = oddDoubled[digitCount] + (even ? d : doubled[d]);
+        }
+        group.to = i;
+        group.digits = digitCount - group.firstDigit;
     }
     if (!ascii) {
         groupCount = digitCount = 0;
@@ -273,6 +284,12 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         self(self, bestLast + 1, high);
     };
     search(search, 0, groups.size());
+    // Without a card inside, a run printed in fours whose last group holds what is left
+    // ("4222 2222 2222 2") is one.
+    if (found.empty() && groups.size() > 1 && digitCount >= 13 && digitCount <= 19 && passes(0, digitCount) &&
+        std::all_of(groups.begin(), groups.end() - 1, [](const Group& g) { return g.digits >= shortestCardGroup; })) {
+        found.emplace_back(0, run.size());
+    }
     return found;
 }
 

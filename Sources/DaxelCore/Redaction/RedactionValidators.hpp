@@ -18,9 +18,9 @@ bool passesLuhn(std::string_view candidate);
 /// Luhn check is one card. Otherwise, of the runs of 13 to 19 digits inside it that start and
 /// end at a group boundary (a separator or the run's edge) and, when they span several groups,
 /// hold only groups of at least four digits, the longest that passes (the leftmost among
-/// equally long ones), then the same on either side of it. Each as its UTF-16 start and length
-/// within `run`, from left to right; empty when there is none, and the run is then judged
-/// whole by `passesLuhn`.
+/// equally long ones), then the same on either side of it. Without any, a run of 13 to 19
+/// digits that passes, in groups of at least four digits but the last, is one card. Each as its
+/// UTF-16 start and length within `run`, from left to right; empty when there is none.
 std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view run);
 /// At least one upper-case and at least one lower-case character.
 bool isMixedCaseToken(std::string_view candidate);
