@@ -590,6 +590,10 @@ TEST_F(FullTextIndexTest, WhatAnInterruptedRebuildLeftGoesAndAWipeEndsOne) {
     EXPECT_EQ(committedSource("a").count("kept"), 1u);
 
     for (int i = 0; i <= FullTextIndex::turnChanges; ++i) addSource("r" + std::to_string(i), "more words");
+    // All of it committed before the close: a store that leaves more than a turn's changes
+    // listed (turns cut short on a loaded machine) opens catching up first, and owes no rebuild
+    // until it has.
+    ASSERT_TRUE(store->commitFullText());
     store.reset();
     fs::remove_all(folder / "sources");
     store = open(tmp / "daxel.sqlite");

@@ -687,8 +687,12 @@ TEST_F(SourceDeletionTest, TheLogOfADeletionIsLeftToThePurge) {
             EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
         }
         addMany(*owning, "next-", "Quorvital capture");
-        EXPECT_NE(bytesOf(file).find("Quorvital capture 799"), std::string::npos)
-            << "the commit checkpointed its long log into the file";
+        // The commit asks for the checkpoint; the pool's own thread copies the log beside the
+        // writer, so the file is read again until it has (bounded: a loaded machine is slow).
+        bool checkpointed = false;
+        for (int i = 0; i < 1000 && !(checkpointed = bytesOf(file).find("Quorvital capture 799") != std::string::npos); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(checkpointed) << "the commit checkpointed its long log into the file";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -55,36 +56,54 @@ const char* testSchema = R"(<schemalist>
 
 }  // namespace
 
-// The desktop's schemas are read once per process; under ctest every test runs in a process of
-// its own, and this is the only test here that reads them.
-TEST(SystemHotKeys, enabledDesktopBindingsReserveTheirChords) {
+namespace {
+
+/// Checks what the test schema binds and exits: 0 when all is as it says.
+[[noreturn]] void checkAgainstTestSchema() {
+    int failures = 0;
+    const auto check = [&](bool ok, const char* what) {
+        if (ok) return;
+        ++failures;
+        std::cerr << "wrong: " << what << std::endl;
+    };
     const fs::path dir = fs::temp_directory_path() / ("daxel-schemas-" + std::to_string(::getpid()));
     fs::create_directories(dir / "data");
     std::ofstream(dir / "daxel-test.gschema.xml") << testSchema;
-    ASSERT_EQ(std::system(("glib-compile-schemas '" + dir.string() + "'").c_str()), 0);
-    // Only the compiled test schema: no schema of the machine takes part.
+    check(std::system(("glib-compile-schemas '" + dir.string() + "'").c_str()) == 0, "the schema compiles");
     ::setenv("GSETTINGS_SCHEMA_DIR", dir.c_str(), 1);
     ::setenv("XDG_DATA_DIRS", (dir / "data").c_str(), 1);
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
 
     const KeyboardShortcut superSpace{49, control};
-    EXPECT_TRUE(SystemHotKeys::isReservedBySystem(superSpace));
-    EXPECT_TRUE(SystemHotKeys::isReservedBySystem({49, control | 0x400}));  // Caps Lock is not a chord bit
-    EXPECT_TRUE(SystemHotKeys::isReservedBySystem({118, option}));
-    EXPECT_TRUE(SystemHotKeys::isReservedBySystem({8, command | option}));  // a single-string binding
-    EXPECT_FALSE(SystemHotKeys::isReservedBySystem({49, control | shift}));
-    EXPECT_FALSE(SystemHotKeys::isReservedBySystem({49, option}));
+    check(SystemHotKeys::isReservedBySystem(superSpace), "Super+Space is reserved");
+    check(SystemHotKeys::isReservedBySystem({49, control | 0x400}), "Caps Lock is not a chord bit");
+    check(SystemHotKeys::isReservedBySystem({118, option}), "Alt+F4 is reserved");
+    check(SystemHotKeys::isReservedBySystem({8, command | option}), "a single-string binding is reserved");
+    check(!SystemHotKeys::isReservedBySystem({49, control | shift}), "Shift+Super+Space is free");
+    check(!SystemHotKeys::isReservedBySystem({49, option}), "Alt+Space is free");
 
     // The user turns the binding off.
     GSettings* settings = g_settings_new("org.gnome.desktop.wm.keybindings");
     const gchar* disabled[] = {"disabled", nullptr};
-    ASSERT_TRUE(g_settings_set_strv(settings, "switch-input-source", disabled));
-    EXPECT_FALSE(SystemHotKeys::isReservedBySystem(superSpace));
+    check(g_settings_set_strv(settings, "switch-input-source", disabled), "the binding is turned off");
+    check(!SystemHotKeys::isReservedBySystem(superSpace), "a disabled binding reserves nothing");
     const gchar* empty[] = {nullptr};
-    ASSERT_TRUE(g_settings_set_strv(settings, "close", empty));
-    EXPECT_FALSE(SystemHotKeys::isReservedBySystem({118, option}));
+    check(g_settings_set_strv(settings, "close", empty), "the binding is emptied");
+    check(!SystemHotKeys::isReservedBySystem({118, option}), "an empty binding reserves nothing");
     g_object_unref(settings);
     fs::remove_all(dir);
+    std::cerr << (failures == 0 ? "all as the schema says" : "not as the schema says") << std::endl;
+    std::exit(failures == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+// GLib reads the desktop's schemas and settings backend once per process, and other tests (a
+// settings model checking a shortcut) may have read the machine's already: the checks run in a
+// fresh process that sees only the compiled test schema, in memory, never the machine's dconf.
+TEST(SystemHotKeys, enabledDesktopBindingsReserveTheirChords) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkAgainstTestSchema(), ::testing::ExitedWithCode(0), "all as the schema says");
 }
 
 TEST(SystemHotKeys, noBindingsMeansNotReserved) {

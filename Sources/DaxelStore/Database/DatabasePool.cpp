@@ -42,7 +42,7 @@ DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration
         while (checkpointWake_.wait(lock, stop, [&] { return checkpointWanted_; })) {
             checkpointWanted_ = false;
             lock.unlock();
-            checkpointBesideWriter();
+            passiveBesideWriter(true);
             lock.lock();
         }
     });
@@ -152,9 +152,12 @@ bool DatabasePool::checkpointBesideWriter() { return passiveBesideWriter().has_v
 
 bool DatabasePool::copyLogBesideWriter() { return passiveBesideWriter().value_or(false); }
 
-std::optional<bool> DatabasePool::passiveBesideWriter() {
+std::optional<bool> DatabasePool::passiveBesideWriter(bool asked) {
     if (configuration_.readOnly) return true;
     std::lock_guard lock(checkpointerMutex_);
+    // A deletion that turned the writer's checkpoints off after a commit asked for one leaves
+    // its log to the purge: the late checkpoint would copy that log into the file as well.
+    if (asked && !writer_->checkpointsElsewhereOn()) return std::nullopt;
     try {
         if (!checkpointer_) checkpointer_ = openConnection(Database::OpenMode::readWriteCreate);
         return checkpointer_->checkpoint(CheckpointMode::passive);

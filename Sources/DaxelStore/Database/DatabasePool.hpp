@@ -150,8 +150,9 @@ private:
 
     std::unique_ptr<Database> openConnection(Database::OpenMode mode) const;
     /// A passive checkpoint on the checkpoint connection: whether the whole log was copied, or
-    /// none when it could not run.
-    std::optional<bool> passiveBesideWriter();
+    /// none when it could not run. One a commit `asked` for runs only while the writer's
+    /// commits still ask for them.
+    std::optional<bool> passiveBesideWriter(bool asked = false);
 
     std::string path_;
     std::string openPath_;

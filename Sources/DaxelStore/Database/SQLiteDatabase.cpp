@@ -468,6 +468,7 @@ constexpr int kSQLiteDefaultPages = 1000;
 }  // namespace
 
 void Database::setAutomaticCheckpoints(bool on) {
+    checkpointsElsewhereOn_ = on && checkpointElsewhere_;
     if (on && checkpointElsewhere_) {
         // In place of SQLite's own hook, which checkpoints on this connection.
         sqlite3_wal_hook(

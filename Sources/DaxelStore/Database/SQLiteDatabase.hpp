@@ -3,6 +3,7 @@
 // read from statements (`DatabaseValue`, `Row`), and the errors SQLite reports (`SQLiteError`).
 // The SQLite headers stay in the .cpp files; this header only names the C handles.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -244,6 +245,10 @@ public:
     /// another connection and returns at once) instead of copying the log itself, so that no
     /// commit waits for the copy and its syncs. Set before `setAutomaticCheckpoints(true)`.
     void setCheckpointsElsewhere(std::function<void()> request);
+    /// Whether this connection's commits now ask for checkpoints elsewhere: from any thread, so
+    /// that a checkpoint asked for before they were turned off (a deletion that leaves its log
+    /// to the purge) is not run after.
+    bool checkpointsElsewhereOn() const noexcept { return checkpointsElsewhereOn_; }
 
     /// The database file itself, beneath the page cache and the log, read and written through
     /// this connection's own handle of it (opening and closing another handle of the file would
@@ -306,6 +311,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::function<void()> checkpointElsewhere_;
+    std::atomic<bool> checkpointsElsewhereOn_{false};
     std::string label_;
     bool readOnly_ = false;
     int busyTimeoutMilliseconds_ = 0;
