@@ -186,6 +186,27 @@ void aClickBesideThePillReachesTheWindowBelow() {
     test::saveScreen("panel-open-over-a-window");
 }
 
+/// The panel closed while its shadow stands drawn and the window is no longer exposed (hidden,
+/// so no frame follows): the shadow's texture must go with the window, or LeakSanitizer reports
+/// its image at the end of the suite.
+void aPanelClosedUnexposedWithItsShadowDrawnLetsTheShadowGo() {
+    PanelOnDisplay panel;
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    panel.model->open();
+    auto* patch = panel.window->rootObject()->findChild<QQuickItem*>("shadowPatch");
+    ASSERT_NE(patch, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return patch->isVisible() && patch->property("status").toInt() == 1; }));
+    // A frame drawn with the loaded image makes its texture.
+    int frames = 0;
+    QObject::connect(panel.window, &QQuickWindow::frameSwapped, panel.window, [&frames] { ++frames; });
+    panel.window->update();
+    ASSERT_TRUE(test::waitFor([&] { return frames > 0; }));
+    panel.window->hide();
+    ASSERT_TRUE(test::waitFor([&] { return !panel.window->isExposed(); }));
+    panel.controller.reset();
+    panel.model.reset();
+}
+
 /// Starts another application in front, and waits until it has the keyboard: until its window is
 /// mapped and made active, the window manager holds the focus on a window of its own (metacity
 /// on one and then another).
@@ -419,6 +440,9 @@ TEST(PanelWindowUnderOpenbox, twoFilesDroppedOnThePillAreKeptAndLearned) { twoFi
 TEST(PanelWindowOnX11, theIdlePillStandsAtTheTopCentreAndTakesNoFocus) { idlePillStandsAtTheTopCentreAndTakesNoFocus(); }
 TEST(PanelWindowOnX11, hoverGrowsAtOnceAndShrinksAfterLeaving) { hoverGrowsAtOnceAndShrinksAfterLeaving(); }
 TEST(PanelWindowOnX11, aClickBesideThePillReachesTheWindowBelow) { aClickBesideThePillReachesTheWindowBelow(); }
+TEST(PanelWindowOnX11, aPanelClosedUnexposedWithItsShadowDrawnLetsTheShadowGo) {
+    aPanelClosedUnexposedWithItsShadowDrawnLetsTheShadowGo();
+}
 
 TEST(PanelWindowUnderOpenbox, theIdlePillStandsAtTheTopCentreAndTakesNoFocus) {
     idlePillStandsAtTheTopCentreAndTakesNoFocus();

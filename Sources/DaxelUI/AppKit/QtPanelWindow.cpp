@@ -124,6 +124,11 @@ QtPanelWindow::~QtPanelWindow() {
     if (watchingRoot_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
     // The scene goes before the adapters it reads.
     setSource(QUrl());
+    // The images the scene drew (the open panel's shadow) leave their textures to the render
+    // context, which deletes them only when it syncs a frame, not when the window goes: a window
+    // closed before its next frame (or hidden, with no frame to come) would keep them to the end
+    // of the process. Drawing the empty scene once, exposed or not, lets them go.
+    grabWindow();
     engine()->clearComponentCache();
 }
 
