@@ -4,6 +4,16 @@
 
 namespace daxel {
 
+namespace {
+
+/// Counts a turn of the writer as ended when it goes out of scope, however the turn ended.
+struct CountsTurn {
+    std::atomic<uint64_t>& turns;
+    ~CountsTurn() { ++turns; }
+};
+
+}  // namespace
+
 void DatabaseWriter::runWriteTurn(Database& db, const Body& body) {
     try {
         db.inTransaction(Database::TransactionKind::immediate, [&] {
@@ -71,10 +81,7 @@ void DatabasePool::writeErased(const Body& body) {
     std::lock_guard lock(writerMutex_);
     // A read-only pool still has a writer, opened read-only, so that SQLite itself refuses writes.
     if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
-    struct Ended {
-        std::atomic<uint64_t>& turns;
-        ~Ended() { ++turns; }
-    } ended{writerTurns_};
+    const CountsTurn ended{writerTurns_};
     runWriteTurn(*writer_, body);
 }
 
@@ -84,10 +91,7 @@ void DatabasePool::writeWithoutTransactionErased(const Body& body) {
     std::lock_guard checkpoints(checkpointerMutex_);
     std::lock_guard lock(writerMutex_);
     if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
-    struct Ended {
-        std::atomic<uint64_t>& turns;
-        ~Ended() { ++turns; }
-    } ended{writerTurns_};
+    const CountsTurn ended{writerTurns_};
     body(*writer_);
 }
 

@@ -13,6 +13,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <initializer_list>
+
 namespace daxel::ui::SpokenTexts {
 
 namespace {
@@ -128,38 +130,36 @@ void showWholeOnHover(QQuickItem* text, const QString& words) {
     tip->setProperty("full", words);
 }
 
-/// Speaks the text item now and again after each change of its text or format (its class is
-/// private to Qt Quick, so its signals are found by name and start a timer that speaks it).
-void follow(QQuickItem* text) {
+/// Runs `act` on the text item soon and again after each change of the signals named `names` it has (its
+/// class is private to Qt Quick, so its signals are found by name and start a timer). Soon, not
+/// now: an item is met as it is made, before its bindings apply, and a role set then would stand
+/// on the bus before the view's.
+template <typename Act>
+void onChanges(QQuickItem* text, std::initializer_list<const char*> names, Act act) {
     auto* again = new QTimer(text);
     again->setSingleShot(true);
     again->setInterval(0);
-    QObject::connect(again, &QTimer::timeout, text, [text] { speak(text); });
+    QObject::connect(again, &QTimer::timeout, text, [text, act] { act(text); });
     const QMetaMethod start = again->metaObject()->method(again->metaObject()->indexOfSlot("start()"));
-    for (const char* signal : {"textChanged", "textFormatChanged", "truncatedChanged", "readOnlyChanged"})
+    for (const char* signal : names)
         if (const QMetaMethod changed = signalNamed(text, signal); changed.isValid())
             QObject::connect(text, changed, again, start);
-    // Once the view has set the item's own accessible properties: an item is met as it is made,
-    // before its bindings apply, and a role set then would stand on the bus before the view's.
     again->start();
+}
+
+/// Speaks the text item, and again after each change of its text, format, shortening or editability.
+void follow(QQuickItem* text) {
+    onChanges(text, {"textChanged", "textFormatChanged", "truncatedChanged", "readOnlyChanged"}, speak);
 }
 
 /// A text drawn inside a control that names itself after it (a button's label, a field's
 /// placeholder): the control speaks it, but once shortened it still shows whole on hover.
 void followShortening(QQuickItem* text) {
-    auto* again = new QTimer(text);
-    again->setSingleShot(true);
-    again->setInterval(0);
-    QObject::connect(again, &QTimer::timeout, text, [text] {
-        QQmlContext* context = qmlContext(text);
+    onChanges(text, {"textChanged", "textFormatChanged", "truncatedChanged"}, [](QQuickItem* item) {
+        QQmlContext* context = qmlContext(item);
         if (!context || !context->isValid() || !context->engine()) return;
-        showWholeOnHover(text, plain(text->property("text").toString(), text->property("textFormat").toInt()));
+        showWholeOnHover(item, plain(item->property("text").toString(), item->property("textFormat").toInt()));
     });
-    const QMetaMethod start = again->metaObject()->method(again->metaObject()->indexOfSlot("start()"));
-    for (const char* signal : {"textChanged", "textFormatChanged", "truncatedChanged"})
-        if (const QMetaMethod changed = signalNamed(text, signal); changed.isValid())
-            QObject::connect(text, changed, again, start);
-    again->start();
 }
 
 void visit(QQuickItem* item);
