@@ -258,9 +258,14 @@ std::vector<TextSearchHit> SQLiteMemoryStore::searchText(const TextSearchQuery& 
     return read([&](Database& db) { return TextSearch::search(query, db, fullTextView_); });
 }
 
-std::vector<std::vector<TextSearchHit>> SQLiteMemoryStore::searchTexts(const std::vector<TextSearchQuery>& queries) {
+std::vector<TextSearchHits> SQLiteMemoryStore::searchTexts(const std::vector<TextSearchQuery>& queries) {
     if (queries.empty()) return {};
     return read([&](Database& db) { return TextSearch::searchAll(queries, db, fullTextView_); });
+}
+
+std::vector<std::string> SQLiteMemoryStore::textSnippets(const std::vector<TextSnippetRequest>& requests) {
+    if (requests.empty()) return {};
+    return read([&](Database& db) { return TextSearch::snippets(requests, db); });
 }
 
 }  // namespace daxel

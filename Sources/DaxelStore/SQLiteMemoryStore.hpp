@@ -289,8 +289,10 @@ public:
 
     /// Ranked full-text hits over evidence, memories and nodes (allowed on a read-only store).
     std::vector<TextSearchHit> searchText(const TextSearchQuery& query);
-    /// Several searches in one read access, as `TextSearch::searchAll` makes them.
-    std::vector<std::vector<TextSearchHit>> searchTexts(const std::vector<TextSearchQuery>& queries);
+    /// Several searches in one read access, as `TextSearch::searchAll` makes them (no snippets).
+    std::vector<TextSearchHits> searchTexts(const std::vector<TextSearchQuery>& queries);
+    /// The snippets of hits `searchTexts` gave, in one read access (`TextSearch::snippets`).
+    std::vector<std::string> textSnippets(const std::vector<TextSnippetRequest>& requests);
 
     /// Stores normalised vectors (dimension 0 and an empty blob when one cannot be normalised)
     /// for targets whose current text still has the record's content hash; other records are

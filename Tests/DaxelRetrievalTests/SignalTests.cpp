@@ -47,20 +47,32 @@ public:
         return out;
     }
     /// With `together`, the texts are searched in one call, each query as `searchText` answers
-    /// it, a target's snippet only in its first hit.
+    /// it but without snippets, which `textSnippets` gives afterwards: a hit's row is its place
+    /// in its text's script.
     bool together = false;
     std::vector<std::vector<TextSearchQuery>> batches;
-    std::optional<std::vector<std::vector<TextSearchHit>>> searchTexts(const std::vector<TextSearchQuery>& queries,
-                                                                     std::stop_token token) override {
+    std::vector<std::vector<TextSnippetRequest>> snippetsAsked;
+    std::optional<std::vector<TextSearchHits>> searchTexts(const std::vector<TextSearchQuery>& queries,
+                                                           std::stop_token token) override {
         if (!together) return std::nullopt;
         batches.push_back(queries);
-        std::vector<std::vector<TextSearchHit>> out;
-        std::set<SearchTarget> shown;
+        std::vector<TextSearchHits> out;
         for (const auto& q : queries) {
-            out.push_back(searchText(q, token));
-            for (auto& h : out.back())
-                if (!shown.insert(h.target).second) h.snippet.clear();
+            TextSearchHits& found = out.emplace_back();
+            found.hits = searchText(q, token);
+            found.allTermsHits = static_cast<int64_t>(found.hits.size());
+            for (auto& h : found.hits) {
+                const auto& script = hitsFor[q.text];
+                found.rows.push_back(std::find(script.begin(), script.end(), h) - script.begin());
+                h.snippet.clear();
+            }
         }
+        return out;
+    }
+    std::vector<std::string> textSnippets(const std::vector<TextSnippetRequest>& requests, std::stop_token) override {
+        snippetsAsked.push_back(requests);
+        std::vector<std::string> out;
+        for (const auto& r : requests) out.push_back(hitsFor[r.text].at(static_cast<size_t>(r.row)).snippet);
         return out;
     }
     std::vector<VectorHit> nearestNeighbors(const VectorQuery& q, std::stop_token) override {
@@ -129,9 +141,15 @@ TEST(FullTextSearcher, AStoreThatSearchesTextsTogetherGetsThemInOneCallAndTheSam
         }
         SCOPED_TRACE(filters.appBundleIDs ? "two filter sets" : "one filter set");
         EXPECT_EQ(ids(out[1].ordered), ids(out[0].ordered));
-        EXPECT_EQ(out[1].snippets, out[0].snippets);
         EXPECT_EQ(out[1].matchedKeywords, out[0].matchedKeywords);
-        EXPECT_EQ(out[1].snippets.at(src("s-both")), "«budget» «review»");
+        // Searched together, the snippets are read afterwards, each from the target's first hit
+        // in plan order, in one call for the targets asked about.
+        EXPECT_TRUE(out[1].snippets.empty());
+        EXPECT_EQ(FullTextSearcher::readSnippets(*indexes[1], out[1], out[1].ordered, {}), out[0].snippets);
+        EXPECT_EQ(FullTextSearcher::readSnippets(*indexes[1], out[1], {src("s-both"), src("s-a")}, {}),
+                  (std::unordered_map<SearchTarget, std::string>{{src("s-both"), "«budget» «review»"}, {src("s-a"), "a"}}));
+        ASSERT_EQ(indexes[1]->snippetsAsked.size(), 2u);
+        EXPECT_EQ(indexes[1]->snippetsAsked[1].size(), 2u);
         ASSERT_EQ(indexes[1]->batches.size(), 1u);
         std::vector<std::pair<std::string, int64_t>> asked;
         for (const auto& q : indexes[1]->batches[0]) asked.emplace_back(q.text, q.limit);

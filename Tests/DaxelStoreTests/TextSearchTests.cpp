@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <set>
+#include <tuple>
 
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
@@ -348,7 +351,7 @@ TEST_F(TextSearchTest, ACutAmongManyRowsOfOneScoreKeepsTheNewestThenTheLastStore
     ASSERT_EQ(inOneRead.size(), asked.size());
     for (size_t i = 0; i < asked.size(); ++i) {
         Hits found;
-        for (const auto& h : inOneRead[i]) found.push_back("source:" + h.target.rawID());
+        for (const auto& h : inOneRead[i].hits) found.push_back("source:" + h.target.rawID());
         const Hits& wanted = asked[i].first == "orbit" ? all : report;
         EXPECT_EQ(found, Hits(wanted.begin(), wanted.begin() + asked[i].second)) << asked[i].first << " " << asked[i].second;
     }
@@ -593,22 +596,92 @@ TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
             }
         }
         const auto& view = views[q % 2];
-        const auto [inOneRead, alone] = store->read([&](Database& db) {
+        // The snippets are asked for afterwards, each target's from its first hit, as a caller
+        // that keeps a few of them does.
+        const auto [inOneRead, alone, snippets, asked] = store->read([&](Database& db) {
             std::vector<std::vector<TextSearchHit>> each;
             for (const auto& query : queries) each.push_back(TextSearch::search(query, db));
-            return std::pair(TextSearch::searchAll(queries, db, view), each);
+            auto together = TextSearch::searchAll(queries, db, view);
+            std::vector<TextSnippetRequest> requests;
+            std::set<SearchTarget> asked;
+            for (size_t i = 0; i < together.size(); ++i)
+                for (size_t p = 0; p < together[i].hits.size() && p < together[i].rows.size(); ++p)
+                    if (asked.insert(together[i].hits[p].target).second)
+                        requests.push_back(TextSnippetRequest{together[i].hits[p].target, together[i].rows[p],
+                                                              queries[i].text,
+                                                              static_cast<int64_t>(p) < together[i].allTermsHits});
+            auto made = TextSearch::snippets(requests, db);
+            return std::tuple(together, each, made, requests);
         });
-        std::set<SearchTarget> snippetShown;
-        auto expected = alone;
-        for (auto& hits : expected)
-            for (auto& hit : hits)
-                if (!snippetShown.insert(hit.target).second) hit.snippet.clear();
         ASSERT_EQ(inOneRead.size(), queries.size());
-        for (size_t i = 0; i < queries.size(); ++i)
-            ASSERT_EQ(inOneRead[i], expected[i]) << "question " << q << ": \"" << queries[i].text << "\" limit "
-                                                 << queries[i].limit << " shards of " << view.shardRows;
+        std::map<SearchTarget, std::string> expectedSnippet;
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const auto where = [&] {
+                return "question " + std::to_string(q) + ": \"" + queries[i].text + "\" limit " +
+                       std::to_string(queries[i].limit) + " shards of " + std::to_string(view.shardRows);
+            };
+            ASSERT_EQ(inOneRead[i].rows.size(), inOneRead[i].hits.size()) << where();
+            auto bare = alone[i];
+            for (auto& hit : bare) {
+                expectedSnippet.try_emplace(hit.target, hit.snippet);
+                hit.snippet.clear();
+            }
+            ASSERT_EQ(inOneRead[i].hits, bare) << where();
+        }
+        ASSERT_EQ(snippets.size(), asked.size());
+        for (size_t r = 0; r < asked.size(); ++r)
+            ASSERT_EQ(snippets[r], expectedSnippet.at(asked[r].target))
+                << "question " << q << ": \"" << asked[r].text << "\" " << asked[r].target.rawID()
+                << (asked[r].allTerms ? " all terms" : " any term");
     }
     EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1200);  // most of them from the index
+}
+
+TEST_F(TextSearchTest, SnippetsAskedAfterSearchesInOneReadAreTheOnesASearchMakes) {
+    source("s1", "the orbit plan for the launch", 101, std::string("Orbit notes"));
+    source("s2", "launch checklist without the other word", 102);
+    source("s3", "an orbit with a long tail of words after it and more words still", 103);
+    memory("m1", "Ada reviewed the orbit plan", 104);
+    node("n1", "Orbit Project", "a plan to reach orbit", 105);
+    ASSERT_TRUE(store->commitFullText());
+    const std::vector<TextSearchQuery> queries = {{"orbit plan", SearchFilters::unfiltered(), 10},
+                                                  {"orbit launch", SearchFilters::unfiltered(), 10},
+                                                  {"orb", SearchFilters::unfiltered(), 10}};
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const auto together = store->searchTexts(queries);
+    ASSERT_EQ(together.size(), queries.size());
+    std::vector<TextSnippetRequest> requests;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const auto alone = store->searchText(queries[i]);
+        ASSERT_EQ(together[i].hits.size(), alone.size()) << queries[i].text;
+        ASSERT_EQ(together[i].rows.size(), alone.size());
+        for (size_t p = 0; p < alone.size(); ++p) {
+            EXPECT_EQ(together[i].hits[p].snippet, "");
+            requests.push_back({alone[p].target, together[i].rows[p], queries[i].text,
+                                static_cast<int64_t>(p) < together[i].allTermsHits});
+            expected.push_back(alone[p].snippet);
+        }
+    }
+    // "orbit launch" finds s1 with both words, then the others with either.
+    EXPECT_EQ(together[1].allTermsHits, 1);
+    EXPECT_GT(together[1].hits.size(), 3u);
+    for (const std::string& snippet : expected) EXPECT_NE(snippet.find("\u00AB"), std::string::npos) << snippet;
+    EXPECT_EQ(store->textSnippets(requests), expected);
+
+    // A row that no longer holds its target (the record deleted since, or a row of another
+    // record) gets none; the others are unaffected.
+    store->deleteSources({TypedID<SourceRecord>("s2")});
+    const auto s1 = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.target.rawID() == "s1"; });
+    ASSERT_NE(s1, requests.end());
+    std::vector<TextSnippetRequest> stale = requests;
+    for (auto& r : stale)
+        if (r.target.rawID() == "s3") r.row = s1->row;
+    const auto made = store->textSnippets(stale);
+    for (size_t r = 0; r < stale.size(); ++r) {
+        const std::string& id = stale[r].target.rawID();
+        EXPECT_EQ(made[r], id == "s2" || id == "s3" ? "" : expected[r]) << id;
+    }
 }
 
 TEST_F(TextSearchTest, AShardTheWriterHasBegunButNotCommittedLeavesTheSearchToFTS5) {

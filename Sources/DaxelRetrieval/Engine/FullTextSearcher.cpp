@@ -51,6 +51,7 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
     using Slot = std::optional<int64_t>;
     std::mutex mutex;
     std::vector<std::pair<Slot, std::vector<TextSearchHit>>> finished;
+    std::unordered_map<SearchTarget, TextSnippetRequest> unread;
     {
         TaskGroup group(token);
         struct Text {
@@ -77,7 +78,8 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
         if (plan.combined) add(std::nullopt, *plan.combined);
         for (const FullTextQueryPlan::Term& term : plan.terms) add(term.keywordIndex, term.text);
         // A store that searches them together does so in one read, in plan order (the combined
-        // text first, whose snippets are the ones kept).
+        // text first, whose snippets are the ones kept), and makes no snippets: a target's is
+        // read later from its first hit, if it is kept.
         std::vector<TextSearchQuery> queries;
         std::vector<std::size_t> setsOf;
         for (const Text& text : texts) {
@@ -88,8 +90,15 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
         if (auto together = store->searchTexts(queries, token)) {
             std::size_t at = 0;
             for (std::size_t i = 0; i < texts.size(); ++i) {
-                std::vector<std::vector<TextSearchHit>> perSet(std::make_move_iterator(together->begin() + at),
-                                                               std::make_move_iterator(together->begin() + at + setsOf[i]));
+                std::vector<std::vector<TextSearchHit>> perSet;
+                for (std::size_t q = at; q < at + setsOf[i]; ++q) {
+                    TextSearchHits& found = (*together)[q];
+                    for (std::size_t p = 0; p < found.hits.size(); ++p)
+                        unread.try_emplace(found.hits[p].target,
+                                           TextSnippetRequest{found.hits[p].target, found.rows.at(p), queries[q].text,
+                                                              static_cast<int64_t>(p) < found.allTermsHits});
+                    perSet.push_back(std::move(found.hits));
+                }
                 at += setsOf[i];
                 deliver(texts[i], joined(std::move(perSet)));
             }
@@ -139,6 +148,9 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
         }
     }
 
+    for (const auto& [target, request] : unread) out.snippets.erase(target);
+    out.unreadSnippets = std::move(unread);
+
     double strongWeight = 0;
     std::vector<int64_t> strong;
     for (std::size_t k = 0; k < plan.keywords.size(); ++k)
@@ -174,6 +186,22 @@ FullTextCandidates FullTextSearcher::search(const FullTextQueryPlan& plan, const
         if (a.rawID() != b.rawID()) return a.rawID() < b.rawID();
         return a.kind() < b.kind();  // two kinds under one identifier: any fixed order
     });
+    return out;
+}
+
+std::unordered_map<SearchTarget, std::string> FullTextSearcher::readSnippets(RetrievalIndexReads& store,
+                                                                            const FullTextCandidates& candidates,
+                                                                            const std::vector<SearchTarget>& targets,
+                                                                            std::stop_token token) {
+    std::vector<TextSnippetRequest> requests;
+    for (const SearchTarget& target : targets)
+        if (const auto it = candidates.unreadSnippets.find(target); it != candidates.unreadSnippets.end())
+            requests.push_back(it->second);
+    std::unordered_map<SearchTarget, std::string> out;
+    if (requests.empty()) return out;
+    std::vector<std::string> made = store.textSnippets(requests, token);
+    for (std::size_t i = 0; i < requests.size() && i < made.size(); ++i)
+        out.insert_or_assign(requests[i].target, std::move(made[i]));
     return out;
 }
 

@@ -304,7 +304,16 @@ HybridRetrievalOutput HybridRetrievalEngine::retrieveDetailed(const RetrievalQue
     scored.reserve(candidates.size());
     for (const Candidate& candidate : candidates) scored.push_back({candidate, fusion.score(candidate)});
     sortByScore(scored);
-    const std::vector<ScoredCandidate> final = collapseDuplicates(std::move(scored), limit, tuning_);
+    std::vector<ScoredCandidate> final = collapseDuplicates(std::move(scored), limit, tuning_);
+    // The full-text snippets the store left unread are read now, for the kept items only.
+    if (!fullText.unreadSnippets.empty()) {
+        std::vector<SearchTarget> kept;
+        for (const ScoredCandidate& pair : final) kept.push_back(pair.candidate.target);
+        auto snippets = FullTextSearcher::readSnippets(*store_, fullText, kept, token);
+        for (ScoredCandidate& pair : final)
+            if (auto it = snippets.find(pair.candidate.target); it != snippets.end())
+                pair.candidate.ftsSnippet = std::move(it->second);
+    }
 
     std::vector<std::string> terms;
     for (const SearchKeyword& keyword : analysis.keywords) terms.push_back(keyword.term);

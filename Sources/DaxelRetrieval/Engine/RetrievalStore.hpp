@@ -59,12 +59,16 @@ class RetrievalIndexReads {
 public:
     virtual ~RetrievalIndexReads() = default;
     virtual std::vector<TextSearchHit> searchText(const TextSearchQuery& query, std::stop_token token) = 0;
-    /// Several searches in one read, each giving what `searchText` gives it, except that a target's
-    /// snippet comes only with its hit in the first query (in their order) that found it. None when
-    /// the index searches one text at a time (its callers then search the texts at once).
-    virtual std::optional<std::vector<std::vector<TextSearchHit>>> searchTexts(const std::vector<TextSearchQuery>&,
-                                                                             std::stop_token) {
+    /// Several searches in one read, each giving what `searchText` gives it but without snippets,
+    /// which `textSnippets` reads for the hits kept. None when the index searches one text at a
+    /// time (its callers then search the texts at once).
+    virtual std::optional<std::vector<TextSearchHits>> searchTexts(const std::vector<TextSearchQuery>&,
+                                                                   std::stop_token) {
         return std::nullopt;
+    }
+    /// The snippets of hits `searchTexts` gave, in the order asked (empty where none).
+    virtual std::vector<std::string> textSnippets(const std::vector<TextSnippetRequest>& requests, std::stop_token) {
+        return std::vector<std::string>(requests.size());
     }
     virtual std::vector<VectorHit> nearestNeighbors(const VectorQuery& query, std::stop_token token) = 0;
 };

@@ -53,13 +53,22 @@ public:
         checkCancellation(token);
         return store_->searchText(query);
     }
-    std::optional<std::vector<std::vector<TextSearchHit>>> searchTexts(const std::vector<TextSearchQuery>& queries,
-                                                                     std::stop_token token) override {
+    std::optional<std::vector<TextSearchHits>> searchTexts(const std::vector<TextSearchQuery>& queries,
+                                                           std::stop_token token) override {
         if constexpr (requires(Store& s) { s.searchTexts(queries); }) {
             checkCancellation(token);
             return store_->searchTexts(queries);
         } else {
             return std::nullopt;
+        }
+    }
+    std::vector<std::string> textSnippets(const std::vector<TextSnippetRequest>& requests,
+                                          std::stop_token token) override {
+        if constexpr (requires(Store& s) { s.textSnippets(requests); }) {
+            checkCancellation(token);
+            return store_->textSnippets(requests);
+        } else {
+            return std::vector<std::string>(requests.size());
         }
     }
     std::vector<VectorHit> nearestNeighbors(const VectorQuery& query, std::stop_token token) override {

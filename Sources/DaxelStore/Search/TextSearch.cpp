@@ -11,6 +11,7 @@
 #include <queue>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -632,12 +633,11 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
 
 
 /// What the searches of one read share: each kind's index as the read's snapshot holds it,
-/// opened once; the first passes ranked together (rankTogether), by query and kind; and the
-/// targets whose snippet an earlier query of the read has made.
+/// opened once; the first passes ranked together (rankTogether), by query and kind; the records
+/// and times read so far.
 struct Batch {
     std::map<const KindQuery*, std::optional<KindIndex>> indexes;
     std::map<std::pair<size_t, const KindQuery*>, std::pair<std::vector<Found>, Matched>> ranked;
-    std::set<SearchTarget> snippetsMade;
     std::deque<KnownRecords> records;
     std::map<std::pair<size_t, const KindQuery*>, std::string> forIndex;  ///< each query's expression per kind
     std::map<const KindQuery*, NewestTimes> times;
@@ -1164,15 +1164,12 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
 /// terms and the walk would pass many more rows than are kept (a common term, whose kept rows
 /// lie all over the index), each kept row is found on its own instead, which its terms'
 /// doclists reach without walking the rows between: a statement costs about as much as walking
-/// 200 rows. With `made`, the targets whose snippet an earlier search of the read made get
-/// none, and the kept ones join them.
-std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db,
-                                        std::set<SearchTarget>* made = nullptr) {
+/// 200 rows.
+std::vector<TextSearchHit> withSnippets(std::vector<Ranked> ranked, Database& db) {
     constexpr int64_t rowsPerStatement = 200;
     std::map<std::pair<const KindQuery*, const std::string*>, std::vector<int64_t>> groups;
     std::map<std::pair<const KindQuery*, const std::string*>, Matched> matched;
     for (const Ranked& r : ranked) {
-        if (made && !made->insert(r.hit.target).second) continue;
         groups[{r.kind, r.match}].push_back(r.ftsRow);
         matched[{r.kind, r.match}] = r.matched;
     }
@@ -1238,25 +1235,32 @@ struct Closing {
     }
 };
 
-/// One search, `all` its all-terms expression; in a read of several, as `rank` says.
-std::vector<TextSearchHit> searchOne(const TextSearchQuery& query, const std::optional<std::string>& all,
-                                     Database& db, const FullTextView& view, Batch* batch = nullptr,
-                                     size_t queryIndex = 0) {
+/// The hits of one search before their snippets: the all-terms pass's, then (when they are
+/// fewer than the limit) the any-terms pass's new ones. `all` is its all-terms expression; in a
+/// read of several, as `rank` says.
+struct Passes {
+    std::vector<Ranked> ranked;
+    size_t allTerms = 0;  ///< how many of them the all-terms pass found
+};
+
+Passes rankedHits(const TextSearchQuery& query, const std::optional<std::string>& all, Database& db,
+                  const FullTextView& view, std::deque<std::string>& expressions, Batch* batch = nullptr,
+                  size_t queryIndex = 0) {
     if (query.limit < 1 || !all) return {};
-    std::set<SearchTarget>* made = batch ? &batch->snippetsMade : nullptr;
-    std::deque<std::string> expressions;
-    auto hits = rank(*all, true, query, query.limit, db, expressions, view, batch, queryIndex);
-    if (hits.size() >= static_cast<size_t>(query.limit)) return withSnippets(std::move(hits), db, made);
+    Passes out;
+    out.ranked = rank(*all, true, query, query.limit, db, expressions, view, batch, queryIndex);
+    out.allTerms = out.ranked.size();
+    if (out.ranked.size() >= static_cast<size_t>(query.limit)) return out;
     auto any = FTSQuery::anyTerms(query.text);
-    if (!any) return withSnippets(std::move(hits), db, made);
+    if (!any) return out;
     std::set<SearchTarget> seen;
-    for (const auto& h : hits) seen.insert(h.hit.target);
+    for (const auto& h : out.ranked) seen.insert(h.hit.target);
     const size_t wanted = static_cast<size_t>(query.limit);
     for (auto& h : rank(*any, false, query, query.limit, db, expressions, view)) {
-        if (hits.size() >= wanted) break;
-        if (!seen.count(h.hit.target)) hits.push_back(std::move(h));
+        if (out.ranked.size() >= wanted) break;
+        if (!seen.count(h.hit.target)) out.ranked.push_back(std::move(h));
     }
-    return withSnippets(std::move(hits), db, made);
+    return out;
 }
 
 std::optional<std::string> allTermsOf(const TextSearchQuery& query) {
@@ -1268,20 +1272,77 @@ std::optional<std::string> allTermsOf(const TextSearchQuery& query) {
 std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view) {
     if (query.limit < 1) return {};
     Closing closing{db, view};
-    return searchOne(query, allTermsOf(query), db, view);
+    std::deque<std::string> expressions;
+    return withSnippets(rankedHits(query, allTermsOf(query), db, view, expressions).ranked, db);
 }
 
-std::vector<std::vector<TextSearchHit>> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
-                                                  const FullTextView& view) {
+std::vector<TextSearchHits> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
+                                      const FullTextView& view) {
     Closing closing{db, view};
     Batch batch;
     std::vector<std::optional<std::string>> all;
     for (const auto& query : queries) all.push_back(allTermsOf(query));
     for (const KindQuery& k : kindQueries())
         if (k.kind != SearchTargetKind::node) rankTogether(k, queries, all, view, db, batch);
-    std::vector<std::vector<TextSearchHit>> out;
+    std::vector<TextSearchHits> out;
     out.reserve(queries.size());
-    for (size_t i = 0; i < queries.size(); ++i) out.push_back(searchOne(queries[i], all[i], db, view, &batch, i));
+    for (size_t i = 0; i < queries.size(); ++i) {
+        std::deque<std::string> expressions;
+        Passes passes = rankedHits(queries[i], all[i], db, view, expressions, &batch, i);
+        TextSearchHits& hits = out.emplace_back();
+        hits.allTermsHits = static_cast<int64_t>(passes.allTerms);
+        for (Ranked& r : passes.ranked) {
+            hits.rows.push_back(r.ftsRow);
+            hits.hits.push_back(std::move(r.hit));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> snippets(const std::vector<TextSnippetRequest>& requests, Database& db) {
+    // The expressions the searches ranked with, per kind and pass: an all-terms pass's as the
+    // index searched it, an any-terms pass's as FTS5 did.
+    std::deque<std::string> expressions;
+    std::map<std::tuple<const KindQuery*, std::string, bool>, const std::string*> expressionOf;
+    std::map<const KindQuery*, std::vector<size_t>> byKind;
+    std::vector<const std::string*> expressionFor(requests.size(), nullptr);
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const TextSnippetRequest& r = requests[i];
+        const KindQuery* k = nullptr;
+        for (const KindQuery& kind : kindQueries())
+            if (kind.kind == r.target.kind()) k = &kind;
+        auto [it, isNew] = expressionOf.try_emplace({k, r.text, r.allTerms}, nullptr);
+        if (isNew) {
+            if (r.allTerms) {
+                if (auto all = FTSQuery::allTerms(r.text, true)) it->second = &expressions.emplace_back(forIndex(*all, *k, db));
+            } else if (auto any = FTSQuery::anyTerms(r.text)) {
+                it->second = &expressions.emplace_back(std::move(*any));
+            }
+        }
+        if (!(expressionFor[i] = it->second)) continue;
+        byKind[k].push_back(i);
+    }
+    // A row whose record is no longer the target's (gone since the search) gets no snippet.
+    std::vector<Ranked> ranked;
+    std::vector<size_t> requestOf;
+    for (const auto& [k, asked] : byKind) {
+        std::unordered_map<int64_t, std::string> idOf;
+        db.forEachRow(k->recordsStatement(""), {jsonArray(asked, [&](size_t i) { return requests[i].row; })},
+                      [&](const Row& row) { idOf.emplace(row.int64(0), row.text(1)); });
+        for (size_t i : asked) {
+            const auto it = idOf.find(requests[i].row);
+            if (it == idOf.end() || it->second != requests[i].target.rawID()) continue;
+            // Taken as if every row between the kept ones matched: kept rows far apart are each
+            // found on their own rather than by a walk of the rows between them.
+            const Matched everyRow{std::numeric_limits<int32_t>::max(), 1, std::numeric_limits<int32_t>::max()};
+            ranked.push_back(Ranked{TextSearchHit{requests[i].target, 0, std::string(), Date()}, k, requests[i].row,
+                                    expressionFor[i], everyRow});
+            requestOf.push_back(i);
+        }
+    }
+    std::vector<std::string> out(requests.size());
+    auto made = withSnippets(std::move(ranked), db);
+    for (size_t j = 0; j < made.size(); ++j) out[requestOf[j]] = std::move(made[j].snippet);
     return out;
 }
 

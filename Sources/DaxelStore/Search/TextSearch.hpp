@@ -84,14 +84,17 @@ const std::array<KindQuery, 3>& kindQueries();
 /// nodes and for the disjunction, through FTS5. Either way the same rows, scores and order.
 std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, const FullTextView& view = {});
 
-/// Several searches in one read, each giving the hits `search` gives it, but that a target's
-/// snippet comes only with its hit in the first query (in their order) that found it: the others
-/// carry an empty one. The queries share the read's snapshot, the opened index and the
-/// tokenizer, and the first passes that the index answers are ranked together in one walk of
-/// their words' postings, so that the texts of one question, which share many words, cost about
-/// what the costliest of them costs alone.
-std::vector<std::vector<TextSearchHit>> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
-                                                  const FullTextView& view = {});
+/// Several searches in one read, each giving the hits `search` gives it, without their snippets
+/// (which `snippets` makes for the hits a caller keeps). The queries share the read's snapshot,
+/// the opened index and the tokenizer, and the first passes that the index answers are ranked
+/// together in one walk of their words' postings, so that the texts of one question, which share
+/// many words, cost about what the costliest of them costs alone.
+std::vector<TextSearchHits> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
+                                      const FullTextView& view = {});
+
+/// The snippets of hits `searchAll` found, in the order asked, each as `search` makes it for its
+/// text and pass; empty where none is made or the hit's row no longer holds its target.
+std::vector<std::string> snippets(const std::vector<TextSnippetRequest>& requests, Database& db);
 
 /// How many times, in this process, a kind was ranked from the Xapian index (for the tests and
 /// benchmarks that must know which way a question went).
