@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 #include "DaxelCore/Privacy/ContentFingerprint.hpp"
@@ -148,6 +150,72 @@ TEST_F(DatabaseFixture, StoredMemoriesAndEntitiesAnswerAlongsideTheEvidence) {
     EXPECT_EQ(named.result.degradedSignals, (std::set{RetrievalSignal::vector}));
     const auto found = ids(named.result);
     EXPECT_NE(std::find(found.begin(), found.end(), "n-dana"), found.end()) << ::testing::PrintToString(found);
+}
+
+/// The database's reads, counting the snippets asked of it.
+class SnippetCounting final : public RetrievalStore {
+public:
+    explicit SnippetCounting(std::shared_ptr<SQLiteMemoryStore> store) : inner(std::move(store)) {}
+    SQLiteRetrievalStore inner;
+    std::vector<std::vector<TextSnippetRequest>> asked;
+
+    std::vector<SourceRecord> sources(const std::vector<TypedID<SourceRecord>>& ids, std::stop_token t) override {
+        return inner.sources(ids, t);
+    }
+    std::vector<SourceRecord> activity(const ActivityQuery& q, std::stop_token t) override { return inner.activity(q, t); }
+    std::vector<Memory> memories(const std::vector<TypedID<Memory>>& ids, std::stop_token t) override {
+        return inner.memories(ids, t);
+    }
+    std::vector<Memory> memories(const MemoryQuery& q, std::stop_token t) override { return inner.memories(q, t); }
+    std::vector<Node> findNodes(const std::string& name, const std::optional<NodeKind>& kind,
+                                std::stop_token t) override {
+        return inner.findNodes(name, kind, t);
+    }
+    std::vector<Node> nodes(const NodeQuery& q, std::stop_token t) override { return inner.nodes(q, t); }
+    std::vector<Node> nodes(const std::vector<TypedID<Node>>& ids, std::stop_token t) override {
+        return inner.nodes(ids, t);
+    }
+    GraphNeighborhood neighborhood(const std::vector<TypedID<Node>>& seeds, int64_t depth, int64_t most,
+                                   const std::optional<std::set<EdgeKind>>& kinds, std::stop_token t) override {
+        return inner.neighborhood(seeds, depth, most, kinds, t);
+    }
+    std::vector<TextSearchHit> searchText(const TextSearchQuery& q, std::stop_token t) override {
+        return inner.searchText(q, t);
+    }
+    std::optional<std::vector<TextSearchHits>> searchTexts(const std::vector<TextSearchQuery>& q,
+                                                           std::stop_token t) override {
+        return inner.searchTexts(q, t);
+    }
+    std::vector<std::string> textSnippets(const std::vector<TextSnippetRequest>& r, std::stop_token t) override {
+        asked.push_back(r);
+        return inner.textSnippets(r, t);
+    }
+    std::vector<VectorHit> nearestNeighbors(const VectorQuery& q, std::stop_token t) override {
+        return inner.nearestNeighbors(q, t);
+    }
+};
+
+TEST_F(DatabaseFixture, SnippetsAreReadForTheKeptItemsOnlyAndAreTheSearchsOwn) {
+    for (int i = 0; i < 30; ++i)
+        add(("s-orbit-" + std::to_string(i)).c_str(), ("Orbit notes number " + std::to_string(i) + " of the survey").c_str(),
+            now.adding(-(i + 5) * kEndToEndHour), "Notes", "com.apple.Notes", "Orbit");
+    auto counting = std::make_shared<SnippetCounting>(store);
+    HybridRetrievalEngine over(counting, nullptr, clock, calendar, RetrievalTuning::defaultTuning());
+    RetrievalQuery asked = query("orbit notes");
+    asked.limit = 3;
+    const auto result = over.retrieve(asked, {});
+    ASSERT_EQ(result.items.size(), 3u);
+    ASSERT_EQ(counting->asked.size(), 1u);  // one read, for the three items of the thirty found
+    EXPECT_EQ(counting->asked[0].size(), 3u);
+    // Each item shows the snippet the store's own search of the question's words gives it.
+    std::map<SearchTarget, std::string> searched;
+    for (const auto& hit : store->searchText(TextSearchQuery{"orbit notes", SearchFilters::unfiltered(), 40}))
+        searched.emplace(hit.target, hit.snippet);
+    for (const auto& item : result.items) {
+        ASSERT_TRUE(searched.contains(item.target)) << item.target.rawID();
+        EXPECT_EQ(item.snippet, searched.at(item.target));
+        EXPECT_NE(item.snippet.find("\u00AB"), std::string::npos) << item.snippet;
+    }
 }
 
 }  // namespace
