@@ -64,10 +64,10 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
     list(APPEND filters "${suite}UnderOpenbox")
   endforeach()
   # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, the
-  # application's windows following the desktop's appearance, and Rader Ivadev's button beside
-  # other windows and over GTK forms.
+  # welcome tour under the panel on the second monitor, the application's windows following the
+  # desktop's appearance, and Rader Ivadev's button beside other windows and over GTK forms.
   if(manager STREQUAL "Xfwm4")
-    list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
+    list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors TourStackingUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
       FieldAssistPanelsUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistOverGridFormsUnderOpenbox)
   endif()
   foreach(filter IN LISTS filters)
