@@ -64,10 +64,10 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
     list(APPEND filters "${suite}UnderOpenbox")
   endforeach()
   # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, the
-  # application's windows following the desktop's appearance, and Rader Ivadev's button beside
-  # other windows and over GTK forms.
+  # welcome tour under the panel on the second monitor, the application's windows following the
+  # desktop's appearance, and Rader Ivadev's button beside other windows and over GTK forms.
   if(manager STREQUAL "Xfwm4")
-    list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
+    list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors TourStackingUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
       FieldAssistPanelsUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistOverGridFormsUnderOpenbox)
   endif()
   foreach(filter IN LISTS filters)
@@ -223,3 +223,56 @@ add_dependencies(DaxelUIDesktopTests daxelviewtexts)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_PLUGINS="${PROJECT_BINARY_DIR}/test-plugins")
 # It reads every section, pane and window of the application twice over, on a sanitized start.
 set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
+# daxel_desktop_test_under(MANAGER TEST COMMAND...): the desktop test TEST again, by COMMAND (its
+# own), under the window manager MANAGER (Xfwm4 or Metacity), named "…Under<Manager>…" in place of
+# "…UnderOpenbox…" (or after TEST's name), with TEST's labels, limits and environment. The two
+# write the same output folders, so they hold one lock.
+function(daxel_desktop_test_under manager test)
+  if(test MATCHES "UnderOpenbox")
+    string(REPLACE "UnderOpenbox" "Under${manager}" name "${test}")
+  else()
+    set(name "${test}Under${manager}")
+  endif()
+  add_test(NAME ${name} COMMAND ${ARGN})
+  string(TOLOWER "${manager}" command)
+  get_test_property(${test} ENVIRONMENT environment)
+  list(APPEND environment "DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  foreach(property LABELS TIMEOUT PROCESSORS RUN_SERIAL PASS_REGULAR_EXPRESSION)
+    get_test_property(${test} ${property} value)
+    if(NOT value STREQUAL "NOTFOUND")
+      set_tests_properties(${name} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  get_test_property(${test} RESOURCE_LOCK lock)
+  if(lock STREQUAL "NOTFOUND")
+    string(REPLACE "Under${manager}" "" lock "${name}")
+    string(REGEX REPLACE "^[^.]*\\." "desktop-suite-" lock "${lock}")
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${lock}")
+  endif()
+  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${lock}")
+endfunction()
+# Under xfwm4 the other sections and windows a user of Xfce opens: the views of the main window,
+# the application started over its presets, the chat's keys and its reading by Orca, Rader
+# Ivadev's shortcut and sound, and the settings with and without a keyring. The graph's settling
+# and the soak stay openbox's: minutes of the application's own work that no window manager
+# takes part in.
+foreach(suite Wiki Explorer Dashboard RunningApps ChatComposerKeys FieldAssistShortcut GraphCanvas ChatWithOrca
+    FieldAssistSound WikiScenario WritingScenario AboutYouScenario ExplorerScenario DashboardScenario
+    PrivacyScenario ReminderPillScenario MemoryFillsScenario)
+  daxel_desktop_test_under(Xfwm4 DaxelUIDesktop.${suite}UnderOpenbox
+    "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+    "--gtest_filter=${suite}UnderOpenbox.*")
+endforeach()
+foreach(test SettingsScenarioUnderOpenboxWithSecretService FieldAssistScenarioUnderOpenboxWithSecretService)
+  string(REPLACE "UnderOpenbox" "" suite "${test}")
+  daxel_desktop_test_under(Xfwm4 DaxelUIDesktop.${test} "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+    "--gtest_filter=${suite}.*")
+endforeach()
+daxel_desktop_test_under(Xfwm4 DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
+  "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+  "--gtest_filter=SettingsScenarioWithoutSecretService.*")
+daxel_desktop_test_under(Xfwm4 Desktop.ChatFallbackScenario "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+  "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+  "--gtest_filter=ChatFallbackScenario.*")

@@ -423,9 +423,11 @@ TEST(PanelWindowUnderOpenboxOnTwoMonitors, anActivationMovesTheIdlePillToThePoin
     EXPECT_NE(panel.controller->screenID(), leftID);
     test::saveScreen("panel-on-the-right-monitor");
 
-    // Unplugging the right monitor brings the pill back to the one left.
+    // Unplugging the right monitor (its name gone and its output off, as when its cable is
+    // pulled) brings the pill back to the one left.
     QProcess unplug;
-    unplug.start("xrandr", {"--delmonitor", "daxel-1"});
+    unplug.start("sh", {"-c", "output=$(xrandr --listmonitors | awk '$2 == \"daxel-1\" { print $NF }') && "
+                              "xrandr --delmonitor daxel-1 && xrandr --output \"$output\" --off"});
     ASSERT_TRUE(unplug.waitForFinished(10000));
     ASSERT_EQ(unplug.exitCode(), 0);
     ASSERT_TRUE(test::waitFor([] { return QGuiApplication::screens().size() == 1; }));

@@ -121,9 +121,11 @@ TEST(TourStacking, TheTourCoversTheScreenWithThePanelAboveIt) {
     EXPECT_EQ(finishes, 1);
 }
 
-// Under openbox, which activates the tour after it is shown and raises it on every click, on
-// two monitors with the panel on the second: the panel (wider than the pill it starts as) ends
-// above the tour each time, and the cut-out is cut around the panel's own frame.
+// Under openbox (and again under xfwm4), which activate the tour after it is shown and raise it
+// on every click, on two monitors with the panel on the second: the tour covers the second
+// monitor where the window manager could have pulled it onto the first, the panel (wider than
+// the pill it starts as) ends above the tour each time, and the cut-out is cut around the
+// panel's own frame.
 TEST(TourStackingUnderOpenboxOnTwoMonitors, ThePanelStaysAboveTheTourAfterTheWindowManagerRaisesIt) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     ASSERT_TRUE(test::waitFor([] { return QGuiApplication::screens().size() == 2; }))
@@ -150,8 +152,9 @@ TEST(TourStackingUnderOpenboxOnTwoMonitors, ThePanelStaysAboveTheTourAfterTheWin
     QQuickView* window = tour.window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(test::waitFor([&] { return window->isExposed() && window->isActive(); }))
-        << "openbox activates the tour";
+        << "the window manager activates the tour";
     EXPECT_EQ(window->screen(), second);
+    EXPECT_EQ(window->geometry(), frame) << "where the window manager put the tour";
     EXPECT_TRUE(test::waitFor([&] { return isAbove(panel, *window); })) << "the panel is back above the tour";
 
     // A click on the dimmer: openbox raises the tour, the tour moves to its first step, and the

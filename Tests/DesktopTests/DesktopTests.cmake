@@ -35,9 +35,12 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
   foreach(manager IN ITEMS Xfwm4 Metacity)
     string(TOLOWER "${manager}" command)
     set(suites LinuxDesktopFieldFocus)
-    # And text insertion under xfwm4, which keeps no stacking list of its clients.
+    # And text insertion under xfwm4, which keeps no stacking list of its clients, with every other
+    # reading of the desktop there: capture, events, focus, forms, the clipboard, workspaces.
     if(manager STREQUAL "Xfwm4")
-      list(APPEND suites LinuxDesktopInsertion)
+      list(APPEND suites LinuxDesktopInsertion LinuxDesktopInsertionFailures LinuxDesktopAppearance LinuxDesktopCapture
+        LinuxDesktopClipboard LinuxDesktopEvents LinuxDesktopFieldFocusTracker LinuxDesktopGridForms
+        LinuxDesktopIdentity LinuxDesktopMenuKey LinuxDesktopRoles LinuxWorkspace)
     endif()
     foreach(suite IN LISTS suites)
       add_test(NAME Desktop.${suite}Under${manager}

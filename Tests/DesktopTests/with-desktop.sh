@@ -130,26 +130,47 @@ fail() {
   exit 1
 }
 
-# The display: Xvfb picks a free number and writes it to the descriptor given.
-# DAXEL_DESKTOP_MONITORS=N makes it N monitors of 1280x800 side by side (RandR), the first at the left.
+# The display: the X server picks a free number and writes it to the descriptor given.
+# DAXEL_DESKTOP_MONITORS=N makes it N monitors of 1280x800 side by side, the first at the left,
+# named daxel-0, daxel-1 ... Xvfb has one RandR output, and a monitor without an output is one
+# that GTK (and so xfwm4 and metacity) does not count, so several monitors are the outputs of a
+# TigerVNC server (Xvnc, listening on a socket in the run's folder only) laid out as a VNC
+# viewer lays them out.
 monitors="${DAXEL_DESKTOP_MONITORS:-1}"
-Xvfb -displayfd 3 -screen 0 "$((1280 * monitors))x800x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+if [ "$monitors" -gt 1 ]; then
+  for tool in Xvnc xrandr; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps installs it)"
+  done
+  Xvnc -displayfd 3 -geometry "$((1280 * monitors))x800" -depth 24 -rfbport -1 -rfbunixpath "$work/rfb" \
+    -SecurityTypes None -nolisten tcp -noreset 3>"$work/display" >"$work/xvnc.log" 2>&1 &
+  server_log="$work/xvnc.log"
+else
+  Xvfb -displayfd 3 -screen 0 "1280x800x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  server_log="$work/xvfb.log"
+fi
 pids+=($!)
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break
-  kill -0 "${pids[-1]}" 2>/dev/null || fail "Xvfb ended before serving" "$work/xvfb.log"
+  kill -0 "${pids[-1]}" 2>/dev/null || fail "the X server ended before serving" "$server_log"
   sleep 0.1
 done
-[ -s "$work/display" ] || fail "no display after 10 s" "$work/xvfb.log"
+[ -s "$work/display" ] || fail "no display after 10 s" "$server_log"
 export DISPLAY=":$(head -n1 "$work/display")"
 dbus-update-activation-environment DISPLAY
 if [ "$monitors" -gt 1 ]; then
-  command -v xrandr >/dev/null 2>&1 || fail "xrandr is missing (scripts/install-deps installs it)"
-  # The first monitor takes Xvfb's one output, so the automatic monitor of the whole screen goes.
-  output="$(xrandr | awk '/ connected/ { print $1; exit }')"
+  for _ in $(seq 1 100); do
+    [ -S "$work/rfb" ] && break
+    sleep 0.1
+  done
+  "$python" "$here/vnc-layout.py" "$work/rfb" "$monitors" 1280 800 >"$work/vnc-layout.log" 2>&1 ||
+    fail "could not lay out $monitors monitors" "$work/vnc-layout.log" "$server_log"
   for ((m = 0; m < monitors; m++)); do
-    [ "$m" -eq 0 ] && with="$output" || with=none
-    xrandr --setmonitor "daxel-$m" "1280/338x800/211+$((1280 * m))+0" "$with" >/dev/null || fail "could not add monitor $m" "$work/xvfb.log"
+    for _ in $(seq 1 50); do
+      xrandr | grep -q "^VNC-$m connected" && break
+      sleep 0.1
+    done
+    xrandr --setmonitor "daxel-$m" "1280/338x800/211+$((1280 * m))+0" "VNC-$m" >/dev/null ||
+      fail "could not name monitor $m" "$server_log"
   done
 fi
 
