@@ -474,6 +474,7 @@ void Database::setAutomaticCheckpoints(bool on) {
         sqlite3_wal_hook(
             db_,
             [](void* self, sqlite3*, const char*, int pages) {
+                static_cast<Database*>(self)->logPagesAfterCommit_ = pages;
                 if (pages >= kSQLiteDefaultPages) static_cast<Database*>(self)->checkpointElsewhere_();
                 return SQLITE_OK;
             },

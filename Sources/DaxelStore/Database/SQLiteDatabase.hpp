@@ -249,6 +249,9 @@ public:
     /// that a checkpoint asked for before they were turned off (a deletion that leaves its log
     /// to the purge) is not run after.
     bool checkpointsElsewhereOn() const noexcept { return checkpointsElsewhereOn_; }
+    /// The pages the log held after this connection's last commit, as far as its commits ask
+    /// for checkpoints elsewhere (from any thread).
+    int logPagesAfterCommit() const noexcept { return logPagesAfterCommit_; }
 
     /// The database file itself, beneath the page cache and the log, read and written through
     /// this connection's own handle of it (opening and closing another handle of the file would
@@ -312,6 +315,7 @@ private:
     sqlite3* db_ = nullptr;
     std::function<void()> checkpointElsewhere_;
     std::atomic<bool> checkpointsElsewhereOn_{false};
+    std::atomic<int> logPagesAfterCommit_{0};
     std::string label_;
     bool readOnly_ = false;
     int busyTimeoutMilliseconds_ = 0;
