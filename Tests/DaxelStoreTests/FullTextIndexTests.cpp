@@ -545,7 +545,7 @@ private:
 // once now and then for the log to be copied whole, so it starts again from its beginning
 // instead of holding every capture made during the rebuild.
 TEST_F(FullTextIndexTest, TheLogStartsAgainWhileAnIndexIsMadeBesideCapturesDuringItsReads) {
-    const int rows = 1600;
+    const int rows = 2400;
     store->write([&](Database& db) {
         for (int i = 0; i < rows; ++i)
             SourceRows::insert(record("r" + std::to_string(i), "early words " + std::to_string(i)), db);
@@ -572,9 +572,10 @@ TEST_F(FullTextIndexTest, TheLogStartsAgainWhileAnIndexIsMadeBesideCapturesDurin
     for (int i = 0; i < measured; ++i) capture();
     const int64_t perCapture = logPages() / measured;
     store->databaseWriter().checkpoint(CheckpointMode::truncate);
-    // Enough to write twice the thousand pages at which the writer's commits ask for a
-    // checkpoint of their own, one capture a read.
-    const int planned = measured + static_cast<int>(2000 / perCapture) + 1;
+    // Enough to write four times the pages at which the writer's commits ask for a checkpoint,
+    // one capture a read.
+    const int64_t threshold = Database::automaticCheckpointPages;
+    const int planned = measured + static_cast<int>(4 * threshold / perCapture) + 1;
 
     WriterDuringReads writer(store->databaseWriter(), [&] {
         if (captures >= planned) return;
@@ -585,8 +586,9 @@ TEST_F(FullTextIndexTest, TheLogStartsAgainWhileAnIndexIsMadeBesideCapturesDurin
     store->write([&](Database&) { small.rebuild(); });
     ASSERT_TRUE(small.rebuildBesideWriter(writer));
     ASSERT_EQ(captures, planned) << "fewer reads than captures planned";
-    // Copied whole every quarter of those thousand pages or so, the log never reaches them.
-    EXPECT_LT(logPages(), 1000) << (planned - measured) << " captures of " << perCapture << " pages";
+    // Copied whole once it reaches them, the log holds them and the captures of the reads that
+    // end before the copy, not every capture.
+    EXPECT_LT(logPages(), 2 * threshold) << (planned - measured) << " captures of " << perCapture << " pages";
 
     EXPECT_EQ(small.shards(IndexKind::source).committedRowCount(), rows + planned);
     EXPECT_EQ(store->write([&](Database& db) { return small.agreementWithFTS5(db); }), FullTextIndex::Agreement::agrees);

@@ -235,6 +235,8 @@ public:
     /// The same checkpoint without the busy wait: false, having copied what it could, when a
     /// reader or another connection kept it from finishing at once.
     bool checkpointWithoutWaiting(CheckpointMode mode);
+    /// SQLite's threshold of automatic checkpoints: the log's pages after a commit.
+    static constexpr int automaticCheckpointPages = 1000;
     /// Whether a commit that leaves the write-ahead log at SQLite's threshold (1,000 pages) or
     /// longer checkpoints it there and then, on this connection (the default), or leaves it for
     /// an explicit checkpoint. Read at each commit, so a change inside a transaction governs

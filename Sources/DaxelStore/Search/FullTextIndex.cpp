@@ -71,10 +71,11 @@ public:
     }
 
 private:
-    // A copy once the log holds this many pages (a quarter of what the writer's commits let it
-    // grow to before they ask for one), so the reads that wait for it lose a few milliseconds
-    // only now and then, and the log stays short whatever the rate of writes.
-    static constexpr int pagesBetweenCopies = 250;
+    // A copy once the log holds as many pages as make the writer's commits ask for one, so the
+    // log starts again as often as it does without a rebuild: the commit that starts it again
+    // waits for the log's header to reach the disk, and the reads that wait for a copy lose a
+    // few milliseconds.
+    static constexpr int pagesBetweenCopies = Database::automaticCheckpointPages;
 
     void copyWhenDue() {
         // None while the writer's commits ask for none: a deletion leaves its log to the purge.
