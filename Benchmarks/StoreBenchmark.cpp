@@ -209,6 +209,8 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
     const fs::path file = benchFolder() / ("rebuild-" + std::to_string(size) + ".sqlite");
     std::vector<double> captures, after;
     double seconds = 0, cpuSeconds = 0;
+    // The write-ahead log's file at its largest (it keeps its length when it starts again).
+    double largestLog = 0;
     for (auto _ : state) {
         bench::copyStoreFile(kept, file);
         if (rebuilding) fs::remove_all(file.string() + "-fulltext");
@@ -231,6 +233,8 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
             const auto start = Clock::now();
             store.insertSource(corpus.record(5000000 + i));
             captures.push_back(microsecondsSince(start) / 1000.0);
+            std::error_code absent;
+            largestLog = std::max(largestLog, static_cast<double>(fs::file_size(file.string() + "-wal", absent)));
             next += std::chrono::milliseconds(100);
             std::this_thread::sleep_until(next);
         }
@@ -283,6 +287,7 @@ void BM_CapturesWhileTheIndexIsMadeAgain(benchmark::State& state) {
     state.counters["capture_p99_ms"] = percentile(captures, 0.99);
     state.counters["capture_max_ms"] = *std::max_element(captures.begin(), captures.end());
     state.counters["captures"] = static_cast<double>(captures.size());
+    state.counters["wal_max_mb"] = largestLog / 1e6;
     state.counters["until_index_answers_s"] = seconds;
     // The processor time the store took meanwhile, on all its threads: the rebuild's own work,
     // whatever else the machine runs.

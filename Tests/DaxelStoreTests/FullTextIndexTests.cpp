@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -505,6 +506,92 @@ TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanw
         if (entry.is_regular_file()) bytes += bytesOf(entry.path());
     EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
     EXPECT_FALSE(fs::exists(tmp / "daxel.sqlite-fulltext" / "sources.rebuilding"));
+}
+
+/// The store's writer, but for `duringRead`, which every snapshot read runs before it ends.
+class WriterDuringReads final : public DatabaseWriter {
+public:
+    WriterDuringReads(DatabaseWriter& inner, std::function<void()> duringRead)
+        : inner_(inner), duringRead_(std::move(duringRead)) {}
+    void checkpoint(CheckpointMode mode) override { inner_.checkpoint(mode); }
+    bool checkpointBesideWriter() override { return inner_.checkpointBesideWriter(); }
+    bool copyLogBesideWriter() override { return inner_.copyLogBesideWriter(); }
+    uint64_t writerTurns() const noexcept override { return inner_.writerTurns(); }
+    std::optional<int> logPagesToCopy() const noexcept override { return inner_.logPagesToCopy(); }
+    bool copyLogAsAsked() override { return inner_.copyLogAsAsked(); }
+    bool isReadOnly() const noexcept override { return inner_.isReadOnly(); }
+    void dropReaderAttachments() override { inner_.dropReaderAttachments(); }
+    const std::string& path() const noexcept override { return inner_.path(); }
+
+private:
+    void writeErased(const Body& body) override { inner_.write([&](Database& db) { body(db); }); }
+    void readErased(const Body& body) override {
+        inner_.read([&](Database& db) {
+            body(db);
+            duringRead_();
+        });
+    }
+    void writeWithoutTransactionErased(const Body& body) override {
+        inner_.writeWithoutTransaction([&](Database& db) { body(db); });
+    }
+    void withoutCheckpointsErased(const std::function<void()>& body) override { inner_.withoutCheckpoints(body); }
+
+    DatabaseWriter& inner_;
+    std::function<void()> duringRead_;
+};
+
+// An index made again beside captures that commit while each of its snapshot reads is open,
+// and a checkpoint that runs then too, as the pool's do after a commit: the reads end all at
+// once now and then for the log to be copied whole, so it starts again from its beginning
+// instead of holding every capture made during the rebuild.
+TEST_F(FullTextIndexTest, TheLogStartsAgainWhileAnIndexIsMadeBesideCapturesDuringItsReads) {
+    const int rows = 2400;
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "early words " + std::to_string(i)), db);
+    });
+    const fs::path log = tmp / "daxel.sqlite-wal";
+    const int64_t frameBytes = count("PRAGMA page_size") + 24;
+    const auto logPages = [&] {
+        std::error_code absent;
+        const std::uintmax_t size = fs::file_size(log, absent);
+        // The file keeps its length when the log starts again: its largest so far.
+        return absent || size < 32 ? int64_t{0} : static_cast<int64_t>(size - 32) / frameBytes;
+    };
+    std::atomic<int> captures{0};
+    // A capture writes some thirty pages, most of them in a column the index does not hold.
+    const std::string bulk(120000, 'x');
+    const auto capture = [&] {
+        const std::string n = std::to_string(captures++);
+        SourceRecord r = record("new" + n, "later words " + n);
+        r.metadata["bulk"] = bulk + n;
+        ASSERT_FALSE(store->insertSource(r).isDuplicate());
+    };
+    store->databaseWriter().checkpoint(CheckpointMode::truncate);
+    const int measured = 8;
+    for (int i = 0; i < measured; ++i) capture();
+    const int64_t perCapture = logPages() / measured;
+    store->databaseWriter().checkpoint(CheckpointMode::truncate);
+    // Enough to write four times the pages at which the writer's commits ask for a checkpoint,
+    // one capture a read.
+    const int64_t threshold = Database::automaticCheckpointPages;
+    const int planned = measured + static_cast<int>(4 * threshold / perCapture) + 1;
+
+    WriterDuringReads writer(store->databaseWriter(), [&] {
+        if (captures >= planned) return;
+        capture();
+        store->databaseWriter().checkpointBesideWriter();
+    });
+    FullTextIndex small(tmp / "small-fulltext", 16);  // a read or more a shard
+    store->write([&](Database&) { small.rebuild(); });
+    ASSERT_TRUE(small.rebuildBesideWriter(writer));
+    ASSERT_EQ(captures, planned) << "fewer reads than captures planned";
+    // Copied whole once it reaches them, the log holds them and the captures of the reads that
+    // end before the copy, not every capture.
+    EXPECT_LT(logPages(), 2 * threshold) << (planned - measured) << " captures of " << perCapture << " pages";
+
+    EXPECT_EQ(small.shards(IndexKind::source).committedRowCount(), rows + planned);
+    EXPECT_EQ(store->write([&](Database& db) { return small.agreementWithFTS5(db); }), FullTextIndex::Agreement::agrees);
 }
 
 // An index an earlier version made (its shards record another format: without prefix terms,

@@ -156,6 +156,13 @@ bool DatabasePool::checkpointBesideWriter() { return passiveBesideWriter().has_v
 
 bool DatabasePool::copyLogBesideWriter() { return passiveBesideWriter().value_or(false); }
 
+std::optional<int> DatabasePool::logPagesToCopy() const noexcept {
+    if (configuration_.readOnly || !writer_->checkpointsElsewhereOn()) return std::nullopt;
+    return writer_->logPagesAfterCommit();
+}
+
+bool DatabasePool::copyLogAsAsked() { return passiveBesideWriter(true).value_or(false); }
+
 std::optional<bool> DatabasePool::passiveBesideWriter(bool asked) {
     if (configuration_.readOnly) return true;
     std::lock_guard lock(checkpointerMutex_);

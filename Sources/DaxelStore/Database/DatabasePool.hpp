@@ -70,6 +70,13 @@ public:
     /// How many turns of the writer have ended: a turn that began and ended between two reads
     /// shows as a change.
     virtual uint64_t writerTurns() const noexcept { return 0; }
+    /// The pages the log held after the writer's last commit while its commits ask for
+    /// checkpoints; none when they do not (a deletion leaves its log to the purge) or there is
+    /// no log.
+    virtual std::optional<int> logPagesToCopy() const noexcept { return std::nullopt; }
+    /// A copy of the log beside the writer such as its commits ask for: none runs while they do
+    /// not ask (false). True only when every page of the log was in the file after it.
+    virtual bool copyLogAsAsked() { return false; }
     virtual bool isReadOnly() const noexcept = 0;
     /// Drops what reader connections keep for their next reads (Database::attachment): at once
     /// for the idle ones, for a busy one when it comes back. For files replaced under them (a
@@ -138,6 +145,8 @@ public:
     bool checkpointBesideWriter() override;
     bool copyLogBesideWriter() override;
     uint64_t writerTurns() const noexcept override { return writerTurns_.load(); }
+    std::optional<int> logPagesToCopy() const noexcept override;
+    bool copyLogAsAsked() override;
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     void dropReaderAttachments() override;
     const std::string& path() const noexcept override { return path_; }

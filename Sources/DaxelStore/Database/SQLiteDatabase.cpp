@@ -461,12 +461,6 @@ void Database::syncFile() {
 
 void Database::forgetCachedPages() { sqlite3_db_release_memory(db_); }
 
-namespace {
-
-constexpr int kSQLiteDefaultPages = 1000;
-
-}  // namespace
-
 void Database::setAutomaticCheckpoints(bool on) {
     checkpointsElsewhereOn_ = on && checkpointElsewhere_;
     if (on && checkpointElsewhere_) {
@@ -474,13 +468,14 @@ void Database::setAutomaticCheckpoints(bool on) {
         sqlite3_wal_hook(
             db_,
             [](void* self, sqlite3*, const char*, int pages) {
-                if (pages >= kSQLiteDefaultPages) static_cast<Database*>(self)->checkpointElsewhere_();
+                static_cast<Database*>(self)->logPagesAfterCommit_ = pages;
+                if (pages >= automaticCheckpointPages) static_cast<Database*>(self)->checkpointElsewhere_();
                 return SQLITE_OK;
             },
             this);
         return;
     }
-    int rc = sqlite3_wal_autocheckpoint(db_, on ? kSQLiteDefaultPages : 0);
+    int rc = sqlite3_wal_autocheckpoint(db_, on ? automaticCheckpointPages : 0);
     if (rc != SQLITE_OK) fail(rc, "wal_autocheckpoint");
 }
 

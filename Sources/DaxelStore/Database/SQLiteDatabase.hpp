@@ -235,6 +235,8 @@ public:
     /// The same checkpoint without the busy wait: false, having copied what it could, when a
     /// reader or another connection kept it from finishing at once.
     bool checkpointWithoutWaiting(CheckpointMode mode);
+    /// SQLite's threshold of automatic checkpoints: the log's pages after a commit.
+    static constexpr int automaticCheckpointPages = 1000;
     /// Whether a commit that leaves the write-ahead log at SQLite's threshold (1,000 pages) or
     /// longer checkpoints it there and then, on this connection (the default), or leaves it for
     /// an explicit checkpoint. Read at each commit, so a change inside a transaction governs
@@ -249,6 +251,9 @@ public:
     /// that a checkpoint asked for before they were turned off (a deletion that leaves its log
     /// to the purge) is not run after.
     bool checkpointsElsewhereOn() const noexcept { return checkpointsElsewhereOn_; }
+    /// The pages the log held after this connection's last commit, as far as its commits ask
+    /// for checkpoints elsewhere (from any thread).
+    int logPagesAfterCommit() const noexcept { return logPagesAfterCommit_; }
 
     /// The database file itself, beneath the page cache and the log, read and written through
     /// this connection's own handle of it (opening and closing another handle of the file would
@@ -312,6 +317,7 @@ private:
     sqlite3* db_ = nullptr;
     std::function<void()> checkpointElsewhere_;
     std::atomic<bool> checkpointsElsewhereOn_{false};
+    std::atomic<int> logPagesAfterCommit_{0};
     std::string label_;
     bool readOnly_ = false;
     int busyTimeoutMilliseconds_ = 0;

@@ -13,8 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <tuple>
 #include <set>
 #include <span>
@@ -33,6 +37,99 @@ namespace daxel {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The snapshot reads of a rebuild, taken in turns that now and then all end at once, for the
+/// log to be copied into the file meanwhile. The log starts again from its beginning only
+/// after a copy of all of it with no reader left on it: readers that follow one another
+/// without a pause always hold a snapshot the copy cannot pass, and the log then grows with
+/// every write for as long as the rebuild reads.
+class ReadTurns {
+public:
+    explicit ReadTurns(DatabaseWriter& writer) : writer_(writer), turnsAtCopy_(writer.writerTurns()) {}
+
+    template <class F>
+    auto read(F&& body) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !copying_; });
+            ++reading_;
+        }
+        struct Leave {
+            ReadTurns& turns;
+            ~Leave() {
+                std::lock_guard lock(turns.mutex_);
+                --turns.reading_;
+                turns.changed_.notify_all();
+            }
+        };
+        auto out = [&] {
+            Leave leave{*this};
+            return writer_.read(std::forward<F>(body));
+        }();
+        copyWhenDue();
+        return out;
+    }
+
+private:
+    // A copy once the log holds as many pages as make the writer's commits ask for one, so the
+    // log starts again as often as it does without a rebuild: the commit that starts it again
+    // waits for the log's header to reach the disk, and the reads that wait for a copy lose a
+    // few milliseconds.
+    static constexpr int pagesBetweenCopies = Database::automaticCheckpointPages;
+
+    void copyWhenDue() {
+        // None while the writer's commits ask for none: a deletion leaves its log to the purge.
+        const std::optional<int> pages = writer_.logPagesToCopy();
+        std::unique_lock lock(mutex_);
+        if (!pages || *pages < dueAt_ || copying_) return;
+        // Written since the last copy: a log copied whole starts again at the next commit.
+        const uint64_t turns = writer_.writerTurns();
+        if (turns == turnsAtCopy_) return;
+        copying_ = true;
+        changed_.wait(lock, [&] { return reading_ == 0; });
+        lock.unlock();
+        bool whole = false;
+        try {
+            // A commit made during a copy leaves its pages for the next one, which is short.
+            for (int copies = 0; copies < 4 && !(whole = writer_.copyLogAsAsked()); ++copies) {}
+        } catch (...) {
+            // Left to the pool's own checkpoints.
+        }
+        lock.lock();
+        turnsAtCopy_ = turns;
+        // A log another reader holds is tried again once it has grown by as much again.
+        dueAt_ = whole ? pagesBetweenCopies : *pages + pagesBetweenCopies;
+        copying_ = false;
+        changed_.notify_all();
+    }
+
+    DatabaseWriter& writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int reading_ = 0;
+    bool copying_ = false;
+    uint64_t turnsAtCopy_;
+    int dueAt_ = pagesBetweenCopies;
+};
+
+/// A rebuild's snapshot read copies rows out for as long as `readBudget` lasts, at most
+/// `readRows` of them, and indexes them after it has ended: a read holds the log's restart back
+/// for as long as it is open, so its length is what the log grows by meanwhile, on a slow
+/// machine as on a fast one. Its statements step `readStep` rows each between looks at the time.
+constexpr auto readBudget = std::chrono::milliseconds(5);
+constexpr size_t readRows = 1000;
+constexpr int64_t readStep = 50;
+
+bool readTimeIsUp(std::chrono::steady_clock::time_point began, size_t rows) {
+    return rows >= readRows || std::chrono::steady_clock::now() - began >= readBudget;
+}
+
+/// A row's columns as read, absent ones empty.
+struct RowTexts {
+    int64_t seq;
+    std::vector<std::string> columns;
+    std::vector<std::string_view> views() const { return {columns.begin(), columns.end()}; }
+};
 
 struct IndexedTable {
     const char* select;  // the row's columns by seq
@@ -58,6 +155,18 @@ std::vector<std::string_view> columnsOf(const Row& row, int first) {
     std::vector<std::string_view> columns;
     for (int c = first; c < row.columnCount(); ++c) columns.push_back(row.isNull(c) ? std::string_view() : row.textView(c));
     return columns;
+}
+
+RowTexts textsOf(const Row& row, int64_t seq, int first) {
+    const auto views = columnsOf(row, first);
+    return {seq, {views.begin(), views.end()}};
+}
+
+/// A tokenizer of a rebuild's own, made on a reader's connection in a read and used after it
+/// has ended, while the connection serves other reads: unicode61 keeps only its own tables and
+/// never calls on the connection again.
+std::unique_ptr<FullTextTokenizer> tokenizerAfterReads(Database& db) {
+    return std::make_unique<FullTextTokenizer>(db.handle());
 }
 
 constexpr int kinds[] = {static_cast<int>(FullTextIndex::Kind::source), static_cast<int>(FullTextIndex::Kind::memory)};
@@ -806,7 +915,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // Every change listed after this snapshot is taken again below: the rows read in the
         // later snapshots hold some of them already, and applying a change twice is harmless.
         int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
-        constexpr int64_t batchRows = 500;  // rows a snapshot reads, some 20 ms of work
+        ReadTurns turns(writer);
         // The shards of each kind, as far as its rows go now (rows added later are listed), are
         // built by a few threads at once, a shard each, below the captures in priority. A
         // shard's rows go into parts of `rowsPerPart` rows, each indexed from empty, which are
@@ -840,23 +949,33 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
                 parts.push_back(part->folder());
                 part.reset();
             };
+            std::unique_ptr<FullTextTokenizer> tokenizer;
             int64_t after = first;
             for (bool more = true; more;) {
                 if (interrupted() || failed) return;
-                more = writer.read([&](Database& db) {
-                    FullTextTokenizer& tokenizer = FullTextReader::of(db).tokenizer(db);
-                    int64_t rows = 0;
-                    db.forEachRow(table.range, {after, end, batchRows}, [&](const Row& row) {
-                        after = row.int64(0);
-                        if (!part)
-                            part.emplace(shardFolder.string() + ".part" + std::to_string(parts.size()), into.shardRows(),
-                                         after, taken);
-                        part->add(after, documentOf(tokenizer, columnsOf(row, 1), table.weights));
-                        ++rows;
-                    });
-                    return rows == batchRows;
+                std::vector<RowTexts> rows;
+                more = turns.read([&](Database& db) {
+                    if (!tokenizer) tokenizer = tokenizerAfterReads(db);
+                    const auto began = std::chrono::steady_clock::now();
+                    for (;;) {
+                        int64_t stepped = 0;
+                        db.forEachRow(table.range, {after, end, readStep}, [&](const Row& row) {
+                            after = row.int64(0);
+                            rows.push_back(textsOf(row, after, 1));
+                            ++stepped;
+                        });
+                        if (stepped < readStep) return false;
+                        if (readTimeIsUp(began, rows.size())) return true;
+                    }
                 });
-                if (part && (part->rows() >= rowsPerPart || !more)) finishPart();
+                for (const RowTexts& row : rows) {
+                    if (!part)
+                        part.emplace(shardFolder.string() + ".part" + std::to_string(parts.size()), into.shardRows(),
+                                     row.seq, taken);
+                    part->add(row.seq, documentOf(*tokenizer, row.views(), table.weights));
+                    if (part->rows() >= rowsPerPart) finishPart();
+                }
+                if (part && !more) finishPart();
             }
             if (!parts.empty()) FullTextShards::mergeParts(parts, shardFolder);
         };
@@ -882,25 +1001,63 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // The merged shards are opened for the changes made meanwhile.
         built->sources.reopen();
         built->memories.reopen();
-        // The changes made meanwhile, in the same way, until few are left for the writer's turn.
-        const auto takeListed = [&](Database& db, FullTextTokenizer& tokenizer, int64_t most) {
-            std::vector<std::tuple<int64_t, int, int64_t>> listed;
-            db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
-                          {taken, most}, [&](const Row& row) {
-                              listed.emplace_back(row.int64(0), static_cast<int>(row.int64(1)), row.int64(2));
-                          });
-            std::set<std::pair<int, int64_t>> rows;
-            for (const auto& [change, kind, seq] : listed)
-                if (rows.emplace(kind, seq).second) apply(db, tokenizer, kind, seq, built->of(kind));
-            if (!listed.empty()) taken = std::get<0>(listed.back());
-            return static_cast<int64_t>(listed.size());
+        // The changes made meanwhile, in the same way, until few are left for the writer's turn:
+        // each read takes the changes listed after `taken` with their rows as they are in its
+        // snapshot (a row listed again within it once), none for a row deleted since.
+        struct Listed {
+            int kind;
+            int64_t seq;
+            std::optional<RowTexts> row;
+        };
+        struct ListedRead {
+            std::vector<Listed> rows;
+            int64_t changes = 0;
+            int64_t through;
+            bool toTheEnd = false;
+        };
+        const auto readListed = [&](Database& db, bool budgeted) {
+            ListedRead read{.through = taken};
+            const auto began = std::chrono::steady_clock::now();
+            std::set<std::pair<int, int64_t>> seen;
+            for (;;) {
+                std::vector<std::tuple<int64_t, int, int64_t>> step;
+                db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
+                              {read.through, readStep}, [&](const Row& row) {
+                                  step.emplace_back(row.int64(0), static_cast<int>(row.int64(1)), row.int64(2));
+                              });
+                for (const auto& [change, kind, seq] : step) {
+                    if (!seen.emplace(kind, seq).second) continue;
+                    Listed& listed = read.rows.emplace_back(Listed{kind, seq, std::nullopt});
+                    db.forEachRow(tableOf(kind).select, {seq},
+                                  [&](const Row& row) { listed.row = textsOf(row, listed.seq, 0); });
+                }
+                read.changes += static_cast<int64_t>(step.size());
+                if (!step.empty()) read.through = std::get<0>(step.back());
+                if (static_cast<int64_t>(step.size()) < readStep) {
+                    read.toTheEnd = true;
+                    return read;
+                }
+                if (budgeted && readTimeIsUp(began, read.rows.size())) return read;
+            }
+        };
+        const auto applyListed = [&](FullTextTokenizer& tokenizer, const ListedRead& read) {
+            for (const Listed& listed : read.rows) {
+                FullTextShards& into = built->of(listed.kind);
+                if (listed.row) into.replace(listed.seq, documentOf(tokenizer, listed.row->views(), tableOf(listed.kind).weights));
+                else into.remove(listed.seq);
+            }
+            taken = read.through;
         };
         constexpr int64_t tailChanges = 32;  // changes left to the writer's turn, a few ms of it
+        std::unique_ptr<FullTextTokenizer> tokenizer;
         for (;;) {
             if (interrupted()) return abandon();
-            const int64_t listed = writer.read(
-                [&](Database& db) { return takeListed(db, FullTextReader::of(db).tokenizer(db), batchRows); });
-            if (listed <= tailChanges) break;
+            const ListedRead read = turns.read([&](Database& db) {
+                if (!tokenizer) tokenizer = tokenizerAfterReads(db);
+                return readListed(db, true);
+            });
+            applyListed(*tokenizer, read);
+            if (read.toTheEnd && read.changes <= tailChanges) break;
         }
         built->sources.commit(taken);
         built->memories.commit(taken);
@@ -910,7 +1067,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         const bool swapped = writer.write([&](Database& db) {
             if (!kept() || rebuildGeneration_ != generation) return false;
             holdShards();
-            takeListed(db, tokenizerOf(db), std::numeric_limits<int64_t>::max());
+            applyListed(tokenizerOf(db), readListed(db, false));
             built->sources.commit(taken);
             built->memories.commit(taken);
             built.reset();
