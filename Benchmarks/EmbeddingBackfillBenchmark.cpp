@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -263,7 +264,12 @@ void BM_FirstVectorWrite(benchmark::State& state) {
     WriteTimer::Longest longest;
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = openStore(freshCopy(sources, "first-write"));
+        const fs::path copy = freshCopy(sources, "first-write");
+        // The copy's pages reach the disk before the store opens: the captures' commits would
+        // otherwise wait behind their write-back (a second and more at a million sources),
+        // which is the copy's cost, not the store's.
+        ::sync();
+        auto store = openStore(copy);
         auto items = store->itemsNeedingEmbedding(kModel, {SearchTargetKind::source}, kBatch);
         bench::CaptureProbe probe(*store);
         WriteTimer writes(*store);
