@@ -941,8 +941,8 @@ TEST_F(SourceDeletionTest, CapturesDuringAPurgeLeaveTheMergeToItsSlices) {
 }
 
 // The segments that captures leave are merged once writes have been quiet, a short turn at a
-// time, and FTS5 ranks the same before and after. (A capture of a few pages would otherwise
-// merge the level of segments below it once every few pages written.)
+// time, and FTS5 ranks the same before and after. (By itself FTS5 merges a level of several
+// segments inside the capture that crosses each 64 pages written since the last merge.)
 TEST_F(SourceDeletionTest, SegmentsThatCapturesLeaveAreMergedOnceWritesAreQuiet) {
     const auto file = tmp / "segments.sqlite";
     auto scheduler = std::make_shared<VirtualScheduler>();
