@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,7 +90,9 @@ fs::path templateFile(int64_t sources) {
             store->write([&](Database& db) {
                 db.execute(copy, {start, std::min(kWritten, sources - start), "+" + std::to_string(start) + " seconds"});
             });
-            if ((start / kWritten) % 10 == 0) store->databaseWriter().checkpoint(CheckpointMode::truncate);
+            // Passive: the search index's catch-up reads beside the writer, which a truncation
+            // would wait for and then fail on.
+            if ((start / kWritten) % 10 == 0) store->databaseWriter().checkpoint(CheckpointMode::passive);
         }
         store->commitFullText();
     });
@@ -108,7 +111,8 @@ fs::path freshCopy(int64_t sources, const std::string& name) {
 /// The longest transactions of the store's writer connection while it is installed, each from
 /// its BEGIN statement to the end of its COMMIT (with any checkpoint the commit ran): of every
 /// write, which is the longest any other write waited behind one, and of the writes that filled
-/// the embedding queue.
+/// the embedding queue; and the pages the longest write wrote and read from the file (what
+/// makes a capture's own write long).
 class WriteTimer {
 public:
     explicit WriteTimer(SQLiteMemoryStore& store) : store_(store) {
@@ -120,6 +124,8 @@ public:
         double write = 0;  ///< seconds
         double fill = 0;
         std::vector<double> fills;  ///< every write that filled the queue, in seconds
+        int pagesWritten = 0;       ///< of the longest write
+        int pagesRead = 0;          ///< of the longest write, missing from the connection's cache
     };
     /// Removes the tracer; the longest writes seen.
     Longest stop() {
@@ -133,13 +139,21 @@ private:
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         if (!sql) return 0;
         const std::string_view text(sql);
+        sqlite3* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement));
+        int pages = 0, highest = 0;
         if (event == SQLITE_TRACE_STMT && text.starts_with("BEGIN IMMEDIATE")) {
             self.began_ = Clock::now();
             self.filling_ = false;
+            sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 1);
+            sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &pages, &highest, 1);
         } else if (event == SQLITE_TRACE_STMT && text.starts_with("INSERT OR IGNORE INTO embedding_queue ")) {
             self.filling_ = true;
         } else if (event == SQLITE_TRACE_PROFILE && text.starts_with("COMMIT") && self.began_) {
             const double took = std::chrono::duration<double>(Clock::now() - *self.began_).count();
+            if (took > self.longest_.write) {
+                sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &self.longest_.pagesWritten, &highest, 0);
+                sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &self.longest_.pagesRead, &highest, 0);
+            }
             self.longest_.write = std::max(self.longest_.write, took);
             if (self.filling_) {
                 self.longest_.fill = std::max(self.longest_.fill, took);
@@ -250,7 +264,12 @@ void BM_FirstVectorWrite(benchmark::State& state) {
     WriteTimer::Longest longest;
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = openStore(freshCopy(sources, "first-write"));
+        const fs::path copy = freshCopy(sources, "first-write");
+        // The copy's pages reach the disk before the store opens: the captures' commits would
+        // otherwise wait behind their write-back (a second and more at a million sources),
+        // which is the copy's cost, not the store's.
+        ::sync();
+        auto store = openStore(copy);
         auto items = store->itemsNeedingEmbedding(kModel, {SearchTargetKind::source}, kBatch);
         bench::CaptureProbe probe(*store);
         WriteTimer writes(*store);
@@ -269,6 +288,10 @@ void BM_FirstVectorWrite(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         auto w = probe.stop();
         const auto seen = writes.stop();
+        if (seen.write > longest.write) {
+            longest.pagesWritten = seen.pagesWritten;
+            longest.pagesRead = seen.pagesRead;
+        }
         longest.write = std::max(longest.write, seen.write);
         longest.fill = std::max(longest.fill, seen.fill);
         longest.fills.insert(longest.fills.end(), seen.fills.begin(), seen.fills.end());
@@ -293,6 +316,8 @@ void BM_FirstVectorWrite(benchmark::State& state) {
     state.counters["capture_wait_max_ms"] = 1000 * bench::percentile(waits, 1.0);
     state.counters["captures"] = static_cast<double>(waits.size());
     state.counters["longest_write_ms"] = 1000 * longest.write;
+    state.counters["longest_write_pages_written"] = longest.pagesWritten;
+    state.counters["longest_write_pages_read"] = longest.pagesRead;
     state.counters["longest_fill_write_ms"] = 1000 * longest.fill;
     state.counters["fill_write_p99_ms"] = 1000 * bench::percentile(longest.fills, 0.99);
     state.counters["fill_writes"] = static_cast<double>(longest.fills.size());

@@ -1,6 +1,7 @@
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "DaxelCore/Support/Log.hpp"
 #include "DaxelStore/Database/DatabaseMigrator.hpp"
@@ -37,9 +38,19 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     writer_->setTurnHooks({
         [this](Database& db) { fullText_->applyPending(db); },
         [this] {
+            // Any write may have added segments to FTS5's indexes, which inserts leave to the
+            // merge worker; its own turns ask for no further run.
+            const bool merging = std::exchange(mergeTurnRunning_, false);
+            if (!merging) {
+                std::lock_guard lock(fullTextMergeWorkerMutex_);
+                if (fullTextMergeWorker_) fullTextMergeWorker_->request();
+            }
             const auto end = fullText_->turnCommitted();
+            // A merge turn changes no row: the changes still owed were asked for by the write
+            // that made them, whose quiet period it does not start again.
+            const bool newlyOwed = end.owed && !(merging && fullTextOwed_);
             fullTextOwed_ = end.owed;
-            if (end.owed && fullTextWorker_) fullTextWorker_->request();  // none while closing
+            if (newlyOwed && fullTextWorker_) fullTextWorker_->request();  // none while closing
             // Rows another store deleted leave their words in the shards until a purge: this
             // writer, which keeps the index, owes it as it owes its own deletions'.
             if (purgeWorker_ && !deletionCheckpointPending_ && end.owesPurge) {
@@ -48,6 +59,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
             }
         },
         [this] {
+            mergeTurnRunning_ = false;
             fullText_->turnRolledBack();
             fullTextOwed_ = true;
             if (fullTextWorker_) fullTextWorker_->request();
@@ -63,6 +75,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         fullTextWorker_->request();
     };
     write([&](Database& db) { fullText_->skipCommitted(db); });
+    write([](Database& db) { FTSPurge::leaveMergingToTurns(db); });
     if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
         FullTextIndex::turnChanges) {
         fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
@@ -91,6 +104,11 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     if (fullTextCheckOwed_ && !fullTextOwed_) inBackground();
     purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
                                                        [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
+    {
+        std::lock_guard lock(fullTextMergeWorkerMutex_);
+        fullTextMergeWorker_ = std::make_unique<QuietPeriodWorker>(
+            scheduler_, fullTextQuietPeriod, [this](std::stop_token stop) { return mergeFullTextSegments(stop); });
+    }
     // The open's look at the shards reads a few blocks of each; every block is read in the
     // background.
     fullTextCheckWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
@@ -116,6 +134,13 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
 
 SQLiteMemoryStore::~SQLiteMemoryStore() {
     if (fullText_) fullText_->setAfterCommit({});
+    // The other workers' turns may still ask for the merge worker while it stops.
+    std::unique_ptr<QuietPeriodWorker> merging;
+    {
+        std::lock_guard lock(fullTextMergeWorkerMutex_);
+        merging = std::move(fullTextMergeWorker_);
+    }
+    merging.reset();
     fullTextCheckWorker_.reset();
     purgeWorker_.reset();
     fullTextWorker_.reset();

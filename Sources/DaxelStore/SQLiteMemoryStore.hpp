@@ -358,6 +358,10 @@ public:
     static constexpr MonotonicClock::Duration fullTextCommitSpacing = std::chrono::milliseconds(50);
 
 private:
+    /// The merge worker's turn once writes have been quiet: one slice of merging FTS5's segments
+    /// (inserts leave that to it), sized to a few milliseconds of the writer; true when nothing
+    /// was left to merge.
+    bool mergeFullTextSegments(std::stop_token stop);
     /// `purgeFullTextIndex` inside a purge that already runs alone.
     bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
     /// The full-text worker's commit after a quiet period, spaced by `fullTextCommitSpacing`.
@@ -416,6 +420,10 @@ private:
     std::mutex purgeRunMutex_;        // one purge at a time
     std::shared_ptr<Scheduler> scheduler_;
     std::unique_ptr<QuietPeriodWorker> purgeWorker_;
+    std::mutex fullTextMergeWorkerMutex_;  // any writer's turn asks the worker, closing takes it away
+    std::unique_ptr<QuietPeriodWorker> fullTextMergeWorker_;  // guarded by fullTextMergeWorkerMutex_
+    bool mergeTurnRunning_ = false;   // on the writer's turn: the merge worker's own turn
+    int64_t fullTextMergePages_ = 0;  // on the merge worker's thread: its next slice's pages
     std::shared_ptr<const WallClock> clock_;
     std::unique_ptr<VectorIndexCache> vectorCache_;
     StoreLocation location_;

@@ -368,6 +368,30 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
     }
 }
 
+bool SQLiteMemoryStore::mergeFullTextSegments(std::stop_token stop) {
+    if (isReadOnly_ || stop.stop_requested()) return true;
+    // One slice a quiet period: a capture that comes meanwhile waits for one slice at most, and
+    // a stream of captures leaves the merging until it pauses. A slice ends only between terms,
+    // so its pages follow the time the last one took, as the purge's do.
+    if (fullTextMergePages_ == 0) fullTextMergePages_ = kPurgeFirstSlicePages;
+    const auto began = std::chrono::steady_clock::now();
+    bool merged = false;
+    try {
+        merged = write([&](Database& db) {
+            mergeTurnRunning_ = true;
+            for (FTSPurge::Index index : allCases<FTSPurge::Index>())
+                if (FTSPurge::mergeTurn(index, fullTextMergePages_, db)) return true;
+            return false;
+        });
+    } catch (const DaxelError&) {
+        // A full disk or a busy file: the next write asks again, rather than a retry each
+        // quiet period.
+        return true;
+    }
+    fullTextMergePages_ = nextPurgeSlicePages(fullTextMergePages_, std::chrono::steady_clock::now() - began);
+    return !merged;
+}
+
 bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                                                 std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (isReadOnly_) return true;

@@ -894,9 +894,9 @@ TEST_F(SourceDeletionTest, APurgeCutShortGoesOnFromWhereItStopped) {
     EXPECT_EQ(searchFinds("marker1234"), 1u);
 }
 
-// Inserts during a purge leave the merge to the purge's slices (FTS5 would otherwise go on with
-// the purge's merge of the whole index inside a capture's commit): each index merges by itself
-// after inserts again once its own merge is done, also when a run was cut short in between.
+// Inserts never merge FTS5's segments themselves (a merge ends only between terms, so a
+// capture would rewrite a common word's whole list): during a purge they leave it to the
+// purge's slices, also when a run was cut short in between, and the setting stays so after it.
 TEST_F(SourceDeletionTest, CapturesDuringAPurgeLeaveTheMergeToItsSlices) {
     auto scheduler = std::make_shared<VirtualScheduler>();  // no background purge
     const auto file = tmp / "merging.sqlite";
@@ -924,21 +924,82 @@ TEST_F(SourceDeletionTest, CapturesDuringAPurgeLeaveTheMergeToItsSlices) {
         return out;
     };
     using Settings = std::vector<std::optional<int64_t>>;
-    const Settings untouched{std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-    EXPECT_EQ(automerge(), untouched);
+    const Settings none{0, 0, 0, 0};
+    EXPECT_EQ(automerge(), none);
 
     std::stop_source stopped;
     stopped.request_stop();
     ASSERT_FALSE(purging->checkpointAfterDeletion(stopped.get_token()));
-    EXPECT_EQ(automerge(), (Settings{0, std::nullopt, std::nullopt, std::nullopt}));
-    // Captures meanwhile are stored and found; the next run goes on and gives the setting back.
+    EXPECT_EQ(automerge(), none);
+    // Captures meanwhile are stored and found; the next run goes on and finishes.
     addTo(*purging, "meanwhile", "The zentharop capture arrives during the purge.");
     EXPECT_EQ(purging->searchText(TextSearchQuery{"zentharop", SearchFilters::unfiltered(), 10}).size(), 1u);
-    EXPECT_EQ(automerge()[0], std::optional<int64_t>(0));
     ASSERT_TRUE(purging->checkpointAfterDeletion());
-    EXPECT_EQ(automerge(), (Settings{4, 4, 4, 4}));
+    EXPECT_EQ(automerge(), none);
     EXPECT_EQ(indexState(file, "vorquallin").holding, V{});
     EXPECT_EQ(purging->searchText(TextSearchQuery{"zentharop", SearchFilters::unfiltered(), 10}).size(), 1u);
+}
+
+// The segments that captures leave are merged once writes have been quiet, a short turn at a
+// time, and FTS5 ranks the same before and after. (By itself FTS5 merges a level of several
+// segments inside the capture that crosses each 64 pages written since the last merge.)
+TEST_F(SourceDeletionTest, SegmentsThatCapturesLeaveAreMergedOnceWritesAreQuiet) {
+    const auto file = tmp / "segments.sqlite";
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    auto merging = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    const auto segments = [&] {
+        return merging->read([](Database& db) {
+            return db.fetchInt64("SELECT COUNT(DISTINCT segid) FROM source_records_fts_idx").value_or(-1);
+        });
+    };
+    // Each capture its own segment of several pages.
+    std::mt19937 rng(9);
+    for (int i = 0; i < 12; ++i) {
+        std::string text = "Capture " + std::to_string(i) + " is common.";
+        for (int k = 0; k < 3000; ++k) text += " t" + std::to_string(rng() % 20000);
+        addTo(*merging, "c" + std::to_string(i), text);
+    }
+    EXPECT_EQ(segments(), 12) << "a capture merged segments itself";
+    // FTS5's own ranking, which the merge must leave as it was.
+    const auto found = [&] {
+        return merging->read([](Database& db) {
+            return db.fetchTexts("SELECT rowid || ' ' || printf('%.17g', bm25(source_records_fts)) FROM source_records_fts"
+                                 " WHERE source_records_fts MATCH 'common OR t17 OR t5*' ORDER BY rank, rowid");
+        });
+    };
+    const auto before = found();
+    ASSERT_EQ(before.size(), 12u);
+
+    // Each quiet period gives one turn; the turns stop once nothing is left to merge.
+    for (int turn = 0; turn < 400 && segments() > 3; ++turn) {
+        ASSERT_TRUE(scheduler->waitForSleepers(1));
+        scheduler->advance(SQLiteMemoryStore::fullTextQuietPeriod);
+    }
+    EXPECT_LE(segments(), 3);
+    EXPECT_EQ(found(), before);
+    // The index's commit waits out its spacing; then nothing is left to do.
+    const auto turnsAfterQuiet = [&] {
+        for (int i = 0; i < 10 && scheduler->waitForSleepers(1, std::chrono::milliseconds(100)); ++i)
+            scheduler->advance(SQLiteMemoryStore::fullTextCommitSpacing);
+        return merging->databaseWriter().writerTurns();
+    };
+    const auto settled = turnsAfterQuiet();
+    EXPECT_EQ(turnsAfterQuiet(), settled) << "the merge turns go on";
+
+    // A file whose index merges after inserts (as one written before the store took the merging
+    // to its own turns) no longer does once the store opens it.
+    merging.reset();
+    const auto setting = [&] {
+        Database db(file.string(), Database::OpenMode::readWriteCreate, DatabaseConfiguration{});
+        return db.fetchInt64("SELECT v FROM source_records_fts_config WHERE k = 'automerge'");
+    };
+    {
+        Database db(file.string(), Database::OpenMode::readWriteCreate, DatabaseConfiguration{});
+        db.execute("INSERT INTO source_records_fts(source_records_fts, rank) VALUES ('automerge', 4)");
+    }
+    ASSERT_EQ(setting(), std::optional<int64_t>(4));
+    merging = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    EXPECT_EQ(setting(), std::optional<int64_t>(0));
 }
 
 TEST_F(SourceDeletionTest, CapturesWhileTheIndexRewritesAShardGoIntoItsCopy) {

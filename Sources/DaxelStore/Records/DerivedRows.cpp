@@ -163,9 +163,6 @@ namespace {
 
 int64_t bit(Index index) { return int64_t{1} << static_cast<int>(index); }
 
-/// Segments of one level that FTS5 merges on its own after an insert (its default).
-constexpr int64_t kAutomergeSegments = 4;
-
 int64_t userVersion(Database& db) { return db.fetchInt64("PRAGMA user_version").value_or(0); }
 
 void setUserVersion(int64_t value, Database& db) {
@@ -195,25 +192,35 @@ void settle(const std::vector<Index>& indexes, Database& db) {
     setUserVersion(value, db);
 }
 
-bool mergeSlice(Index index, int64_t pages, bool start, Database& db) {
+namespace {
+
+/// FTS5's merge command with `pages` (negative: a merge of every segment into one); whether it
+/// did any work.
+bool merge(Index index, int64_t pages, Database& db) {
     const std::string table(enumText(index));
-    const auto setAutomerge = [&](int64_t segments) {
-        db.execute("INSERT INTO " + table + "(" + table + ", rank) VALUES ('automerge', ?)", {segments});
-    };
-    // FTS5 goes on with a merge under way after every insert that writes a segment, a share of
-    // pages that grows with the index's levels, and stops only between terms: an insert during
-    // a purge of a large index would then rewrite a large part of it. While the purge runs,
-    // inserts leave the merging to its slices (a level of many new segments still merges, as
-    // FTS5 always does); the setting is stored with the index, so a purge that a crash cut
-    // short keeps it until the next run finishes the merge.
-    if (start) setAutomerge(0);
     const int64_t before = db.fetchInt64("SELECT total_changes()").value_or(0);
-    db.execute("INSERT INTO " + table + "(" + table + ", rank) VALUES ('merge', ?)", {start ? -pages : pages});
+    db.execute("INSERT INTO " + table + "(" + table + ", rank) VALUES ('merge', ?)", {pages});
     // FTS5 counts at least two changes for a merge that did work.
-    const bool more = db.fetchInt64("SELECT total_changes()").value_or(0) - before >= 2;
-    if (!more) setAutomerge(kAutomergeSegments);
-    return more;
+    return db.fetchInt64("SELECT total_changes()").value_or(0) - before >= 2;
 }
+
+}  // namespace
+
+bool mergeSlice(Index index, int64_t pages, bool start, Database& db) {
+    return merge(index, start ? -pages : pages, db);
+}
+
+void leaveMergingToTurns(Database& db) {
+    for (Index index : allCases<Index>()) {
+        const std::string table(enumText(index));
+        // No row is FTS5's own default, which merges after inserts.
+        if (db.fetchInt64("SELECT v FROM " + table + "_config WHERE k = 'automerge'") == std::optional<int64_t>(0))
+            continue;
+        db.execute("INSERT INTO " + table + "(" + table + ", rank) VALUES ('automerge', 0)");
+    }
+}
+
+bool mergeTurn(Index index, int64_t pages, Database& db) { return merge(index, pages, db); }
 
 }  // namespace FTSPurge
 }  // namespace daxel

@@ -80,8 +80,19 @@ void settle(const std::vector<Index>& indexes, Database& db);
 /// One slice of an incremental purge of one index: FTS5's merge writing about `pages` pages.
 /// `start` begins a merge of every segment into one (dropping the entries of deleted rows, as
 /// optimize does); later slices continue it. False once the slice found nothing left to merge.
-/// From the start until that last slice, inserts into the index leave the merge to the slices.
 bool mergeSlice(Index index, int64_t pages, bool start, Database& db);
+
+/// Makes inserts into every index leave the merging of its segments to `mergeTurn`, in the
+/// store's own turns: FTS5 would otherwise go on with a merge after an insert, and a merge
+/// stops only between terms, so a capture would rewrite a common word's whole list of rows
+/// (hundreds of pages) inside its own transaction. The setting is stored with each index and
+/// written only when it differs. A level of many new segments still merges at once inside an
+/// insert, as FTS5 always does; those are a capture's own small segments.
+void leaveMergingToTurns(Database& db);
+/// One turn of merging the segments of one index that FTS5 would have merged after inserts (a
+/// level of several segments, or a merge under way), writing about `pages` pages. False when
+/// there was nothing to merge.
+bool mergeTurn(Index index, int64_t pages, Database& db);
 
 }  // namespace FTSPurge
 
