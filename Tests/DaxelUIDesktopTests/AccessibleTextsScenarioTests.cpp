@@ -544,7 +544,11 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     settle(1.5);
     reader.read("the chat window");
     test::saveScreen("accessible-texts-chat-window");
-    // The setup guide, from Help.
+    // The setup guide, from Help. The chat window, centred on the screen, may cover the main
+    // window's menu bar (metacity places its title bar over it): a click on the sidebar brings
+    // the main window forward first, as a user would.
+    ASSERT_TRUE(user.click("Settings", "list item")) << user.driver.dump();
+    settle(0.5);
     ASSERT_TRUE(openFromMenu("Help", "Setup Guide")) << user.driver.dump();
     settle(2);
     reader.read("the setup guide");

@@ -70,10 +70,22 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
     list(APPEND filters PanelWindowUnderOpenboxOnTwoMonitors TourStackingUnderOpenboxOnTwoMonitors AppearanceScenarioUnderOpenbox
       FieldAssistPanelsUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistOverGridFormsUnderOpenbox)
   endif()
+  # Under metacity also what its user meets where it places, stacks and focuses windows: the tour
+  # and the panel above it, the panel on one monitor and on two, Rader Ivadev's button beside the
+  # fixture and over GTK forms, the sections and scenarios driven by clicks and keys, the chat's
+  # composer and Orca hearing its answers, the desktop's appearance followed.
+  if(manager STREQUAL "Metacity")
+    list(APPEND filters TourStackingUnderOpenboxOnTwoMonitors PanelWindowUnderOpenboxOnTwoMonitors
+      FieldAssistPanelsUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverFixtureUnderOpenbox
+      FieldAssistOverGridFormsUnderOpenbox RunningAppsUnderOpenbox WikiUnderOpenbox WikiScenarioUnderOpenbox
+      WritingScenarioUnderOpenbox AboutYouScenarioUnderOpenbox ExplorerUnderOpenbox ExplorerScenarioUnderOpenbox
+      DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox PrivacyScenarioUnderOpenbox
+      ChatComposerKeysUnderOpenbox ChatWithOrcaUnderOpenbox AppearanceScenarioUnderOpenbox)
+  endif()
   foreach(filter IN LISTS filters)
     string(REPLACE "UnderOpenbox" "Under${manager}" name "${filter}")
     set(tests "${filter}.*")
-    if(name STREQUAL "PanelWindowUnderXfwm4")
+    if(name MATCHES "^PanelWindowUnder(Xfwm4|Metacity)$")
       string(APPEND tests ":PanelWindowUnderOpenbox.*")
     endif()
     set(monitors 1)
@@ -140,6 +152,21 @@ set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderMetacityWithSecretSe
 # The scenario under both managers seeds and reads the same folders: one at a time.
 set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderMetacityWithSecretService PROPERTIES RESOURCE_LOCK desktop-suite-FieldAssistScenario)
+# The Settings scenario under metacity too, with and without a Secret Service, one at a time with
+# its run under openbox.
+foreach(secrets IN ITEMS WithSecretService WithoutSecretService)
+  set(wrapper)
+  if(secrets STREQUAL "WithSecretService")
+    set(wrapper "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh")
+  endif()
+  add_test(NAME DaxelUIDesktop.SettingsScenarioUnderMetacity${secrets}
+    COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" ${wrapper}
+      "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=SettingsScenario${secrets}.*")
+  set_tests_properties(DaxelUIDesktop.SettingsScenarioUnderMetacity${secrets} PROPERTIES LABELS desktop TIMEOUT 300
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=metacity")
+  set_tests_properties(DaxelUIDesktop.SettingsScenarioUnderOpenbox${secrets} DaxelUIDesktop.SettingsScenarioUnderMetacity${secrets}
+    PROPERTIES RESOURCE_LOCK desktop-suite-SettingsScenario${secrets})
+endforeach()
 # The chat end to end: the application over the loopback chat model, seeded with one capture, asked
 # through its chat window by real keys; a keyring of its own answers that the local provider has
 # no key.
@@ -168,6 +195,14 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
   set_tests_properties(Desktop.ChatEndToEndUnder${manager} PROPERTIES RESOURCE_LOCK desktop-suite-ChatEndToEnd)
 endforeach()
+# The chat without a model under metacity too, one at a time with its run under openbox.
+add_test(NAME Desktop.ChatFallbackScenarioUnderMetacity
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatFallbackScenario.*")
+set_tests_properties(Desktop.ChatFallbackScenarioUnderMetacity PROPERTIES LABELS desktop TIMEOUT 300
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=metacity")
+set_tests_properties(Desktop.ChatFallbackScenario Desktop.ChatFallbackScenarioUnderMetacity PROPERTIES RESOURCE_LOCK desktop-suite-ChatFallbackScenario)
 # The chat end to end under each manager seeds and reads the same folders: one at a time.
 set_tests_properties(Desktop.ChatEndToEnd PROPERTIES RESOURCE_LOCK desktop-suite-ChatEndToEnd)
 set_tests_properties(Desktop.ChatEndToEnd Desktop.ChatFallbackScenario PROPERTIES LABELS desktop TIMEOUT 300
@@ -200,6 +235,13 @@ set_tests_properties(
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
   DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4
   DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
+set_tests_properties(
+  DaxelUIDesktop.WikiScenarioUnderMetacity DaxelUIDesktop.WritingScenarioUnderMetacity
+  DaxelUIDesktop.AboutYouScenarioUnderMetacity DaxelUIDesktop.ExplorerScenarioUnderMetacity
+  DaxelUIDesktop.DashboardScenarioUnderMetacity DaxelUIDesktop.PrivacyScenarioUnderMetacity
+  DaxelUIDesktop.SettingsScenarioUnderMetacityWithSecretService DaxelUIDesktop.SettingsScenarioUnderMetacityWithoutSecretService
+  Desktop.ChatFallbackScenarioUnderMetacity DaxelUIDesktop.ReminderPillScenarioUnderMetacity
+  DaxelUIDesktop.AppearanceScenarioUnderMetacity PROPERTIES PROCESSORS 3)
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
 # reading of the focused field finds none, which ends the fill as the field's blur would.
@@ -211,7 +253,8 @@ set_tests_properties(DaxelUIDesktop.FieldAssistSoundUnderOpenbox PROPERTIES RUN_
 # cancelled once stayed working past the test's 10 s wait (about one run in ten under that load).
 set_tests_properties(DaxelUIDesktop.FieldAssistOverFixtureUnderOpenbox DaxelUIDesktop.FieldAssistOverGridFormsUnderOpenbox
   DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnderOpenbox DaxelUIDesktop.FieldAssistOverFixtureUnderXfwm4
-  DaxelUIDesktop.FieldAssistOverGridFormsUnderXfwm4 PROPERTIES RUN_SERIAL TRUE)
+  DaxelUIDesktop.FieldAssistOverGridFormsUnderXfwm4 DaxelUIDesktop.FieldAssistOverFixtureUnderMetacity
+  DaxelUIDesktop.FieldAssistOverGridFormsUnderMetacity PROPERTIES RUN_SERIAL TRUE)
 # The accessible-texts scenario loads a Qt plugin of its own into the application, which tells it
 # the texts its windows show, read from their items (Tests/Fixtures/view-texts).
 add_library(daxelviewtexts MODULE "${PROJECT_SOURCE_DIR}/Tests/Fixtures/view-texts/ViewTextsPlugin.cpp")

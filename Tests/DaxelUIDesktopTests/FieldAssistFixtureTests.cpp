@@ -103,12 +103,13 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, TheButtonStandsLeftOfTheEmailEntryFol
     EXPECT_LE(std::abs(corner.lightness() - beneath.lightness()), 40)
         << "corner " << corner.name().toStdString() << " beside " << beneath.name().toStdString();
 
-    ASSERT_EQ(form.send("move 260 190"), "ok");
+    // The window (600 pixels tall) stays on the 800-pixel screen: metacity keeps it from leaving.
+    ASSERT_EQ(form.send("move 260 140"), "ok");
     ASSERT_TRUE(test::waitFor([&] { return fieldFrame() && fieldFrame()->x >= before.x + 100; }))
         << "the tracker follows the window";
     EXPECT_TRUE(test::waitFor([&] { return panelBesideField(); }))
         << "panel at " << panelOnRoot().x() << ", field at " << fieldFrame()->x;
-    EXPECT_TRUE(test::waitFor([&] { return std::abs(panelOnRoot().y() - panel.y() - 110) <= 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return std::abs(panelOnRoot().y() - panel.y() - 60) <= 1; }));
 
     ASSERT_EQ(form.send("focus password"), "ok");
     EXPECT_TRUE(test::waitFor([&] { return !panelIsViewable(); })) << "no button beside a secure entry";

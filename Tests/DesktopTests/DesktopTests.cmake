@@ -42,6 +42,13 @@ if(DAXEL_DESKTOP_TEST_SOURCES)
         LinuxDesktopClipboard LinuxDesktopEvents LinuxDesktopFieldFocusTracker LinuxDesktopGridForms
         LinuxDesktopIdentity LinuxDesktopMenuKey LinuxDesktopRoles LinuxWorkspace)
     endif()
+    # And under metacity, which keeps windows on the screen and lets no program take the focus
+    # by itself, what the application reads and does there: the frontmost program's activations,
+    # text and focused field, insertion into it, zenity's forms, the Menu key over mousepad.
+    if(manager STREQUAL "Metacity")
+      list(APPEND suites LinuxDesktopEvents LinuxDesktopCapture LinuxDesktopFieldFocusTracker LinuxDesktopInsertion
+        LinuxDesktopInsertionFailures LinuxDesktopGridForms LinuxDesktopMenuKey)
+    endif()
     foreach(suite IN LISTS suites)
       add_test(NAME Desktop.${suite}Under${manager}
         COMMAND "${CMAKE_CURRENT_LIST_DIR}/with-desktop.sh" "$<TARGET_FILE:DesktopTests>" "--gtest_filter=${suite}.*")

@@ -96,7 +96,8 @@ TEST_F(LinuxDesktopFieldFocusTracker, FollowsTheFocusedFieldOfTheFrontmostApplic
     EXPECT_EQ(current->label, "Email address");
     for (auto& request : desktop_->textRequests()) EXPECT_NE(request.atspiRole, ATSPI_ROLE_PASSWORD_TEXT) << request.call;
 
-    // Moving the window moves the field by as much, under the same id.
+    // Moving the window moves the field by as much, under the same id. The moves keep the window
+    // (600 pixels tall) on the 800-pixel screen: metacity keeps a window from leaving it.
     auto movedTo = [&](const std::function<bool(const ScreenRect&)>& where) {
         std::optional<ScreenRect> frame;
         eventually([&] {
@@ -109,10 +110,10 @@ TEST_F(LinuxDesktopFieldFocusTracker, FollowsTheFocusedFieldOfTheFrontmostApplic
         });
         return frame;
     };
-    ASSERT_EQ(form.send("move 300 220"), "ok");
+    ASSERT_EQ(form.send("move 200 100"), "ok");
     const auto first = movedTo([&](const ScreenRect& f) { return f != *email->frame; });
     ASSERT_TRUE(first) << "no move after the window moved:\n" << written(events);
-    ASSERT_EQ(form.send("move 400 260"), "ok");
+    ASSERT_EQ(form.send("move 300 140"), "ok");
     const ScreenRect expected{first->x + 100, first->y + 40, first->width, first->height};
     EXPECT_TRUE(movedTo([&](const ScreenRect& f) { return f == expected; })) << written(events);
     EXPECT_FALSE(events.last([&](const FieldFocusEvent& e) {

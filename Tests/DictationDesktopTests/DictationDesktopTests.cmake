@@ -23,6 +23,14 @@ foreach(suite DictationMicrophone DictationRecogniser DictationKeyTap DictationE
   set_tests_properties(DictationDesktop.${suite} PROPERTIES LABELS desktop TIMEOUT 300
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 endforeach()
+# The dictation key and what it types, under metacity too: one at a time with the runs above.
+foreach(suite DictationKeyTap DictationEndToEnd)
+  add_test(NAME DictationDesktop.${suite}UnderMetacity
+    COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DictationDesktopTests>" "--gtest_filter=${suite}.*")
+  set_tests_properties(DictationDesktop.${suite}UnderMetacity PROPERTIES LABELS desktop TIMEOUT 300
+    ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp;DAXEL_DESKTOP_WINDOW_MANAGER=metacity")
+  set_tests_properties(DictationDesktop.${suite} DictationDesktop.${suite}UnderMetacity PROPERTIES RESOURCE_LOCK desktop-suite-${suite})
+endforeach()
 # The application itself loads its recogniser twice over (once fetched again): it gets room on
 # the machine and the time a loaded one needs.
 set_tests_properties(DictationDesktop.DictationApplication PROPERTIES TIMEOUT 600 PROCESSORS 3)
