@@ -30,7 +30,7 @@ set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourSt
   FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverGridFormsUnderOpenbox FieldAssistShortcutOverGridFormsUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatAccessUnderOpenbox ChatWithOrcaUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox
-  MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox AccessibleTextsScenarioUnderOpenbox)
+  MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -198,8 +198,7 @@ set_tests_properties(
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
-  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4
-  DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
+  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4 PROPERTIES PROCESSORS 3)
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
 # reading of the focused field finds none, which ends the fill as the field's blur would.
@@ -218,8 +217,15 @@ add_library(daxelviewtexts MODULE "${PROJECT_SOURCE_DIR}/Tests/Fixtures/view-tex
 set_target_properties(daxelviewtexts PROPERTIES AUTOMOC ON
   LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/test-plugins/generic")
 target_compile_options(daxelviewtexts PRIVATE ${DAXEL_WARNINGS})
-target_link_libraries(daxelviewtexts PRIVATE Qt6::Quick)
+target_link_libraries(daxelviewtexts PRIVATE Qt6::Quick Qt6::Widgets)
 add_dependencies(DaxelUIDesktopTests daxelviewtexts)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_PLUGINS="${PROJECT_BINARY_DIR}/test-plugins")
-# It reads every section, pane and window of the application twice over, on a sanitized start.
-set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
+# It reads every section, pane and window of the application twice over, on a sanitized start,
+# the review before a request leaves too, for which the provider's key is kept in a Secret Service
+# of its own.
+add_test(NAME DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=AccessibleTextsScenarioUnderOpenbox.*")
+set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES LABELS desktop TIMEOUT 900 PROCESSORS 3
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
