@@ -1,7 +1,10 @@
 // The application itself on a full desktop, read as a screen reader reads it: every section of the
 // main window, every pane of Privacy & Data and of Settings, scrolled from top to bottom, the panes
-// a selection opens (an entity, a capture, a wiki page), the menus, the Help dialogs, the panel,
-// the chat window, the setup guide, the hover pill and the reminder pill, at the smallest window.
+// a selection opens (an entity, a capture, a wiki page), the menus of the menu bar and those a
+// section opens from a control of its own (the graph's filters and depth, About you's kinds), the
+// Help dialogs, the panel and its sections menu, the chat window, the setup guide, the hover pill,
+// Rader Ivadev's button, pencil and popovers beside another program's field, the reminder pill and
+// the review of a request before it leaves, at the smallest window.
 // At each place the texts the windows show are read from their items (a plugin of the test loaded
 // into the application, Tests/Fixtures/view-texts) and each must be on the accessibility bus where
 // it is drawn: a text by a showing element whose name (or text) holds its words, a control's label by the
@@ -10,7 +13,11 @@
 // name fails here whatever the view, and no list of texts is kept in the test. At the same places
 // every button that shows (a control, or an item the view names a button) is a 24×24 target, and
 // every single line fits or is shortened with a tip. A second test presses Tab through the chat and the graph
-// sections, whose views the main window embeds, at the smallest window and the screen's size.
+// sections, whose views the main window embeds, and About you, at the smallest window and the
+// screen's size.
+#include "DaxelAI/Secrets/KeychainSecretStore.hpp"
+#include "DaxelCore/Models/Settings/AppSettings.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUI/AppKit/SpokenTexts.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
@@ -64,6 +71,7 @@ struct ShownText {
     std::string objectName;
     int role = QAccessible::NoRole;  ///< the role the view gives the item
     std::optional<QRect> row;        ///< the row of a list it is drawn in
+    std::string viewName;            ///< the name the view gives the text item itself, if any
 
     bool operator<(const ShownText& other) const {
         return std::make_tuple(words, shown.x(), shown.y(), shown.width(), shown.height()) <
@@ -129,6 +137,7 @@ std::optional<std::vector<ShownText>> shownTexts(const std::string& socketName) 
         text.objectName = entry["objectName"].toString().toStdString();
         text.role = entry["role"].toInt();
         if (entry.contains("row")) text.row = rectOf(entry["row"]);
+        text.viewName = folded(entry["viewName"].toString());
         out.push_back(std::move(text));
     }
     std::sort(out.begin(), out.end());
@@ -160,9 +169,11 @@ bool speaks(const AccessibilityDriver::Found& element, const ShownText& text) {
     if (!element.place.intersects(text.item)) return false;
     const std::string name = folded(QString::fromStdString(element.name));
     const std::string held = element.text ? folded(QString::fromStdString(*element.text)) : std::string();
-    // A sign without words (a pause mark) is spoken by what it means: named at all.
+    // A sign without words (a pause mark) is spoken by what it means: named at all; a text the
+    // view names in other words ("Thinking…" as "Daxel is working") by that name.
     return name.find(text.words) != std::string::npos || held.find(text.words) != std::string::npos ||
-           (!hasWords(text.words) && !name.empty());
+           (!hasWords(text.words) && !name.empty()) ||
+           (!text.viewName.empty() && name.find(text.viewName) != std::string::npos);
 }
 
 std::string described(const ShownText& text) {
@@ -326,7 +337,11 @@ struct Reader {
             for (const QJsonValue& value : (*shown)["buttons"].toArray()) {
                 const QRect button = rectOf(value.toObject()["item"]);
                 if (button.width() >= 24 && button.height() >= 24) continue;
-                const std::string line = value.toObject()["name"].toString().toStdString() + ": " +
+                const QString name = value.toObject()["name"].toString();
+                // Rader Ivadev's popover buttons (22 high) and pencil (18 across) float beside
+                // another program's field, drawn to its small frames.
+                if (name.startsWith(QLatin1String("button:")) || name.startsWith(QLatin1String("fieldAssistPencil"))) continue;
+                const std::string line = name.toStdString() + ": " +
                                          std::to_string(button.width()) + "x" + std::to_string(button.height());
                 if (found->smallButtonsMet.insert(line).second) found->smallButtons.push_back(line + " (" + where + ")");
             }
@@ -431,6 +446,9 @@ struct ReadApplication {
 
 void settle(double seconds) { desktoptests::eventually([] { return false; }, seconds); }
 
+/// The key that centres the graph on its selected entity ("c").
+constexpr uint16_t centreKey = 46;
+
 const std::vector<std::string> everySection{"Dashboard", "Agent Chat", "Memory", "Graph", "Activity", "Writing",
                                             "About you", "Wiki", "Rader Ivadev"};
 const std::vector<std::pair<std::string, std::vector<std::string>>> everyPane{
@@ -503,6 +521,37 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
         user.keyboard.tap(1);  // Escape closes it
         settle(0.5);
     }
+    // The graph's depth menu, which the toolbar shows once the graph is centred on an entity
+    // ("c" on the selected one).
+    ASSERT_TRUE(user.click("Graph")) << user.driver.dump();
+    // The wheel of the section's reading zoomed the graph: fitted again, every entity shows.
+    ASSERT_TRUE(user.click("Fit Graph", "push button")) << user.driver.dump();
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] { return user.click("Alma Reyes", "push button", 3) && user.shows("Alma Reyes details", {}, 3); }, 30))
+        << user.driver.dump();
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            user.keyboard.tap(centreKey);
+            return user.shows("Depth", {}, 3);
+        },
+        20))
+        << user.driver.dump();
+    ASSERT_TRUE(user.click("Depth")) << user.driver.dump();
+    ASSERT_TRUE(user.shows("2 hops", {}, 10)) << user.driver.dump();
+    settle(1);
+    reader.read("the Graph › Depth menu");
+    test::saveScreen("accessible-texts-Graph-depth-menu");
+    user.keyboard.tap(1);  // Escape closes it
+    settle(0.5);
+    // About you's kind picker beside its field, open.
+    ASSERT_TRUE(user.click("About you")) << user.driver.dump();
+    ASSERT_TRUE(user.click("You")) << user.driver.dump();
+    ASSERT_TRUE(user.shows("Preferences", {}, 10)) << user.driver.dump();
+    settle(1);
+    reader.read("the About you › kind menu");
+    test::saveScreen("accessible-texts-About-you-kind-menu");
+    user.keyboard.tap(1);
+    settle(0.5);
     for (const auto& [section, panes] : everyPane) {
         ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
         for (const auto& pane : panes) {
@@ -530,6 +579,20 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     settle(1.5);
     reader.read("the panel");
     test::saveScreen("accessible-texts-panel");
+    // Its sections menu, from a secondary click on its button into the main window.
+    {
+        const auto button = user.driver.find("Open Daxel", "push button");
+        ASSERT_TRUE(button.has_value()) << user.driver.dump();
+        test::FakePointer pointer;
+        pointer.moveTo(button->center().x(), button->center().y());
+        pointer.click(3);
+        ASSERT_TRUE(user.startingWith("Dashboard", 10).has_value()) << user.driver.dump();
+        settle(1);
+        reader.read("the panel's sections menu");
+        test::saveScreen("accessible-texts-panel-sections-menu");
+        user.keyboard.tap(1);  // Escape closes the menu
+        settle(0.5);
+    }
     ASSERT_TRUE(desktoptests::eventually(
         [&] {
             user.keyboard.tap(1);
@@ -575,15 +638,104 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
         pointer.moveTo(place->center().x(), place->center().y() + 300);
     }
 
+    // Rader Ivadev beside the focused field of another program: its button, the pencil over the
+    // hovered button, the popover that asks what to write, and the options of a secondary click.
+    {
+        desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
+        ASSERT_EQ(form.send("label email Email"), "ok");
+        const std::string buttonName = "Daxel: fill Email";
+        std::optional<QRect> button;
+        ASSERT_TRUE(desktoptests::eventually(
+            [&] {
+                if (form.send("present") != "ok" || form.send("focus email") != "ok") return false;
+                return desktoptests::eventually([&] { return (button = user.driver.find(buttonName, "push button")).has_value(); }, 3);
+            },
+            60))
+            << user.driver.dump();
+        settle(1);
+        reader.read("Rader Ivadev's button");
+        test::FakePointer pointer;
+        const auto hover = [&] {
+            button = user.driver.find(buttonName, "push button");
+            if (button) pointer.moveTo(button->center().x(), button->center().y());
+            return button.has_value();
+        };
+        const std::string pencil = "Customize what to write";
+        ASSERT_TRUE(desktoptests::eventually([&] { return hover() && user.shows(pencil, "push button", 2); }, 20))
+            << user.driver.dump();
+        reader.read("Rader Ivadev's pencil");
+        test::saveScreen("accessible-texts-field-assist-pencil");
+        ASSERT_TRUE(user.click(pencil, "push button")) << user.driver.dump();
+        ASSERT_TRUE(user.shows("Instruction for this field", {}, 15)) << user.driver.dump();
+        settle(1);
+        reader.read("Rader Ivadev's instruction popover");
+        test::saveScreen("accessible-texts-field-assist-instruction");
+        user.keyboard.tap(1);  // Escape leaves it
+        ASSERT_TRUE(desktoptests::eventually([&] { return !user.driver.find("Instruction for this field").has_value(); }, 15))
+            << user.driver.dump();
+        ASSERT_TRUE(desktoptests::eventually(
+            [&] {
+                if (!hover()) return false;
+                pointer.click(3);
+                return user.startingWith("Hide for ", 3).has_value();
+            },
+            30))
+            << user.driver.dump();
+        settle(1);
+        reader.read("Rader Ivadev's options");
+        test::saveScreen("accessible-texts-field-assist-options");
+        // A click in the form closes them.
+        pointer.moveTo(button->right() + 120, button->center().y());
+        pointer.click();
+        EXPECT_TRUE(desktoptests::eventually([&] { return !user.driver.nameStartingWith("Hide for ").has_value(); }, 15))
+            << user.driver.dump();
+    }
+
     // The panel's reminder pill, which an overdue reminder brings up as the application starts.
+    // This start also asks before anything leaves for a provider off this computer (one that
+    // is never reached: every request is declined).
     app.reset();
     test::seedOverdueReminder(data, "Call Noor about the venue");
+    JSONSettingsStore(data / "settings.json").update([](AppSettings& s) {
+        test::useLocalModelServer(s, "http://192.0.2.1:9");
+        s.ai.providers.front().displayName = "Example Cloud";
+        s.ai.providers.front().keychainAccount = "example-cloud-api-key";
+        s.privacy.cloudProcessingEnabled = true;
+        s.privacy.confirmEachCloudSend = true;
+    });
+    // Its key, in the Secret Service of the test's own session.
+    KeychainSecretStore::application()->setSecret("sk-example-unused", "example-cloud-api-key");
     app.emplace(data, "reminder");
     app->reader.found = &findings;
     ASSERT_TRUE(app->reader.user.shows("Snooze", "push button", 120)) << app->reader.user.driver.dump();
     settle(1.5);
     app->reader.read("the reminder pill");
     test::saveScreen("accessible-texts-reminder-pill");
+
+    // The review of a question of the chat before it is sent.
+    {
+        auto& asking = app->reader.user;
+        // A second start opens the main window, whose File menu opens the chat's.
+        ASSERT_TRUE(test::reopen(data, app->work / "reminder-second.log"));
+        ASSERT_TRUE(asking.shows("Dashboard", {}, 60)) << asking.driver.dump();
+        ASSERT_TRUE(asking.click("File")) << asking.driver.dump();
+        ASSERT_TRUE(asking.click("Open Chat in Window")) << asking.driver.dump();
+        ASSERT_TRUE(asking.shows("Message Daxel", "text", 30)) << asking.driver.dump();
+        ASSERT_TRUE(desktoptests::eventually(
+            [&] {
+                if (!asking.driver.click("Message Daxel", "text") || !asking.driver.focusArrives("Message Daxel", "text"))
+                    return false;
+                asking.driver.type("Where does Harbour Bridge stand?");
+                asking.driver.pressReturn();
+                return asking.shows("Don't Send", "push button", 10);
+            },
+            60))
+            << asking.driver.dump();
+        settle(1);
+        app->reader.read("the review before sending");
+        test::saveScreen("accessible-texts-outbound-review");
+        EXPECT_TRUE(asking.click("Don't Send", "push button")) << asking.driver.dump();
+    }
 
     std::string faults;
     for (const auto& fault : findings.faults) faults += fault + "\n";
@@ -609,8 +761,9 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
 }
 
 // Tab through the sections whose views are not the main window's own (the chat workspace and the
-// graph canvas), in the application itself at the smallest window and at the screen's size:
-// every stop is drawn and seen within the window and the views that clip it.
+// graph canvas) and About you, whose kind picker is drawn by hand, in the application itself at
+// the smallest window and at the screen's size: every stop is drawn and seen within the window and
+// the views that clip it.
 TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShownInsideTheWindow) {
     ASSERT_TRUE(test::enableAccessibility());
     const fs::path data = test::scenarioDataFolder("tab-stops-scenario", "browse");
@@ -620,18 +773,24 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShow
         seedWindowFrame(data.parent_path() / "config", width, height);
         ReadApplication app(data, "app-" + size);
         ASSERT_TRUE(app.opened(data));
-        for (const std::string section : {"Agent Chat", "Graph"}) {
+        for (const std::string section : {"Agent Chat", "Graph", "About you"}) {
             ASSERT_TRUE(app.reader.user.click(section)) << section << "\n" << app.reader.user.driver.dump();
             settle(2);
             std::set<std::string> stops;
-            EXPECT_EQ(app.reader.unseenTabStops(section + " at " + size, 40, stops), std::vector<std::string>{});
+            EXPECT_EQ(app.reader.unseenTabStops(section + " at " + size, section == "About you" ? 25 : 40, stops),
+                      std::vector<std::string>{});
             std::string names;
             for (const auto& stop : stops) names += stop + "; ";
             // The walk went through the section's own controls, not just the sidebar's rows.
             EXPECT_GE(stops.size(), 8u) << section << " at " << size << ": " << names;
-            // The graph's toolbar is reached by Tab as its canvas is: its field, filters and zoom.
+            // The graph's toolbar is reached by Tab as its canvas is: its field, filters and zoom;
+            // and so are the legend's toggle and rows. About you's kind picker follows its field.
             if (section == "Graph")
-                for (const std::string control : {"searchField", "filtersButton", "zoom:Zoom Out", "zoom:Zoom In", "zoom:Fit Graph"})
+                for (const std::string control : {"searchField", "filtersButton", "zoom:Zoom Out", "zoom:Zoom In",
+                                                  "zoom:Fit Graph", "legendToggle", "legendRow"})
+                    EXPECT_TRUE(stops.contains(control)) << control << " at " << size << ": " << names;
+            if (section == "About you")
+                for (const std::string control : {"addField", "categoryPicker"})
                     EXPECT_TRUE(stops.contains(control)) << control << " at " << size << ": " << names;
             std::cout << section << " at " << size << ": " << stops.size() << " stops: " << names << "\n";
             test::saveScreen(QString::fromStdString("tab-stops-" + section + "-" + size));

@@ -30,7 +30,7 @@ set(DAXEL_UI_DESKTOP_SUITES X11HotKeys Tray NoTray X11HotKeysUnderOpenbox TourSt
   FieldAssistOverlayOnX11 FieldAssistPopoverUnderOpenbox FieldAssistOverFixtureUnderOpenbox FieldAssistShortcutUnderOpenbox FieldAssistOverGridFormsUnderOpenbox FieldAssistShortcutOverGridFormsUnderOpenbox FieldAssistSoundUnderOpenbox ShortcutRecorderOnX11 DesktopNotificationsOnBus DashboardHoverOnX11
   DashboardUnderOpenbox DashboardScenarioUnderOpenbox ReminderPillScenarioUnderOpenbox RunningAppsUnderOpenbox PrivacyScenarioUnderOpenbox PanelWindowOnX11 PanelWindowUnderOpenbox
   PanelWindowUnderOpenboxOnTwoMonitors ChatComposerKeysUnderOpenbox ChatAccessUnderOpenbox ChatWithOrcaUnderOpenbox ChatWindowUnderOpenbox SoakScenarioUnderOpenbox
-  MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox AccessibleTextsScenarioUnderOpenbox)
+  MemoryFillsScenarioUnderOpenbox AppearanceScenarioUnderOpenbox)
 foreach(suite IN LISTS DAXEL_UI_DESKTOP_SUITES)
   if(suite MATCHES "Openbox")
     set(runner "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh")
@@ -233,8 +233,7 @@ set_tests_properties(
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
-  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4
-  DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES PROCESSORS 3)
+  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4 PROPERTIES PROCESSORS 3)
 set_tests_properties(
   DaxelUIDesktop.WikiScenarioUnderMetacity DaxelUIDesktop.WritingScenarioUnderMetacity
   DaxelUIDesktop.AboutYouScenarioUnderMetacity DaxelUIDesktop.ExplorerScenarioUnderMetacity
@@ -261,11 +260,18 @@ add_library(daxelviewtexts MODULE "${PROJECT_SOURCE_DIR}/Tests/Fixtures/view-tex
 set_target_properties(daxelviewtexts PROPERTIES AUTOMOC ON
   LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/test-plugins/generic")
 target_compile_options(daxelviewtexts PRIVATE ${DAXEL_WARNINGS})
-target_link_libraries(daxelviewtexts PRIVATE Qt6::Quick)
+target_link_libraries(daxelviewtexts PRIVATE Qt6::Quick Qt6::Widgets)
 add_dependencies(DaxelUIDesktopTests daxelviewtexts)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_TEST_PLUGINS="${PROJECT_BINARY_DIR}/test-plugins")
-# It reads every section, pane and window of the application twice over, on a sanitized start.
-set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
+# It reads every section, pane and window of the application twice over, on a sanitized start,
+# the review before a request leaves too, for which the provider's key is kept in a Secret Service
+# of its own.
+add_test(NAME DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
+    "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
+    "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=AccessibleTextsScenarioUnderOpenbox.*")
+set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES LABELS desktop TIMEOUT 900 PROCESSORS 3
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
 # daxel_desktop_test_under(MANAGER TEST COMMAND...): the desktop test TEST again, by COMMAND (its
 # own), under the window manager MANAGER (Xfwm4 or Metacity), named "…Under<Manager>…" in place of
 # "…UnderOpenbox…" (or after TEST's name), with TEST's labels, limits and environment. The two

@@ -190,6 +190,32 @@ TEST(AboutYouPage, tabReachesTheAddField) {
     EXPECT_TRUE(field->hasActiveFocus());
 }
 
+// The kind picker beside the field is the next Tab stop, and Space or Return opens its menu as a
+// click does.
+TEST(AboutYouPage, tabGoesOnFromTheAddFieldToTheKindPickerWhichSpaceAndReturnOpen) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    auto* field = page.page->property("addField").value<QQuickItem*>();
+    auto* picker = page.item("categoryPicker");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(picker, nullptr);
+    field->forceActiveFocus();
+    QTest::keyClick(page.window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(picker->hasActiveFocus());
+    EXPECT_TRUE(page.shown("pickerFocusRing"));
+    QObject* menu = nullptr;
+    for (QObject* child : picker->findChildren<QObject*>("categoryMenu")) menu = child;
+    ASSERT_NE(menu, nullptr);
+    for (const auto key : {Qt::Key_Space, Qt::Key_Return}) {
+        picker->forceActiveFocus();
+        QTest::keyClick(page.window.get(), key);
+        page.settle();
+        EXPECT_TRUE(menu->property("opened").toBool() || menu->property("visible").toBool()) << key;
+        QMetaObject::invokeMethod(menu, "close");
+        page.settle();
+    }
+}
+
 TEST(AboutYouPage, returnAddsTheTrimmedFactKeepingTheCategoryAndBlankTextStays) {
     PageBench page;
     ASSERT_NE(page.page, nullptr);

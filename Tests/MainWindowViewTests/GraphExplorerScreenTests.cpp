@@ -226,6 +226,43 @@ TEST(GraphExplorerScreen, theLoadedScreenShowsLegendStatusNoticeAndThePanelOfThe
     EXPECT_TRUE(bench.items("legendRow").empty());
 }
 
+// A keyboard user reaches the legend as a pointer does: Tab stops at its toggle and at each row,
+// Space or Return on a row narrows the graph to its kind and again shows every kind, and on the
+// toggle folds the rows away.
+TEST(GraphExplorerScreen, tabReachesTheLegendsToggleAndRowsWhichSpaceAndReturnPress) {
+    ScreenBench bench;
+    bench.provider->setAnswer([](const GraphQuery&, std::size_t) { return fourEntities(); });
+    bench.show();
+    bench.finishLoad();
+    auto* toggle = bench.item("legendToggle");
+    ASSERT_NE(toggle, nullptr);
+    const auto rows = bench.items("legendRow");
+    ASSERT_EQ(rows.size(), 3u);
+    toggle->forceActiveFocus();
+    QStringList stops;
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(bench.window.get(), Qt::Key_Tab);
+        if (auto* at = bench.window->activeFocusItem()) stops << bench.accessibleName(at);
+    }
+    EXPECT_EQ(stops, (QStringList{"Person, 2", "Project, 1", "Style profile, 1"}));
+    rows[1]->forceActiveFocus();
+    QTest::keyClick(bench.window.get(), Qt::Key_Space);
+    bench.settle();
+    EXPECT_EQ(bench.model->filters()->kinds, std::set<NodeKind>{NodeKind::project});
+    // The reload under the new filter may have made the rows anew.
+    bench.finishLoad(false);
+    ASSERT_EQ(bench.items("legendRow").size(), 3u);
+    bench.items("legendRow")[1]->forceActiveFocus();
+    QTest::keyClick(bench.window.get(), Qt::Key_Return);
+    bench.settle();
+    EXPECT_TRUE(bench.model->filters()->kinds.empty());
+    toggle->forceActiveFocus();
+    QTest::keyClick(bench.window.get(), Qt::Key_Return);
+    bench.settle();
+    EXPECT_EQ(bench.accessibleName(toggle), "Show legend");
+    EXPECT_TRUE(bench.items("legendRow").empty());
+}
+
 TEST(GraphExplorerScreen, theContextMenuIsNotMadeUntilARightClickOnANodeAsksForIt) {
     // (Opening it here would leave Qt's textures of the drawn menu behind the window.)
     ScreenBench bench;

@@ -126,10 +126,11 @@ std::unique_ptr<QWidget> QtReviewPanelHost::makePanel(const OutboundPreview& pre
     decline->setObjectName("dontSend");
     auto* send = new QPushButton("Send");
     send->setObjectName("send");
-    // Return never sends.
+    // Return never sends. Each is a pointer's target of at least 24 high.
     for (auto* b : {decline, send}) {
         b->setAutoDefault(false);
         b->setDefault(false);
+        b->setMinimumHeight(24);
     }
     buttons->addWidget(decline);
     buttons->addWidget(send);

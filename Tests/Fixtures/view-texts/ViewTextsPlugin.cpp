@@ -13,16 +13,24 @@
 // line wider than its item), "clipped" (cut at the side by the window or a clipping view) and
 // "hasTip" (a shortened text's tip, which shows it whole on hover); "role", the accessible role
 // the view gives the item (a number of QAccessible::Role), and "row", for a text in a row of a
-// list (a delegate of a list view, or an item the view names a list item), the row on screen.
+// list (a delegate of a list view, or an item the view names a list item), the row on screen;
+// "viewName", the accessible name the view itself gives the text item, when it gives one.
 // "buttons": each button that shows (a control, or an item named a button), with "name" and
 // "item" (on screen).
 // "focus": the item with the keyboard focus in the active window, if any: "item" and "area" (what
 // the window and the clipping items above it let show) on screen, "drawn", "name".
+// The application's widget windows (the review of a request before it leaves) are read alike: each
+// label's text, a read-only text box's contents, and each button.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QGenericPlugin>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -131,6 +139,12 @@ void collect(QQuickWindow& window, QQuickItem* item, QRectF shownArea, double op
                           {"ignored", ignoredFromHere(item)},
                           {"objectName", item->objectName()},
                           {"role", roleOf(item)}};
+        // A name the view gives the text in place of its words (the application names the other
+        // texts after their words, and marks them so).
+        if (QObject* attached = attachedAccessible(item)) {
+            const QString given = attached->property("name").toString();
+            if (!given.trimmed().isEmpty() && !item->property("_daxelSpokenOwned").toBool()) entry["viewName"] = given;
+        }
         if (QQuickItem* row = listRow(item))
             entry["row"] = box(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).translated(offset));
         // A single line that is not shortened must fit: within its own width, and not cut by the
@@ -178,9 +192,56 @@ QJsonObject focusOf(QQuickWindow& window) {
             {"name", name.isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : name}};
 }
 
+/// The texts and buttons of a widget window that shows, as `collect` gives those of a Qt Quick one.
+void collectWidgets(QWidget& window, QJsonArray& out, QJsonArray& buttons) {
+    const QRect shownArea(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const auto onScreen = [](const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); };
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        const QRect whole = onScreen(*widget);
+        const QRect shown = whole & shownArea;
+        if (shown.isEmpty()) continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            buttons.append(QJsonObject{{"name", button->objectName().isEmpty() ? button->text() : button->objectName()},
+                                       {"item", box(whole)}});
+            continue;
+        }
+        QString text;
+        int role = QAccessible::StaticText;
+        bool oneLine = false, overflows = false;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+            oneLine = !label->wordWrap() && !text.contains(QLatin1Char('\n'));
+            overflows = oneLine && label->sizeHint().width() > label->width() + 1;
+        } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget); edit && edit->isReadOnly()) {
+            text = edit->toPlainText();
+            role = QAccessible::EditableText;
+        } else {
+            continue;
+        }
+        if (text.trimmed().isEmpty()) continue;
+        out.append(QJsonObject{{"text", text},
+                               {"format", 0},
+                               {"rect", box(shown)},
+                               {"item", box(whole)},
+                               {"truncated", false},
+                               {"editable", false},
+                               {"ignored", false},
+                               {"objectName", widget->objectName()},
+                               {"role", role},
+                               {"oneLine", oneLine},
+                               {"overflows", overflows},
+                               {"clipped", oneLine && shown.width() < whole.width()},
+                               {"hasTip", false}});
+    }
+}
+
 QByteArray shownTexts() {
     QJsonArray texts, buttons;
     QJsonObject focus;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->isMinimized()) collectWidgets(*window, texts, buttons);
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         auto* quick = qobject_cast<QQuickWindow*>(window);
         if (!quick || !quick->isVisible() || quick->isExposed() == false) continue;

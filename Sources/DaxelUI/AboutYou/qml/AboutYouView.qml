@@ -175,12 +175,27 @@ ScrollView {
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: pickerLabel.text
                         Accessible.onPressAction: categoryMenu.open()
+                        // Reached with Tab after the field; Space and Return open its menu.
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: categoryMenu.open()
+                        Keys.onReturnPressed: categoryMenu.open()
+                        Keys.onEnterPressed: categoryMenu.open()
                         Rectangle {
                             anchors.fill: parent
                             radius: 5
                             color: MainWindowStyle.controlBackground
                             border.width: 0.5
                             border.color: MainWindowStyle.separator
+                        }
+                        Rectangle {
+                            objectName: "pickerFocusRing"
+                            anchors.fill: parent
+                            anchors.margins: -2
+                            radius: 7
+                            color: "transparent"
+                            border.width: 2
+                            border.color: MainWindowStyle.accent
+                            visible: parent.activeFocus
                         }
                         Text {
                             id: pickerLabel
@@ -206,6 +221,7 @@ ScrollView {
                         MouseArea { anchors.fill: parent; onClicked: categoryMenu.open() }
                         Popup {
                             id: categoryMenu
+                            objectName: "categoryMenu"
                             y: parent.height + 2
                             x: parent.width - width
                             width: 140

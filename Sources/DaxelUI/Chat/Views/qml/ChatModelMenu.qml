@@ -15,7 +15,8 @@ Item {
     readonly property string help: sessions ? sessions.help("Model for this chat") : ""
     visible: !!sessions && sessions.modelOptions.length > 0
     implicitWidth: label.implicitWidth + 4 + indicator.implicitWidth
-    implicitHeight: 22
+    // A pointer's target of 24 high around its one line.
+    implicitHeight: 24
     width: visible ? implicitWidth : 0
     height: implicitHeight
     Row {

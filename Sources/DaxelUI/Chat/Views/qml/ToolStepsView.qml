@@ -18,9 +18,11 @@ Column {
         objectName: "stepsSummary"
         visible: !root.showsRows
         width: Math.min(root.width, summaryRow.implicitWidth)
-        height: visible ? summaryRow.implicitHeight : 0
+        // A pointer's target of 24 high around its one line.
+        height: visible ? Math.max(24, summaryRow.implicitHeight) : 0
         Row {
             id: summaryRow
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             Symbol {
                 name: root.segment.summarySymbol || ""

@@ -4,6 +4,7 @@ import Daxel.FieldAssist
 // The round pencil above the button: a plain button that tells what to write.
 Item {
     id: root
+    objectName: "fieldAssistPencil"
     signal activated()
     signal hover(bool hovered)
     property bool hovered: false

@@ -37,9 +37,14 @@ Item {
             Layout.alignment: Qt.AlignTop
             flat: true
             padding: 0
+            // A pointer's target of 24 square around the circle.
+            implicitWidth: 24
+            implicitHeight: 24
             text: Symbols.glyph(row.item.isDone ? "checkmark.circle.fill" : "circle")
             font.pixelSize: 16
             contentItem: Text {
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 text: parent.text
                 font: parent.font
                 color: row.item.isDone ? MainWindowStyle.accent : MainWindowStyle.secondaryText

@@ -205,6 +205,11 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.name: screen.legendExpanded ? "Hide legend" : "Show legend"
                         Accessible.onPressAction: screen.legendExpanded = !screen.legendExpanded
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: screen.legendExpanded = !screen.legendExpanded
+                        Keys.onReturnPressed: screen.legendExpanded = !screen.legendExpanded
+                        Keys.onEnterPressed: screen.legendExpanded = !screen.legendExpanded
+                        KeyRing {}
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 4
@@ -237,6 +242,11 @@ Rectangle {
                             Accessible.name: modelData.title + ", " + modelData.plainCount
                             Accessible.description: "Filters the graph to this kind"
                             Accessible.onPressAction: screen.graph.toggleKind(modelData.kind)
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: screen.graph.toggleKind(modelData.kind)
+                            Keys.onReturnPressed: screen.graph.toggleKind(modelData.kind)
+                            Keys.onEnterPressed: screen.graph.toggleKind(modelData.kind)
+                            KeyRing {}
                             RowLayout {
                                 anchors.fill: parent
                                 spacing: 7

@@ -78,8 +78,9 @@ Rectangle {
             Item {
                 objectName: "closeDetails"
                 Layout.alignment: Qt.AlignTop
-                implicitWidth: 20
-                implicitHeight: 20
+                // A pointer's target of 24 square around the small cross.
+                implicitWidth: 24
+                implicitHeight: 24
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close details"
                 Accessible.onPressAction: panel.graph.closeDetails()

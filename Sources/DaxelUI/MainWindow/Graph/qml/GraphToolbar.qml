@@ -23,17 +23,6 @@ Column {
     function focusSearch() { searchField.forceActiveFocus(Qt.ShortcutFocusReason) }
     function dismissSearch() { searchField.focus = false; toolbar.forceActiveFocus() }
 
-    /// The ring around a toolbar control while it holds the keyboard's focus.
-    component KeyRing: Rectangle {
-        anchors.fill: parent
-        anchors.margins: -2
-        radius: 5
-        color: "transparent"
-        border.width: 2
-        border.color: MainWindowStyle.accent
-        visible: parent !== null && parent.activeFocus
-    }
-
     FloatingSurface {
         id: bar
         width: toolbar.width - 24
@@ -102,7 +91,7 @@ Column {
                     objectName: "depthMenu"
                     visible: toolbar.graph.hasFocusNode
                     implicitWidth: depthLabel.implicitWidth + 22
-                    implicitHeight: 20
+                    implicitHeight: 24
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: "Depth"
                     Accessible.onPressAction: depthPopup.open()
