@@ -130,6 +130,7 @@ struct PanelLook {
     QColor background;
     QRect icons;          ///< the differing pixels' bounds, in the panel; empty when none differ
     QColor ink;           ///< the differing pixel of the highest contrast against the background
+    int differing = 0;    ///< pixels of another colour than the background
     int standingOut = 0;  ///< pixels at 3:1 or more against the background
 
     double inkContrast() const { return icons.isEmpty() ? 1.0 : contrast(ink, background); }
@@ -164,6 +165,7 @@ PanelLook lookAt(const QRect& panel, const QRegion& covered) {
                 if (pixel == look.background) continue;
                 const double c = contrast(pixel, look.background);
                 look.icons |= QRect(x, y, 1, 1);
+                ++look.differing;
                 if (c >= 3.0) ++look.standingOut;
                 if (c > best) best = c, look.ink = pixel;
             }
@@ -188,6 +190,13 @@ TEST(Tray, aDesktopUnderGnomeShellHasADarkPanelInEitherScheme) {
     EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE"));
     EXPECT_FALSE(QtTrayHost::panelIsDark(false, "GNOME-Flashback-like"));
     EXPECT_TRUE(QtTrayHost::panelIsDark(true, ""));
+}
+
+TEST(Tray, aPanelInItsOwnDarkModeIsDarkUnderALightTheme) {
+    EXPECT_TRUE(QtTrayHost::panelIsDark(false, "XFCE", true));
+    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE", false));
+    EXPECT_TRUE(QtTrayHost::panelIsDark(true, "XFCE", false)) << "dark mode off: the theme decides";
+    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE", std::nullopt));
 }
 
 // The logo the item offers, read back as the desktop's tray reads it, stands out from the panel
@@ -318,9 +327,10 @@ TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileI
     ASSERT_TRUE(desktoptests::eventually(panelHoldsAnItem, 60)) << test::fileText(work / "app.log");
 
     // What differs from the background is one item at the panel's right end, no wider than two
-    // squares of the panel's height.
+    // squares of the panel's height, and a shape in it: a square left in another colour is no logo.
     auto oneItem = [&](const PanelLook& look) {
-        return look.icons.width() <= 2 * panel->height() && look.icons.right() >= panel->width() - 2 * panel->height();
+        return look.icons.width() <= 2 * panel->height() && look.icons.right() >= panel->width() - 2 * panel->height() &&
+               look.differing * 10 <= look.icons.width() * look.icons.height() * 7;
     };
     auto shows = [&](const char* picture, bool darkPanel) {
         PanelLook look;
@@ -346,4 +356,15 @@ TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileI
 
     settings.setTheme("Adwaita");
     shows("tray-on-xfce-panel-light-again", false);
+
+    // The panel's own dark mode, as its preferences switch it (Xfce's shipped panel has it on):
+    // dark under the light theme, and light again when it goes off. The notification area, in a
+    // process of its own, takes the switch only when the panel starts again.
+    for (const bool on : {true, false}) {
+        ASSERT_EQ(std::system((std::string("xfconf-query -c xfce4-panel -p /panels/dark-mode -s ") + (on ? "true" : "false"))
+                                  .c_str()),
+                  0);
+        ASSERT_EQ(std::system("xfce4-panel --restart"), 0);
+        shows(on ? "tray-on-xfce-panel-dark-mode" : "tray-on-xfce-panel-dark-mode-off", on);
+    }
 }
