@@ -108,6 +108,12 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
   # As under openbox (below), the shortcut over the grid forms runs alone.
   set_tests_properties(DaxelUIDesktop.FieldAssistShortcutOverGridFormsUnder${manager} PROPERTIES RUN_SERIAL TRUE)
 endforeach()
+# The tray icon in the notification area of a real Xfce panel under xfwm4, read off the screen.
+add_test(NAME DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+    "--gtest_filter=TrayOnXfcePanel.*")
+set_tests_properties(DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4 PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS 3
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=xfwm4;DAXEL_DESKTOP_PANEL=xfce4-panel")
 # The Graph scenario waits for 1,500 entities to settle, which takes minutes in a sanitized build.
 set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
 # The soak scenario goes on for DAXEL_SOAK_SECONDS (a minute in make test) after a sanitized start.

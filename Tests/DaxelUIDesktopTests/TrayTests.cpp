@@ -1,19 +1,32 @@
 #include "DaxelUI/AppKit/QtTrayHost.hpp"
 #include "DaxelUI/Views/Shared/CorvanelleLogo.hpp"
 
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
+#include "DaxelUIDesktopTests/XConnection.hpp"
 #include "DesktopTestSupport.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
+#include "DesktopTests/XSettingsManager.hpp"
 
-#include <QMenu>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
 #include <QProcess>
+#include <QRegion>
+#include <QScreen>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -74,6 +87,101 @@ QColor colourOf(const std::string& line) {
     return QColor(r, g, b);
 }
 
+/// The viewable top-level windows and the windows they hold (a manager's frame holds its client).
+std::vector<xcb_window_t> shownWindows(test::XConnection& x) {
+    std::vector<xcb_window_t> out;
+    for (const xcb_window_t top : x.children(x.root)) {
+        if (!x.viewable(top)) continue;
+        out.push_back(top);
+        for (const xcb_window_t child : x.children(top))
+            if (x.viewable(child)) out.push_back(child);
+    }
+    return out;
+}
+
+/// The panel's window on screen: the dock window along the top of the screen.
+std::optional<QRect> panelPlace(test::XConnection& x) {
+    const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE"), dock = x.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    for (const xcb_window_t window : shownWindows(x)) {
+        const auto types = x.property(window, type, XCB_ATOM_ATOM);
+        if (std::find(types.begin(), types.end(), dock) == types.end()) continue;
+        const QRect place = x.geometry(window);
+        if (place.y() == 0 && place.width() > 200) return place;
+    }
+    return std::nullopt;
+}
+
+/// Where a program's windows stand on screen.
+QRegion windowsOf(test::XConnection& x, pid_t pid) {
+    QRegion out;
+    const xcb_atom_t pidAtom = x.atom("_NET_WM_PID");
+    for (const xcb_window_t window : shownWindows(x)) {
+        const auto owner = x.property(window, pidAtom, XCB_ATOM_CARDINAL);
+        if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) out |= x.geometry(window);
+    }
+    return out;
+}
+
+/// What the panel shows: its background (the most common colour) and the pixels that differ from
+/// it, which are the notification area's icons: there is nothing else on this panel. Its border
+/// rows (top and bottom) and whatever window of the application stands over it are not judged.
+struct PanelLook {
+    QImage picture;
+    QColor background;
+    QRect icons;          ///< the differing pixels' bounds, in the panel; empty when none differ
+    QColor ink;           ///< the differing pixel of the highest contrast against the background
+    int differing = 0;    ///< pixels of another colour than the background
+    int standingOut = 0;  ///< pixels at 3:1 or more against the background
+
+    double inkContrast() const { return icons.isEmpty() ? 1.0 : contrast(ink, background); }
+    std::string said() const {
+        auto rgb = [](const QColor& c) {
+            return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
+        };
+        return "background " + rgb(background) + ", icons at " + std::to_string(icons.x()) + "," +
+               std::to_string(icons.y()) + " " + std::to_string(icons.width()) + "x" + std::to_string(icons.height()) +
+               ", ink " + rgb(ink) + " (" + std::to_string(inkContrast()) + ":1), " + std::to_string(standingOut) +
+               " pixels at 3:1 or more";
+    }
+};
+
+PanelLook lookAt(const QRect& panel, const QRegion& covered) {
+    PanelLook look;
+    look.picture =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(panel).convertToFormat(QImage::Format_RGB32);
+    const QRegion judged = QRegion(QRect(0, 2, panel.width(), panel.height() - 4)) - covered.translated(-panel.topLeft());
+    std::map<QRgb, int> counts;
+    for (const QRect& r : judged)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) ++counts[look.picture.pixel(x, y)];
+    if (counts.empty()) return look;
+    look.background =
+        QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+    double best = 1.0;
+    for (const QRect& r : judged)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor pixel(look.picture.pixel(x, y));
+                if (pixel == look.background) continue;
+                const double c = contrast(pixel, look.background);
+                look.icons |= QRect(x, y, 1, 1);
+                ++look.differing;
+                if (c >= 3.0) ++look.standingOut;
+                if (c > best) best = c, look.ink = pixel;
+            }
+    return look;
+}
+
+/// Whether the panel's notification area holds an item (Xfce's panel is the watcher).
+bool panelHoldsAnItem() {
+    return std::system("gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher "
+                       "--method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "
+                       "RegisteredStatusNotifierItems 2>/dev/null | grep -q \"'\"") == 0;
+}
+
+// The logo's body is far more than this many pixels at 16 px; a few stray ones are not a logo.
+constexpr int logoPixels = 20;
+
 }  // namespace
 
 TEST(Tray, aDesktopUnderGnomeShellHasADarkPanelInEitherScheme) {
@@ -82,6 +190,13 @@ TEST(Tray, aDesktopUnderGnomeShellHasADarkPanelInEitherScheme) {
     EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE"));
     EXPECT_FALSE(QtTrayHost::panelIsDark(false, "GNOME-Flashback-like"));
     EXPECT_TRUE(QtTrayHost::panelIsDark(true, ""));
+}
+
+TEST(Tray, aPanelInItsOwnDarkModeIsDarkUnderALightTheme) {
+    EXPECT_TRUE(QtTrayHost::panelIsDark(false, "XFCE", true));
+    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE", false));
+    EXPECT_TRUE(QtTrayHost::panelIsDark(true, "XFCE", false)) << "dark mode off: the theme decides";
+    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE", std::nullopt));
 }
 
 // The logo the item offers, read back as the desktop's tray reads it, stands out from the panel
@@ -179,4 +294,77 @@ TEST(NoTray, withoutAWatcherOrTrayThereIsNoTray) {
     QtTrayHost host;
     EXPECT_FALSE(host.isAvailable());
     host.setButton({std::nullopt, "Capturing", "Capturing", false});
+}
+
+// The tray icon as an Xfce user sees it: the application's item in the notification area of a real
+// xfce4-panel (with-desktop.sh starts it when DAXEL_DESKTOP_PANEL=xfce4-panel), read off the
+// screen against the panel's own background, under Adwaita and then under Adwaita-dark chosen
+// while both run. The theme is published as xfsettingsd publishes it, in XSETTINGS'
+// "Net/ThemeName", which the panel and the application both follow.
+TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileItShows) {
+    const char* panelAsked = std::getenv("DAXEL_DESKTOP_PANEL");
+    ASSERT_TRUE(panelAsked && std::string(panelAsked) == "xfce4-panel")
+        << "run under with-desktop.sh with DAXEL_DESKTOP_PANEL=xfce4-panel";
+    desktoptests::XSettingsManager settings;
+    settings.setTheme("Adwaita");
+    settings.manage();
+
+    test::XConnection x;
+    std::optional<QRect> panel;
+    ASSERT_TRUE(desktoptests::eventually([&] { return (panel = panelPlace(x)).has_value(); }, 20));
+    // Nothing on the panel yet: its notification area is empty.
+    const PanelLook empty = lookAt(*panel, {});
+    EXPECT_TRUE(empty.icons.isEmpty()) << empty.said();
+
+    const std::filesystem::path data = test::scenarioDataFolder("tray-on-xfce-panel", "");
+    ASSERT_FALSE(data.empty());
+    const std::filesystem::path work = data.parent_path();
+    const pid_t app = test::startApplication(data, work / "app.log", {{"XDG_CURRENT_DESKTOP", "XFCE"}});
+    struct Stop {
+        pid_t pid;
+        ~Stop() { test::stopProgram(pid); }
+    } stop{app};
+    ASSERT_TRUE(desktoptests::eventually(panelHoldsAnItem, 60)) << test::fileText(work / "app.log");
+
+    // What differs from the background is one item at the panel's right end, no wider than two
+    // squares of the panel's height, and a shape in it: a square left in another colour is no logo.
+    auto oneItem = [&](const PanelLook& look) {
+        return look.icons.width() <= 2 * panel->height() && look.icons.right() >= panel->width() - 2 * panel->height() &&
+               look.differing * 10 <= look.icons.width() * look.icons.height() * 7;
+    };
+    auto shows = [&](const char* picture, bool darkPanel) {
+        PanelLook look;
+        const bool seen = desktoptests::eventually(
+            [&] {
+                look = lookAt(*panel, windowsOf(x, app));
+                return (luminance(look.background) < 0.2) == darkPanel && look.standingOut >= logoPixels &&
+                       look.inkContrast() >= 3.0 && oneItem(look);
+            },
+            30);
+        look.picture.save(QString::fromStdString(test::outputDir() + "/" + picture + ".png"), "PNG");
+        EXPECT_TRUE(seen) << picture << ": " << look.said();
+        std::printf("%s: %s\n", picture, look.said().c_str());
+        return look;
+    };
+    const PanelLook light = shows("tray-on-xfce-panel-light", false);
+    EXPECT_GT(luminance(light.background), 0.8) << light.said();
+
+    settings.setTheme("Adwaita-dark");
+    const PanelLook dark = shows("tray-on-xfce-panel-dark", true);
+    // The item stands where it stood.
+    EXPECT_EQ(dark.icons.center().x() / 8, light.icons.center().x() / 8) << light.said() << "\n" << dark.said();
+
+    settings.setTheme("Adwaita");
+    shows("tray-on-xfce-panel-light-again", false);
+
+    // The panel's own dark mode, as its preferences switch it (Xfce's shipped panel has it on):
+    // dark under the light theme, and light again when it goes off. The notification area, in a
+    // process of its own, takes the switch only when the panel starts again.
+    for (const bool on : {true, false}) {
+        ASSERT_EQ(std::system((std::string("xfconf-query -c xfce4-panel -p /panels/dark-mode -s ") + (on ? "true" : "false"))
+                                  .c_str()),
+                  0);
+        ASSERT_EQ(std::system("xfce4-panel --restart"), 0);
+        shows(on ? "tray-on-xfce-panel-dark-mode" : "tray-on-xfce-panel-dark-mode-off", on);
+    }
 }

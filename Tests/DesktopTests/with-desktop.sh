@@ -276,6 +276,20 @@ if command -v pulseaudio >/dev/null 2>&1; then
   pactl set-default-source feed.monitor >/dev/null 2>&1 || fail "no sound server after 10 s" "$work/pulseaudio.log"
 fi
 
+# DAXEL_DESKTOP_PANEL=xfce4-panel starts Xfce's panel along the top of the screen, configured by
+# Tests/DesktopTests/xfce4-panel.xml copied into the run's home (the user's own panel settings are
+# never read). Its notification area hosts StatusNotifierItems: the desktop has a tray once it owns
+# the watcher's name.
+if [ "${DAXEL_DESKTOP_PANEL:-}" = xfce4-panel ]; then
+  command -v xfce4-panel >/dev/null 2>&1 || fail "xfce4-panel is missing (scripts/install-deps installs it)"
+  mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+  cp "$here/xfce4-panel.xml" "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
+  NO_AT_BRIDGE=1 xfce4-panel --disable-wm-check >"$work/xfce4-panel.log" 2>&1 &
+  pids+=($!)
+  timeout 30 gdbus wait --session org.kde.StatusNotifierWatcher ||
+    fail "xfce4-panel's notification area did not appear within 30 s" "$work/xfce4-panel.log"
+fi
+
 status=0
 "$@" || status=$?
 exit "$status"

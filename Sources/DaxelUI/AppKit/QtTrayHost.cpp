@@ -13,9 +13,100 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <gio/gio.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 
 namespace daxel::ui {
+
+namespace {
+
+/// Whether the desktop list (XDG_CURRENT_DESKTOP) names `name`.
+bool desktopNames(const std::string& currentDesktop, std::string_view name) {
+    std::size_t at = 0;
+    while (at <= currentDesktop.size()) {
+        const std::size_t end = std::min(currentDesktop.find(':', at), currentDesktop.size());
+        if (currentDesktop.compare(at, end - at, name) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+/// Xfce's panel's own dark mode ("/panels/dark-mode" of its settings channel), read from the
+/// desktop's settings daemon (xfconfd) on the session bus and followed as it changes. Asked only
+/// of an Xfce session, and never started for it: without a running daemon the panel does not say.
+class XfcePanelDarkMode {
+public:
+    explicit XfcePanelDarkMode(std::function<void()> changed) : changed_(std::move(changed)) {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus_) return;
+        subscription_ = g_dbus_connection_signal_subscribe(
+            bus_, service, interface, nullptr, path, channel, G_DBUS_SIGNAL_FLAGS_NONE, &XfcePanelDarkMode::onSignal, this,
+            nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(bus_, service, path, interface, "GetProperty",
+                                                      g_variant_new("(ss)", channel, property), G_VARIANT_TYPE("(v)"),
+                                                      G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, nullptr);
+        if (reply) {
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            value_ = boolean(value);
+            g_variant_unref(value);
+            g_variant_unref(reply);
+        }
+    }
+    ~XfcePanelDarkMode() {
+        if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+        if (bus_) g_object_unref(bus_);
+    }
+    XfcePanelDarkMode(const XfcePanelDarkMode&) = delete;
+    XfcePanelDarkMode& operator=(const XfcePanelDarkMode&) = delete;
+
+    std::optional<bool> value() const { return value_; }
+
+private:
+    static constexpr const char* service = "org.xfce.Xfconf";
+    static constexpr const char* path = "/org/xfce/Xfconf";
+    static constexpr const char* interface = "org.xfce.Xfconf";
+    static constexpr const char* channel = "xfce4-panel";
+    static constexpr const char* property = "/panels/dark-mode";
+
+    static std::optional<bool> boolean(GVariant* value) {
+        if (!value || !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) return std::nullopt;
+        return g_variant_get_boolean(value) != FALSE;
+    }
+    /// PropertyChanged (channel, property, value) and PropertyRemoved (channel, property).
+    static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                         GVariant* parameters, gpointer self) {
+        auto* me = static_cast<XfcePanelDarkMode*>(self);
+        const gchar* changedChannel = nullptr;
+        const gchar* changedProperty = nullptr;
+        std::optional<bool> now;
+        if (g_str_equal(signal, "PropertyChanged") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) {
+            GVariant* value = nullptr;
+            g_variant_get(parameters, "(&s&sv)", &changedChannel, &changedProperty, &value);
+            now = boolean(value);
+            g_variant_unref(value);
+        } else if (g_str_equal(signal, "PropertyRemoved") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
+            g_variant_get(parameters, "(&s&s)", &changedChannel, &changedProperty);
+        } else {
+            return;
+        }
+        if (!g_str_equal(changedChannel, channel) || !g_str_equal(changedProperty, property) || now == me->value_)
+            return;
+        me->value_ = now;
+        me->changed_();
+    }
+
+    std::function<void()> changed_;
+    GDBusConnection* bus_ = nullptr;
+    guint subscription_ = 0;
+    std::optional<bool> value_;
+};
+
+}  // namespace
 
 struct QtTrayHost::Impl {
     QSystemTrayIcon icon;
@@ -26,12 +117,14 @@ struct QtTrayHost::Impl {
     mutable bool inkedForDarkPanel = false;
     bool filling = false;
     std::unique_ptr<SystemAppearance> appearance;
+    std::unique_ptr<XfcePanelDarkMode> xfcePanel;  ///< under Xfce only
 
     static bool optionHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
 
     bool darkPanel() const {
         const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-        return panelIsDark(appearance && appearance->current().dark, desktop ? desktop : "");
+        return panelIsDark(appearance && appearance->current().dark, desktop ? desktop : "",
+                           xfcePanel ? xfcePanel->value() : std::nullopt);
     }
 
     /// Each size of the template drawn in the panel's ink.
@@ -91,13 +184,8 @@ QColor QtTrayHost::ink(bool darkPanel) {
     return darkPanel ? QColor(0xee, 0xee, 0xec) : QColor(0x2e, 0x34, 0x36);
 }
 
-bool QtTrayHost::panelIsDark(bool desktopIsDark, const std::string& currentDesktop) {
-    std::size_t at = 0;
-    while (at <= currentDesktop.size()) {
-        const std::size_t end = std::min(currentDesktop.find(':', at), currentDesktop.size());
-        if (currentDesktop.compare(at, end - at, "GNOME") == 0) return true;
-        at = end + 1;
-    }
+bool QtTrayHost::panelIsDark(bool desktopIsDark, const std::string& currentDesktop, std::optional<bool> panelDarkMode) {
+    if (desktopNames(currentDesktop, "GNOME") || panelDarkMode.value_or(false)) return true;
     return desktopIsDark;
 }
 
@@ -105,10 +193,13 @@ QtTrayHost::QtTrayHost() : impl_(std::make_unique<Impl>()) {
     auto* impl = impl_.get();
     impl->appearance = std::make_unique<SystemAppearance>(
         [] { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; });
-    impl->appearance->onChange([this](const AppearanceValues&) {
-        // Drawn again only when the panel's ink is to change.
+    // Drawn again only when the panel's ink is to change.
+    auto redraw = [this] {
         if (impl_->hasButton && impl_->darkPanel() != impl_->inkedForDarkPanel) setButton(impl_->button);
-    });
+    };
+    impl->appearance->onChange([redraw](const AppearanceValues&) { redraw(); });
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (desktop && desktopNames(desktop, "XFCE")) impl->xfcePanel = std::make_unique<XfcePanelDarkMode>(redraw);
     impl->icon.setContextMenu(&impl->menu);
     // A right click opens the menu through the desktop: it is filled as it opens.
     QObject::connect(&impl->menu, &QMenu::aboutToShow, &impl->menu, [impl] {
