@@ -196,6 +196,7 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
 // focused entry, with no "Field changed".
 TEST(FieldAssistShortcutOverGridFormsUnderOpenbox, TheShortcutFillsTheFocusedEntry) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    CredentialRedactor::shared();  // as the application does at launch (see TrackerOnDesktop)
     QtMainActor main;
     SystemScheduler scheduler;
     FieldAssistViewTime::install(main, scheduler);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DaxelCapture/DaxelCapture.hpp"
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
@@ -71,6 +72,9 @@ class FieldAssistOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // As the application does at launch, the redactor's scan is compiled before a field is
+        // read (see TrackerOnDesktop).
+        CredentialRedactor::shared();
         FieldAssistViewTime::install(main, scheduler);
         std::filesystem::create_directories(folder);
         desktop = std::make_shared<desktop::LinuxDesktop>();

@@ -3,6 +3,7 @@
 // tests: settings at their defaults, changed only by `update`.
 
 #include "DaxelCapture/DaxelCapture.hpp"
+#include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@ private:
 class TrackerOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The application compiles the redactor's scan at launch; made here first, a field's first
+        // reading would compile it (seconds in a sanitized build, more under load) while the
+        // test's bounded waits run.
+        CredentialRedactor::shared();
         desktop_ = std::make_shared<desktop::LinuxDesktop>();
         desktop_->promptForTrust();
         DaxelCaptureModule::installDesktop(desktop_);
