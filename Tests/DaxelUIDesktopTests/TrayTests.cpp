@@ -324,6 +324,39 @@ TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileI
         pid_t pid;
         ~Stop() { test::stopProgram(pid); }
     } stop{app};
+    // Capture starts paused, so the pill opens with the start notice; it and the pill stand in the
+    // part of the screen the panel leaves free, not under the panel.
+    QRect notice;
+    QRegion seen;
+    desktoptests::eventually(
+        [&] {
+            for (const QRect& r : windowsOf(x, app)) {
+                seen |= r;
+                if (r.width() >= 400 && r.height() < 200) notice = r;
+            }
+            return !notice.isNull();
+        },
+        60);
+    ASSERT_FALSE(notice.isNull()) << test::fileText(work / "app.log");
+    // What a user sees, once the notice is drawn: the desktop behind it is black.
+    QImage screen;
+    desktoptests::eventually(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const QImage drawn = screen.copy(notice);
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qGray(drawn.pixel(x, y)) > 64) return true;
+            return false;
+        },
+        10);
+    screen.save(QString::fromStdString(test::outputDir() + "/tray-on-xfce-panel-start-notice.png"), "PNG");
+    std::printf("start notice at %d,%d %dx%d, below a panel %d high\n", notice.x(), notice.y(), notice.width(),
+                notice.height(), panel->height());
+    EXPECT_GT(notice.top(), panel->bottom());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(notice));
+    for (const QRect& r : seen)
+        EXPECT_FALSE(r.intersects(*panel)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     ASSERT_TRUE(desktoptests::eventually(panelHoldsAnItem, 60)) << test::fileText(work / "app.log");
 
     // What differs from the background is one item at the panel's right end, no wider than two

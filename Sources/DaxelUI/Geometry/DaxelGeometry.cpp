@@ -55,12 +55,18 @@ DaxelMetrics DaxelGeometry::metrics(const ScreenDescriptor& screen) {
         m.anchorRect = ScreenRect{f.x + *screen.auxiliaryTopLeftWidth, f.maxY() - screen.safeAreaTop, width,
                                   screen.safeAreaTop};
         m.headerHeight = screen.safeAreaTop;
+        m.topInset = 0;
     } else {
+        // Without a housing the pill hangs below a bar the desktop keeps along the top (a panel
+        // whose strut the visible frame leaves out), which would otherwise stand over it.
+        const auto& v = screen.visibleFrame;
+        const bool barAtTop = v.width > 0 && v.height > 0 && v.maxY() < f.maxY() && v.maxY() > f.y;
+        m.topInset = barAtTop ? f.maxY() - v.maxY() : 0;
         m.hasHardwareDaxel = false;
-        m.anchorRect = ScreenRect{midX(f) - fallbackWidth / 2, f.maxY() - fallbackHeight, fallbackWidth, fallbackHeight};
+        m.anchorRect = ScreenRect{midX(f) - fallbackWidth / 2, f.maxY() - m.topInset - fallbackHeight, fallbackWidth,
+                                  fallbackHeight};
         m.headerHeight = fallbackHeight;
     }
-    m.topInset = 0;
     m.topFlare = 8;
     m.screenFrame = f;
     return m;

@@ -144,6 +144,37 @@ TEST(DaxelGeometry, sizesAndFramesOfEveryPresentation) {
     EXPECT_EQ(DaxelGeometry::frame({190, 30}, flat), (ScreenRect{865, 1050, 190, 30}));
 }
 
+TEST(DaxelGeometry, withoutAHousingThePillHangsBelowABarAlongTheTopAndOnlyThere) {
+    // 1920 × 1080 in y-up coordinates: a bar along the top leaves the visible frame's top at 1050.
+    struct Case {
+        std::string name;
+        ScreenDescriptor screen;
+        ScreenRect toast;  ///< where a 456 × 40 toast stands
+    };
+    const ScreenRect whole{0, 0, 1920, 1080};
+    const Case cases[] = {
+        {"a 30-pt bar at the top", {1, whole, {0, 0, 1920, 1050}, 0, std::nullopt, std::nullopt}, {732, 1010, 456, 40}},
+        {"bars at the top and the bottom", {1, whole, {0, 40, 1920, 1010}, 0, std::nullopt, std::nullopt},
+         {732, 1010, 456, 40}},
+        {"a dock at the bottom only", {1, whole, {0, 48, 1920, 1032}, 0, std::nullopt, std::nullopt},
+         {732, 1040, 456, 40}},
+        {"a bar on the left only", {1, whole, {48, 0, 1872, 1080}, 0, std::nullopt, std::nullopt},
+         {732, 1040, 456, 40}},
+        {"no visible frame reported", {1, whole, {0, 0, 0, 0}, 0, std::nullopt, std::nullopt}, {732, 1040, 456, 40}},
+        {"a second screen's top bar", {2, {1920, 0, 1280, 1024}, {1920, 0, 1280, 996}, 0, std::nullopt, std::nullopt},
+         {2332, 956, 456, 40}},
+        // The housing is the top: a menu bar beside it leaves the pill where it is.
+        {"a housing", {3, {0, 0, 1512, 982}, {0, 0, 1512, 950}, 32, 662, 662}, {528, 910, 456, 72}},
+    };
+    for (const auto& c : cases) {
+        const auto metrics = DaxelGeometry::metrics(c.screen);
+        const PanelSize toast = DaxelGeometry::size(PillPresentation::toast(), metrics);
+        EXPECT_EQ(DaxelGeometry::frame(toast, metrics), c.toast) << c.name;
+        // The fallback anchor hangs with it, so the idle pill and the toast share their top edge.
+        if (!metrics.hasHardwareDaxel) EXPECT_EQ(metrics.anchorRect.maxY(), c.toast.maxY()) << c.name;
+    }
+}
+
 TEST(DaxelGeometry, theScreenLimitsWidthAndHeight) {
     const auto narrow = DaxelGeometry::metrics(plainScreen(1, {0, 0, 500, 1000}));
     EXPECT_EQ(DaxelGeometry::size(PillPresentation::results(250), narrow).width, 468);

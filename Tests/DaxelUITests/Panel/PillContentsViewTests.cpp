@@ -245,7 +245,13 @@ TEST(PillContentsView, aToastShowsTwoLinesBelowTheHousingBand) {
         "large folders. You can keep working in the meantime; nothing else is needed from you.";
     const std::string rows = pillRow("long", "ToastContent { pill: a; message: \"" + longText + "\" }", 300, 32 + 44) +
                              pillRow("short", "ToastContent { pill: b; message: \"Saved 1 file.\" }", 300, 44) +
-                             pillRow("empty", "ToastContent { pill: a; message: \"\" }", 300, 32 + 44);
+                             pillRow("empty", "ToastContent { pill: a; message: \"\" }", 300, 32 + 44) +
+                             // A start notice in a plain pill lower than two lines of the body font
+                             // (as the 40-pt one is on a desktop whose font is large).
+                             pillRow("notice",
+                                     "ToastContent { pill: b; message: \"Capture is still paused, as you left it. "
+                                     "Resume from the daxel or the menu bar.\" }",
+                                     440, 34);
     ASSERT_TRUE(sheet.load("pill-toast", rows, {{"a", housing.adapter.get()}, {"b", plain.adapter.get()}}));
     auto* message = sheet.item("long", "message");
     EXPECT_EQ(message->property("lineCount").toInt(), 2);
@@ -254,6 +260,9 @@ TEST(PillContentsView, aToastShowsTwoLinesBelowTheHousingBand) {
     EXPECT_EQ(sheet.item("short", "housingBand")->height(), 0);
     EXPECT_EQ(sheet.item("short", "message")->x(), 14);
     EXPECT_EQ(sheet.item("short", "message")->width(), 300 - 28);
+    auto* notice = sheet.item("notice", "message");
+    EXPECT_FALSE(notice->property("truncated").toBool()) << notice->property("lineCount").toInt() << " lines";
+    EXPECT_LE(notice->property("contentHeight").toDouble(), 34);
     EXPECT_TRUE(sheet.save("pill-toast"));
 }
 

@@ -1,9 +1,9 @@
 import QtQuick
 import Daxel.Panel
 
-// A short message below the housing band: two lines at most, centred, inset 14 pt. A message two
-// lines of the body font would cut (a start notice naming where to change a shortcut) is set
-// smaller where that lets it show whole.
+// A short message below the housing band: two lines at most, centred, inset 14 pt. A message the
+// body font would cut (more than two lines, or two lines in a pill too low for them, as a start
+// notice in the plain pill) is set smaller where that lets it show whole.
 Item {
     id: root
     required property var pill
@@ -20,7 +20,7 @@ Item {
         text: root.message
         font.family: DaxelTheme.bodyFont.family
         font.weight: DaxelTheme.bodyFont.weight
-        font.pointSize: DaxelTheme.bodyFont.pointSize * (fitsSmaller.lineCount <= 2 && fitsAtBody.lineCount > 2 ? 0.75 : 1)
+        font.pointSize: DaxelTheme.bodyFont.pointSize * (fitsSmaller.whole && !fitsAtBody.whole ? 0.75 : 1)
         color: DaxelTheme.primaryText
         wrapMode: Text.WordWrap
         maximumLineCount: 2
@@ -28,8 +28,11 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    // The message laid out unseen at the body size and at the smaller one, to choose between them.
+    // The message laid out unseen at the body size and at the smaller one, to choose between them:
+    // whole when its two lines at most also fit the height below the band (a plain pill is only
+    // 40 pt high, too low for two lines of the body font).
     component Measure: Text {
+        readonly property bool whole: lineCount <= 2 && contentHeight <= root.height - root.band
         visible: false
         width: root.width - 28
         text: root.message
