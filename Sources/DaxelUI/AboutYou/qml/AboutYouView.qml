@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/DaxelUI/MainWindow/qml"
+import "qrc:/DaxelUI/Shared/qml"
 import "AboutYouSymbols.js" as Symbols
 
 // The About You section: what Daxel knows about the user by category, the learning switches and
@@ -175,12 +176,15 @@ ScrollView {
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: pickerLabel.text
                         Accessible.onPressAction: categoryMenu.open()
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: categoryMenu.open()
+                        Keys.onReturnPressed: categoryMenu.open()
                         Rectangle {
                             anchors.fill: parent
                             radius: 5
                             color: MainWindowStyle.controlBackground
-                            border.width: 0.5
-                            border.color: MainWindowStyle.separator
+                            border.width: parent.activeFocus ? 2 : 0.5
+                            border.color: parent.activeFocus ? MainWindowStyle.accent : MainWindowStyle.separator
                         }
                         Text {
                             id: pickerLabel
@@ -206,21 +210,26 @@ ScrollView {
                         MouseArea { anchors.fill: parent; onClicked: categoryMenu.open() }
                         Popup {
                             id: categoryMenu
+                            objectName: "categoryMenu"
                             y: parent.height + 2
                             x: parent.width - width
                             width: 140
                             padding: 4
+                            focus: true
+                            // The keys walk the kinds, from the one chosen.
+                            onOpened: { contentItem.start(); contentItem.forceActiveFocus() }
                             background: Rectangle {
                                 radius: 6
                                 color: MainWindowStyle.windowBackground
                                 border.width: 0.5
                                 border.color: MainWindowStyle.separator
                             }
-                            contentItem: Column {
+                            contentItem: MenuColumn {
                                 Repeater {
                                     model: aboutView.model.categories
                                     delegate: AboutMenuEntry {
                                         title: modelData.title
+                                        checked: modelData.category === aboutView.draftCategory
                                         onTriggered: { aboutView.draftCategory = modelData.category; categoryMenu.close() }
                                     }
                                 }
