@@ -216,6 +216,43 @@ TEST(AboutYouPage, tabGoesOnFromTheAddFieldToTheKindPickerWhichSpaceAndReturnOpe
     }
 }
 
+TEST(AboutYouPage, theKindMenuIsReachedByTabAndWalkedAndChosenFromByTheKeys) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    auto* picker = page.item("categoryPicker");
+    ASSERT_NE(picker, nullptr);
+    for (int press = 0; press < 30 && !picker->hasActiveFocus(); ++press) QTest::keyClick(page.window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(picker->hasActiveFocus());
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(page.window.get(), key);
+        page.settle();
+    };
+    const auto keysOn = [&]() -> QString {
+        auto* menu = picker->findChild<QObject*>("categoryMenu");
+        auto* column = menu ? menu->property("contentItem").value<QQuickItem*>() : nullptr;
+        auto* on = column ? column->property("keysOn").value<QQuickItem*>() : nullptr;
+        if (!on) return {};
+        auto* iface = QAccessible::queryAccessibleInterface(on);
+        EXPECT_TRUE(iface && iface->state().focused) << "a screen reader follows the keys";
+        return on->property("title").toString();
+    };
+    // From the chosen kind down one, chosen by Return; opened again on it, End and Space.
+    press(Qt::Key_Space);
+    EXPECT_EQ(keysOn(), "You");
+    press(Qt::Key_Down);
+    EXPECT_EQ(keysOn(), "Work");
+    page.save("about-you-kind-menu-by-keys.png");
+    press(Qt::Key_Return);
+    EXPECT_EQ(page.page->property("draftCategory").toString(), "work");
+    EXPECT_EQ(keysOn(), "") << "the menu closed";
+    picker->forceActiveFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(keysOn(), "Work");
+    press(Qt::Key_End);
+    press(Qt::Key_Space);
+    EXPECT_EQ(page.page->property("draftCategory").toString(), "goals");
+}
+
 TEST(AboutYouPage, returnAddsTheTrimmedFactKeepingTheCategoryAndBlankTextStays) {
     PageBench page;
     ASSERT_NE(page.page, nullptr);

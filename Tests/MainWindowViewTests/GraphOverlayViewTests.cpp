@@ -242,6 +242,82 @@ TEST(GraphToolbarView, theFiltersMenuShowsItsActiveStateExactlyWhileFiltersAreAc
     EXPECT_FALSE(bench.model->filters()->isActive());
 }
 
+/// A walk through one of the toolbar's menus by the keys alone: its button takes the focus and
+/// Space opens the menu, then `keys` are pressed; before the last one the keys are on `onTitle`.
+struct MenuWalk {
+    const char* name;
+    const char* button;
+    const char* menu;
+    std::function<void(ToolbarBench&)> before;
+    std::vector<Qt::Key> keys;
+    const char* onTitle;
+    bool staysOpen;
+    std::function<bool(ToolbarBench&)> chosen;
+};
+
+void focusOnAlma(ToolbarBench& bench) {
+    bench.model->focusOn(tid("alma"));
+    bench.provider->waitForCalls(2);
+    bench.main.runUntil([&] { return !bench.model->isLoadPending(); });
+    bench.settle();
+}
+
+TEST(GraphToolbarView, itsMenusAreWalkedAndChosenFromByTheKeys) {
+    const std::vector<MenuWalk> walks = {
+        {"depth: Down from the checked depth, Return chooses", "depthMenu", "depthPopup", focusOnAlma,
+         {Qt::Key_Down, Qt::Key_Return}, "2 hops", false,
+         [](ToolbarBench& b) { return b.adapter->depth() == 2; }},
+        {"depth: Down wraps past the last, End and Space", "depthMenu", "depthPopup", focusOnAlma,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_Space}, "3 hops", false,
+         [](ToolbarBench& b) { return b.adapter->depth() == 3; }},
+        {"filters: Home and Space turn on the first kind, the menu stays", "filtersButton", "filtersMenu", {},
+         {Qt::Key_Home, Qt::Key_Space}, "Person", true,
+         [](ToolbarBench& b) { return b.model->filters()->kinds == std::set<NodeKind>{NodeKind::person}; }},
+        {"filters: Up from the checked time passes the header and the hidden row", "filtersButton", "filtersMenu", {},
+         {Qt::Key_Up, Qt::Key_Enter}, "Style profile", true,
+         [](ToolbarBench& b) { return b.model->filters()->kinds == std::set<NodeKind>{NodeKind::styleProfile}; }},
+        {"filters: End reaches Clear Filters while a filter is active", "filtersButton", "filtersMenu",
+         [](ToolbarBench& b) {
+             b.adapter->toggleKind("project");
+             b.settle();
+         },
+         {Qt::Key_End, Qt::Key_Return}, "Clear Filters", true,
+         [](ToolbarBench& b) { return !b.model->filters()->isActive(); }},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        ToolbarBench bench;
+        ASSERT_TRUE(bench.window);
+        if (walk.before) walk.before(bench);
+        auto* button = bench.item(walk.button);
+        ASSERT_NE(button, nullptr);
+        auto* menu = bench.toolbar->property(walk.menu).value<QObject*>();
+        ASSERT_NE(menu, nullptr);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(bench.window.get(), Qt::Key_Space);
+        bench.settle();
+        ASSERT_TRUE(menu->property("visible").toBool());
+        auto* column = menu->property("contentItem").value<QQuickItem*>()->property("item").value<QQuickItem*>();
+        ASSERT_NE(column, nullptr);
+        for (std::size_t i = 0; i < walk.keys.size(); ++i) {
+            if (i + 1 == walk.keys.size()) {
+                auto* on = column->property("keysOn").value<QQuickItem*>();
+                ASSERT_NE(on, nullptr) << "the keys' entry is shown";
+                EXPECT_EQ(on->property("title").toString(), walk.onTitle);
+                EXPECT_TRUE(on->property("highlighted").toBool());
+                auto* iface = QAccessible::queryAccessibleInterface(on);
+                ASSERT_NE(iface, nullptr);
+                EXPECT_TRUE(iface->state().focused) << "a screen reader follows the keys";
+                if (walk.keys.size() == 2) bench.save(std::string("graph-") + walk.menu + "-by-keys.png");
+            }
+            QTest::keyClick(bench.window.get(), walk.keys[i]);
+            bench.settle();
+        }
+        EXPECT_TRUE(walk.chosen(bench));
+        EXPECT_EQ(menu->property("visible").toBool(), walk.staysOpen);
+    }
+}
+
 TEST(GraphToolbarView, theZoomButtonsStepTheCamera) {
     ToolbarBench bench;
     ASSERT_TRUE(bench.window);

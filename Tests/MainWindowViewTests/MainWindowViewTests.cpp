@@ -23,6 +23,7 @@
 #include "DaxelUI/MainWindow/Settings/SettingsSectionAdapter.hpp"
 #include "DaxelUITests/Onboarding/SetupFlowFixtures.hpp"
 #include "DaxelUITests/Settings/ScriptedModelDictation.hpp"
+#include <QAccessible>
 #include <QApplication>
 
 #include <gio/gio.h>
@@ -417,6 +418,22 @@ TEST(WindowMenuButtonView, aClickOpensTheDashboardAndTheMenuOffersThePrincipalSe
     const auto items = adapter.items();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[1].toMap()["title"].toString(), "Memory");
+    // The menu's entries show their glyph before the title and are named by the title alone.
+    QObject* menu = nullptr;
+    for (auto* child : root->findChildren<QObject*>())
+        if (child->inherits("QQuickMenu")) menu = child;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->property("count").toInt(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        ASSERT_NE(entry, nullptr);
+        const QString title = items[i].toMap()["title"].toString();
+        EXPECT_TRUE(entry->property("text").toString().endsWith("  " + title));
+        auto* iface = QAccessible::queryAccessibleInterface(entry);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), title);
+    }
     adapter.click();
     adapter.choose(3);
     EXPECT_EQ(sent, (std::vector<WindowRequest>{WindowRequest::mainWindow(D::dashboard()),

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/DaxelUI/MainWindow/qml"
+import "qrc:/DaxelUI/Shared/qml"
 import "AboutYouSymbols.js" as Symbols
 
 // The About You section: what Daxel knows about the user by category, the learning switches and
@@ -226,17 +227,21 @@ ScrollView {
                             x: parent.width - width
                             width: 140
                             padding: 4
+                            focus: true
+                            // The keys walk the kinds, from the one chosen.
+                            onOpened: { contentItem.start(); contentItem.forceActiveFocus() }
                             background: Rectangle {
                                 radius: 6
                                 color: MainWindowStyle.windowBackground
                                 border.width: 0.5
                                 border.color: MainWindowStyle.separator
                             }
-                            contentItem: Column {
+                            contentItem: MenuColumn {
                                 Repeater {
                                     model: aboutView.model.categories
                                     delegate: AboutMenuEntry {
                                         title: modelData.title
+                                        checked: modelData.category === aboutView.draftCategory
                                         onTriggered: { aboutView.draftCategory = modelData.category; categoryMenu.close() }
                                     }
                                 }

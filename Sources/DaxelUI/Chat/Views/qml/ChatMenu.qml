@@ -12,15 +12,13 @@ Rectangle {
     property var entries: []
     property bool opened: false
     // The entry the keys are on.
-    property int current: 0
+    property alias current: entryColumn.current
     signal chosen(int index)
     function popup(atX, atY) {
         x = atX
         y = atY
-        current = 0
-        for (var i = 0; i < entries.length; ++i)
-            if (entries[i].checked === true) { current = i; break }
         opened = true
+        entryColumn.start()
         forceActiveFocus()
     }
     function close() { opened = false }
@@ -28,16 +26,7 @@ Rectangle {
         close()
         chosen(index)
     }
-    Keys.onUpPressed: current = (current + entries.length - 1) % Math.max(1, entries.length)
-    Keys.onDownPressed: current = (current + 1) % Math.max(1, entries.length)
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Home) current = 0
-        else if (event.key === Qt.Key_End) current = Math.max(0, entries.length - 1)
-        else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
-                 && current < entries.length) choose(current)
-        else return
-        event.accepted = true
-    }
+    Keys.forwardTo: [entryColumn]
     // As wide as its longest entry, from 220 up to `maximumWidth`; longer entries are cut.
     property real maximumWidth: 420
     readonly property real widestText: {
@@ -58,17 +47,21 @@ Rectangle {
     onActiveFocusChanged: if (!activeFocus) close()
     Accessible.role: Accessible.PopupMenu
 
-    Column {
+    MenuColumn {
         id: entryColumn
         x: 4
         y: 4
         width: menu.width - 8
+        keysActive: menu.activeFocus
         Repeater {
             model: menu.entries
             delegate: Column {
                 id: entry
                 required property var modelData
                 required property int index
+                readonly property bool choosable: true
+                readonly property bool checked: modelData.checked === true
+                function triggered() { menu.choose(index) }
                 width: entryColumn.width
                 Rectangle {
                     visible: entry.modelData.separator === true
@@ -84,8 +77,8 @@ Rectangle {
                     width: parent.width
                     height: 24
                     radius: 4
-                    readonly property bool isCurrent: menu.current === entry.index
-                    color: area.containsMouse || (isCurrent && menu.activeFocus) ? DaxelTheme.highlight : "transparent"
+                    readonly property bool isCurrent: entryColumn.keysOn === entry
+                    color: area.containsMouse || isCurrent ? DaxelTheme.highlight : "transparent"
                     Text {
                         x: 6
                         anchors.verticalCenter: parent.verticalCenter
@@ -107,7 +100,7 @@ Rectangle {
                     Accessible.name: text
                     Accessible.checkable: entry.modelData.checked !== undefined
                     Accessible.checked: checked
-                    Accessible.focused: isCurrent && menu.activeFocus
+                    Accessible.focused: isCurrent
                     Accessible.onPressAction: menu.choose(entry.index)
                     MouseArea {
                         id: area

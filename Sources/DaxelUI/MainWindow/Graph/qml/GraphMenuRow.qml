@@ -2,7 +2,8 @@ import QtQuick
 import "qrc:/DaxelUI/MainWindow/qml"
 
 // One entry of the Graph toolbar's menus: a tick while `checked`, the title, and the whole row
-// taking clicks; a section header when `header` is set.
+// taking clicks; a section header when `header` is set. In a menu column the keys walk its
+// entries, headers passed over, and the one they are on is highlighted as under the pointer.
 Item {
     id: entry
     property string title
@@ -10,6 +11,9 @@ Item {
     property bool checkable: true
     property bool header: false
     signal triggered()
+    readonly property bool choosable: !header
+    readonly property bool keyed: parent !== null && parent.keysOn === entry
+    readonly property bool highlighted: !header && (area.containsMouse || keyed)
     width: parent ? parent.width : 200
     implicitWidth: label.implicitWidth + 34
     height: header ? 22 : 24
@@ -17,6 +21,7 @@ Item {
     Accessible.name: title
     Accessible.checkable: checkable && !header
     Accessible.checked: checked
+    Accessible.focused: keyed
     Accessible.onPressAction: if (!header) entry.triggered()
 
     Rectangle {
@@ -24,7 +29,7 @@ Item {
         anchors.leftMargin: 4
         anchors.rightMargin: 4
         radius: 4
-        visible: !entry.header && area.containsMouse
+        visible: entry.highlighted
         color: MainWindowStyle.accent
     }
     Text {
@@ -33,7 +38,7 @@ Item {
         visible: entry.checked && !entry.header
         text: "\u2713"
         font.pixelSize: 12
-        color: area.containsMouse ? "white" : MainWindowStyle.primary
+        color: entry.highlighted ? "white" : MainWindowStyle.primary
     }
     Text {
         id: label
@@ -42,7 +47,7 @@ Item {
         text: entry.title
         font.pixelSize: entry.header ? 11 : 13
         font.weight: entry.header ? Font.DemiBold : Font.Normal
-        color: entry.header ? MainWindowStyle.secondaryText : (area.containsMouse ? "white" : MainWindowStyle.primary)
+        color: entry.header ? MainWindowStyle.secondaryText : (entry.highlighted ? "white" : MainWindowStyle.primary)
     }
     MouseArea {
         id: area

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Daxel.Graph
 import "qrc:/DaxelUI/MainWindow/qml"
+import "qrc:/DaxelUI/Shared/qml"
 import "GraphSymbols.js" as Symbols
 
 // The bar over the top of the graph canvas: the scope (the whole graph, or a focus entity with
@@ -136,11 +137,14 @@ Column {
                         padding: 0
                         topPadding: 4
                         bottomPadding: 4
+                        focus: true
+                        // The keys walk its rows, from the checked one.
+                        onOpened: { contentItem.item.start(); contentItem.item.forceActiveFocus() }
                         background: FloatingSurface { reduceTransparency: true }
                         // Its rows are made when it opens: most screens never show them.
                         contentItem: Loader {
                             active: depthPopup.visible
-                            sourceComponent: Column {
+                            sourceComponent: MenuColumn {
                                 Repeater {
                                     model: toolbar.graph.depthOptions
                                     delegate: GraphMenuRow {
@@ -251,11 +255,14 @@ Column {
                     padding: 0
                     topPadding: 4
                     bottomPadding: 4
+                    focus: true
+                    // The keys walk its rows, from the first checked one.
+                    onOpened: { contentItem.item.start(); contentItem.item.forceActiveFocus() }
                     background: FloatingSurface { reduceTransparency: true }
                     // Its rows are made when it opens: most screens never show them.
                     contentItem: Loader {
                         active: filtersMenu.visible
-                        sourceComponent: Column {
+                        sourceComponent: MenuColumn {
                             GraphMenuRow { title: "Kinds"; header: true }
                             Repeater {
                                 model: toolbar.graph.kindOptions

@@ -38,6 +38,8 @@ Item {
                 required property var modelData
                 required property int index
                 text: modelData.glyph + "  " + modelData.title
+                // A screen reader speaks the words; the glyph is only drawn.
+                Accessible.name: modelData.title
                 onTriggered: windowButton.choose(index)
             }
         }
