@@ -247,7 +247,9 @@ bool ApplicationUser::reveal(const std::string& name, const std::string& role, R
             wheelAndRest(wheelAt, place->bottom() > window->bottom() - area.bottom ? 2 : -2);
             return false;
         },
-        60);
+        // A reading of the tree takes a second or more on a loaded desktop: two minutes leave
+        // room for a sweep down and back up a long pane.
+        120);
 }
 
 bool ApplicationUser::chordUntilShown(std::initializer_list<uint16_t> evdevCodes, const std::string& name,

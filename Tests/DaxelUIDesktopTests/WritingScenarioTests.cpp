@@ -79,10 +79,19 @@ TEST(WritingScenarioUnderOpenbox, yourVoiceWritesADraftThatIsCopiedAndAnOlderSal
     test::saveScreen("writing-scenario-3-draft");
 
     // 4. "Copy" puts the draft on the X clipboard. The draft may have come in at the pane's
-    // bottom edge, its button half out of sight: the pane is turned until it shows whole.
-    if (!user.reveal("Copy", "push button")) {
+    // bottom edge or below it, its button out of sight: the pane is turned until the match, on
+    // the button's row, shows whole, then the button.
+    if (!user.reveal(*match, "label") || !user.reveal("Copy", "push button")) {
         test::saveScreen("writing-scenario-4-copy-not-found");
-        FAIL() << user.driver.dump();
+        const auto where = [&](const std::string& name, const std::string& role) {
+            const auto r = role == "frame" ? user.driver.window() : user.driver.find(name, role);
+            return r ? std::to_string(r->x()) + "," + std::to_string(r->y()) + " " + std::to_string(r->width()) + "x" +
+                           std::to_string(r->height())
+                     : std::string("not showing");
+        };
+        FAIL() << "the match at " << where(*match, "label") << ", Copy at " << where("Copy", "push button")
+               << ", the window at " << where({}, "frame") << "\n"
+               << user.driver.dump() << models.requests();
     }
     ASSERT_TRUE(user.click("Copy", "push button")) << user.driver.dump();
     // The button says "Copied" for a moment only: it is read first, before the clipboard.
