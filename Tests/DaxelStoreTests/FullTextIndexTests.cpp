@@ -119,6 +119,8 @@ TEST_F(FullTextIndexTest, EveryRowHoldsTheWordsAndWeightsOfTheStoresOwnIndex) {
         {"numbers", "ticket 4711 due 2026-01-05 at 10:30", std::nullopt, std::nullopt, "Tracker"},
         {"scripts", "東京 Москва Αθήνα", std::nullopt, std::nullopt, "Atlas"},
         {"long", "before " + longWord + " after", std::nullopt, std::nullopt, "Blob"},
+        // Prefixes shared by words of every length, a word that is its own prefix, in two columns.
+        {"runs", "ka kab kal kalo kalo kalon kam k ébé ébène Ébènes", "kalo kab ébène", std::nullopt, "Kal"},
         {"empty", "", std::nullopt, std::nullopt, ""},
     };
     for (const auto& c : cases) ASSERT_FALSE(store->insertSource(record(c.id, c.text, c.title, c.url, c.app)).isDuplicate());

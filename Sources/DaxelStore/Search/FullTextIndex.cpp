@@ -1,6 +1,7 @@
 #include "DaxelStore/Search/FullTextIndex.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -167,6 +168,14 @@ RowTexts textsOf(const Row& row, int64_t seq, int first) {
 /// never calls on the connection again.
 std::unique_ptr<FullTextTokenizer> tokenizerAfterReads(Database& db) {
     return std::make_unique<FullTextTokenizer>(db.handle());
+}
+
+/// The processors this process may run on (fewer than the machine's when it is confined to some).
+size_t processorsToRunOn() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<size_t>(CPU_COUNT(&allowed));
+    return std::thread::hardware_concurrency();
 }
 
 constexpr int kinds[] = {static_cast<int>(FullTextIndex::Kind::source), static_cast<int>(FullTextIndex::Kind::memory)};
@@ -389,42 +398,77 @@ FullTextDocument FullTextIndex::documentOf(Database& db, const std::vector<std::
     return documentOf(tokenizerOf(db), columns, weights);
 }
 
+namespace {
+
+/// The bytes of `word`'s first `characters` characters, each ending where a UTF-8 sequence
+/// does; absent when it has fewer.
+std::optional<size_t> leadingBytes(std::string_view word, size_t characters) {
+    size_t counted = 0;
+    for (size_t at = 0; at < word.size(); ++at) {
+        if ((static_cast<unsigned char>(word[at]) & 0xC0) == 0x80) continue;
+        if (counted == characters) return at;
+        ++counted;
+    }
+    if (counted == characters) return word.size();
+    return std::nullopt;
+}
+
+}  // namespace
+
 FullTextDocument FullTextIndex::documentOf(FullTextTokenizer& tokenizer, const std::vector<std::string_view>& columns,
                                            const std::vector<uint32_t>& weights) {
-    // Every term of every token with its units, summed once sorted: the terms are short enough
-    // to be held without an allocation of their own, where a map of them makes a node a term.
-    FullTextDocument out;
-    auto& terms = out.terms;
+    // The row's words with their units, summed once sorted (a row repeats most of its words,
+    // and words are short enough to be held without an allocation of their own). Sorted, the
+    // words a prefix begins lie next to one another, so each prefix term is one sum over a run.
+    std::vector<std::pair<std::string, uint32_t>> words;
     uint32_t tokens = 0;
-    std::string prefix;
     for (size_t c = 0; c < columns.size() && c < weights.size(); ++c)
         tokenizer.tokenize(columns[c], false, [&](std::string_view token) {
             ++tokens;  // FTS5 counts every token in the row's length, kept or not
-            // Its leading characters, each ending where a UTF-8 sequence does: a word too long
-            // to be a term has them too, as FTS5 counts it for its prefixes.
-            size_t characters = 0;
-            for (size_t at = 0; at <= token.size() && characters <= longestPrefix; ++at) {
-                if (at < token.size() && (static_cast<unsigned char>(token[at]) & 0xC0) == 0x80) continue;
-                if (characters >= shortestPrefix) {
-                    prefix.assign(1, prefixMark).append(token.substr(0, at));
-                    terms.emplace_back(prefix, weights[c]);
-                }
-                ++characters;
-            }
-            if (token.size() > longestTerm) terms.emplace_back(markOfLongWord(token), 0);
-            else terms.emplace_back(std::string(token), weights[c]);
+            words.emplace_back(std::string(token), weights[c]);
         });
-    std::sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t kept = 0;
-    for (size_t i = 0; i < terms.size(); ++i) {
-        if (kept > 0 && terms[kept - 1].first == terms[i].first) {
-            terms[kept - 1].second += terms[i].second;
+    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t distinct = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (distinct > 0 && words[distinct - 1].first == words[i].first) {
+            words[distinct - 1].second += words[i].second;
             continue;
         }
-        if (kept != i) terms[kept] = std::move(terms[i]);
-        ++kept;
+        if (distinct != i) words[distinct] = std::move(words[i]);
+        ++distinct;
     }
-    terms.resize(kept);
+    words.resize(distinct);
+
+    FullTextDocument out;
+    auto& terms = out.terms;
+    terms.reserve(words.size() * (longestPrefix - shortestPrefix + 2));
+    // A word too long to be a term has its prefixes too, as FTS5 counts it for them.
+    for (size_t characters = shortestPrefix; characters <= longestPrefix; ++characters) {
+        std::optional<std::string_view> open;
+        uint32_t units = 0;
+        for (const auto& [word, wordUnits] : words) {
+            const std::optional<size_t> bytes = leadingBytes(word, characters);
+            if (!bytes) continue;
+            const std::string_view prefix(word.data(), *bytes);
+            if (open && *open == prefix) {
+                units += wordUnits;
+                continue;
+            }
+            if (open) terms.emplace_back(prefixTerm(*open), units);
+            open = prefix;
+            units = wordUnits;
+        }
+        if (open) terms.emplace_back(prefixTerm(*open), units);
+    }
+    // Words too long to index leave marks without weight; two of them may leave the same one.
+    std::vector<std::string> marks;
+    for (auto& [word, wordUnits] : words) {
+        if (word.size() > longestTerm) marks.push_back(markOfLongWord(word));
+        else terms.emplace_back(std::move(word), wordUnits);
+    }
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    for (auto& mark : marks) terms.emplace_back(std::move(mark), 0);
     out.length = tokens * lengthUnits;
     return out;
 }
@@ -920,8 +964,12 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // built by a few threads at once, a shard each, below the captures in priority. A
         // shard's rows go into parts of `rowsPerPart` rows, each indexed from empty, which are
         // then merged into the shard: what Xapian holds of a part in memory is bounded, and
-        // merging writes each posting list once, compactly.
-        constexpr int64_t rowsPerPart = 2500;  // some 60 MB of postings held a thread
+        // merging writes each posting list once, compactly. Xapian keeps a part's postings in a
+        // tree a word, walked from its root for every row that holds the word: parts of a few
+        // hundred rows keep those trees in the processor's caches (a fifth less work than 2,500
+        // rows), while each part leaves a chunk of every word it holds in the shard (some 5 % to its
+        // size).
+        constexpr int64_t rowsPerPart = 500;  // some 12 MB of postings held a thread
         struct Task {
             int kind;
             int64_t shard;
@@ -979,7 +1027,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             }
             if (!parts.empty()) FullTextShards::mergeParts(parts, shardFolder);
         };
-        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        const size_t threads = std::clamp<size_t>(processorsToRunOn(), 1, 4);
         std::vector<std::exception_ptr> errors(threads);
         {
             std::vector<std::jthread> builders;
