@@ -58,24 +58,28 @@ bool readForm(pid_t pid, FormElements& form) {
 }
 
 void setText(AtspiAccessible* entry, const std::string& text) {
-    if (AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(entry)) {
-        atspi_editable_text_set_text_contents(editable, text.c_str(), nullptr);
-        g_object_unref(editable);
-    }
+    desktoptests::onAccessibilityThread([&] {
+        if (AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(entry)) {
+            atspi_editable_text_set_text_contents(editable, text.c_str(), nullptr);
+            g_object_unref(editable);
+        }
+    });
 }
 
 /// Where the entry's text stands on screen.
 QRect textExtents(AtspiAccessible* entry) {
-    QRect rect;
-    if (AtspiText* text = atspi_accessible_get_text_iface(entry)) {
-        const int count = atspi_text_get_character_count(text, nullptr);
-        if (AtspiRect* r = atspi_text_get_range_extents(text, 0, count, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-            rect = QRect(r->x, r->y, r->width, r->height);
-            g_free(r);
+    return desktoptests::onAccessibilityThread([entry] {
+        QRect rect;
+        if (AtspiText* text = atspi_accessible_get_text_iface(entry)) {
+            const int count = atspi_text_get_character_count(text, nullptr);
+            if (AtspiRect* r = atspi_text_get_range_extents(text, 0, count, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+                rect = QRect(r->x, r->y, r->width, r->height);
+                g_free(r);
+            }
+            g_object_unref(text);
         }
-        g_object_unref(text);
-    }
-    return rect;
+        return rect;
+    });
 }
 
 QRect qrect(const ScreenRect& r) {
@@ -105,9 +109,9 @@ TEST_F(FieldAssistOverGridFormsUnderOpenbox, TheButtonCoversNoLabelNorTextAndEac
             // form can run out of it before the text before the entry is read, as it can for a
             // user, who then clicks again. The entry is focused again until its label is read:
             // away to the next entry, then back, each time after the last focus has had time to be
-            // read. This thread asks the bus only then, so that its calls seldom stand beside the
-            // tracker's (the accessibility library is not made for two threads at once), and it
-            // reads the entry's place again then, in case the window manager moved the window.
+            // read. This thread asks the bus only then (its calls wait their turn on the
+            // accessibility thread behind the tracker's), and it reads the entry's place again then,
+            // in case the window manager moved the window.
             int focusings = 0;
             bool away = false;
             auto lastFocus = std::chrono::steady_clock::now();

@@ -56,17 +56,14 @@ TEST_F(LinuxDesktopGridForms, EachEntryIsDescribedByTheLabelLeftOfIt) {
         for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(rows[i].label);
             ScreenRect frame = extents(entries[i].get());
-            AtspiComponent* component = atspi_accessible_get_component_iface(entries[i].get());
-            ASSERT_NE(component, nullptr);
             std::optional<FieldDescriptor> field;
             // The window manager can still be placing the window: the entry's place is read again.
             const bool found = eventually([&] {
                 if (const ScreenRect place = extents(entries[i].get()); place.width > 0) frame = place;
-                atspi_component_grab_focus(component, nullptr);
+                grabFocus(entries[i].get());
                 field = tracker_->currentField();
                 return field && field->frame && near(*field->frame, frame);
             }, 20);
-            g_object_unref(component);
             ASSERT_TRUE(found) << "the entry never became the tracked field";
             EXPECT_EQ(field->label, rows[i].label);
             EXPECT_EQ(field->labelSource, FieldLabelSource::precedingText);
