@@ -314,6 +314,8 @@ bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
 bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
                                             std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!fullText_) return true;
+    // The old files of shards that an earlier run replaced and could not delete.
+    deleteReplacedShards();
     // An index being made again holds no deleted row once made; a purge with little time (the
     // store closing) leaves it to the next one rather than wait for it.
     if (deadline && fullText_->rebuildOwed()) return false;
@@ -346,9 +348,6 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
         try {
             FullTextShards::writeCompacted(compaction->folder);
             write([&](Database&) { fullText_->finishCompaction(*compaction); });
-            // Readers keep the shards they searched open: the old files, unlinked now, would hold
-            // the deleted words on the disk until each reader's next search.
-            writer_->dropReaderAttachments();
         } catch (...) {
             fullText_->abandonCompaction();
             // A shard that cannot be copied because it is damaged is set aside and the index
@@ -364,7 +363,25 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
             }
             throw;
         }
+        // The old files are deleted beside the writer; one that cannot be deleted now is tried
+        // again by the next purge, which stays owed until then.
+        replacedShardsLeft_.push_back(compaction->folder);
+        deleteReplacedShards();
         if (stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline)) return false;
+    }
+}
+
+void SQLiteMemoryStore::deleteReplacedShards() {
+    while (!replacedShardsLeft_.empty()) {
+        try {
+            FullTextShards::removeReplaced(replacedShardsLeft_.back());
+        } catch (const std::filesystem::filesystem_error& e) {
+            throw DaxelError::storage(std::string("The search index could not delete a shard it replaced: ") + e.what());
+        }
+        replacedShardsLeft_.pop_back();
+        // Readers keep the shards they searched open: the old files, unlinked now, would hold
+        // the deleted words on the disk until each reader's next search.
+        writer_->dropReaderAttachments();
     }
 }
 
