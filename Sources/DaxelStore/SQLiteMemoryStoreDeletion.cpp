@@ -54,8 +54,8 @@ constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// purge stays short (about 25 MB of rewritten index).
 constexpr int64_t kPurgePagesPerCheckpoint = 1600;
 /// The longest log file a purge leaves to grow while captures keep every copy of it beside the
-/// writer from being whole.
-constexpr std::uintmax_t kLongestPurgeLog = std::uintmax_t{128} << 20;
+/// writer from being whole (truncating 32 MB holds the writer about 25 ms).
+constexpr std::uintmax_t kLongestPurgeLog = std::uintmax_t{32} << 20;
 
 /// How long one turn of clearing old bytes from the file's pages may hold the writer.
 constexpr auto kClearTurnBudget = std::chrono::milliseconds(4);
