@@ -364,6 +364,7 @@ private:
     bool mergeFullTextSegments(std::stop_token stop);
     /// `purgeFullTextIndex` inside a purge that already runs alone.
     bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
+    void deleteReplacedShards();
     /// The full-text worker's commit after a quiet period, spaced by `fullTextCommitSpacing`.
     bool commitFullTextSoon(std::stop_token stop);
     /// `commitFullText`; an index to be made again is left to the worker (false) unless
@@ -418,6 +419,9 @@ private:
     std::mutex purgeStateMutex_;      // orders deletions against a purge's settling
     uint64_t deletionGeneration_ = 0;  // guarded by purgeStateMutex_; one more per deletion
     std::mutex purgeRunMutex_;        // one purge at a time
+    /// Shards a purge replaced whose old files, which hold the deleted words, are still to be
+    /// deleted (beside the writer); guarded by purgeRunMutex_.
+    std::vector<std::filesystem::path> replacedShardsLeft_;
     std::shared_ptr<Scheduler> scheduler_;
     std::unique_ptr<QuietPeriodWorker> purgeWorker_;
     std::mutex fullTextMergeWorkerMutex_;  // any writer's turn asks the worker, closing takes it away

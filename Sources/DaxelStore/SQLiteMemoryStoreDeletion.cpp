@@ -53,6 +53,9 @@ constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// Pages the purge merges between two checkpoints beside the writer, so that the log of a long
 /// purge stays short (about 25 MB of rewritten index).
 constexpr int64_t kPurgePagesPerCheckpoint = 1600;
+/// The longest log file a purge leaves to grow while captures keep every copy of it beside the
+/// writer from being whole (truncating 32 MB holds the writer about 25 ms).
+constexpr std::uintmax_t kLongestPurgeLog = std::uintmax_t{32} << 20;
 
 /// How long one turn of clearing old bytes from the file's pages may hold the writer.
 constexpr auto kClearTurnBudget = std::chrono::milliseconds(4);
@@ -314,6 +317,8 @@ bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
 bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
                                             std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!fullText_) return true;
+    // The old files of shards that an earlier run replaced and could not delete.
+    deleteReplacedShards();
     // An index being made again holds no deleted row once made; a purge with little time (the
     // store closing) leaves it to the next one rather than wait for it.
     if (deadline && fullText_->rebuildOwed()) return false;
@@ -346,9 +351,6 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
         try {
             FullTextShards::writeCompacted(compaction->folder);
             write([&](Database&) { fullText_->finishCompaction(*compaction); });
-            // Readers keep the shards they searched open: the old files, unlinked now, would hold
-            // the deleted words on the disk until each reader's next search.
-            writer_->dropReaderAttachments();
         } catch (...) {
             fullText_->abandonCompaction();
             // A shard that cannot be copied because it is damaged is set aside and the index
@@ -364,7 +366,25 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
             }
             throw;
         }
+        // The old files are deleted beside the writer; one that cannot be deleted now is tried
+        // again by the next purge, which stays owed until then.
+        replacedShardsLeft_.push_back(compaction->folder);
+        deleteReplacedShards();
         if (stop.stop_requested() || (deadline && std::chrono::steady_clock::now() >= *deadline)) return false;
+    }
+}
+
+void SQLiteMemoryStore::deleteReplacedShards() {
+    while (!replacedShardsLeft_.empty()) {
+        try {
+            FullTextShards::removeReplaced(replacedShardsLeft_.back());
+        } catch (const std::filesystem::filesystem_error& e) {
+            throw DaxelError::storage(std::string("The search index could not delete a shard it replaced: ") + e.what());
+        }
+        replacedShardsLeft_.pop_back();
+        // Readers keep the shards they searched open: the old files, unlinked now, would hold
+        // the deleted words on the disk until each reader's next search.
+        writer_->dropReaderAttachments();
     }
 }
 
@@ -420,14 +440,22 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         const auto owed = read([](Database& db) { return FTSPurge::owed(db); });
         int64_t pages = kPurgeFirstSlicePages;
         int64_t pagesSinceCheckpoint = 0;
-        // The checkpoint beside the writer copies the bulk of the log while captures go on; the
-        // writer's turn then finds the whole log in the file (or, when captures kept coming,
-        // copies the few frames committed meanwhile), and the next commit starts it from its
-        // beginning again. The log of
-        // a long purge then stays as long as the pages between two checkpoints, and emptying it
-        // at the end (a truncation that holds the writer) is short.
+        // The checkpoint beside the writer copies the log into the file while captures go on;
+        // once a copy has left nothing behind, the writer's next commit starts the log from its
+        // beginning again. The log of a long purge then stays about as long as the pages
+        // between two checkpoints, and emptying it at the end (a truncation that holds the
+        // writer) is short. A copy that captures kept from being whole is left at that until
+        // the next: copying the rest on the writer's turn holds the captures for the log's and
+        // the file's syncs, hundreds of milliseconds on a busy disk. Only once the log's file
+        // has grown long is it emptied on the writer's turn anyway, as truncating it at the end
+        // holds the writer about 0.7 ms a megabyte.
+        const std::filesystem::path logFile = writer_->path() + "-wal";
         const auto restartLog = [&] {
-            onACopiedLog(*writer_, [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::passive); });
+            for (int attempt = 0; attempt < kCopiedLogAttempts; ++attempt)
+                if (writer_->copyLogBesideWriter()) return;
+            std::error_code unknown;
+            if (std::filesystem::file_size(logFile, unknown) < kLongestPurgeLog || unknown) return;
+            onACopiedLog(*writer_, [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
         };
         const auto slice = [&](FTSPurge::Index index, bool start) {
             const auto began = std::chrono::steady_clock::now();

@@ -441,6 +441,7 @@ void FullTextShards::compact(int64_t index) {
     const auto folder = compactionSource(index);
     if (folder) writeCompacted(*folder);
     replaceByCompacted(index);
+    if (folder) removeReplaced(*folder);
 }
 
 std::optional<fs::path> FullTextShards::compactionSource(int64_t index) const {
@@ -477,14 +478,17 @@ void FullTextShards::replaceByCompacted(int64_t index) {
     if (!fs::exists(fresh)) throw DaxelError::storage("The full-text index lost the compacted copy of a shard.");
     onShard(index, "replace a shard", [&] {
         shard.db.close();
+        // What an earlier replacement could not delete.
+        fs::remove_all(old);
         fs::rename(shard.folder, old);
         fs::rename(fresh, shard.folder);
-        fs::remove_all(old);
         shard.db = Xapian::WritableDatabase(shard.folder.string(), Xapian::DB_OPEN);
         shard.makePrivate();
     });
     owingPurge_.erase(index);
 }
+
+void FullTextShards::removeReplaced(const fs::path& shardFolder) { fs::remove_all(shardFolder.string() + kOldSuffix); }
 
 void FullTextShards::discard() noexcept {
     for (auto& [index, shard] : dirty_) shard->cancel();

@@ -67,13 +67,15 @@ public:
     /// its rows' words, and deletes the old files. A shard left half replaced by a kill is put
     /// back whole when the shards are opened again.
     void compact(int64_t shard);
-    /// The same in two steps, so that the writer need not wait for the copy: the folder of a
+    /// The same in steps, so that the writer need not wait for the copy: the folder of a
     /// committed shard on disk (none in memory), a fresh copy of it written from any thread while
     /// the shard commits nothing, then the copy put in its place (without a copy, for a shard in
-    /// memory, the record is only dropped).
+    /// memory, the record is only dropped), and last the old files deleted from any thread:
+    /// unlinking a large shard takes tens of milliseconds on a busy disk.
     std::optional<std::filesystem::path> compactionSource(int64_t shard) const;
     static void writeCompacted(const std::filesystem::path& shardFolder);
     void replaceByCompacted(int64_t shard);
+    static void removeReplaced(const std::filesystem::path& shardFolder);
 
     /// A shard that could not be trusted, and why.
     struct SetAside {
