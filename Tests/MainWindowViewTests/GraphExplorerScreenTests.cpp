@@ -268,8 +268,8 @@ using quickpage::sceneRect;
 
 // With an entity selected, what floats over the graph shares the column left of the detail panel
 // without one piece over another: the toolbar's scope, search field, filters and zoom buttons
-// (on two lines where one is too short), the results under the search field, and the legend
-// beside the status line or above it. In the section of the smallest main window and of a wide
+// (on two lines where one is too short), the results under the search field, the legend beside
+// the status line or above it, and a notice above them. In the section of the smallest main window and of a wide
 // one, over the whole graph and centred on an entity with a long name.
 TEST(GraphExplorerScreen, besideTheDetailPanelNothingFloatingOverTheGraphOverlapsAnotherPieceOrThePanel) {
     const QSize smallest = quickpage::sectionInSmallestWindow();
@@ -302,8 +302,14 @@ TEST(GraphExplorerScreen, besideTheDetailPanelNothingFloatingOverTheGraphOverlap
             bench.finishLoad();
         }
         bench.model->select(sid("alma"));
+        // Nothing new to add: the model says so in its notice.
+        const auto calls = bench.provider->calls();
+        bench.model->expand(sid("alma"));
+        bench.provider->waitForCalls(calls + 1);
         bench.settle();
-        QTest::qWait(350);  // the panel fades in
+        bench.main.runUntil([&] { return bench.model->notice()->has_value(); });
+        bench.settle();
+        QTest::qWait(350);  // the panel and the notice fade in
         auto* panel = bench.item("graphDetailPanel");
         ASSERT_TRUE(panel && panel->isVisible());
         const QRectF column(0, 0, sceneRect(panel).left() - 1, c.size.height());
@@ -319,7 +325,8 @@ TEST(GraphExplorerScreen, besideTheDetailPanelNothingFloatingOverTheGraphOverlap
         for (const char* zoom : {"zoom:Zoom Out", "zoom:Zoom In", "zoom:Fit Graph"}) add(zoom, bench.item(zoom));
         add("status line", bench.item("graphStatus"));
         add("legend", bench.item("graphLegend"));
-        ASSERT_EQ(pieces.size(), 8u);
+        add("notice", bench.item("graphNotice"));
+        ASSERT_EQ(pieces.size(), 9u);
         const auto rows = bench.items("legendRow");
         ASSERT_EQ(rows.size(), 6u);
         for (auto* row : rows) add("legend row " + bench.accessibleName(row).toStdString(), row);

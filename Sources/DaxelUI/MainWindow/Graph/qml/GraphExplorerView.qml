@@ -338,7 +338,10 @@ Rectangle {
                 Behavior on opacity { NumberAnimation { duration: 150 } }
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 52
+                // Above the legend and the status line; above the whole legend where it reaches
+                // under the legend's side (a long notice, a narrow column).
+                readonly property bool besideLegend: !legend.visible || x >= legend.x + legend.width + 8
+                anchors.bottomMargin: besideLegend ? 52 : column.height - legend.y + 8
                 width: Math.min(noticeRow.implicitWidth + 24, parent.width - 40)
                 leftPadding: 12; rightPadding: 12; topPadding: 7; bottomPadding: 7
                 Accessible.role: Accessible.AlertMessage
