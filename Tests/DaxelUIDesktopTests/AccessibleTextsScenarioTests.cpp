@@ -799,10 +799,11 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShow
                 for (const std::string control : {"searchField", "filtersButton", "zoom:Zoom Out", "zoom:Zoom In",
                                                   "zoom:Fit Graph", "legendToggle", "legendRow"})
                     EXPECT_TRUE(stops.contains(control)) << control << " at " << size << ": " << names;
-            // About you's kind picker follows its field, and each fact's menu is a stop: Space
-            // opens it, Escape closes it with the keys back on its button.
+            // About you's kind picker follows its field, each fact's menu is a stop and so is
+            // "Clear everything…"; Space opens a fact's menu, Escape closes it with the keys back
+            // on its button.
             if (section == "About you") {
-                for (const std::string control : {"addField", "categoryPicker", "factMenuButton"})
+                for (const std::string control : {"addField", "categoryPicker", "factMenuButton", "clearEverything"})
                     EXPECT_TRUE(stops.contains(control)) << control << " at " << size << ": " << names;
                 const auto onMenuButton = [&] {
                     const auto stop = focusStop(app.reader.socketName);

@@ -423,5 +423,44 @@ TEST(AboutYouPage, clearingAsksFirstAndThenEmptiesThePage) {
     EXPECT_TRUE(page.shown("emptyCard"));
 }
 
+// "Clear everything…" is the Tab stop after the last fact's "…", a 24-high target with its ring;
+// Return asks with the keys on Cancel, Escape closes the question with the keys back on the link,
+// and Tab then Space on "Clear everything" empties the page with the keys in the add field.
+TEST(AboutYouPage, clearingIsReachedAndAnsweredByTheKeys) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    auto* menu = tabToTheFirstFactsMenu(page);
+    ASSERT_NE(menu, nullptr);
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(page.window.get(), key);
+        page.settle();
+    };
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    auto* link = page.item("clearEverything");
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->hasActiveFocus());
+    EXPECT_TRUE(page.shown("clearFocusRing"));
+    EXPECT_GE(link->height(), 24.0);
+    page.save("about-you-clear-everything-by-tab.png");
+    auto* dialog = page.page->property("clearDialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    EXPECT_TRUE(page.item("cancelClear")->hasActiveFocus()) << "the keys are on the safe choice";
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(link->hasActiveFocus());
+    EXPECT_EQ(page.engine->facts->size(), 2u);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(page.item("confirmClear")->hasActiveFocus());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(page.engine->facts->empty());
+    EXPECT_TRUE(page.page->property("addField").value<QQuickItem*>()->hasActiveFocus());
+}
+
 }  // namespace
 }  // namespace daxel::test
