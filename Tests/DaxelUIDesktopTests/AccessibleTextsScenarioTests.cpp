@@ -13,10 +13,11 @@
 // name fails here whatever the view, and no list of texts is kept in the test. At the same places
 // every button that shows (a control, or an item the view names a button) is a 24×24 target, and
 // every single line fits or is shortened with a tip. A second test presses Tab through the chat and the graph
-// sections, whose views the main window embeds, and About you, at the smallest window and the
-// screen's size.
+// sections, whose views the main window embeds, and About you with its facts' menus, at the
+// smallest window and the screen's size.
 #include "DaxelAI/Secrets/KeychainSecretStore.hpp"
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
+#include "DaxelStore/Settings/JSONAboutYouStore.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUI/AppKit/SpokenTexts.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
@@ -761,13 +762,22 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
 }
 
 // Tab through the sections whose views are not the main window's own (the chat workspace and the
-// graph canvas) and About you, whose kind picker is drawn by hand, in the application itself at
-// the smallest window and at the screen's size: every stop is drawn and seen within the window and
-// the views that clip it.
+// graph canvas) and About you, whose kind picker and facts' menus are drawn by hand, in the
+// application itself at the smallest window and at the screen's size: every stop is drawn and seen
+// within the window and the views that clip it.
 TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShownInsideTheWindow) {
     ASSERT_TRUE(test::enableAccessibility());
     const fs::path data = test::scenarioDataFolder("tab-stops-scenario", "browse");
     ASSERT_FALSE(data.empty());
+    // Facts for About you, each with its menu; the last ones below the page's fold at 800x600.
+    {
+        JSONAboutYouStore store(data / "about-you.json", std::make_shared<SystemWallClock>());
+        for (const auto& [category, text] : std::vector<std::pair<AboutCategory, std::string>>{
+                 {AboutCategory::identity, "I am Ada, an engineer in Rotterdam."},
+                 {AboutCategory::work, "I design harbour cranes."},
+                 {AboutCategory::preferences, "I drink green tea."}})
+            ASSERT_TRUE(store.add(category, text, AboutFact::Origin::user, {}, std::nullopt));
+    }
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{800, 600}, {1280, 800}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         seedWindowFrame(data.parent_path() / "config", width, height);
@@ -777,7 +787,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShow
             ASSERT_TRUE(app.reader.user.click(section)) << section << "\n" << app.reader.user.driver.dump();
             settle(2);
             std::set<std::string> stops;
-            EXPECT_EQ(app.reader.unseenTabStops(section + " at " + size, section == "About you" ? 25 : 40, stops),
+            EXPECT_EQ(app.reader.unseenTabStops(section + " at " + size, section == "About you" ? 30 : 40, stops),
                       std::vector<std::string>{});
             std::string names;
             for (const auto& stop : stops) names += stop + "; ";
@@ -789,9 +799,27 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShow
                 for (const std::string control : {"searchField", "filtersButton", "zoom:Zoom Out", "zoom:Zoom In",
                                                   "zoom:Fit Graph", "legendToggle", "legendRow"})
                     EXPECT_TRUE(stops.contains(control)) << control << " at " << size << ": " << names;
-            if (section == "About you")
-                for (const std::string control : {"addField", "categoryPicker"})
+            // About you's kind picker follows its field, each fact's menu is a stop and so is
+            // "Clear everything…"; Space opens a fact's menu, Escape closes it with the keys back
+            // on its button.
+            if (section == "About you") {
+                for (const std::string control : {"addField", "categoryPicker", "factMenuButton", "clearEverything"})
                     EXPECT_TRUE(stops.contains(control)) << control << " at " << size << ": " << names;
+                const auto onMenuButton = [&] {
+                    const auto stop = focusStop(app.reader.socketName);
+                    return stop && stop->name == "factMenuButton";
+                };
+                for (int press = 0; press < 30 && !onMenuButton(); ++press) {
+                    app.reader.user.keyboard.tap(15);  // Tab
+                    settle(0.2);
+                }
+                ASSERT_TRUE(onMenuButton()) << size;
+                app.reader.user.keyboard.tap(test::evdev::space);
+                EXPECT_TRUE(app.reader.user.shows("Delete", "menu item", 10)) << size << "\n" << app.reader.user.driver.dump();
+                test::saveScreen(QString::fromStdString("tab-stops-About-you-fact-menu-" + size));
+                app.reader.user.keyboard.tap(1);  // Escape
+                EXPECT_TRUE(desktoptests::eventually(onMenuButton, 10)) << size << ": the keys are back on the \u2026";
+            }
             std::cout << section << " at " << size << ": " << stops.size() << " stops: " << names << "\n";
             test::saveScreen(QString::fromStdString("tab-stops-" + section + "-" + size));
         }

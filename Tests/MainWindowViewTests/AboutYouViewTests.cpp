@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 QApplication& mainWindowViewTestApplication();
 
@@ -253,6 +257,132 @@ TEST(AboutYouPage, theKindMenuIsReachedByTabAndWalkedAndChosenFromByTheKeys) {
     EXPECT_EQ(page.page->property("draftCategory").toString(), "goals");
 }
 
+/// The About You page with two facts and the keys on the first one's "…", reached by Tab from the
+/// kind picker as a keyboard user reaches it; null when it is not.
+QQuickItem* tabToTheFirstFactsMenu(PageBench& page) {
+    page.addFact(AboutCategory::identity, "Lives in Porto.", AboutFact::Origin::user);
+    page.addFact(AboutCategory::work, "Designs onboarding flows at Acme.", AboutFact::Origin::learned);
+    auto* picker = page.item("categoryPicker");
+    if (!picker) return nullptr;
+    picker->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.window.get(), Qt::Key_Tab);
+    page.settle();
+    const auto buttons = page.items("factMenuButton");
+    return buttons.size() == 2 && buttons[0]->hasActiveFocus() ? buttons[0] : nullptr;
+}
+
+/// The entry of the fact's menu the keys are on, by its title; "" while the menu is closed.
+QString factMenuKeysOn(QQuickItem* button) {
+    auto* menu = button->findChild<QObject*>("factMenu");
+    if (!menu || !menu->property("visible").toBool()) return {};
+    auto* column = menu->property("contentItem").value<QQuickItem*>();
+    auto* on = column ? column->property("keysOn").value<QQuickItem*>() : nullptr;
+    if (!on) return "(none)";
+    auto* iface = QAccessible::queryAccessibleInterface(on);
+    EXPECT_TRUE(iface && iface->state().focused) << "a screen reader follows the keys";
+    return on->property("title").toString().trimmed();
+}
+
+// A fact's "…" is a Tab stop after the kind picker, hidden until the pointer or the keys are on
+// it and then shown with its ring; Space, Return or Enter opens its menu on "Edit", the keys walk
+// its entries past the "Move to" heading, and what they choose is done; Escape closes it with
+// the keys back on the "…". Tab goes on to the next fact's.
+TEST(AboutYouPage, aFactsMenuIsReachedByTabAndWalkedAndChosenFromByTheKeys) {
+    const struct Walk {
+        const char* name;
+        std::vector<Qt::Key> keys;  ///< after the one that opens the menu
+        const char* onTitle;        ///< where the keys are before the last of them
+        std::function<bool(PageBench&)> done;
+    } walks[] = {
+        {"Escape closes it, nothing changes", {Qt::Key_Escape}, "Edit",
+         [](PageBench& p) { return p.engine->factsIn(AboutCategory::identity).size() == 1; }},
+        {"Down passes the heading to the first other kind, Return moves it there", {Qt::Key_Down, Qt::Key_Return}, "Work",
+         [](PageBench& p) { return p.engine->factsIn(AboutCategory::identity).empty() && p.engine->factsIn(AboutCategory::work).size() == 2; }},
+        {"End and Space delete it", {Qt::Key_End, Qt::Key_Space}, "Delete",
+         [](PageBench& p) { return p.engine->factsIn(AboutCategory::identity).empty() && p.engine->facts->size() == 1; }},
+        {"Return on Edit edits it in place", {Qt::Key_Return}, "Edit",
+         [](PageBench& p) {
+             auto* row = p.items("factRow").at(0);
+             auto* field = p.item("editField");
+             return row->property("editing").toBool() && field && field->hasActiveFocus();
+         }},
+    };
+    for (const Qt::Key opening : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        for (const auto& walk : walks) {
+            SCOPED_TRACE(std::string(walk.name) + ", opened by key " + std::to_string(opening));
+            PageBench page;
+            ASSERT_NE(page.page, nullptr);
+            auto* button = tabToTheFirstFactsMenu(page);
+            ASSERT_NE(button, nullptr) << "Tab from the kind picker goes to the first fact's menu";
+            EXPECT_EQ(button->opacity(), 1.0) << "shown while the keys are on it";
+            EXPECT_TRUE(page.shown("factMenuFocusRing"));
+            EXPECT_EQ(page.items("factMenuButton")[1]->opacity(), 0.0) << "the other fact's stays hidden";
+            EXPECT_GE(std::min(button->width(), button->height()), 24.0);
+            EXPECT_EQ(quickpage::accessibleName(button), "More");
+            if (opening == Qt::Key_Space && walk.keys.size() == 1 && walk.keys[0] == Qt::Key_Escape)
+                page.save("about-you-fact-menu-button-by-tab.png");
+            QTest::keyClick(page.window.get(), opening);
+            page.settle();
+            for (std::size_t i = 0; i < walk.keys.size(); ++i) {
+                if (i + 1 == walk.keys.size()) {
+                    EXPECT_EQ(factMenuKeysOn(button), walk.onTitle);
+                    if (opening == Qt::Key_Space && i == 1) page.save("about-you-fact-menu-by-keys.png");
+                }
+                QTest::keyClick(page.window.get(), walk.keys[i]);
+                page.settle();
+            }
+            EXPECT_TRUE(walk.done(page));
+            if (walk.keys == std::vector<Qt::Key>{Qt::Key_Escape}) {
+                EXPECT_EQ(factMenuKeysOn(button), "") << "closed";
+                EXPECT_TRUE(button->hasActiveFocus()) << "the keys are back on the …";
+                QTest::keyClick(page.window.get(), Qt::Key_Tab);
+                page.settle();
+                EXPECT_TRUE(page.items("factMenuButton")[1]->hasActiveFocus()) << "Tab goes on to the next fact's";
+                EXPECT_EQ(button->opacity(), 0.0) << "hidden again once the keys left it";
+            }
+        }
+}
+
+// A fact's menu opens below its "…", and above it where the window ends too soon below.
+TEST(AboutYouPage, aFactsMenuOpensWhereTheWindowHasRoomForIt) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    for (const auto category : {AboutCategory::identity, AboutCategory::work, AboutCategory::projects, AboutCategory::people,
+                                AboutCategory::preferences, AboutCategory::habits, AboutCategory::goals})
+        for (const char* text : {"The first thing.", "The second thing."})
+            page.addFact(category, std::string(text) + " " + std::to_string(int(category)), AboutFact::Origin::user);
+    const auto open = [&](QQuickItem* button) {
+        button->forceActiveFocus(Qt::TabFocusReason);
+        page.settle();
+        QTest::keyClick(page.window.get(), Qt::Key_Space);
+        page.settle();
+        auto* menu = button->findChild<QObject*>("factMenu");
+        auto* content = menu ? menu->property("contentItem").value<QQuickItem*>() : nullptr;
+        return content ? quickpage::sceneRect(content->parentItem()) : QRectF();
+    };
+    // The page scrolled to its end puts the last fact at the window's foot.
+    auto* scroll = page.page->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(scroll, nullptr);
+    const auto buttons = page.items("factMenuButton");
+    ASSERT_EQ(buttons.size(), 14u);
+    const QRectF window(0, 0, page.window->width(), page.window->height());
+    {
+        const QRectF menu = open(buttons.front()), button = quickpage::sceneRect(buttons.front());
+        EXPECT_TRUE(window.contains(menu)) << quickpage::place(menu);
+        EXPECT_GE(menu.top(), button.bottom()) << quickpage::place(menu) << " below " << quickpage::place(button);
+        QTest::keyClick(page.window.get(), Qt::Key_Escape);
+        page.settle();
+    }
+    scroll->setProperty("contentY", scroll->property("contentHeight").toDouble() - scroll->height());
+    page.settle();
+    const QRectF button = quickpage::sceneRect(buttons.back());
+    ASSERT_GT(button.bottom(), window.height() - 150) << quickpage::place(button);
+    const QRectF menu = open(buttons.back());
+    EXPECT_TRUE(window.contains(menu)) << quickpage::place(menu);
+    EXPECT_LE(menu.bottom(), button.top()) << quickpage::place(menu) << " above " << quickpage::place(button);
+    page.save("about-you-fact-menu-above.png");
+}
+
 TEST(AboutYouPage, returnAddsTheTrimmedFactKeepingTheCategoryAndBlankTextStays) {
     PageBench page;
     ASSERT_NE(page.page, nullptr);
@@ -291,6 +421,45 @@ TEST(AboutYouPage, clearingAsksFirstAndThenEmptiesThePage) {
     page.settle();
     EXPECT_TRUE(page.engine->facts->empty());
     EXPECT_TRUE(page.shown("emptyCard"));
+}
+
+// "Clear everything…" is the Tab stop after the last fact's "…", a 24-high target with its ring;
+// Return asks with the keys on Cancel, Escape closes the question with the keys back on the link,
+// and Tab then Space on "Clear everything" empties the page with the keys in the add field.
+TEST(AboutYouPage, clearingIsReachedAndAnsweredByTheKeys) {
+    PageBench page;
+    ASSERT_NE(page.page, nullptr);
+    auto* menu = tabToTheFirstFactsMenu(page);
+    ASSERT_NE(menu, nullptr);
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(page.window.get(), key);
+        page.settle();
+    };
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    auto* link = page.item("clearEverything");
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->hasActiveFocus());
+    EXPECT_TRUE(page.shown("clearFocusRing"));
+    EXPECT_GE(link->height(), 24.0);
+    page.save("about-you-clear-everything-by-tab.png");
+    auto* dialog = page.page->property("clearDialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    EXPECT_TRUE(page.item("cancelClear")->hasActiveFocus()) << "the keys are on the safe choice";
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(link->hasActiveFocus());
+    EXPECT_EQ(page.engine->facts->size(), 2u);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(page.item("confirmClear")->hasActiveFocus());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(page.engine->facts->empty());
+    EXPECT_TRUE(page.page->property("addField").value<QQuickItem*>()->hasActiveFocus());
 }
 
 }  // namespace

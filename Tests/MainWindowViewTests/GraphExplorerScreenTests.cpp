@@ -65,7 +65,7 @@ struct ScreenBench {
         main.drainUntilIdle();
     }
     /// Shows the screen over the model; its first appearance runs the model's first load.
-    void show() {
+    void show(QSize size = QSize(900, 560)) {
         adapter = std::make_unique<GraphExplorerAdapter>(*model, std::make_shared<FixedWallClock>(Date(800'000'000)));
         adapter->setLocale("en_US");
         GraphExplorerAdapter::registerTypes();
@@ -74,7 +74,7 @@ struct ScreenBench {
             {{"model", QVariant::fromValue(static_cast<QObject*>(adapter.get()))}}));
         ASSERT_NE(made, nullptr) << component.errorString().toStdString();
         screen = made;
-        window = quickpage::windowAround(made, QSize(900, 560));
+        window = quickpage::windowAround(made, size);
     }
     /// Lets the held or answered load finish and shows a settled layout of what it loaded.
     void finishLoad(bool withLayout = true) {
@@ -261,6 +261,102 @@ TEST(GraphExplorerScreen, tabReachesTheLegendsToggleAndRowsWhichSpaceAndReturnPr
     bench.settle();
     EXPECT_EQ(bench.accessibleName(toggle), "Show legend");
     EXPECT_TRUE(bench.items("legendRow").empty());
+}
+
+using quickpage::place;
+using quickpage::sceneRect;
+
+// With an entity selected, what floats over the graph shares the column left of the detail panel
+// without one piece over another: the toolbar's scope, search field, filters and zoom buttons
+// (on two lines where one is too short), the results under the search field, the legend beside
+// the status line or above it, and a notice above them. In the section of the smallest main window and of a wide
+// one, over the whole graph and centred on an entity with a long name.
+TEST(GraphExplorerScreen, besideTheDetailPanelNothingFloatingOverTheGraphOverlapsAnotherPieceOrThePanel) {
+    const QSize smallest = quickpage::sectionInSmallestWindow();
+    const struct Case {
+        const char* name;
+        QSize size;
+        bool centred;
+    } cases[] = {
+        {"smallest", smallest, false},
+        {"smallest-centred", smallest, true},
+        {"wide", QSize(1065, 725), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenBench bench;
+        bench.provider->setAnswer([](const GraphQuery&, std::size_t) {
+            auto s = fourEntities();
+            s.nodes[0].name = "Alma Reyes of the Harbour Bridge planning office";
+            for (int i = 0; i < 9; ++i)
+                s.nodes.push_back(graphNode("n" + std::to_string(i), "Entity " + std::to_string(i), 1,
+                                            std::vector<NodeKind>{NodeKind::organization, NodeKind::event, NodeKind::topic}[i % 3]));
+            s.truncated = true;
+            return s;
+        });
+        bench.show(c.size);
+        bench.finishLoad();
+        if (c.centred) {
+            bench.model->focusOn(sid("alma"));
+            bench.provider->waitForCalls(2);
+            bench.finishLoad();
+        }
+        bench.model->select(sid("alma"));
+        // Nothing new to add: the model says so in its notice.
+        const auto calls = bench.provider->calls();
+        bench.model->expand(sid("alma"));
+        bench.provider->waitForCalls(calls + 1);
+        bench.settle();
+        bench.main.runUntil([&] { return bench.model->notice()->has_value(); });
+        bench.settle();
+        QTest::qWait(350);  // the panel and the notice fade in
+        auto* panel = bench.item("graphDetailPanel");
+        ASSERT_TRUE(panel && panel->isVisible());
+        const QRectF column(0, 0, sceneRect(panel).left() - 1, c.size.height());
+
+        std::vector<std::pair<std::string, QRectF>> pieces;
+        const auto add = [&](const std::string& name, QQuickItem* item) {
+            ASSERT_NE(item, nullptr) << name;
+            if (item->isVisible()) pieces.emplace_back(name, sceneRect(item));
+        };
+        add("scope", bench.item("graphScope"));
+        add("search field", bench.item("searchBox"));
+        add("filters", bench.item("filtersButton"));
+        for (const char* zoom : {"zoom:Zoom Out", "zoom:Zoom In", "zoom:Fit Graph"}) add(zoom, bench.item(zoom));
+        add("status line", bench.item("graphStatus"));
+        add("legend", bench.item("graphLegend"));
+        add("notice", bench.item("graphNotice"));
+        ASSERT_EQ(pieces.size(), 9u);
+        const auto rows = bench.items("legendRow");
+        ASSERT_EQ(rows.size(), 6u);
+        for (auto* row : rows) add("legend row " + bench.accessibleName(row).toStdString(), row);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const auto& [name, rect] = pieces[i];
+            EXPECT_TRUE(column.contains(rect)) << name << " at " << place(rect) << " leaves the column " << place(column);
+            for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                if (!pieces[j].first.starts_with("legend row") || name != "legend")
+                    EXPECT_FALSE(rect.intersects(pieces[j].second))
+                        << name << " at " << place(rect) << " and " << pieces[j].first << " at " << place(pieces[j].second);
+        }
+        // A name too long for its line is shortened, and a search's results hang under the field.
+        if (c.centred) {
+            auto* name = bench.item("focusName");
+            ASSERT_NE(name, nullptr);
+            EXPECT_TRUE(column.contains(sceneRect(name)));
+        }
+        auto* toolbar = bench.screen->property("toolbar").value<QQuickItem*>();
+        ASSERT_NE(toolbar, nullptr);
+        QMetaObject::invokeMethod(toolbar, "focusSearch");
+        for (const char key : {'e', 'n'}) QTest::keyClick(bench.window.get(), key);
+        bench.settle();
+        auto* results = bench.item("graphSearchResults");
+        ASSERT_TRUE(results && results->isVisible());
+        const QRectF field = sceneRect(bench.item("searchBox")), list = sceneRect(results);
+        EXPECT_TRUE(column.contains(list)) << place(list);
+        EXPECT_GE(list.top(), field.bottom()) << place(list) << " under " << place(field);
+        EXPECT_TRUE(list.left() < field.right() && list.right() > field.left()) << place(list) << " under " << place(field);
+        bench.save(std::string("graph-screen-selected-") + c.name + ".png");
+    }
 }
 
 TEST(GraphExplorerScreen, theContextMenuIsNotMadeUntilARightClickOnANodeAsksForIt) {

@@ -53,7 +53,7 @@ struct ToolbarBench {
         "GraphNodeDetailPanel { objectName: \"panel\"; anchors.right: parent.right; height: parent.height; graph: graphModel }";
 
     explicit ToolbarBench(bool withLookup = false, const char* body = toolbarBody,
-                          std::function<void(GraphSnapshot&)> extra = {}) {
+                          std::function<void(GraphSnapshot&)> extra = {}, QSize size = QSize(720, 420)) {
         GraphExplorerViewModel::Lookup lookup;
         if (withLookup) lookup = [](const std::string&) { return std::vector<TypedID<Node>>{}; };
         model = std::make_unique<GraphExplorerViewModel>(
@@ -90,7 +90,7 @@ struct ToolbarBench {
         auto* page = qobject_cast<QQuickItem*>(component.create());
         EXPECT_TRUE(page) << component.errorString().toStdString();
         if (!page) return;
-        window = quickpage::windowAround(page, QSize(720, 420));
+        window = quickpage::windowAround(page, size);
         toolbar = item("toolbar");
     }
     ~ToolbarBench() {
@@ -315,6 +315,64 @@ TEST(GraphToolbarView, itsMenusAreWalkedAndChosenFromByTheKeys) {
         }
         EXPECT_TRUE(walk.chosen(bench));
         EXPECT_EQ(menu->property("visible").toBool(), walk.staysOpen);
+    }
+}
+
+using quickpage::place;
+using quickpage::sceneRect;
+
+// The filters menu at its tallest (a kind chosen: "Show All Kinds" and "Clear Filters" too) lies
+// inside the window however short that is, as tall as its rows or as the room below its button,
+// its rows then scrolling inside it; every row the keys go to is shown whole. In a short window,
+// in the Graph section of the smallest main window, and in a tall one, where nothing scrolls.
+TEST(GraphToolbarView, theFiltersMenuFitsTheWindowAndShowsEveryRowTheKeysGoTo) {
+    const struct Case {
+        const char* name;
+        QSize size;
+        bool scrolls;
+    } cases[] = {
+        {"short", QSize(720, 420), true},
+        {"smallest main window", quickpage::sectionInSmallestWindow(), true},
+        {"tall", QSize(1065, 900), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolbarBench bench(false, ToolbarBench::toolbarBody, {}, c.size);
+        ASSERT_TRUE(bench.window);
+        bench.adapter->toggleKind("project");
+        bench.settle();
+        auto* menu = bench.toolbar->property("filtersMenu").value<QObject*>();
+        ASSERT_NE(menu, nullptr);
+        bench.item("filtersButton")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(bench.window.get(), Qt::Key_Space);
+        bench.settle();
+        ASSERT_TRUE(menu->property("visible").toBool());
+        auto* loader = menu->property("contentItem").value<QQuickItem*>();
+        auto* scroller = loader->property("item").value<QQuickItem*>();
+        ASSERT_NE(scroller, nullptr);
+        const QRectF window(QPointF(0, 0), QSizeF(c.size));
+        const QRectF popup = sceneRect(loader->parentItem()), shown = sceneRect(scroller);
+        EXPECT_TRUE(window.contains(popup)) << place(popup) << " in " << place(window);
+        EXPECT_GE(popup.top(), sceneRect(bench.item("filtersButton")).bottom()) << "it hangs below its button";
+        EXPECT_EQ(scroller->property("contentHeight").toDouble() > scroller->height() + 0.5, c.scrolls);
+        // From the first row down to the last and round to the first again.
+        QTest::keyClick(bench.window.get(), Qt::Key_Home);
+        bench.settle();
+        QStringList reached;
+        for (int press = 0; press < 30; ++press) {
+            auto* on = scroller->property("keysOn").value<QQuickItem*>();
+            ASSERT_NE(on, nullptr);
+            const QString title = on->property("title").toString();
+            if (!reached.isEmpty() && title == reached.front()) break;
+            reached << title;
+            const QRectF row = sceneRect(on);
+            EXPECT_TRUE(shown.contains(row)) << title.toStdString() << " at " << place(row) << " outside " << place(shown);
+            if (title == "Clear Filters") bench.save(std::string("graph-filters-menu-end-") + c.name + ".png");
+            QTest::keyClick(bench.window.get(), Qt::Key_Down);
+            bench.settle();
+        }
+        EXPECT_EQ(reached.size(), 23) << reached.join(", ").toStdString();
+        EXPECT_EQ(reached.back(), "Clear Filters");
     }
 }
 

@@ -2,6 +2,8 @@
 // What the section view tests share: a window around a page made from QML, items found by
 // object name, their accessible names, and a picture of the window in the test-output folder.
 
+#include "DaxelUI/MainWindow/Views/RootViewRules.hpp"
+#include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
 #include "DaxelUITests/Support/VisibleTexts.hpp"
 #include <QAccessible>
 #include <QQuickItem>
@@ -44,6 +46,22 @@ inline bool shown(QQuickWindow& window, const QString& name) {
 inline QString accessibleName(QQuickItem* i) {
     auto* iface = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+/// Where the item is drawn in its window.
+inline QRectF sceneRect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+/// "x,y wxh", for a failure.
+inline std::string place(const QRectF& r) {
+    return std::to_string(int(r.x())) + "," + std::to_string(int(r.y())) + " " + std::to_string(int(r.width())) + "x" +
+           std::to_string(int(r.height()));
+}
+
+/// A section's size in the smallest main window: its width less the sidebar's (and the split's
+/// line), its height less the menu bar, the title bar and its line.
+inline QSize sectionInSmallestWindow() {
+    return QSize(ui::MainWindowController::minimumSize.width() - int(ui::SidebarMemory::defaultWidth) - 1,
+                 ui::MainWindowController::minimumSize.height() - 30 - 45);
 }
 
 /// A shown, exposed window of that size holding `page` (which it then owns).

@@ -17,6 +17,9 @@ ScrollView {
     readonly property alias clearDialog: clearDialog
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // Nothing is wider than the page: no horizontal bar, nor its strip along the foot taking
+    // the clicks meant for what shows there.
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     Item {
         width: aboutView.availableWidth
@@ -282,25 +285,60 @@ ScrollView {
             }
 
             Text {
+                id: clearEverything
                 objectName: "clearEverything"
                 visible: aboutView.model.hasFacts
                 text: "Clear everything…"
                 font: MainWindowStyle.secondary
                 color: "#d70015"
+                // A pointer's target of 24 high, and a Tab stop that Space and Return press.
+                Layout.preferredHeight: Math.max(24, implicitHeight)
+                verticalAlignment: Text.AlignVCenter
+                activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: clearDialog.open()
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: clearDialog.open() }
+                Accessible.onPressAction: aboutView.askToClear(false)
+                Keys.onSpacePressed: aboutView.askToClear(true)
+                Keys.onReturnPressed: aboutView.askToClear(true)
+                Keys.onEnterPressed: aboutView.askToClear(true)
+                Rectangle {
+                    objectName: "clearFocusRing"
+                    anchors.fill: parent
+                    anchors.margins: -2
+                    radius: 4
+                    color: "transparent"
+                    border.width: 2
+                    border.color: MainWindowStyle.accent
+                    visible: parent.activeFocus
+                }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: aboutView.askToClear(false) }
             }
         }
     }
 
+    // The clear confirmation; asked from the keys, it takes them (on Cancel, the safe choice)
+    // and gives them back when it closes: to "Clear everything…", or to the add field once the
+    // page is empty.
+    property bool clearAskedByKeys: false
+    property bool clearChosen: false
+    function askToClear(byKeys) {
+        clearAskedByKeys = byKeys
+        clearChosen = false
+        clearDialog.open()
+    }
     Popup {
         id: clearDialog
         objectName: "clearDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
+        onOpened: if (aboutView.clearAskedByKeys) cancelClear.forceActiveFocus(Qt.TabFocusReason)
+        onClosed: {
+            if (!aboutView.clearAskedByKeys) return
+            if (aboutView.clearChosen) addField.forceActiveFocus(Qt.PopupFocusReason)
+            else clearEverything.forceActiveFocus(Qt.PopupFocusReason)
+        }
         width: 300
         padding: 18
         background: Rectangle {
@@ -329,12 +367,16 @@ ScrollView {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
-                Button { objectName: "cancelClear"; text: "Cancel"; onClicked: clearDialog.close() }
+                Button { id: cancelClear; objectName: "cancelClear"; text: "Cancel"; onClicked: clearDialog.close() }
                 Button {
                     objectName: "confirmClear"
                     text: "Clear everything"
                     palette.buttonText: "#d70015"
-                    onClicked: { aboutView.model.clearAll(); clearDialog.close() }
+                    onClicked: {
+                        aboutView.clearChosen = true
+                        aboutView.model.clearAll()
+                        clearDialog.close()
+                    }
                 }
             }
         }

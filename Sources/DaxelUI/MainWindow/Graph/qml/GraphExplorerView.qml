@@ -188,9 +188,13 @@ Rectangle {
                 id: legend
                 objectName: "graphLegend"
                 visible: screen.graph.legendRows.length > 0
+                // Beside the status line where the column is wide enough for both, above it where
+                // it is not (beside the detail panel in a small window).
+                readonly property bool besideStatus: !status.visible || 12 + width + 8 + status.width + 12 <= column.width
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.margins: 12
+                anchors.bottomMargin: besideStatus ? 12 : 12 + status.height + 6
                 width: 150
                 leftPadding: 10; rightPadding: 10; topPadding: 10; bottomPadding: 10
                 Accessible.role: Accessible.Grouping
@@ -274,6 +278,7 @@ Rectangle {
 
             // Status line.
             FloatingSurface {
+                id: status
                 objectName: "graphStatus"
                 visible: screen.graph.hasNodes
                 anchors.right: parent.right
@@ -283,13 +288,21 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: (screen.graph.isArranging ? "Arranging\u2026 " : "") + screen.graph.statusCounts
                                  + (screen.graph.truncationNote ? " " + screen.graph.truncationNote : "")
-                Row {
+                // On one line while the column has room for it, else the truncation note
+                // goes to a line of its own.
+                Flow {
                     spacing: 8
+                    readonly property real lineWidth: {
+                        let sum = 0, shown = 0
+                        for (let i = 0; i < children.length; ++i)
+                            if (children[i].visible) { sum += children[i].width; ++shown }
+                        return sum + Math.max(0, shown - 1) * spacing
+                    }
+                    width: Math.min(lineWidth, column.width - 24 - 20)
                     BusyIndicator {
                         visible: screen.graph.isArranging
                         running: visible
                         width: 12; height: 12
-                        anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
                         visible: screen.graph.isArranging
@@ -325,7 +338,10 @@ Rectangle {
                 Behavior on opacity { NumberAnimation { duration: 150 } }
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 52
+                // Above the legend and the status line; above the whole legend where it reaches
+                // under the legend's side (a long notice, a narrow column).
+                readonly property bool besideLegend: !legend.visible || x >= legend.x + legend.width + 8
+                anchors.bottomMargin: besideLegend ? 52 : column.height - legend.y + 8
                 width: Math.min(noticeRow.implicitWidth + 24, parent.width - 40)
                 leftPadding: 12; rightPadding: 12; topPadding: 7; bottomPadding: 7
                 Accessible.role: Accessible.AlertMessage

@@ -5,6 +5,7 @@ import Daxel.Graph
 import "qrc:/DaxelUI/MainWindow/qml"
 import "qrc:/DaxelUI/Shared/qml"
 import "GraphSymbols.js" as Symbols
+import "qrc:/DaxelUI/Shared/qml/PopupRoom.js" as PopupRoom
 
 // The bar over the top of the graph canvas: the scope (the whole graph, or a focus entity with
 // its depth), the search field with its results below it, the filters menu and the zoom buttons.
@@ -30,13 +31,23 @@ Column {
         leftPadding: 10; rightPadding: 10; topPadding: 6; bottomPadding: 6
         implicitHeight: barRow.implicitHeight + 12
 
-        RowLayout {
+        // The scope and the controls on one line, 32 or more apart, while that leaves the scope
+        // its whole width or 240 (a long name shortened); else the scope above, and the controls
+        // below with the search field taking the room they leave.
+        Item {
             id: barRow
+            readonly property real scopeRoom: width - 32 - controls.implicitWidth
+            readonly property bool oneLine: scopeRoom >= Math.min(scope.implicitWidth, 240)
             width: bar.width - 20
-            spacing: 10
+            implicitHeight: oneLine ? Math.max(scope.implicitHeight, controls.implicitHeight)
+                                    : scope.implicitHeight + 6 + controls.implicitHeight
 
             // Scope.
             RowLayout {
+                id: scope
+                objectName: "graphScope"
+                width: Math.min(implicitWidth, barRow.oneLine ? barRow.scopeRoom : barRow.width)
+                y: barRow.oneLine ? (barRow.height - height) / 2 : 0
                 spacing: 6
                 Text {
                     objectName: "scopeHeader"
@@ -81,11 +92,15 @@ Column {
                 Text {
                     objectName: "focusName"
                     visible: toolbar.graph.hasFocusNode
+                    // Shortened where the bar leaves it too little room.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: toolbar.graph.focusName
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                     color: MainWindowStyle.primary
                     maximumLineCount: 1
+                    elide: Text.ElideRight
                 }
                 Item {
                     id: depthMenu
@@ -161,196 +176,242 @@ Column {
                     }
                 }
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
 
-            // Search.
-            Rectangle {
-                Layout.preferredWidth: 200
-                implicitHeight: searchRow.implicitHeight + 8
-                radius: 6
-                color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.06)
-                RowLayout {
-                    id: searchRow
-                    anchors.fill: parent
-                    anchors.leftMargin: 8; anchors.rightMargin: 8
-                    anchors.topMargin: 4; anchors.bottomMargin: 4
-                    spacing: 5
-                    Text {
-                        text: Symbols.glyph("magnifyingglass")
-                        font.pixelSize: 11
-                        color: MainWindowStyle.secondaryText
-                        Accessible.ignored: true
-                    }
-                    TextInput {
-                        id: searchField
-                        objectName: "searchField"
-                        Layout.fillWidth: true
-                        text: toolbar.graph.searchText
-                        font.pixelSize: 12
-                        color: MainWindowStyle.primary
-                        clip: true
-                        selectByMouse: true
-                        activeFocusOnTab: true
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: "Find entity"
-                        onTextEdited: toolbar.graph.searchText = text
-                        Keys.onReturnPressed: toolbar.graph.submitSearch()
-                        Keys.onEnterPressed: toolbar.graph.submitSearch()
-                        Keys.onEscapePressed: {
-                            toolbar.graph.clearSearch()
-                            toolbar.dismissSearch()
-                        }
+            RowLayout {
+                id: controls
+                objectName: "graphControls"
+                x: barRow.width - width
+                y: barRow.oneLine ? (barRow.height - height) / 2 : scope.height + 6
+                width: barRow.oneLine ? implicitWidth : barRow.width
+                spacing: 10
+
+                // Search.
+                Rectangle {
+                    objectName: "searchBox"
+                    Layout.preferredWidth: 200
+                    Layout.fillWidth: !barRow.oneLine
+                    implicitHeight: searchRow.implicitHeight + 8
+                    radius: 6
+                    color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.06)
+                    RowLayout {
+                        id: searchRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 8; anchors.rightMargin: 8
+                        anchors.topMargin: 4; anchors.bottomMargin: 4
+                        spacing: 5
                         Text {
-                            visible: searchField.text.length === 0
-                            text: "Find entity"
-                            font: searchField.font
-                            color: MainWindowStyle.tertiaryText
+                            text: Symbols.glyph("magnifyingglass")
+                            font.pixelSize: 11
+                            color: MainWindowStyle.secondaryText
                             Accessible.ignored: true
                         }
-                    }
-                    BusyIndicator {
-                        objectName: "memorySearchProgress"
-                        visible: toolbar.graph.isSearchingMemory
-                        running: visible
-                        Layout.preferredWidth: 12
-                        Layout.preferredHeight: 12
-                    }
-                }
-            }
-
-            // Filters.
-            Item {
-                id: filtersButton
-                objectName: "filtersButton"
-                implicitWidth: 24
-                implicitHeight: 24
-                Accessible.role: Accessible.ButtonMenu
-                Accessible.name: toolbar.graph.filtersActive ? "Filters, active" : "Filters"
-                Accessible.onPressAction: filtersMenu.open()
-                activeFocusOnTab: true
-                Keys.onSpacePressed: filtersMenu.open()
-                Keys.onReturnPressed: filtersMenu.open()
-                KeyRing {}
-                Text {
-                    anchors.centerIn: parent
-                    text: Symbols.glyph(toolbar.graph.filtersActive ? "line.3.horizontal.decrease.circle.fill"
-                                                                   : "line.3.horizontal.decrease.circle")
-                    font.pixelSize: 14
-                    color: toolbar.graph.filtersActive ? MainWindowStyle.accent : MainWindowStyle.primary
-                }
-                MouseArea {
-                    id: filtersArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    onClicked: filtersMenu.opened ? filtersMenu.close() : filtersMenu.open()
-                }
-                ToolTip.visible: filtersArea.containsMouse
-                ToolTip.text: "Filter by kind, time and confidence"
-                Popup {
-                    id: filtersMenu
-                    objectName: "filtersMenu"
-                    y: filtersButton.height + 4
-                    x: filtersButton.width - width
-                    width: 210
-                    padding: 0
-                    topPadding: 4
-                    bottomPadding: 4
-                    focus: true
-                    // The keys walk its rows, from the first checked one.
-                    onOpened: { contentItem.item.start(); contentItem.item.forceActiveFocus() }
-                    background: FloatingSurface { reduceTransparency: true }
-                    // Its rows are made when it opens: most screens never show them.
-                    contentItem: Loader {
-                        active: filtersMenu.visible
-                        sourceComponent: MenuColumn {
-                            GraphMenuRow { title: "Kinds"; header: true }
-                            Repeater {
-                                model: toolbar.graph.kindOptions
-                                delegate: GraphMenuRow {
-                                    title: modelData.title
-                                    checked: modelData.on
-                                    onTriggered: toolbar.graph.toggleKind(modelData.kind)
-                                }
-                            }
-                            GraphMenuRow {
-                                objectName: "showAllKinds"
-                                visible: toolbar.graph.anyKindChosen
-                                height: visible ? 24 : 0
-                                title: "Show All Kinds"
-                                checkable: false
-                                onTriggered: toolbar.graph.showAllKinds()
-                            }
-                            GraphMenuRow { title: "Updated"; header: true }
-                            Repeater {
-                                model: toolbar.graph.timeOptions
-                                delegate: GraphMenuRow {
-                                    title: modelData.title
-                                    checked: modelData.on
-                                    onTriggered: toolbar.graph.setTimeWindow(modelData.window)
-                                }
-                            }
-                            GraphMenuRow { title: "Confidence"; header: true }
-                            Repeater {
-                                model: toolbar.graph.confidenceOptions
-                                delegate: GraphMenuRow {
-                                    title: modelData.title
-                                    checked: modelData.on
-                                    onTriggered: toolbar.graph.setMinimumConfidence(modelData.value)
-                                }
-                            }
-                            Rectangle {
-                                visible: toolbar.graph.filtersActive
-                                width: parent.width - 20; x: 10
-                                height: visible ? 1 : 0
-                                color: MainWindowStyle.separator
-                            }
-                            GraphMenuRow {
-                                objectName: "clearFilters"
-                                visible: toolbar.graph.filtersActive
-                                height: visible ? 24 : 0
-                                title: "Clear Filters"
-                                checkable: false
-                                onTriggered: toolbar.graph.clearFilters()
-                            }
-                        }
-                    }
-                }
-            }
-
-            // Zoom.
-            Row {
-                spacing: 2
-                Repeater {
-                    model: [
-                        { symbol: "minus.magnifyingglass", text: "Zoom Out", action: "zoomOut" },
-                        { symbol: "plus.magnifyingglass", text: "Zoom In", action: "zoomIn" },
-                        { symbol: "arrow.up.left.and.down.right.magnifyingglass", text: "Fit Graph", action: "fitToContent" }
-                    ]
-                    delegate: Item {
-                        objectName: "zoom:" + modelData.text
-                        width: 24
-                        height: 24
-                        Accessible.role: Accessible.Button
-                        Accessible.name: modelData.text
-                        Accessible.onPressAction: toolbar.graph[modelData.action]()
-                        activeFocusOnTab: true
-                        Keys.onSpacePressed: toolbar.graph[modelData.action]()
-                        Keys.onReturnPressed: toolbar.graph[modelData.action]()
-                        KeyRing {}
-                        Text {
-                            anchors.centerIn: parent
-                            text: Symbols.glyph(modelData.symbol)
+                        TextInput {
+                            id: searchField
+                            objectName: "searchField"
+                            Layout.fillWidth: true
+                            text: toolbar.graph.searchText
                             font.pixelSize: 12
                             color: MainWindowStyle.primary
+                            clip: true
+                            selectByMouse: true
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: "Find entity"
+                            onTextEdited: toolbar.graph.searchText = text
+                            Keys.onReturnPressed: toolbar.graph.submitSearch()
+                            Keys.onEnterPressed: toolbar.graph.submitSearch()
+                            Keys.onEscapePressed: {
+                                toolbar.graph.clearSearch()
+                                toolbar.dismissSearch()
+                            }
+                            Text {
+                                visible: searchField.text.length === 0
+                                text: "Find entity"
+                                font: searchField.font
+                                color: MainWindowStyle.tertiaryText
+                                Accessible.ignored: true
+                            }
                         }
-                        MouseArea {
-                            id: zoomArea
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: toolbar.graph[modelData.action]()
+                        BusyIndicator {
+                            objectName: "memorySearchProgress"
+                            visible: toolbar.graph.isSearchingMemory
+                            running: visible
+                            Layout.preferredWidth: 12
+                            Layout.preferredHeight: 12
                         }
-                        ToolTip.visible: zoomArea.containsMouse
-                        ToolTip.text: modelData.text
+                    }
+                }
+
+                // Filters.
+                Item {
+                    id: filtersButton
+                    objectName: "filtersButton"
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: toolbar.graph.filtersActive ? "Filters, active" : "Filters"
+                    Accessible.onPressAction: filtersMenu.open()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: filtersMenu.open()
+                    Keys.onReturnPressed: filtersMenu.open()
+                    KeyRing {}
+                    Text {
+                        anchors.centerIn: parent
+                        text: Symbols.glyph(toolbar.graph.filtersActive ? "line.3.horizontal.decrease.circle.fill"
+                                                                       : "line.3.horizontal.decrease.circle")
+                        font.pixelSize: 14
+                        color: toolbar.graph.filtersActive ? MainWindowStyle.accent : MainWindowStyle.primary
+                    }
+                    MouseArea {
+                        id: filtersArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: filtersMenu.opened ? filtersMenu.close() : filtersMenu.open()
+                    }
+                    ToolTip.visible: filtersArea.containsMouse
+                    ToolTip.text: "Filter by kind, time and confidence"
+                    Popup {
+                        id: filtersMenu
+                        objectName: "filtersMenu"
+                        y: filtersButton.height + 4
+                        x: filtersButton.width - width
+                        width: 210
+                        padding: 0
+                        topPadding: 4
+                        bottomPadding: 4
+                        margins: 8
+                        focus: true
+                        // As tall as its rows, or as the window leaves below the button: then its rows
+                    // scroll inside it.
+                    property real room: 0
+                    height: Math.min(implicitHeight, Math.max(120, room))
+                    onAboutToShow: room = PopupRoom.below(filtersButton, filtersButton.height + 4, 8)
+                    // The keys walk its rows, from the first checked one.
+                        onOpened: { contentItem.item.start(); contentItem.item.forceActiveFocus() }
+                        background: FloatingSurface { reduceTransparency: true }
+                        // Its rows are made when it opens: most screens never show them.
+                        contentItem: Loader {
+                            active: filtersMenu.visible
+                            sourceComponent: Flickable {
+                                id: scroller
+                                objectName: "filtersScroller"
+                                readonly property alias keysOn: rows.keysOn
+                                function start() {
+                                    contentY = 0
+                                    rows.start()
+                                }
+                                // The keys' row is kept in view, with the row above it (a section's
+                                // title, when it is the section's first).
+                                function reveal(entry) {
+                                    if (!entry) return
+                                    if (entry.y - 24 < contentY) contentY = Math.max(0, entry.y - 24)
+                                    else if (entry.y + entry.height > contentY + height)
+                                        contentY = entry.y + entry.height - height
+                                }
+                                implicitWidth: rows.implicitWidth
+                                implicitHeight: rows.implicitHeight
+                                contentWidth: width
+                                contentHeight: rows.implicitHeight
+                                clip: true
+                                boundsBehavior: Flickable.StopAtBounds
+                                onActiveFocusChanged: if (activeFocus) rows.forceActiveFocus()
+                                ScrollBar.vertical: ScrollBar {
+                                    policy: scroller.contentHeight > scroller.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                                }
+                                MenuColumn {
+                                    id: rows
+                                    width: scroller.width
+                                    onCurrentItemChanged: scroller.reveal(currentItem)
+                                    GraphMenuRow { title: "Kinds"; header: true }
+                                    Repeater {
+                                        model: toolbar.graph.kindOptions
+                                        delegate: GraphMenuRow {
+                                            title: modelData.title
+                                            checked: modelData.on
+                                            onTriggered: toolbar.graph.toggleKind(modelData.kind)
+                                        }
+                                    }
+                                    GraphMenuRow {
+                                        objectName: "showAllKinds"
+                                        visible: toolbar.graph.anyKindChosen
+                                        height: visible ? 24 : 0
+                                        title: "Show All Kinds"
+                                        checkable: false
+                                        onTriggered: toolbar.graph.showAllKinds()
+                                    }
+                                    GraphMenuRow { title: "Updated"; header: true }
+                                    Repeater {
+                                        model: toolbar.graph.timeOptions
+                                        delegate: GraphMenuRow {
+                                            title: modelData.title
+                                            checked: modelData.on
+                                            onTriggered: toolbar.graph.setTimeWindow(modelData.window)
+                                        }
+                                    }
+                                    GraphMenuRow { title: "Confidence"; header: true }
+                                    Repeater {
+                                        model: toolbar.graph.confidenceOptions
+                                        delegate: GraphMenuRow {
+                                            title: modelData.title
+                                            checked: modelData.on
+                                            onTriggered: toolbar.graph.setMinimumConfidence(modelData.value)
+                                        }
+                                    }
+                                    Rectangle {
+                                        visible: toolbar.graph.filtersActive
+                                        width: parent.width - 20; x: 10
+                                        height: visible ? 1 : 0
+                                        color: MainWindowStyle.separator
+                                    }
+                                    GraphMenuRow {
+                                        objectName: "clearFilters"
+                                        visible: toolbar.graph.filtersActive
+                                        height: visible ? 24 : 0
+                                        title: "Clear Filters"
+                                        checkable: false
+                                        onTriggered: toolbar.graph.clearFilters()
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Zoom.
+                Row {
+                    spacing: 2
+                    Repeater {
+                        model: [
+                            { symbol: "minus.magnifyingglass", text: "Zoom Out", action: "zoomOut" },
+                            { symbol: "plus.magnifyingglass", text: "Zoom In", action: "zoomIn" },
+                            { symbol: "arrow.up.left.and.down.right.magnifyingglass", text: "Fit Graph", action: "fitToContent" }
+                        ]
+                        delegate: Item {
+                            objectName: "zoom:" + modelData.text
+                            width: 24
+                            height: 24
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData.text
+                            Accessible.onPressAction: toolbar.graph[modelData.action]()
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: toolbar.graph[modelData.action]()
+                            Keys.onReturnPressed: toolbar.graph[modelData.action]()
+                            KeyRing {}
+                            Text {
+                                anchors.centerIn: parent
+                                text: Symbols.glyph(modelData.symbol)
+                                font.pixelSize: 12
+                                color: MainWindowStyle.primary
+                            }
+                            MouseArea {
+                                id: zoomArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: toolbar.graph[modelData.action]()
+                            }
+                            ToolTip.visible: zoomArea.containsMouse
+                            ToolTip.text: modelData.text
+                        }
                     }
                 }
             }
@@ -363,13 +424,13 @@ Column {
         visible: { toolbar.graph.searchText; return toolbar.graph.showsResults(toolbar.searchFocused) }
         width: toolbar.width - 24
         height: visible ? results.height : 0
+        // Under the search field: at its right end on one line, at its left end below the scope.
         GraphSearchResults {
             id: results
             graph: toolbar.graph
-            width: 260
+            width: Math.min(260, parent.width - 20)
             height: implicitHeight
-            anchors.right: parent.right
-            anchors.rightMargin: 118
+            x: barRow.oneLine ? parent.width - 118 - width : 10
             onDismiss: toolbar.dismissSearch()
         }
     }
