@@ -637,6 +637,39 @@ TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
     EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1200);  // most of them from the index
 }
 
+// In one read a last word is looked up in the index's own words, which leave out those too long
+// to hold: one that begins only such a word is still searched as a prefix and finds its row.
+TEST_F(TextSearchTest, ALastWordBeginningOnlyAWordTooLongForTheIndexStaysAPrefixInOneRead) {
+    source("s1", "alpha zetaword" + std::string(300, 'x'));
+    source("s2", "zeta beta");
+    source("s3", "beta gamma");
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const struct {
+        const char* text;
+        Hits expected;  // in identifier order
+    } cases[] = {
+        {"zeta", {"s1", "s2"}},   // a prefix term of the index
+        {"zetaw", {"s1"}},        // longer than those: FTS5's prefix
+        {"alpha zetawo", {"s1"}}, // after a word
+        {"beta zeta", {"s2", "s3"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TextSearchQuery> queries{{c.text, SearchFilters::unfiltered(), 10},
+                                                   {"beta", SearchFilters::unfiltered(), 10}};
+        const auto [inOneRead, alone] = store->read([&](Database& db) {
+            return std::pair(TextSearch::searchAll(queries, db, view), TextSearch::search(queries[0], db));
+        });
+        auto bare = alone;
+        for (auto& hit : bare) hit.snippet.clear();
+        EXPECT_EQ(inOneRead.at(0).hits, bare) << c.text;
+        Hits found;
+        for (const auto& hit : inOneRead.at(0).hits) found.push_back(hit.target.rawID());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.expected) << c.text;
+    }
+}
+
 TEST_F(TextSearchTest, SnippetsAskedAfterSearchesInOneReadAreTheOnesASearchMakes) {
     source("s1", "the orbit plan for the launch", 101, std::string("Orbit notes"));
     source("s2", "launch checklist without the other word", 102);
