@@ -976,11 +976,17 @@ struct Walked {
 /// known from its frequencies alone: its score with the shard's shortest length, summed in the
 /// same order, is at least its own, so when that falls below the best its length is never read
 /// (a common word's rows are nearly all of a few low frequencies).
+/// With `from` and `to`, only the shard's rows from `from` up to (not with) `to` are walked (`to`
+/// 0: to its end).
 std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t position, uint32_t count,
-                                 const JointPlan& plan, const FullTextShards::Committed& committed) {
+                                 const JointPlan& plan, const FullTextShards::Committed& committed,
+                                 Xapian::docid from = 1, Xapian::docid to = 0) {
     std::vector<JointTerm> lists;
     lists.reserve(plan.lists.size());
-    for (size_t l = 0; l < plan.lists.size(); ++l) lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
+    for (size_t l = 0; l < plan.lists.size(); ++l) {
+        lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
+        lists.back().skipTo(from);
+    }
     std::vector<size_t> leads;
     std::vector<RunningCut> best;
     for (const auto& q : plan.questions) {
@@ -994,7 +1000,7 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
         Xapian::docid row = 0;
         for (size_t l : leads)
             if (const auto at = lists[l].current(); at != 0 && (row == 0 || at < row)) row = at;
-        if (row == 0) break;
+        if (row == 0 || (to != 0 && row >= to)) break;
         double length = -1;
         for (size_t i = 0; i < plan.questions.size(); ++i) {
             const auto& q = plan.questions[i];
@@ -1093,21 +1099,44 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
 
         std::vector<Walked> walked;
         const auto& each = index->each;
-        if (each.size() < 2) {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        // With cores to spare, each shard is walked in two halves side by side, the second on a
+        // handle of its own; where the reader closes its shards after each search, opening more
+        // would cost more than it saves.
+        std::vector<Xapian::Database> spare;
+        if (!each.empty() && 2 * each.size() <= cores && view.keepOpen && !view.folder.empty())
+            spare = FullTextReader::of(db).spares(kindFolder(k, view));
+        if (each.size() < 2 && spare.empty()) {
             walked = walkTogether(x, 0, 1, plan, index->committed);
         } else {
             // Each shard is a database of its own, which one thread at a time may read.
-            std::vector<std::vector<Walked>> perShard(each.size());
+            struct Part {
+                const Xapian::Database* shard;
+                uint32_t position;
+                Xapian::docid from, to;
+            };
+            std::vector<Part> parts;
+            for (size_t i = 0; i < each.size(); ++i) {
+                const auto position = static_cast<uint32_t>(i);
+                if (spare.size() != each.size()) {
+                    parts.push_back(Part{&each[i], position, 1, 0});
+                    continue;
+                }
+                const Xapian::docid half = each[i].get_lastdocid() / 2 + 1;
+                parts.push_back(Part{&each[i], position, 1, half});
+                parts.push_back(Part{&spare[i], position, half, 0});
+            }
+            std::vector<std::vector<Walked>> perPart(parts.size());
+            const auto walkPart = [&](size_t p) {
+                perPart[p] = walkTogether(*parts[p].shard, parts[p].position, static_cast<uint32_t>(each.size()), plan,
+                                          index->committed, parts[p].from, parts[p].to);
+            };
             {
-                TaskGroup group(std::min<size_t>(each.size(), std::max(1u, std::thread::hardware_concurrency())));
-                for (size_t i = 1; i < each.size(); ++i)
-                    group.add([&, i](std::stop_token) {
-                        perShard[i] = walkTogether(each[i], static_cast<uint32_t>(i),
-                                                   static_cast<uint32_t>(each.size()), plan, index->committed);
-                    });
+                TaskGroup group(std::min(parts.size(), cores));
+                for (size_t p = 1; p < parts.size(); ++p) group.add([&, p](std::stop_token) { walkPart(p); });
                 std::exception_ptr own;
                 try {
-                    perShard[0] = walkTogether(each[0], 0, static_cast<uint32_t>(each.size()), plan, index->committed);
+                    walkPart(0);
                 } catch (...) {
                     own = std::current_exception();
                 }
@@ -1115,7 +1144,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
                 if (own) std::rethrow_exception(own);
             }
             walked.resize(plan.questions.size());
-            for (auto& shardWalked : perShard)
+            for (auto& shardWalked : perPart)
                 for (size_t i = 0; i < walked.size(); ++i) {
                     Walked& into = walked[i];
                     const Walked& from = shardWalked[i];
