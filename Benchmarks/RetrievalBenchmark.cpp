@@ -74,6 +74,10 @@ std::shared_ptr<SQLiteMemoryStore> cachedStore(const std::string& name,
     });
     if (!slot) open(file);
     slot->commitFullText();  // a kept file from before its index was kept beside it
+    // After it opens, the store reads every block of its index in the background. Reading them
+    // twice here first ends after that check has (it began earlier), so that no case is measured
+    // beside it.
+    for (int i = 0; i < 2; ++i) slot->checkFullTextIndex();
     return slot;
 }
 
@@ -145,7 +149,9 @@ size_t rawFTS5Rows(SQLiteMemoryStore& memory, const std::string& match, int64_t 
 
 /// Times `once` each iteration after one warming call (statements prepared, pages cached):
 /// p50, p95 and what the last call found.
-void measureQuestion(benchmark::State& state, const std::function<size_t()>& once, const std::string& label) {
+/// With `between`, it runs after each timed call, untimed.
+void measureQuestion(benchmark::State& state, const std::function<size_t()>& once, const std::string& label,
+                     const std::function<void()>& between = nullptr) {
     once();
     std::vector<double> millis;
     size_t found = 0;
@@ -153,6 +159,11 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
         const auto start = Clock::now();
         found = once();
         millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (between) {
+            state.PauseTiming();
+            between();
+            state.ResumeTiming();
+        }
     }
     state.SetLabel(label);
     state.counters["p50_ms"] = percentile(millis, 0.50);
@@ -162,9 +173,10 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
 /// 4 a time, 5 the three keywords with the last one's first two letters), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
-/// full-text signal, 4 the same store search through FTS5 alone, as a store without the Xapian
-/// index answers it, 5 each text of the signal searched alone: the slowest one, which the
-/// signal's own figure is set beside).
+/// full-text signal, with each of its texts searched alone after each signal, untimed, and the
+/// signal's p50 over the slowest one's (`over_slowest_alone`), 4 the same store search through
+/// FTS5 alone, as a store without the Xapian index answers it, 5 each text of the signal
+/// searched alone: the slowest one, which the signal's own figure is set beside).
 void BM_ZipfQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     auto questions = bench::ZipfRetrievalCorpus::questions();
@@ -182,23 +194,30 @@ void BM_ZipfQuestion(benchmark::State& state) {
     const FullTextQueryPlan plan(QueryAnalyzer(calendar, 8).analyze(question, kNow).keywords, 10);
     const std::string text = plan.combined ? *plan.combined : plan.terms.empty() ? "" : plan.terms.front().text;
     const std::string match = FTSQuery::allTerms(text, true).value_or("\"\"");
-    if (what == 5) {
-        // Each text of the plan alone, as the full-text signal asks it: the slowest one's figures.
-        std::vector<std::string> texts;
-        if (plan.combined) texts.push_back(*plan.combined);
-        for (const auto& term : plan.terms)
-            if (std::find(texts.begin(), texts.end(), term.text) == texts.end()) texts.push_back(term.text);
-        std::vector<std::vector<double>> millis(texts.size());
-        for (const auto& t : texts) retrievalStore->searchText(TextSearchQuery{t, SearchFilters::unfiltered(), perSignal}, {});
-        for (auto _ : state)
-            for (size_t i = 0; i < texts.size(); ++i) {
-                const auto start = Clock::now();
-                retrievalStore->searchText(TextSearchQuery{texts[i], SearchFilters::unfiltered(), perSignal}, {});
-                millis[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
+    // Each text of the plan alone, as the full-text signal asks it.
+    std::vector<std::string> texts;
+    if (plan.combined) texts.push_back(*plan.combined);
+    for (const auto& term : plan.terms)
+        if (std::find(texts.begin(), texts.end(), term.text) == texts.end()) texts.push_back(term.text);
+    std::vector<std::vector<double>> millis(texts.size());
+    const auto eachAlone = [&] {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto start = Clock::now();
+            retrievalStore->searchText(TextSearchQuery{texts[i], SearchFilters::unfiltered(), perSignal}, {});
+            millis[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    };
+    const auto slowestAlone = [&] {
         size_t slowest = 0;
         for (size_t i = 0; i < texts.size(); ++i)
             if (percentile(millis[i], 0.50) > percentile(millis[slowest], 0.50)) slowest = i;
+        return slowest;
+    };
+    if (what == 5) {
+        // The slowest text's figures.
+        for (const auto& t : texts) retrievalStore->searchText(TextSearchQuery{t, SearchFilters::unfiltered(), perSignal}, {});
+        for (auto _ : state) eachAlone();
+        const size_t slowest = slowestAlone();
         state.SetLabel("slowest text alone \"" + (texts.empty() ? std::string() : texts[slowest]) + "\" of \"" +
                        question + "\"");
         state.counters["p50_ms"] = texts.empty() ? 0 : percentile(millis[slowest], 0.50);
@@ -221,7 +240,15 @@ void BM_ZipfQuestion(benchmark::State& state) {
         }
     };
     const char* whats[] = {"retrieve", "searchText", "raw FTS5", "full-text signal", "searchText through FTS5"};
-    measureQuestion(state, once, std::string(whats[what]) + " \"" + question + "\"");
+    // Beside each signal, each of its texts alone: the machine's load changes from one case to
+    // the next, so the signal is set beside its slowest text within the case.
+    measureQuestion(state, once, std::string(whats[what]) + " \"" + question + "\"",
+                    what == 3 ? std::function<void()>(eachAlone) : nullptr);
+    if (what == 3 && !texts.empty()) {
+        const size_t slowest = slowestAlone();
+        state.counters["slowest_alone_p50_ms"] = percentile(millis[slowest], 0.50);
+        state.counters["over_slowest_alone"] = state.counters["p50_ms"] / percentile(millis[slowest], 0.50);
+    }
     state.counters["store_build_s"] = buildSeconds[zipfName(count)];
 }
 void zipfArguments(benchmark::internal::Benchmark* b) {

@@ -559,7 +559,8 @@ TEST_F(TextSearchTest, TheXapianIndexWeighsAPrefixByTheRowsHoldingAnyOfItsWords)
 // Several searches in one read, shaped as a question's texts are (its words together, each
 // alone, a variant, the last one cut short, under one or two filter sets), give each what it
 // gives alone through FTS5, but that a target's snippet comes with its first hit only: from the
-// store's own index and from one of many small shards, walked side by side.
+// store's own index, from one of many small shards, walked side by side, and from the store's
+// index kept open by the reader, whose shard is walked in halves on two handles.
 TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
     std::mt19937 random(5);
     ZipfWords z(random);
@@ -567,14 +568,16 @@ TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
     FullTextIndex small(tmp / "small-fulltext", 64);
     catchUp(small, true);
     const TextSearch::FullTextView views[] = {{FullTextIndex::folderBeside(tmp / "daxel.sqlite")},
-                                              {.folder = tmp / "small-fulltext", .shardRows = 64}};
+                                              {.folder = tmp / "small-fulltext", .shardRows = 64},
+                                              {.folder = FullTextIndex::folderBeside(tmp / "daxel.sqlite"),
+                                               .keepOpen = true}};
     const std::vector<SearchFilters> filters = someFilters();
     SearchFilters sourcesOnly = SearchFilters::unfiltered();
     sourcesOnly.targetKinds = {SearchTargetKind::source};
     SearchFilters othersOnly = SearchFilters::unfiltered();
     othersOnly.targetKinds = {SearchTargetKind::memory, SearchTargetKind::node};
     const int64_t before = TextSearch::kindsRankedFromIndex();
-    for (int q = 0; q < 200; ++q) {
+    for (int q = 0; q < 300; ++q) {
         std::vector<std::string> words;
         for (int w = 0, n = 1 + static_cast<int>(random() % 3); w < n; ++w) words.push_back(z.word());
         std::vector<std::string> texts;
@@ -595,7 +598,7 @@ TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
                 queries.push_back(TextSearchQuery{text, filters[static_cast<size_t>(q) % 3], limit});
             }
         }
-        const auto& view = views[q % 2];
+        const auto& view = views[(q / 3) % 3];
         // The snippets are asked for afterwards, each target's from its first hit, as a caller
         // that keeps a few of them does.
         const auto [inOneRead, alone, snippets, asked] = store->read([&](Database& db) {
@@ -634,7 +637,40 @@ TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
                 << "question " << q << ": \"" << asked[r].text << "\" " << asked[r].target.rawID()
                 << (asked[r].allTerms ? " all terms" : " any term");
     }
-    EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1200);  // most of them from the index
+    EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1800);  // most of them from the index
+}
+
+// In one read a last word is looked up in the index's own words, which leave out those too long
+// to hold: one that begins only such a word is still searched as a prefix and finds its row.
+TEST_F(TextSearchTest, ALastWordBeginningOnlyAWordTooLongForTheIndexStaysAPrefixInOneRead) {
+    source("s1", "alpha zetaword" + std::string(300, 'x'));
+    source("s2", "zeta beta");
+    source("s3", "beta gamma");
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const struct {
+        const char* text;
+        Hits expected;  // in identifier order
+    } cases[] = {
+        {"zeta", {"s1", "s2"}},   // a prefix term of the index
+        {"zetaw", {"s1"}},        // longer than those: FTS5's prefix
+        {"alpha zetawo", {"s1"}}, // after a word
+        {"beta zeta", {"s2", "s3"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TextSearchQuery> queries{{c.text, SearchFilters::unfiltered(), 10},
+                                                   {"beta", SearchFilters::unfiltered(), 10}};
+        const auto [inOneRead, alone] = store->read([&](Database& db) {
+            return std::pair(TextSearch::searchAll(queries, db, view), TextSearch::search(queries[0], db));
+        });
+        auto bare = alone;
+        for (auto& hit : bare) hit.snippet.clear();
+        EXPECT_EQ(inOneRead.at(0).hits, bare) << c.text;
+        Hits found;
+        for (const auto& hit : inOneRead.at(0).hits) found.push_back(hit.target.rawID());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.expected) << c.text;
+    }
 }
 
 TEST_F(TextSearchTest, SnippetsAskedAfterSearchesInOneReadAreTheOnesASearchMakes) {

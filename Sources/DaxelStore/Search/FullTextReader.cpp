@@ -120,6 +120,26 @@ const FullTextReader::Shards& FullTextReader::committed(const fs::path& folder, 
     }
 }
 
+std::vector<Xapian::Database> FullTextReader::spares(const fs::path& folder) {
+    const auto found = kinds_.find(folder);
+    if (found == kinds_.end()) return {};
+    Kind& kind = found->second;
+    try {
+        if (kind.spare.size() != kind.listed.size()) {
+            kind.spare.clear();
+            for (const Listed& shard : kind.listed) kind.spare.emplace_back(shard.path.string());
+        }
+        for (size_t i = 0; i < kind.spare.size(); ++i) {
+            kind.spare[i].reopen();
+            if (kind.spare[i].get_revision() != kind.shards.each[i].get_revision()) return {};
+        }
+    } catch (const Xapian::Error&) {
+        kind.spare.clear();
+        return {};
+    }
+    return kind.spare;
+}
+
 bool FullTextReader::listsChangeAfter(Database& db, int kind, int64_t lastChange) {
     return db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE kind = ? AND change > ?)", {kind, lastChange})
                .value_or(1) != 0;

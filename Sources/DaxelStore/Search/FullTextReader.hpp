@@ -50,6 +50,11 @@ public:
                           int64_t latest);
     /// The same, reading every change after `lastChange`.
     static bool listsChangeAfter(Database& db, int kind, int64_t lastChange);
+    /// After `committed` of `folder`: a second handle on each of its shards, at the revision the
+    /// first one reads, for a second thread to read the same shard beside the first (Xapian's
+    /// handles are for one thread at a time). Kept beside the shards; none when one cannot be
+    /// brought to that revision (a commit came between) or opened.
+    std::vector<Xapian::Database> spares(const std::filesystem::path& folder);
     /// Closes what is kept of `folder`, for the next search to open it afresh (after an error).
     void forget(const std::filesystem::path& folder) noexcept { kinds_.erase(folder); }
 
@@ -75,6 +80,7 @@ private:
     struct Kind {
         std::vector<Listed> listed;
         Shards shards;
+        std::vector<Xapian::Database> spare;
     };
     std::map<std::filesystem::path, Kind> kinds_;
     /// No change of a folder's kind is listed after `after` up to `through`, where the list's

@@ -413,30 +413,47 @@ std::vector<Found> bestOfKind(const KindQuery& k, const std::string& match, cons
     return inKindOrder(std::move(found), k, wanted);
 }
 
+/// The last term of an all-terms expression searched as a prefix ("term"*), when it is of ASCII
+/// letters and digits, which the index's tokenizer keeps as they are.
+std::optional<std::string> lastPrefixTerm(const std::string& match) {
+    if (match.size() < 4 || match.compare(match.size() - 2, 2, "\"*") != 0) return std::nullopt;
+    const size_t close = match.size() - 2;
+    const size_t open = match.rfind('"', close - 1);
+    if (open == std::string::npos || (open > 0 && match[open - 1] != ' ')) return std::nullopt;
+    std::string term = match.substr(open + 1, close - open - 1);
+    if (term.empty() || !std::all_of(term.begin(), term.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        }))
+        return std::nullopt;
+    return term;
+}
+
 /// The all-terms expression `match` as one index is best searched. A last term searched as a
 /// prefix ("term"*) that the index holds no longer term for matches exactly the rows, places
 /// and so the scores and snippets of the term alone, which FTS5 finds in its one doclist
 /// instead of merging every doclist the prefix might cover; the index's own term list tells.
-/// Only terms of ASCII letters and digits are looked up, which the index's tokenizer keeps as
-/// they are.
 std::string forIndex(const std::string& match, const KindQuery& k, Database& db) {
-    if (match.size() < 4 || match.compare(match.size() - 2, 2, "\"*") != 0) return match;
-    const size_t close = match.size() - 2;
-    const size_t open = match.rfind('"', close - 1);
-    if (open == std::string::npos || (open > 0 && match[open - 1] != ' ')) return match;
-    const std::string term = match.substr(open + 1, close - open - 1);
-    if (term.empty() || !std::all_of(term.begin(), term.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        }))
-        return match;
+    const auto term = lastPrefixTerm(match);
+    if (!term) return match;
     // Every longer term that starts with this one sorts after it and before anything else.
     std::optional<std::string> next;
     try {
-        next = db.fetchText(k.nextTermSQL, {term + '\x01'});
+        next = db.fetchText(k.nextTermSQL, {*term + '\x01'});
     } catch (const SQLiteError&) {
         return match;  // a connection opened without the term lists: the prefix as it is
     }
-    if (next && next->starts_with(term)) return match;
+    if (next && next->starts_with(*term)) return match;
+    return match.substr(0, match.size() - 1);
+}
+
+/// The same from the Xapian index of the kind, where it holds what the read's snapshot holds:
+/// its words are FTS5's, but for those too long to hold, which it marks.
+std::string forIndex(const std::string& match, const Xapian::Database& index) {
+    const auto term = lastPrefixTerm(match);
+    if (!term) return match;
+    if (FullTextIndex::longWordMayBegin(index, *term)) return match;
+    for (auto word = index.allterms_begin(*term); word != index.allterms_end(*term); ++word)
+        if (*word != *term) return match;
     return match.substr(0, match.size() - 1);
 }
 
@@ -890,16 +907,31 @@ public:
     /// At `current()`: its share of the row's score, computed once a row.
     double share(double length, double averageLength) {
         if (sharedRow_ == current_) return share_;
-        Xapian::termcount units = 0;
-        for (size_t i = 0; i < at_.size(); ++i)
-            if (row_[i] == current_) units += at_[i].get_wdf();
         sharedRow_ = current_;
-        share_ = BM25::termScore(idf, static_cast<double>(units) / FullTextIndex::frequencyUnits, length, averageLength);
+        share_ = BM25::termScore(idf, frequency(), length, averageLength);
         return share_;
+    }
+    /// At `current()`: the largest share a row of its frequency can have, that of a row of
+    /// `shortest` length (bm25 falls as the length grows), computed once a row.
+    double ceiling(double shortest, double averageLength) {
+        if (ceilingRow_ == current_) return ceiling_;
+        ceilingRow_ = current_;
+        ceiling_ = BM25::termScore(idf, frequency(), shortest, averageLength);
+        return ceiling_;
     }
     const double idf;
 
 private:
+    /// At `current()`: bm25's frequency, the units of all its words in the row.
+    double frequency() {
+        if (unitsRow_ != current_) {
+            unitsRow_ = current_;
+            units_ = 0;
+            for (size_t i = 0; i < at_.size(); ++i)
+                if (row_[i] == current_) units_ += at_[i].get_wdf();
+        }
+        return static_cast<double>(units_) / FullTextIndex::frequencyUnits;
+    }
     void settle() {
         current_ = 0;
         for (const Xapian::docid r : row_)
@@ -908,8 +940,9 @@ private:
     std::vector<Xapian::PostingIterator> at_, end_;
     std::vector<Xapian::docid> row_;  // where each word's postings are, 0 once ended
     Xapian::docid current_ = 0;
-    Xapian::docid sharedRow_ = 0;
-    double share_ = 0;
+    Xapian::docid sharedRow_ = 0, ceilingRow_ = 0, unitsRow_ = 0;
+    double share_ = 0, ceiling_ = 0;
+    Xapian::termcount units_ = 0;
 };
 
 /// What a joint walk reads: its posting lists (a word's, or a prefix's words) with their idf
@@ -939,24 +972,35 @@ struct Walked {
 /// all queries in row order, the other lists skip to them, each list's share of a row's score
 /// is computed once, and each query sums its shares in its own order as FTS5 does. A row
 /// scoring below the best `wanted` of its query seen so far is left out where the query is
-/// pruned: the top of the whole index is within the tops of its shards.
+/// pruned: the top of the whole index is within the tops of its shards. Such a row is mostly
+/// known from its frequencies alone: its score with the shard's shortest length, summed in the
+/// same order, is at least its own, so when that falls below the best its length is never read
+/// (a common word's rows are nearly all of a few low frequencies).
+/// With `from` and `to`, only the shard's rows from `from` up to (not with) `to` are walked (`to`
+/// 0: to its end).
 std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t position, uint32_t count,
-                                 const JointPlan& plan, const FullTextShards::Committed& committed) {
+                                 const JointPlan& plan, const FullTextShards::Committed& committed,
+                                 Xapian::docid from = 1, Xapian::docid to = 0) {
     std::vector<JointTerm> lists;
     lists.reserve(plan.lists.size());
-    for (size_t l = 0; l < plan.lists.size(); ++l) lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
+    for (size_t l = 0; l < plan.lists.size(); ++l) {
+        lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
+        lists.back().skipTo(from);
+    }
     std::vector<size_t> leads;
     std::vector<RunningCut> best;
     for (const auto& q : plan.questions) {
         if (std::find(leads.begin(), leads.end(), q.lead) == leads.end()) leads.push_back(q.lead);
         best.emplace_back(q.wanted);
     }
+    const auto seqOf = [&](Xapian::docid row) { return committed.seqOf((row - 1) * count + position + 1); };
+    const double shortest = static_cast<double>(shard.get_doclength_lower_bound() / FullTextIndex::lengthUnits);
     std::vector<Walked> out(plan.questions.size());
     for (;;) {
         Xapian::docid row = 0;
         for (size_t l : leads)
             if (const auto at = lists[l].current(); at != 0 && (row == 0 || at < row)) row = at;
-        if (row == 0) break;
+        if (row == 0 || (to != 0 && row >= to)) break;
         double length = -1;
         for (size_t i = 0; i < plan.questions.size(); ++i) {
             const auto& q = plan.questions[i];
@@ -970,14 +1014,19 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
                 }
             }
             if (!everyTerm) continue;
-            if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
-            double score = 0.0;
-            for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
-            const int64_t seq = committed.seqOf((row - 1) * count + position + 1);
+            const int64_t seq = seqOf(row);
             Matched& m = out[i].matched;
             m.first = m.rows == 0 ? seq : std::min(m.first, seq);
             m.last = m.rows == 0 ? seq : std::max(m.last, seq);
             ++m.rows;
+            if (q.pruned) {
+                double ceiling = 0.0;
+                for (size_t t : q.terms) ceiling += lists[t].ceiling(shortest, plan.averageLength);
+                if (ceiling < best[i].value()) continue;
+            }
+            if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
+            double score = 0.0;
+            for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
             if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seq});
             if (q.pruned) best[i].see(score);
         }
@@ -1014,7 +1063,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
             if (!all[q] || !queries[q].filters.targetKinds.count(k.kind)) continue;
             auto filter = filterFor(k.kind, k.alias, queries[q].filters);
             if (!filter) continue;
-            const std::string& expression = batch.forIndex[{q, &k}] = forIndex(*all[q], k, db);
+            const std::string& expression = batch.forIndex[{q, &k}] = forIndex(*all[q], x);
             const auto question = indexTerms(expression, x, tokenizer);
             if (!question || question->words.empty() || question->expansions.size() > maxJointExpansions) continue;
             const size_t words = question->words.size() - (question->prefix() ? 1 : 0);
@@ -1050,21 +1099,44 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
 
         std::vector<Walked> walked;
         const auto& each = index->each;
-        if (each.size() < 2) {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        // With cores to spare, each shard is walked in two halves side by side, the second on a
+        // handle of its own; where the reader closes its shards after each search, opening more
+        // would cost more than it saves.
+        std::vector<Xapian::Database> spare;
+        if (!each.empty() && 2 * each.size() <= cores && view.keepOpen && !view.folder.empty())
+            spare = FullTextReader::of(db).spares(kindFolder(k, view));
+        if (each.size() < 2 && spare.empty()) {
             walked = walkTogether(x, 0, 1, plan, index->committed);
         } else {
             // Each shard is a database of its own, which one thread at a time may read.
-            std::vector<std::vector<Walked>> perShard(each.size());
+            struct Part {
+                const Xapian::Database* shard;
+                uint32_t position;
+                Xapian::docid from, to;
+            };
+            std::vector<Part> parts;
+            for (size_t i = 0; i < each.size(); ++i) {
+                const auto position = static_cast<uint32_t>(i);
+                if (spare.size() != each.size()) {
+                    parts.push_back(Part{&each[i], position, 1, 0});
+                    continue;
+                }
+                const Xapian::docid half = each[i].get_lastdocid() / 2 + 1;
+                parts.push_back(Part{&each[i], position, 1, half});
+                parts.push_back(Part{&spare[i], position, half, 0});
+            }
+            std::vector<std::vector<Walked>> perPart(parts.size());
+            const auto walkPart = [&](size_t p) {
+                perPart[p] = walkTogether(*parts[p].shard, parts[p].position, static_cast<uint32_t>(each.size()), plan,
+                                          index->committed, parts[p].from, parts[p].to);
+            };
             {
-                TaskGroup group(std::min<size_t>(each.size(), std::max(1u, std::thread::hardware_concurrency())));
-                for (size_t i = 1; i < each.size(); ++i)
-                    group.add([&, i](std::stop_token) {
-                        perShard[i] = walkTogether(each[i], static_cast<uint32_t>(i),
-                                                   static_cast<uint32_t>(each.size()), plan, index->committed);
-                    });
+                TaskGroup group(std::min(parts.size(), cores));
+                for (size_t p = 1; p < parts.size(); ++p) group.add([&, p](std::stop_token) { walkPart(p); });
                 std::exception_ptr own;
                 try {
-                    perShard[0] = walkTogether(each[0], 0, static_cast<uint32_t>(each.size()), plan, index->committed);
+                    walkPart(0);
                 } catch (...) {
                     own = std::current_exception();
                 }
@@ -1072,7 +1144,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
                 if (own) std::rethrow_exception(own);
             }
             walked.resize(plan.questions.size());
-            for (auto& shardWalked : perShard)
+            for (auto& shardWalked : perPart)
                 for (size_t i = 0; i < walked.size(); ++i) {
                     Walked& into = walked[i];
                     const Walked& from = shardWalked[i];
@@ -1102,6 +1174,18 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
     }
 }
 
+/// `match` as the kind's index is best searched: in a read of several searches, from the kind's
+/// Xapian index where the read opened one that holds its snapshot.
+std::string expressionFor(const std::string& match, const KindQuery& k, Database& db, const FullTextView& view,
+                          Batch* batch) {
+    if (batch) try {
+            if (const auto& index = batch->indexOf(k, view, db)) return forIndex(match, index->db);
+        } catch (const Xapian::Error&) {
+            // The kind's own search meets the error again and answers from FTS5.
+        }
+    return forIndex(match, k, db);
+}
+
 /// A hit before its snippet: the kind and index row it came from, the pass's expression and
 /// the index rows of the kind that expression matched.
 struct Ranked {
@@ -1129,7 +1213,7 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
         if (perIndex && batch)
             if (auto it = batch->forIndex.find({queryIndex, &k}); it != batch->forIndex.end()) shared = &it->second;
         const std::string& expression =
-            expressions.emplace_back(!perIndex ? match : shared ? *shared : forIndex(match, k, db));
+            expressions.emplace_back(!perIndex ? match : shared ? *shared : expressionFor(match, k, db, view, batch));
         Matched matched;
         std::optional<std::vector<Found>> best;
         if (perIndex && batch) {
