@@ -133,7 +133,7 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
     // that fill, and neither reaches the fixture nor moves its focus. The second press is awaited
     // by its stop: on a busy machine it reaches the panel long after it was made.
     clickAt(button.center());
-    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }, std::chrono::seconds(30)));
     clickAt(button.center());
     ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); },
                               std::chrono::seconds(60)))
@@ -214,8 +214,10 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTh
         return !heard.isEmpty();
     })) << "the listener never began";
     focusEmail(form);
+    // The press reaches the panel, and the field is read, late on a busy machine.
     clickAt(buttonOnScreen().center());
-    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }, std::chrono::seconds(30)))
+        << "no fill asked for after a press on the button";
     const auto request = fills->requests().front();
     EXPECT_EQ(request.field.label, "Email address");
     EXPECT_EQ(request.field.app.processID, form.pid());
