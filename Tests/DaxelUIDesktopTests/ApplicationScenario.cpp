@@ -287,13 +287,12 @@ bool SettingsUser::fill(const std::string& name, const std::string& role, const 
         10);
 }
 
-std::optional<std::string> SettingsUser::providerRowStartingWith(const std::string& prefix,
-                                                                 const std::string& editorHeading, double seconds) {
+std::optional<std::string> SettingsUser::providerRowStartingWith(const std::string& prefix, double seconds) {
     std::optional<std::string> found;
     desktoptests::eventually(
         [&] {
             if ((found = driver.nameStartingWith(prefix))) return true;
-            driver.scrollUp(editorHeading, 3);
+            if (const auto window = driver.window()) driver.wheel(QPoint(window->right() - 8, window->center().y()), -3);
             return (found = driver.nameStartingWith(prefix)).has_value();
         },
         seconds);

@@ -156,9 +156,9 @@ struct SettingsUser : ApplicationUser {
     /// reads as bullets, so only its length is compared.
     bool fill(const std::string& name, const std::string& role, const std::string& text);
     /// A provider's row, above its editor: typing into the editor may have scrolled the pane past
-    /// it, so the pane is turned back up over the editor's heading until the row shows.
-    std::optional<std::string> providerRowStartingWith(const std::string& prefix, const std::string& editorHeading,
-                                                       double seconds = 20);
+    /// it, so the pane is turned back up until the row shows, by the wheel at the pane's right
+    /// margin (over the editor's heading a banner that came meanwhile would take the wheel).
+    std::optional<std::string> providerRowStartingWith(const std::string& prefix, double seconds = 20);
 };
 
 }  // namespace daxel::test

@@ -35,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -140,7 +141,10 @@ struct ChatSurface {
     bool show(const std::string& body, int width, int height) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         ChatViews::install();
-        const auto source = std::filesystem::path(test::outputDir()) / "chat-keyboard-order.qml";
+        // A file of each process's own: the suites of this file run side by side, and the QML
+        // engine reads a file it maps, which another's rewrite would cut from under it.
+        const auto source = std::filesystem::path(test::outputDir()) /
+                            ("chat-keyboard-order-" + std::to_string(::getpid()) + ".qml");
         std::ofstream(source) << "import QtQuick\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
                                  "Rectangle { width: " << width << "; height: " << height
                               << "; color: \"#1c1e24\"\n" << body << " }\n";

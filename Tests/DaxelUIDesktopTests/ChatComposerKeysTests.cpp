@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -40,7 +41,9 @@ TEST(ChatComposerKeysUnderOpenbox, ctrlKKeepsTheTextAndFiresTheShortcutAndCtrlPe
     ChatViewAdapter adapter(chat, ChatEnvironment{});
     ChatViews::install();
 
-    const auto source = std::filesystem::path(test::outputDir()) / "chat-composer-keys.qml";
+    // A file of this process's own, as the other window managers' runs of this test write theirs.
+    const auto source = std::filesystem::path(test::outputDir()) /
+                        ("chat-composer-keys-" + std::to_string(::getpid()) + ".qml");
     std::ofstream(source) << "import QtQuick\nimport \"qrc:/DaxelUI/Chat/qml\"\n"
                              "Rectangle { id: sheetRoot; width: 480; height: 120; color: \"#1c1e24\"\n"
                              "property int searches: 0\n"

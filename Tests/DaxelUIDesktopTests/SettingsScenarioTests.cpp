@@ -126,7 +126,7 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
     const auto saved = user->startingWith("Key saved to your ");
     ASSERT_TRUE(saved) << user->driver.dump();
     EXPECT_NE(saved->find("Cloud processing is off, so Anthropic"), std::string::npos) << *saved;
-    EXPECT_TRUE(user->providerRowStartingWith("api.anthropic.com · Key in ", "Anthropic settings")) << user->driver.dump();
+    EXPECT_TRUE(user->providerRowStartingWith("api.anthropic.com · Key in ")) << user->driver.dump();
     EXPECT_TRUE(user->startingWith("Cloud processing is off, so Anthropic isn't used.")) << user->driver.dump();
     test::saveScreen("settings-scenario-05-anthropic-key-saved");
 
@@ -261,7 +261,7 @@ TEST(SettingsScenarioWithoutSecretService, savingAKeyShowsTheKeychainErrorAndThe
     user.driver.pressReturn();
     const auto error = user.startingWith("Keyring error ");
     EXPECT_TRUE(error) << user.driver.dump() << fileText(log);
-    EXPECT_TRUE(user.providerRowStartingWith("api.anthropic.com · No key", "Anthropic settings")) << user.driver.dump();
+    EXPECT_TRUE(user.providerRowStartingWith("api.anthropic.com · No key")) << user.driver.dump();
     EXPECT_FALSE(user.driver.nameStartingWith("Key saved"));
     test::saveScreen("settings-scenario-no-secret-service");
     EXPECT_EQ(filesHolding(data, wrongKey), std::vector<std::string>{});
