@@ -262,7 +262,7 @@ bool ApplicationUser::chordUntilShown(std::initializer_list<uint16_t> evdevCodes
         seconds);
 }
 
-std::string SettingsUser::where(const std::string& name, const std::string& role) {
+std::string ApplicationUser::where(const std::string& name, const std::string& role) {
     const auto rect = [](const std::optional<QRect>& r) {
         return r ? std::to_string(r->x()) + "," + std::to_string(r->y()) + " " + std::to_string(r->width()) + "x" +
                        std::to_string(r->height())

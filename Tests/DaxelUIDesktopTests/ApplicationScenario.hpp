@@ -132,6 +132,8 @@ struct ApplicationUser {
     /// Presses the chord again until the element shows (a key pressed while the window was still
     /// taking the focus lands nowhere).
     bool chordUntilShown(std::initializer_list<uint16_t> evdevCodes, const std::string& name, double seconds = 20);
+    /// Where the control and the window are, for a failure's message.
+    std::string where(const std::string& name, const std::string& role = {});
 
     AccessibilityDriver driver;
     FakeKeyboard keyboard;
@@ -148,8 +150,6 @@ struct SettingsUser : ApplicationUser {
     bool reveal(const std::string& name, const std::string& role = {}) {
         return ApplicationUser::reveal(name, role, {140, 70, 8});
     }
-    /// Where the control and the window are, for a failure's message.
-    std::string where(const std::string& name, const std::string& role = {});
     bool click(const std::string& name, const std::string& role = {}) { return reveal(name, role) && driver.click(name, role); }
     /// Replaces what the field holds with `text`, again while it does not read so (a key
     /// pressed while the click's focus was still on its way lands elsewhere). A password field

@@ -83,14 +83,7 @@ TEST(WritingScenarioUnderOpenbox, yourVoiceWritesADraftThatIsCopiedAndAnOlderSal
     // the button's row, shows whole, then the button.
     if (!user.reveal(*match, "label") || !user.reveal("Copy", "push button")) {
         test::saveScreen("writing-scenario-4-copy-not-found");
-        const auto where = [&](const std::string& name, const std::string& role) {
-            const auto r = role == "frame" ? user.driver.window() : user.driver.find(name, role);
-            return r ? std::to_string(r->x()) + "," + std::to_string(r->y()) + " " + std::to_string(r->width()) + "x" +
-                           std::to_string(r->height())
-                     : std::string("not showing");
-        };
-        FAIL() << "the match at " << where(*match, "label") << ", Copy at " << where("Copy", "push button")
-               << ", the window at " << where({}, "frame") << "\n"
+        FAIL() << user.where(*match, "label") << "; " << user.where("Copy", "push button") << "\n"
                << user.driver.dump() << models.requests();
     }
     ASSERT_TRUE(user.click("Copy", "push button")) << user.driver.dump();
