@@ -1088,11 +1088,14 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
                 if (budgeted && readTimeIsUp(began, read.rows.size())) return read;
             }
         };
+        // The changes each new shard took after it was merged, by kind and shard.
+        std::map<std::pair<int, int64_t>, int64_t> changedSinceMerge;
         const auto applyListed = [&](FullTextTokenizer& tokenizer, const ListedRead& read) {
             for (const Listed& listed : read.rows) {
                 FullTextShards& into = built->of(listed.kind);
                 if (listed.row) into.replace(listed.seq, documentOf(tokenizer, listed.row->views(), tableOf(listed.kind).weights));
                 else into.remove(listed.seq);
+                ++changedSinceMerge[{listed.kind, (listed.seq - 1) / into.shardRows()}];
             }
             taken = read.through;
         };
@@ -1109,6 +1112,16 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         }
         built->sources.commit(taken);
         built->memories.commit(taken);
+        // Rows written while the shards were made (an import's, a capture stream's) went into them
+        // as live changes do, a flush at a time, each rewriting the end of every posting list it
+        // touched and leaving blocks half full: a shard that took many is written afresh, as
+        // the merge wrote the rest (a large import left its shards a third larger).
+        for (const auto& [at, changes] : changedSinceMerge) {
+            FullTextShards& shards = built->of(at.first);
+            if (changes < std::max<int64_t>(1, shards.shardRows() / compactionShare)) continue;
+            if (interrupted()) return abandon();
+            shards.compact(at.second);
+        }
         if (interrupted()) return abandon();
         // The writer's turn: the last changes, the commit and the swap. A change listed since the
         // last read is taken whatever their number: the few a capture stream writes meanwhile.
