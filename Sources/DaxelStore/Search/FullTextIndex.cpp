@@ -1101,26 +1101,39 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         };
         constexpr int64_t tailChanges = 32;  // changes left to the writer's turn, a few ms of it
         std::unique_ptr<FullTextTokenizer> tokenizer;
-        for (;;) {
-            if (interrupted()) return abandon();
-            const ListedRead read = turns.read([&](Database& db) {
-                if (!tokenizer) tokenizer = tokenizerAfterReads(db);
-                return readListed(db, true);
-            });
-            applyListed(*tokenizer, read);
-            if (read.toTheEnd && read.changes <= tailChanges) break;
-        }
-        built->sources.commit(taken);
-        built->memories.commit(taken);
         // Rows written while the shards were made (an import's, a capture stream's) went into them
         // as live changes do, a flush at a time, each rewriting the end of every posting list it
         // touched and leaving blocks half full: a shard that took many is written afresh, as
-        // the merge wrote the rest (a large import left its shards a third larger).
-        for (const auto& [at, changes] : changedSinceMerge) {
-            FullTextShards& shards = built->of(at.first);
-            if (changes < std::max<int64_t>(1, shards.shardRows() / compactionShare)) continue;
-            if (interrupted()) return abandon();
-            shards.compact(at.second);
+        // the merge wrote the rest (a large import left its shards a third larger). What was
+        // written during the copies is then taken in the same way, so that the writer's turn
+        // still finds only a few changes; a few rounds at most, should writes keep filling shards.
+        constexpr int compactionRounds = 3;
+        for (int round = 0;; ++round) {
+            for (;;) {
+                if (interrupted()) return abandon();
+                const ListedRead read = turns.read([&](Database& db) {
+                    if (!tokenizer) tokenizer = tokenizerAfterReads(db);
+                    return readListed(db, true);
+                });
+                applyListed(*tokenizer, read);
+                if (read.toTheEnd && read.changes <= tailChanges) break;
+            }
+            built->sources.commit(taken);
+            built->memories.commit(taken);
+            if (round == compactionRounds) break;
+            bool compacted = false;
+            for (auto at = changedSinceMerge.begin(); at != changedSinceMerge.end();) {
+                FullTextShards& shards = built->of(at->first.first);
+                if (at->second < std::max<int64_t>(1, shards.shardRows() / compactionShare)) {
+                    ++at;
+                    continue;
+                }
+                if (interrupted()) return abandon();
+                shards.compact(at->first.second);
+                compacted = true;
+                at = changedSinceMerge.erase(at);
+            }
+            if (!compacted) break;
         }
         if (interrupted()) return abandon();
         // The writer's turn: the last changes, the commit and the swap. A change listed since the
