@@ -596,6 +596,57 @@ TEST_F(FullTextIndexTest, TheLogStartsAgainWhileAnIndexIsMadeBesideCapturesDurin
     EXPECT_EQ(store->write([&](Database& db) { return small.agreementWithFTS5(db); }), FullTextIndex::Agreement::agrees);
 }
 
+// Rows imported while an index is made again go into its new shards as live changes do, a
+// flush every few rows (as Xapian flushes a long run of changes), each rewriting the ends of
+// the posting lists it touched. The shards that took many are written afresh before they are
+// put in place: none is larger than a compaction of it, and they hold what FTS5 holds.
+TEST_F(FullTextIndexTest, ShardsThatTookManyRowsWhileAnIndexWasMadeAreCompactWhenPutInPlace) {
+    const int early = 300, imported = 1200, perRead = 40;
+    const auto text = [](int i) {
+        return "words " + std::to_string(i % 7) + " w" + std::to_string(i % 13) + " v" + std::to_string(i % 29) +
+               " u" + std::to_string(i % 101) + " common import text";
+    };
+    store->write([&](Database& db) {
+        for (int i = 0; i < early; ++i) SourceRows::insert(record("r" + std::to_string(i), text(i)), db);
+    });
+    int written = 0;
+    WriterDuringReads writer(store->databaseWriter(), [&] {
+        if (written >= imported) return;
+        store->write([&](Database& db) {
+            for (int i = 0; i < perRead; ++i, ++written)
+                SourceRows::insert(record("n" + std::to_string(written), text(early + written)), db);
+            // And some rows of the first shard, merged before they change.
+            if (written == perRead)
+                db.execute("UPDATE source_records SET text = text || ' edited' WHERE seq <= 40");
+        });
+    });
+    const char* const flush = "XAPIAN_FLUSH_THRESHOLD";
+    ::setenv(flush, "20", 1);
+    FullTextIndex small(tmp / "small-fulltext", 100);
+    store->write([&](Database&) { small.rebuild(); });
+    const bool made = small.rebuildBesideWriter(writer);
+    ::unsetenv(flush);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(written, imported);
+
+    EXPECT_EQ(small.shards(IndexKind::source).committedRowCount(), early + imported);
+    EXPECT_EQ(store->write([&](Database& db) { return small.agreementWithFTS5(db); }), FullTextIndex::Agreement::agrees);
+    const auto bytesIn = [](const fs::path& folder) {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file()) bytes += entry.file_size();
+        return bytes;
+    };
+    const auto shards = FullTextShards::shardFoldersIn(tmp / "small-fulltext" / "sources");
+    ASSERT_EQ(shards.size(), static_cast<size_t>((early + imported) / 100));
+    for (const auto& [index, folder] : shards) {
+        const fs::path again = tmp / "compacted-again";
+        fs::remove_all(again);
+        Xapian::Database(folder.string()).compact(again.string(), Xapian::DBCOMPACT_NO_RENUMBER);
+        EXPECT_LE(bytesIn(folder), bytesIn(again) + bytesIn(again) / 50) << "shard " << index;
+    }
+}
+
 // An index an earlier version made (its shards record another format: without prefix terms,
 // or with prefixes of up to five characters) is not searched, and the writer makes it again
 // when it opens.

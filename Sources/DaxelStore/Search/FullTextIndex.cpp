@@ -1088,27 +1088,53 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
                 if (budgeted && readTimeIsUp(began, read.rows.size())) return read;
             }
         };
+        // The changes each new shard took after it was merged, by kind and shard.
+        std::map<std::pair<int, int64_t>, int64_t> changedSinceMerge;
         const auto applyListed = [&](FullTextTokenizer& tokenizer, const ListedRead& read) {
             for (const Listed& listed : read.rows) {
                 FullTextShards& into = built->of(listed.kind);
                 if (listed.row) into.replace(listed.seq, documentOf(tokenizer, listed.row->views(), tableOf(listed.kind).weights));
                 else into.remove(listed.seq);
+                ++changedSinceMerge[{listed.kind, (listed.seq - 1) / into.shardRows()}];
             }
             taken = read.through;
         };
         constexpr int64_t tailChanges = 32;  // changes left to the writer's turn, a few ms of it
         std::unique_ptr<FullTextTokenizer> tokenizer;
-        for (;;) {
-            if (interrupted()) return abandon();
-            const ListedRead read = turns.read([&](Database& db) {
-                if (!tokenizer) tokenizer = tokenizerAfterReads(db);
-                return readListed(db, true);
-            });
-            applyListed(*tokenizer, read);
-            if (read.toTheEnd && read.changes <= tailChanges) break;
+        // Rows written while the shards were made (an import's, a capture stream's) went into them
+        // as live changes do, a flush at a time, each rewriting the end of every posting list it
+        // touched and leaving blocks half full: a shard that took many is written afresh, as
+        // the merge wrote the rest (a large import left its shards a third larger). What was
+        // written during the copies is then taken in the same way, so that the writer's turn
+        // still finds only a few changes; a few rounds at most, should writes keep filling shards.
+        constexpr int compactionRounds = 3;
+        for (int round = 0;; ++round) {
+            for (;;) {
+                if (interrupted()) return abandon();
+                const ListedRead read = turns.read([&](Database& db) {
+                    if (!tokenizer) tokenizer = tokenizerAfterReads(db);
+                    return readListed(db, true);
+                });
+                applyListed(*tokenizer, read);
+                if (read.toTheEnd && read.changes <= tailChanges) break;
+            }
+            built->sources.commit(taken);
+            built->memories.commit(taken);
+            if (round == compactionRounds) break;
+            bool compacted = false;
+            for (auto at = changedSinceMerge.begin(); at != changedSinceMerge.end();) {
+                FullTextShards& shards = built->of(at->first.first);
+                if (at->second < std::max<int64_t>(1, shards.shardRows() / compactionShare)) {
+                    ++at;
+                    continue;
+                }
+                if (interrupted()) return abandon();
+                shards.compact(at->first.second);
+                compacted = true;
+                at = changedSinceMerge.erase(at);
+            }
+            if (!compacted) break;
         }
-        built->sources.commit(taken);
-        built->memories.commit(taken);
         if (interrupted()) return abandon();
         // The writer's turn: the last changes, the commit and the swap. A change listed since the
         // last read is taken whatever their number: the few a capture stream writes meanwhile.

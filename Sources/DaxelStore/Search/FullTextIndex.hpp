@@ -65,6 +65,10 @@ public:
     /// wait.
     static constexpr int64_t turnChanges = 256;
     static constexpr std::chrono::milliseconds turnBudget{4};
+    /// A rebuild's new shard that took changes after its merge (rows written meanwhile) for one
+    /// in this many of its rows is written afresh before it is put in place; fewer leave it
+    /// about as compact as the merge made it, and the copy costs some 10 µs a row.
+    static constexpr int64_t compactionShare = 10;
     /// The most committed changes one turn drops from the pending list.
     static constexpr int64_t prunedPerTurn = 2048;
     /// Xapian keeps terms of up to 245 bytes; a longer token (a run of letters with no break,
