@@ -1,9 +1,13 @@
 #pragma once
 // Captures that keep arriving while a store benchmark works: each inserts one new source
-// record, and the time each took is how long a capture waits behind the work measured.
+// record, and the time each took is how long a capture waits behind the work measured. After
+// each capture the probe also notes the size of the store's write-ahead log.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +19,7 @@ namespace daxel::bench {
 class CaptureProbe {
 public:
     explicit CaptureProbe(SQLiteMemoryStore& store)
-        : thread_([this, &store] {
+        : log_(store.databaseWriter().path() + "-wal"), thread_([this, &store] {
               for (int64_t n = 0; !finished_; ++n) {
                   SourceRecord r;
                   r.id = TypedID<SourceRecord>("probe-" + std::to_string(n) + "-" + std::to_string(round_));
@@ -26,6 +30,9 @@ public:
                   const auto start = std::chrono::steady_clock::now();
                   store.insertSource(r);
                   waits_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                  std::error_code error;
+                  if (const auto size = std::filesystem::file_size(log_, error); !error)
+                      largestLog_ = std::max(largestLog_.load(), size);
                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
               }
           }) {}
@@ -37,8 +44,13 @@ public:
         return std::move(waits_);
     }
 
+    /// The largest size of the log seen after a capture, in bytes.
+    std::uintmax_t largestLog() const { return largestLog_; }
+
 private:
+    std::filesystem::path log_;
     std::atomic<bool> finished_{false};
+    std::atomic<std::uintmax_t> largestLog_{0};
     std::vector<double> waits_;
     static inline int round_ = 0;
     std::thread thread_;

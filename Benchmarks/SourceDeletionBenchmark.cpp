@@ -2,10 +2,10 @@
 // captured records, each cited by one memory, with 5,000 entities citing twenty records each
 // and 10,000 relations between them: deleting 1 and 10,000 records, the time of the call and
 // how long captures arriving meanwhile wait; then the full-text purge the deletion left owed,
-// its own time (and, within it, the Xapian shards' rewrite) and the captures' waits during it
-// (p50, p95, p99, longest), for the purge in merge slices the store runs and for the single
-// optimize of every index as the reference;
-// and the time to close the store with the purge still owed, and to open it again.
+// its own time (and, within it, the Xapian shards' rewrite), the captures' waits during it
+// (p50, p95, p99, longest) and the largest the write-ahead log's file grew meanwhile, for the
+// purge in merge slices the store runs and for the single optimize of every index as the
+// reference; and the time to close the store with the purge still owed, and to open it again.
 //
 // Each size's store is built once per run (its build time is reported; DAXEL_BENCH_STORES keeps
 // it between runs, see BenchmarkSupport.hpp); every iteration deletes from a fresh copy of its
@@ -164,6 +164,7 @@ void BM_DeleteSources(benchmark::State& state) {
     const int64_t count = state.range(1);
     const bool optimize = state.range(2) != 0;
     std::vector<double> deletionWaits, purgeSeconds, purgeWaits, indexPurgeSeconds;
+    std::uintmax_t largestLog = 0;
     DeletionReport report;
     for (auto _ : state) {
         state.PauseTiming();
@@ -192,6 +193,7 @@ void BM_DeleteSources(benchmark::State& state) {
         if (!store->checkpointAfterDeletion()) state.SkipWithError("the purge did not finish");
         purgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - purgeStart).count());
         waits = probe->stop();
+        largestLog = std::max(largestLog, probe->largestLog());
         purgeWaits.insert(purgeWaits.end(), waits.begin(), waits.end());
         store.reset();
         state.ResumeTiming();
@@ -204,6 +206,7 @@ void BM_DeleteSources(benchmark::State& state) {
     latencyCounters(state, "insert_in_deletion", deletionWaits);
     latencyCounters(state, "insert_in_purge", purgeWaits);
     state.counters["inserts_in_purge"] = static_cast<double>(purgeWaits.size());
+    state.counters["log_in_purge_max_mb"] = static_cast<double>(largestLog) / (1 << 20);
     state.counters["memories_deleted"] = static_cast<double>(report.memoriesDeleted);
     state.counters["nodes_deleted"] = static_cast<double>(report.nodesDeleted);
 }

@@ -1,7 +1,12 @@
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "DaxelCore/Support/Log.hpp"
 #include "DaxelStore/Database/DatabaseMigrator.hpp"
@@ -12,6 +17,22 @@
 #include "DaxelStore/Search/TextSearch.hpp"
 
 namespace daxel {
+
+namespace {
+
+/// The search index's turns free many small blocks (a removed row's terms and postings), which
+/// glibc keeps unmerged in its fast bins until some later allocation of a page or more merges
+/// them all at once: that allocation was SQLite's, inside a capture's turn on the writer, and
+/// took 20-60 ms after each index turn of a large deletion. Without fast bins each block is
+/// merged as it is freed (the per-thread caches still serve the common small sizes).
+void mergeFreedBlocksAsTheyAreFreed() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MXFAST, 0); });
+#endif
+}
+
+}  // namespace
 
 SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std::shared_ptr<const WallClock> clock,
                                      std::shared_ptr<Scheduler> scheduler)
@@ -24,6 +45,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     const auto file = location_.kind() == StoreLocation::Kind::inMemory ? std::nullopt : location_.fileURL();
     if (file) fullTextView_.folder = FullTextIndex::folderBeside(*file);
     if (readOnly) return;
+    mergeFreedBlocksAsTheyAreFreed();
     fullText_ = mappingStoreErrors([&] { return std::make_unique<FullTextIndex>(fullTextView_.folder); });
     if (!file) fullTextView_.inMemory = fullText_.get();
     fullText_->setClock([scheduler = scheduler_] { return scheduler->now(); });

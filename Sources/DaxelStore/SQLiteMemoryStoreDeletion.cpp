@@ -54,7 +54,8 @@ constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// purge stays short (about 25 MB of rewritten index).
 constexpr int64_t kPurgePagesPerCheckpoint = 1600;
 /// The longest log file a purge leaves to grow while captures keep every copy of it beside the
-/// writer from being whole (truncating 32 MB holds the writer about 25 ms).
+/// writer from being whole: past it the log is started again on the writer's turn, which then
+/// copies what came since the last copy (two syncs).
 constexpr std::uintmax_t kLongestPurgeLog = std::uintmax_t{32} << 20;
 
 /// How long one turn of clearing old bytes from the file's pages may hold the writer.
@@ -215,6 +216,29 @@ auto onACopiedLog(DatabaseWriter& writer, F&& turn) -> std::invoke_result_t<F&, 
         });
         if (out) return std::move(*out);
     }
+}
+
+/// How much of the log's file one turn of the writer cuts off (about 3 ms on a quiet disk).
+constexpr int64_t kLogStepBytes = int64_t{4} << 20;
+
+/// Cuts off, a step a turn of the writer, the old frames that a log started again from its
+/// beginning leaves in its file; captures write between the turns.
+void shortenLogInSteps(DatabaseWriter& writer) {
+    for (;;) {
+        const auto cut = writer.writeWithoutTransaction([](Database& db) { return db.shortenLog(kLogStepBytes); });
+        if (!cut || *cut < kLogStepBytes) return;
+    }
+}
+
+/// Starts the log again from its beginning on the writer's turn, once it has been copied into
+/// the file beside the writer (the turn copies only what came since), and then shortens its
+/// file a step a turn: emptying a long log in one turn would hold the captures while the file
+/// system frees it. False when a reader still uses the log.
+bool restartAndShortenLog(DatabaseWriter& writer) {
+    if (!onACopiedLog(writer, [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::restart); }))
+        return false;
+    shortenLogInSteps(writer);
+    return true;
 }
 
 }  // namespace
@@ -447,15 +471,19 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // writer) is short. A copy that captures kept from being whole is left at that until
         // the next: copying the rest on the writer's turn holds the captures for the log's and
         // the file's syncs, hundreds of milliseconds on a busy disk. Only once the log's file
-        // has grown long is it emptied on the writer's turn anyway, as truncating it at the end
-        // holds the writer about 0.7 ms a megabyte.
+        // has grown long (a large deletion's log, or one that captures kept from starting
+        // again) is it started again on the writer's turn anyway, and its file then shortened a
+        // step a turn: the file system frees a long file at about 0.7 ms a megabyte.
         const std::filesystem::path logFile = writer_->path() + "-wal";
+        const auto logIsLong = [&](std::uintmax_t longest) {
+            std::error_code unknown;
+            const auto size = std::filesystem::file_size(logFile, unknown);
+            return !unknown && size >= longest;
+        };
         const auto restartLog = [&] {
             for (int attempt = 0; attempt < kCopiedLogAttempts; ++attempt)
                 if (writer_->copyLogBesideWriter()) return;
-            std::error_code unknown;
-            if (std::filesystem::file_size(logFile, unknown) < kLongestPurgeLog || unknown) return;
-            onACopiedLog(*writer_, [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
+            if (logIsLong(kLongestPurgeLog)) restartAndShortenLog(*writer_);
         };
         const auto slice = [&](FTSPurge::Index index, bool start) {
             const auto began = std::chrono::steady_clock::now();
@@ -494,7 +522,6 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // The checkpoint that empties the log waits for readers that still use it, but not on
         // the writer's turn: each attempt gives up at once, and captures write between the
         // attempts, for up to the busy timeout; a log it cannot empty is reported.
-        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
         const auto untilTheLogIsEmpty = [&](const std::function<bool()>& attempt) {
             const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
             for (int tries = 0; !attempt(); ++tries) {
@@ -503,16 +530,29 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 std::this_thread::sleep_for(tries < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
             }
         };
-        untilTheLogIsEmpty([&] {
-            return onACopiedLog(*writer_,
-                                [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
-        });
-        // Once the log has been emptied, the file holds the whole database as it was then, and
-        // only checkpoints write it: it is read beside the writer, with checkpoints held (the
-        // captures meanwhile go into the log), for the pages that still hold old cell bytes in
-        // their unused area. Those bytes are zeroed in the file in short turns of the writer,
-        // each on an empty log, and the file synced beside it.
-        if (location_.kind() != StoreLocation::Kind::inMemory) {
+        const auto emptyLog = [&] {
+            untilTheLogIsEmpty([&] {
+                return onACopiedLog(*writer_,
+                                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
+            });
+        };
+        // A long log (a large deletion's, and what captures wrote during the purge) is started
+        // again instead, and its file shortened a step a turn: emptying it in one turn would hold
+        // the captures while the file system frees the whole file.
+        const bool inFile = location_.kind() != StoreLocation::Kind::inMemory;
+        const bool restarted = inFile && logIsLong(kLogStepBytes);
+        // The commits' own checkpoints resume once the log is short: beside the shortening, their
+        // syncs would have each step wait for the disk.
+        if (restarted) untilTheLogIsEmpty([&] { return restartAndShortenLog(*writer_); });
+        writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
+        if (!restarted) emptyLog();
+        // Once the log has been copied whole and emptied or started again, the file holds the
+        // whole database as it was then, and only checkpoints write it: it is read beside the
+        // writer, with checkpoints held (the captures meanwhile go into the log), for the pages
+        // that still hold old cell bytes in their unused area. Those bytes are zeroed in the
+        // file in short turns of the writer, each on an empty log, and the file synced beside
+        // it. The first of those turns empties the log; with none, it is emptied here.
+        if (inFile) {
             const auto pages =
                 writer_->withoutCheckpoints([&] { return read([](Database& db) { return pagesHoldingOldBytes(db); }); });
             const std::filesystem::path log = writer_->path() + "-wal";
@@ -526,6 +566,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 if (next < pages.size() && mustStop()) return false;
             }
             if (!pages.empty()) read([](Database& db) { db.syncFile(); });
+            if (pages.empty() && restarted) emptyLog();
         }
         {
             std::lock_guard lock(purgeStateMutex_);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Database/DatabasePool.hpp"
 
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/EvidenceTable.hpp"
@@ -537,6 +538,89 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
     EXPECT_EQ(bytes.find("The zqxvortel launch moves to spring."), std::string::npos);
     EXPECT_EQ(bytes.find("zqxvortel"), std::string::npos);
     EXPECT_EQ(bytes.find("Zqxvortel"), std::string::npos);
+}
+
+// A large deletion leaves a log file of many megabytes, which the purge starts again and cuts
+// off a step at a time rather than truncate in one turn: the store stays whole, and no file
+// holds a deleted capture afterwards.
+TEST_F(SourceDeletionTest, ALongLogIsCutOffInStepsWithNoDeletedCaptureLeft) {
+    std::mt19937 random(4242);
+    std::vector<int> live, deleted;
+    for (int n = 0; n < 120; ++n) {
+        addSource("s" + std::to_string(n), markedText(n, random));
+        (n % 3 == 0 ? live : deleted).push_back(n);
+    }
+    // Vectors of 8 kB make the log long without much to index.
+    store->write([&](Database& db) {
+        for (int n = 0; n < 1200; ++n)
+            db.execute("INSERT INTO embeddings (target_type, target_id, model_id, dimensions, vector, content_hash, "
+                       "updated_at) VALUES ('source', ?, 'model', 2048, zeroblob(8192), 'h', '2024-01-01 00:00:00.000')",
+                       {"v" + std::to_string(n)});
+    });
+    V ids;
+    for (int n : deleted) ids.push_back("s" + std::to_string(n));
+    remove(ids);
+    const auto file = tmp / "daxel.sqlite";
+    ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{8} << 20)
+        << "the log must be long enough to be cut off in several steps";
+    ASSERT_TRUE(store->checkpointAfterDeletion());
+
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+    EXPECT_EQ(markersLeft(file, deleted), V{});
+    EXPECT_EQ(markersLeft(file, live).size(), live.size());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), static_cast<int64_t>(live.size()));
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+}
+
+// Shortening the log's file cuts only what lies past the frames the log holds: before the log
+// is started again nothing, after it the old frames, a bounded step at a time, down to the end
+// of the new frames, which every connection still reads.
+TEST(LogShortening, CutsOnlyTheOldFramesPastTheLastFrameTheLogHolds) {
+    testing::TempFolder tmp;
+    const std::string file = (tmp / "log.sqlite").string();
+    const auto logSize = [&] { return static_cast<int64_t>(std::filesystem::file_size(file + "-wal")); };
+    const auto rows = [&](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t").value_or(-1); };
+    {
+        DatabasePool pool(file, DatabaseConfiguration{});
+        pool.writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(false); });
+        const auto insert = [&](int from, int to) {
+            pool.write([&](Database& db) {
+                for (int n = from; n < to; ++n) db.execute("INSERT INTO t VALUES (?, ?)", {n, std::string(1000, 'a')});
+            });
+        };
+        pool.write([](Database& db) { db.execute("CREATE TABLE t (n INTEGER PRIMARY KEY, body TEXT)"); });
+        insert(0, 2000);
+        const int64_t longLog = logSize();
+        constexpr int64_t kStep = 256 << 10;
+        const auto shorten = [&] { return pool.writeWithoutTransaction([&](Database& db) { return db.shortenLog(kStep); }); };
+        EXPECT_EQ(shorten(), std::optional<int64_t>(0)) << "every frame of the log is still in use";
+        EXPECT_EQ(logSize(), longLog);
+
+        ASSERT_TRUE(pool.writeWithoutTransaction(
+            [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::restart); }));
+        insert(2000, 2010);
+        int64_t cutInAll = 0;
+        int steps = 0;
+        for (std::optional<int64_t> cut = shorten(); cut && *cut > 0; cut = shorten(), ++steps) {
+            EXPECT_LE(*cut, kStep);
+            cutInAll += *cut;
+        }
+        EXPECT_GT(steps, 2);
+        EXPECT_EQ(logSize(), longLog - cutInAll);
+        const int64_t pageSize = pool.read([](Database& db) { return db.fetchInt64("PRAGMA page_size").value_or(0); });
+        EXPECT_EQ((logSize() - 32) % (pageSize + 24), 0) << "the file ends at the end of a frame";
+        EXPECT_LT(logSize(), longLog / 10);
+
+        // Another connection reads the new frames from the shortened file.
+        Database other(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
+        EXPECT_EQ(rows(other), 2010);
+        EXPECT_EQ(other.fetchText("PRAGMA integrity_check"), "ok");
+    }
+    Database reopened(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
+    EXPECT_EQ(rows(reopened), 2010);
+
+    Database memory(":memory:", Database::OpenMode::readWriteCreate, DatabaseConfiguration{});
+    EXPECT_EQ(memory.shortenLog(1 << 20), std::nullopt) << "no log";
 }
 
 // A balance that rebuilds a page moves its cells and leaves their old bytes in the page's unused

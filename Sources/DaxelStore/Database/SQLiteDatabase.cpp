@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -457,6 +459,39 @@ void Database::syncFile() {
     sqlite3_file* file = mainFile(db_);
     if (const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
         throw SQLiteError(rc, "The database file cannot be synced.");
+}
+
+std::optional<int64_t> Database::shortenLog(int64_t most) {
+    sqlite3_file* file = nullptr;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap ||
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        return std::nullopt;
+    // The log's index begins with two copies of its header (48 bytes each); a writer changes
+    // the first, then the second, so two equal copies are a whole header.
+    volatile void* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return std::nullopt;
+    std::array<uint8_t, 96> header{};
+    const volatile uint8_t* index = static_cast<const volatile uint8_t*>(region);
+    for (size_t i = 0; i < header.size(); ++i) header[i] = index[i];
+    file->pMethods->xShmBarrier(file);
+    if (std::memcmp(header.data(), header.data() + 48, 48) != 0 || header[12] == 0) return std::nullopt;
+    uint16_t pageField = 0;
+    uint32_t frames = 0;
+    std::memcpy(&pageField, header.data() + 14, sizeof pageField);  // in the machine's byte order
+    std::memcpy(&frames, header.data() + 16, sizeof frames);
+    const int64_t pageSize = (pageField & 0xfe00) + (int64_t{pageField & 1} << 16);
+    if (pageSize < 512) return std::nullopt;
+    // The log's own header of 32 bytes, then each frame: 24 bytes and a page.
+    const int64_t inUse = 32 + int64_t{frames} * (24 + pageSize);
+    sqlite3_int64 size = 0;
+    if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return std::nullopt;
+    if (size <= inUse) return 0;
+    const int64_t shortened = std::max<int64_t>(inUse, size - std::max<int64_t>(most, 0));
+    if (const int rc = log->pMethods->xTruncate(log, shortened); rc != SQLITE_OK)
+        throw SQLiteError(rc, "The write-ahead log cannot be shortened.");
+    return size - shortened;
 }
 
 void Database::forgetCachedPages() { sqlite3_db_release_memory(db_); }

@@ -265,6 +265,14 @@ public:
     bool readFile(int64_t offset, std::span<uint8_t> bytes);
     void writeFile(int64_t offset, std::span<const uint8_t> bytes);
     void syncFile();
+    /// Shortens the write-ahead log's file by at most `most` bytes, never into the frames the log
+    /// holds now: a log started again from its beginning leaves the old frames after its last
+    /// one, and cutting them all off at once holds the caller for as long as the file system
+    /// takes to free them (about a millisecond a megabyte on a busy disk). Only on the writer,
+    /// outside a transaction and with no other write running, so that no frame is added
+    /// meanwhile. The bytes cut off (0 when none lie past the frames in use), or none when the
+    /// log's index cannot be read (no log file, or an index being rebuilt).
+    std::optional<int64_t> shortenLog(int64_t most);
     /// Drops the pages this connection keeps in its cache, so that its next reads take them from
     /// the file and the log again (after `writeFile`, which the cache does not see).
     void forgetCachedPages();
