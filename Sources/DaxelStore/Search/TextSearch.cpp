@@ -1357,7 +1357,10 @@ std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, co
     if (query.limit < 1) return {};
     Closing closing{db, view};
     std::deque<std::string> expressions;
-    return withSnippets(rankedHits(query, allTermsOf(query), db, view, expressions).ranked, db);
+    // Each kind's index is opened once, and where it holds the snapshot its own word list tells
+    // whether the last word begins a longer one.
+    Batch batch;
+    return withSnippets(rankedHits(query, allTermsOf(query), db, view, expressions, &batch).ranked, db);
 }
 
 std::vector<TextSearchHits> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
