@@ -912,26 +912,37 @@ public:
         return share_;
     }
     /// At `current()`: the largest share a row of its frequency can have, that of a row of
-    /// `shortest` length (bm25 falls as the length grows), computed once a row.
+    /// `shortest` length (bm25 falls as the length grows), computed once a row. It depends on
+    /// the row's frequency alone, of which most rows share a few small ones: those are computed
+    /// once a walk.
     double ceiling(double shortest, double averageLength) {
         if (ceilingRow_ == current_) return ceiling_;
         ceilingRow_ = current_;
-        ceiling_ = BM25::termScore(idf, frequency(), shortest, averageLength);
+        const Xapian::termcount units = frequencyUnits();
+        if (units < ceilingOf_.size() && ceilingOf_[units] >= 0) return ceiling_ = ceilingOf_[units];
+        ceiling_ = BM25::termScore(idf, static_cast<double>(units) / FullTextIndex::frequencyUnits, shortest,
+                                   averageLength);
+        if (units < knownCeilings) {
+            if (ceilingOf_.empty()) ceilingOf_.assign(knownCeilings, -1.0);  // bm25 is never below 0
+            ceilingOf_[units] = ceiling_;
+        }
         return ceiling_;
     }
     const double idf;
 
 private:
-    /// At `current()`: bm25's frequency, the units of all its words in the row.
-    double frequency() {
+    /// At `current()`: the units of all its words in the row.
+    Xapian::termcount frequencyUnits() {
         if (unitsRow_ != current_) {
             unitsRow_ = current_;
             units_ = 0;
             for (size_t i = 0; i < at_.size(); ++i)
                 if (row_[i] == current_) units_ += at_[i].get_wdf();
         }
-        return static_cast<double>(units_) / FullTextIndex::frequencyUnits;
+        return units_;
     }
+    /// At `current()`: bm25's frequency.
+    double frequency() { return static_cast<double>(frequencyUnits()) / FullTextIndex::frequencyUnits; }
     void settle() {
         current_ = 0;
         for (const Xapian::docid r : row_)
@@ -943,6 +954,9 @@ private:
     Xapian::docid sharedRow_ = 0, ceilingRow_ = 0, unitsRow_ = 0;
     double share_ = 0, ceiling_ = 0;
     Xapian::termcount units_ = 0;
+    /// The ceilings of the small frequencies, by units, as far as they are known (-1 where not).
+    static constexpr Xapian::termcount knownCeilings = 64;
+    std::vector<double> ceilingOf_;
 };
 
 /// What a joint walk reads: its posting lists (a word's, or a prefix's words) with their idf
@@ -987,13 +1001,27 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
         lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
         lists.back().skipTo(from);
     }
+    // The leading lists, each with the questions it leads: at a row only the questions whose
+    // lead is there are looked at.
     std::vector<size_t> leads;
+    std::vector<std::vector<size_t>> led;
     std::vector<RunningCut> best;
-    for (const auto& q : plan.questions) {
-        if (std::find(leads.begin(), leads.end(), q.lead) == leads.end()) leads.push_back(q.lead);
-        best.emplace_back(q.wanted);
+    for (size_t i = 0; i < plan.questions.size(); ++i) {
+        const size_t lead = plan.questions[i].lead;
+        const auto place = static_cast<size_t>(std::find(leads.begin(), leads.end(), lead) - leads.begin());
+        if (place == leads.size()) {
+            leads.push_back(lead);
+            led.emplace_back();
+        }
+        led[place].push_back(i);
+        best.emplace_back(plan.questions[i].wanted);
     }
+    std::vector<size_t> atRow(leads.size());  // the leads at the row, by their place in `leads`
     const auto seqOf = [&](Xapian::docid row) { return committed.seqOf((row - 1) * count + position + 1); };
+    // A shard's rows follow its sequence numbers, so the first and last rows matched tell the
+    // smallest and largest; the whole index as one interleaves its shards' rows.
+    const bool inSeqOrder = count > 1 || committed.shards.size() <= 1;
+    std::vector<std::pair<Xapian::docid, Xapian::docid>> firstAndLast(plan.questions.size());
     const double shortest = static_cast<double>(shard.get_doclength_lower_bound() / FullTextIndex::lengthUnits);
     std::vector<Walked> out(plan.questions.size());
     for (;;) {
@@ -1001,38 +1029,56 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
         for (size_t l : leads)
             if (const auto at = lists[l].current(); at != 0 && (row == 0 || at < row)) row = at;
         if (row == 0 || (to != 0 && row >= to)) break;
-        double length = -1;
-        for (size_t i = 0; i < plan.questions.size(); ++i) {
-            const auto& q = plan.questions[i];
-            if (lists[q.lead].current() != row) continue;
-            bool everyTerm = true;
-            for (size_t t : q.terms) {
-                lists[t].skipTo(row);
-                if (lists[t].current() != row) {
-                    everyTerm = false;
-                    break;
-                }
-            }
-            if (!everyTerm) continue;
-            const int64_t seq = seqOf(row);
-            Matched& m = out[i].matched;
-            m.first = m.rows == 0 ? seq : std::min(m.first, seq);
-            m.last = m.rows == 0 ? seq : std::max(m.last, seq);
-            ++m.rows;
-            if (q.pruned) {
-                double ceiling = 0.0;
-                for (size_t t : q.terms) ceiling += lists[t].ceiling(shortest, plan.averageLength);
-                if (ceiling < best[i].value()) continue;
-            }
-            if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
-            double score = 0.0;
-            for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
-            if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seq});
-            if (q.pruned) best[i].see(score);
+        // Which leads are at the row is as good as random from one row to the next: counted
+        // without a branch to guess.
+        size_t leadsAtRow = 0;
+        for (size_t p = 0; p < leads.size(); ++p) {
+            atRow[leadsAtRow] = p;
+            leadsAtRow += lists[leads[p]].current() == row;
         }
-        for (size_t l : leads)
-            if (lists[l].current() == row) lists[l].next();
+        double length = -1;
+        for (size_t a = 0; a < leadsAtRow; ++a) {
+            for (size_t i : led[atRow[a]]) {
+                const auto& q = plan.questions[i];
+                bool everyTerm = true;
+                for (size_t t : q.terms) {
+                    lists[t].skipTo(row);
+                    if (lists[t].current() != row) {
+                        everyTerm = false;
+                        break;
+                    }
+                }
+                if (!everyTerm) continue;
+                Matched& m = out[i].matched;
+                if (inSeqOrder) {
+                    if (m.rows == 0) firstAndLast[i].first = row;
+                    firstAndLast[i].second = row;
+                } else {
+                    const int64_t seq = seqOf(row);
+                    m.first = m.rows == 0 ? seq : std::min(m.first, seq);
+                    m.last = m.rows == 0 ? seq : std::max(m.last, seq);
+                }
+                ++m.rows;
+                if (q.pruned) {
+                    double ceiling = 0.0;
+                    for (size_t t : q.terms) ceiling += lists[t].ceiling(shortest, plan.averageLength);
+                    if (ceiling < best[i].value()) continue;
+                }
+                if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
+                double score = 0.0;
+                for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
+                if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seqOf(row)});
+                if (q.pruned) best[i].see(score);
+            }
+        }
+        for (size_t a = 0; a < leadsAtRow; ++a) lists[leads[atRow[a]]].next();
     }
+    if (inSeqOrder)
+        for (size_t i = 0; i < out.size(); ++i)
+            if (out[i].matched.rows > 0) {
+                out[i].matched.first = seqOf(firstAndLast[i].first);
+                out[i].matched.last = seqOf(firstAndLast[i].second);
+            }
     return out;
 }
 
