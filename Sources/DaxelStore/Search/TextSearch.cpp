@@ -1479,7 +1479,14 @@ std::vector<std::string> snippets(const std::vector<TextSnippetRequest>& request
         auto [it, isNew] = expressionOf.try_emplace({k, r.text, r.allTerms}, nullptr);
         if (isNew) {
             if (r.allTerms) {
-                if (auto all = FTSQuery::allTerms(r.text, true)) it->second = &expressions.emplace_back(forIndex(*all, *k, db));
+                // A snippet made from the row's text marks the words a prefix begins in that row,
+                // which is what the prefix marks whatever other words the store holds: only one
+                // FTS5 makes needs the cheaper form of the term list.
+                if (auto all = FTSQuery::allTerms(r.text, true)) {
+                    const bool fromRowText =
+                        !k->contentSQL.empty() && RowSnippet::phrases(*all, FullTextReader::of(db).tokenizer(db));
+                    it->second = &expressions.emplace_back(fromRowText ? *all : forIndex(*all, *k, db));
+                }
             } else if (auto any = FTSQuery::anyTerms(r.text)) {
                 it->second = &expressions.emplace_back(std::move(*any));
             }
