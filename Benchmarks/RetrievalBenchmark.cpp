@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -147,18 +149,28 @@ size_t rawFTS5Rows(SQLiteMemoryStore& memory, const std::string& match, int64_t 
     });
 }
 
+/// The processor time of every thread of this process so far (the searches' own threads, and
+/// whatever the store runs beside them).
+double processCPUMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 /// Times `once` each iteration after one warming call (statements prepared, pages cached):
-/// p50, p95 and what the last call found.
+/// p50 and p95 of its time, p50 of the processor time it took, and what the last call found.
 /// With `between`, it runs after each timed call, untimed.
 void measureQuestion(benchmark::State& state, const std::function<size_t()>& once, const std::string& label,
                      const std::function<void()>& between = nullptr) {
     once();
-    std::vector<double> millis;
+    std::vector<double> millis, cpu;
     size_t found = 0;
     for (auto _ : state) {
+        const double cpuStart = processCPUMillis();
         const auto start = Clock::now();
         found = once();
         millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        cpu.push_back(processCPUMillis() - cpuStart);
         if (between) {
             state.PauseTiming();
             between();
@@ -168,6 +180,7 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
     state.SetLabel(label);
     state.counters["p50_ms"] = percentile(millis, 0.50);
     state.counters["p95_ms"] = percentile(millis, 0.95);
+    state.counters["cpu_p50_ms"] = percentile(cpu, 0.50);
     state.counters["found"] = static_cast<double>(found);
 }
 
@@ -199,12 +212,14 @@ void BM_ZipfQuestion(benchmark::State& state) {
     if (plan.combined) texts.push_back(*plan.combined);
     for (const auto& term : plan.terms)
         if (std::find(texts.begin(), texts.end(), term.text) == texts.end()) texts.push_back(term.text);
-    std::vector<std::vector<double>> millis(texts.size());
+    std::vector<std::vector<double>> millis(texts.size()), cpu(texts.size());
     const auto eachAlone = [&] {
         for (size_t i = 0; i < texts.size(); ++i) {
+            const double cpuStart = processCPUMillis();
             const auto start = Clock::now();
             retrievalStore->searchText(TextSearchQuery{texts[i], SearchFilters::unfiltered(), perSignal}, {});
             millis[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            cpu[i].push_back(processCPUMillis() - cpuStart);
         }
     };
     const auto slowestAlone = [&] {
@@ -248,6 +263,19 @@ void BM_ZipfQuestion(benchmark::State& state) {
         const size_t slowest = slowestAlone();
         state.counters["slowest_alone_p50_ms"] = percentile(millis[slowest], 0.50);
         state.counters["over_slowest_alone"] = state.counters["p50_ms"] / percentile(millis[slowest], 0.50);
+        // The processor time the signal takes on all its threads over what its slowest text takes
+        // alone: the work it does beside that text, whatever the machine's cores are doing.
+        state.counters["cpu_over_slowest_alone"] = state.counters["cpu_p50_ms"] / percentile(cpu[slowest], 0.50);
+        // Each text's own p50 and processor time, for the reader to see which is slowest and by
+        // how much.
+        std::string each;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            char figure[48];
+            std::snprintf(figure, sizeof figure, " %.2f (cpu %.2f)", percentile(millis[i], 0.50),
+                          percentile(cpu[i], 0.50));
+            each += (each.empty() ? "; alone, ms:" : ",") + (" \"" + texts[i] + "\"") + figure;
+        }
+        state.SetLabel(std::string(whats[what]) + " \"" + question + "\"" + each);
     }
     state.counters["store_build_s"] = buildSeconds[zipfName(count)];
 }

@@ -640,8 +640,9 @@ TEST_F(TextSearchTest, SearchesOfOneReadGiveWhatEachGivesAlone) {
     EXPECT_GT(TextSearch::kindsRankedFromIndex() - before, 1800);  // most of them from the index
 }
 
-// In one read a last word is looked up in the index's own words, which leave out those too long
-// to hold: one that begins only such a word is still searched as a prefix and finds its row.
+// In one read and in a search alone a last word is looked up in the index's own words, which
+// leave out those too long to hold: one that begins only such a word is still searched as a
+// prefix and finds its row.
 TEST_F(TextSearchTest, ALastWordBeginningOnlyAWordTooLongForTheIndexStaysAPrefixInOneRead) {
     source("s1", "alpha zetaword" + std::string(300, 'x'));
     source("s2", "zeta beta");
@@ -660,9 +661,11 @@ TEST_F(TextSearchTest, ALastWordBeginningOnlyAWordTooLongForTheIndexStaysAPrefix
     for (const auto& c : cases) {
         const std::vector<TextSearchQuery> queries{{c.text, SearchFilters::unfiltered(), 10},
                                                    {"beta", SearchFilters::unfiltered(), 10}};
-        const auto [inOneRead, alone] = store->read([&](Database& db) {
-            return std::pair(TextSearch::searchAll(queries, db, view), TextSearch::search(queries[0], db));
+        const auto [inOneRead, fromIndex, alone] = store->read([&](Database& db) {
+            return std::tuple(TextSearch::searchAll(queries, db, view), TextSearch::search(queries[0], db, view),
+                              TextSearch::search(queries[0], db));
         });
+        EXPECT_EQ(fromIndex, alone) << c.text;
         auto bare = alone;
         for (auto& hit : bare) hit.snippet.clear();
         EXPECT_EQ(inOneRead.at(0).hits, bare) << c.text;

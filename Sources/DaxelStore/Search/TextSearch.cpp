@@ -912,26 +912,37 @@ public:
         return share_;
     }
     /// At `current()`: the largest share a row of its frequency can have, that of a row of
-    /// `shortest` length (bm25 falls as the length grows), computed once a row.
+    /// `shortest` length (bm25 falls as the length grows), computed once a row. It depends on
+    /// the row's frequency alone, of which most rows share a few small ones: those are computed
+    /// once a walk.
     double ceiling(double shortest, double averageLength) {
         if (ceilingRow_ == current_) return ceiling_;
         ceilingRow_ = current_;
-        ceiling_ = BM25::termScore(idf, frequency(), shortest, averageLength);
+        const Xapian::termcount units = frequencyUnits();
+        if (units < ceilingOf_.size() && ceilingOf_[units] >= 0) return ceiling_ = ceilingOf_[units];
+        ceiling_ = BM25::termScore(idf, static_cast<double>(units) / FullTextIndex::frequencyUnits, shortest,
+                                   averageLength);
+        if (units < knownCeilings) {
+            if (ceilingOf_.empty()) ceilingOf_.assign(knownCeilings, -1.0);  // bm25 is never below 0
+            ceilingOf_[units] = ceiling_;
+        }
         return ceiling_;
     }
     const double idf;
 
 private:
-    /// At `current()`: bm25's frequency, the units of all its words in the row.
-    double frequency() {
+    /// At `current()`: the units of all its words in the row.
+    Xapian::termcount frequencyUnits() {
         if (unitsRow_ != current_) {
             unitsRow_ = current_;
             units_ = 0;
             for (size_t i = 0; i < at_.size(); ++i)
                 if (row_[i] == current_) units_ += at_[i].get_wdf();
         }
-        return static_cast<double>(units_) / FullTextIndex::frequencyUnits;
+        return units_;
     }
+    /// At `current()`: bm25's frequency.
+    double frequency() { return static_cast<double>(frequencyUnits()) / FullTextIndex::frequencyUnits; }
     void settle() {
         current_ = 0;
         for (const Xapian::docid r : row_)
@@ -943,6 +954,9 @@ private:
     Xapian::docid sharedRow_ = 0, ceilingRow_ = 0, unitsRow_ = 0;
     double share_ = 0, ceiling_ = 0;
     Xapian::termcount units_ = 0;
+    /// The ceilings of the small frequencies, by units, as far as they are known (-1 where not).
+    static constexpr Xapian::termcount knownCeilings = 64;
+    std::vector<double> ceilingOf_;
 };
 
 /// What a joint walk reads: its posting lists (a word's, or a prefix's words) with their idf
@@ -976,63 +990,124 @@ struct Walked {
 /// known from its frequencies alone: its score with the shard's shortest length, summed in the
 /// same order, is at least its own, so when that falls below the best its length is never read
 /// (a common word's rows are nearly all of a few low frequencies).
-/// With `from` and `to`, only the shard's rows from `from` up to (not with) `to` are walked (`to`
-/// 0: to its end).
+/// With `ranges`, only the ranges of the shard's rows it hands out are walked, which the walkers
+/// of one shard take in turn; one that keeps what it found in its earlier ranges still keeps
+/// every row that may enter the top.
+struct ShardRanges;
 std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t position, uint32_t count,
                                  const JointPlan& plan, const FullTextShards::Committed& committed,
-                                 Xapian::docid from = 1, Xapian::docid to = 0) {
+                                 ShardRanges* ranges = nullptr);
+
+/// The rows of one shard in ranges, handed out in row order to the walkers that read it side by
+/// side (each on its own handle): a walker that is slowed down (its core shared) takes fewer of
+/// them, and the other more.
+struct ShardRanges {
+    ShardRanges(Xapian::docid lastRow, uint32_t count) : lastRow(lastRow), count(count) {}
+    /// The next range, from its first row up to (not with) its end (0: the shard's end); none
+    /// once all are taken.
+    std::optional<std::pair<Xapian::docid, Xapian::docid>> take() {
+        const uint32_t c = next.fetch_add(1);
+        if (c >= count) return std::nullopt;
+        const auto start = [&](uint32_t i) {
+            return static_cast<Xapian::docid>(static_cast<uint64_t>(lastRow) * i / count + 1);
+        };
+        return std::pair(start(c), c + 1 == count ? Xapian::docid{0} : start(c + 1));
+    }
+    const Xapian::docid lastRow;
+    const uint32_t count;
+    std::atomic<uint32_t> next{0};
+};
+
+std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t position, uint32_t count,
+                                 const JointPlan& plan, const FullTextShards::Committed& committed,
+                                 ShardRanges* ranges) {
     std::vector<JointTerm> lists;
     lists.reserve(plan.lists.size());
-    for (size_t l = 0; l < plan.lists.size(); ++l) {
-        lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
-        lists.back().skipTo(from);
-    }
+    for (size_t l = 0; l < plan.lists.size(); ++l) lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
+    // The leading lists, each with the questions it leads: at a row only the questions whose
+    // lead is there are looked at.
     std::vector<size_t> leads;
+    std::vector<std::vector<size_t>> led;
     std::vector<RunningCut> best;
-    for (const auto& q : plan.questions) {
-        if (std::find(leads.begin(), leads.end(), q.lead) == leads.end()) leads.push_back(q.lead);
-        best.emplace_back(q.wanted);
+    for (size_t i = 0; i < plan.questions.size(); ++i) {
+        const size_t lead = plan.questions[i].lead;
+        const auto place = static_cast<size_t>(std::find(leads.begin(), leads.end(), lead) - leads.begin());
+        if (place == leads.size()) {
+            leads.push_back(lead);
+            led.emplace_back();
+        }
+        led[place].push_back(i);
+        best.emplace_back(plan.questions[i].wanted);
     }
+    std::vector<size_t> atRow(leads.size());  // the leads at the row, by their place in `leads`
     const auto seqOf = [&](Xapian::docid row) { return committed.seqOf((row - 1) * count + position + 1); };
+    // A shard's rows follow its sequence numbers, so the first and last rows matched tell the
+    // smallest and largest; the whole index as one interleaves its shards' rows.
+    const bool inSeqOrder = count > 1 || committed.shards.size() <= 1;
+    std::vector<std::pair<Xapian::docid, Xapian::docid>> firstAndLast(plan.questions.size());
     const double shortest = static_cast<double>(shard.get_doclength_lower_bound() / FullTextIndex::lengthUnits);
     std::vector<Walked> out(plan.questions.size());
-    for (;;) {
-        Xapian::docid row = 0;
-        for (size_t l : leads)
-            if (const auto at = lists[l].current(); at != 0 && (row == 0 || at < row)) row = at;
-        if (row == 0 || (to != 0 && row >= to)) break;
-        double length = -1;
-        for (size_t i = 0; i < plan.questions.size(); ++i) {
-            const auto& q = plan.questions[i];
-            if (lists[q.lead].current() != row) continue;
-            bool everyTerm = true;
-            for (size_t t : q.terms) {
-                lists[t].skipTo(row);
-                if (lists[t].current() != row) {
-                    everyTerm = false;
-                    break;
+    using Range = std::optional<std::pair<Xapian::docid, Xapian::docid>>;
+    for (Range range = ranges ? ranges->take() : Range(std::pair(Xapian::docid{1}, Xapian::docid{0})); range;
+         range = ranges ? ranges->take() : Range()) {
+        const auto [from, to] = *range;
+        for (JointTerm& list : lists) list.skipTo(from);
+        for (;;) {
+            Xapian::docid row = 0;
+            for (size_t l : leads)
+                if (const auto at = lists[l].current(); at != 0 && (row == 0 || at < row)) row = at;
+            if (row == 0 || (to != 0 && row >= to)) break;
+            // Which leads are at the row is as good as random from one row to the next: counted
+            // without a branch to guess.
+            size_t leadsAtRow = 0;
+            for (size_t p = 0; p < leads.size(); ++p) {
+                atRow[leadsAtRow] = p;
+                leadsAtRow += lists[leads[p]].current() == row;
+            }
+            double length = -1;
+            for (size_t a = 0; a < leadsAtRow; ++a) {
+                for (size_t i : led[atRow[a]]) {
+                    const auto& q = plan.questions[i];
+                    bool everyTerm = true;
+                    for (size_t t : q.terms) {
+                        lists[t].skipTo(row);
+                        if (lists[t].current() != row) {
+                            everyTerm = false;
+                            break;
+                        }
+                    }
+                    if (!everyTerm) continue;
+                    Matched& m = out[i].matched;
+                    if (inSeqOrder) {
+                        if (m.rows == 0) firstAndLast[i].first = row;
+                        firstAndLast[i].second = row;
+                    } else {
+                        const int64_t seq = seqOf(row);
+                        m.first = m.rows == 0 ? seq : std::min(m.first, seq);
+                        m.last = m.rows == 0 ? seq : std::max(m.last, seq);
+                    }
+                    ++m.rows;
+                    if (q.pruned) {
+                        double ceiling = 0.0;
+                        for (size_t t : q.terms) ceiling += lists[t].ceiling(shortest, plan.averageLength);
+                        if (ceiling < best[i].value()) continue;
+                    }
+                    if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
+                    double score = 0.0;
+                    for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
+                    if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seqOf(row)});
+                    if (q.pruned) best[i].see(score);
                 }
             }
-            if (!everyTerm) continue;
-            const int64_t seq = seqOf(row);
-            Matched& m = out[i].matched;
-            m.first = m.rows == 0 ? seq : std::min(m.first, seq);
-            m.last = m.rows == 0 ? seq : std::max(m.last, seq);
-            ++m.rows;
-            if (q.pruned) {
-                double ceiling = 0.0;
-                for (size_t t : q.terms) ceiling += lists[t].ceiling(shortest, plan.averageLength);
-                if (ceiling < best[i].value()) continue;
-            }
-            if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
-            double score = 0.0;
-            for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
-            if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seq});
-            if (q.pruned) best[i].see(score);
+            for (size_t a = 0; a < leadsAtRow; ++a) lists[leads[atRow[a]]].next();
         }
-        for (size_t l : leads)
-            if (lists[l].current() == row) lists[l].next();
     }
+    if (inSeqOrder)
+        for (size_t i = 0; i < out.size(); ++i)
+            if (out[i].matched.rows > 0) {
+                out[i].matched.first = seqOf(firstAndLast[i].first);
+                out[i].matched.last = seqOf(firstAndLast[i].second);
+            }
     return out;
 }
 
@@ -1100,7 +1175,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
         std::vector<Walked> walked;
         const auto& each = index->each;
         const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        // With cores to spare, each shard is walked in two halves side by side, the second on a
+        // With cores to spare, each shard is walked by two threads side by side, the second on a
         // handle of its own; where the reader closes its shards after each search, opening more
         // would cost more than it saves.
         std::vector<Xapian::Database> spare;
@@ -1109,27 +1184,30 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
         if (each.size() < 2 && spare.empty()) {
             walked = walkTogether(x, 0, 1, plan, index->committed);
         } else {
-            // Each shard is a database of its own, which one thread at a time may read.
+            // Each shard is a database of its own, which one thread at a time may read. With a
+            // second handle on each, two threads take its rows' ranges in turn.
+            constexpr uint32_t rangesAShard = 8;
             struct Part {
                 const Xapian::Database* shard;
                 uint32_t position;
-                Xapian::docid from, to;
+                ShardRanges* ranges;
             };
+            std::deque<ShardRanges> ranges;
             std::vector<Part> parts;
             for (size_t i = 0; i < each.size(); ++i) {
                 const auto position = static_cast<uint32_t>(i);
                 if (spare.size() != each.size()) {
-                    parts.push_back(Part{&each[i], position, 1, 0});
+                    parts.push_back(Part{&each[i], position, nullptr});
                     continue;
                 }
-                const Xapian::docid half = each[i].get_lastdocid() / 2 + 1;
-                parts.push_back(Part{&each[i], position, 1, half});
-                parts.push_back(Part{&spare[i], position, half, 0});
+                ShardRanges* shared = &ranges.emplace_back(each[i].get_lastdocid(), rangesAShard);
+                parts.push_back(Part{&each[i], position, shared});
+                parts.push_back(Part{&spare[i], position, shared});
             }
             std::vector<std::vector<Walked>> perPart(parts.size());
             const auto walkPart = [&](size_t p) {
                 perPart[p] = walkTogether(*parts[p].shard, parts[p].position, static_cast<uint32_t>(each.size()), plan,
-                                          index->committed, parts[p].from, parts[p].to);
+                                          index->committed, parts[p].ranges);
             };
             {
                 TaskGroup group(std::min(parts.size(), cores));
@@ -1357,7 +1435,10 @@ std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, co
     if (query.limit < 1) return {};
     Closing closing{db, view};
     std::deque<std::string> expressions;
-    return withSnippets(rankedHits(query, allTermsOf(query), db, view, expressions).ranked, db);
+    // Each kind's index is opened once, and where it holds the snapshot its own word list tells
+    // whether the last word begins a longer one.
+    Batch batch;
+    return withSnippets(rankedHits(query, allTermsOf(query), db, view, expressions, &batch).ranked, db);
 }
 
 std::vector<TextSearchHits> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
@@ -1398,7 +1479,14 @@ std::vector<std::string> snippets(const std::vector<TextSnippetRequest>& request
         auto [it, isNew] = expressionOf.try_emplace({k, r.text, r.allTerms}, nullptr);
         if (isNew) {
             if (r.allTerms) {
-                if (auto all = FTSQuery::allTerms(r.text, true)) it->second = &expressions.emplace_back(forIndex(*all, *k, db));
+                // A snippet made from the row's text marks the words a prefix begins in that row,
+                // which is what the prefix marks whatever other words the store holds: only one
+                // FTS5 makes needs the cheaper form of the term list.
+                if (auto all = FTSQuery::allTerms(r.text, true)) {
+                    const bool fromRowText =
+                        !k->contentSQL.empty() && RowSnippet::phrases(*all, FullTextReader::of(db).tokenizer(db));
+                    it->second = &expressions.emplace_back(fromRowText ? *all : forIndex(*all, *k, db));
+                }
             } else if (auto any = FTSQuery::anyTerms(r.text)) {
                 it->second = &expressions.emplace_back(std::move(*any));
             }
