@@ -316,11 +316,15 @@ Column {
                                 boundsBehavior: Flickable.StopAtBounds
                                 onActiveFocusChanged: if (activeFocus) rows.forceActiveFocus()
                                 ScrollBar.vertical: ScrollBar {
+                                    id: rowsBar
+                                    objectName: "filtersScrollBar"
                                     policy: scroller.contentHeight > scroller.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                                 }
+                                // The rows end where the scroll bar begins, so that it never
+                                // lies over a highlighted row.
                                 MenuColumn {
                                     id: rows
-                                    width: scroller.width
+                                    width: scroller.width - (rowsBar.policy === ScrollBar.AlwaysOn ? rowsBar.width : 0)
                                     onCurrentItemChanged: scroller.reveal(currentItem)
                                     GraphMenuRow { title: "Kinds"; header: true }
                                     Repeater {
