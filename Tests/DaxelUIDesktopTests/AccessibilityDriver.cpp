@@ -1,6 +1,7 @@
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -10,7 +11,11 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace daxel::test {
 
@@ -25,6 +30,77 @@ std::string ownedText(gchar* text) {
 void pumpAccessibility() {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+}
+
+constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
+
+/// A call sent to the program whose reply is read later: many are sent before the first is
+/// read, so that a walk waits for the program once per level of its tree, not once per call.
+class Asked {
+public:
+    Asked(DBusConnection* bus, const char* peer, const std::string& path, const char* interface, const char* method,
+          const std::function<void(DBusMessageIter&)>& arguments = {}) {
+        DBusMessage* call = dbus_message_new_method_call(peer, path.c_str(), interface, method);
+        if (!call) return;
+        if (arguments) {
+            DBusMessageIter in;
+            dbus_message_iter_init_append(call, &in);
+            arguments(in);
+        }
+        if (!dbus_connection_send_with_reply(bus, call, &pending_, 10000)) pending_ = nullptr;
+        dbus_message_unref(call);
+    }
+    Asked(Asked&& other) noexcept : pending_(std::exchange(other.pending_, nullptr)), reply_(std::exchange(other.reply_, nullptr)) {}
+    Asked(const Asked&) = delete;
+    Asked& operator=(const Asked&) = delete;
+    Asked& operator=(Asked&&) = delete;
+    ~Asked() {
+        if (pending_) {
+            dbus_pending_call_cancel(pending_);
+            dbus_pending_call_unref(pending_);
+        }
+        if (reply_) dbus_message_unref(reply_);
+    }
+
+    /// The reply's arguments, none when the call failed (an element gone meanwhile, or one
+    /// without the interface).
+    DBusMessageIter* reply() {
+        if (pending_) {
+            dbus_pending_call_block(pending_);
+            reply_ = dbus_pending_call_steal_reply(pending_);
+            dbus_pending_call_unref(pending_);
+            pending_ = nullptr;
+        }
+        if (!reply_ || dbus_message_get_type(reply_) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+            !dbus_message_iter_init(reply_, &arguments_))
+            return nullptr;
+        return &arguments_;
+    }
+
+private:
+    DBusPendingCall* pending_ = nullptr;
+    DBusMessage* reply_ = nullptr;
+    DBusMessageIter arguments_{};
+};
+
+std::string stringIn(DBusMessageIter* at) {
+    if (!at) return {};
+    DBusMessageIter inner;
+    if (dbus_message_iter_get_arg_type(at) == DBUS_TYPE_VARIANT) {
+        dbus_message_iter_recurse(at, &inner);
+        at = &inner;
+    }
+    if (dbus_message_iter_get_arg_type(at) != DBUS_TYPE_STRING) return {};
+    const char* text = nullptr;
+    dbus_message_iter_get_basic(at, &text);
+    return text ? text : "";
+}
+
+std::optional<uint32_t> numberIn(DBusMessageIter* at) {
+    if (!at || dbus_message_iter_get_arg_type(at) != DBUS_TYPE_UINT32) return std::nullopt;
+    uint32_t value = 0;
+    dbus_message_iter_get_basic(at, &value);
+    return value;
 }
 
 }  // namespace
@@ -57,10 +133,142 @@ bool AccessibilityDriver::connected() {
     return application_ != nullptr;
 }
 
+std::vector<AccessibilityDriver::Found> AccessibilityDriver::showingAtOnce(const std::string& role, bool withText) {
+    std::vector<Found> out;
+    AtspiApplication* app = application_->parent.app;
+    if (!app || !app->bus || !app->bus_name) return out;
+    DBusConnection* bus = app->bus;
+    const char* peer = app->bus_name;
+    struct Element {
+        std::string path;
+        int depth = 0;
+        std::optional<Found> found;
+        std::vector<std::size_t> children;
+    };
+    std::vector<Element> elements{{application_->parent.path, 0, std::nullopt, {}}};
+    std::vector<std::size_t> level{0};
+    const auto has = [](const std::vector<uint32_t>& states, AtspiStateType state) {
+        const auto bit = static_cast<std::size_t>(state);
+        return bit / 32 < states.size() && ((states[bit / 32] >> (bit % 32)) & 1u) != 0;
+    };
+    while (!level.empty()) {
+        // What every element of this level is, then where those that show are and what they
+        // hold: two waits for the program per level of its tree.
+        std::vector<std::vector<Asked>> asked;
+        asked.reserve(level.size());
+        for (const std::size_t index : level) {
+            const std::string& path = elements[index].path;
+            std::vector<Asked> calls;
+            calls.emplace_back(bus, peer, path, accessibleInterface, "GetState");
+            calls.emplace_back(bus, peer, path, accessibleInterface, "GetRole");
+            calls.emplace_back(bus, peer, path, DBUS_INTERFACE_PROPERTIES, "Get", [](DBusMessageIter& in) {
+                const char* interface = accessibleInterface;
+                const char* property = "Name";
+                dbus_message_iter_append_basic(&in, DBUS_TYPE_STRING, &interface);
+                dbus_message_iter_append_basic(&in, DBUS_TYPE_STRING, &property);
+            });
+            calls.emplace_back(bus, peer, path, accessibleInterface, "GetInterfaces");
+            calls.emplace_back(bus, peer, path, accessibleInterface, "GetChildren");
+            asked.push_back(std::move(calls));
+        }
+        std::vector<std::size_t> next;
+        std::vector<std::pair<std::size_t, std::vector<Asked>>> placed;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            Element& element = elements[level[i]];
+            std::vector<Asked>& calls = asked[i];
+            std::vector<uint32_t> states;
+            if (DBusMessageIter* reply = calls[0].reply(); reply && dbus_message_iter_get_arg_type(reply) == DBUS_TYPE_ARRAY) {
+                DBusMessageIter words;
+                dbus_message_iter_recurse(reply, &words);
+                for (; dbus_message_iter_get_arg_type(&words) == DBUS_TYPE_UINT32; dbus_message_iter_next(&words))
+                    states.push_back(numberIn(&words).value_or(0));
+            }
+            const bool shown = has(states, ATSPI_STATE_SHOWING) && has(states, ATSPI_STATE_VISIBLE);
+            if (!shown && element.depth > 1) continue;
+            const auto roleNumber = numberIn(calls[1].reply());
+            std::string roleName;
+            if (roleNumber && *roleNumber < ATSPI_ROLE_COUNT) roleName = ownedText(atspi_role_get_name(static_cast<AtspiRole>(*roleNumber)));
+            bool component = false, text = false;
+            if (DBusMessageIter* reply = calls[3].reply(); reply && dbus_message_iter_get_arg_type(reply) == DBUS_TYPE_ARRAY) {
+                DBusMessageIter names;
+                dbus_message_iter_recurse(reply, &names);
+                for (; dbus_message_iter_get_arg_type(&names) == DBUS_TYPE_STRING; dbus_message_iter_next(&names)) {
+                    const std::string name = stringIn(&names);
+                    component = component || name == "org.a11y.atspi.Component";
+                    text = text || name == "org.a11y.atspi.Text";
+                }
+            }
+            if ((role.empty() || roleName == role) && component) {
+                element.found = Found{roleName, stringIn(calls[2].reply()), QRect(), std::nullopt, {}, has(states, ATSPI_STATE_FOCUSED)};
+                std::vector<Asked> where;
+                where.emplace_back(bus, peer, element.path, "org.a11y.atspi.Component", "GetExtents", [](DBusMessageIter& in) {
+                    const uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+                    dbus_message_iter_append_basic(&in, DBUS_TYPE_UINT32, &screen);
+                });
+                if (withText && text)
+                    where.emplace_back(bus, peer, element.path, "org.a11y.atspi.Text", "GetText", [](DBusMessageIter& in) {
+                        const int32_t start = 0, end = -1;
+                        dbus_message_iter_append_basic(&in, DBUS_TYPE_INT32, &start);
+                        dbus_message_iter_append_basic(&in, DBUS_TYPE_INT32, &end);
+                    });
+                placed.emplace_back(level[i], std::move(where));
+            }
+            if (element.depth >= 60) continue;
+            if (DBusMessageIter* reply = calls[4].reply(); reply && dbus_message_iter_get_arg_type(reply) == DBUS_TYPE_ARRAY) {
+                DBusMessageIter children;
+                dbus_message_iter_recurse(reply, &children);
+                for (; dbus_message_iter_get_arg_type(&children) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&children)) {
+                    DBusMessageIter reference;
+                    dbus_message_iter_recurse(&children, &reference);
+                    dbus_message_iter_next(&reference);  // past the bus name: the program's own
+                    if (dbus_message_iter_get_arg_type(&reference) != DBUS_TYPE_OBJECT_PATH) continue;
+                    const char* path = nullptr;
+                    dbus_message_iter_get_basic(&reference, &path);
+                    if (!path || std::string_view(path) == "/org/a11y/atspi/null") continue;
+                    elements[level[i]].children.push_back(elements.size());
+                    next.push_back(elements.size());
+                    elements.push_back({path, elements[level[i]].depth + 1, std::nullopt, {}});
+                }
+            }
+        }
+        for (auto& [index, where] : placed) {
+            Found& found = *elements[index].found;
+            DBusMessageIter* reply = where[0].reply();
+            if (!reply || dbus_message_iter_get_arg_type(reply) != DBUS_TYPE_STRUCT) {
+                elements[index].found.reset();
+                continue;
+            }
+            DBusMessageIter box;
+            dbus_message_iter_recurse(reply, &box);
+            int32_t r[4] = {0, 0, 0, 0};
+            for (int32_t& value : r) {
+                if (dbus_message_iter_get_arg_type(&box) == DBUS_TYPE_INT32) dbus_message_iter_get_basic(&box, &value);
+                dbus_message_iter_next(&box);
+            }
+            found.place = QRect(r[0], r[1], r[2], r[3]);
+            if (where.size() > 1)
+                if (DBusMessageIter* held = where[1].reply()) found.text = stringIn(held);
+        }
+        level = std::move(next);
+    }
+    // In the order of the tree, each element before those inside it.
+    std::function<void(std::size_t)> emit = [&](std::size_t index) {
+        if (elements[index].found) out.push_back(std::move(*elements[index].found));
+        for (const std::size_t child : elements[index].children) emit(child);
+    };
+    emit(0);
+    return out;
+}
+
 std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(
-    const std::string& role, bool withText, const std::function<void(AtspiAccessible*, const Found&)>& visit) {
+    const std::string& role, bool withText, const std::function<void(AtspiAccessible*, const Found&)>& visit,
+    bool withActions) {
     std::vector<Found> out;
     if (!connected()) return out;
+    if (!visit && !(withText && withActions)) {
+        pumpAccessibility();
+        return showingAtOnce(role, withText);
+    }
     pumpAccessibility();
     atspi_accessible_clear_cache(application_);
     std::function<void(AtspiAccessible*, int)> walk = [&](AtspiAccessible* at, int depth) {
@@ -83,7 +291,7 @@ std::vector<AccessibilityDriver::Found> AccessibilityDriver::showing(
                             out.back().text = ownedText(atspi_text_get_text(text, 0, -1, nullptr));
                             g_object_unref(text);
                         }
-                        if (AtspiAction* action = atspi_accessible_get_action_iface(at)) {
+                        if (AtspiAction* action = withActions ? atspi_accessible_get_action_iface(at) : nullptr) {
                             const gint actions = atspi_action_get_n_actions(action, nullptr);
                             for (gint i = 0; i < actions; ++i)
                                 out.back().actions.push_back(ownedText(atspi_action_get_action_name(action, i, nullptr)));

@@ -77,14 +77,23 @@ public:
         std::vector<std::string> actions;  ///< with `withText`, the names of its actions
         bool focused = false;
     };
-    /// Every showing element of the program, with what its text interface holds.
-    std::vector<Found> everyShowing() { return showing({}, true); }
+    /// Every showing element of the program, with what its text interface holds (not its
+    /// actions: each is a further round trip to the program).
+    std::vector<Found> everyShowing() { return showing({}, true, {}, false); }
+    /// The same, read one call at a time through the accessibility library, as the walks that
+    /// visit each element do: what `everyShowing` finds is checked against it.
+    std::vector<Found> everyShowingOneByOne() {
+        return showing({}, true, [](_AtspiAccessible*, const Found&) {}, false);
+    }
 
 private:
     /// Every showing element of the role (any when empty); `visit` is called with each as it is
     /// found, while its accessible object is still held.
     std::vector<Found> showing(const std::string& role, bool withText = false,
-                               const std::function<void(_AtspiAccessible*, const Found&)>& visit = {});
+                               const std::function<void(_AtspiAccessible*, const Found&)>& visit = {},
+                               bool withActions = true);
+    /// The same walk with its calls to the program sent many at a time (no `visit`, no actions).
+    std::vector<Found> showingAtOnce(const std::string& role, bool withText);
     void key(unsigned evdevCode, bool shifted);
     bool scroll(const std::string& name, int steps, bool down);
 

@@ -1,10 +1,12 @@
 // The application itself on a full desktop, read as a screen reader reads it: every section of the
 // main window, every pane of Privacy & Data and of Settings, scrolled from top to bottom, the panes
 // a selection opens (an entity, a capture, a wiki page), the menus of the menu bar and those a
-// section opens from a control of its own (the graph's filters and depth, About you's kinds), the
-// Help dialogs, the panel and its sections menu, the chat window, the setup guide, the hover pill,
+// section opens from a control of its own (the graph's filters and depth, About you's kinds and a
+// fact's menu), and the Help dialogs, at the screen's size and at the smallest window; then beside
+// the smallest the panel and its sections menu, the chat window, the setup guide, the hover pill,
 // Rader Ivadev's button, pencil and popovers beside another program's field, the reminder pill and
-// the review of a request before it leaves, at the smallest window.
+// the review of a request before it leaves. A place is read once it is drawn and holds still, and
+// the bus is read many calls at a time (checked once against a reading one call at a time).
 // At each place the texts the windows show are read from their items (a plugin of the test loaded
 // into the application, Tests/Fixtures/view-texts) and each must be on the accessibility bus where
 // it is drawn: a text by a showing element whose name (or text) holds its words, a control's label by the
@@ -40,14 +42,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -349,6 +354,40 @@ struct Reader {
         return now;
     }
 
+    /// Whether the walk can be trusted at the place shown now: the bus read many calls at a time
+    /// finds what it finds one call at a time, and a shown text that no element of it speaks is
+    /// reported (here each text in turn, with the elements that speak it taken off the bus).
+    ::testing::AssertionResult walkFindsWhatIsMissing() {
+        const auto key = [](const AccessibilityDriver::Found& found) {
+            return std::make_tuple(found.role, found.name, found.place.x(), found.place.y(), found.place.width(),
+                                   found.place.height(), found.text.value_or(""));
+        };
+        const auto sorted = [&](std::vector<AccessibilityDriver::Found> bus) {
+            std::vector<decltype(key(bus.front()))> out;
+            for (const auto& element : bus) out.push_back(key(element));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::vector<AccessibilityDriver::Found> bus;
+        bool same = false;
+        for (int attempt = 0; attempt < 4 && !same; ++attempt) {
+            bus = user.driver.everyShowing();
+            same = !bus.empty() && sorted(bus) == sorted(user.driver.everyShowingOneByOne());
+        }
+        if (!same) return ::testing::AssertionFailure() << "the two readings of the bus differ";
+        const auto texts = shownTexts(socketName);
+        if (!texts || texts->empty()) return ::testing::AssertionFailure() << "the application told no texts";
+        for (const auto& text : *texts) {
+            std::vector<AccessibilityDriver::Found> without;
+            std::copy_if(bus.begin(), bus.end(), std::back_inserter(without),
+                         [&](const auto& element) { return !speaks(element, text); });
+            const auto missing = unspoken({text}, without);
+            if (missing.size() != 1 || !missing.front().starts_with(described(text)))
+                return ::testing::AssertionFailure() << described(text) << " is not reported missing when nothing speaks it";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     /// Presses Tab `presses` times; each stop whose focused item is not drawn, or not seen within
     /// the window and the views clipping it, once the view has moved for it.
     std::vector<std::string> unseenTabStops(const std::string& where, int presses, std::set<std::string>& stops) {
@@ -380,22 +419,62 @@ struct Reader {
         return unseen;
     }
 
-    /// Reads the place, then turns the wheel at `wheelX` pixels left of the window's right edge and
-    /// reads again, until turning it shows nothing new.
+    /// Reads the place, then turns the wheel at `wheelInset` pixels left of the window's right
+    /// edge and reads again, until turning it shows nothing new.
     void readScrolling(const std::string& where, int wheelInset) {
         auto shown = read(where);
+        const auto window = user.driver.window();
+        if (!window) return;
+        const QPoint wheelAt(window->right() - wheelInset, window->center().y());
         for (int turn = 0; turn < 25; ++turn) {
-            const auto window = user.driver.window();
-            if (!window) return;
-            user.driver.wheel(QPoint(window->right() - wheelInset, window->center().y()), 3);
-            desktoptests::eventually([] { return false; }, 0.3);
+            // A turn that moves nothing has reached the end.
+            const auto before = this->shown();
+            user.driver.wheel(wheelAt, 3);
+            if (!settleAfter(before, 0.5)) break;
             auto next = read(where + " (scrolled " + std::to_string(turn + 1) + ")");
             if (next == shown) break;
             shown = std::move(next);
         }
         // Back to the top for the next place.
-        if (const auto window = user.driver.window())
-            user.driver.wheel(QPoint(window->right() - wheelInset, window->center().y()), -60);
+        user.driver.wheel(wheelAt, -60);
+    }
+
+    /// What the windows show now, as the application tells it.
+    std::optional<std::vector<ShownText>> shown() { return shownTexts(socketName); }
+
+    /// Waits until what the windows show is no longer `before` (when given, for `seconds` at
+    /// most) and then holds still for a moment, a few seconds at most: a place just asked for
+    /// is read once it is drawn, and a view still moving once it has come to rest. False when
+    /// nothing changed.
+    bool settleAfter(const std::optional<std::vector<ShownText>>& before, double seconds = 2) {
+        using clock = std::chrono::steady_clock;
+        if (before && !desktoptests::eventually([&] { return shown() != before; }, seconds)) return false;
+        const auto deadline = clock::now() + std::chrono::seconds(3);
+        auto last = shown();
+        auto since = clock::now();
+        while (clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            auto now = shown();
+            if (now != last) {
+                last = std::move(now);
+                since = clock::now();
+            } else if (clock::now() - since >= std::chrono::milliseconds(200)) {
+                return true;
+            }
+        }
+        return true;
+    }
+
+    /// Chooses an item of a menu of the menu bar, again until it is chosen: a menu bar a menu
+    /// has just left may take the next click for closing.
+    bool openFromMenu(const std::string& menu, const std::string& item) {
+        return desktoptests::eventually(
+            [&] {
+                if (user.click(menu, {}, 3) && user.click(item, {}, 3)) return true;
+                user.keyboard.tap(1);
+                return false;
+            },
+            30);
     }
 };
 
@@ -447,14 +526,156 @@ struct ReadApplication {
 
 void settle(double seconds) { desktoptests::eventually([] { return false; }, seconds); }
 
-/// The key that centres the graph on its selected entity ("c").
-constexpr uint16_t centreKey = 46;
-
 const std::vector<std::string> everySection{"Dashboard", "Agent Chat", "Memory", "Graph", "Activity", "Writing",
                                             "About you", "Wiki", "Rader Ivadev"};
 const std::vector<std::pair<std::string, std::vector<std::string>>> everyPane{
     {"Privacy & Data", {"Capture", "Permissions", "Data Flow", "Export & Delete"}},
     {"Settings", {"General", "Models", "Shortcuts", "Dictation", "Appearance", "About"}}};
+
+/// What About you holds in the scenario: three facts, each a row with its menu.
+const std::vector<std::pair<AboutCategory, std::string>> threeFacts{
+    {AboutCategory::identity, "I am Ada, an engineer in Rotterdam."},
+    {AboutCategory::work, "I design harbour cranes."},
+    {AboutCategory::preferences, "I drink green tea."}};
+
+void seedFacts(const fs::path& data) {
+    JSONAboutYouStore store(data / "about-you.json", std::make_shared<SystemWallClock>());
+    for (const auto& [category, text] : threeFacts)
+        ASSERT_TRUE(store.add(category, text, AboutFact::Origin::user, {}, std::nullopt));
+}
+
+/// Reads every place of the main window at the size it has (`size`, named in each finding):
+/// each section scrolled from top to bottom, the panes a selection opens, the menus of the menu
+/// bar and those a section opens from a control of its own, every pane of Privacy & Data and of
+/// Settings, and Help's two dialogs.
+void readMainWindow(Reader& reader, const std::string& size) {
+    auto& user = reader.user;
+    const auto at = [&](const std::string& place) { return place + " at " + size; };
+    const auto picture = [&](const std::string& name) { test::saveScreen(QString::fromStdString(name + "-" + size)); };
+    // Each place is read once it is drawn: what shows has changed since the click and holds still.
+    const auto clickThenSettle = [&](const std::string& name, const std::string& role = {}, double seconds = 2) {
+        const auto before = reader.shown();
+        if (!user.click(name, role)) return false;
+        reader.settleAfter(before, seconds);
+        return true;
+    };
+    const auto escape = [&] {
+        const auto before = reader.shown();
+        user.keyboard.tap(1);
+        reader.settleAfter(before);
+    };
+
+    for (const auto& section : everySection) {
+        ASSERT_TRUE(clickThenSettle(section)) << section << "\n" << user.driver.dump();
+        if (section == everySection.front()) EXPECT_TRUE(reader.walkFindsWhatIsMissing()) << at(section);
+        reader.readScrolling(at(section), 0);
+        picture("accessible-texts-" + section);
+    }
+    // The panes a selection opens: an entity of Memory, a capture of Activity, a page of the Wiki.
+    for (const auto& [section, selected, role] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"Memory", "Alma Reyes, ", "list item"},
+             {"Activity", "Firefox \u2014 window 2, ", "list item"},
+             {"Wiki", "Alma Reyes", "push button"}}) {
+        ASSERT_TRUE(clickThenSettle(section)) << section << "\n" << user.driver.dump();
+        const auto before = reader.shown();
+        ASSERT_TRUE(user.startingWith(selected).has_value() && user.clickStartingWith(selected, role))
+            << section << " › " << selected << "\n" << user.driver.dump();
+        reader.settleAfter(before);
+        reader.readScrolling(at(section + " › " + selected), 0);
+        picture("accessible-texts-" + section + "-selected");
+    }
+    // Each menu of the menu bar, open: clicked again until it is (a menu bar a menu has just
+    // left may take the next click for closing), seen by the texts it adds.
+    for (const std::string menu : {"Daxel", "File", "Edit", "View", "Window", "Help"}) {
+        ASSERT_TRUE(desktoptests::eventually(
+            [&] {
+                const auto before = reader.shown();
+                if (!before || !user.click(menu, "menu bar", 3) || !reader.settleAfter(before, 1)) return false;
+                const auto now = reader.shown();
+                return now && now->size() > before->size();
+            },
+            20))
+            << menu << "\n" << user.driver.dump();
+        reader.read(at("the " + menu + " menu"));
+        escape();
+    }
+    // The menus a section opens from a button of its own: the graph's filters.
+    ASSERT_TRUE(clickThenSettle("Graph")) << user.driver.dump();
+    ASSERT_TRUE(clickThenSettle("Filters")) << user.driver.dump();
+    reader.read(at("the Graph › Filters menu"));
+    picture("accessible-texts-Graph-menu");
+    escape();
+    // The graph's depth menu, which the toolbar shows once the graph is centred on an entity:
+    // found by the search field (a click on its node may land on the legend that floats over
+    // the canvas), then "Center Here" in its details.
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            if (!user.driver.click("Find entity", "text") || !user.driver.focusArrives("Find entity", "text")) return false;
+            user.driver.selectLine();
+            user.driver.type("Alma Reyes");
+            user.driver.pressReturn();
+            return user.shows("Alma Reyes details", {}, 3);
+        },
+        30))
+        << user.driver.dump();
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] { return user.click("Center Here", "push button", 3) && user.shows("Depth", {}, 3); }, 20))
+        << user.driver.dump();
+    ASSERT_TRUE(clickThenSettle("Depth")) << user.driver.dump();
+    ASSERT_TRUE(user.shows("2 hops", {}, 10)) << user.driver.dump();
+    reader.read(at("the Graph › Depth menu"));
+    picture("accessible-texts-Graph-depth-menu");
+    escape();
+    // About you's kind picker beside its field, open; and the menu of a fact of its list.
+    ASSERT_TRUE(clickThenSettle("About you")) << user.driver.dump();
+    ASSERT_TRUE(clickThenSettle("You")) << user.driver.dump();
+    ASSERT_TRUE(user.shows("Preferences", {}, 10)) << user.driver.dump();
+    reader.read(at("the About you › kind menu"));
+    picture("accessible-texts-About-you-kind-menu");
+    escape();
+    // A fact's menu button shows while the pointer is over its row.
+    {
+        const auto before = reader.shown();
+        test::FakePointer pointer;
+        ASSERT_TRUE(desktoptests::eventually(
+            [&] {
+                const auto fact = user.driver.find(threeFacts[0].second);
+                if (!fact) return false;
+                pointer.moveTo(fact->center().x(), fact->center().y());
+                return user.click("More", {}, 2);
+            },
+            20))
+            << user.driver.dump();
+        reader.settleAfter(before);
+    }
+    ASSERT_TRUE(user.shows("Delete", "menu item", 10)) << user.driver.dump();
+    reader.read(at("the About you › a fact's menu"));
+    picture("accessible-texts-About-you-fact-menu");
+    escape();
+    for (const auto& [section, panes] : everyPane) {
+        ASSERT_TRUE(clickThenSettle(section)) << section << "\n" << user.driver.dump();
+        for (const auto& pane : panes) {
+            // The first pane is the one the section opens with: its click changes nothing.
+            const double change = pane == panes.front() ? 0.3 : 2;
+            ASSERT_TRUE(clickThenSettle(pane, "push button", change) || clickThenSettle(pane, {}, change))
+                << pane << "\n" << user.driver.dump();
+            reader.readScrolling(at(section + " › " + pane), 8);
+            picture("accessible-texts-" + section + "-" + pane);
+        }
+    }
+    // Help's two dialogs.
+    for (const std::string item : {"Keyboard Shortcuts", "Manual"}) {
+        const auto before = reader.shown();
+        ASSERT_TRUE(reader.openFromMenu("Help", item)) << user.driver.dump();
+        reader.settleAfter(before);
+        reader.read(at("Help › " + item));
+        // The keys read as every chord is written here: Ctrl, Alt, Shift, Super, then the key.
+        if (item == "Keyboard Shortcuts")
+            EXPECT_TRUE(user.shows("Toggle Sidebar: Ctrl+Super+S", "list item", 5)) << user.driver.dump();
+        picture("accessible-texts-help-" + item);
+        escape();  // closes it
+    }
+}
 
 }  // namespace
 
@@ -464,120 +685,30 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     // that is shortened shows whole on hover as every other text does.
     const fs::path data = test::scenarioDataFolder("accessible-texts-scenario-in-a-folder-with-a-much-longer-name", "browse");
     ASSERT_FALSE(data.empty());
-    // At the smallest window, where texts are shortened and wrapped the most.
-    seedWindowFrame(data.parent_path() / "config", 800, 600);
+    ASSERT_NO_FATAL_FAILURE(seedFacts(data));
     Findings findings;
     std::optional<ReadApplication> app;
+    // The main window at the screen's size, then at the smallest, where texts are shortened and
+    // wrapped the most; the other windows beside the smallest.
+    seedWindowFrame(data.parent_path() / "config", 1280, 800);
+    app.emplace(data, "app-1280x800");
+    ASSERT_TRUE(app->opened(data));
+    app->reader.found = &findings;
+    readMainWindow(app->reader, "1280x800");
+    if (HasFatalFailure()) return;
+    app.reset();
+    seedWindowFrame(data.parent_path() / "config", 800, 600);
     app.emplace(data, "app");
     ASSERT_TRUE(app->opened(data));
     app->reader.found = &findings;
     auto& reader = app->reader;
     auto& user = reader.user;
-
-    for (const auto& section : everySection) {
-        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
-        settle(1.5);
-        reader.readScrolling(section, 0);
-        test::saveScreen(QString::fromStdString("accessible-texts-" + section));
-    }
-    // The panes a selection opens: an entity of Memory, a capture of Activity, a page of the Wiki.
-    for (const auto& [section, selected, role] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"Memory", "Alma Reyes, ", "list item"},
-             {"Activity", "Firefox \u2014 window 2, ", "list item"},
-             {"Wiki", "Alma Reyes", "push button"}}) {
-        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
-        ASSERT_TRUE(user.startingWith(selected).has_value() && user.clickStartingWith(selected, role))
-            << section << " › " << selected << "\n" << user.driver.dump();
-        settle(1.5);
-        reader.readScrolling(section + " › " + selected, 0);
-        test::saveScreen(QString::fromStdString("accessible-texts-" + section + "-selected"));
-    }
-    // An item of a menu of the menu bar, chosen again until it is: a menu bar a menu has just
-    // left may take the next click for closing.
-    const auto openFromMenu = [&](const std::string& menu, const std::string& item) {
-        return desktoptests::eventually(
-            [&] {
-                if (user.click(menu, {}, 3) && user.click(item, {}, 3)) return true;
-                user.keyboard.tap(1);
-                return false;
-            },
-            30);
-    };
-    // Each menu of the menu bar, open.
-    for (const std::string menu : {"Daxel", "File", "Edit", "View", "Window", "Help"}) {
-        ASSERT_TRUE(user.click(menu, "menu bar")) << menu << "\n" << user.driver.dump();
-        settle(1);
-        reader.read("the " + menu + " menu");
-        user.keyboard.tap(1);  // Escape closes it
-        settle(0.5);
-    }
-    // The menus a section opens from a button of its own: the graph's filters.
-    for (const auto& [section, button] : std::vector<std::pair<std::string, std::string>>{{"Graph", "Filters"}}) {
-        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
-        settle(1);
-        ASSERT_TRUE(user.click(button)) << section << " › " << button << "\n" << user.driver.dump();
-        settle(1);
-        reader.read("the " + section + " › " + button + " menu");
-        test::saveScreen(QString::fromStdString("accessible-texts-" + section + "-menu"));
-        user.keyboard.tap(1);  // Escape closes it
-        settle(0.5);
-    }
-    // The graph's depth menu, which the toolbar shows once the graph is centred on an entity
-    // ("c" on the selected one).
-    ASSERT_TRUE(user.click("Graph")) << user.driver.dump();
-    // The wheel of the section's reading zoomed the graph: fitted again, every entity shows.
-    ASSERT_TRUE(user.click("Fit Graph", "push button")) << user.driver.dump();
-    ASSERT_TRUE(desktoptests::eventually(
-        [&] { return user.click("Alma Reyes", "push button", 3) && user.shows("Alma Reyes details", {}, 3); }, 30))
-        << user.driver.dump();
-    ASSERT_TRUE(desktoptests::eventually(
-        [&] {
-            user.keyboard.tap(centreKey);
-            return user.shows("Depth", {}, 3);
-        },
-        20))
-        << user.driver.dump();
-    ASSERT_TRUE(user.click("Depth")) << user.driver.dump();
-    ASSERT_TRUE(user.shows("2 hops", {}, 10)) << user.driver.dump();
-    settle(1);
-    reader.read("the Graph › Depth menu");
-    test::saveScreen("accessible-texts-Graph-depth-menu");
-    user.keyboard.tap(1);  // Escape closes it
-    settle(0.5);
-    // About you's kind picker beside its field, open.
-    ASSERT_TRUE(user.click("About you")) << user.driver.dump();
-    ASSERT_TRUE(user.click("You")) << user.driver.dump();
-    ASSERT_TRUE(user.shows("Preferences", {}, 10)) << user.driver.dump();
-    settle(1);
-    reader.read("the About you › kind menu");
-    test::saveScreen("accessible-texts-About-you-kind-menu");
-    user.keyboard.tap(1);
-    settle(0.5);
-    for (const auto& [section, panes] : everyPane) {
-        ASSERT_TRUE(user.click(section)) << section << "\n" << user.driver.dump();
-        for (const auto& pane : panes) {
-            ASSERT_TRUE(user.click(pane, "push button") || user.click(pane)) << pane << "\n" << user.driver.dump();
-            settle(1.5);
-            reader.readScrolling(section + " › " + pane, 8);
-            test::saveScreen(QString::fromStdString("accessible-texts-" + section + "-" + pane));
-        }
-    }
-    // Help's two dialogs.
-    for (const std::string item : {"Keyboard Shortcuts", "Manual"}) {
-        ASSERT_TRUE(openFromMenu("Help", item)) << user.driver.dump();
-        settle(1.5);
-        reader.read("Help › " + item);
-        // The keys read as every chord is written here: Ctrl, Alt, Shift, Super, then the key.
-        if (item == "Keyboard Shortcuts")
-            EXPECT_TRUE(user.shows("Toggle Sidebar: Ctrl+Super+S", "list item", 5)) << user.driver.dump();
-        test::saveScreen(QString::fromStdString("accessible-texts-help-" + item));
-        user.keyboard.tap(1);  // Escape closes it
-        settle(0.5);
-    }
+    readMainWindow(reader, "800x600");
+    if (HasFatalFailure()) return;
     // The panel, by its shortcut (Ctrl+Alt+Space), then closed again with Escape.
     ASSERT_TRUE(user.chordUntilShown({test::evdev::leftCtrl, test::evdev::leftAlt, test::evdev::space}, "Message Daxel", 30))
         << user.driver.dump();
-    settle(1.5);
+    reader.settleAfter({});
     reader.read("the panel");
     test::saveScreen("accessible-texts-panel");
     // Its sections menu, from a secondary click on its button into the main window.
@@ -588,11 +719,11 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
         pointer.moveTo(button->center().x(), button->center().y());
         pointer.click(3);
         ASSERT_TRUE(user.startingWith("Dashboard", 10).has_value()) << user.driver.dump();
-        settle(1);
+        reader.settleAfter({});
         reader.read("the panel's sections menu");
         test::saveScreen("accessible-texts-panel-sections-menu");
         user.keyboard.tap(1);  // Escape closes the menu
-        settle(0.5);
+        reader.settleAfter({});
     }
     ASSERT_TRUE(desktoptests::eventually(
         [&] {
@@ -605,16 +736,16 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     ASSERT_TRUE(user.click("File")) << user.driver.dump();
     ASSERT_TRUE(user.click("Open Chat in Window")) << user.driver.dump();
     ASSERT_TRUE(user.shows("Message Daxel", "text", 30)) << user.driver.dump();
-    settle(1.5);
+    reader.settleAfter({});
     reader.read("the chat window");
     test::saveScreen("accessible-texts-chat-window");
     // The setup guide, from Help. The chat window, centred on the screen, may cover the main
     // window's menu bar (metacity places its title bar over it): a click on the sidebar brings
     // the main window forward first, as a user would.
     ASSERT_TRUE(user.click("Settings", "list item")) << user.driver.dump();
-    settle(0.5);
-    ASSERT_TRUE(openFromMenu("Help", "Setup Guide")) << user.driver.dump();
-    settle(2);
+    reader.settleAfter({});
+    ASSERT_TRUE(reader.openFromMenu("Help", "Setup Guide")) << user.driver.dump();
+    reader.settleAfter({});
     reader.read("the setup guide");
     test::saveScreen("accessible-texts-setup-guide");
     // The hover pill, under the pointer over the status item at the top of the screen, with the
@@ -653,7 +784,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
             },
             60))
             << user.driver.dump();
-        settle(1);
+        reader.settleAfter({});
         reader.read("Rader Ivadev's button");
         test::FakePointer pointer;
         const auto hover = [&] {
@@ -668,7 +799,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
         test::saveScreen("accessible-texts-field-assist-pencil");
         ASSERT_TRUE(user.click(pencil, "push button")) << user.driver.dump();
         ASSERT_TRUE(user.shows("Instruction for this field", {}, 15)) << user.driver.dump();
-        settle(1);
+        reader.settleAfter({});
         reader.read("Rader Ivadev's instruction popover");
         test::saveScreen("accessible-texts-field-assist-instruction");
         user.keyboard.tap(1);  // Escape leaves it
@@ -682,7 +813,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
             },
             30))
             << user.driver.dump();
-        settle(1);
+        reader.settleAfter({});
         reader.read("Rader Ivadev's options");
         test::saveScreen("accessible-texts-field-assist-options");
         // A click in the form closes them.
@@ -709,7 +840,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     app.emplace(data, "reminder");
     app->reader.found = &findings;
     ASSERT_TRUE(app->reader.user.shows("Snooze", "push button", 120)) << app->reader.user.driver.dump();
-    settle(1.5);
+    app->reader.settleAfter({});
     app->reader.read("the reminder pill");
     test::saveScreen("accessible-texts-reminder-pill");
 
@@ -732,7 +863,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
             },
             60))
             << asking.driver.dump();
-        settle(1);
+        app->reader.settleAfter({});
         app->reader.read("the review before sending");
         test::saveScreen("accessible-texts-outbound-review");
         EXPECT_TRUE(asking.click("Don't Send", "push button")) << asking.driver.dump();
@@ -749,12 +880,13 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     EXPECT_EQ(small, "") << "buttons smaller than 24x24";
     std::string unfit;
     for (const auto& text : findings.unfit) unfit += text + "\n";
-    EXPECT_EQ(unfit, "") << "single lines that do not fit at 800x600";
+    EXPECT_EQ(unfit, "") << "single lines that do not fit";
     // The texts a screen reader could not read before, heard now.
-    for (const std::string prefix : {"Welcome back", "Captures by hour, today", "Nothing to do. Add one above",
+    for (const std::string& prefix : std::vector<std::string>{"Welcome back", "Captures by hour, today", "Nothing to do. Add one above",
                                      "Helps extraction tell", "Leave the models empty",
                                      "Click the logo beside a text field", "When your memory doesn",
-                                     "Kept in memory for this session only"}) {
+                                     "Kept in memory for this session only", threeFacts[0].second,
+                                     threeFacts[1].second, threeFacts[2].second}) {
         EXPECT_TRUE(std::any_of(findings.heard.begin(), findings.heard.end(),
                                 [&](const std::string& words) { return words.starts_with(prefix); }))
             << prefix;
@@ -770,14 +902,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTabStopOfTheChatAndTheGraphIsShow
     const fs::path data = test::scenarioDataFolder("tab-stops-scenario", "browse");
     ASSERT_FALSE(data.empty());
     // Facts for About you, each with its menu; the last ones below the page's fold at 800x600.
-    {
-        JSONAboutYouStore store(data / "about-you.json", std::make_shared<SystemWallClock>());
-        for (const auto& [category, text] : std::vector<std::pair<AboutCategory, std::string>>{
-                 {AboutCategory::identity, "I am Ada, an engineer in Rotterdam."},
-                 {AboutCategory::work, "I design harbour cranes."},
-                 {AboutCategory::preferences, "I drink green tea."}})
-            ASSERT_TRUE(store.add(category, text, AboutFact::Origin::user, {}, std::nullopt));
-    }
+    ASSERT_NO_FATAL_FAILURE(seedFacts(data));
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{800, 600}, {1280, 800}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         seedWindowFrame(data.parent_path() / "config", width, height);

@@ -353,6 +353,19 @@ TEST(GraphExplorerScreen, besideTheDetailPanelNothingFloatingOverTheGraphOverlap
         ASSERT_TRUE(results && results->isVisible());
         const QRectF field = sceneRect(bench.item("searchBox")), list = sceneRect(results);
         EXPECT_TRUE(column.contains(list)) << place(list);
+        // They end above the notice, every match kept: where they do not fit, the rows scroll
+        // beside the scroll bar.
+        auto* notice = bench.item("graphNotice");
+        ASSERT_TRUE(notice && notice->isVisible());
+        EXPECT_FALSE(list.intersects(sceneRect(notice))) << "the results at " << place(list) << " over the notice at "
+                                                         << place(sceneRect(notice));
+        const auto resultRows = bench.items("searchResultRow");
+        EXPECT_EQ(resultRows.size(), 8u);
+        auto* bar = bench.item("searchResultsScrollBar");
+        ASSERT_NE(bar, nullptr);
+        if (bar->isVisible())
+            for (auto* row : resultRows)
+                EXPECT_LE(sceneRect(row).right(), sceneRect(bar).left()) << bench.accessibleName(row).toStdString();
         EXPECT_GE(list.top(), field.bottom()) << place(list) << " under " << place(field);
         EXPECT_TRUE(list.left() < field.right() && list.right() > field.left()) << place(list) << " under " << place(field);
         bench.save(std::string("graph-screen-selected-") + c.name + ".png");

@@ -355,6 +355,9 @@ TEST(GraphToolbarView, theFiltersMenuFitsTheWindowAndShowsEveryRowTheKeysGoTo) {
         EXPECT_TRUE(window.contains(popup)) << place(popup) << " in " << place(window);
         EXPECT_GE(popup.top(), sceneRect(bench.item("filtersButton")).bottom()) << "it hangs below its button";
         EXPECT_EQ(scroller->property("contentHeight").toDouble() > scroller->height() + 0.5, c.scrolls);
+        auto* bar = bench.item("filtersScrollBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->isVisible() && bar->width() > 0, c.scrolls);
         // From the first row down to the last and round to the first again.
         QTest::keyClick(bench.window.get(), Qt::Key_Home);
         bench.settle();
@@ -367,6 +370,15 @@ TEST(GraphToolbarView, theFiltersMenuFitsTheWindowAndShowsEveryRowTheKeysGoTo) {
             reached << title;
             const QRectF row = sceneRect(on);
             EXPECT_TRUE(shown.contains(row)) << title.toStdString() << " at " << place(row) << " outside " << place(shown);
+            // The row the keys are on is highlighted wholly beside the scroll bar, not under it.
+            QQuickItem* highlight = nullptr;
+            for (auto* child : on->childItems())
+                if (child->objectName() == "menuRowHighlight") highlight = child;
+            ASSERT_TRUE(highlight && highlight->isVisible()) << title.toStdString();
+            if (bar->isVisible())
+                EXPECT_LE(sceneRect(highlight).right(), sceneRect(bar).left())
+                    << title.toStdString() << ": highlighted to " << place(sceneRect(highlight)) << ", the scroll bar at "
+                    << place(sceneRect(bar));
             if (title == "Clear Filters") bench.save(std::string("graph-filters-menu-end-") + c.name + ".png");
             QTest::keyClick(bench.window.get(), Qt::Key_Down);
             bench.settle();

@@ -47,6 +47,8 @@ Item {
             Layout.fillWidth: true
             text: row.fact.text
             textFormat: TextEdit.PlainText
+            // Selectable, yet a text a screen reader reads as such, not a blank filler.
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
             readOnly: true
             selectByMouse: true

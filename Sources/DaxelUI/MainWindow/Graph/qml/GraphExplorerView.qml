@@ -67,6 +67,10 @@ Rectangle {
                 anchors.top: parent.top
                 width: parent.width
                 graph: screen.graph
+                // The search results end above the notice where both show, their rows scrolling.
+                resultsLimit: noticeBanner.visible && noticeBanner.x < resultsRight
+                              && noticeBanner.x + noticeBanner.width > resultsLeft
+                              ? Math.min(column.height - 12, noticeBanner.y - 8) : column.height - 12
             }
 
             // The canvas and its pointer layer, while there is something to draw.

@@ -25,6 +25,7 @@ Item {
     Accessible.onPressAction: if (!header) entry.triggered()
 
     Rectangle {
+        objectName: "menuRowHighlight"
         anchors.fill: parent
         anchors.leftMargin: 4
         anchors.rightMargin: 4

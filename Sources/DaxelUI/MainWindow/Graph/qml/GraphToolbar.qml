@@ -18,6 +18,11 @@ Column {
     readonly property alias filtersMenu: filtersMenu
     readonly property alias depthPopup: depthPopup
     readonly property alias searchField: searchField
+    /// How far down the search results may reach, in the bar's own coordinates; and the span
+    /// across it they take. The screen keeps them clear of its notice.
+    property real resultsLimit: Number.POSITIVE_INFINITY
+    readonly property real resultsLeft: leftPadding + results.x
+    readonly property real resultsRight: leftPadding + results.x + results.width
     padding: 12
     spacing: 6
 
@@ -316,11 +321,15 @@ Column {
                                 boundsBehavior: Flickable.StopAtBounds
                                 onActiveFocusChanged: if (activeFocus) rows.forceActiveFocus()
                                 ScrollBar.vertical: ScrollBar {
+                                    id: rowsBar
+                                    objectName: "filtersScrollBar"
                                     policy: scroller.contentHeight > scroller.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                                 }
+                                // The rows end where the scroll bar begins, so that it never
+                                // lies over a highlighted row.
                                 MenuColumn {
                                     id: rows
-                                    width: scroller.width
+                                    width: scroller.width - (rowsBar.policy === ScrollBar.AlwaysOn ? rowsBar.width : 0)
                                     onCurrentItemChanged: scroller.reveal(currentItem)
                                     GraphMenuRow { title: "Kinds"; header: true }
                                     Repeater {
@@ -430,6 +439,8 @@ Column {
             graph: toolbar.graph
             width: Math.min(260, parent.width - 20)
             height: implicitHeight
+            // At least a row, wherever the limit lies.
+            maximumHeight: Math.max(34, toolbar.resultsLimit - parent.y)
             x: barRow.oneLine ? parent.width - 118 - width : 10
             onDismiss: toolbar.dismissSearch()
         }
