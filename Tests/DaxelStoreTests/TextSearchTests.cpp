@@ -357,6 +357,34 @@ TEST_F(TextSearchTest, ACutAmongManyRowsOfOneScoreKeepsTheNewestThenTheLastStore
     }
 }
 
+TEST_F(TextSearchTest, ACutAmongAFewRowsOfOneScoreSpreadOverManyRecordsKeepsTheNewest) {
+    // 28 equal records, one in about every 94 of 2,628: the newest of them are far apart in
+    // the records' times, so the top is settled from their records rather than by a walk of
+    // the times from the newest down; either way the newest come first.
+    std::vector<std::string> equal;  // newest last
+    for (int i = 0; i < 2628; ++i) {
+        if (i % 94 == 50) {
+            equal.push_back("s" + std::to_string(i));
+            source(equal.back(), "orbit report", 1000 + i);
+        } else {
+            source("other" + std::to_string(i), "report of the day", 1000 + i);
+        }
+    }
+    ASSERT_EQ(equal.size(), 28u);
+    const Hits all(equal.rbegin(), equal.rend());
+    for (const bool fromIndex : {false, true}) {
+        if (fromIndex) ASSERT_TRUE(store->commitFullText());
+        for (int64_t limit : {1, 2, 3, 12, 28}) {
+            const TextSearchQuery query{"orbit", SearchFilters::unfiltered(), limit};
+            const auto hits = fromIndex ? store->searchText(query)
+                                        : store->read([&](Database& db) { return TextSearch::search(query, db); });
+            Hits found;
+            for (const auto& h : hits) found.push_back(h.target.rawID());
+            EXPECT_EQ(found, Hits(all.begin(), all.begin() + limit)) << limit << (fromIndex ? " from the index" : "");
+        }
+    }
+}
+
 TEST_F(TextSearchTest, FiltersThatRefuseTheBestRowsStillFillTheLimit) {
     // The best-scoring records are all in another application: the search reads on down the
     // scores until the limit is filled by records the filter keeps, or the rows run out.

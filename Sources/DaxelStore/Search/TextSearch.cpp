@@ -52,7 +52,8 @@ const std::array<KindQuery, 3>& kindQueries() {
                   "SELECT seq, text, window_title, url, app_name FROM source_records\n"
                   "WHERE seq IN (SELECT value FROM json_each(?))",
                   {-1, "«", "»", "…", 16},
-                  "SELECT seq, captured_at FROM source_records ORDER BY captured_at DESC LIMIT -1 OFFSET ?"},
+                  "SELECT seq, captured_at FROM source_records ORDER BY captured_at DESC LIMIT -1 OFFSET ?",
+                  "SELECT max(seq) FROM source_records"},
         KindQuery{SearchTargetKind::memory, "m",
                   "SELECT rowid, -bm25(memories_fts)\n"
                   "FROM memories_fts\n"
@@ -309,6 +310,8 @@ struct WalkDone {};
 struct NewestTimes {
     std::vector<std::pair<int64_t, DatabaseValue>> walked;
     bool complete = false;
+    /// The kind's largest index row, once asked.
+    std::optional<int64_t> records;
 };
 
 /// Of scored rows whose `wanted`-th best score many rows share (a common word in rows of one
@@ -339,6 +342,16 @@ std::optional<std::vector<Scored>> keptOfTied(const KindQuery& k, const FilterSQ
     // A time costs a fraction of a record: a walk past this many gives up, having cost at most
     // about what reading the tied rows' records does.
     const size_t budget = 8 * tied.size();
+    // Tied rows spread over the records' times are met about once in every records / tied
+    // times, so a walk that would pass more than its budget before meeting as many as the top
+    // lacks is not begun: it would give up (the tied rows of a word in a thousand of a million
+    // records). A walk the read has mostly made already costs little and goes on.
+    if (!times.complete && times.walked.size() < budget && !k.lastRowSQL.empty()) {
+        if (!times.records) times.records = db.fetchInt64(k.lastRowSQL).value_or(0);
+        const double expected = static_cast<double>(open) * static_cast<double>(*times.records) /
+                                static_cast<double>(tied.size());
+        if (expected > static_cast<double>(budget)) return std::nullopt;
+    }
     std::vector<std::pair<DatabaseValue, int64_t>> newest;  // tied rows' times and rows, newest first
     size_t passed = 0;
     enum class Walk { on, overBudget, complete } walk = Walk::on;

@@ -70,6 +70,9 @@ struct KindQuery {
     /// bound number of them (empty where the kind has none): which of many rows tied in score a
     /// top keeps is found without reading their records.
     std::string timeOrderSQL{};
+    /// The kind's largest index row (with `timeOrderSQL`): about how many records a walk of
+    /// their times may have to pass.
+    std::string lastRowSQL{};
 
     std::string recordsStatement(const std::string& extra) const { return recordsSQL + extra; }
 };
