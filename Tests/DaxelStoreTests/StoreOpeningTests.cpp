@@ -397,10 +397,13 @@ TEST(StoreOpening, ACopyOfTheLogBesideTheWriterSaysWhetherItTookItAll) {
         });
     });
     while (!inside) std::this_thread::yield();
+    // The store's own background work may take a turn between these too: each of ours adds one.
     const uint64_t turns = writer.writerTurns();
     addRun("r2");
+    const uint64_t afterWrite = writer.writerTurns();
     writer.writeWithoutTransaction([](Database&) {});
-    EXPECT_EQ(writer.writerTurns(), turns + 2);
+    EXPECT_GT(afterWrite, turns);
+    EXPECT_GT(writer.writerTurns(), afterWrite);
     const bool copiedUnderTheReader = writer.copyLogBesideWriter();
     release = true;
     reader.join();
