@@ -1,0 +1,392 @@
+#include "DaxelStore/Search/IndexRoute.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelStore/Search/BM25.hpp"
+#include "DaxelStore/Search/FullTextIndex.hpp"
+#include "DaxelStore/Search/FullTextReader.hpp"
+#include "DaxelStore/Search/StoreBM25.hpp"
+
+namespace daxel::TextSearch {
+
+std::atomic<int64_t> rankedFromIndex{0};
+
+int64_t kindsRankedFromIndex() noexcept { return rankedFromIndex.load(); }
+
+std::string forIndex(const std::string& match, const Xapian::Database& index) {
+    const auto term = lastPrefixTerm(match);
+    if (!term) return match;
+    if (FullTextIndex::longWordMayBegin(index, *term)) return match;
+    for (auto word = index.allterms_begin(*term); word != index.allterms_end(*term); ++word)
+        if (*word != *term) return match;
+    return match.substr(0, match.size() - 1);
+}
+
+namespace {
+
+/// Past this many words for one prefix, FTS5 answers: Xapian walks one posting list a word, and
+/// past a few hundred it gains little on FTS5.
+constexpr size_t maxPrefixExpansions = 512;
+
+}  // namespace
+
+std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Database& index,
+                                     FullTextTokenizer& tokenizer) {
+    IndexTerms out;
+    size_t at = 0;
+    bool prefix = false;
+    while (at < match.size()) {
+        if (prefix || match[at] != '"') return std::nullopt;
+        const size_t close = match.find('"', at + 1);
+        if (close == std::string::npos) return std::nullopt;
+        auto tokens = tokenizer.tokens(std::string_view(match).substr(at + 1, close - at - 1), true);
+        if (tokens.size() != 1 || tokens[0].size() > FullTextIndex::longestTerm) return std::nullopt;
+        out.words.push_back(std::move(tokens[0]));
+        at = close + 1;
+        if (at < match.size() && match[at] == '*') {
+            prefix = true;
+            ++at;
+        }
+        if (at < match.size() && match[at] == ' ') ++at;
+    }
+    if (out.words.empty()) return std::nullopt;
+    // A prefix is its own term beside a word it equals or begins, as it is to FTS5.
+    const auto words = out.words.end() - (prefix ? 1 : 0);
+    for (auto w = out.words.begin(); w != words; ++w)
+        if (std::find(out.words.begin(), w, *w) != w) return std::nullopt;
+    if (prefix) {
+        std::string& stem = out.words.back();
+        // A prefix the index holds as a term of its own is searched as that term: its rows and
+        // frequencies are the prefix's, words too long to be terms among them.
+        size_t characters = 0;
+        for (const char c : stem) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (characters >= FullTextIndex::shortestPrefix && characters <= FullTextIndex::longestPrefix) {
+            stem = FullTextIndex::prefixTerm(stem);
+            return out;
+        }
+        // Otherwise its words are listed, and a word too long for the index that begins with
+        // the prefix is in no list: FTS5 holds it.
+        if (FullTextIndex::longWordMayBegin(index, stem)) return std::nullopt;
+        for (auto term = index.allterms_begin(stem); term != index.allterms_end(stem); ++term) {
+            out.expansions.push_back(*term);
+            if (out.expansions.size() > maxPrefixExpansions) return std::nullopt;
+        }
+        if (out.expansions.empty()) return IndexTerms{};
+    }
+    return out;
+}
+
+namespace {
+
+/// How many of the index's `rows` rows hold any of `words`, as FTS5 counts a prefix's rows for
+/// its idf, when the words' own row counts tell: one word, or one of them in half the rows (a
+/// count of half or more stands for any larger one, since FTS5's idf is the same for all).
+std::optional<int64_t> rowsHoldingAnyByStatistics(const Xapian::Database& index, const std::vector<std::string>& words,
+                                                  int64_t rows) {
+    Xapian::doccount most = 0;
+    for (const auto& w : words) most = std::max(most, index.get_termfreq(w));
+    if (words.size() == 1 || 2 * static_cast<int64_t>(most) >= rows) return most;
+    return std::nullopt;
+}
+
+/// The rows a match run with half the index's `rows` as its least count counted, up to half:
+/// Xapian counts every match up to it, so below it the bounds meet. None if they do not.
+std::optional<int64_t> rowsCounted(const Xapian::MSet& counted, int64_t rows) {
+    const auto lower = static_cast<int64_t>(counted.get_matches_lower_bound());
+    if (2 * lower < rows && lower != static_cast<int64_t>(counted.get_matches_upper_bound())) return std::nullopt;
+    return lower;
+}
+
+/// Half the rows, rounded up: the least count of a match that counts a prefix's rows.
+Xapian::doccount halfOf(int64_t rows) { return static_cast<Xapian::doccount>((rows + 1) / 2); }
+
+}  // namespace
+
+std::optional<int64_t> rowsHoldingAny(const Xapian::Database& index, const std::vector<std::string>& words,
+                                      int64_t rows) {
+    if (auto told = rowsHoldingAnyByStatistics(index, words, rows)) return told;
+    Xapian::Enquire count(index);
+    count.set_query(Xapian::Query(Xapian::Query::OP_OR, words.begin(), words.end()));
+    count.set_weighting_scheme(Xapian::BoolWeight());
+    return rowsCounted(count.get_mset(0, 0, halfOf(rows)), rows);
+}
+
+std::filesystem::path kindFolder(const KindQuery& k, const FullTextView& view) {
+    return view.folder / (k.kind == SearchTargetKind::memory ? "memories" : "sources");
+}
+std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& view, Database& db) {
+    if (k.kind == SearchTargetKind::node || (view.folder.empty() && !view.inMemory)) return std::nullopt;
+    if (!view.inMemory && FullTextReader::distrusted(kindFolder(k, view))) return std::nullopt;
+    const bool memories = k.kind == SearchTargetKind::memory;
+    // The snapshot begins with this read, before the index is opened.
+    const int64_t latest =
+        db.fetchInt64("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'full_text_pending'), 0)").value_or(0);
+    KindIndex out;
+    const auto kind = memories ? FullTextIndex::Kind::memory : FullTextIndex::Kind::source;
+    try {
+        if (view.inMemory) {
+            out.committed = view.inMemory->shards(kind).openCommitted(out.db);
+        } else {
+            const auto& shards = FullTextReader::of(db).committed(
+                kindFolder(k, view), view.shardRows > 0 ? view.shardRows : FullTextIndex::defaultShardRows);
+            out.db = shards.all;
+            out.committed = shards.committed;
+            out.each = shards.each;
+        }
+    } catch (const DaxelError&) {
+        return std::nullopt;  // a shard the writer has begun but not yet committed: FTS5 answers
+    }
+    if (out.committed.lastChange > latest || !FullTextIndex::agreesWithFTS5(db, kind, out.db)) return std::nullopt;
+    // An index of no rows that agrees with FTS5 holds what it holds: nothing, whatever is listed.
+    if (out.db.get_doccount() == 0) return out;
+    const int kindNumber = memories ? 1 : 0;
+    const bool behind = view.inMemory ? FullTextReader::listsChangeAfter(db, kindNumber, out.committed.lastChange)
+                                      : FullTextReader::of(db).listsChangeAfter(db, kindFolder(k, view), kindNumber,
+                                                                                out.committed.lastChange, latest);
+    if (behind) return std::nullopt;
+    return out;
+}
+
+namespace {
+
+/// Every row of the index that holds all of `terms`, scored exactly as FTS5 scores it (its
+/// terms in the question's order, from the same statistics), in one forward walk of each
+/// term's postings: the rarest term leads and the others skip to its rows, so no posting is
+/// read twice. With `cut`, a row scoring below the best ones seen so far is left out: it
+/// cannot enter the top. `matched` counts every row found, and its smallest and largest.
+std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std::string>& terms,
+                               const std::vector<double>& idf, double averageLength,
+                               const FullTextShards::Committed& committed, RunningCut* cut, Matched& matched) {
+    std::vector<size_t> rarestFirst(terms.size());
+    for (size_t i = 0; i < rarestFirst.size(); ++i) rarestFirst[i] = i;
+    std::vector<Xapian::doccount> rowsWith;
+    for (const auto& term : terms) rowsWith.push_back(x.get_termfreq(term));
+    std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) { return rowsWith[a] < rowsWith[b]; });
+    std::vector<Xapian::PostingIterator> postings, ends;
+    for (const auto& term : terms) {
+        postings.push_back(x.postlist_begin(term));
+        ends.push_back(x.postlist_end(term));
+    }
+    matched = Matched{};
+    std::vector<Scored> out;
+    const size_t lead = rarestFirst.front();
+    if (postings[lead] == ends[lead]) return out;
+    Xapian::docid target = *postings[lead];
+    for (;;) {
+        bool everyTerm = true;
+        for (size_t i : rarestFirst) {
+            postings[i].skip_to(target);
+            if (postings[i] == ends[i]) return out;
+            if (*postings[i] != target) {
+                target = *postings[i];
+                everyTerm = false;
+                break;
+            }
+        }
+        if (!everyTerm) continue;
+        const double length = static_cast<double>(postings[lead].get_doclength() / FullTextIndex::lengthUnits);
+        double score = 0.0;
+        for (size_t i = 0; i < terms.size(); ++i)
+            score += BM25::termScore(idf[i], static_cast<double>(postings[i].get_wdf()) / FullTextIndex::frequencyUnits,
+                                     length, averageLength);
+        const int64_t seq = committed.seqOf(target);
+        matched.first = matched.rows == 0 ? seq : std::min(matched.first, seq);
+        matched.last = matched.rows == 0 ? seq : std::max(matched.last, seq);
+        ++matched.rows;
+        if (!cut || score >= cut->value()) out.push_back(Scored{score, seq});
+        if (cut) cut->see(score);
+        ++postings[lead];
+        if (postings[lead] == ends[lead]) return out;
+        target = *postings[lead];
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const std::string& match,
+                                                      const FilterSQL& filter, int64_t limit, const FullTextView& view,
+                                                      Database& db, Matched& matched, Batch* batch) {
+    // After an error, the other searches of the read leave the kind's index alone.
+    const auto dropShared = [&] {
+        if (batch) batch->indexes[&k] = std::nullopt;
+    };
+    try {
+        std::optional<KindIndex> own;
+        std::optional<KindIndex>& index = batch ? batch->indexOf(k, view, db) : (own = indexOfKind(k, view, db));
+        if (!index) return std::nullopt;
+        auto question = indexTerms(match, index->db, FullTextReader::of(db).tokenizer(db));
+        if (!question) return std::nullopt;
+        if (question->words.empty() || index->committed.shards.empty()) return std::vector<Found>{};
+        const std::vector<std::string>* terms = &question->words;
+        const size_t words = terms->size() - (question->prefix() ? 1 : 0);  // the prefix's term is last
+        Xapian::Database& x = index->db;
+        const auto rows = static_cast<int64_t>(x.get_doccount());
+        // FTS5's statistics: rows, tokens a row on average, rows holding each term.
+        const double averageLength = static_cast<double>(static_cast<int64_t>(x.get_total_length()) /
+                                                         FullTextIndex::lengthUnits) /
+                                     static_cast<double>(rows);
+        std::vector<double> idf;
+        for (size_t i = 0; i < words; ++i)
+            idf.push_back(BM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
+        const size_t wanted = static_cast<size_t>(limit);
+        if (!question->prefix()) {
+            Xapian::doccount rarest = std::numeric_limits<Xapian::doccount>::max();
+            for (const auto& term : *terms) rarest = std::min(rarest, x.get_termfreq(term));
+            for (bool pruned = filter.andClauses().empty(); rarest <= view.walkedRows; pruned = false) {
+                RunningCut best(wanted);
+                std::vector<Scored> scored =
+                    scoredRows(x, *terms, idf, averageLength, index->committed, pruned ? &best : nullptr, matched);
+                size_t read = 0;
+                std::vector<Found> found = bestRecords(k, filter, wanted, db, std::move(scored), read);
+                // A row of the top without its record: rows the cut left out may belong in it.
+                if (pruned && found.size() < read) continue;
+                ++rankedFromIndex;
+                return inKindOrder(std::move(found), k, wanted);
+            }
+        }
+        std::vector<Xapian::Query> conjuncts;
+        for (size_t i = 0; i < words; ++i) conjuncts.emplace_back((*terms)[i], StoreBM25::wordWqf);
+        // A prefix alone ranks its rows alike whatever its idf, so the ranking's own walk counts
+        // them: Xapian weighs it with idf 1, and its weights are scaled by the idf once known.
+        bool countWhileRanking = false;
+        double scale = 1;
+        if (question->prefix()) {
+            auto holding = words > 0 ? rowsHoldingAny(x, question->expansions, rows)
+                                     : rowsHoldingAnyByStatistics(x, question->expansions, rows);
+            if (!holding && words > 0) return std::nullopt;
+            countWhileRanking = !holding;
+            idf.push_back(holding ? BM25::inverseFrequency(rows, *holding) : 1.0);
+            conjuncts.emplace_back(Xapian::Query::OP_SYNONYM, question->expansions.begin(),
+                                   question->expansions.end());
+        }
+
+        std::vector<size_t> byTerm(words);
+        for (size_t i = 0; i < byTerm.size(); ++i) byTerm[i] = i;
+        std::sort(byTerm.begin(), byTerm.end(), [&](size_t a, size_t b) { return (*terms)[a] < (*terms)[b]; });
+        std::vector<double> frequency(terms->size());
+
+        // Rows of equal weight come in row order, so that the pages of one question follow on.
+        Xapian::Enquire enquire(x);
+        enquire.set_query(Xapian::Query(Xapian::Query::OP_AND, conjuncts.begin(), conjuncts.end()));
+        enquire.set_weighting_scheme(
+            StoreBM25(FullTextIndex::lengthUnits, FullTextIndex::frequencyUnits,
+                      question->prefix() ? std::optional<double>(idf.back()) : std::nullopt));
+
+        const size_t budget = std::max<size_t>(64 * wanted, 4096);  // rows read before FTS5 is asked instead
+        std::vector<Found> found;
+        std::optional<double> cut;
+        size_t offset = 0, page = std::max<size_t>(2 * wanted, 32);
+        int64_t lastRow = 0;
+        for (;;) {
+            const Xapian::MSet mset = enquire.get_mset(static_cast<Xapian::doccount>(offset),
+                                                       static_cast<Xapian::doccount>(page),
+                                                       countWhileRanking && offset == 0 ? halfOf(rows) : 0);
+            if (offset == 0) matched.rows = static_cast<int64_t>(mset.get_matches_estimated());
+            if (offset == 0 && countWhileRanking) {
+                const auto holding = rowsCounted(mset, rows);
+                if (!holding) return std::nullopt;
+                idf.back() = scale = BM25::inverseFrequency(rows, *holding);
+            }
+            if (mset.empty()) break;
+            std::unordered_map<int64_t, double> scoreOf;
+            std::vector<int64_t> taken;
+            double lowest = 0;
+            // A question of whole terms, every one in every row of the page: their frequencies and
+            // the rows' lengths from one forward walk of each term's postings over the page's
+            // rows in order, which reads less than each row's term list (prefix terms make those
+            // long).
+            std::unordered_map<Xapian::docid, std::pair<Xapian::termcount, std::vector<Xapian::termcount>>> postedOf;
+            if (!question->prefix()) {
+                std::vector<Xapian::docid> inOrder;
+                for (auto it = mset.begin(); it != mset.end(); ++it) inOrder.push_back(*it);
+                std::sort(inOrder.begin(), inOrder.end());
+                for (size_t i = 0; i < terms->size(); ++i) {
+                    auto posting = x.postlist_begin((*terms)[i]);
+                    const auto end = x.postlist_end((*terms)[i]);
+                    for (const Xapian::docid d : inOrder) {
+                        posting.skip_to(d);
+                        auto& [length, wdf] = postedOf[d];
+                        wdf.resize(terms->size());
+                        if (posting == end || *posting != d) continue;
+                        wdf[i] = posting.get_wdf();
+                        length = posting.get_doclength();
+                    }
+                }
+            }
+            for (auto it = mset.begin(); it != mset.end(); ++it) {
+                const Xapian::docid docid = *it;
+                lowest = it.get_weight() * scale;
+                const auto posted = postedOf.find(docid);
+                const double length = static_cast<double>(
+                    (posted != postedOf.end() ? posted->second.first : x.get_doclength(docid)) / FullTextIndex::lengthUnits);
+                // The row's frequencies, then summed in the question's order as FTS5 sums them.
+                if (posted != postedOf.end()) {
+                    for (size_t i = 0; i < terms->size(); ++i)
+                        frequency[i] = static_cast<double>(posted->second.second[i]) / FullTextIndex::frequencyUnits;
+                } else {
+                    auto term = x.termlist_begin(docid);
+                    for (size_t i : byTerm) {
+                        term.skip_to((*terms)[i]);
+                        frequency[i] = term != x.termlist_end(docid) && *term == (*terms)[i]
+                                           ? static_cast<double>(term.get_wdf()) / FullTextIndex::frequencyUnits
+                                           : 0.0;
+                    }
+                }
+                // A prefix occurs in a row as often as all its words together.
+                if (question->prefix()) {
+                    const std::string& stem = terms->back();
+                    Xapian::termcount units = 0;
+                    auto term = x.termlist_begin(docid);
+                    for (term.skip_to(stem); term != x.termlist_end(docid) && (*term).starts_with(stem); ++term)
+                        units += term.get_wdf();
+                    frequency.back() = static_cast<double>(units) / FullTextIndex::frequencyUnits;
+                }
+                double score = 0.0;
+                for (size_t i = 0; i < terms->size(); ++i)
+                    score += BM25::termScore(idf[i], frequency[i], length, averageLength);
+                const int64_t seq = index->committed.seqOf(docid);
+                lastRow = std::max(lastRow, seq);
+                scoreOf.emplace(seq, score);
+                taken.push_back(seq);
+            }
+            readRecords(k, filter, jsonArray(taken, [](int64_t r) { return r; }), scoreOf, db, found);
+            offset += mset.size();
+            if (auto best = wantedthBest(found, wanted)) cut = best;
+            // Xapian's own sums may differ from the exact ones in the last bits: a row it puts a
+            // hair below the cut may still tie with it.
+            if (cut && lowest < *cut * (1 - 1e-9)) break;
+            if (mset.size() < page) break;
+            if (offset >= budget) return std::nullopt;
+            page *= 2;
+        }
+        matched.first = 1;
+        matched.last = std::max<int64_t>(lastRow, rows);
+        ++rankedFromIndex;
+        return inKindOrder(std::move(found), k, wanted);
+    } catch (const Xapian::DatabaseModifiedError&) {
+        // An index being replaced under the search: FTS5 answers, and the next search opens
+        // the shards afresh.
+        dropShared();
+        if (!view.folder.empty()) FullTextReader::of(db).forget(kindFolder(k, view));
+        return std::nullopt;
+    } catch (const Xapian::DatabaseOpeningError&) {
+        dropShared();
+        if (!view.folder.empty()) FullTextReader::of(db).forget(kindFolder(k, view));
+        return std::nullopt;
+    } catch (const Xapian::Error&) {
+        // A damaged shard: FTS5 answers, and searches of this process ask the shards no more
+        // until they are checked, set aside or made again.
+        dropShared();
+        if (!view.folder.empty()) {
+            FullTextReader::of(db).forget(kindFolder(k, view));
+            FullTextReader::distrust(kindFolder(k, view));
+            if (view.searchFailed) view.searchFailed(k.kind);
+        }
+        return std::nullopt;
+    }
+}
+
+}  // namespace daxel::TextSearch
