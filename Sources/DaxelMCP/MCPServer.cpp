@@ -73,12 +73,15 @@ std::optional<std::string> MCPServer::handle(std::string_view line) {
     try {
         value = JSONValue::parse(trimmed);
     } catch (const CodingError&) {
-        return MCPWire::encode(
-            JSONRPCResponse::failure(std::nullopt, JSONRPCError(JSONRPCErrorCode::parseError, "Invalid JSON.")));
+        return parseErrorAnswer();
     }
     auto answer = handle(value);
     if (!answer) return std::nullopt;
     return MCPWire::encode(*answer);
+}
+
+std::string MCPServer::parseErrorAnswer() {
+    return MCPWire::encode(JSONRPCResponse::failure(std::nullopt, JSONRPCError(JSONRPCErrorCode::parseError, "Invalid JSON.")));
 }
 
 std::variant<JSONValue, JSONRPCError> MCPServer::dispatch(const JSONRPCMessage& message) {

@@ -41,6 +41,8 @@ public:
     /// The same for one raw line, answered as wire text without the line feed: nothing for a
     /// blank line, the parse error for text that is not JSON.
     std::optional<std::string> handle(std::string_view line);
+    /// The parse error, as wire text: the answer to a line that is not JSON, or too long to read.
+    static std::string parseErrorAnswer();
 
     std::optional<std::string> negotiatedProtocolVersion() const;
     bool clientInitialized() const;

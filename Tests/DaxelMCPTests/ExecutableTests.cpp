@@ -110,6 +110,26 @@ TEST_F(ProgramFixture, ProtocolTranscriptWithoutADatabase) {
                          ". Open corvan-daxel once so it can create it, or pass --db.\n");
 }
 
+TEST_F(ProgramFixture, ALineOfThreeHundredMegabytesIsAnsweredAsInvalidWithoutBeingKept) {
+    ServerProcess process({"--db", (folder / "missing.sqlite").string()}, environment);
+    const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const std::string pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+    process.write(ping + "\n");
+    EXPECT_EQ(process.readLine(), pong);
+    const long before = process.peakResidentKB();
+    const std::string megabyte(1024 * 1024, 'x');
+    process.write("[\"");
+    for (int k = 0; k < 300; ++k) process.write(megabyte);
+    process.write("\"]\n" + ping + "\n");
+    EXPECT_EQ(process.readLine(), R"({"error":{"code":-32700,"message":"Invalid JSON."},"id":null,"jsonrpc":"2.0"})");
+    EXPECT_EQ(process.readLine(), pong);
+    // What the program holds grows by its line limit at most (and what reading takes beside it).
+    const long peak = process.peakResidentKB();
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak - before, 48 * 1024) << "peak " << peak << " kB, before the line " << before << " kB";
+    EXPECT_EQ(process.finish(), 0);
+}
+
 TEST_F(ProgramFixture, DatabaseTranscript) {
     const auto db = folder / "fixture.sqlite";
     buildFixtureDatabase(db);

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <limits>
 
+#include <unistd.h>
+
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/PlatformWording.hpp"
 #include "Support/MacWords.hpp"
 #include "DaxelMCP/DaxelMCPModule.hpp"
 #include "DaxelMCP/MCPServer.hpp"
+#include "DaxelMCP/StdioTransport.hpp"
 #include "MCPTestSupport.hpp"
 
 namespace daxel::testing {
@@ -194,6 +197,44 @@ TEST(MCPBackendProvider, AnOpenedBackendIsReturnedWithoutOpening) {
     MCPBackendProvider provider(scripted.backend());
     EXPECT_EQ(provider.backend().reader, scripted.backend().reader);
     EXPECT_EQ(provider.backend().databasePath, "/tmp/scripted.sqlite");
+}
+
+TEST_F(ServerFixture, TheTransportAnswersALineLongerThanItsLimitWithTheParseErrorAndReadsOn) {
+    // A limit of 48 bytes; the ping request is 41.
+    constexpr std::size_t limit = 48;
+    const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const std::string pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+    const std::string invalid = MCPServer::parseErrorAnswer();
+    const std::string atLimit = ping + std::string(limit - ping.size(), ' ');
+    const struct {
+        std::string input;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {atLimit + "\n" + ping + "\n", {pong, pong}},
+        {atLimit + "\r\n" + ping, {pong, pong}},
+        {atLimit + " \n" + ping + "\n", {invalid, pong}},
+        {atLimit + " \r\n" + ping + "\n", {invalid, pong}},
+        {std::string(1000, '{') + "\n" + ping + "\n", {invalid, pong}},
+        {ping + "\n" + std::string(1000, ' ') + ping, {pong, invalid}},
+        {std::string(1000, '{') + "\n\n" + std::string(limit + 1, 'x') + "\n" + ping + "\n", {invalid, invalid, pong}},
+    };
+    for (const auto& c : cases) {
+        int in[2], out[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::write(in[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+        ::close(in[1]);
+        StdioTransport::run(server, in[0], out[1], limit);
+        ::close(in[0]);
+        ::close(out[1]);
+        std::string written;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        std::string expected;
+        for (const std::string& answer : c.answers) expected += answer + "\n";
+        EXPECT_EQ(written, expected) << c.input.substr(0, 80);
+    }
 }
 
 TEST(MCPWire, UnwritableValuesBecomeTheFixedLines) {
