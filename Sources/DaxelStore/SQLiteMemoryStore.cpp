@@ -124,8 +124,9 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         }
     }
     if (fullTextCheckOwed_ && !fullTextOwed_) inBackground();
-    purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
-                                                       [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
+    purgeWorker_ = std::make_unique<QuietPeriodWorker>(
+        scheduler_, deletionPurgeQuietPeriod, [this](std::stop_token stop) { return checkpointAfterDeletion(stop); },
+        deletionPurgeLongestWait);
     {
         std::lock_guard lock(fullTextMergeWorkerMutex_);
         fullTextMergeWorker_ = std::make_unique<QuietPeriodWorker>(

@@ -273,6 +273,12 @@ private:
     static std::filesystem::path rebuildFolder(const std::filesystem::path& live);
     /// Removes what a rebuild or a swap a kill interrupted left beside the live shards.
     void removeRebuildLeftovers() const;
+    /// Whether the folder holds a rebuild a kill or a close interrupted: no live shard of either
+    /// kind, and finished shards in a rebuilding folder.
+    bool rebuildToResume() const;
+    /// The change from which such a rebuild goes on (the oldest its finished shards hold), none
+    /// when it cannot: a shard that records none, or a pending list that lost changes since.
+    std::optional<int64_t> resumableChange(Database& db) const;
     /// Commits every changed shard with the last change applied; `failed` names the shards being
     /// committed when it throws.
     void commitShards(FullTextShards** failed = nullptr);
@@ -316,6 +322,7 @@ private:
     std::atomic<bool> rebuildOwed_{false};   // the shards wait for rebuildBesideWriter
     std::atomic<uint64_t> rebuildGeneration_{0};  // one more with each wipe and rebuild
     std::mutex rebuildRun_;                  // one rebuildBesideWriter at a time
+    std::atomic<bool> rebuildRunning_{false};  // while one runs
     std::unique_ptr<FullTextTokenizer> tokenizer_;
     std::atomic<bool> skipped_{false};  // a turn applied nothing (a commit beside the writer ran) since the last that did
     mutable std::mutex shardsMutex_;  // the shards and the counts above, between the writer and a commit
