@@ -375,11 +375,7 @@ bool FullTextIndex::noteSetAside() {
             // Shards an earlier version made are made again once, as every upgrade of the index
             // does: nothing is wrong with them.
             if (aside.why.starts_with(FullTextShards::earlierVersion)) {
-                if (!std::exchange(upgradeSaid, true))
-                    Log::info(kLogCategory, "The search index at " + named(folder_) +
-                                                " was made by an earlier version; it is made again once from the "
-                                                "memory in the background, and searches use the database's own index "
-                                                "until then.");
+                if (!std::exchange(upgradeSaid, true)) noteMadeByEarlierVersion();
                 continue;
             }
             Log::warning(kLogCategory, "A part of the search index, " + named(aside.folder) +
@@ -389,6 +385,35 @@ bool FullTextIndex::noteSetAside() {
         }
     if (any) untrusted_ = true;
     return any;
+}
+
+void FullTextIndex::noteMadeByEarlierVersion() const {
+    Log::info(kLogCategory, "The search index at " + named(folder_) +
+                                " was made by an earlier version; it is made again once from the memory in the "
+                                "background, and searches use the database's own index until then.");
+}
+
+void FullTextIndex::rebuildAsItDiffers() {
+    if (!kept()) return;
+    holdShards();
+    bool earlier = false;
+    for (const Kind kind : {Kind::source, Kind::memory}) {
+        try {
+            Xapian::Database index;
+            shards(kind).openCommitted(index);
+            earlier = earlier || (index.get_doccount() > 0 && FullTextShards::formatOf(index) != FullTextShards::format);
+        } catch (const std::exception&) {
+        } catch (const Xapian::Error&) {
+        }
+    }
+    if (earlier)
+        noteMadeByEarlierVersion();
+    else
+        Log::warning(kLogCategory, "The search index at " + named(folder_) +
+                                       " does not hold every record of the memory (some of its files are missing or "
+                                       "were changed); it is made again from the memory in the background, and "
+                                       "searches use the database's own index until then.");
+    rebuildHeld();
 }
 
 fs::path FullTextIndex::rebuildFolder(const fs::path& live) { return live.string() + ".rebuilding"; }
@@ -1148,7 +1173,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             bool toTheEnd = false;
         };
         const auto readListed = [&](Database& db, bool budgeted) {
-            ListedRead read{.through = taken};
+            ListedRead read{.rows = {}, .changes = 0, .through = taken, .toTheEnd = false};
             const auto began = std::chrono::steady_clock::now();
             std::set<std::pair<int, int64_t>> seen;
             for (;;) {

@@ -211,6 +211,9 @@ public:
     /// folder, beside the writer by `rebuildBesideWriter`, and until it has, the index commits
     /// nothing (searches ask FTS5); in memory, listed again for the turns that follow.
     void rebuild();
+    /// `rebuild` for an index that does not count what FTS5 counts, saying why in the log: made
+    /// by an earlier version, or files of it missing.
+    void rebuildAsItDiffers();
     /// On the writer's turn: when more than `catchUpChanges` changes wait and they are more
     /// than a quarter of the rows (a file from before the index, a large import), rebuilds the
     /// index instead of applying them a turn at a time, which reads every row once beside the
@@ -254,6 +257,8 @@ private:
     /// A turn's changes could not go into `shards` (`why`): on a full disk they wait, tried
     /// again now and then; a damaged shard is set aside and the index made again.
     void shardsFailed(FullTextShards& shards, const std::string& why) noexcept;
+    /// Says that the index is made again once because an earlier version made it.
+    void noteMadeByEarlierVersion() const;
     /// Logs the shards set aside since the last call; true when there were some.
     bool noteSetAside();
     /// No index for the rest of the session, for `why`: said once in the log.
