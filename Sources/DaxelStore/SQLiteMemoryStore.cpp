@@ -100,9 +100,13 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     write([](Database& db) { FTSPurge::leaveMergingToTurns(db); });
     if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
         FullTextIndex::turnChanges) {
-        fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
-        write([&](Database& db) { fullText_->rebuildIfFaster(db); });
-        inBackground();
+        // A list of changes the shards all hold already (the last ones leave it a bounded number
+        // a turn) leaves nothing to catch up with.
+        if (write([&](Database& db) { return fullText_->agreementWithFTS5(db); }) != FullTextIndex::Agreement::agrees) {
+            fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
+            write([&](Database& db) { fullText_->rebuildIfFaster(db); });
+            inBackground();
+        }
     } else {
         // An index that cannot catch up now (a full disk, a damaged shard set aside, a list that
         // grew too long while no store kept it) does so on the worker; the store opens either way.
@@ -115,7 +119,7 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
             fullTextCheckOwed_ = true;
             inBackground();
         } else if (agreement == FullTextIndex::Agreement::differs) {
-            write([&](Database&) { fullText_->rebuild(); });
+            write([&](Database&) { fullText_->rebuildAsItDiffers(); });
             const int64_t rows = read([](Database& db) {
                 return db.fetchInt64("SELECT (SELECT COUNT(*) FROM source_records) + (SELECT COUNT(*) FROM memories)")
                     .value_or(0);
@@ -124,8 +128,9 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         }
     }
     if (fullTextCheckOwed_ && !fullTextOwed_) inBackground();
-    purgeWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, deletionPurgeQuietPeriod,
-                                                       [this](std::stop_token stop) { return checkpointAfterDeletion(stop); });
+    purgeWorker_ = std::make_unique<QuietPeriodWorker>(
+        scheduler_, deletionPurgeQuietPeriod, [this](std::stop_token stop) { return checkpointAfterDeletion(stop); },
+        deletionPurgeLongestWait);
     {
         std::lock_guard lock(fullTextMergeWorkerMutex_);
         fullTextMergeWorker_ = std::make_unique<QuietPeriodWorker>(
@@ -236,7 +241,7 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
                 Log::info("search-index", "The search index has caught up with the memory; searches use it again.");
                 return true;
             }
-            write([&](Database&) { fullText_->rebuild(); });
+            write([&](Database&) { fullText_->rebuildAsItDiffers(); });
             fullTextOwed_ = true;
         }
     } catch (...) {

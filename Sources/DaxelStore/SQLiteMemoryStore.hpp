@@ -231,6 +231,8 @@ public:
     bool deletionCheckpointPending() const noexcept { return deletionCheckpointPending_.load(); }
     /// How long deletions must be quiet before the background purge runs.
     static constexpr MonotonicClock::Duration deletionPurgeQuietPeriod = std::chrono::seconds(2);
+    /// How long deletions that never fall quiet hold the log for the purge before it runs anyway.
+    static constexpr MonotonicClock::Duration deletionPurgeLongestWait = std::chrono::seconds(10);
     /// How long closing the store works on an owed purge (its last slice and the log's
     /// checkpoint may run a little past it).
     static constexpr std::chrono::milliseconds closingPurgeBudget{500};
@@ -362,7 +364,12 @@ private:
     /// (inserts leave that to it), sized to a few milliseconds of the writer; true when nothing
     /// was left to merge.
     bool mergeFullTextSegments(std::stop_token stop);
-    /// `purgeFullTextIndex` inside a purge that already runs alone.
+    /// The index's part of a purge (`purgeFullTextShards`): true when done; false when it stays
+    /// owed, which is said once with its cause (an index another store keeps, a folder this
+    /// session cannot write, a rewrite that failed).
+    bool indexPartPurged(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
+    /// `purgeFullTextIndex` inside a purge that already runs alone; false also while another
+    /// store keeps the index.
     bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
     void deleteReplacedShards();
     /// The full-text worker's commit after a quiet period, spaced by `fullTextCommitSpacing`.
@@ -381,6 +388,9 @@ private:
     void noteDeletion();
     /// After a deletion's commit: the purge and checkpoint are owed, the worker is asked.
     void deletionCommitted();
+    /// Whether a deletion's log waits for the purge of the memory's files (the commits'
+    /// checkpoints stay off until it is done); an owed index part alone does not hold it.
+    bool logHeldForPurge();
     /// Commits on the writer checkpoint a long log by themselves again (best effort).
     void resumeAutomaticCheckpoints() noexcept;
     /// After deleting a memory or a node: empties the log now, or, while a source deletion's
@@ -410,7 +420,8 @@ private:
     std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
-    std::atomic<bool> offPurgeLogged_{false};  // the owed purge of an index it cannot write, said once
+    std::atomic<bool> indexPurgeOwedSaid_{false};  // the index's part of a purge is owed, said once
+    std::atomic<bool> filesPurgeFailedSaid_{false};  // a purge of the memory's files failed, said once
     std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread
     TextSearch::FullTextView fullTextView_;  // where searches find that index
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by
@@ -418,6 +429,9 @@ private:
     std::atomic<bool> deletionCheckpointPending_{false};
     std::mutex purgeStateMutex_;      // orders deletions against a purge's settling
     uint64_t deletionGeneration_ = 0;  // guarded by purgeStateMutex_; one more per deletion
+    /// The generation whose deletions the memory's own files (the database and its log) no
+    /// longer hold, whatever the index's part; guarded by purgeStateMutex_.
+    uint64_t filesPurgedGeneration_ = UINT64_MAX;
     std::mutex purgeRunMutex_;        // one purge at a time
     /// Shards a purge replaced whose old files, which hold the deleted words, are still to be
     /// deleted (beside the writer); guarded by purgeRunMutex_.

@@ -54,8 +54,7 @@ constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// purge stays short (about 25 MB of rewritten index).
 constexpr int64_t kPurgePagesPerCheckpoint = 1600;
 /// The longest log file a purge leaves to grow while captures keep every copy of it beside the
-/// writer from being whole: past it the log is started again on the writer's turn, which then
-/// copies what came since the last copy (two syncs).
+/// writer from being whole: past it the log is started again on a copied log and cut back.
 constexpr std::uintmax_t kLongestPurgeLog = std::uintmax_t{32} << 20;
 
 /// How long one turn of clearing old bytes from the file's pages may hold the writer.
@@ -195,52 +194,6 @@ std::optional<size_t> clearingTurn(Database& db, const std::filesystem::path& lo
     return reached;
 }
 
-/// Copies of the log beside the writer that a turn waits for before it checkpoints anyway.
-constexpr int kCopiedLogAttempts = 3;
-
-/// Runs `turn(Database&)` on the writer's turn, outside a transaction, once the log has been
-/// copied into the file beside the writer and nothing came into it since, so that a checkpoint
-/// in the turn has nothing left to copy and sync while captures wait for it. After
-/// `kCopiedLogAttempts` copies that captures (or readers) kept from being whole, the turn runs
-/// anyway and copies what came since.
-template <class F>
-auto onACopiedLog(DatabaseWriter& writer, F&& turn) -> std::invoke_result_t<F&, Database&> {
-    using R = std::invoke_result_t<F&, Database&>;
-    for (int attempt = 1;; ++attempt) {
-        const uint64_t turns = writer.writerTurns();
-        const bool copied = writer.copyLogBesideWriter();
-        const bool last = attempt >= kCopiedLogAttempts;
-        auto out = writer.writeWithoutTransaction([&](Database& db) -> std::optional<R> {
-            if (!last && !(copied && writer.writerTurns() == turns)) return std::nullopt;
-            return turn(db);
-        });
-        if (out) return std::move(*out);
-    }
-}
-
-/// How much of the log's file one turn of the writer cuts off (about 3 ms on a quiet disk).
-constexpr int64_t kLogStepBytes = int64_t{4} << 20;
-
-/// Cuts off, a step a turn of the writer, the old frames that a log started again from its
-/// beginning leaves in its file; captures write between the turns.
-void shortenLogInSteps(DatabaseWriter& writer) {
-    for (;;) {
-        const auto cut = writer.writeWithoutTransaction([](Database& db) { return db.shortenLog(kLogStepBytes); });
-        if (!cut || *cut < kLogStepBytes) return;
-    }
-}
-
-/// Starts the log again from its beginning on the writer's turn, once it has been copied into
-/// the file beside the writer (the turn copies only what came since), and then shortens its
-/// file a step a turn: emptying a long log in one turn would hold the captures while the file
-/// system frees it. False when a reader still uses the log.
-bool restartAndShortenLog(DatabaseWriter& writer) {
-    if (!onACopiedLog(writer, [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::restart); }))
-        return false;
-    shortenLogInSteps(writer);
-    return true;
-}
-
 }  // namespace
 
 DeletionReport SQLiteMemoryStore::deleteSources(const std::vector<TypedID<SourceRecord>>& ids) {
@@ -301,7 +254,7 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<DeletionReport(Da
     } catch (...) {
         // Rolled back: nothing of it is in the log. A purge owed by an earlier deletion still
         // wants the log left to it.
-        if (!deletionCheckpointPending_) resumeAutomaticCheckpoints();
+        if (!logHeldForPurge()) resumeAutomaticCheckpoints();
         throw;
     }
 }
@@ -315,11 +268,20 @@ void SQLiteMemoryStore::resumeAutomaticCheckpoints() noexcept {
 }
 
 void SQLiteMemoryStore::checkpointOrLeaveToPurge() {
+    // The deleted text is in the log now: the memory's files are purged again, also when only
+    // the index's part of an earlier purge is owed.
+    noteDeletion();
     if (deletionCheckpointPending() && purgeWorker_) {
         purgeWorker_->request();
         return;
     }
-    checkpointAfterDeletion();
+    // An index's part left owed is asked for again in the background until it is done.
+    if (!checkpointAfterDeletion() && deletionCheckpointPending() && purgeWorker_) purgeWorker_->request();
+}
+
+bool SQLiteMemoryStore::logHeldForPurge() {
+    std::lock_guard lock(purgeStateMutex_);
+    return deletionCheckpointPending_ && filesPurgedGeneration_ != deletionGeneration_;
 }
 
 void SQLiteMemoryStore::noteDeletion() {
@@ -341,6 +303,8 @@ bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
 bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
                                             std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!fullText_) return true;
+    // Another store keeps the index: its own purge removes the rows this one deleted.
+    if (!fullText_->kept() && !fullText_->offReason()) return false;
     // The old files of shards that an earlier run replaced and could not delete.
     deleteReplacedShards();
     // An index being made again holds no deleted row once made; a purge with little time (the
@@ -354,13 +318,7 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
     if (!commitFullText(stop)) return false;
     // An index this session cannot write may hold the deleted rows' words in files of an earlier
     // session: the purge is owed until a session that can write it makes it again.
-    if (fullText_->offWithFilesLeft()) {
-        if (!offPurgeLogged_.exchange(true))
-            Log::warning("search-index", "The words of deleted records stay in the search index's files beside the "
-                                         "memory until the index's folder can be written again; they are removed "
-                                         "then.");
-        return false;
-    }
+    if (fullText_->offWithFilesLeft()) return false;
     for (;;) {
         // What the captures since have applied is committed beside the writer first; the rest
         // is applied again into the copy.
@@ -412,6 +370,38 @@ void SQLiteMemoryStore::deleteReplacedShards() {
     }
 }
 
+bool SQLiteMemoryStore::indexPartPurged(std::stop_token stop,
+                                        std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::string cause;
+    try {
+        if (purgeFullTextShards(stop, deadline)) {
+            indexPurgeOwedSaid_ = false;
+            return true;
+        }
+    } catch (const std::exception& e) {
+        cause = e.what();
+    }
+    // Said once while it stays owed, with what it waits for. A full disk says so itself, and a
+    // rebuild or a stop leaves nothing the user need do.
+    if (!fullText_) return false;
+    const auto say = [&](Log::Level level, const std::string& line) {
+        if (indexPurgeOwedSaid_.exchange(true)) return;
+        if (level == Log::Level::warning) Log::warning("search-index", line);
+        else Log::info("search-index", line);
+    };
+    if (!fullText_->kept() && !fullText_->offReason())
+        say(Log::Level::info, "The words of deleted records were removed from the memory's files; the store that keeps "
+                              "the search index removes them from the index's files.");
+    else if (fullText_->offWithFilesLeft())
+        say(Log::Level::warning, "The words of deleted records were removed from the memory's files, but they stay in "
+                                 "the search index's files beside the memory until the index's folder can be written "
+                                 "again; they are removed then.");
+    else if (!cause.empty())
+        say(Log::Level::warning, "The words of deleted records were removed from the memory's files; their removal "
+                                 "from the search index's files waits and is tried again (" + cause + ").");
+    return false;
+}
+
 bool SQLiteMemoryStore::mergeFullTextSegments(std::stop_token stop) {
     if (isReadOnly_ || stop.stop_requested()) return true;
     // One slice a quiet period: a capture that comes meanwhile waits for one slice at most, and
@@ -441,14 +431,29 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
     if (isReadOnly_) return true;
     std::lock_guard run(purgeRunMutex_);
     uint64_t generation;
+    bool filesPurged;
     {
         std::lock_guard lock(purgeStateMutex_);
         generation = deletionGeneration_;
+        filesPurged = filesPurgedGeneration_ == generation;
     }
     const auto deletedSinceStart = [&] {
         std::lock_guard lock(purgeStateMutex_);
         return deletionGeneration_ != generation;
     };
+    // The memory's own files hold no word of any deletion so far: only the index's part is left.
+    if (filesPurged) {
+        if (!indexPartPurged(stop, deadline)) return false;
+        bool wasOwed;
+        {
+            std::lock_guard lock(purgeStateMutex_);
+            if (deletionGeneration_ != generation) return false;
+            wasOwed = deletionCheckpointPending_.exchange(false);
+        }
+        if (wasOwed)
+            Log::info("search-index", "The words of deleted records were removed from the search index's files too.");
+        return true;
+    }
     try {
         // The slices' commits leave the log to the checkpoints below.
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(false); });
@@ -472,8 +477,8 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // the next: copying the rest on the writer's turn holds the captures for the log's and
         // the file's syncs, hundreds of milliseconds on a busy disk. Only once the log's file
         // has grown long (a large deletion's log, or one that captures kept from starting
-        // again) is it started again on the writer's turn anyway, and its file then shortened a
-        // step a turn: the file system frees a long file at about 0.7 ms a megabyte.
+        // again) is it started again, on a turn that finds it copied whole, and its file then
+        // shortened a step a turn: the file system frees a long file at about 0.7 ms a megabyte.
         const std::filesystem::path logFile = writer_->path() + "-wal";
         const auto logIsLong = [&](std::uintmax_t longest) {
             std::error_code unknown;
@@ -481,9 +486,9 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             return !unknown && size >= longest;
         };
         const auto restartLog = [&] {
-            for (int attempt = 0; attempt < kCopiedLogAttempts; ++attempt)
+            for (int attempt = 0; attempt < 3; ++attempt)
                 if (writer_->copyLogBesideWriter()) return;
-            if (logIsLong(kLongestPurgeLog)) restartAndShortenLog(*writer_);
+            if (logIsLong(kLongestPurgeLog)) writer_->restartAndShortenLog();
         };
         const auto slice = [&](FTSPurge::Index index, bool start) {
             const auto began = std::chrono::steady_clock::now();
@@ -503,7 +508,11 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 more = slice(index, false);
             }
         }
-        if (!purgeFullTextShards(stop, deadline)) return false;
+        // The index's part: whatever becomes of it, the memory's own files are purged below and
+        // the log bounded again. A part the index cannot do now (its folder unwritable, its disk
+        // full, another store keeping it) stays owed, said once, and is done once it can be.
+        const bool indexPurged = indexPartPurged(stop, deadline);
+        if (stop.stop_requested()) return false;
         bool settled = true;
         if (!owed.empty())
             settled = write([&](Database& db) {
@@ -532,18 +541,18 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         };
         const auto emptyLog = [&] {
             untilTheLogIsEmpty([&] {
-                return onACopiedLog(*writer_,
-                                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
+                return writer_->onCopiedLog(
+                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
             });
         };
         // A long log (a large deletion's, and what captures wrote during the purge) is started
         // again instead, and its file shortened a step a turn: emptying it in one turn would hold
         // the captures while the file system frees the whole file.
         const bool inFile = location_.kind() != StoreLocation::Kind::inMemory;
-        const bool restarted = inFile && logIsLong(kLogStepBytes);
+        const bool restarted = inFile && logIsLong(DatabaseWriter::logStepBytes);
         // The commits' own checkpoints resume once the log is short: beside the shortening, their
         // syncs would have each step wait for the disk.
-        if (restarted) untilTheLogIsEmpty([&] { return restartAndShortenLog(*writer_); });
+        if (restarted) untilTheLogIsEmpty([&] { return writer_->restartAndShortenLog(); });
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
         if (!restarted) emptyLog();
         // Once the log has been copied whole and emptied or started again, the file holds the
@@ -559,7 +568,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             for (size_t next = 0; next < pages.size();) {
                 untilTheLogIsEmpty([&] {
                     const auto reached =
-                        onACopiedLog(*writer_, [&](Database& db) { return clearingTurn(db, log, pages, next); });
+                        writer_->onCopiedLog([&](Database& db) { return clearingTurn(db, log, pages, next); });
                     if (reached) next = *reached;
                     return reached.has_value();
                 });
@@ -571,11 +580,29 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         {
             std::lock_guard lock(purgeStateMutex_);
             if (deletionGeneration_ != generation) return false;
-            deletionCheckpointPending_ = false;
+            filesPurgedGeneration_ = generation;
+            deletionCheckpointPending_ = !indexPurged;
         }
+        filesPurgeFailedSaid_ = false;
+        if (!indexPurged) return false;
         Log::info("search-index", "The words of deleted records were removed from the memory's files and from its "
                                   "search index.");
         return true;
+    } catch (const std::exception& e) {
+        deletionCheckpointPending_ = true;
+        resumeAutomaticCheckpoints();
+        // Said once until a purge of the memory's files succeeds again.
+        if (!filesPurgeFailedSaid_.exchange(true)) {
+            const auto* sqlite = dynamic_cast<const SQLiteError*>(&e);
+            const bool full = sqlite && (sqlite->primaryCode() == SQLITE_FULL || sqlite->primaryCode() == SQLITE_IOERR);
+            const std::filesystem::path folder = std::filesystem::path(writer_->path()).parent_path();
+            Log::warning("search-index",
+                         std::string("The words of deleted records could not yet be removed from the memory's files (") +
+                             e.what() + ")" +
+                             (full ? "; if the disk holding " + folder.string() + " is full, free some space on it" : "") +
+                             ". This is tried again.");
+        }
+        return false;
     } catch (...) {
         deletionCheckpointPending_ = true;
         resumeAutomaticCheckpoints();

@@ -180,7 +180,7 @@ void SQLiteMemoryStore::fillEmbeddingQueue(const std::string& modelID) {
     const auto release = [&] {
         if (!checkpointsHeld) return;
         writer_->checkpointBesideWriter();
-        if (!deletionCheckpointPending_) resumeAutomaticCheckpoints();
+        if (!logHeldForPurge()) resumeAutomaticCheckpoints();
     };
     try {
         for (;;) {

@@ -44,11 +44,13 @@ public:
               std::lock_guard lock(mutex_);
               lines_.push_back(std::string(category) + ": " + std::string(message));
           }) {}
-    bool contains(const std::string& words) const {
+    bool contains(const std::string& words) const { return count(words) > 0; }
+    size_t count(const std::string& words) const {
         std::lock_guard lock(mutex_);
+        size_t found = 0;
         for (const auto& line : lines_)
-            if (line.find(words) != std::string::npos) return true;
-        return false;
+            if (line.find(words) != std::string::npos) ++found;
+        return found;
     }
     std::string all() const {
         std::lock_guard lock(mutex_);
@@ -230,7 +232,12 @@ TEST_F(FullTextRepairTest, NoDamageToTheIndexStopsTheStoreAndEveryShardItCannotT
         if (c.moment != Moment::purge) store->deleteSources({TypedID<SourceRecord>("doomed")});
         bool purged = false;
         for (int attempt = 0; attempt < 4 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
-        EXPECT_TRUE(purged);
+        // Only the store that keeps the index can say its files hold no deleted word.
+        EXPECT_EQ(purged, c.outcome != Outcome::leftToAnother);
+        if (c.outcome == Outcome::leftToAnother) {
+            EXPECT_TRUE(store->deletionCheckpointPending());
+            EXPECT_EQ(log.count("the store that keeps the search index removes them"), 1u) << log.all();
+        }
         if (c.outcome != Outcome::leftToAnother) EXPECT_FALSE(anyFileHolds(index, "zqdoomedword"));
         expectAnswersAsFTS5(*store, "zqdoomedword", 0);
         store.reset();
@@ -280,6 +287,35 @@ int asAnotherUser(const fs::path& owned, const std::function<int()>& body) {
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) ::_exit(100);
         ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+/// Says each failed check on standard error and counts it.
+using Check = std::function<void(bool ok, const std::string& what)>;
+
+/// Runs `body` in a child process with a mount table of its own, so that the mounts it makes
+/// (a small disk, a read-only folder) are seen by no other process. `body` answers false when it
+/// could not make them. The child's status: its failed checks (an exception counts as one), 77
+/// when it could not make its mounts.
+int withMountsOfItsOwn(const std::function<bool(const Check& check)>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+        int failures = 0;
+        const Check check = [&](bool ok, const std::string& what) {
+            if (ok) return;
+            std::fprintf(stderr, "failed: %s\n", what.c_str());
+            ++failures;
+        };
+        try {
+            if (!body(check)) ::_exit(77);
+        } catch (const std::exception& e) {
+            check(false, e.what());
+        }
+        ::_exit(failures);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -454,91 +490,188 @@ TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysO
     store.reset();
     const fs::path index = tmp / "daxel.sqlite-fulltext";
     fs::create_directories(index);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A small file system of its own for the index, in a mount table only this process sees.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", index.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
-            ::_exit(77);
-        int failures = 0;
-        const auto check = [&](bool ok, const std::string& what) {
-            if (ok) return;
-            std::fprintf(stderr, "failed: %s\n", what.c_str());
-            ++failures;
-        };
-        try {
-            std::ofstream(index / "filler") << std::string(900 * 1024, 'f');
-            LogLines log;
-            store = open(tmp / "daxel.sqlite");
-            addSource("doomed", "sturdy words zqdoomedword");
-            std::mt19937 noise(3);
-            const auto words = [&] {
-                std::string text = "sturdy";
-                for (int w = 0; w < 60; ++w) {
-                    text += ' ';
-                    for (int c = 0; c < 6; ++c) text += static_cast<char>('a' + noise() % 26);
-                }
-                return text;
-            };
-            int rows = 1;
-            for (; rows < 3000 && !store->fullTextIndex()->failing(); ++rows) {
-                addSource("r" + std::to_string(rows), words());
-                if (rows % 10 == 0) store->commitFullText();
+    const int status = withMountsOfItsOwn([&](const Check& check) {
+        // A small file system of its own for the index.
+        if (::mount("tmpfs", index.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0) return false;
+        std::ofstream(index / "filler") << std::string(900 * 1024, 'f');
+        LogLines log;
+        store = open(tmp / "daxel.sqlite");
+        addSource("doomed", "sturdy words zqdoomedword");
+        std::mt19937 noise(3);
+        const auto words = [&] {
+            std::string text = "sturdy";
+            for (int w = 0; w < 60; ++w) {
+                text += ' ';
+                for (int c = 0; c < 6; ++c) text += static_cast<char>('a' + noise() % 26);
             }
-            check(store->fullTextIndex()->failing(), "the index's disk never filled");
-            check(log.contains("is full"), "no log line of the full disk:\n" + log.all());
+            return text;
+        };
+        int rows = 1;
+        for (; rows < 3000 && !store->fullTextIndex()->failing(); ++rows) {
+            addSource("r" + std::to_string(rows), words());
+            if (rows % 10 == 0) store->commitFullText();
+        }
+        check(store->fullTextIndex()->failing(), "the index's disk never filled");
+        check(log.contains("is full"), "no log line of the full disk:\n" + log.all());
 
-            // Captures go on, and now and then the index is tried again, each time failing again
-            // with what waits: memory does not grow with the attempts.
-            for (int i = 0; i < 20; ++i, ++rows) addSource("r" + std::to_string(rows), words());
-            const auto attempts = [&](int n) {
-                for (int i = 0; i < n; ++i) {
-                    scheduler->advance(FullTextIndex::diskFullRetry);
-                    store->commitFullText();
-                }
+        // Captures go on, and now and then the index is tried again, each time failing again
+        // with what waits: memory does not grow with the attempts.
+        for (int i = 0; i < 20; ++i, ++rows) addSource("r" + std::to_string(rows), words());
+        const auto attempts = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                scheduler->advance(FullTextIndex::diskFullRetry);
+                store->commitFullText();
+            }
+        };
+        attempts(10);
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        attempts(100);
+        const size_t after = __sanitizer_get_current_allocated_bytes();
+        std::fprintf(stderr, "allocated over 100 attempts on a full disk: %zu -> %zu bytes\n", before, after);
+        check(after < before + 1024 * 1024, "memory grew with the attempts on a full disk");
+        const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 5};
+        check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
+              "searches differ from FTS5's");
+
+        store->deleteSources({TypedID<SourceRecord>("doomed")});
+        check(!store->checkpointAfterDeletion(), "the purge was complete on a full disk");
+        check(store->deletionCheckpointPending(), "the purge is not owed");
+
+        // Room again: the index takes in what waited, and the purge completes.
+        fs::remove(index / "filler");
+        scheduler->advance(FullTextIndex::diskFullRetry);
+        bool caughtUp = false;
+        for (int turn = 0; turn < 50 && !caughtUp; ++turn) caughtUp = store->commitFullText();
+        check(caughtUp, "the index did not catch up:\n" + log.all());
+        check(log.contains("takes in changes again") || log.contains("made again from"),
+              "no log line of the index taking changes again:\n" + log.all());
+        bool purged = false;
+        for (int attempt = 0; attempt < 4 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
+        check(purged, "the purge did not complete");
+        check(!anyFileHolds(index, "zqdoomedword"), "a deleted word is in the index's files");
+        const int64_t ranked = TextSearch::kindsRankedFromIndex();
+        check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
+              "searches differ from FTS5's after");
+        check(TextSearch::kindsRankedFromIndex() > ranked, "the index does not answer again");
+        store.reset();
+        return true;
+    });
+    if (status == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(status, 0);
+}
+
+// Whatever keeps the index from being written, captures and deletions go on: each deletion's
+// purge empties the log and leaves no deleted word in the database's files, while the index's
+// part of it waits, said once, and is done once the index can be written again.
+TEST_F(FullTextRepairTest, AnIndexThatCannotBeWrittenHoldsNeitherTheLogNorTheDeletedWordsInIt) {
+    enum class Damage { readOnlyFolder, fullDisk };
+    struct Case {
+        const char* name;
+        Damage damage;
+        const char* owedLine;  // what says the index's part waits
+    } cases[] = {
+        {"index folder read-only", Damage::readOnlyFolder, "stay in the search index's files"},
+        {"index disk full", Damage::fullDisk, "is full"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tmp / ("case" + std::to_string(n++)) / "daxel.sqlite";
+        const fs::path index = FullTextIndex::folderBeside(file);
+        fs::create_directories(index);
+        store.reset();
+        if (c.damage == Damage::readOnlyFolder) {
+            // An index of an earlier session, which holds the words of the captures deleted below.
+            store = open(file);
+            fill(10);
+            store.reset();
+        }
+        const int status = withMountsOfItsOwn([&](const Check& check) {
+            const auto readOnly = [&](bool on) {
+                return ::mount(nullptr, index.c_str(), nullptr, MS_REMOUNT | MS_BIND | (on ? MS_RDONLY : 0), nullptr) == 0;
             };
-            attempts(10);
-            const size_t before = __sanitizer_get_current_allocated_bytes();
-            attempts(100);
-            const size_t after = __sanitizer_get_current_allocated_bytes();
-            std::fprintf(stderr, "allocated over 100 attempts on a full disk: %zu -> %zu bytes\n", before, after);
-            check(after < before + 1024 * 1024, "memory grew with the attempts on a full disk");
-            const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 5};
+            if (c.damage == Damage::readOnlyFolder &&
+                (::mount(index.c_str(), index.c_str(), nullptr, MS_BIND, nullptr) != 0 || !readOnly(true)))
+                return false;
+            if (c.damage == Damage::fullDisk && ::mount("tmpfs", index.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+                return false;
+            LogLines log;
+            store = open(file);
+            if (c.damage == Damage::fullDisk) {
+                fill(10);
+                // Everything the index's disk has left goes to a file of its own.
+                std::ofstream filler(index / "filler", std::ios::binary);
+                const std::string block(4096, 'f');
+                while (filler.write(block.data(), block.size()) && filler.flush()) {
+                }
+            }
+            const fs::path logFile = file.string() + "-wal";
+            std::vector<std::string> deletedWords;
+            const auto bytesOfStore = [&] { return bytesOf(file) + bytesOf(logFile); };
+            for (int round = 0; round < 12; ++round) {
+                std::vector<TypedID<SourceRecord>> doomed;
+                for (int k = 0; k < 4; ++k) {
+                    const std::string word = "zqgone" + std::to_string(round) + "x" + std::to_string(k);
+                    const std::string id = "gone" + std::to_string(round) + "-" + std::to_string(k);
+                    std::string text = "sturdy " + word;
+                    for (int w = 0; w < 300; ++w) text += " filler" + std::to_string((round * 7 + w) % 50);
+                    addSource(id, text);
+                    addSource("kept" + std::to_string(round) + "-" + std::to_string(k), "sturdy kept words");
+                    doomed.emplace_back(id);
+                    deletedWords.push_back(word);
+                }
+                if (round == 0) {
+                    doomed.emplace_back("doomed");
+                    deletedWords.push_back("zqdoomedword");
+                }
+                store->commitFullText();
+                store->deleteSources(doomed);
+                check(!store->checkpointAfterDeletion(), "the purge was complete while the index could not be written");
+                check(store->deletionCheckpointPending(), "the index's part is not owed");
+                // The log was emptied by the purge and the captures since start it anew.
+                std::error_code absent;
+                const auto logSize = fs::file_size(logFile, absent);
+                check(absent || logSize < (std::uintmax_t{1} << 20),
+                      "the log holds " + std::to_string(logSize) + " bytes after round " + std::to_string(round));
+                const std::string bytes = bytesOfStore();
+                for (const auto& word : deletedWords)
+                    check(bytes.find(word) == std::string::npos, word + " is in the database's files");
+            }
+            check(log.count(c.owedLine) == 1, std::string("not said once: ") + c.owedLine + "\n" + log.all());
+            check(!log.contains("removed from the memory's files and from its search index"),
+                  "a purge said complete:\n" + log.all());
+            const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 10};
             check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
                   "searches differ from FTS5's");
 
-            store->deleteSources({TypedID<SourceRecord>("doomed")});
-            check(!store->checkpointAfterDeletion(), "the purge was complete on a full disk");
-            check(store->deletionCheckpointPending(), "the purge is not owed");
-
-            // Room again: the index takes in what waited, and the purge completes.
-            fs::remove(index / "filler");
-            scheduler->advance(FullTextIndex::diskFullRetry);
+            // Writable again: the index takes in what waited, and its part of the purge is done.
+            if (c.damage == Damage::readOnlyFolder) {
+                store.reset();
+                check(readOnly(false), "the folder could not be made writable again");
+                store = open(file);
+            } else {
+                fs::remove(index / "filler");
+                scheduler->advance(FullTextIndex::diskFullRetry);
+            }
             bool caughtUp = false;
             for (int turn = 0; turn < 50 && !caughtUp; ++turn) caughtUp = store->commitFullText();
             check(caughtUp, "the index did not catch up:\n" + log.all());
-            check(log.contains("takes in changes again") || log.contains("made again from"),
-                  "no log line of the index taking changes again:\n" + log.all());
             bool purged = false;
             for (int attempt = 0; attempt < 4 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
-            check(purged, "the purge did not complete");
-            check(!anyFileHolds(index, "zqdoomedword"), "a deleted word is in the index's files");
-            const int64_t ranked = TextSearch::kindsRankedFromIndex();
+            check(purged, "the purge did not complete once the index could be written:\n" + log.all());
+            check(!store->deletionCheckpointPending(), "a purge is still owed");
+            for (const auto& word : deletedWords) {
+                check(!anyFileHolds(index, word), word + " is in the index's files");
+                check(bytesOfStore().find(word) == std::string::npos, word + " is in the database's files");
+            }
             check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
                   "searches differ from FTS5's after");
-            check(TextSearch::kindsRankedFromIndex() > ranked, "the index does not answer again");
             store.reset();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "failed: %s\n", e.what());
-            ++failures;
-        }
-        ::_exit(failures);
+            return true;
+        });
+        if (status == 77) GTEST_SKIP() << "no mount of its own can be made here";
+        EXPECT_EQ(status, 0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -14,6 +20,7 @@
 #include <xapian.h>
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Database/DatabasePool.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
@@ -353,6 +360,12 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
     second->deleteSources({TypedID<SourceRecord>("old")});
     const TextSearchQuery quinces{"quinces", SearchFilters::unfiltered(), 10};
     EXPECT_EQ(second->searchText(quinces).size(), 1u);  // from FTS5 until the keeper takes it in
+    // The second store purges the database's files, but only the keeper can say that the
+    // index's files hold no deleted word: its purge is never complete.
+    EXPECT_FALSE(second->checkpointAfterDeletion());
+    EXPECT_TRUE(second->deletionCheckpointPending());
+    for (const char* file : {"daxel.sqlite", "daxel.sqlite-wal"})
+        EXPECT_EQ(bytesOf(tmp / file).find("vortexquill"), std::string::npos) << file;
 
     ASSERT_TRUE(store->commitFullText());
     EXPECT_EQ(committedSource("new").count("quinces"), 1u);
@@ -743,6 +756,112 @@ TEST_F(FullTextIndexTest, WhatAnInterruptedRebuildLeftGoesAndAWipeEndsOne) {
     addSource("b", "after the wipe");
     ASSERT_TRUE(store->commitFullText());
     EXPECT_EQ(committedSource("b").count("wipe"), 1u);
+}
+
+// A rebuild killed at any moment keeps the shards it finished: the next run goes on from them,
+// taking in from the pending list what was written and deleted since, and the index it ends
+// with holds what FTS5 holds.
+TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished) {
+    const int rows = 4000;  // 40 shards of 100
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "killed words " + std::to_string(i) + " w" +
+                                                                   std::to_string(i % 37) + " v" + std::to_string(i % 101)),
+                               db);
+    });
+    ASSERT_TRUE(store->commitFullText());
+    store.reset();
+    const std::string file = (tmp / "daxel.sqlite").string();
+    const fs::path folder = tmp / "small-fulltext";
+    const fs::path rebuilding = folder / "sources.rebuilding";
+    const auto finishedShards = [&] { return FullTextShards::shardFoldersIn(rebuilding).size(); };
+    // Made again unless a rebuild is owed already (one a kill interrupted) or made.
+    const auto rebuildInAChild = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int status = 3;
+            try {
+                DatabasePool pool(file, DatabaseConfiguration{});
+                FullTextIndex small(folder, 100);
+                if (!small.rebuildOwed() && small.shards(IndexKind::source).committedRowCount() == 0)
+                    pool.write([&](Database&) { small.rebuild(); });
+                status = small.rebuildBesideWriter(pool) ? 0 : 2;
+            } catch (...) {
+            }
+            ::_exit(status);
+        }
+        return child;
+    };
+    std::mt19937 random(20261230);
+    std::vector<std::string> deleted, changed;
+    std::vector<int64_t> deletedSeqs;
+    size_t finishedBefore = 0;
+    int kills = 0;
+    bool done = false;
+    for (int run = 0; run < 12 && !done; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // Writes between the runs, in rows of finished shards and after the last.
+        {
+            DatabasePool pool(file, DatabaseConfiguration{});
+            const std::string n = std::to_string(run);
+            deleted.push_back("r" + std::to_string(run * 97 % rows));
+            changed.push_back("r" + std::to_string(run * 89 % rows + 1));
+            pool.write([&](Database& db) {
+                deletedSeqs.push_back(
+                    db.fetchInt64("SELECT seq FROM source_records WHERE id = ?", {deleted.back()}).value_or(0));
+                db.execute("DELETE FROM source_records WHERE id = ?", {deleted.back()});
+                db.execute("UPDATE source_records SET text = ? WHERE id = ?", {"changed killed words " + n, changed.back()});
+                SourceRows::insert(record("new" + n, "later killed words " + n), db);
+            });
+        }
+        const pid_t child = rebuildInAChild();
+        ASSERT_GT(child, 0);
+        // Killed once it has finished a few more shards than it found, a moment later.
+        const size_t target = finishedBefore + 1 + random() % 4;
+        int status = 0;
+        for (;;) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                done = true;
+                break;
+            }
+            if (finishedShards() >= target) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (done) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ++kills;
+        if (!fs::exists(rebuilding)) continue;  // killed after it put the new shards in place
+        const size_t finished = finishedShards();
+        std::fprintf(stderr, "killed with %zu shards finished\n", finished);
+        EXPECT_GE(finished, finishedBefore) << "a kill lost shards a rebuild had finished";
+        finishedBefore = finished;
+    }
+    EXPECT_GT(kills, 0);
+    if (!done) {
+        const pid_t child = rebuildInAChild();
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    store = open(tmp / "daxel.sqlite");
+    FullTextIndex small(folder, 100);
+    EXPECT_FALSE(small.rebuildOwed());
+    EXPECT_FALSE(fs::exists(rebuilding));
+    EXPECT_EQ(small.shards(IndexKind::source).committedRowCount(), count("SELECT COUNT(*) FROM source_records"));
+    EXPECT_TRUE(store->read([&](Database& db) { return small.committedAgreesWithFTS5(db); }));
+    for (const int64_t seq : deletedSeqs)
+        if (seq > 0) EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
+    for (const auto& id : changed)
+        if (count("SELECT COUNT(*) FROM source_records WHERE id = '" + id + "'") == 1)
+            EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", id)).count("changed"), 1u)
+                << id;
+    EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", "new0")).count("later"), 1u);
 }
 
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {

@@ -623,6 +623,48 @@ TEST(LogShortening, CutsOnlyTheOldFramesPastTheLastFrameTheLogHolds) {
     EXPECT_EQ(memory.shortenLog(1 << 20), std::nullopt) << "no log";
 }
 
+// A large transaction (an import's, a backfill's) leaves the log's file long: once a copy beside
+// the writer has taken it whole, the file is cut back while the pool stays open, also when a
+// reader kept the copies that the commit asked for short and no commit asks again.
+TEST(LogShortening, ALongLogIsCutBackOnceCopiedWholeWhileThePoolStaysOpen) {
+    struct Case {
+        const char* name;
+        bool readerDuringTheWrite;
+    } cases[] = {{"alone", false}, {"beside a reader of an older snapshot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder tmp;
+        const std::string file = (tmp / "log.sqlite").string();
+        const auto logSize = [&] { return std::filesystem::file_size(file + "-wal"); };
+        DatabasePool pool(file, DatabaseConfiguration{});
+        pool.write([](Database& db) { db.execute("CREATE TABLE t (n INTEGER PRIMARY KEY, body TEXT)"); });
+        std::optional<Database> reader;
+        if (c.readerDuringTheWrite) {
+            reader.emplace(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
+            reader->execute("BEGIN DEFERRED TRANSACTION");
+            ASSERT_EQ(reader->fetchInt64("SELECT COUNT(*) FROM t"), 0);
+        }
+        constexpr int kRows = 30000;
+        pool.write([&](Database& db) {
+            for (int n = 0; n < kRows; ++n) db.execute("INSERT INTO t VALUES (?, ?)", {n, std::string(1000, 'a' + n % 26)});
+        });
+        ASSERT_GT(logSize(), DatabasePool::longestLogFile);
+        if (reader) {
+            reader->execute("COMMIT TRANSACTION");
+            reader.reset();
+        }
+        // Beside the writer, in real time (bounded: a loaded machine is slow).
+        for (int i = 0; i < 3000 && logSize() > DatabasePool::longestLogFile; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LE(logSize(), DatabasePool::longestLogFile);
+        EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t"); }), kRows);
+        EXPECT_EQ(pool.read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+        pool.write([](Database& db) { db.execute("INSERT INTO t VALUES (?, 'after')", {kRows}); });
+        Database other(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
+        EXPECT_EQ(other.fetchInt64("SELECT COUNT(*) FROM t"), kRows + 1);
+    }
+}
+
 // A balance that rebuilds a page moves its cells and leaves their old bytes in the page's unused
 // area, which secure_delete does not clear: a row deleted later stays readable there although
 // its cell was zeroed. Captures of mixed lengths deleted in rounds from the middle of the table

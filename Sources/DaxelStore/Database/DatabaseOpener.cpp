@@ -1,9 +1,12 @@
 #include "DaxelStore/Database/DatabaseOpener.hpp"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <fstream>
@@ -92,15 +95,32 @@ void refuseNewerSchema(DatabaseWriter& pool, const fs::path& file, bool readOnly
                               " it. Update corvan-daxel.");
 }
 
+/// Whether the disk that holds `folder` has (next to) no room left: SQLite reports a write a
+/// full disk refused as a full database, or, when even its log or index cannot grow, as a disk
+/// input or output error.
+bool diskIsFull(const fs::path& folder, const SQLiteError& error) {
+    if (error.primaryCode() == SQLITE_FULL) return true;
+    if (error.primaryCode() != SQLITE_IOERR) return false;
+    struct statvfs disk {};
+    return ::statvfs(folder.c_str(), &disk) == 0 && uint64_t{disk.f_bavail} * disk.f_frsize < (uint64_t{1} << 20);
+}
+
 std::unique_ptr<DatabaseWriter> openWritable(const fs::path& file) {
     checkPath(file, false);
-    FileProtection::prepareDirectory(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    FileProtection::prepareDirectory(folder);
     FileProtection::createPrivateFileIfMissing(file);
-    auto pool = std::make_unique<DatabasePool>(file.string(), configuration(false));
-    refuseNewerSchema(*pool, file, false);
-    StoreSchema::migrator().migrate(*pool);
-    FileProtection::applyDataProtection(file);
-    return pool;
+    try {
+        auto pool = std::make_unique<DatabasePool>(file.string(), configuration(false));
+        refuseNewerSchema(*pool, file, false);
+        StoreSchema::migrator().migrate(*pool);
+        FileProtection::applyDataProtection(file);
+        return pool;
+    } catch (const SQLiteError& e) {
+        if (!diskIsFull(folder, e)) throw;
+        throw DaxelError::storage("The disk holding " + folder.string() +
+                                  " is full, so the memory cannot be opened. Free some space on it, then try again.");
+    }
 }
 
 std::unique_ptr<DatabaseWriter> openReadOnly(const fs::path& file) {

@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <string>
+
 namespace daxel {
 
 namespace {
+
+/// How soon a long log that could not be cut back is tried again.
+constexpr auto kLongLogRetry = std::chrono::milliseconds(250);
 
 /// Counts a turn of the writer as ended when it goes out of scope, however the turn ended.
 struct CountsTurn {
@@ -27,6 +33,30 @@ void DatabaseWriter::runWriteTurn(Database& db, const Body& body) {
     if (hooks_.committed) hooks_.committed();
 }
 
+void DatabaseWriter::pauseBetweenCopies(int attempt) {
+    std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(5));
+}
+
+bool DatabaseWriter::restartAndShortenLog(std::stop_token stop) {
+    const auto restart = [](Database& db) {
+        if (!db.checkpointWithoutWaiting(CheckpointMode::restart)) return false;
+        // The log starts again from its beginning with the next commit that writes a page:
+        // one that writes the header's user version as it is, so that the old frames lie past
+        // the log's end at once, whether or not another write comes.
+        db.inTransaction(Database::TransactionKind::immediate, [&] {
+            const int64_t version = db.fetchInt64("PRAGMA user_version").value_or(0);
+            db.execute("PRAGMA user_version = " + std::to_string(version));
+        });
+        return true;
+    };
+    if (!onCopiedLog(restart, stop)) return false;
+    while (!stop.stop_requested()) {
+        const auto cut = writeWithoutTransaction([](Database& db) { return db.shortenLog(logStepBytes); });
+        if (!cut || *cut < logStepBytes) break;
+    }
+    return true;
+}
+
 // MARK: - Pool
 
 DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration, Options options)
@@ -47,12 +77,28 @@ DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration
                                             mode.value_or("unknown") + ").");
     // The log is copied into the file beside the writer, by a thread of the pool's own: a
     // commit that copied it itself would hold the writer for the copy and the file's syncs.
+    // Once a copy has taken the whole log, a log file left long (a large transaction's, or one
+    // that readers kept from starting again) is started again and cut back in steps, so that
+    // it never stays large while the store is open; one that cannot be yet is tried again a
+    // little later, also when no commit asks.
     checkpointThread_ = std::jthread([this](std::stop_token stop) {
         std::unique_lock lock(checkpointWantedMutex_);
-        while (checkpointWake_.wait(lock, stop, [&] { return checkpointWanted_; })) {
+        bool longLogLeft = false;
+        for (;;) {
+            const auto wanted = [&] { return checkpointWanted_; };
+            if (longLogLeft) checkpointWake_.wait_for(lock, stop, kLongLogRetry, wanted);
+            else checkpointWake_.wait(lock, stop, wanted);
+            if (stop.stop_requested()) return;
             checkpointWanted_ = false;
             lock.unlock();
-            passiveBesideWriter(true);
+            const std::optional<bool> whole = passiveBesideWriter(true);
+            longLogLeft = whole && logFileLength() > longestLogFile;
+            if (longLogLeft && *whole) {
+                try {
+                    longLogLeft = !restartAndShortenLog(stop) || logFileLength() > longestLogFile;
+                } catch (const SQLiteError&) {
+                }
+            }
             lock.lock();
         }
     });
@@ -71,6 +117,12 @@ DatabasePool::~DatabasePool() {
         checkpointThread_.request_stop();
         checkpointThread_.join();
     }
+}
+
+std::uintmax_t DatabasePool::logFileLength() const {
+    std::error_code absent;
+    const auto length = std::filesystem::file_size(path_ + "-wal", absent);
+    return absent ? 0 : length;
 }
 
 std::unique_ptr<Database> DatabasePool::openConnection(Database::OpenMode mode) const {
@@ -170,7 +222,12 @@ std::optional<bool> DatabasePool::passiveBesideWriter(bool asked) {
     // its log to the purge: the late checkpoint would copy that log into the file as well.
     if (asked && !writer_->checkpointsElsewhereOn()) return std::nullopt;
     try {
-        if (!checkpointer_) checkpointer_ = openConnection(Database::OpenMode::readWriteCreate);
+        if (!checkpointer_) {
+            checkpointer_ = openConnection(Database::OpenMode::readWriteCreate);
+            // A connection that has read nothing yet does not know the file's log, and its
+            // checkpoints copy nothing (reporting the log copied).
+            checkpointer_->fetchInt64("PRAGMA schema_version");
+        }
         return checkpointer_->checkpoint(CheckpointMode::passive);
     } catch (const SQLiteError&) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 // in-memory connection. All three answer the same `DatabaseWriter` interface.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -77,6 +79,43 @@ public:
     /// A copy of the log beside the writer such as its commits ask for: none runs while they do
     /// not ask (false). True only when every page of the log was in the file after it.
     virtual bool copyLogAsAsked() { return false; }
+
+    /// Runs `turn(Database&)` on the writer's turn, outside a transaction, once the log has been
+    /// copied into the file beside the writer and the turn finds no frame that came since, so that
+    /// a checkpoint in the turn has nothing left to copy and sync while captures wait: a copy
+    /// that captures (or readers) kept from being whole is made again, the turn giving the writer
+    /// back at once. Captures that write without a pause leave a few frames after every copy:
+    /// after `copiesBeforeFewFrames` copies the turn runs with up to `fewFrames` of them left (a
+    /// capture's pages). Then, after `patience` (or `stop`), `R{}` (false, none) without running
+    /// `turn`.
+    static constexpr int copiesBeforeFewFrames = 10;
+    static constexpr uint32_t fewFrames = 64;
+    template <class F>
+    auto onCopiedLog(F&& turn, std::stop_token stop = {}, std::chrono::milliseconds patience = std::chrono::seconds(2))
+        -> std::invoke_result_t<F&, Database&> {
+        using R = std::invoke_result_t<F&, Database&>;
+        const auto giveUp = std::chrono::steady_clock::now() + patience;
+        for (int attempt = 0; !stop.stop_requested(); ++attempt) {
+            copyLogBesideWriter();
+            auto out = writeWithoutTransaction([&](Database& db) -> std::optional<R> {
+                const uint32_t left = db.logFramesNotCopied();
+                if (left > 0 && (attempt < copiesBeforeFewFrames || left > fewFrames)) return std::nullopt;
+                return turn(db);
+            });
+            if (out) return std::move(*out);
+            if (std::chrono::steady_clock::now() >= giveUp) break;
+            pauseBetweenCopies(attempt);
+        }
+        return R{};
+    }
+    /// Starts the log again from its beginning on a copied log (`onCopiedLog`), then cuts its
+    /// file's old frames off a step a turn of the writer: emptying a long log in one turn would
+    /// hold the captures while the file system frees the file (about 0.7 ms a megabyte). False
+    /// when the log could not be started again (a reader still uses it, or no copy was whole in
+    /// time); the cutting stops early when `stop` is asked.
+    bool restartAndShortenLog(std::stop_token stop = {});
+    /// How much of the log's file one turn of the writer cuts off (about 3 ms on a quiet disk).
+    static constexpr int64_t logStepBytes = int64_t{4} << 20;
     virtual bool isReadOnly() const noexcept = 0;
     /// Drops what reader connections keep for their next reads (Database::attachment): at once
     /// for the idle ones, for a busy one when it comes back. For files replaced under them (a
@@ -98,6 +137,7 @@ public:
 
 protected:
     using Body = std::function<void(Database&)>;
+    static void pauseBetweenCopies(int attempt);
     /// One write transaction of `body` on `db` with the turn's hooks.
     void runWriteTurn(Database& db, const Body& body);
     virtual void writeErased(const Body& body) = 0;
@@ -141,6 +181,10 @@ public:
         : DatabasePool(std::move(path), std::move(configuration), Options{}) {}
     ~DatabasePool() override;
 
+    /// The longest the log's file stays while the writer's commits ask for checkpoints: past it,
+    /// once a copy has taken the whole log, it is cut back beside the writer.
+    static constexpr std::uintmax_t longestLogFile = std::uintmax_t{16} << 20;
+
     void checkpoint(CheckpointMode mode) override;
     bool checkpointBesideWriter() override;
     bool copyLogBesideWriter() override;
@@ -158,6 +202,8 @@ private:
     void withoutCheckpointsErased(const std::function<void()>& body) override;
 
     std::unique_ptr<Database> openConnection(Database::OpenMode mode) const;
+    /// The length of the log's file in bytes, 0 without one.
+    std::uintmax_t logFileLength() const;
     /// A passive checkpoint on the checkpoint connection: whether the whole log was copied, or
     /// none when it could not run. One a commit `asked` for runs only while the writer's
     /// commits still ask for them.

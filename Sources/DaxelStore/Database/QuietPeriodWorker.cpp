@@ -1,12 +1,15 @@
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
 
+#include <algorithm>
+
 #include "DaxelCore/Support/ThreadSettling.hpp"
 
 namespace daxel {
 
 QuietPeriodWorker::QuietPeriodWorker(std::shared_ptr<Scheduler> scheduler, MonotonicClock::Duration quiet,
-                                     std::function<bool(std::stop_token)> action)
-    : scheduler_(std::move(scheduler)), quiet_(quiet), action_(std::move(action)) {
+                                     std::function<bool(std::stop_token)> action,
+                                     std::optional<MonotonicClock::Duration> longestWait)
+    : scheduler_(std::move(scheduler)), quiet_(quiet), action_(std::move(action)), longestWait_(longestWait) {
     thread_ = std::jthread([this](std::stop_token token) { loop(token); });
 }
 
@@ -19,10 +22,17 @@ QuietPeriodWorker::~QuietPeriodWorker() {
 void QuietPeriodWorker::request() {
     {
         std::lock_guard lock(mutex_);
-        requested_ = true;
         lastRequest_ = scheduler_->now();
+        if (!requested_) firstRequest_ = lastRequest_;
+        requested_ = true;
     }
     wake_.notify_all();
+}
+
+MonotonicClock::Instant QuietPeriodWorker::dueLocked() const {
+    const auto quietEnd = lastRequest_ + quiet_;
+    if (!longestWait_) return quietEnd;
+    return std::min(quietEnd, firstRequest_ + *longestWait_);
 }
 
 void QuietPeriodWorker::loop(std::stop_token token) {
@@ -32,7 +42,7 @@ void QuietPeriodWorker::loop(std::stop_token token) {
             std::unique_lock lock(mutex_);
             ThreadSettling::willBlock();
             if (!wake_.wait(lock, token, [&] { return requested_; })) return;
-            due = lastRequest_ + quiet_;
+            due = dueLocked();
         }
         try {
             scheduler_->sleepUntil(due, token);
@@ -41,7 +51,7 @@ void QuietPeriodWorker::loop(std::stop_token token) {
         }
         {
             std::lock_guard lock(mutex_);
-            if (lastRequest_ + quiet_ > scheduler_->now()) continue;  // asked again meanwhile
+            if (dueLocked() > scheduler_->now()) continue;  // asked again meanwhile
             requested_ = false;
         }
         bool finished = false;

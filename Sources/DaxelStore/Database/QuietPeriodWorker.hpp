@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "DaxelCore/Support/Scheduler.hpp"
@@ -16,9 +17,11 @@ namespace daxel {
 class QuietPeriodWorker {
 public:
     /// `action` answers false when it could not finish; it is then asked for again as if
-    /// requested at that moment.
+    /// requested at that moment. With `longestWait`, a burst of requests that never falls
+    /// quiet still has the action run that long after its first request.
     QuietPeriodWorker(std::shared_ptr<Scheduler> scheduler, MonotonicClock::Duration quiet,
-                      std::function<bool(std::stop_token)> action);
+                      std::function<bool(std::stop_token)> action,
+                      std::optional<MonotonicClock::Duration> longestWait = std::nullopt);
     /// Stops the thread after the run in progress, if any; what is still requested is not run.
     ~QuietPeriodWorker();
     QuietPeriodWorker(const QuietPeriodWorker&) = delete;
@@ -28,14 +31,18 @@ public:
 
 private:
     void loop(std::stop_token token);
+    /// When the requested run is due; with mutex_ held.
+    MonotonicClock::Instant dueLocked() const;
 
     std::shared_ptr<Scheduler> scheduler_;
     MonotonicClock::Duration quiet_;
     std::function<bool(std::stop_token)> action_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
-    bool requested_ = false;                // guarded by mutex_
-    MonotonicClock::Instant lastRequest_{};  // guarded by mutex_
+    std::optional<MonotonicClock::Duration> longestWait_;
+    bool requested_ = false;                 // guarded by mutex_
+    MonotonicClock::Instant firstRequest_{};  // guarded by mutex_; of the burst not yet run
+    MonotonicClock::Instant lastRequest_{};   // guarded by mutex_
     std::jthread thread_;                   // last: stopped and joined before the rest goes
 };
 

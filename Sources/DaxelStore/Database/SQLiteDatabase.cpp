@@ -461,30 +461,59 @@ void Database::syncFile() {
         throw SQLiteError(rc, "The database file cannot be synced.");
 }
 
-std::optional<int64_t> Database::shortenLog(int64_t most) {
-    sqlite3_file* file = nullptr;
-    sqlite3_file* log = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap ||
-        sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
-        return std::nullopt;
+namespace {
+
+/// What the log's index in shared memory says of the log: its page size, the frames it holds
+/// and how many of them are in the file. None without a log index (no log, or one being
+/// rebuilt).
+struct LogIndexHeader {
+    int64_t pageSize = 0;
+    uint32_t frames = 0;
+    uint32_t framesInFile = 0;
+};
+std::optional<LogIndexHeader> logIndexHeader(sqlite3_file* file) {
+    if (!file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) return std::nullopt;
     // The log's index begins with two copies of its header (48 bytes each); a writer changes
-    // the first, then the second, so two equal copies are a whole header.
+    // the first, then the second, so two equal copies are a whole header. The checkpoint's
+    // count of frames copied into the file follows them.
     volatile void* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return std::nullopt;
-    std::array<uint8_t, 96> header{};
+    std::array<uint8_t, 100> header{};
     const volatile uint8_t* index = static_cast<const volatile uint8_t*>(region);
     for (size_t i = 0; i < header.size(); ++i) header[i] = index[i];
     file->pMethods->xShmBarrier(file);
     if (std::memcmp(header.data(), header.data() + 48, 48) != 0 || header[12] == 0) return std::nullopt;
     uint16_t pageField = 0;
-    uint32_t frames = 0;
+    LogIndexHeader out;
     std::memcpy(&pageField, header.data() + 14, sizeof pageField);  // in the machine's byte order
-    std::memcpy(&frames, header.data() + 16, sizeof frames);
-    const int64_t pageSize = (pageField & 0xfe00) + (int64_t{pageField & 1} << 16);
-    if (pageSize < 512) return std::nullopt;
+    std::memcpy(&out.frames, header.data() + 16, sizeof out.frames);
+    std::memcpy(&out.framesInFile, header.data() + 96, sizeof out.framesInFile);
+    out.pageSize = (pageField & 0xfe00) + (int64_t{pageField & 1} << 16);
+    if (out.pageSize < 512) return std::nullopt;
+    return out;
+}
+
+sqlite3_file* fileOf(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK) return nullptr;
+    return file;
+}
+
+}  // namespace
+
+uint32_t Database::logFramesNotCopied() {
+    const auto header = logIndexHeader(fileOf(db_));
+    return !header || header->framesInFile >= header->frames ? 0 : header->frames - header->framesInFile;
+}
+
+std::optional<int64_t> Database::shortenLog(int64_t most) {
+    sqlite3_file* log = nullptr;
+    const auto header = logIndexHeader(fileOf(db_));
+    if (!header || sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        return std::nullopt;
     // The log's own header of 32 bytes, then each frame: 24 bytes and a page.
-    const int64_t inUse = 32 + int64_t{frames} * (24 + pageSize);
+    const int64_t inUse = 32 + int64_t{header->frames} * (24 + header->pageSize);
     sqlite3_int64 size = 0;
     if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return std::nullopt;
     if (size <= inUse) return 0;

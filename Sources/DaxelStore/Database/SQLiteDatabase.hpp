@@ -273,6 +273,10 @@ public:
     /// meanwhile. The bytes cut off (0 when none lie past the frames in use), or none when the
     /// log's index cannot be read (no log file, or an index being rebuilt).
     std::optional<int64_t> shortenLog(int64_t most);
+    /// How many frames of the write-ahead log are not in the file yet (0 without a log): with
+    /// none, a checkpoint now has nothing to copy or sync. Only on the writer, with no other
+    /// write running.
+    uint32_t logFramesNotCopied();
     /// Drops the pages this connection keeps in its cache, so that its next reads take them from
     /// the file and the log again (after `writeFile`, which the cache does not see).
     void forgetCachedPages();

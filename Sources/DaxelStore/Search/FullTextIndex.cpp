@@ -247,7 +247,17 @@ FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
         turnOff(e.what());
         return;
     }
-    removeRebuildLeftovers();
+    // A rebuild that a kill or a close interrupted goes on from the shards it finished; anything
+    // else it left goes.
+    if (rebuildToResume()) {
+        rebuildOwed_ = true;
+        rebuildBegan_ = std::chrono::steady_clock::now();
+        Log::info(kLogCategory, "The search index at " + named(folder) +
+                                    " is being made again from the memory; it goes on from the part made before the "
+                                    "memory last closed, and searches use the database's own index until it is done.");
+    } else {
+        removeRebuildLeftovers();
+    }
     noteSetAside();
     Log::info(kLogCategory, "The search index at " + named(folder) + " is open.");
     committer_ = std::jthread([this](std::stop_token stop) {
@@ -351,15 +361,23 @@ bool FullTextIndex::offWithFilesLeft() const {
             return true;  // it cannot be listed: it may hold shards
         }
         if (!FullTextShards::shardFoldersIn(folder_ / kind).empty()) return true;
+        std::error_code absent;
+        if (std::filesystem::exists(rebuildFolder(folder_ / kind), absent) || absent) return true;
     }
     return false;
 }
 
 bool FullTextIndex::noteSetAside() {
-    bool any = false;
+    bool any = false, upgradeSaid = false;
     for (FullTextShards* shards : {sources_.get(), memories_.get()})
         for (const auto& aside : shards->takeSetAside()) {
             any = true;
+            // Shards an earlier version made are made again once, as every upgrade of the index
+            // does: nothing is wrong with them.
+            if (aside.why.starts_with(FullTextShards::earlierVersion)) {
+                if (!std::exchange(upgradeSaid, true)) noteMadeByEarlierVersion();
+                continue;
+            }
             Log::warning(kLogCategory, "A part of the search index, " + named(aside.folder) +
                                            ", could not be trusted and was set aside (" + aside.why +
                                            "); it is made again from the memory in the background, and searches "
@@ -369,7 +387,75 @@ bool FullTextIndex::noteSetAside() {
     return any;
 }
 
+void FullTextIndex::noteMadeByEarlierVersion() const {
+    Log::info(kLogCategory, "The search index at " + named(folder_) +
+                                " was made by an earlier version; it is made again once from the memory in the "
+                                "background, and searches use the database's own index until then.");
+}
+
+void FullTextIndex::rebuildAsItDiffers() {
+    if (!kept()) return;
+    holdShards();
+    bool earlier = false;
+    for (const Kind kind : {Kind::source, Kind::memory}) {
+        try {
+            Xapian::Database index;
+            shards(kind).openCommitted(index);
+            earlier = earlier || (index.get_doccount() > 0 && FullTextShards::formatOf(index) != FullTextShards::format);
+        } catch (const std::exception&) {
+        } catch (const Xapian::Error&) {
+        }
+    }
+    if (earlier)
+        noteMadeByEarlierVersion();
+    else
+        Log::warning(kLogCategory, "The search index at " + named(folder_) +
+                                       " does not hold every record of the memory (some of its files are missing or "
+                                       "were changed); it is made again from the memory in the background, and "
+                                       "searches use the database's own index until then.");
+    rebuildHeld();
+}
+
 fs::path FullTextIndex::rebuildFolder(const fs::path& live) { return live.string() + ".rebuilding"; }
+
+bool FullTextIndex::rebuildToResume() const {
+    // The live shards go when a rebuild begins: with none of either kind and finished shards
+    // beside them, those are an interrupted rebuild's.
+    bool finished = false;
+    for (const FullTextShards* shards : {sources_.get(), memories_.get()}) {
+        if (shards->folder().empty() || !shards->shardFolders().empty()) return false;
+        finished = finished || !FullTextShards::shardFoldersIn(rebuildFolder(shards->folder())).empty();
+    }
+    return finished;
+}
+
+std::optional<int64_t> FullTextIndex::resumableChange(Database& db) const {
+    // The oldest change the finished shards hold: every change listed after it is taken again.
+    std::optional<int64_t> oldest;
+    for (const FullTextShards* shards : {sources_.get(), memories_.get()})
+        for (const auto& [index, folder] : FullTextShards::shardFoldersIn(rebuildFolder(shards->folder()))) {
+            int64_t change = 0;
+            try {
+                change = FullTextShards::lastChangeOf(Xapian::Database(folder.string()));
+            } catch (const Xapian::Error&) {
+                continue;  // set aside when the shards open, and made again
+            }
+            if (change <= 0) return std::nullopt;
+            oldest = oldest ? std::min(*oldest, change) : change;
+        }
+    if (!oldest) return std::nullopt;
+    // Only while the list still holds every change since: nothing prunes it while a rebuild is
+    // owed, but a store that could not keep the index may have cut it short (its numbers have
+    // no gaps otherwise: a write that rolls back takes its numbers with it).
+    const int64_t last = lastListedChange(db);
+    const int64_t listed =
+        db.fetchInt64("SELECT COUNT(*) FROM full_text_pending WHERE change > ?", {*oldest}).value_or(-1);
+    const bool marked =
+        db.fetchInt64("SELECT EXISTS (SELECT 1 FROM full_text_pending WHERE change > ? AND seq = 0)", {*oldest})
+            .value_or(1) != 0;
+    if (last < *oldest || listed != last - *oldest || marked) return std::nullopt;
+    return oldest;
+}
 
 void FullTextIndex::removeRebuildLeftovers() const {
     // They may hold the words of rows deleted since; the index they belonged to is made again.
@@ -927,6 +1013,11 @@ bool FullTextIndex::rebuildIfFaster(Database& db) {
 bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token stop) {
     std::lock_guard run(rebuildRun_);
     if (!kept() || !rebuildOwed_) return true;
+    struct Running {
+        std::atomic<bool>& flag;
+        explicit Running(std::atomic<bool>& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(rebuildRunning_);
     // After a full disk the rebuild is tried again now and then, not at every write.
     if (waitsForRoom()) {
         failing_ = true;
@@ -945,7 +1036,9 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
     std::optional<Built> built;
     const auto abandon = [&] {
         built.reset();
-        removeRebuildLeftovers();
+        // Stopped (the store closes): the shards finished so far stay, and the next open goes
+        // on from them.
+        if (!(stop.stop_requested() && rebuildGeneration_ == generation)) removeRebuildLeftovers();
         // A swap that failed half way left a live folder missing: the shards are made there.
         for (const FullTextShards* live : {sources_.get(), memories_.get()}) {
             std::error_code ignored;
@@ -954,11 +1047,26 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         return false;
     };
     try {
-        removeRebuildLeftovers();
+        // The shards an interrupted rebuild finished are kept while the pending list still
+        // holds every change since the oldest of them, which is taken again from there.
+        const std::optional<int64_t> resumeFrom = writer.read([&](Database& db) { return resumableChange(db); });
+        if (resumeFrom) {
+            for (const FullTextShards* live : {sources_.get(), memories_.get()}) {
+                FullTextShards::removeUnfinished(rebuildFolder(live->folder()));
+                std::error_code ignored;
+                fs::remove_all(live->folder().string() + ".old", ignored);
+            }
+        } else {
+            removeRebuildLeftovers();
+        }
         built.emplace(*sources_, *memories_);
         // Every change listed after this snapshot is taken again below: the rows read in the
         // later snapshots hold some of them already, and applying a change twice is harmless.
-        int64_t taken = writer.read([](Database& db) { return lastListedChange(db); });
+        int64_t taken = resumeFrom ? *resumeFrom : writer.read([](Database& db) { return lastListedChange(db); });
+        std::set<std::pair<int, int64_t>> finished;
+        for (const int kind : kinds)
+            for (const auto& [index, folder] : FullTextShards::shardFoldersIn(built->of(kind).folder()))
+                finished.emplace(kind, index);
         ReadTurns turns(writer);
         // The shards of each kind, as far as its rows go now (rows added later are listed), are
         // built by a few threads at once, a shard each, below the captures in priority. A
@@ -979,7 +1087,8 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             for (const int kind : kinds) {
                 const int64_t last = db.fetchInt64(tableOf(kind).last).value_or(0);
                 const int64_t rowsPerShard = built->of(kind).shardRows();
-                for (int64_t shard = 0; shard * rowsPerShard < last; ++shard) tasks.push_back({kind, shard});
+                for (int64_t shard = 0; shard * rowsPerShard < last; ++shard)
+                    if (!finished.count({kind, shard})) tasks.push_back({kind, shard});
             }
         });
         std::atomic<size_t> nextTask{0};
@@ -1064,7 +1173,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             bool toTheEnd = false;
         };
         const auto readListed = [&](Database& db, bool budgeted) {
-            ListedRead read{.through = taken};
+            ListedRead read{.rows = {}, .changes = 0, .through = taken, .toTheEnd = false};
             const auto began = std::chrono::steady_clock::now();
             std::set<std::pair<int, int64_t>> seen;
             for (;;) {
@@ -1185,6 +1294,9 @@ void FullTextIndex::wipe() {
 void FullTextIndex::wipeHeld() {
     sources_->wipe();
     memories_->wipe();
+    // What an interrupted rebuild kept is of the rows as they were; a rebuild that runs now
+    // removes its own when it sees the wipe.
+    if (!rebuildRunning_) removeRebuildLeftovers();
     applied_ = committed_ = pruned_ = uncommitted_ = 0;
     unapplied_ = relistAll_ = false;
     wipedInTurn_ = true;

@@ -211,6 +211,9 @@ public:
     /// folder, beside the writer by `rebuildBesideWriter`, and until it has, the index commits
     /// nothing (searches ask FTS5); in memory, listed again for the turns that follow.
     void rebuild();
+    /// `rebuild` for an index that does not count what FTS5 counts, saying why in the log: made
+    /// by an earlier version, or files of it missing.
+    void rebuildAsItDiffers();
     /// On the writer's turn: when more than `catchUpChanges` changes wait and they are more
     /// than a quarter of the rows (a file from before the index, a large import), rebuilds the
     /// index instead of applying them a turn at a time, which reads every row once beside the
@@ -254,6 +257,8 @@ private:
     /// A turn's changes could not go into `shards` (`why`): on a full disk they wait, tried
     /// again now and then; a damaged shard is set aside and the index made again.
     void shardsFailed(FullTextShards& shards, const std::string& why) noexcept;
+    /// Says that the index is made again once because an earlier version made it.
+    void noteMadeByEarlierVersion() const;
     /// Logs the shards set aside since the last call; true when there were some.
     bool noteSetAside();
     /// No index for the rest of the session, for `why`: said once in the log.
@@ -273,6 +278,12 @@ private:
     static std::filesystem::path rebuildFolder(const std::filesystem::path& live);
     /// Removes what a rebuild or a swap a kill interrupted left beside the live shards.
     void removeRebuildLeftovers() const;
+    /// Whether the folder holds a rebuild a kill or a close interrupted: no live shard of either
+    /// kind, and finished shards in a rebuilding folder.
+    bool rebuildToResume() const;
+    /// The change from which such a rebuild goes on (the oldest its finished shards hold), none
+    /// when it cannot: a shard that records none, or a pending list that lost changes since.
+    std::optional<int64_t> resumableChange(Database& db) const;
     /// Commits every changed shard with the last change applied; `failed` names the shards being
     /// committed when it throws.
     void commitShards(FullTextShards** failed = nullptr);
@@ -316,6 +327,7 @@ private:
     std::atomic<bool> rebuildOwed_{false};   // the shards wait for rebuildBesideWriter
     std::atomic<uint64_t> rebuildGeneration_{0};  // one more with each wipe and rebuild
     std::mutex rebuildRun_;                  // one rebuildBesideWriter at a time
+    std::atomic<bool> rebuildRunning_{false};  // while one runs
     std::unique_ptr<FullTextTokenizer> tokenizer_;
     std::atomic<bool> skipped_{false};  // a turn applied nothing (a commit beside the writer ran) since the last that did
     mutable std::mutex shardsMutex_;  // the shards and the counts above, between the writer and a commit

@@ -22,6 +22,7 @@ const char* const kPurgeKey = "daxel.purge_owed";
 const char* const kOldSuffix = ".old";
 const char* const kNewSuffix = ".compacting";
 const char* const kSetAsideSuffix = ".damaged";
+const char* const kMergingSuffix = ".merging";
 /// Recorded when a shard is made: its rows hold a mark of each word too long to index (see
 /// FullTextIndex::longWordMark). A shard made before the marks is made again.
 const char* const kLongWordsKey = "daxel.long_words_marked";
@@ -165,7 +166,7 @@ void FullTextShards::openShards() {
             if (why.empty() && shard->db.get_metadata(kLongWordsKey) != kLongWordsMarked)
                 why = shard->db.get_metadata(kChangeKey).empty()
                           ? "it was begun and never committed"
-                          : "it was made by an earlier version, which did not mark words too long to index";
+                          : std::string(earlierVersion) + ", which did not mark words too long to index";
         } catch (const Xapian::DatabaseLockError& e) {
             throw DaxelError::storage("a part of it is in use by another program (" + e.get_description() + ")");
         } catch (const Xapian::DatabaseOpeningError& e) {
@@ -362,14 +363,27 @@ void FullTextShards::Part::finish() {
 }
 
 void FullTextShards::mergeParts(const std::vector<fs::path>& parts, const fs::path& shardFolder) {
+    // Merged under another name and renamed once whole: a shard folder a rebuild leaves is
+    // always a finished one, which a rebuild interrupted by a kill keeps.
+    const fs::path merging = shardFolder.string() + kMergingSuffix;
     xapianErrors("merge a shard", [&] {
+        fs::remove_all(merging);
         Xapian::Database all;
         for (const auto& part : parts) all.add_database(Xapian::Database(part.string()));
-        all.compact(shardFolder.string(), Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
+        all.compact(merging.string(), Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
         all.close();
-        makeFilesPrivate(shardFolder);
+        makeFilesPrivate(merging);
     });
+    fs::rename(merging, shardFolder);
     for (const auto& part : parts) fs::remove_all(part);
+}
+
+void FullTextShards::removeUnfinished(const fs::path& folder) {
+    std::error_code missing;
+    std::vector<fs::path> unfinished;
+    for (const auto& entry : fs::directory_iterator(folder, missing))
+        if (!isShardFolder(entry)) unfinished.push_back(entry.path());
+    for (const auto& path : unfinished) fs::remove_all(path);
 }
 
 FullTextShards::Shard& FullTextShards::shardOf(int64_t seq) {

@@ -96,6 +96,8 @@ public:
         failedShard_.reset();
         failedForSpace_ = false;
     }
+    /// How the reason a shard is set aside begins when an earlier version made it.
+    static constexpr const char* earlierVersion = "it was made by an earlier version";
     /// The cheap check of a shard's files at open: its tables there (and holding something when
     /// it has rows), its first and last document and its first term readable. Empty when sound,
     /// else what is wrong. Bounded: it reads a few blocks of each table, whatever the shard's
@@ -151,7 +153,7 @@ public:
     struct Shard;
 
     /// What a rebuild writes in bulk, a run of rows of one shard at a time into a database of
-    /// its own (from empty, in one commit, unsynced: a rebuild interrupted starts over), the
+    /// its own (from empty, in one commit, unsynced: a shard a power cut damaged is found unsound and made again), the
     /// runs then merged into the shard by `mergeParts`. Indexing rows into a database that
     /// holds none yet writes each word's postings once, where adding them to a large shard
     /// rewrites the end of every posting list the rows touch at each flush.
@@ -179,6 +181,9 @@ public:
     /// Merges the finished `parts` of one shard, in row order, into `shardFolder` (which must not
     /// exist) and removes them.
     static void mergeParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& shardFolder);
+    /// Removes from `folder` everything but finished shard folders: the parts and merges a kill
+    /// interrupted.
+    static void removeUnfinished(const std::filesystem::path& folder);
     /// The folder of shard `index` inside `folder`.
     static std::filesystem::path shardFolderIn(const std::filesystem::path& folder, int64_t index);
 
