@@ -144,6 +144,16 @@ inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
             {"SSNLikeSpaced", repeatedTo("123 45 6780 ")},
             {"SSNLikeDashed", repeatedTo("900-45-6789 ")},
             {"SSNLabelled", repeatedTo("SSN 000-12-3456 ")},
+            // Text dense with password words and nothing to replace: sentences about a password
+            // in three languages, and a help page on choosing one.
+            {"LabelDenseEnglish", repeatedTo("Your password is too short. ")},
+            {"LabelDenseGerman", repeatedTo("Passwort ist falsch. ")},
+            {"LabelDenseRomanian", repeatedTo("Parola este gre\u0219it\u0103. ")},
+            {"PasswordHelpPage",
+             repeatedTo("Choosing a password\nYour password must be 8-64 characters long. Password: see below.\n"
+                        "A strong password is hard to guess; a weak password is easy. Change your password if it was "
+                        "shared. Passwort: 8\u201364 Zeichen. Le mot de passe est trop court. Das Passwort ist zu kurz.\n"
+                        "PIN is four digits, the PIN is personal. Forgot your password? Reset password for user: alice\n")},
         };
     }();
     return texts;

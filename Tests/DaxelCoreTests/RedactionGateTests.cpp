@@ -484,10 +484,48 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
     }
 }
 
+TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
+    // The label rules' expressions run only where a value may follow a label; each text puts a
+    // value just inside or just outside what the checks let through.
+    const std::vector<std::string> texts = {
+        "Das Passwort ist falsch. Das Passwort ist falsch1. Das Passwort ist 'falsch'. Das Passwort ist: x1",
+        "Your password is too short. My password is abcd. My password is: ab. password is'abc' password isab12",
+        "Password: see below\nPassword: see below.x\nPassword: see 2 below\nPassword: 8-64 characters\nPassword: 8-64x",
+        "Password: 1234-56 chars Password: 8-6400 chars Password: 8\u201364\u00A0Zeichen Password: 12-34abc",
+        "Password: required Password: required. Password: required! Password: required-ish Password: \u00ABrequired\u00BB",
+        "Password for the wifi: Hunter2024 Password for the guest wifi here: Hunter2025 Password of it: plain",
+        "Password a b c d: Hunter2026 Password a b c: Hunter2027 Password x:\tHunter2028 Password x :Hunter2029",
+        "Passwort\u000Bist Sonne2024 Passwort ist\u000BSonne2025 Passwort:\u0085Sonne2026 Passwort\u0085: Sonne2027",
+        "\u30D1\u30B9\u30EF\u30FC\u30C9\u306Fnatsu2025\u3067\u3059 \u5BC6\u7801\u662F\u300Cxia2025\u300D \u5BC6\u7801\uFF1A8-16\u4F4D",
+        "PIN ist 4821 PIN ist: 4822 PIN: x4823 PIN #4824 PIN\u000B4825 PIN\u0085: 4826 PIN est \u0664\u0665\u0666\u0667",
+        "userPassword: Hunter2024x aliceKennwort: Sonne2024 alicepassword: Hunter2024x XPassword: Hunter2024x",
+        "pass: s3cr3t!x db.pass=abc123 pass: see below pass: required passphrase: see it now pwd = 'x y z'",
+        "Password\nHunter2024\n  Password:  \n  abc\n\nPassword\nHunter 2024\nPassword\nabc\u000Bdefg\nmy db password\nQw3rty!!",
+        "Mot de passe : voir ci-dessous Mot de passe : voir ci-dessous2 mot_de_passe=voir ci-dessous",
+        "The password is gSG.short.x_y;](?: The password is is: The password is abc_ for: it",
+        "Lozinka je pogre\u0161na. Lozinka je Ljeto2025. \u041B\u043E\u0437\u0438\u043D\u043A\u0430 \u0458\u0435 Leto2031 Pasahitz berria: Uda2025",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlain(text);
+        // Every run of its words alone, so the text's start and end stand next to each piece.
+        std::vector<std::size_t> cuts = {0};
+        for (std::size_t k = 0; k < text.size(); ++k)
+            if (text[k] == ' ' || text[k] == '\n') cuts.push_back(k + 1);
+        cuts.push_back(text.size() + 1);
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            for (std::size_t j = i + 1; j < cuts.size() && cuts[j] - cuts[i] <= 64; ++j) {
+                expectSameAsPlain(text.substr(cuts[i], cuts[j] - 1 - cuts[i]));
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     // Beyond ASCII the expression decides: a letter or a mark after a letter is part of the
     // word, a dash or a mark after a space is not.
-    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    // A token shorter than the usual length, which is found only at a word boundary.
+    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123";
     for (const std::string before : {"", " ", "x", "_", "9", "\u00E9", "\u2014", " \u0301", "x\u0301", "\u200D", "\U0001F680", "a.b\u00AD"}) {
         expectSameAsPlain(before + token);
         expectSameAsPlain(before + token + "\u0301");

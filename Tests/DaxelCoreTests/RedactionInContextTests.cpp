@@ -281,6 +281,56 @@ TEST(RedactionInContext, OrdinarySentencesAboutPasswordsStayInEveryLanguage) {
     EXPECT_LE(changed * 100, static_cast<int>(sentences.size()));
 }
 
+TEST(RedactionInContext, LabelShapesPeopleWriteAndTheHintsBesideThemInEveryOrdinarySentence) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        // A qualifier between the label and its colon.
+        {"Contrase\u00F1a nueva: Verano2024!", "Contrase\u00F1a nueva: [REDACTED:password]"},
+        {"Mot de passe actuel : Soleil2024", "Mot de passe actuel : [REDACTED:password]"},
+        {"Passwort f\u00FCr das WLAN: Sommer2024", "Passwort f\u00FCr das WLAN: [REDACTED:password]"},
+        {"Password for the wifi: Hunter2024", "Password for the wifi: [REDACTED:password]"},
+        {"Password for the guest wifi: Hunter2025", "Password for the guest wifi: [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C \u0434\u043E \u043F\u043E\u0448\u0442\u0438: Zyma2024",
+         "\u041F\u0430\u0440\u043E\u043B\u044C \u0434\u043E \u043F\u043E\u0448\u0442\u0438: [REDACTED:password]"},
+        // A capitalised label glued to the word before it; the short labels.
+        {"User: alicePassword: Hunter2024x", "User: alicePassword: [REDACTED:password]"},
+        {"user: alice pass: s3cr3t!x", "user: alice pass: [REDACTED:password]"},
+        {"db.pass: s3cr3t!x", "db.pass: [REDACTED:password]"},
+        {"pass=s3cr3t!x", "pass=[REDACTED:password]"},
+        {"pw: s3cr3t!x", "pw: [REDACTED:password]"},
+        {"pwd: s3cr3t!x", "pwd: [REDACTED:password]"},
+        {"Passord: vinter2024", "Passord: [REDACTED:password]"},
+        // A single word after a colon is a password as it was.
+        {"Password: sunshine", "Password: [REDACTED:password]"},
+        // Hints about the password, and words that only look like a label.
+        {"Password: see below", "Password: see below"},
+        {"Passwort: siehe unten", "Passwort: siehe unten"},
+        {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+        {"\u5BC6\u7801\uFF1A8-16\u4F4D\u5B57\u7B26", "\u5BC6\u7801\uFF1A8-16\u4F4D\u5B57\u7B26"},
+        {"Passwort: 8\u201364 Zeichen", "Passwort: 8\u201364 Zeichen"},
+        {"Password: 8-64 characters", "Password: 8-64 characters"},
+        {"Password for the wifi: ask at the desk.", "Password for the wifi: ask at the desk."},
+        {"alicepassword: Hunter2024x", "alicepassword: Hunter2024x"},
+        {"bypass: Hunter2024x", "bypass: Hunter2024x"},
+        {"Passport: X1234567", "Passport: X1234567"},
+    };
+    std::vector<std::string> sentences;
+    for (const auto& [language, sentence] : passwordSentences()) sentences.push_back(sentence);
+    ASSERT_GE(sentences.size(), 200u);
+    for (const auto& c : cases) {
+        EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
+        // Beside every ordinary sentence, which stays as it is.
+        for (const std::string& sentence : sentences) {
+            const std::string text = sentence + "\n" + c.text + "\n" + sentence;
+            const std::string expected = sentence + "\n" + c.expected + "\n" + sentence;
+            const bool same = redacted(text).text == expected;
+            EXPECT_TRUE(same) << text << "\n -> " << redacted(text).text;
+            if (!same) break;
+        }
+    }
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;
@@ -296,8 +346,21 @@ TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
         // Without the label, only the hyphenated shape is one.
         {"Version 123.45.6789", "Version 123.45.6789"},
         {"Tel 123\u201345\u20136789", "Tel 123\u201345\u20136789"},
+        // Any dash, spaced or not, dots after a number word, an equals sign after the label.
+        {"SSN 123\u201445\u20146789", "SSN [REDACTED:ssn]"},  // em dashes
+        {"SSN: 123 - 45 - 6789", "SSN: [REDACTED:ssn]"},
+        {"SSN 123 \u2013 45 \u2013 6789", "SSN [REDACTED:ssn]"},
+        {"SSN No. 123.45.6789", "SSN No. [REDACTED:ssn]"},
+        {"ssn=123\u201345\u20136789", "ssn=[REDACTED:ssn]"},
+        {"SSN nr 123-45-6789", "SSN nr [REDACTED:ssn]"},
+        {"Social security no.219-09-9999", "Social security no.[REDACTED:ssn]"},
+        // Two spaces or two dashes are no separator.
+        {"SSN 123  45 6789", "SSN 123  45 6789"},
+        {"SSN 123--45-6789", "SSN 123--45-6789"},
+        {"Tel 123 - 45 - 6789", "Tel 123 - 45 - 6789"},
         // Not a possible number.
         {"SSN 000.45.6789", "SSN 000.45.6789"},
+        {"SSN No. 666-45-6789", "SSN No. 666-45-6789"},
     };
     for (const auto& c : cases) EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
 }
@@ -314,9 +377,20 @@ TEST(RedactionInContext, KeyIdsWithTheirVendorsPrefixGluedToTheNextWord) {
         {"AIzaSyA1234567890abcdefghijklmnopqrstuVWhere", "[REDACTED:api_key]Where"},
         {"shpat_0123456789abcdef0123456789abcdefToday", "[REDACTED:api_key]Today"},
         {"hf_abcdefghijklmnopqrstuvwxyz0123456789_x", "[REDACTED:api_key]_x"},
-        // Too long a run of the identifier's alphabet is no identifier.
-        {"AKIAQ7R2XK9PLM3ZT4VWXYZ", "AKIAQ7R2XK9PLM3ZT4VWXYZ"},
+        // An identifier of a fixed length ends at its length whatever follows, and is found
+        // glued to a lower-case word before it.
+        {"AKIAQ7R2XK9PLM3ZT4VWXYZ", "[REDACTED:aws_access_key]XYZ"},
+        {"Access key idAKIAZ3M8QW4RT6YU2PLK", "Access key id[REDACTED:aws_access_key]"},
+        {"AKIAZ3M8QW4RT6YU2PLK2024", "[REDACTED:aws_access_key]2024"},
+        {"AKIAZ3M8QW4RT6YU2PLKNOTE: rotate", "[REDACTED:aws_access_key]NOTE: rotate"},
+        {"keyAIzaSyA1234567890abcdefghijklmnopqrstuV", "key[REDACTED:api_key]"},
+        {"tokennpm_abcdefghijklmnopqrstuvwxyz0123456789", "token[REDACTED:api_key]"},
+        {"tokenghp_abcdefghijklmnopqrstuvwxyz0123456789", "token[REDACTED:api_key]"},
+        // Glued to capitals or digits before it, the shape is part of a longer code.
+        {"XAKIAZ3M8QW4RT6YU2PLK", "XAKIAZ3M8QW4RT6YU2PLK"},
+        {"7AIzaSyA1234567890abcdefghijklmnopqrstuV", "7AIzaSyA1234567890abcdefghijklmnopqrstuV"},
         {"ABIAS", "ABIAS"},
+        {"Kuala Lumpur is in ASIA", "Kuala Lumpur is in ASIA"},
     };
     for (const auto& c : cases) EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
 }

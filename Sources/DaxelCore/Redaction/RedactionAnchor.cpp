@@ -176,7 +176,11 @@ private:
             }
             open = close + 1;
         } else if (rest.starts_with("?")) {
-            return std::nullopt;  // inline options inside, atomic groups and the like
+            // A group matched case-sensitively ("(?-i:[a-z])") is read as a plain group: what it
+            // matches with the expression's options is no less than with its own. Other options,
+            // atomic groups and the like are not read.
+            if (!rest.starts_with("?-i:")) return std::nullopt;
+            open += 4;
         }
         at = open;
         Node node;

@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <string_view>
 
 namespace daxel::RedactionCatalog {
@@ -223,6 +223,10 @@ bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
     return spacedKeyWordMayContinue(text, q, {u"mot", u"de"}, {u"de", u"passe"});
 }
 
+/// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
+/// quoted value or a bare one that is no hint nor describing word (defined with the label tails).
+bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q);
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
@@ -244,7 +248,8 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
-            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd)) ||
+            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) &&
+                             (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))) ||
                             spacedKeyWord(text, runEnd);
         }
         if (!runMayHoldKey) {
@@ -584,10 +589,11 @@ std::vector<TextRange> hyphenatedSSNMatchesInASCII(std::u16string_view text) {
 }
 
 /// The numbers of the labelled social security number rule,
-/// (?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}[ \-.]?\d{2}[ \-.]?\d{4})\b as ASCII
-/// text reads it (the dashes beyond ASCII aside). The label starts at a word start; after it
-/// each part either fits at its one place or the match fails there (no part has a second way to
-/// fit that lets the rest match), so each place is judged by one walk, from left to right.
+/// (?i)\b(?:ssn|social\s+security)(?:\s+(?:number|no\.?|nr\.?|#))?\s*[:#=]?\s*(\d{3}SEP\d{2}SEP\d{4})\b,
+/// SEP being (?: ?DASH ?|[ .])?, as ASCII text reads it (the dashes beyond ASCII aside). The label
+/// starts at a word start; after it each part either fits at its one place or the match fails
+/// there (no part has a second way to fit that lets the rest match: a separator is followed by a
+/// digit or by nothing), so each place is judged by one walk, from left to right.
 std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
     const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
     const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
@@ -606,7 +612,15 @@ std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
         while (q < text.size() && isSpace(text[q])) ++q;
         return q;
     };
-    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-' || text[q] == u'.'); };
+    const auto at = [&](std::size_t q, char16_t c) { return q < text.size() && text[q] == c; };
+    // The separator from q: a hyphen with a space on either side or none, else one space or dot.
+    const auto separator = [&](std::size_t q) {
+        if (at(q, u'-') || (at(q, u' ') && at(q + 1, u'-'))) {
+            q += at(q, u' ') ? 2 : 1;
+            return at(q, u' ') ? q + 1 : q;
+        }
+        return at(q, u' ') || at(q, u'.') ? q + 1 : q;
+    };
     std::vector<TextRange> out;
     for (std::size_t p = 0; p < text.size(); ++p) {
         if ((text[p] | 0x20) != u's' || (p > 0 && isASCIIWord(text[p - 1]))) continue;
@@ -617,28 +631,26 @@ std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
             const std::size_t second = spaces(p + 6);
             if (second == p + 6 || !word(second, u"security")) continue;
             q = second + 8;
-            // The greedy suffix: a number word or sign after white space, taken where it stands.
-            if (const std::size_t after = spaces(q); after > q) {
-                if (word(after, u"number")) {
-                    q = after + 6;
-                } else if (word(after, u"no")) {
-                    q = after + 2 + (after + 2 < text.size() && text[after + 2] == u'.' ? 1 : 0);
-                } else if (after < text.size() && text[after] == u'#') {
-                    q = after + 1;
-                }
-            }
         } else {
             continue;
         }
+        // The greedy suffix: a number word or sign after white space, taken where it stands.
+        if (const std::size_t after = spaces(q); after > q) {
+            if (word(after, u"number")) {
+                q = after + 6;
+            } else if (word(after, u"no") || word(after, u"nr")) {
+                q = after + 2 + (at(after + 2, u'.') ? 1 : 0);
+            } else if (at(after, u'#')) {
+                q = after + 1;
+            }
+        }
         q = spaces(q);
-        if (q < text.size() && (text[q] == u':' || text[q] == u'#')) ++q;
+        if (at(q, u':') || at(q, u'#') || at(q, u'=')) ++q;
         const std::size_t number = spaces(q);
         if (!digits(number, 3)) continue;
-        q = number + 3;
-        if (separator(q)) ++q;
+        q = separator(number + 3);
         if (!digits(q, 2)) continue;
-        q += 2;
-        if (separator(q)) ++q;
+        q = separator(q + 2);
         if (!digits(q, 4)) continue;
         q += 4;
         if (q < text.size() && isASCIIWord(text[q])) continue;
@@ -774,15 +786,33 @@ LabelWords labelWords(std::vector<std::string_view> PasswordLabels::Language::*l
     return out;
 }
 
-/// A label: one that starts a word, or one of a script written without spaces anywhere.
+/// A label: one that starts a word, or is glued to the word before it with a capital
+/// ("alicePassword"), or one of a script written without spaces anywhere.
 std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re") {
-    return "(?:\\b(?:" + alternativesOf(words.apart, gap) + ")|(?:" + alternativesOf(words.glued, gap) + "))";
+    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesOf(words.apart, gap) + ")|(?:" +
+           alternativesOf(words.glued, gap) + "))";
 }
 
 /// Not a word that describes the password instead of giving it: the word then ends the value
 /// (sentence punctuation aside), or with `wordStart` it is only where the value starts.
 std::string notOrdinary(const LabelWords& words, bool wordStart = false) {
     return "(?!(?:" + alternativesOf(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
+}
+
+/// Not a hint about the password where a value would stand: words with no digit or symbol that
+/// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
+/// ci-dessous"), or a length range and its unit after a space ("8-64 characters") or a unit of
+/// a script written without spaces ("8–16位字符").
+std::string notHint() {
+    const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+    return "(?!" + word + "(?:[ \\t]+" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자)))re";
+}
+
+/// A short qualifier between a label and its colon: up to three words, after a word that ties
+/// them to the label ("for the wifi", "für das WLAN", "до пошти") or without one ("nueva",
+/// "actuel").
+std::string qualifier() {
+    return R"re((?:[ \t]+(?:for|für|pour|para|per|voor|til|för|dla|pro|pentru|do|za|до|для|за|për|fyrir)(?=[ \t]))?(?:[ \t]+\w[\w\-]*){1,3})re";
 }
 
 /// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
@@ -804,13 +834,50 @@ std::string passwordSentencePattern() {
     const PasswordLabels::Language& english = PasswordLabels::languages().front();
     const std::string ordinary = notOrdinary(words);
     const std::string madeUp = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+    const std::string hint = notHint();
     return "(?i)" + labelsExpression(words) +                                                                        //
            "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
-           ")\\s*:?\\s*" + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                                    //
+           ")\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                             //
            "|(?:\\s+(?:" + alternativesOf(words.copulas) + ")|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
-           std::string(colon) + "?\\s*" + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + ordinary + std::string(openingQuote) + passwordValue(3) + ")";
+           std::string(colon) + "?\\s*" + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|" + qualifier() + "\\s*" + std::string(colon) + "\\s*" + hint + ordinary + std::string(openingQuote) + madeUp +
+           passwordValue(4) + ")";
 }
+
+/// How a case-insensitive match of the labels folds each character of the first plane: to
+/// one unit, or (`expands`) to more than one, where only the search can decide.
+struct CaseFolding {
+    std::vector<char16_t> fold = std::vector<char16_t>(0x10000);
+    std::vector<bool> expands = std::vector<bool>(0x10000);
+
+    static const CaseFolding& shared() {
+        static const CaseFolding table;
+        return table;
+    }
+
+    static bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || (c >= 0x80 && u_isUWhiteSpace(c)); }
+
+    /// The word folded as the labels are, or none where it is empty.
+    static std::u16string folded(std::string_view word) {
+        icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+        text.foldCase(U_FOLD_CASE_DEFAULT);
+        return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+    }
+
+private:
+    CaseFolding() {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            UChar source[1] = {static_cast<UChar>(c)};
+            UChar out[4];
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t n = u_strFoldCase(out, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
+            expands[c] = U_FAILURE(status) || n != 1;
+            fold[c] = expands[c] ? static_cast<char16_t>(c) : out[0];
+        }
+    }
+};
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
 /// the text's characters folded one by one against the labels folded, white space of any length
@@ -818,38 +885,32 @@ std::string passwordSentencePattern() {
 /// text folds to more than one, a label may begin there too (the search decides).
 class LabelStartTable {
 public:
-    explicit LabelStartTable(const std::vector<std::string_view>& labels) {
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) continue;
-            UChar source[1] = {static_cast<UChar>(c)};
-            UChar folded[4];
-            UErrorCode status = U_ZERO_ERROR;
-            const int32_t n = u_strFoldCase(folded, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
-            expands_[c] = U_FAILURE(status) || n != 1;
-            fold_[c] = expands_[c] ? static_cast<char16_t>(c) : folded[0];
-        }
-        for (const std::string_view label : labels) {
-            icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(label.data(), static_cast<int32_t>(label.size())));
-            folded.foldCase(U_FOLD_CASE_DEFAULT);
-            if (folded.isEmpty()) continue;
-            std::u16string units(folded.getBuffer(), static_cast<std::size_t>(folded.length()));
+    explicit LabelStartTable(const std::vector<std::string_view>& labels) : folding_(CaseFolding::shared()) {
+        const std::vector<char16_t>& fold = folding_.fold;
+        // Each label once (languages share some).
+        std::vector<std::u16string> all;
+        for (const std::string_view label : labels) all.push_back(CaseFolding::folded(label));
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        for (const std::u16string& units : all) {
+            if (units.empty()) continue;
             first_[units[0]] = true;
             // Which two ASCII characters may open it: any second one after a label of one
             // unit, any white space where it has a space. A second character beyond ASCII
             // (which may fold into an ASCII unit) is left to the comparison.
             if (units[0] < 0x80) {
                 for (char16_t c = 0; c < 0x80; ++c) {
-                    if (fold_[c] != units[0]) continue;
+                    if (fold[c] != units[0]) continue;
                     asciiOpens_[c] = true;
                     for (char16_t second = 0; second < 0x80; ++second) {
-                        const bool opens = units.size() == 1 || (units[1] == u' '    ? isSpace(second)
+                        const bool opens = units.size() == 1 || (units[1] == u' '    ? CaseFolding::isSpace(second)
                                                                  : units[1] == u'\'' ? second == u'\''
-                                                                                     : fold_[second] == units[1]);
+                                                                                     : fold[second] == units[1]);
                         if (opens) asciiPairs_[c * 0x80 + second] = true;
                     }
                 }
             }
-            byFirst_[units[0]].push_back(std::move(units));
+            insert(units);
         }
         for (char16_t c = 0; c < 0x80; ++c) quietOpensNone_ = quietOpensNone_ && !(quiet.contains(c) && asciiOpens_[c]);
     }
@@ -867,62 +928,406 @@ public:
 
     /// Whether a label may begin at `p`.
     bool mayBeginAt(std::u16string_view text, std::size_t p) const {
+        std::size_t end = 0;
+        return endsAt(text, p, [&](std::size_t) { return true; }, end) != Found::none;
+    }
+
+    enum class Found { none, some, unsure };
+    /// Where the labels that begin at `p` end: each end handed to `visit` (which stops the walk by
+    /// answering true), `some` when one was handed over, `unsure` where a character folds to
+    /// more than one unit (the search decides, and the walk stops). `end` is scratch.
+    template <typename Visit>
+    Found endsAt(std::u16string_view text, std::size_t p, const Visit& visit, std::size_t& end) const {
         const char16_t first = text[p];
         // Most places in a text are ruled out by their own character and the next one.
-        if (first < 0x80 && p + 1 < text.size() && text[p + 1] < 0x80 && !asciiPairs_[first * 0x80 + text[p + 1]]) return false;
-        if (first >= 0xD800 && first <= 0xDFFF) return false;  // no label begins beyond the first plane
-        if (expands_[first]) return true;
-        if (!first_[fold_[first]]) return false;
-        const auto found = byFirst_.find(fold_[first]);
-        if (found == byFirst_.end()) return false;
-        for (const std::u16string& label : found->second) {
-            switch (compare(text, p, label)) {
-                case Comparison::differs: continue;
-                case Comparison::matches:
-                case Comparison::unsure: return true;
+        if (first < 0x80 && p + 1 < text.size() && text[p + 1] < 0x80 && !asciiPairs_[first * 0x80 + text[p + 1]]) return Found::none;
+        if (first >= 0xD800 && first <= 0xDFFF) return Found::none;  // no label begins beyond the first plane
+        if (folding_.expands[first]) return Found::unsure;
+        if (!first_[folding_.fold[first]]) return Found::none;
+        // One walk through the labels' tree along the text: every label on the way ends there.
+        Found out = Found::none;
+        std::uint32_t node = 0;
+        for (std::size_t q = p;;) {
+            if (nodes_[node].ends) {
+                out = Found::some;
+                end = q;
+                if (visit(end)) return out;
             }
+            if (q >= text.size() || nodes_[node].children.empty()) return out;
+            const char16_t c = text[q];
+            char16_t unit = 0;
+            if (CaseFolding::isSpace(c)) {
+                unit = u' ';
+                while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
+            } else if (c == u'\'' || c == 0x2019) {
+                unit = u'\'';
+                ++q;
+            } else {
+                if (c >= 0xD800 && c <= 0xDFFF) return out;
+                if (folding_.expands[c]) return Found::unsure;
+                unit = folding_.fold[c];
+                ++q;
+            }
+            const std::uint32_t next = child(node, unit);
+            if (next == 0) return out;
+            node = next;
         }
-        return false;
     }
 
 private:
-    enum class Comparison { matches, differs, unsure };
+    /// A node of the labels' tree: where its labels go on (by folded unit, a space standing for
+    /// any white space and an apostrophe for either), and whether one ends here.
+    struct Node {
+        std::vector<std::pair<char16_t, std::uint32_t>> children;
+        bool ends = false;
+    };
 
-    static bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || (c >= 0x80 && u_isUWhiteSpace(c)); }
-
-    Comparison compare(std::u16string_view text, std::size_t p, const std::u16string& label) const {
-        std::size_t q = p;
-        for (const char16_t unit : label) {
-            if (q >= text.size()) return Comparison::differs;
-            const char16_t c = text[q];
-            if (unit == u' ') {
-                if (!isSpace(c)) return Comparison::differs;
-                while (q < text.size() && isSpace(text[q])) ++q;
-                continue;
-            }
-            if (unit == u'\'') {
-                if (c != u'\'' && c != 0x2019) return Comparison::differs;
-                ++q;
-                continue;
-            }
-            if (c >= 0xD800 && c <= 0xDFFF) return Comparison::differs;
-            if (expands_[c]) return Comparison::unsure;
-            if (fold_[c] != unit) return Comparison::differs;
-            ++q;
-        }
-        return Comparison::matches;
+    std::uint32_t child(std::uint32_t node, char16_t unit) const {
+        for (const auto& [key, next] : nodes_[node].children)
+            if (key == unit) return next;
+        return 0;
     }
 
-    std::vector<char16_t> fold_ = std::vector<char16_t>(0x10000);
-    std::vector<bool> expands_ = std::vector<bool>(0x10000);
+    void insert(const std::u16string& label) {
+        std::uint32_t node = 0;
+        for (const char16_t unit : label) {
+            std::uint32_t next = child(node, unit);
+            if (next == 0) {
+                next = static_cast<std::uint32_t>(nodes_.size());
+                nodes_.emplace_back();
+                nodes_[node].children.emplace_back(unit, next);
+            }
+            node = next;
+        }
+        nodes_[node].ends = true;
+    }
+
+    const CaseFolding& folding_;
     std::vector<bool> first_ = std::vector<bool>(0x10000);
     std::vector<bool> asciiPairs_ = std::vector<bool>(0x80 * 0x80);
     std::array<bool, 0x80> asciiOpens_{};
-    std::unordered_map<char16_t, std::vector<std::u16string>> byFirst_;
+    std::vector<Node> nodes_ = std::vector<Node>(1);
     /// The characters of numbers and the blanks between them, and whether no label begins with one.
     static constexpr ASCIIRuns::CharacterClass quiet{false, u"09", u" \t\n-./,:"};
     bool quietOpensNone_ = true;
 };
+
+/// What may follow a label for the password sentence and PIN rules to match, judged without
+/// their expressions: only where it may does the expression run (where the text says too little
+/// to tell, it runs). Each check is implied by the expression, so no match is lost.
+class LabelTails {
+public:
+    LabelTails()
+        : copulas_(wordsOf(&PasswordLabels::Language::copulas)),
+          particles_(wordsOf(&PasswordLabels::Language::particles)),
+          englishCopulas_(PasswordLabels::languages().front().copulas),
+          folding_(CaseFolding::shared()) {
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            for (const std::string_view word : language.ordinary) {
+                // Words of one piece only; a phrase or one with an apostrophe is left to the search.
+                if (word.find(' ') != std::string_view::npos || word.find('\'') != std::string_view::npos) continue;
+                std::u16string folded = CaseFolding::folded(word);
+                if (folded.empty()) continue;
+                longestOrdinary_ = std::max(longestOrdinary_, folded.size());
+                ordinary_.insert(std::move(folded));
+            }
+        }
+    }
+
+    static const LabelTails& shared() {
+        static const LabelTails tails;
+        return tails;
+    }
+
+    /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
+    /// qualifier and a colon, or a joining word or particle before a value that may be one.
+    bool passwordMayFollow(std::u16string_view text, std::size_t e) const {
+        Reading r{text};
+        const bool may = [&] {
+            const std::size_t q = r.spaces(e);
+            // After a colon or equals sign, a value that is no hint nor describing word; after a
+            // qualifier and a colon, one that looks made up.
+            if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1))) return true;
+            if (const std::size_t c = qualifierColon(r, e); c != npos) {
+                const std::size_t v = r.spaces(c + 1);
+                if (!hintAt(r, v) && madeUpMayFollow(r, v)) return true;
+            }
+            bool found = false;
+            const auto afterJoin = [&](std::size_t end, bool english) {
+                found = madeUpMayFollow(r, end) || (english && unquotedValueMayFollow(r, end));
+                return found;
+            };
+            std::size_t scratch = 0;
+            if (q > e && (copulas_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, isEnglishCopula(text, q, end)); },
+                                          scratch) == LabelStartTable::Found::unsure ||
+                          found)) {
+                return true;
+            }
+            return q < text.size() && (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
+                                           LabelStartTable::Found::unsure ||
+                                       found);
+        }();
+        return may || r.unsure;
+    }
+
+    /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
+    /// sign, or after a joining word or particle and an optional colon.
+    bool pinMayFollow(std::u16string_view text, std::size_t e) const {
+        Reading r{text};
+        const bool may = [&] {
+            const std::size_t q = r.spaces(e);
+            if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) return r.mayBeDigit(r.spaces(q + 1));
+            bool found = false;
+            const auto afterJoin = [&](std::size_t end) {
+                std::size_t v = r.spaces(end);
+                if (r.isColon(v)) v = r.spaces(v + 1);
+                found = r.mayBeDigit(v);
+                return found;
+            };
+            std::size_t scratch = 0;
+            if (q > e && (copulas_.endsAt(text, q, afterJoin, scratch) == LabelStartTable::Found::unsure || found)) return true;
+            return q < text.size() && (particles_.endsAt(text, q, afterJoin, scratch) == LabelStartTable::Found::unsure || found);
+        }();
+        return may || r.unsure;
+    }
+
+    /// Whether a bare value after a label's colon may be one: no hint about the password, nor a
+    /// describing word alone, stands at `v`.
+    bool valueMayStand(std::u16string_view text, std::size_t v) const {
+        Reading r{text};
+        return valueMayStand(r, v) || r.unsure;
+    }
+
+    /// The same after a key that ends at `q`: a quote, white space, a colon or equals sign and
+    /// white space, then a value in quotes or one that may stand.
+    bool assignedValueMayStand(std::u16string_view text, std::size_t q) const {
+        Reading r{text};
+        if (r.at(q, u'"') || r.at(q, u'\'')) ++q;
+        q = r.spaces(q);
+        if (!r.at(q, u':') && !r.at(q, u'=')) return true;
+        const std::size_t v = r.spaces(q + 1);
+        return r.at(v, u'"') || r.at(v, u'\'') || valueMayStand(r, v) || r.unsure;
+    }
+
+private:
+    /// The text as the checks read it. Two characters are white space by one reading of ICU's
+    /// \s and not by another (the line tabulation and the next-line mark): meeting one makes the
+    /// reading unsure, and the expression decides.
+    struct Reading {
+        std::u16string_view text;
+        bool unsure = false;
+
+        bool at(std::size_t q, char16_t c) const { return q < text.size() && text[q] == c; }
+        bool isColon(std::size_t q) const { return at(q, u':') || at(q, u'\uFF1A'); }
+        bool isSpace(std::size_t q) {
+            if (q >= text.size() || !CaseFolding::isSpace(text[q])) return false;
+            if (text[q] == 0x0B || text[q] == 0x85) unsure = true;
+            return true;
+        }
+        std::size_t spaces(std::size_t q) {
+            while (isSpace(q)) ++q;
+            return q;
+        }
+        /// Whether a value character stands at `q`: none of white space, quotes, comma, semicolon.
+        bool isValueCharacter(std::size_t q) {
+            if (q >= text.size() || isSpace(q)) return false;
+            const char16_t c = text[q];
+            return c != u'"' && c != u'\'' && c != u',' && c != u';';
+        }
+        /// A digit (by ICU's \d) or a character beyond the first plane, which may be one.
+        bool mayBeDigit(std::size_t q) const {
+            if (q >= text.size()) return false;
+            const char16_t c = text[q];
+            return (c >= u'0' && c <= u'9') || (c >= 0x80 && (U16_IS_SURROGATE(c) || u_isdigit(c)));
+        }
+    };
+
+    bool valueMayStand(Reading& r, std::size_t v) const { return !hintAt(r, v) && !ordinaryValueAt(r, v); }
+
+    /// A letter that surely is one for the hint's words: of ASCII, or alphabetic in the first plane.
+    static bool isHintLetter(std::u16string_view text, std::size_t q) {
+        if (q >= text.size()) return false;
+        const char16_t c = text[q];
+        if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        return !U16_IS_SURROGATE(c) && u_hasBinaryProperty(c, UCHAR_ALPHABETIC) && !u_isdigit(c);
+    }
+    static bool isASCIIDigit(std::u16string_view text, std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; }
+    /// White space by every reading of ICU's \s.
+    static bool isSurelySpace(char16_t c) {
+        if (c < 0x80) return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+        return c != 0x85 && u_isUWhiteSpace(c);
+    }
+
+    /// Whether a hint surely stands at `v`: words of letters up to the end of the line or
+    /// sentence, or a length range and its unit.
+    static bool hintAt(Reading& r, std::size_t v) {
+        const std::u16string_view text = r.text;
+        const auto word = [&](std::size_t q) {
+            if (!isHintLetter(text, q)) return npos;
+            for (;;) {
+                while (isHintLetter(text, q)) ++q;
+                if (!r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
+                ++q;
+            }
+        };
+        const auto blanks = [&](std::size_t q) {
+            while (r.at(q, u' ') || r.at(q, u'\t')) ++q;
+            return q;
+        };
+        if (std::size_t q = word(v); q != npos) {
+            std::size_t words = 1;
+            for (;;) {
+                const std::size_t next = blanks(q);
+                if (next == q) break;
+                const std::size_t end = word(next);
+                if (end == npos) break;
+                q = end;
+                ++words;
+            }
+            if (words < 2) return false;
+            q = blanks(q);
+            if (q >= text.size()) return true;
+            const char16_t c = text[q];
+            return std::u16string_view(u".!?)\u2026\r\n,;").find(c) != std::u16string_view::npos;
+        }
+        // A length range: one to three digits, a dash, one to three digits and a unit.
+        const auto number = [&](std::size_t q) {
+            const std::size_t start = q;
+            while (q - start < 3 && isASCIIDigit(text, q)) ++q;
+            return q == start ? npos : q;
+        };
+        std::size_t q = number(v);
+        if (q == npos) return false;
+        q = blanks(q);
+        if (q >= text.size() || std::u16string_view(u"-\u2013\u2014~\uFF5E").find(text[q]) == std::u16string_view::npos) return false;
+        q = number(blanks(q + 1));
+        if (q == npos || r.mayBeDigit(q)) return false;
+        if (const std::size_t unit = blanks(q); unit > q && isHintLetter(text, unit)) return true;
+        for (const std::u16string_view unit : {u"\u4F4D", u"\u4E2A", u"\u500B", u"\u5B57", u"\u6841", u"\uC790"})
+            if (text.substr(q, unit.size()) == unit) return true;
+        return false;
+    }
+
+    /// Whether the value at `v` surely is a describing word alone (sentence punctuation aside).
+    bool ordinaryValueAt(Reading& r, std::size_t v) const {
+        const std::u16string_view text = r.text;
+        std::size_t end = v;
+        while (end < text.size() && !isSurelySpace(text[end]) && !r.isSpace(end) && text[end] != u'"' && text[end] != u'\'' &&
+               text[end] != u',' && text[end] != u';')
+            ++end;
+        // The value must end where a surely ending character stands, or the text ends.
+        if (end == v || (end < text.size() && !isSurelySpace(text[end]) && text[end] != u'"' && text[end] != u'\'' &&
+                         text[end] != u',' && text[end] != u';')) {
+            return false;
+        }
+        std::u16string folded;
+        for (std::size_t k = v; k < end; ++k) {
+            const char16_t c = text[k];
+            if (c >= 0xD800 || folding_.expands[c]) return false;
+            folded += folding_.fold[c];
+        }
+        if (ordinary_.count(folded) != 0) return true;
+        const char16_t last = folded.back();
+        if (last != u'.' && last != u'!' && last != u'?') return false;
+        folded.pop_back();
+        return !folded.empty() && ordinary_.count(folded) != 0;
+    }
+
+    static std::vector<std::string_view> wordsOf(std::vector<std::string_view> PasswordLabels::Language::*words) {
+        std::vector<std::string_view> out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages())
+            out.insert(out.end(), (language.*words).begin(), (language.*words).end());
+        return out;
+    }
+
+    /// The symbols a made-up value carries.
+    static bool isSymbol(char16_t c) {
+        static constexpr std::array<bool, 0x80> symbols = [] {
+            std::array<bool, 0x80> out{};
+            for (const char c : std::string_view("!#$%&*+/<=>?@^_|~")) out[static_cast<std::size_t>(c)] = true;
+            return out;
+        }();
+        return c < 0x80 && symbols[c];
+    }
+
+    bool isEnglishCopula(std::u16string_view text, std::size_t from, std::size_t to) const {
+        for (const std::string_view copula : englishCopulas_) {
+            if (copula.size() != to - from) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < copula.size() && same; ++k) same = folding_.fold[text[from + k]] == static_cast<char16_t>(copula[k]);
+            if (same) return true;
+        }
+        return false;
+    }
+
+    static constexpr std::size_t npos = std::u16string_view::npos;
+
+    /// Where the colon after a qualifier of at most four words apart by blanks from `e` stands,
+    /// or npos.
+    static std::size_t qualifierColon(Reading& r, std::size_t e) {
+        std::size_t q = e;
+        for (int words = 0; words < 4; ++words) {
+            if (!r.at(q, u' ') && !r.at(q, u'\t')) return npos;
+            while (r.at(q, u' ') || r.at(q, u'\t')) ++q;
+            const std::size_t start = q;
+            while (q < r.text.size() && !r.isSpace(q) && !r.isColon(q)) ++q;
+            if (q == start) return npos;
+            if (const std::size_t c = r.spaces(q); r.isColon(c)) return c;
+        }
+        return npos;
+    }
+
+    /// Whether a value holding a digit or a symbol may follow a joining word that ends at `end`:
+    /// after white space, an optional colon and white space, an optional quote.
+    static bool madeUpMayFollow(Reading& r, std::size_t end) {
+        const auto holds = [&](std::size_t v) {
+            if (r.at(v, u'"') || r.at(v, u'\'')) ++v;
+            for (; r.isValueCharacter(v); ++v) {
+                if (r.mayBeDigit(v) || isSymbol(r.text[v])) return true;
+            }
+            return false;
+        };
+        const std::size_t v = r.spaces(end);
+        return holds(v) || (r.isColon(v) && holds(r.spaces(v + 1)));
+    }
+
+    /// Whether an English value may follow "is" or "was" that ends at `end`: four characters or
+    /// more that no describing word opens. A colon or quote there is left to the search.
+    bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
+        const std::size_t v = r.spaces(end);
+        if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'')) return true;
+        std::size_t stop = v, characters = 0;
+        for (; r.isValueCharacter(stop); ++stop)
+            if (!U16_IS_TRAIL(r.text[stop])) ++characters;
+        return characters >= 4 && !opensWithOrdinaryWord(r.text, v, stop);
+    }
+
+    /// Whether the value [v, end) surely opens with a describing word that a word boundary ends.
+    bool opensWithOrdinaryWord(std::u16string_view text, std::size_t v, std::size_t end) const {
+        std::u16string folded;
+        for (std::size_t b = v; b < end && b - v < longestOrdinary_; ++b) {
+            const char16_t c = text[b];
+            if (c >= 0xD800 || folding_.expands[c]) return false;
+            folded += folding_.fold[c];
+            // A boundary surely holds after a letter where an ASCII character that is no word
+            // character follows, or the text ends.
+            const bool boundary = b + 1 >= text.size() || (text[b + 1] < 0x80 && !isASCIIWord(text[b + 1]));
+            if (boundary && ordinary_.count(folded) != 0) return true;
+        }
+        return false;
+    }
+
+    LabelStartTable copulas_;
+    LabelStartTable particles_;
+    std::vector<std::string_view> englishCopulas_;
+    const CaseFolding& folding_;
+    std::unordered_set<std::u16string> ordinary_;
+    std::size_t longestOrdinary_ = 0;
+};
+
+bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q) {
+    return LabelTails::shared().assignedValueMayStand(text, q);
+}
 
 /// Every label of a kind, over the languages of the table.
 std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> PasswordLabels::Language::*labels) {
@@ -933,10 +1338,36 @@ std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> Passwor
 }
 
 /// The sentence and PIN rules: a match starts where a label does.
+/// Only where a value may follow one of the labels that begin there (the tails say) is the
+/// expression tried.
 template <std::vector<std::string_view> PasswordLabels::Language::*labels>
 void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                  const std::function<bool(std::size_t)>& tryAt) {
     static const LabelStartTable table(labelsOfKind(labels));
+    // Inside a word of ASCII a label begins only where one of a script written without spaces
+    // may (those need no boundary), or capitalised after a lower-case letter.
+    static const std::array<bool, 0x80> opensGlued = [] {
+        std::array<bool, 0x80> out{};
+        const CaseFolding& folding = CaseFolding::shared();
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            if (language.wordsApart) continue;
+            for (const std::string_view label : language.*labels) {
+                const std::u16string folded = CaseFolding::folded(label);
+                if (folded.empty() || folded[0] >= 0x80) continue;
+                for (char16_t c = 0; c < 0x80; ++c) out[c] = out[c] || folding.fold[c] == folded[0];
+            }
+        }
+        return out;
+    }();
+    const auto insideWord = [&](std::size_t p) {
+        if (p == 0 || text[p] >= 0x80 || text[p - 1] >= 0x80 || !isASCIIWord(text[p - 1])) return false;
+        const bool capitalised = text[p - 1] >= u'a' && text[p - 1] <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
+        return !capitalised && !opensGlued[text[p]];
+    };
+    const LabelTails& tails = LabelTails::shared();
+    const auto valueMayFollow = [&](std::size_t e) {
+        return labels == &PasswordLabels::Language::pinLabels ? tails.pinMayFollow(text, e) : tails.passwordMayFollow(text, e);
+    };
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         // Past the characters no label begins with, to the next place the starts allow.
         if (const std::size_t q = table.nextOpening(text, p); q != p) {
@@ -948,12 +1379,56 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
                 continue;
             }
         }
-        if (table.mayBeginAt(text, p) && tryAt(p)) return;
+        if (insideWord(p)) continue;
+        bool may = false;
+        std::size_t end = 0;
+        const auto found = table.endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
+        if ((found == LabelStartTable::Found::unsure || may) && tryAt(p)) return;
     }
 }
 
 /// The words that begin the label line rule's labels other than the table's.
 constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
+
+/// Whether the line whose words begin at `q` may end right after its label, as a label line
+/// does: a line feed follows it, and before the line feed (an optional carriage return, blanks, a
+/// colon and blanks aside) stand at most `mostWords` words apart by blanks; the next line holds
+/// one piece of at least four characters between blanks.
+bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mostWords) {
+    const std::size_t feed = text.find(u'\n', q);
+    if (feed == std::u16string_view::npos) return false;
+    {
+        const auto blanks = [&](std::size_t k) {
+            while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+            return k;
+        };
+        // Characters that end a line, or may be white space to the search.
+        const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+        std::size_t k = blanks(feed + 1), characters = 0;
+        for (; k < text.size() && !CaseFolding::isSpace(text[k]); ++k)
+            if (!U16_IS_TRAIL(text[k])) ++characters;
+        if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return true;  // white space or not: the search decides
+        if (characters < 4) return false;
+        k = blanks(k);
+        if (k < text.size() && !endsLine(text[k])) return false;
+    }
+    std::size_t back = feed;
+    const auto blanksBack = [&] {
+        while (back > q && (text[back - 1] == u' ' || text[back - 1] == u'\t')) --back;
+    };
+    if (back > q && text[back - 1] == u'\r') --back;
+    blanksBack();
+    if (back > q && (text[back - 1] == u':' || text[back - 1] == u'\uFF1A')) --back;
+    blanksBack();
+    std::size_t words = 0;
+    for (std::size_t k = q; k < back;) {
+        ++words;
+        if (words > mostWords) return false;
+        while (k < back && text[k] != u' ' && text[k] != u'\t') ++k;
+        while (k < back && (text[k] == u' ' || text[k] == u'\t')) ++k;
+    }
+    return words > 0;
+}
 
 /// The label line rule: a match starts at a line start whose line has a label after blanks and
 /// at most two words (of ASCII letters and digits, each followed by blanks).
@@ -964,6 +1439,14 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
         words.insert(words.end(), std::begin(labelLineWords), std::end(labelLineWords));
         return LabelStartTable(words);
     }();
+    // The most words a label line holds: two before the label, and the label's own (three for
+    // the longest of the rule's other labels).
+    static const std::size_t mostWords = [] {
+        std::size_t most = 3;
+        for (const std::string_view label : labelsOfKind(&PasswordLabels::Language::passwordLabels))
+            most = std::max(most, static_cast<std::size_t>(std::count(label.begin(), label.end(), ' ')) + 1);
+        return most + 2;
+    }();
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     const auto blanks = [&](std::size_t q) {
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
@@ -971,7 +1454,11 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
     };
     const auto isWord = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
-        if (p > 0 && !isLineEnd(text[p - 1])) continue;
+        if (p > 0 && !isLineEnd(text[p - 1])) {
+            // On to the next line start.
+            while (p < text.size() && !isLineEnd(text[p])) ++p;
+            continue;
+        }
         bool may = false;
         std::size_t q = blanks(p);
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
@@ -981,7 +1468,7 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
-        if (may && tryAt(p)) return;
+        if (may && lineEndsAfterLabel(text, blanks(p), mostWords) && tryAt(p)) return;
     }
 }
 
@@ -1064,20 +1551,20 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // 3-23: vendor API keys and tokens. Anthropic runs before OpenAI, whose prefix it shares.
         // A token whose prefix is the vendor's own ends where its alphabet does, so one glued to
         // the next word (a line break lost: "...VWMy details") is still found; one of a fixed
-        // length whose alphabet holds both cases ends after its length where a capitalised word
-        // follows.
+        // length ends after its length whatever follows, and is found glued to a lower-case word
+        // before it ("idAKIA...", "keyAIza..."), as is a GitHub token of its usual length.
         {"api_key", R"re(\bsk-ant-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bsk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,})re", {}},
-        {"api_key", R"re(\b(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{30,}(?![A-Za-z0-9]))re", {}},
+        {"api_key", R"re(\b(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{30,}(?![A-Za-z0-9])|(?<=\w)(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{36})re", {}},
         {"api_key", R"re(\bgithub_pat_[A-Za-z0-9_]{40,}(?![A-Za-z0-9_]))re", {}},
         {"api_key", R"re(\bglpat-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bxox[abeoprs]-[A-Za-z0-9\-]{10,})re", {}},
-        {"api_key", R"re(\bAIza[0-9A-Za-z_\-]{35}(?:(?![0-9A-Za-z_\-])|(?=[A-Z][a-z])))re", {}},
+        {"api_key", R"re((?<![0-9A-Z_\-])AIza[0-9A-Za-z_\-]{35})re", {}},
         {"api_key", R"re(\bya29\.[0-9A-Za-z_\-]{20,})re", {}},
         {"api_key", R"re(\b(?:sk|pk|rk)_(?:live|test)_[0-9A-Za-z]{16,}(?![0-9A-Za-z]))re", {}},
         {"api_key", R"re(\bwhsec_[A-Za-z0-9]{24,}(?![A-Za-z0-9]))re", {}},
         {"api_key", R"re(\bhf_[A-Za-z0-9]{30,}(?![A-Za-z0-9]))re", {}},
-        {"api_key", R"re(\bnpm_[A-Za-z0-9]{36}(?:(?![A-Za-z0-9])|(?=[A-Z][a-z])))re", {}},
+        {"api_key", R"re((?<![0-9A-Z_])npm_[A-Za-z0-9]{36})re", {}},
         {"api_key", R"re(\bSG\.[A-Za-z0-9_\-]{16,}\.[A-Za-z0-9_\-]{16,})re", {}},
         {"api_key", R"re(\b(?:gsk|xai|pplx)[_\-][A-Za-z0-9]{32,}(?![A-Za-z0-9]))re", {}},
         {"api_key", R"re(\bshp(?:at|ca|pa|ss)_[a-fA-F0-9]{32}(?![a-fA-F0-9]))re", {}},
@@ -1087,9 +1574,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"api_key", R"re(\bkey-[0-9a-f]{32}\b)re", {}},
         {"api_key", R"re(\b\d{8,10}:AA[A-Za-z0-9_\-]{30,40})re", {}},
         {"api_key", R"re(\b[MNO][A-Za-z0-9_\-]{23,25}\.[A-Za-z0-9_\-]{6}\.[A-Za-z0-9_\-]{27,38})re", {}},
-        // 24-25: cloud access key identifiers (ending, as the tokens above, where a word glued to
-        // them begins), then secret keys near "aws" or such a marker.
-        {"aws_access_key", R"re(\b(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16}(?:(?![0-9A-Z])|(?=[A-Z][a-z])))re", {}},
+        // 24-25: cloud access key identifiers (of a fixed length, as the tokens above), then
+        // secret keys near "aws" or such a marker.
+        {"aws_access_key", R"re((?<![0-9A-Z])(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16})re", {}},
         {"aws_secret_key",
          R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
          {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts,
@@ -1125,8 +1612,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts},
         {"password",
-         std::string(R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re") +
-             notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)) +
+         std::string(R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re") +
+             notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)) +
              R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord>},
         {"secret",
@@ -1134,14 +1621,15 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord>},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
-        {"password", passwordSentencePattern(), {1, 2, 3}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
+        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
          std::nullopt, typedValue},
         {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>},
         {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue},
-        // 41-50: personal numbers. A labelled social security number may be written with
-        // hyphens, dashes, non-breaking hyphens, dots or spaces.
+        // 41-50: personal numbers. A labelled social security number may be written with any
+        // dash (spaced or not), dots or spaces, its label followed by a number word, a colon, a
+        // number sign or an equals sign.
         {"ssn",
-         R"re((?i)\b(?:ssn|social\s+security(?:\s+(?:number|no\.?|#))?)\s*[:#]?\s*(\d{3}(?:[ \-.]|–|‑|‐|‒|−)?\d{2}(?:[ \-.]|–|‑|‐|‒|−)?\d{4})\b)re",
+         R"re((?i)\b(?:ssn|social\s+security)(?:\s+(?:number|no\.?|nr\.?|#))?\s*[:#=]?\s*(\d{3}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{2}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{4})\b)re",
          {1}, RedactionValidators::isPlausibleSSN, nullptr, std::nullopt, nullptr, false, labelledSSNMatchesInASCII},
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.

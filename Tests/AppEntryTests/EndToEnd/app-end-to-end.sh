@@ -6,9 +6,10 @@
 # the keyring:
 #   1. it activates (dictation on, listening for its key) and stores the fixture window's text in
 #      daxel.sqlite; secrets then typed into the window's text view (cards and social security
-#      numbers beside other numbers, a password and a PIN labelled in German) are stored only
-#      redacted, and none of them stands in daxel.sqlite or its -wal in the clear, also after the
-#      program has quit and committed the field's draft;
+#      numbers beside other numbers, a password and a PIN labelled in German, labels with a
+#      qualifier or glued to a word, a key id glued to a word) are stored only redacted, and
+#      none of them stands in daxel.sqlite or its -wal in the clear, also after the program has
+#      quit and committed the field's draft;
 #   2. its panel's pill stands at the top centre of the display, a file dragged onto it from
 #      another program (DAXEL_XDND_SOURCE names the drag source) is kept in ~/corvan-daxel and
 #      learned as a dropped file, and a click (DAXEL_POINTER_CLICK) opens the panel, whose
@@ -88,15 +89,23 @@ eventually 600 stored || fail "the fixture window's text never reached daxel.sql
 # labels are kept only redacted, and none of them reaches the database or its log in the clear.
 echo "focus notes" >&7
 echo "type Card 4111 1111 1111 1111 12/27; Visa 4242 4242 4242 4242 01 29; Qty 2 4111 1111 1111 1111; Ref 42 123-45-6789; 123-45-6789 2027; CVV 123 5555-5555-5555-4444; Passwort: Sonne2024! Die PIN lautet 4821. " >&7
+echo "type Password for the wifi: Hunter2024 user: alice pass: s3cr3t!x SSN 219—09—9999 Access key idAKIAZ3M8QW4RT6YU2PLK Passord: vinter2024 Password: see below. " >&7
 redacted() {
   [ "$(sqlite3 "file:$data/daxel.sqlite?mode=ro" "SELECT count(*) FROM source_records WHERE instr(text, 'Card [REDACTED:card_number] 12/27; Visa [REDACTED:card_number] 01 29; Qty 2 [REDACTED:card_number]; Ref 42 [REDACTED:ssn]; [REDACTED:ssn] 2027; CVV [REDACTED:card_security_code] [REDACTED:card_number]; Passwort: [REDACTED:password] Die PIN lautet [REDACTED:password].') > 0" 2>/dev/null || echo 0)" -gt 0 ]
 }
+# Labels with a qualifier or glued to a word, the short label, dashes of every kind, a key id
+# glued to a word and a Norwegian label; a hint about a password is kept as it is.
+redacted_shapes() {
+  [ "$(sqlite3 "file:$data/daxel.sqlite?mode=ro" "SELECT count(*) FROM source_records WHERE instr(text, 'Password for the wifi: [REDACTED:password] user: alice pass: [REDACTED:password] SSN [REDACTED:ssn] Access key id[REDACTED:aws_access_key] Passord: [REDACTED:password] Password: see below.') > 0" 2>/dev/null || echo 0)" -gt 0 ]
+}
 eventually 600 redacted || fail "the typed secrets were never stored redacted"
+eventually 600 redacted_shapes || fail "the typed label shapes were never stored redacted"
 in_the_clear() {
   local file raw
   for file in "$data/daxel.sqlite" "$data/daxel.sqlite-wal"; do
     [ -f "$file" ] || continue
-    for raw in "4111 1111" "4242 4242" "123-45-6789" "5555-5555" "CVV 123" "Sonne2024" "lautet 4821"; do
+    for raw in "4111 1111" "4242 4242" "123-45-6789" "5555-5555" "CVV 123" "Sonne2024" "lautet 4821" "Hunter2024" "s3cr3t!x" \
+      "09—9999" "Z3M8QW4RT6YU2PLK" "vinter2024"; do
       grep -aqF "$raw" "$file" && { echo "\"$raw\" in $(basename "$file")"; return 0; }
     done
   done
