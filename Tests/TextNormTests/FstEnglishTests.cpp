@@ -308,7 +308,7 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"555.123.4567", "five five five, one two three, four five six seven"},
         {"1-800-555-0199", "one, eight zero zero, five five five, zero one nine nine"},
         {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
-        {"call 555-1234 now", "call five hundred and fifty five-one thousand two hundred and thirty four now"},
+        {"call 555-1234 now", "call five five five, one two three four now"},
         // E-mail and web addresses: separators and symbols by name, digits one by one, country
         // codes, brands and unknown top-level domains spelled, joined known words split.
         {"john.smith@mail.com", "john dot smith at mail dot com"},
