@@ -632,6 +632,22 @@ const std::vector<Template>& templates() {
         [](Draw& d) { return "\"" + name(d) + "\" said the " + ordinal(d) + " test (" + measure(d) + ") failed!"; },
         [](Draw& d) { return name(d) + " asks: is it " + number(d) + " or " + number(d) + "? Maybe " + amount(d); },
         [](Draw& d) { return "Write to " + address(d) + " or see " + address(d) + " before " + date(d) + "."; },
+        // Four digits as a count, as a year among words, and codes keyed or dialled.
+        [](Draw& d) {
+            return name(d) + " has " + std::to_string(d.between(1000, 2099)) + " " +
+                   d.pick<std::string>({"cats", "people", "books", "dollars", "fish"}) + " since " +
+                   std::to_string(d.between(1100, 2099));
+        },
+        [](Draw& d) {
+            return "The " + std::to_string(d.between(1100, 2099)) + " " +
+                   d.pick<std::string>({"World Cup", "season", "election", "model"}) + " was " +
+                   std::to_string(d.between(1100, 2099)) + d.pick<std::string>({".", "!", "", " too"});
+        },
+        [](Draw& d) {
+            return d.pick<std::string>({"Order ", "Invoice ", "My PIN is ", "Room ", "Flight ", "dial "}) +
+                   std::to_string(d.between(100, 99999)) + " or call " + std::to_string(d.between(200, 999)) + "-" +
+                   std::to_string(d.between(1000, 9999));
+        },
     };
     return all;
 }

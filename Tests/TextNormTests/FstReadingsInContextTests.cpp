@@ -188,6 +188,11 @@ TEST(ReadingsInContext, WhiteSpaceInsideAnAgreementIsKept) {
         {"de", "mit 1\tHund", "mit einem\tHund"},
         {"de", "1  Katze", "eine  Katze"},
         {"fr", "1\tfille", "une\tfille"},
+        {"fr", "12,50 €\t21 personnes", "douze euros cinquante\tvingt et une personnes"},
+        {"de", "Es kostet 12,50 €\t21 Mal.", "Es kostet zwölf Euro fünfzig\teinundzwanzig Mal."},
+        {"de", "Er kaufte 1  Hund.", "Er kaufte einen  Hund."},
+        {"es", "Son 1 o  2\tpersonas", "Son una o  dos\tpersonas"},
+        {"en", "Chapter  IV", "Chapter  four"},
     };
     for (const Spaced& c : cases) EXPECT_EQ(fst(c.written, c.language), c.spoken) << c.language << ": " << c.written;
 }

@@ -335,19 +335,13 @@ private:
 
 std::string repaired_punctuation(std::string_view input, std::string_view text, char32_t kept);
 
-/// The first white space run of a text and where it begins (npos when it has none), or,
-/// `last`, its last run.
-std::pair<std::size_t, std::size_t> white_run(std::string_view text, bool last) {
-    std::size_t begin = std::string_view::npos;
-    std::size_t end = 0;
+/// The runs of white space of a text, each as where it begins and ends.
+std::vector<std::pair<std::size_t, std::size_t>> white_runs(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t white = leading_white_space(text.substr(at));
         if (white > 0) {
-            if (last || begin == std::string_view::npos) {
-                begin = at;
-                end = at + white;
-            }
-            if (!last) break;
+            runs.emplace_back(at, at + white);
             at += white;
             continue;
         }
@@ -355,31 +349,42 @@ std::pair<std::size_t, std::size_t> white_run(std::string_view text, bool last) 
         daxel::Text::decodeCodePoint(text, next);
         at = next;
     }
-    return {begin, end};
+    return runs;
 }
 
-/// Appends a token's spoken form (words split by single spaces), with the space after its first
-/// word and the one before its last word made the input's own run where the token's written
-/// text begins, or ends, with that same word.
+/// Appends a token's spoken form (words split by single spaces) with the input's own white
+/// space where it shows which run of the written text each space stands for: every space when
+/// the spoken form has as many words as the written text ("1 o  2 personas" una o  dos
+/// personas), else the space after a first word and the one before a last word the written text
+/// begins, or ends, with ("am  5. März" am  fünften März).
 void keep_edge_space(std::string_view written, std::string_view spoken, KeptSpace& kept, std::string& out) {
-    const std::size_t firstSpace = spoken.find(' ');
-    const auto [runBegin, runEnd] = white_run(written, false);
-    if (firstSpace == std::string_view::npos || runBegin == std::string_view::npos) {
+    const auto runs = white_runs(written);
+    const auto spaces = static_cast<std::size_t>(std::count(spoken.begin(), spoken.end(), ' '));
+    if (runs.empty() || spaces == 0) {
         out += spoken;
         return;
     }
-    const auto [lastBegin, lastEnd] = white_run(written, true);
+    const std::size_t firstSpace = spoken.find(' ');
     const std::size_t lastSpace = spoken.rfind(' ');
-    const bool sameFirst = spoken.substr(0, firstSpace) == written.substr(0, runBegin);
-    const bool sameLast = spoken.substr(lastSpace + 1) == written.substr(lastEnd);
+    const bool sameFirst = spoken.substr(0, firstSpace) == written.substr(0, runs.front().first);
+    const bool sameLast = spoken.substr(lastSpace + 1) == written.substr(runs.back().second);
+    const auto keep = [&](const std::pair<std::size_t, std::size_t>& run) {
+        kept.keep(written.substr(run.first, run.second - run.first), out);
+    };
+    std::size_t space = 0;
     for (std::size_t at = 0; at < spoken.size(); ++at) {
-        if (spoken[at] == ' ' && at == firstSpace && sameFirst) {
-            kept.keep(written.substr(runBegin, runEnd - runBegin), out);
-        } else if (spoken[at] == ' ' && at == lastSpace && sameLast) {
-            kept.keep(written.substr(lastBegin, lastEnd - lastBegin), out);
-        } else {
+        if (spoken[at] != ' ') {
             out += spoken[at];
+        } else if (spaces == runs.size()) {
+            keep(runs[space]);
+        } else if (at == firstSpace && sameFirst) {
+            keep(runs.front());
+        } else if (at == lastSpace && sameLast) {
+            keep(runs.back());
+        } else {
+            out += ' ';
         }
+        space += spoken[at] == ' ' ? 1 : 0;
     }
 }
 
