@@ -59,6 +59,10 @@ TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
         {"1990", "one thousand nine hundred and ninety"},
         {"the 1099 form", "the one thousand ninety nine form"},
         {"I have 1001 cats.", "I have one thousand one cats."},
+        {"more than 1500", "more than one thousand five hundred"},
+        {"It sold nearly 2000.", "It sold nearly two thousand."},
+        {"see page 1234", "see page one thousand two hundred and thirty four"},
+        {"around 1900 the city grew", "around nineteen hundred the city grew"},
         // Codes, serials and the numbers keyed or dialled: digit by digit.
         {"Springfield, IL 62704", "Springfield, IL six two seven zero four"},
         {"Austin, Texas 78701", "Austin, Texas seven eight seven zero one"},
