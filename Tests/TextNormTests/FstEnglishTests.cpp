@@ -308,7 +308,7 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         {"555.123.4567", "five five five, one two three, four five six seven"},
         {"1-800-555-0199", "one, eight zero zero, five five five, zero one nine nine"},
         {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
-        {"call 555-1234 now", "call five hundred and fifty five-one thousand two hundred and thirty four now"},
+        {"call 555-1234 now", "call five five five, one two three four now"},
         // E-mail and web addresses: separators and symbols by name, digits one by one, country
         // codes, brands and unknown top-level domains spelled, joined known words split.
         {"john.smith@mail.com", "john dot smith at mail dot com"},
@@ -632,6 +632,22 @@ const std::vector<Template>& templates() {
         [](Draw& d) { return "\"" + name(d) + "\" said the " + ordinal(d) + " test (" + measure(d) + ") failed!"; },
         [](Draw& d) { return name(d) + " asks: is it " + number(d) + " or " + number(d) + "? Maybe " + amount(d); },
         [](Draw& d) { return "Write to " + address(d) + " or see " + address(d) + " before " + date(d) + "."; },
+        // Four digits as a count, as a year among words, and codes keyed or dialled.
+        [](Draw& d) {
+            return name(d) + " has " + std::to_string(d.between(1000, 2099)) + " " +
+                   d.pick<std::string>({"cats", "people", "books", "dollars", "fish"}) + " since " +
+                   std::to_string(d.between(1100, 2099));
+        },
+        [](Draw& d) {
+            return "The " + std::to_string(d.between(1100, 2099)) + " " +
+                   d.pick<std::string>({"World Cup", "season", "election", "model"}) + " was " +
+                   std::to_string(d.between(1100, 2099)) + d.pick<std::string>({".", "!", "", " too"});
+        },
+        [](Draw& d) {
+            return d.pick<std::string>({"Order ", "Invoice ", "My PIN is ", "Room ", "Flight ", "dial "}) +
+                   std::to_string(d.between(100, 99999)) + " or call " + std::to_string(d.between(200, 999)) + "-" +
+                   std::to_string(d.between(1000, 9999));
+        },
     };
     return all;
 }

@@ -97,6 +97,43 @@ TEST_F(ItnSentences, SpokenDigitsOfAnyLengthStayOneRun) {
     EXPECT_EQ(taken(textnorm_normalize_sentence("one two three then four five six")), "123 then 456");
 }
 
+// Written forms keep every digit said: a run of digit words that begins with "zero" or "oh" keeps
+// its leading zeros, two digit words are a number and not a time, and a run is written whole
+// whatever the options and wherever a span is cut.
+TEST_F(ItnSentences, SpokenDigitsKeepEveryDigitSaid) {
+    const Case cases[] = {
+        {"my pin is zero four two one", "my pin is 0421"},
+        {"call zero two zero seven nine four six zero zero zero zero", "call 02079460000"},
+        {"the code is oh seven", "the code is 07"},
+        {"the code is one zero", "the code is 10"},
+        {"room two five", "room 25"},
+        // Neighbours: times with a time word or minutes of two digits, counts, a lone zero.
+        {"meet at ten thirty a m", "meet at 10:30 a.m."},
+        {"at seven forty", "at 07:40"},
+        {"at one zero p m", "at 01:00 p.m."},
+        {"i have one apple", "i have 1 apple"},
+        {"zero", "zero"},
+        {"one two three then four five six", "123 then 456"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.written) << c.spoken;
+
+    const char* const words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const auto spoken = [&](const std::string& run) {
+        std::string out;
+        for (const char c : run) out += std::string(out.empty() ? "" : " ") + words[c - '0'];
+        return out;
+    };
+    // A 39-digit run with the aviation reading on, and a run of 17 cut after 16 whose last word
+    // is "zero" (alone a word) or "oh".
+    const std::string digits = "170141183460469231731687303715884105727";
+    EXPECT_EQ(taken(textnorm_normalize_sentence_with_options(("key " + spoken(digits)).c_str(), 1, 0, 0)),
+              "key " + digits);
+    EXPECT_EQ(taken(textnorm_normalize_sentence(spoken("12345678901234560").c_str())), "12345678901234560");
+    EXPECT_EQ(taken(textnorm_normalize_sentence((spoken("1234567890123456") + " oh").c_str())), "12345678901234560");
+    EXPECT_EQ(taken(textnorm_normalize_sentence_with_options(spoken("00012345678901234").c_str(), 1, 0, 0)),
+              "00012345678901234");
+}
+
 TEST_F(ItnSentences, AviationReadsRunsOfNumberGroups) {
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 0, 0, 0)), "climb to 07:47");
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 1, 0, 0)), "climb to 747");

@@ -98,7 +98,8 @@ TEST(TnRoman, ReadsDivisionsAsCardinalsAndNamesAsOrdinals) {
 TEST(TnMathRangeRoman, SentencesThroughTheFlatInterface) {
     const Pair cases[] = {
         {"Chapter IV costs $5.50", "Chapter four costs five dollars fifty cents"},
-        {"call 555-1234 today", "call five hundred and fifty five - one thousand two hundred and thirty four today"},
+        // Three digits and four are a local telephone number, read as the grammars read it.
+        {"call 555-1234 today", "call five five five, one two three four today"},
         {"we solved 2+2=4", "we solved two plus two equals four"},
         {"Henry VIII was king", "Henry eighth was king"},
     };

@@ -45,7 +45,11 @@ char* textnorm_normalize_sentence_with_options(const char* input, int32_t aviati
 /* Spoken-form normalisation of one phrase by the English rules. */
 char* textnorm_tn_normalize(const char* input) TEXTNORM_NOEXCEPT;
 
-/* Spoken-form normalisation of a sentence by the English rules, span by span (16 pretokens). */
+/* Spoken-form normalisation of a sentence by the English rules, span by span (16 pretokens).
+ * A number written alone among words (digits, or three digits and four joined by a hyphen) is
+ * said as textnorm_tn_fst(…, "en") says it among the same words: the rules delegate it to the
+ * English grammars, so both readers give one reading of counts, years, codes and telephone
+ * numbers. */
 char* textnorm_tn_normalize_sentence(const char* input) TEXTNORM_NOEXCEPT;
 
 /* Spoken-form normalisation of the whole text by the grammars of one language: exactly "en",

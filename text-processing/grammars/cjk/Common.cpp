@@ -50,8 +50,9 @@ Rule space() { return remove(chars(" \u3000").star()); }
 
 Rule cardinal() {
     const Rule d = digit_in();
-    // A leading zero ("007") or more digits than a number has words for: digit by digit.
-    const Rule spelled = tag("digits", (accept("0") + d.plus()) | (nonzero_in() + d.repeat(16, 40)));
+    // A leading zero ("007") or more digits than a number has words for: digit by digit, the
+    // whole run however long, so that no part of it is read as a number.
+    const Rule spelled = tag("digits", (accept("0") + d.plus()) | (nonzero_in() + d.repeat(16, 16) + d.star()));
     const Rule body = (negative().ques() + tag("integer", integer_digits())) | spelled;
     return tag_token(tag_group("cardinal", body)).weight(kNumberCost);
 }
@@ -136,8 +137,13 @@ Rule telephone() {
     const Rule gap = (remove(chars(" -\uFF0D")) + insert("-"));
     const Rule zero = accept("0") | cross("\uFF10", "0");
     const Rule one = accept("1") | cross("\uFF11", "1");
+    // The local exchange in parentheses: "03(1234)5678", "(03)1234-5678".
+    const Rule open = cross(chars("(\uFF08"), accept("-"));
+    const Rule close = cross(chars(")\uFF09"), accept("-"));
+    const Rule bracketed = (zero + d.repeat(1, 4) + open + d.repeat(1, 4) + close + d.repeat(3, 4)) |
+                           (remove(chars("(\uFF08")) + zero + d.repeat(1, 4) + close + d.repeat(1, 4) + dash + d.repeat(3, 4));
     const Rule national = (zero + d.repeat(1, 4) + dash + d.repeat(1, 4) + dash + d.repeat(3, 4)) |
-                          (zero + d.repeat(2, 3) + dash + d.repeat(7, 8));
+                          (zero + d.repeat(2, 3) + dash + d.repeat(7, 8)) | bracketed;
     // Chinese mobile numbers, whole or in groups of three, four and four ("186-0000-1111", "139
     // 1234 5678").
     const Rule mobile = (one + compose(d, chars("3456789")) + d.repeat(9, 9)) |

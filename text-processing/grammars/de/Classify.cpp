@@ -87,6 +87,36 @@ Rule scale_token() {
 /// article ("eine Katze", "ein Hund").
 Rule one_noun_token() { return counted_noun_token(accept("1"), table("de/nouns.tsv")); }
 
+/// "mit 1 Hund", "für 1 Katze", "Er kaufte 1 Hund": the word before fixes the noun's case, and
+/// the article agrees with it: tokens { measure { prefix: "mit" case: "dat" cardinal { integer:
+/// "1" } units: "Hund" preserve_order: true } }.
+Rule one_noun_in_case_token() {
+    Rule cases;
+    for (const Row& row : table("de/case-words.tsv"))
+        cases = cases | (tag("prefix", accept(row.in)) + tag("case", insert(row.out)));
+    const Rule body = cases + gap() + tag_group("cardinal", tag("integer", accept("1"))) + gap() +
+                      tag("units", input_set(table("de/nouns.tsv"))) + tag_order();
+    return tag_token(tag_group("measure", body)).weight(kClassCost);
+}
+
+/// The emergency numbers 112 and 110 after a word that calls for one, said digit by digit
+/// ("Notruf 112" Notruf eins eins zwei, "Die Polizei: 110."); elsewhere they are numbers ("110
+/// Gäste").
+Rule emergency_token() {
+    const Rule word = tag_token(tag("name", input_set(table("de/emergency-words.tsv"))));
+    const Rule colon = tag_token(tag("name", accept(":")));
+    const Rule number = tag_token(tag_group("telephone", tag("number_part", accept("112") | accept("110"))));
+    return (word + colon.ques() + gap() + number).weight(kWordCost + kClassCost - 0.1F);
+}
+
+/// "zwischen 1939 und 1945": both years said in hundreds, the second after "und".
+Rule years_between_token() {
+    const Rule year = tag("year", compose(accept("1") + byte_range('1', '9') + digit().repeat(2, 2), year_digits()));
+    const Rule between = tag("prefix", accept("zwischen") | accept("Zwischen")) + gap() + year;
+    const Rule second = tag("prefix", accept("und")) + gap() + year;
+    return (tag_token(tag_group("date", between)) + gap() + tag_token(tag_group("date", second))).weight(kClassCost);
+}
+
 }  // namespace
 
 Rule classify() {
@@ -94,7 +124,8 @@ Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities) | measure_token(table("de/units.tsv")) |
                          money_token(table("de/currencies.tsv"), quantities) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() |
-                         one_noun_token() | year_token() | decade_token() | scale_token();
+                         one_noun_token() | one_noun_in_case_token() | emergency_token() | years_between_token() |
+                         year_token() | decade_token() | scale_token();
     return classify_text(classes);
 }
 

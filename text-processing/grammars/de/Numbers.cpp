@@ -163,10 +163,13 @@ Rule ordinal_any(const std::string& ending) {
                       {"vier", "viert"},       {"f\u00FCnf", "f\u00FCnft"}, {"sechs", "sechst"},  {"sieben", "siebt"},
                       {"acht", "acht"},        {"neun", "neunt"},         {"zehn", "zehnt"},    {"elf", "elft"},
                       {"zw\u00F6lf", "zw\u00F6lft"}, {"zig", "zigst"},    {"\u00DFig", "\u00DFigst"}, {"hundert", "hundertst"},
-                      {"tausend", "tausendst"}, {"Million", "Millionst"}, {"Millionen", "Millionst"},
-                      {"Milliarde", "Milliardst"}, {"Milliarden", "Milliardst"}};
+                      {"tausend", "tausendst"}};
+    // A scale word that ends the number joins the words before it, in small letters: "der
+    // zweimillionste", "der dreimilliardste".
+    const Table scales{{" Million", "millionst"}, {" Millionen", "millionst"}, {" Milliarde", "milliardst"},
+                       {" Milliarden", "milliardst"}};
     const Rule any = byte_range(1, 255).star();
-    const Rule last = any + string_map(stems) + insert(ending);
+    const Rule last = (any + string_map(stems) + insert(ending)) | (any + string_map(scales) + insert(ending));
     // "der millionste", "der milliardste": the round scale alone, in one word.
     const Rule round = cross("1000000", " millionst" + ending) | cross("1000000000", " milliardst" + ending);
     const Rule digits = byte_range('1', '9') + digit().repeat(0, 14);

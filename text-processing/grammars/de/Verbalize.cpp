@@ -75,7 +75,19 @@ Rule measure_class() {
     Table other;
     for (const Row& row : table("de/nouns.tsv")) (row.out == "f" ? feminine : other).push_back(row);
     const Rule one_noun = counted_noun(cross("1", " eine"), feminine) | counted_noun(cross("1", " ein"), other);
-    return group("measure", number | one_noun);
+    // After a word that fixes the case: "mit einem Hund", "mit einer Katze", "für einen Hund",
+    // "für eine Katze", "für ein Haus".
+    Table masculine;
+    Table neuter;
+    for (const Row& row : other) (row.out == "m" ? masculine : neuter).push_back(row);
+    const Rule prefix = field("prefix", insert(" ") + any_value());
+    const Rule dative = field("case", remove("dat")) +
+                        (counted_noun(cross("1", " einer"), feminine) | counted_noun(cross("1", " einem"), other));
+    const Rule accusative = field("case", remove("acc")) +
+                            (counted_noun(cross("1", " eine"), feminine) | counted_noun(cross("1", " einen"), masculine) |
+                             counted_noun(cross("1", " ein"), neuter));
+    const Rule in_case = prefix + (dative | accusative) + order();
+    return group("measure", number | one_noun | in_case);
 }
 
 /// "01" to "99".

@@ -241,8 +241,8 @@ Rule date() {
         numeric.push_back(numericMonth + s + day + s + yearField + order);
         numeric.push_back(bigDay + s + numericMonth + s + yearField + order);
     }
-    // A month and a year ("May 1999"); decades "1990s", "'90s". Four digits alone are a year
-    // only beside a word that makes them one (`year_in_context`).
+    // A month and a year ("May 1999"); decades "1990s", "'90s". Four digits without a month
+    // are a year in running text (`running_year`, `numbers_in_context`).
     const Rule monthYear = month + gap + year + order;
     const Rule decade = tag("decade", (nz + d.repeat(2, 2) + accept("0")) | (remove("'").ques() + d + accept("0"))) +
                         remove("s");
@@ -264,6 +264,14 @@ Rule telephone() {
     const Rule sevenDigits = ((accept(", ").ques() + d).repeat(7, 7) + (accept(", ") | d).star());
     const Rule number = (accept("+") + remove(accept(" ").star())).ques() + compose(groups, sevenDigits);
     return tag_token(tag_group("telephone", tag("number_part", number))).weight(kTelephoneCost);
+}
+
+/// A local North American number, three digits and four ("555-0134"): a telephone number,
+/// not a range.
+Rule local_telephone() {
+    const Rule d = digit();
+    const Rule number = d.repeat(3, 3) + cross("-", ", ") + d.repeat(4, 4);
+    return tag_token(tag_group("telephone", tag("number_part", number))).weight(kRangeCost - 0.02F);
 }
 
 Rule fraction() {
@@ -335,33 +343,74 @@ Rule year_token() {
     return tag_token(tag_group("date", year)).weight(kDateCost);
 }
 
+/// Four digits from 1100 to 2099, as written: in running text a year unless what follows
+/// counts with them.
+Rule year_digits() {
+    const Rule d = digit();
+    return (accept("1") + nonzero_digit() + d + d) | (accept("20") + d + d);
+}
+
+/// A year standing between words ("the 1998 World Cup", "It was 1984."): dearer than a year
+/// a word makes one, cheaper than the count the same digits are alone.
+Rule running_year() {
+    return tag_token(tag_group("date", tag("year", year_digits()))).weight(kCardinalCost - 0.05F);
+}
+
 /// A word kept as written, as a token.
 Rule word_token(const Rule& words) { return tag_token(tag("name", words)).weight(kWordCost); }
 
+/// A word that counts what the number before it counts: a plural noun in small letters ("cats",
+/// "dollars"; not "was", "this", "glass", "bus") or one of the nouns that count without "s".
+Rule counted_noun() {
+    const Rule lower = byte_range('a', 'z');
+    const Rule plural = lower.plus() + chars("abcdefghjklmnopqrtvwxyz") + accept("s");
+    return difference(plural, input_set(table("en/not_plural.tsv"))) | input_set(table("en/count_nouns.tsv"));
+}
+
 /// Numbers whose neighbour says how they are read: four digits after "in", "since", "the year"…
-/// or before an era are a year; after "dial" digits are said one by one, after "PIN", "code",
-/// "account"… from three digits on, after "call", "phone"… a service number or five digits and
-/// more. Each is two tokens with the white space between them; the marks before the first and
-/// after the last are the unit's.
+/// or before an era are a year; before a plural noun a count ("1234 cats"), even after "call"
+/// ("call 10000 customers"), and after "than", "nearly", "page"…; after "dial" digits are said
+/// one by one, after "PIN", "code", "order", "room"… (and "number" or "is") from three digits on,
+/// after "call", "phone"… a service number or five digits and more, after a state a postal code
+/// of five; after "flight" in pairs. Each is two or three tokens with the white space between
+/// them; the marks before the first and after the last are the unit's.
 Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     const Rule d = digit();
     const Rule before = words_of(table("en/year_context.tsv"));
     const Rule era = input_set(table("en/eras.tsv"));
     const Rule years = (word_token(before) + gap + year_token()) | (year_token() + gap + word_token(era)) |
                        (word_token(era) + gap + year_token());
-    Table dial, code, call;
+    Table dial, code, call, flight;
     for (const Row& row : table("en/digit_context.tsv")) {
-        Table& into = row.out == "dial" ? dial : row.out == "code" ? code : call;
+        Table& into = row.out == "dial" ? dial : row.out == "code" ? code : row.out == "flight" ? flight : call;
         into.push_back({row.in, row.in, 0.0F});
     }
     const Rule service = input_set(table("en/service_numbers.tsv"));
     // Cheaper than a cardinal, dearer than a telephone number's groups.
     const auto spelled = [&](const Rule& digits) { return spelled_token(digits).weight(kTelephoneCost + 0.05F); };
+    Table kept, said;
+    for (const Row& row : table("en/code_links.tsv")) (row.in == row.out ? kept : said).push_back(row);
+    const Rule link = mark.star() + gap + word_token(words_of(kept) | any_case(said));
+    const Rule codeWord = word_token(words_of(code)) + link.ques() + mark.star();
+    Table states;
+    for (const Row& row : table("en/us_states.tsv")) states.push_back({row.in, row.in, 0.0F});
+    const Rule pairs = tag_token(tag_group("cardinal", tag("pairs", nonzero_digit() + d.repeat(0, 3))))
+                           .weight(kTelephoneCost + 0.05F);
     const Rule digitsAfter = (word_token(words_of(dial)) + gap + spelled(d.repeat(2, 60))) |
-                             (word_token(words_of(code)) + gap + spelled(d.repeat(3, 60))) |
-                             (word_token(words_of(call)) + gap + spelled(service | d.repeat(5, 60)));
-    // Read as two tokens they would cost a word and a cardinal, or a cardinal and a word.
-    return (mark.star() + (years | digitsAfter).optimize().read_first() + mark.star()).weight(2.0F);
+                             (codeWord + gap + spelled(d.repeat(3, 60))) |
+                             (word_token(words_of(call)) + gap + spelled(service | d.repeat(5, 60))) |
+                             (word_token(string_map(states)) + gap + spelled(d.repeat(5, 5))) |
+                             (word_token(words_of(flight)) + gap + pairs);
+    // A count before its noun, or after a word that makes it one ("more than 1500"): the
+    // number and the word as two tokens.
+    const Rule number = tag_token(tag_group("cardinal", tag("integer", integer()))).weight(kCardinalCost);
+    const Rule count = (number + gap + word_token(counted_noun())) |
+                       (word_token(words_of(table("en/count_context.tsv"))) + gap + number);
+    // Read as two tokens they would cost a word and a cardinal, or a cardinal and a word; a
+    // count before its noun costs a little less than a year and a word, and a little more than
+    // a year a word before it makes one.
+    return (mark.star() + (years | digitsAfter).optimize().read_first() + mark.star()).weight(2.0F) |
+           (mark.star() + count.optimize().read_first() + mark.star()).weight(1.85F);
 }
 
 /// A street address: a house number, one to three words of the street's name and its type
@@ -381,11 +430,15 @@ Rule street_address(const Rule& mark, const Rule& gap, bool dotted) {
         if (!dotted || hasDot) types.push_back(row);
     }
     const Rule type = tag_token(tag("name", string_map(types))).weight(kAbbreviationCost);
-    const Rule body = house + gap + (nameWord + gap).repeat(1, 3) + type;
+    // House number, name words and type as tokens of their own would cost about as much; a
+    // numbered street without a house number ("on 5th St.") as an ordinal and a type.
+    // Ending the text, a little cheaper still, so that its full stop is the type's too.
+    const float endingText = dotted ? 0.01F : 0.0F;
+    const Rule body = (house + gap + (nameWord + gap).repeat(1, 3) + type).weight(3.0F - endingText) |
+                      (ordinal() + gap + type).weight(2.0F - 0.01F - endingText);
     const Rule units = mark.star() + body.optimize().read_first();
-    // House number, name words and type as tokens of their own would cost about as much.
-    if (dotted) return (units + tag_token(tag("name", insert(".")))).weight(3.0F - 0.01F);
-    return (units + mark.star()).weight(3.0F);
+    if (dotted) return units + tag_token(tag("name", insert(".")));
+    return units + mark.star();
 }
 
 }  // namespace
@@ -402,7 +455,7 @@ Rule classify() {
     // 911 standing alone is the emergency number, said digit by digit.
     const Rule emergency = spelled_token(accept("911")).weight(kCardinalCost - 0.1F);
     const Rule solid = (abbreviation() | emergency | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
-                        ordinal() | decimal() | cardinal() |
+                        local_telephone() | ordinal() | decimal() | cardinal() | running_year() |
                         tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()
                            .read_first();
@@ -425,7 +478,11 @@ Rule classify() {
     const Rule any_unit = unit | inchesMarked | numbers_in_context(mark, gap) | street_address(mark, gap, false);
     const Rule item = any_unit | (inchesBare + gap + compose(followerText, any_unit));
     const Rule lastAddress = street_address(mark, gap, true);
-    return remove(white.star()) + ((item + gap).star() + (item.weight(0.001F) | inchesBare | last | lastAddress)).ques() +
+    // Four digits that are the whole text are a count ("1990" one thousand nine hundred and
+    // ninety): only running text makes them a year.
+    const Rule lone = tag_token(tag_group("cardinal", tag("integer", year_digits()))).weight(1.0F + kCardinalCost - 0.1F);
+    return remove(white.star()) +
+           (((item + gap).star() + (item.weight(0.001F) | inchesBare | last | lastAddress)) | lone).ques() +
            remove(white.star());
 }
 

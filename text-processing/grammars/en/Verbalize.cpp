@@ -43,9 +43,21 @@ Rule house_number() {
     return below_hundred() | three | four | compose(nz + d.repeat(4, 5), spelled_digits());
 }
 
+/// A number said in pairs, as flight numbers are: up to two digits as a number, three as a digit
+/// and a pair ("123" one twenty three), four as two pairs ("1234" twelve thirty four, "1005" ten
+/// oh five, "1200" twelve hundred).
+Rule pairs_number() {
+    const Rule d = digit();
+    const Rule nz = byte_range('1', '9');
+    const Rule pair = cross("00", " hundred") | (remove("0") + insert(" oh") + compose(nz, digit_word())) |
+                      compose(nz + d, two_digit_words());
+    return below_hundred() | (compose(nz, digit_word()) + pair) | (compose(nz + d, two_digit_words()) + pair);
+}
+
 Rule cardinal() {
     return group("cardinal", (minus().ques() + field("integer", number_words(Reading::with_and))) |
-                                 field("digits", spelled_digits()) | field("house", house_number()));
+                                 field("digits", spelled_digits()) | field("house", house_number()) |
+                                 field("pairs", pairs_number()));
 }
 
 Rule ordinal() { return group("ordinal", field("integer", ordinal_words())); }

@@ -60,6 +60,15 @@ Rule noun_count_token() {
     return tag_token(tag_group("measure", counted)).weight(kClassCost + 0.1F);
 }
 
+/// "1 o 2 personas", "21 y 22 gatos": two numbers joined by "o" or "y" before the noun both
+/// count; each agrees with it ("una o dos personas", "veintiuno o veintidós gatos").
+Rule noun_pair_token() {
+    const Rule number = tag_group("cardinal", tag("integer", integer_as_digits()));
+    const Rule joiner = tag("joiner", accept("o") | accept("u") | accept("y"));
+    const Rule body = number + gap() + joiner + gap() + number + gap() + tag("units", noun_word()) + tag_order();
+    return tag_token(tag_group("measure", body)).weight(kClassCost + 0.1F);
+}
+
 /// Spanish telephone numbers: nine digits from 6 to 9 ("699 888 777", "699-888-777", "912 34 56
 /// 78", "91 234 56 78", "699888777"). Groups of three split by spaces are also how a large number
 /// is written: they are a telephone number only after a word that asks for one ("Llame al 912
@@ -101,7 +110,7 @@ Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("es/units.tsv")) |
                          money_token(table("es/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | noun_count_token() |
-                         telephone_number_token();
+                         noun_pair_token() | telephone_number_token();
     return classify_text(classes);
 }
 

@@ -34,8 +34,9 @@ Rule feminine_noun() {
     static const Rule rule = [] {
         const char* const endings[] = {"a",    "as",    "ión",   "iones",  "dad",    "dades", "tad", "tades",
                                        "tud",  "tudes", "umbre", "umbres", "triz",   "trices", "sis"};
-        // People named for what they do ("artista", "turista") are counted in the masculine.
-        const char* const persons[] = {"ista", "istas"};
+        // People named for what they do ("artista", "turista", "astronauta", "demócrata",
+        // "pediatra") are counted in the masculine.
+        const char* const persons[] = {"ista", "istas", "nauta", "nautas", "crata", "cratas", "iatra", "iatras"};
         const Rule by_ending = difference(ending(endings, std::size(endings)), ending(persons, std::size(persons)));
         const Rule feminine = input_set(table("es/feminine-nouns.tsv")) | by_ending;
         const Rule masculine = input_set(table("es/masculine-nouns.tsv")) | input_set(table("es/stressed-a-nouns.tsv"));

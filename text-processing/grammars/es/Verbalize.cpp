@@ -93,7 +93,16 @@ Rule measure_class() {
     const Rule percent = field("units", cross("%", " por ciento"));
     const Rule percentage = (group("cardinal", minus + field("integer", cardinal(Form::final))) | group("decimal", decimal_reading(true)) |
                              group("fraction", fraction_reading())) + percent;
-    return group("measure", counted | percentage | feminine);
+    // "uno o dos gatos", "una o dos personas": the first number, not before the noun, whole.
+    const Rule joiner = field("joiner", insert(" ") + any_value());
+    const auto pair = [&](Form first, Form second, const Rule& noun) {
+        return group("cardinal", field("integer", count_of_one(first) | count_of_many(first))) + joiner +
+               group("cardinal", field("integer", count_of_one(second) | count_of_many(second))) +
+               field("units", insert(" ") + noun) + order();
+    };
+    const Rule pairs = pair(Form::final, Form::apocope, masculine_noun()) |
+                       pair(Form::feminine, Form::feminine, feminine_noun());
+    return group("measure", counted | percentage | feminine | pairs);
 }
 
 /// "01" to "99" (the cents) → words before a masculine noun, with the noun's number.

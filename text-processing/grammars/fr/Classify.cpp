@@ -4,6 +4,7 @@
 // word is kept as written.
 
 #include "Languages.hpp"
+#include "fr/Numbers.hpp"
 #include "shared/DecimalComma.hpp"
 
 #include <string>
@@ -67,13 +68,21 @@ Table amount_quantities() {
                  {"Mds", "milliards", 0.0F}};
 }
 
+/// "1 fille", "21 personnes": a number ending in one (not 11, 71 or 91) before a feminine noun
+/// the table knows, whose "un" is then "une".
+Rule one_feminine_token() {
+    const Rule d = digit();
+    const Rule ending_in_one = accept("1") | (d.star() + chars("2345689") + accept("1")) | (d.plus() + chars("07") + accept("1"));
+    return counted_noun_token(ending_in_one, feminine_nouns());
+}
+
 }  // namespace
 
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("fr/units.tsv")) |
                          money_token(table("fr/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token();
-    return classify_text(classes);
+    return classify_text(classes | one_feminine_token());
 }
 
 }  // namespace textnorm::grammars::fr

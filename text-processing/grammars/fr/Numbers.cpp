@@ -60,6 +60,16 @@ std::string words(int n, Form form, bool before_thousand) {
     return out + " " + below_hundred(rest, form, before_thousand);
 }
 
+Table feminine_nouns() {
+    Table nouns;
+    for (const Row& row : table("fr/feminine-nouns.tsv")) {
+        nouns.push_back(row);
+        const char last = row.in.back();
+        if (last != 's' && last != 'x' && last != 'z') nouns.push_back({row.in + "s", row.in + "s", 0.0F});
+    }
+    return nouns;
+}
+
 Rule cardinal(Form form) {
     static Rule built[2];
     static bool made[2] = {false, false};

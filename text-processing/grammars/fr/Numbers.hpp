@@ -16,6 +16,9 @@ enum class Form { final, feminine };
 std::string words(int n, Form form, bool before_thousand = false);
 /// "0", or up to fifteen digits without a leading zero → the number.
 Rule cardinal(Form form);
+/// The feminine nouns of fr/feminine-nouns.tsv in the singular and the plural ("fille",
+/// "filles"; "fois" stays).
+Table feminine_nouns();
 /// The same up to 999 999.
 Rule below_million(Form form);
 /// 0 to 99 without a leading zero.

@@ -91,7 +91,9 @@ Rule measure_class() {
     const Rule percent = field("units", cross("%", " pour cent"));
     const Rule percentage = (group("cardinal", minus + field("integer", cardinal(Form::final))) | group("decimal", decimal_reading(true)) |
                              group("fraction", fraction_reading())) + percent;
-    return group("measure", counted | percentage);
+    // "une fille", "vingt et une personnes": the final "un" before a feminine noun.
+    const Rule feminine_one = counted_noun(cardinal(Form::feminine), feminine_nouns());
+    return group("measure", counted | percentage | feminine_one);
 }
 
 /// "01" to "99" (cents, minutes) → the number.

@@ -147,8 +147,10 @@ Rule date() {
 
 /// "3:30", "14:05", "3:30:15".
 Rule time() {
+    // "10:30 बजे": the reading says बजे or बजकर itself, so the written बजे after it is not said again.
+    const Rule baje = remove(accept(" ").ques() + accept("\u092C\u091C\u0947"));
     const Rule body = tag("hours", small_number(0, 23)) + remove(":") + tag("minutes", two_digits_below_sixty()) +
-                      (remove(":") + tag("seconds", two_digits_below_sixty())).ques();
+                      (remove(":") + tag("seconds", two_digits_below_sixty())).ques() + baje.ques();
     return tag_token(tag_group("time", body + tag_order())).weight(kClassCost);
 }
 
@@ -165,7 +167,9 @@ Rule telephone() {
     const Rule local = (d().repeat(6, 8)) | (d().repeat(3, 4) + gap + d().repeat(4, 4));
     const Rule landline = zero + area + gap + local;
     const Rule abroad = accept("+") + nonzero() + d().ques() + gap + area + gap + local;
-    const Rule number = (country.ques() + mobile) | landline | abroad;
+    // Toll-free and helpline numbers: "1800 180 1551", "1800-11-4000", "1800 123 456 789".
+    const Rule tollFree = accept("1") + (accept("800") | accept("860")) + (gap + d().repeat(2, 4)).repeat(2, 3);
+    const Rule number = (country.ques() + mobile) | landline | abroad | tollFree;
     return tag_token(tag_group("telephone", tag("number_part", number))).weight(kClassCost - 0.2F);
 }
 

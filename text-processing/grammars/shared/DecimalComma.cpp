@@ -125,7 +125,10 @@ Rule money_token(const Table& currencies, const Table& quantities) {
     if (!quantities.empty())
         amount = amount | (whole + (remove(",") + tag("fractional_part", d.repeat(1, 3))).ques() + optional_gap() +
                            tag("quantity", string_map(quantities)));
-    const Rule body = negative_field().ques() + ((currency + optional_gap() + amount) | (amount + optional_gap() + currency));
+    // A symbol before the number stands close to it ("€12,50"): with a space between, a symbol
+    // after one number and before another is the first one's ("20 € 2 Bücher").
+    const Rule before = currency + (gap().weight(0.05F) | accept(""));
+    const Rule body = negative_field().ques() + ((before + amount) | (amount + optional_gap() + currency));
     return tag_token(tag_group("money", body)).weight(kClassCost);
 }
 

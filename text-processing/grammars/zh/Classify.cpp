@@ -34,20 +34,46 @@ Rule ordinal() {
     return tag_token(tag_group("cardinal", body)).weight(kClassCost - 0.1F);
 }
 
-/// "拨打110", "请拨 12345": after a word of dialling, a number is a telephone or service number,
-/// said digit by digit: tokens { telephone { prefix: "拨打" number_part: "110" } }.
+/// "拨打110", "请拨 12345", "电话 010-12345678": after a word of dialling, a number is a
+/// telephone or service number, said digit by digit, its groups split by hyphens no minus:
+/// tokens { telephone { prefix: "拨打" number_part: "110" } }. A count after the word ("电话
+/// 100个") stays a count: the word as written, then the number before its measure word.
 Rule dialled() {
     const Rule d = digit_in();
-    const Rule body = tag("prefix", input_set(table("zh/dial_words.tsv")) + accept(" ").ques()) +
-                      tag("number_part", d.repeat(3, 12));
-    return tag_token(tag_group("telephone", body)).weight(kClassCost);
+    const Rule hyphen = chars("-\uFF0D");
+    const Rule dialWord = input_set(table("zh/dial_words.tsv")) + accept(" ").ques();
+    const Rule groups = d.repeat(3, 12) | (d.repeat(2, 4) + (cross(hyphen, accept("-")) + d.repeat(3, 8)).repeat(1, 3));
+    const Rule body = tag("prefix", dialWord) + tag("number_part", groups);
+    const Rule counted = tag_token(tag("name", dialWord)) + before_measure_word();
+    return tag_token(tag_group("telephone", body)).weight(kClassCost) | counted.weight(kNameCost - 0.5F);
+}
+
+/// A whole number without a sign or a leading zero, as a cardinal token.
+Rule positive_number() { return tag_token(tag_group("cardinal", tag("integer", integer_digits()))); }
+
+/// A word put in for a hyphen between two numbers.
+Rule hyphen_as(const char* word) { return remove(chars("-\uFF0D")) + tag_token(tag("name", insert(word))); }
+
+/// A hyphen between numbers is a range, said 至: years ("2020-2024年" 二零二零至二零二四年, both
+/// years digit by digit), places ("第1-3章" 第一至三章) and any two numbers, the second with
+/// what follows it ("3-5天" 三至五天, "5-10kg"); between the operands of an equation it is
+/// subtraction ("5-3=2" 五减三=二).
+Rule ranges(const Rule& classes) {
+    const Rule d = digit_in();
+    const Rule years = tag_token(tag_group("cardinal", tag("digits", d.repeat(4, 4)))) + hyphen_as("\u81F3") + year();
+    const Rule counter = tag_token(tag("name", input_set(table("zh/measure_words.tsv"))));
+    const Rule places = ordinal() + hyphen_as("\u81F3") + positive_number() + counter.ques();
+    const Rule startsWithDigit = d + byte_range(1, 255).star();
+    const Rule plain = positive_number() + hyphen_as("\u81F3") + compose(startsWithDigit, classes | before_measure_word());
+    const Rule equation = positive_number() + hyphen_as("\u51CF") + positive_number() + tag_token(tag("name", accept("=")));
+    return (years | places | plain.weight(0.1F) | equation).weight(kClassCost);
 }
 
 }  // namespace
 
 Rule classify() {
-    return classify_text(number_classes(table("zh/units.tsv"), table("zh/currencies.tsv")) | year() |
-                         before_measure_word() | ordinal() | dialled());
+    const Rule numbers = number_classes(table("zh/units.tsv"), table("zh/currencies.tsv"));
+    return classify_text(numbers | year() | before_measure_word() | ordinal() | dialled() | ranges(numbers));
 }
 
 }  // namespace textnorm::grammars::zh

@@ -114,6 +114,19 @@ bool number_character(std::string_view text, std::size_t end, bool before) {
            static_cast<unsigned char>(character[2]) >= 0x90 && static_cast<unsigned char>(character[2]) <= 0x99;
 }
 
+/// Whether `at` is inside a run of ASCII digits (the full-width ones are folded before the text
+/// is cut) with fewer digits on one side of it than a number has words for (17): cut there,
+/// that side would be read as a number, not digit by digit as the whole run is.
+bool leaves_short_digits(std::string_view text, std::size_t at) {
+    constexpr std::size_t kRun = 17;
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    std::size_t before = 0;
+    while (before < kRun && at > before && digit(at - before - 1)) ++before;
+    std::size_t after = 0;
+    while (after < kRun && at + after < text.size() && digit(at + after)) ++after;
+    return before > 0 && after > 0 && (before < kRun || after < kRun);
+}
+
 /// Whether a text written without spaces (Japanese, Chinese) may be cut at `at`, where no
 /// white space is: after an ideographic full stop, exclamation or question mark; or, in a
 /// piece already `forced` long, between two characters of text well away from any number
@@ -124,7 +137,9 @@ bool cut_unspaced(std::string_view text, std::size_t at, std::size_t length, std
     if (continuation_byte(text[at])) return false;
     const std::string_view last = text.substr(at - 3, 3);
     if (last == "\u3002" || last == "\uFF01" || last == "\uFF1F") return true;
-    if (length >= 2 * forced) return true;
+    // Inside a run of digits only where it goes on for more digits than a number has words for
+    // on both sides: each side is then read digit by digit, as the whole run is.
+    if (length >= 2 * forced) return !leaves_short_digits(text, at);
     if (length < forced || number_character(text, at, false)) return false;
     std::size_t end = at;
     for (int i = 0; i < 3; ++i) {
@@ -320,6 +335,59 @@ private:
 
 std::string repaired_punctuation(std::string_view input, std::string_view text, char32_t kept);
 
+/// The runs of white space of a text, each as where it begins and ends.
+std::vector<std::pair<std::size_t, std::size_t>> white_runs(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t white = leading_white_space(text.substr(at));
+        if (white > 0) {
+            runs.emplace_back(at, at + white);
+            at += white;
+            continue;
+        }
+        std::size_t next = at;
+        daxel::Text::decodeCodePoint(text, next);
+        at = next;
+    }
+    return runs;
+}
+
+/// Appends a token's spoken form (words split by single spaces) with the input's own white
+/// space where it shows which run of the written text each space stands for: every space when
+/// the spoken form has as many words as the written text ("1 o  2 personas" una o  dos
+/// personas), else the space after a first word and the one before a last word the written text
+/// begins, or ends, with ("am  5. März" am  fünften März).
+void keep_edge_space(std::string_view written, std::string_view spoken, KeptSpace& kept, std::string& out) {
+    const auto runs = white_runs(written);
+    const auto spaces = static_cast<std::size_t>(std::count(spoken.begin(), spoken.end(), ' '));
+    if (runs.empty() || spaces == 0) {
+        out += spoken;
+        return;
+    }
+    const std::size_t firstSpace = spoken.find(' ');
+    const std::size_t lastSpace = spoken.rfind(' ');
+    const bool sameFirst = spoken.substr(0, firstSpace) == written.substr(0, runs.front().first);
+    const bool sameLast = spoken.substr(lastSpace + 1) == written.substr(runs.back().second);
+    const auto keep = [&](const std::pair<std::size_t, std::size_t>& run) {
+        kept.keep(written.substr(run.first, run.second - run.first), out);
+    };
+    std::size_t space = 0;
+    for (std::size_t at = 0; at < spoken.size(); ++at) {
+        if (spoken[at] != ' ') {
+            out += spoken[at];
+        } else if (spaces == runs.size()) {
+            keep(runs[space]);
+        } else if (at == firstSpace && sameFirst) {
+            keep(runs.front());
+        } else if (at == lastSpace && sameLast) {
+            keep(runs.back());
+        } else {
+            out += ' ';
+        }
+        space += spoken[at] == ' ' ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 // MARK: - Tagged text
@@ -449,6 +517,47 @@ std::vector<std::string> permute(const std::vector<Field>& fields) {
     return result;
 }
 
+namespace {
+
+/// The first reading the verbalize grammar gives of a token's candidate texts.
+std::optional<std::string> spoken(const Grammar& verbalize, const std::vector<std::string>& candidates) {
+    for (const std::string& candidate : candidates) {
+        if (std::optional<std::string> out = engine::apply(verbalize, candidate)) return out;
+    }
+    return std::nullopt;
+}
+
+/// Where a token's text ends in the input: where its last closing brace (the `closing`-th of
+/// the tagged text) was written, or `read` (where the token before it ended) when that is not
+/// known.
+std::size_t token_end(const engine::Output& tagged, std::size_t closing, std::size_t read, std::size_t size) {
+    const bool placed = closing > 0 && closing <= tagged.closings.size() && tagged.closings[closing - 1] >= read &&
+                        tagged.closings[closing - 1] <= size;
+    return placed ? tagged.closings[closing - 1] : read;
+}
+
+}  // namespace
+
+std::optional<std::string> spoken_token_at(const Grammar& classify, const Grammar& verbalize, std::string_view text,
+                                           std::size_t begin, std::size_t end) {
+    const std::optional<engine::Output> tagged = engine::run(classify, text);
+    if (!tagged) return std::nullopt;
+    std::vector<std::size_t> braces;
+    const std::vector<Field> tokens = TagParser(tagged->text).fields(braces);
+    std::size_t read = 0;
+    for (std::size_t i = 0; i < tokens.size() && read <= begin; ++i) {
+        const std::size_t tokenEnd = token_end(*tagged, braces[i], read, text.size());
+        const std::size_t tokenBegin = read + leading_ascii_space(text.substr(read, tokenEnd - read));
+        if (tokenBegin == begin && tokenEnd == end) {
+            std::optional<std::string> out = spoken(verbalize, permute({tokens[i]}));
+            if (!out) return std::nullopt;
+            return std::string(spaces_trimmed(collapse_spaces(*out)));
+        }
+        read = tokenEnd;
+    }
+    return std::nullopt;
+}
+
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post,
                       std::string_view input, std::string_view separator) {
     const bool unspaced = separator.empty();
@@ -469,18 +578,11 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::vector<std::string> candidates = permute({tokens[i]});
         auto [known, fresh] = spokenOf.try_emplace(candidates.front());
-        if (fresh) {
-            for (const std::string& candidate : candidates) {
-                if ((known->second = engine::apply(verbalize, candidate))) break;
-            }
-        }
+        if (fresh) known->second = spoken(verbalize, candidates);
         // The token's text runs from the end of the one before to its own closing brace, after
         // the white space between the two; a word kept as written may begin with white space
         // of its own (Japanese and Chinese words hold it).
-        const std::size_t closing = braces[i];
-        const bool placed = closing > 0 && closing <= tagged->closings.size() &&
-                            tagged->closings[closing - 1] >= read && tagged->closings[closing - 1] <= input.size();
-        const std::size_t end = placed ? tagged->closings[closing - 1] : read;
+        const std::size_t end = token_end(*tagged, braces[i], read, input.size());
         const std::string_view span = input.substr(read, end - read);
         const std::string* name = name_value(tokens[i]);
         const bool asWritten = known->second && name != nullptr && *known->second == *name && !name->empty() &&
@@ -500,7 +602,11 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
         if (asWritten) {
             kept.keep_text(*name, joined);
         } else if (known->second) {
-            joined += spaces_trimmed(*known->second);  // readings write a space before each word
+            // Readings write a space before each word; where the token's text begins or ends
+            // with a word it keeps as written, the input's own white space beside that word
+            // comes back ("3\tgatos" tres\tgatos, "am  5. März" am  fünften März).
+            keep_edge_space(daxel::Text::trimmingWhiteSpace(span), collapse_spaces(spaces_trimmed(*known->second)),
+                            kept, joined);
         } else {
             // A token the verbalize grammar cannot read keeps its written text (its fields'
             // values where the grammar did not close it after its last byte).

@@ -5,6 +5,7 @@
 // match the input. (C++17 as well: the grammar benchmarks read it beside OpenFst.)
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -67,6 +68,14 @@ std::vector<std::string> permute(const std::vector<Field>& fields);
 /// Japanese and Chinese). The input byte for byte when the classify grammar rejects it.
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post,
                       std::string_view input, std::string_view separator);
+
+/// The spoken form, by the grammars, of the one token that reads exactly the bytes from
+/// `begin` to `end` of the text (white space around it not counted); none when no token reads
+/// just those bytes or the verbalize grammar cannot say it. What a number is said as depends
+/// on the words beside it: this gives another reader the grammars' reading of a number among
+/// its neighbours.
+std::optional<std::string> spoken_token_at(const Grammar& classify, const Grammar& verbalize, std::string_view text,
+                                           std::size_t begin, std::size_t end);
 
 }  // namespace driver
 

@@ -39,6 +39,9 @@ constinit LazyGrammar CLASSIFY{embedded::en_classify};
 constinit LazyGrammar VERBALIZE{embedded::en_verbalize};
 constinit LazyGrammar POST{embedded::en_postprocess};
 std::string normalize(std::string_view text) { return run(CLASSIFY, VERBALIZE, &POST, text, kSpaced); }
+std::optional<std::string> spoken_token_at(std::string_view text, std::size_t begin, std::size_t end) {
+    return driver::spoken_token_at(CLASSIFY.get(), VERBALIZE.get(), text, begin, end);
+}
 }  // namespace en
 
 namespace es {

@@ -4,6 +4,8 @@
 // classify grammar does not accept comes back byte for byte. A language's first call loads all
 // of its grammars (classify, verbalize, then post-processing), even when the text is rejected.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,9 @@ std::string normalize(std::string_view text);
 namespace en {
 extern LazyGrammar CLASSIFY, VERBALIZE, POST;
 std::string normalize(std::string_view text);
+/// The grammars' spoken form of the one token that reads the bytes [begin, end) of the text
+/// (`driver::spoken_token_at`).
+std::optional<std::string> spoken_token_at(std::string_view text, std::size_t begin, std::size_t end);
 }  // namespace en
 namespace es {
 extern LazyGrammar CLASSIFY, VERBALIZE;

@@ -4,6 +4,7 @@
 
 #include "DaxelCore/Support/Text.hpp"
 #include "custom_rules/CustomRules.hpp"
+#include "fst/Languages.hpp"
 #include "itn/en/Classes.hpp"
 #include "lib/Pretokenizer.hpp"
 #include "tn/en/Classes.hpp"
@@ -95,6 +96,8 @@ std::string search_spans_in_context(
     // where its last pretoken ends.
     std::string longest;
     std::vector<std::size_t> ends;
+    std::string around;
+    std::size_t spanAt = 0;
     std::size_t h = 0;
     // Where the last span read as spoken digits ended, when it was as long as a span may be.
     std::size_t cutRun = SIZE_MAX;
@@ -111,11 +114,21 @@ std::string search_spans_in_context(
         // The answer for the span [h, e), when it is a candidate.
         const auto candidate = [&](std::size_t e) -> std::optional<SpanAnswer> {
             const std::string_view span = std::string_view(longest).substr(0, ends[e - h - 1]);
-            const SpanContext context{before, e < n ? std::string_view(pretokens[e].text) : std::string_view()};
+            around.clear();
+            for (std::size_t k = h - std::min(h, kContextWords); k < std::min(n, e + kContextWords); ++k) {
+                if (k == h) spanAt = around.size() + (around.empty() ? 0 : pretokens[k].separator.size());
+                if (!around.empty()) around.append(pretokens[k].separator);
+                around.append(pretokens[k].text);
+            }
+            const SpanContext context{before, e < n ? std::string_view(pretokens[e].text) : std::string_view(), around,
+                                      spanAt};
             std::optional<SpanAnswer> answer = ask(span, context);
             if (!answer) return std::nullopt;
             const std::string_view result = Text::trimmingWhiteSpace(answer->text);
-            if (result.empty() || result == span) return std::nullopt;
+            // A digit word that goes on with a run of digits cut by the span limit is written
+            // as its digit, though alone it stays a word.
+            const bool continuesRun = cutRun == h && !answer->digitRun.empty();
+            if (result.empty() || (result == span && !continuesRun)) return std::nullopt;
             return answer;
         };
         // Only the first class that answers decides a span, and the first candidate found is the
@@ -346,14 +359,16 @@ std::optional<SpanAnswer> askInverse(std::string_view span, const SpanContext& c
         if ((connectorAtEdge || pronoun) && !readsWords) continue;
         if (afterArticle && c.name == "punctuation") continue;
         if (secondAfterA && c.name == "ordinal") continue;
-        if (c.name == "cardinal") {
+        if (c.name == "cardinal" || c.name == "cardinal_aviation") {
+            // Every digit the speaker said is written, leading zeros too ("zero four two one"
+            // 0421: a code or a number to dial, never a count), whichever reading is on.
             std::optional<std::string> digits = spokenDigits(span);
-            if (digits && digits->size() >= 2) {
-                const std::size_t zeros = std::min(digits->find_first_not_of('0'), digits->size() - 1);
-                return SpanAnswer{digits->substr(zeros), c.score, std::move(*digits)};
-            }
-            // One digit word may end a run the span before it began.
-            if (auto result = c.parse(span)) return SpanAnswer{std::move(*result), c.score, digits.value_or("")};
+            if (digits && digits->size() >= 2) return SpanAnswer{*digits, c.score, std::move(*digits)};
+            // One digit word may end a run the span before it began ("zero" and "oh" too, which
+            // alone stay words).
+            std::optional<std::string> result = c.parse(span);
+            if (digits) return SpanAnswer{result.value_or(std::string(span)), c.score, std::move(*digits)};
+            if (result) return SpanAnswer{std::move(*result), c.score, {}};
             continue;
         }
         if (auto result = c.parse(span)) return SpanAnswer{std::move(*result), c.score, {}};
@@ -392,8 +407,29 @@ bool inIsAPreposition(std::string_view span, const SpanContext& context) {
                                              "x", "and", "or"});
 }
 
+/// A number written alone, whose reading its neighbours decide: ASCII digits (with grouping
+/// commas) or a local telephone number of three digits and four ("555-0134").
+bool isBareNumber(std::string_view span) {
+    if (span.empty() || span.front() < '0' || span.front() > '9' || span.back() < '0' || span.back() > '9')
+        return false;
+    std::size_t hyphens = 0;
+    for (const char c : span) {
+        if (c == '-') ++hyphens;
+        if ((c < '0' || c > '9') && c != ',' && c != '-') return false;
+    }
+    return hyphens == 0 ? span.find(',') == std::string_view::npos || span.size() > 4
+                        : hyphens == 1 && span.size() == 8 && span[3] == '-' && span.find(',') == std::string_view::npos;
+}
+
 std::optional<SpanAnswer> tn_parse_span_in_context(std::string_view span, const SpanContext& context) {
     if (inIsAPreposition(span, context)) return std::nullopt;
+    // A number standing alone is said as the grammars say it among the same words (a year, a
+    // count before its noun, a code after "PIN", a postal code after a state…): both English
+    // readers give it one reading.
+    if (isBareNumber(span) && !context.around.empty()) {
+        if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt, context.spanAt + span.size()))
+            return SpanAnswer{std::move(*spoken), 70, {}};
+    }
     return tn_parse_span(span);
 }
 

@@ -80,7 +80,14 @@ std::string search_spans(std::string_view text, uint32_t max_span_tokens,
 struct SpanContext {
     std::string_view before;
     std::string_view after;
+    /// The text of up to `kContextWords` pretokens before the span, the span and up to as many
+    /// after it, joined as the span is, and where the span stands in it.
+    std::string_view around;
+    std::size_t spanAt = 0;
 };
+
+/// How many pretokens on each side of a span `SpanContext::around` holds.
+inline constexpr std::size_t kContextWords = 3;
 
 /// The span search, with the pretokens around each span. With `keep_closing_marks`, a span
 /// that ends in closing punctuation (a comma, colon, semicolon, closing bracket, "!" or "?",

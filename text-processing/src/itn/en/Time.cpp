@@ -102,8 +102,10 @@ std::optional<std::string> spokenWords(const Clock& clock) {
     if (!hour) return std::nullopt;
     std::optional<Int128> minute;
     if (list.size() == 2) {
+        // "seven forty" is a time; "one zero" and "two five" are digits, a time only with a
+        // half of the day or a zone ("one zero p m").
         const auto value = cardinal::words_to_number(list[1]);
-        if (value && *value < 60) minute = value;
+        if (value && *value < 60 && (*value >= 10 || clock.qualified())) minute = value;
     } else if (list.size() == 3) {
         if (list[1] == "o" || list[1] == "oh") {
             const auto value = cardinal::words_to_number(list[2]);

@@ -86,6 +86,13 @@ std::optional<std::string> parse(std::string_view text) {
     }
     const std::vector<std::string_view> tokens = split_words(spaced);
     if (tokens.size() < 2) return std::nullopt;
+    // A numbered street without a house number: "5th St" fifth Street, "42nd Ave".
+    if (tokens.size() == 2 && !all_ascii_digits(tokens[0])) {
+        const auto type = lookup(suffixes(), ascii_lower(tokens[1]));
+        auto ordinal = type ? ordinal::parse(tokens[0]) : std::nullopt;
+        if (!ordinal) return std::nullopt;
+        return *ordinal + " " + std::string(*type);
+    }
     const auto house = digits_to_u32(tokens[0]);
     if (!house) return std::nullopt;
 

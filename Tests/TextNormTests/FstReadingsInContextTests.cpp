@@ -1,0 +1,257 @@
+// Numbers whose neighbours say how a speaker reads them, language by language: years and
+// counts, codes, postal codes, flight and telephone numbers, ranges and equations, the case and
+// gender a number takes from its noun, and the white space between a number and its noun. Each
+// table holds the readings and the neighbours that must not change with them. The pairs are
+// written for this project from its authors' own knowledge of the seven languages.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TextNormTesting.hpp"
+
+namespace {
+
+using textnorm::testing::taken;
+
+struct Case {
+    const char* written;
+    const char* spoken;
+};
+
+std::string fst(const std::string& text, const char* language) {
+    return taken(textnorm_tn_fst(text.c_str(), language)).value_or("<null>");
+}
+
+std::string rules(const std::string& text) {
+    return taken(textnorm_tn_normalize_sentence(text.c_str())).value_or("<null>");
+}
+
+void expect_fst(const char* language, const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(fst(c.written, language), c.spoken) << language << ": " << c.written;
+}
+
+// Both English readers, the grammars and the rule classes, read each of these the same way.
+TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
+    const std::vector<Case> cases = {
+        // Four digits from 1100 to 2099 in running text are a year.
+        {"the 1998 World Cup", "the nineteen ninety eight World Cup"},
+        {"in the summer of 1969", "in the summer of nineteen sixty nine"},
+        {"between 1939 and 1945", "between nineteen thirty nine and nineteen forty five"},
+        {"born 1984", "born nineteen eighty four"},
+        {"by 1999", "by nineteen ninety nine"},
+        {"Orwell (1949)", "Orwell (nineteen forty nine)"},
+        {"It was 1984.", "It was nineteen eighty four."},
+        {"1984 was a good year", "nineteen eighty four was a good year"},
+        {"in 1900", "in nineteen hundred"},
+        {"in 2010 we moved", "in twenty ten we moved"},
+        {"in 2005", "in two thousand five"},
+        {"the 1990s", "the nineteen nineties"},
+        // A plural noun or a noun that counts after them makes them a count; so does grouping, or
+        // standing alone; below 1100 they are a count.
+        {"I have 1234 cats.", "I have one thousand two hundred and thirty four cats."},
+        {"1500 people came", "one thousand five hundred people came"},
+        {"It costs 2000 dollars.", "It costs two thousand dollars."},
+        {"about 1200 euro", "about one thousand two hundred euro"},
+        {"in 1990 dollars", "in nineteen ninety dollars"},
+        {"The total was 1,998.", "The total was one thousand nine hundred and ninety eight."},
+        {"1990", "one thousand nine hundred and ninety"},
+        {"the 1099 form", "the one thousand ninety nine form"},
+        {"I have 1001 cats.", "I have one thousand one cats."},
+        {"more than 1500", "more than one thousand five hundred"},
+        {"It sold nearly 2000.", "It sold nearly two thousand."},
+        {"see page 1234", "see page one thousand two hundred and thirty four"},
+        {"around 1900 the city grew", "around nineteen hundred the city grew"},
+        // Codes, serials and the numbers keyed or dialled: digit by digit.
+        {"Springfield, IL 62704", "Springfield, IL six two seven zero four"},
+        {"Austin, Texas 78701", "Austin, Texas seven eight seven zero one"},
+        {"Order 12345", "Order one two three four five"},
+        {"Invoice 2024001", "Invoice two zero two four zero zero one"},
+        {"Serial number 8812345", "Serial number eight eight one two three four five"},
+        {"My PIN is 1234.", "My PIN is one two three four."},
+        {"Room 101", "Room one zero one"},
+        {"dial 911", "dial nine one one"},
+        {"call 999 now", "call nine nine nine now"},
+        // An order of things counted is a count.
+        {"Order 500 pizzas", "Order five hundred pizzas"},
+        // Flight numbers in pairs.
+        {"Flight 1234", "Flight twelve thirty four"},
+        {"flight 205 to Boston", "flight two oh five to Boston"},
+        {"Flight 1200", "Flight twelve hundred"},
+        {"Flight 12", "Flight twelve"},
+        // A local telephone number of three digits and four, in its groups.
+        {"fax 555-0134", "fax five five five, zero one three four"},
+        {"call 555-1234 now", "call five five five, one two three four now"},
+        // "call" before a count and its noun reads the count.
+        {"We will call 10000 customers.", "We will call ten thousand customers."},
+        {"call 5551234", "call five five five one two three four"},
+        {"call 100 people", "call one hundred people"},
+        // A numbered street.
+        {"He lives on 5th St.", "He lives on fifth Street."},
+        {"on 42nd Ave in town", "on forty second Avenue in town"},
+        {"St. Louis", "saint Louis"},
+        {"221 Baker St.", "two twenty one Baker Street."},
+        {"the 5th of May", "the fifth of May"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fst(c.written, "en"), c.spoken) << "grammars: " << c.written;
+        EXPECT_EQ(rules(c.written), c.spoken) << "rules: " << c.written;
+    }
+}
+
+TEST(ReadingsInContext, EnglishCodeWordsSaidInFull) {
+    expect_fst("en", {
+                         {"account no. 4455", "account number four four five five"},
+                         {"order no. 12345", "order number one two three four five"},
+                         {"No. 5", "number five"},
+                     });
+}
+
+TEST(ReadingsInContext, GermanCurrencyCaseEmergencyNumbersYearsAndOrdinals) {
+    expect_fst("de", {
+                         // The currency is the amount's before it, not the next number's.
+                         {"Das Buch kostet 20 € 2 Bücher 40 €.", "Das Buch kostet zwanzig Euro zwei Bücher vierzig Euro."},
+                         {"Es kostet 12,50 € 3 Mal.", "Es kostet zwölf Euro fünfzig drei Mal."},
+                         {"Es kostet €12,50.", "Es kostet zwölf Euro fünfzig."},
+                         {"12,50 €", "zwölf Euro fünfzig"},
+                         // Case and gender after a word that fixes the case.
+                         {"Er kaufte 1 Hund.", "Er kaufte einen Hund."},
+                         {"mit 1 Hund", "mit einem Hund"},
+                         {"mit 1 Katze", "mit einer Katze"},
+                         {"für 1 Katze", "für eine Katze"},
+                         {"für 1 Haus", "für ein Haus"},
+                         {"1 Hund bellt.", "ein Hund bellt."},
+                         {"1 Katze", "eine Katze"},
+                         // Emergency numbers digit by digit; other numbers as numbers.
+                         {"Notruf 112", "Notruf eins eins zwei"},
+                         {"Die Polizei: 110.", "Die Polizei: eins eins null."},
+                         {"113 Gäste", "hundertdreizehn Gäste"},
+                         // Years on both sides of "zwischen … und …".
+                         {"zwischen 1939 und 1945", "zwischen neunzehnhundertneununddreißig und neunzehnhundertfünfundvierzig"},
+                         {"seit 1871", "seit achtzehnhunderteinundsiebzig"},
+                         {"1500 Menschen", "tausendfünfhundert Menschen"},
+                         {"110 Gäste", "hundertzehn Gäste"},
+                         // An ordinal with its full stop before a noun, in one word.
+                         {"der 2000000. Besucher", "der zweimillionste Besucher"},
+                         {"der 1000. Besucher", "der tausendste Besucher"},
+                         {"der 1000000. Besucher", "der millionste Besucher"},
+                     });
+}
+
+TEST(ReadingsInContext, FrenchCurrencyAndGender) {
+    expect_fst("fr", {
+                         {"12,50 € 21 personnes", "douze euros cinquante vingt et une personnes"},
+                         {"Elle a 1 fille.", "Elle a une fille."},
+                         {"Il a 1 chien.", "Il a un chien."},
+                         {"1 maison", "une maison"},
+                     });
+}
+
+TEST(ReadingsInContext, SpanishNounsInAAndNumbersJoinedByOOrY) {
+    expect_fst("es", {
+                         // Masculine and common nouns in "-a" take the masculine.
+                         {"1 poeta", "un poeta"},
+                         {"1 pirata", "un pirata"},
+                         {"1 astronauta", "un astronauta"},
+                         {"101 dálmatas", "ciento un dálmatas"},
+                         {"21 artistas", "veintiún artistas"},
+                         {"1 demócrata", "un demócrata"},
+                         {"1 pediatra", "un pediatra"},
+                         // Feminine nouns keep the feminine.
+                         {"1 casa", "una casa"},
+                         {"21 casas", "veintiuna casas"},
+                         {"1 bicicleta", "una bicicleta"},
+                         {"1 marca", "una marca"},
+                         {"Tengo 21 gatos.", "Tengo veintiún gatos."},
+                         // Two numbers before one noun agree with it.
+                         {"Son 1 o 2 personas", "Son una o dos personas"},
+                         {"1 o 2 gatos", "uno o dos gatos"},
+                         {"21 y 22 casas", "veintiuna y veintidós casas"},
+                         // Nine-digit telephone numbers in their groups.
+                         {"Mi número es 912 345 678", "Mi número es nueve uno dos, tres cuatro cinco, seis siete ocho"},
+                         {"Llame al 912 345 678", "Llame al nueve uno dos, tres cuatro cinco, seis siete ocho"},
+                         {"Son 912 345 678 habitantes", "Son novecientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho habitantes"},
+                     });
+}
+
+// White space between a number and the noun it agrees with comes back as it was.
+TEST(ReadingsInContext, WhiteSpaceInsideAnAgreementIsKept) {
+    struct Spaced {
+        const char* language;
+        const char* written;
+        const char* spoken;
+    };
+    const Spaced cases[] = {
+        {"es", "Tengo 3\tgatos.", "Tengo tres\tgatos."},
+        {"es", "Tengo 3  gatos", "Tengo tres  gatos"},
+        {"es", "Tengo 21\u00A0casas.", "Tengo veintiuna\u00A0casas."},
+        {"es", "Tengo 3 gatos.", "Tengo tres gatos."},
+        {"de", "am  5. März", "am  fünften März"},
+        {"de", "am 5.\tMärz", "am fünften\tMärz"},
+        {"de", "mit 1\tHund", "mit einem\tHund"},
+        {"de", "1  Katze", "eine  Katze"},
+        {"fr", "1\tfille", "une\tfille"},
+        {"fr", "12,50 €\t21 personnes", "douze euros cinquante\tvingt et une personnes"},
+        {"de", "Es kostet 12,50 €\t21 Mal.", "Es kostet zwölf Euro fünfzig\teinundzwanzig Mal."},
+        {"de", "Er kaufte 1  Hund.", "Er kaufte einen  Hund."},
+        {"es", "Son 1 o  2\tpersonas", "Son una o  dos\tpersonas"},
+        {"en", "Chapter  IV", "Chapter  four"},
+    };
+    for (const Spaced& c : cases) EXPECT_EQ(fst(c.written, c.language), c.spoken) << c.language << ": " << c.written;
+}
+
+TEST(ReadingsInContext, ChineseHyphensBetweenNumbers) {
+    expect_fst("zh", {
+                         // A range: years, places, numbers before what they count.
+                         {"2020-2024年", "二零二零至二零二四年"},
+                         {"第1-3章", "第一至三章"},
+                         {"3-5天", "三至五天"},
+                         {"5-10", "五至十"},
+                         // Subtraction in an equation.
+                         {"5-3=2", "五减三=二"},
+                         {"10-4=6。", "十减四=六。"},
+                         // A telephone number after a word of dialling, digit by digit.
+                         {"电话 010-12345678", "电话 零一零一二三四五六七八"},
+                         {"拨打 400-123-4567", "拨打 四零零一二三四五六七"},
+                         {"致电 010-12345678", "致电 零一零一二三四五六七八"},
+                         {"客服电话 400-123-4567", "客服电话 四零零一二三四五六七"},
+                         {"拨打110", "拨打一一零"},
+                         // A count after the word stays a count.
+                         {"电话 100个", "电话 一百个"},
+                         // Neighbours.
+                         {"2024-03-05", "二零二四年三月五日"},
+                         {"A-5", "A五"},
+                         {"-5℃", "负五摄氏度"},
+                         {"2024年", "二零二四年"},
+                     });
+}
+
+TEST(ReadingsInContext, HindiAndJapaneseTelephoneNumbersAndTimes) {
+    expect_fst("hi", {
+                         {"हेल्पलाइन 1800 180 1551", "हेल्पलाइन एक आठ शून्य शून्य एक आठ शून्य एक पाँच पाँच एक"},
+                         {"सुबह 10:30 बजे", "सुबह दस बजकर तीस मिनट"},
+                         {"10:30", "दस बजकर तीस मिनट"},
+                         {"1800 लोग", "एक हज़ार आठ सौ लोग"},
+                     });
+    expect_fst("ja", {
+                         {"03(1234)5678", "零三の一二三四の五六七八"},
+                         {"(03)1234-5678", "零三の一二三四の五六七八"},
+                         {"03-1234-5678", "零三の一二三四の五六七八"},
+                         {"3(4)", "三(四)"},
+                     });
+}
+
+// A run of digits longer than any piece the text is read in is said digit by digit throughout.
+TEST(ReadingsInContext, LongDigitRunsInJapaneseAndChineseAreDigitsThroughout) {
+    const std::string run(100000, '7');
+    for (const char* language : {"ja", "zh"}) {
+        const std::string spoken = fst(run, language);
+        // Every 7 is said as the digit; a number's place words (十, 百, 千, 万) never appear.
+        EXPECT_EQ(spoken.find("\u5341"), std::string::npos) << language;
+        EXPECT_EQ(spoken.find("\u4E07"), std::string::npos) << language;
+        EXPECT_EQ(spoken.size(), run.size() * 3) << language;
+    }
+}
+
+}  // namespace
