@@ -1,7 +1,8 @@
 #pragma once
 // Captures that keep arriving while a store benchmark works: each inserts one new source
 // record, and the time each took is how long a capture waits behind the work measured. After
-// each capture the probe also notes the size of the store's write-ahead log.
+// each capture the probe also notes the size of the store's write-ahead log. Captures follow
+// one another after a pause (2 ms unless asked), as a busy capture engine's would.
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +19,8 @@ namespace daxel::bench {
 
 class CaptureProbe {
 public:
-    explicit CaptureProbe(SQLiteMemoryStore& store)
-        : log_(store.databaseWriter().path() + "-wal"), thread_([this, &store] {
+    explicit CaptureProbe(SQLiteMemoryStore& store, std::chrono::milliseconds pause = std::chrono::milliseconds(2))
+        : log_(store.databaseWriter().path() + "-wal"), thread_([this, &store, pause] {
               for (int64_t n = 0; !finished_; ++n) {
                   SourceRecord r;
                   r.id = TypedID<SourceRecord>("probe-" + std::to_string(n) + "-" + std::to_string(round_));
@@ -33,7 +34,7 @@ public:
                   std::error_code error;
                   if (const auto size = std::filesystem::file_size(log_, error); !error)
                       largestLog_ = std::max(largestLog_.load(), size);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                  std::this_thread::sleep_for(pause);
               }
           }) {}
     /// Stops the captures; the seconds each one waited.

@@ -185,7 +185,8 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 }
 
 /// Arguments: records, question (0 three keywords, 1 two common words, 2 a rare word, 3 a name,
-/// 4 a time, 5 the three keywords with the last one's first two letters), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
+/// 4 a time, 5 the three keywords with the last one's first two letters, 6 and 7 its first five
+/// and six letters), what (0 `retrieve()`, 1 its own `searchText`, 2 the raw FTS5 statement, 3 the
 /// full-text signal, with each of its texts searched alone after each signal, untimed, and the
 /// signal's p50 over the slowest one's (`over_slowest_alone`), 4 the same store search through
 /// FTS5 alone, as a store without the Xapian index answers it, 5 each text of the signal
@@ -193,8 +194,9 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 void BM_ZipfQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     auto questions = bench::ZipfRetrievalCorpus::questions();
-    // The keyword question while its last word is being typed: two letters.
-    questions.push_back(questions[0].substr(0, questions[0].rfind(' ') + 3));
+    // The keyword question while its last word is being typed: two letters, then five and six
+    // (longer than the index's prefix terms).
+    for (const size_t letters : {2, 5, 6}) questions.push_back(questions[0].substr(0, questions[0].rfind(' ') + 1 + letters));
     const std::string question = questions[static_cast<size_t>(state.range(1))];
     const int64_t what = state.range(2);
     auto memory = zipfStore(count);
@@ -281,7 +283,7 @@ void BM_ZipfQuestion(benchmark::State& state) {
 }
 void zipfArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
-        for (int64_t question = 0; question < 6; ++question)
+        for (int64_t question = 0; question < 8; ++question)
             for (int64_t what = 0; what < 6; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfQuestion)
@@ -292,14 +294,14 @@ BENCHMARK(BM_ZipfQuestion)
     ->Unit(benchmark::kMillisecond);
 
 /// Arguments: records, question (a last word that begins 28 common, 334, or 28 rarer words of
-/// the Zipf vocabulary, or one of five letters, longer than the index's prefix terms, which it
-/// answers from the words it begins; alone and after a common word), what (0 the store's
+/// the Zipf vocabulary, or one of five or six letters that begins the same 28, longer than the
+/// index's prefix terms; alone and after a common word), what (0 the store's
 /// `searchText`, 1 the same search through FTS5 alone, 2 the raw FTS5 statement).
 void BM_ZipfPrefixQuestion(benchmark::State& state) {
     const int64_t count = state.range(0);
     const std::string common = bench::syllableWords()[3];
-    const std::string questions[] = {"mik", "mi", "deln", common + " mik", common + " mi",
-                                     common + " deln", "delno", common + " delno"};
+    const std::string questions[] = {"mik",          "mi",    "deln",           common + " mik", common + " mi",
+                                     common + " deln", "delno", common + " delno", "delnor",        common + " delnor"};
     const std::string text = questions[state.range(1)];
     const int64_t what = state.range(2);
     auto memory = zipfStore(count);
@@ -322,7 +324,7 @@ void BM_ZipfPrefixQuestion(benchmark::State& state) {
 }
 void zipfPrefixArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
-        for (int64_t question = 0; question < 8; ++question)
+        for (int64_t question = 0; question < 10; ++question)
             for (int64_t what = 0; what < 3; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfPrefixQuestion)

@@ -1,11 +1,12 @@
 // Deleting evidence from a store of 10,000 and 100,000 (and 1,000,000 with DAXEL_BENCH_FULL=1)
 // captured records, each cited by one memory, with 5,000 entities citing twenty records each
 // and 10,000 relations between them: deleting 1 and 10,000 records, the time of the call and
-// how long captures arriving meanwhile wait; then the full-text purge the deletion left owed,
-// its own time (and, within it, the Xapian shards' rewrite), the captures' waits during it
-// (p50, p95, p99, longest) and the largest the write-ahead log's file grew meanwhile, for the
-// purge in merge slices the store runs and for the single optimize of every index as the
-// reference; and the time to close the store with the purge still owed, and to open it again.
+// how long captures arriving meanwhile wait (one close after another, and one every 20 ms);
+// then the full-text purge the deletion left owed, its own time (and, within it, the Xapian
+// shards' rewrite), the captures' waits during it (p50, p95, p99, longest) and the largest the
+// write-ahead log's file grew meanwhile, for the purge in merge slices the store runs and for
+// the single optimize of every index as the reference; and the time to close the store with the
+// purge still owed, and to open it again.
 //
 // Each size's store is built once per run (its build time is reported; DAXEL_BENCH_STORES keeps
 // it between runs, see BenchmarkSupport.hpp); every iteration deletes from a fresh copy of its
@@ -158,8 +159,8 @@ void latencyCounters(benchmark::State& state, const std::string& prefix, const s
 }
 
 /// Arguments: records in the store, records deleted, purge (0 merge slices, 1 one optimize of
-/// every index, the reference).
-void BM_DeleteSources(benchmark::State& state) {
+/// every index, the reference); captures follow one another after `pause`.
+void deleteSources(benchmark::State& state, std::chrono::milliseconds pause) {
     const int64_t sources = state.range(0);
     const int64_t count = state.range(1);
     const bool optimize = state.range(2) != 0;
@@ -170,14 +171,14 @@ void BM_DeleteSources(benchmark::State& state) {
         state.PauseTiming();
         auto store = openStill(freshCopy(sources));
         const auto ids = spreadIDs(count, sources);
-        auto probe = std::make_unique<CaptureProbe>(*store);
+        auto probe = std::make_unique<CaptureProbe>(*store, pause);
         state.ResumeTiming();
         report = store->deleteSources(ids);
         state.PauseTiming();
         auto waits = probe->stop();
         deletionWaits.insert(deletionWaits.end(), waits.begin(), waits.end());
 
-        probe = std::make_unique<CaptureProbe>(*store);
+        probe = std::make_unique<CaptureProbe>(*store, pause);
         const auto purgeStart = Clock::now();
         if (optimize)
             store->write([](Database& db) {
@@ -210,6 +211,9 @@ void BM_DeleteSources(benchmark::State& state) {
     state.counters["memories_deleted"] = static_cast<double>(report.memoriesDeleted);
     state.counters["nodes_deleted"] = static_cast<double>(report.nodesDeleted);
 }
+void BM_DeleteSources(benchmark::State& state) { deleteSources(state, std::chrono::milliseconds(2)); }
+/// The same with a capture every 20 ms, as a person's typing and switching brings them.
+void BM_DeleteSourcesCapturesEvery20ms(benchmark::State& state) { deleteSources(state, std::chrono::milliseconds(20)); }
 
 void deletionArguments(benchmark::internal::Benchmark* b, bool full) {
     for (int64_t n : bench::storeSizes()) {
@@ -226,8 +230,20 @@ BENCHMARK(BM_DeleteSources)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteSourcesCapturesEvery20ms)
+    ->ArgNames({"records", "deleted", "optimize"})
+    ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, false); })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 // A year of memory (with DAXEL_BENCH_FULL=1): built once (minutes), one iteration each.
 BENCHMARK(BM_DeleteSources)
+    ->ArgNames({"records", "deleted", "optimize"})
+    ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, true); })
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteSourcesCapturesEvery20ms)
     ->ArgNames({"records", "deleted", "optimize"})
     ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, true); })
     ->Iterations(1)

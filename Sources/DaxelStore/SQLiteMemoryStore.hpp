@@ -381,9 +381,12 @@ private:
     /// the fill is done (nothing when the queue is complete).
     void fillEmbeddingQueue(const std::string& modelID);
     void refuseIfReadOnly() const;
-    /// Runs a source deletion's cascade in one write; its commit leaves the write-ahead log to
-    /// the purge that it asks for.
-    DeletionReport deleting(const std::function<DeletionReport(Database&)>& cascade);
+    /// Runs a source deletion's cascade in turns of the writer, each a write of its own over the
+    /// sources `next(db, count)` chooses (at most `count`; fewer ends the deletion), after
+    /// `first` in the first turn; the report counts them as one cascade over all of them would.
+    /// Each commit leaves the write-ahead log to the purge that it asks for.
+    DeletionReport deleting(const std::function<std::vector<std::string>(Database&, size_t)>& next,
+                            const std::function<void(Database&)>& first = {});
     /// Inside a deletion's write: the purge that runs from now on must not settle its record.
     void noteDeletion();
     /// After a deletion's commit: the purge and checkpoint are owed, the worker is asked.

@@ -1,12 +1,14 @@
-// Deleting evidence: by identifiers, by application or web host, and by age. Each chooses the
-// records inside the write transaction of the cascade that removes them. The compaction that
+// Deleting evidence: by identifiers, by application or web host, and by age. A deletion runs in
+// turns of the writer, each a cascade over the next few hundred of its sources, chosen inside
+// the turn's own write transaction and committed on its own, so that captures write between
+// the turns; its report counts them as one cascade over all of them would. The compaction that
 // drops the deleted words from the full-text indexes, and the checkpoint that empties the
-// write-ahead log, run after the commit: the cascade records in its own transaction which
+// write-ahead log, run after the commits: each turn records in its own transaction which
 // indexes owe a purge, and the purge runs in short slices once deletions have been quiet for a
-// while, so a deletion holds the writer only for its own rows. Until the purge is done, commits
-// on the writer do not checkpoint by themselves: a large deletion leaves its pages in the log,
-// and the purge copies them into the file beside the writer, so that neither the deletion nor
-// the captures after it wait for that copy.
+// while, so a deletion holds the writer only for its own rows, a turn at a time. Until the
+// purge is done, commits on the writer do not checkpoint by themselves: a large deletion leaves
+// its pages in the log, and the purge copies them into the file beside the writer, so that
+// neither the deletion nor the captures after it wait for that copy.
 
 #include <algorithm>
 #include <array>
@@ -41,12 +43,28 @@ constexpr int64_t kPurgeSliceMinimumPages = 8;
 constexpr int64_t kPurgeSliceMaximumPages = 64;
 constexpr auto kPurgeSliceTarget = std::chrono::milliseconds(5);
 
+/// The size of the next turn after one of `size` that took `took`: half of it when it took over
+/// twice `target`, twice when under half, within `least` and `most`.
+int64_t nextTurnSize(int64_t size, std::chrono::steady_clock::duration took, std::chrono::milliseconds target,
+                     int64_t least, int64_t most) {
+    if (took > 2 * target) return std::max(least, size / 2);
+    if (took < target / 2) return std::min(most, size * 2);
+    return size;
+}
+
 /// The next slice's pages after a slice of `pages` that took `took`.
 int64_t nextPurgeSlicePages(int64_t pages, std::chrono::steady_clock::duration took) {
-    if (took > 2 * kPurgeSliceTarget) return std::max(kPurgeSliceMinimumPages, pages / 2);
-    if (took < kPurgeSliceTarget / 2) return std::min(kPurgeSliceMaximumPages, pages * 2);
-    return pages;
+    return nextTurnSize(pages, took, kPurgeSliceTarget, kPurgeSliceMinimumPages, kPurgeSliceMaximumPages);
 }
+
+/// Sources the first turn of a deletion removes; each later turn doubles or halves it so that a
+/// turn holds the writer for about `kDeletionTurnTarget`, as the purge's slices do: a capture
+/// waits for one turn, whatever the size of the store.
+constexpr int64_t kFirstDeletionTurnSources = 64;
+constexpr int64_t kDeletionTurnMinimumSources = 8;
+constexpr int64_t kDeletionTurnMaximumSources = 1024;
+constexpr auto kDeletionTurnTarget = std::chrono::milliseconds(8);
+
 /// How long the purge tries to empty the log while readers still use it: as long as the
 /// connections' busy timeout.
 constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
@@ -201,8 +219,14 @@ DeletionReport SQLiteMemoryStore::deleteSources(const std::vector<TypedID<Source
     for (const auto& id : ids) distinct.insert(id.rawValue);
     if (distinct.empty()) return {};
     const std::vector<std::string> list(distinct.begin(), distinct.end());
-    const Date now = clock_->now();
-    return deleting([&](Database& db) { return SourceDeletion::remove(list, now, db); });
+    size_t next = 0;
+    return deleting([&](Database&, size_t count) {
+        const size_t end = std::min(list.size(), next + count);
+        std::vector<std::string> part(list.begin() + static_cast<std::ptrdiff_t>(next),
+                                      list.begin() + static_cast<std::ptrdiff_t>(end));
+        next = end;
+        return part;
+    });
 }
 
 DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::string>& appBundleID,
@@ -229,33 +253,61 @@ DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::str
         if (i) sql += " OR ";
         sql += conditions[i];
     }
-    const Date now = clock_->now();
-    return deleting([&](Database& db) { return SourceDeletion::remove(db.fetchTexts(sql, values), now, db); });
-}
-
-DeletionReport SQLiteMemoryStore::deleteSourcesCapturedBefore(Date cutoff) {
-    const Date now = clock_->now();
-    return deleting([&](Database& db) {
-        auto ids = db.fetchTexts("SELECT id FROM source_records WHERE last_seen_at < ?", {cutoff});
-        TransmissionScrub::scrubSentBefore(cutoff, db);
-        return SourceDeletion::remove(ids, now, db);
+    // Each turn chooses its own sources among those still there.
+    sql += " LIMIT ?";
+    return deleting([&](Database& db, size_t count) {
+        StatementArguments arguments = values;
+        arguments.emplace_back(static_cast<int64_t>(count));
+        return db.fetchTexts(sql, arguments);
     });
 }
 
-DeletionReport SQLiteMemoryStore::deleting(const std::function<DeletionReport(Database&)>& cascade) {
-    try {
-        DeletionReport report = writeInvalidatingVectors([&](Database& db) {
-            noteDeletion();
-            db.setAutomaticCheckpoints(false);
-            return cascade(db);
-        });
+DeletionReport SQLiteMemoryStore::deleteSourcesCapturedBefore(Date cutoff) {
+    return deleting(
+        [&](Database& db, size_t count) {
+            return db.fetchTexts("SELECT id FROM source_records WHERE last_seen_at < ? LIMIT ?",
+                                 {cutoff, static_cast<int64_t>(count)});
+        },
+        [&](Database& db) { TransmissionScrub::scrubSentBefore(cutoff, db); });
+}
+
+DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::string>(Database&, size_t)>& next,
+                                           const std::function<void(Database&)>& first) {
+    const Date now = clock_->now();
+    SourceDeletion::Tally tally;
+    int64_t sources = kFirstDeletionTurnSources;
+    for (bool firstTurn = true;; firstTurn = false) {
+        struct Turn {
+            DeletionReport report;
+            SourceDeletion::Settled settled;
+            bool last = false;
+        };
+        const auto began = std::chrono::steady_clock::now();
+        Turn turn;
+        try {
+            // Each turn is a cascade of its own over the sources it chooses, committed on its
+            // own with the purge it owes, so that captures write between the turns.
+            turn = writeInvalidatingVectors([&](Database& db) {
+                noteDeletion();
+                db.setAutomaticCheckpoints(false);
+                if (firstTurn && first) first(db);
+                const std::vector<std::string> ids = next(db, static_cast<size_t>(sources));
+                Turn out;
+                out.last = static_cast<int64_t>(ids.size()) < sources;
+                out.report = SourceDeletion::remove(ids, now, db, &out.settled);
+                return out;
+            });
+        } catch (...) {
+            // Rolled back: nothing of it is in the log. A purge owed by an earlier deletion (or
+            // an earlier turn of this one) still wants the log left to it.
+            if (!logHeldForPurge()) resumeAutomaticCheckpoints();
+            throw;
+        }
         deletionCommitted();
-        return report;
-    } catch (...) {
-        // Rolled back: nothing of it is in the log. A purge owed by an earlier deletion still
-        // wants the log left to it.
-        if (!logHeldForPurge()) resumeAutomaticCheckpoints();
-        throw;
+        tally.add(turn.report, turn.settled);
+        if (turn.last) return tally.report();
+        sources = nextTurnSize(sources, std::chrono::steady_clock::now() - began, kDeletionTurnTarget,
+                               kDeletionTurnMinimumSources, kDeletionTurnMaximumSources);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <iterator>
@@ -398,6 +399,71 @@ TEST_F(SourceDeletionTest, ALargeDeletionSettlesEachRecordByItsOwnEvidence) {
     EXPECT_EQ(preview("t-middle"), kNotice);
     EXPECT_EQ(preview("t-kept"), "quoted");
     EXPECT_EQ(count("SELECT COUNT(*) FROM evidence_refs WHERE source_id <> 'keep'"), 0);
+}
+
+// A deletion of many sources runs in several turns of the writer, each committed on its own,
+// but reports what one cascade over all of them reports: a record that cites sources of two
+// turns is kept with less evidence by the first and deleted by the second (deleted, not also
+// reduced), or kept by both (reduced once). By identifiers, by application and by age.
+TEST_F(SourceDeletionTest, ADeletionInSeveralTurnsReportsWhatOneCascadeReports) {
+    constexpr int pairs = 200;  // sources i and i + pairs lie in different turns
+    const auto id = [](const char* prefix, int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%04d", prefix, i);
+        return std::string(text);
+    };
+    const struct {
+        const char* name;
+        std::function<DeletionReport()> deletion;
+    } cases[] = {
+        {"ids",
+         [&] {
+             V ids;
+             for (int i = 0; i < 2 * pairs; ++i) ids.push_back(id("s", i));
+             return remove(ids);
+         }},
+        {"app", [&] { return store->deleteSourcesFrom(std::string("com.example.gone"), std::nullopt); }},
+        {"age", [&] { return store->deleteSourcesCapturedBefore(Date(500)); }},
+    };
+    for (const auto& c : cases) {
+        store.reset();  // each case on a store of its own
+        std::filesystem::remove_all(tmp / "daxel.sqlite-fulltext");
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(tmp / ("daxel.sqlite" + std::string(suffix)));
+        SetUp();
+        addSource("keep", "kept capture", 900);
+        writeNode(node("hub", {ref("keep")}));
+        writeNode(node("rim", {ref("keep")}));
+        store->write([&](Database& db) {
+            for (int i = 0; i < 2 * pairs; ++i) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>(id("s", i));
+                r.capturedAt = r.lastSeenAt = Date(100);
+                r.app = AppIdentity{"com.example.gone", "Gone", std::nullopt};
+                r.text = "capture " + id("s", i);
+                r.contentHash = "hash-" + r.id.rawValue;
+                SourceRows::insert(r, db);
+            }
+            for (int i = 0; i < pairs; ++i) {
+                const std::vector<EvidenceRef> both{testing::ref(id("s", i)), testing::ref(id("s", i + pairs))};
+                MemoryRows::insert(memory(id("a", i), both), db);  // loses all its evidence
+                auto kept = both;
+                kept.push_back(ref("keep"));
+                MemoryRows::insert(memory(id("b", i), kept), db);  // keeps some
+                Node g = node(id("g", i), both);
+                g.isUserVerified = i % 2 == 0;  // kept without evidence
+                NodeRows::write(g, db);
+                EdgeRows::insert(edge(id("e", i), "hub", "rim", both), db);
+            }
+        });
+        const DeletionReport expected{2 * pairs, pairs, pairs, pairs / 2, pairs + pairs / 2};
+        EXPECT_EQ(c.deletion(), expected) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), 1) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM memories WHERE id LIKE 'a%'"), 0) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM memories WHERE id LIKE 'b%'"), pairs) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM nodes"), 2 + pairs / 2) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM edges"), 0) << c.name;
+        EXPECT_TRUE(store->deletionCheckpointPending()) << c.name;
+    }
 }
 
 TEST_F(SourceDeletionTest, SummariesBuiltOnDeletedTextAreCleared) {

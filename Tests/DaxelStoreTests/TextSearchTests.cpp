@@ -704,6 +704,57 @@ TEST_F(TextSearchTest, ALastWordBeginningOnlyAWordTooLongForTheIndexStaysAPrefix
     }
 }
 
+// A last word longer than the index's prefix terms is answered from the index as the one of
+// its first characters where every word that one begins (and every word too long to hold)
+// begins with the last word too, else from the words it begins, and by FTS5 where a word too
+// long to hold may begin it: always as FTS5 ranks it, alone and in one read.
+TEST_F(TextSearchTest, ALongLastWordIsAnsweredFromTheIndexAsFTS5AnswersIt) {
+    source("s1", "delnorka delnorlo plan", 101);
+    source("s2", "delnorvi delnorka delnorka", 102);
+    source("s3", "delnor" + std::string(300, 'a') + " plan", 103);  // too long to hold, begins "delnor"
+    source("s4", "orbit orbital plan", 104);
+    source("s5", "orbiter", 105);
+    source("s6", "quan" + std::string(300, 'x') + " quantum", 106);  // too long to hold, begins "quan"
+    source("s7", "plan", 107);
+    memory("m1", "delnorka orbital quantum plan", 108);
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const struct {
+        const char* text;
+        bool fromIndex;  // sources ranked from the index, searched alone
+    } cases[] = {
+        {"delno", true},          // every word of "deln" begins "delno", the long one too
+        {"delnor", true},
+        {"plan delnor", true},
+        {"delnorka", true},       // a word, and the prefix of none longer
+        {"delnork", true},        // not every word of "deln": the words it begins
+        {"orbita", true},         // "orbit" begins "orbi" but not "orbita"
+        {"quant", true},          // the long word begins "quan" but not "quant"
+        {"quanx", false},         // only the long word: FTS5 holds it
+    };
+    SearchFilters sources = SearchFilters::unfiltered();
+    sources.targetKinds = {SearchTargetKind::source};
+    for (const auto& c : cases)
+        for (const auto& filters : {sources, SearchFilters::unfiltered()})
+            for (int64_t limit : {1, 10}) {
+                const std::vector<TextSearchQuery> queries{{c.text, filters, limit}, {"plan", filters, limit}};
+                const int64_t before = TextSearch::kindsRankedFromIndex();
+                const auto fromIndex =
+                    store->read([&](Database& db) { return TextSearch::search(queries[0], db, view); });
+                const int64_t ranked = TextSearch::kindsRankedFromIndex() - before;
+                const auto [inOneRead, alone] = store->read([&](Database& db) {
+                    return std::pair(TextSearch::searchAll(queries, db, view), TextSearch::search(queries[0], db));
+                });
+                EXPECT_EQ(fromIndex, alone) << c.text << " limit " << limit;
+                if (filters.targetKinds.size() == 1) {
+                    EXPECT_EQ(ranked > 0, c.fromIndex) << c.text;
+                }
+                auto bare = alone;
+                for (auto& hit : bare) hit.snippet.clear();
+                EXPECT_EQ(inOneRead.at(0).hits, bare) << c.text << " limit " << limit;
+            }
+}
+
 TEST_F(TextSearchTest, SnippetsAskedAfterSearchesInOneReadAreTheOnesASearchMakes) {
     source("s1", "the orbit plan for the launch", 101, std::string("Orbit notes"));
     source("s2", "launch checklist without the other word", 102);

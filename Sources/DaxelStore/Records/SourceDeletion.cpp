@@ -63,12 +63,15 @@ void scrubStyleExamples(const std::vector<std::string>& profileIDs, const std::s
     }
 }
 
+/// A settled record's kind and identifier.
+std::string settledName(EvidenceOwner owner, const std::string& id) { return std::string(enumText(owner)) + ":" + id; }
+
 /// The records of `ids` that still exist, split into those to delete (no evidence left and not
 /// the user's) and a count of those kept with less evidence, in the order of `ids`. Read 500
 /// rows a statement: `ownedSQL` is a truth value over the row under `alias` of `table`.
 std::vector<std::string> settle(const std::vector<std::string>& ids, EvidenceOwner owner, std::string_view table,
                                 std::string_view alias, const std::string& ownedSQL, DeletionReport& report,
-                                Database& db) {
+                                Settled* settled, Database& db) {
     struct State {
         bool owned;
         bool hasEvidence;
@@ -86,29 +89,34 @@ std::vector<std::string> settle(const std::vector<std::string>& ids, EvidenceOwn
     for (const auto& id : ids) {
         auto it = found.find(id);
         if (it == found.end()) continue;
-        if (!it->second.hasEvidence && !it->second.owned) doomed.push_back(id);
-        else report.recordsWithReducedEvidence += 1;
+        if (!it->second.hasEvidence && !it->second.owned) {
+            doomed.push_back(id);
+            if (settled) settled->deleted.insert(settledName(owner, id));
+        } else {
+            report.recordsWithReducedEvidence += 1;
+            if (settled) settled->reduced.insert(settledName(owner, id));
+        }
     }
     return doomed;
 }
 
-void settleMemories(const std::vector<std::string>& ids, DeletionReport& report, Date at, Database& db) {
+void settleMemories(const std::vector<std::string>& ids, DeletionReport& report, Settled* settled, Date at, Database& db) {
     static const std::string owned = "(m.is_user_edited = 1 OR " + DerivedRows::isUserOwnedSQL("m") + ")";
-    auto doomed = settle(ids, EvidenceOwner::memory, "memories", "m", owned, report, db);
+    auto doomed = settle(ids, EvidenceOwner::memory, "memories", "m", owned, report, settled, db);
     DerivedRows::deleteMemories(doomed, at, db);
     report.memoriesDeleted += static_cast<int64_t>(doomed.size());
 }
 
-void settleEdges(const std::vector<std::string>& ids, DeletionReport& report, Database& db) {
+void settleEdges(const std::vector<std::string>& ids, DeletionReport& report, Settled* settled, Database& db) {
     static const std::string owned = DerivedRows::isUserOwnedSQL("e");
-    auto doomed = settle(ids, EvidenceOwner::edge, "edges", "e", owned, report, db);
+    auto doomed = settle(ids, EvidenceOwner::edge, "edges", "e", owned, report, settled, db);
     EdgeRows::remove(doomed, db);
     report.edgesDeleted += static_cast<int64_t>(doomed.size());
 }
 
-void settleNodes(const std::vector<std::string>& ids, DeletionReport& report, Database& db) {
+void settleNodes(const std::vector<std::string>& ids, DeletionReport& report, Settled* settled, Database& db) {
     static const std::string owned = "(n.is_user_verified = 1 OR " + DerivedRows::isUserOwnedSQL("n") + ")";
-    auto doomed = settle(ids, EvidenceOwner::node, "nodes", "n", owned, report, db);
+    auto doomed = settle(ids, EvidenceOwner::node, "nodes", "n", owned, report, settled, db);
     report.edgesDeleted += DerivedRows::deleteNodes(doomed, db);
     report.nodesDeleted += static_cast<int64_t>(doomed.size());
 }
@@ -132,7 +140,7 @@ void settleSummaries(const std::vector<std::string>& ids, Database& db) {
 
 }  // namespace
 
-DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Database& db) {
+DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Database& db, Settled* settled) {
     std::vector<std::string> ids;
     std::unordered_set<std::string_view> seen;
     for (const auto& id : sourceIDs)
@@ -148,11 +156,14 @@ DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Databa
         report.sourcesDeleted += db.changes();
     }
     DerivedRows::deleteEmbeddings(SearchTargetKind::source, ids, db);
-    settleMemories(of(owners, EvidenceOwner::memory), report, at, db);
-    settleEdges(of(owners, EvidenceOwner::edge), report, db);
-    settleNodes(of(owners, EvidenceOwner::node), report, db);
+    settleMemories(of(owners, EvidenceOwner::memory), report, settled, at, db);
+    settleEdges(of(owners, EvidenceOwner::edge), report, settled, db);
+    settleNodes(of(owners, EvidenceOwner::node), report, settled, db);
     settleSummaries(of(owners, EvidenceOwner::summary), db);
-    report.recordsWithReducedEvidence += static_cast<int64_t>(of(owners, EvidenceOwner::styleProfile).size());
+    const auto& profiles = of(owners, EvidenceOwner::styleProfile);
+    report.recordsWithReducedEvidence += static_cast<int64_t>(profiles.size());
+    if (settled)
+        for (const auto& profile : profiles) settled->reduced.insert(settledName(EvidenceOwner::styleProfile, profile));
     TransmissionScrub::scrub(ids, db);
     ChatScrub::scrub(ids, db);
     // The compaction that drops the deleted words from the indexes runs after the commit; the
@@ -161,6 +172,22 @@ DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Databa
                    FTSPurge::Index::chatMessages},
                   db);
     return report;
+}
+
+void Tally::add(const DeletionReport& part, const Settled& settled) {
+    sum_.sourcesDeleted += part.sourcesDeleted;
+    sum_.memoriesDeleted += part.memoriesDeleted;
+    sum_.edgesDeleted += part.edgesDeleted;
+    sum_.nodesDeleted += part.nodesDeleted;
+    settled_.reduced.insert(settled.reduced.begin(), settled.reduced.end());
+    settled_.deleted.insert(settled.deleted.begin(), settled.deleted.end());
+}
+
+DeletionReport Tally::report() const {
+    DeletionReport out = sum_;
+    out.recordsWithReducedEvidence = static_cast<int64_t>(std::count_if(
+        settled_.reduced.begin(), settled_.reduced.end(), [&](const std::string& r) { return !settled_.deleted.count(r); }));
+    return out;
 }
 
 }  // namespace daxel::SourceDeletion

@@ -6,6 +6,7 @@
 // recorded as owing the purge that drops the deleted words from the file (the store runs it
 // after the commit).
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,29 @@
 
 namespace daxel::SourceDeletion {
 
+/// The derived records one cascade settled, each as its kind and identifier ("memory:m1"):
+/// those kept with less evidence, and those deleted for want of any.
+struct Settled {
+    std::set<std::string> reduced;
+    std::set<std::string> deleted;
+};
+
 /// Deletes the source records of `sourceIDs` (repeats ignored) and runs the cascade; `at` dates
 /// the revisions of memories made active again. A list without identifiers touches nothing.
-DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Database& db);
+/// With `settled`, also tells which derived records it settled how.
+DeletionReport remove(const std::vector<std::string>& sourceIDs, Date at, Database& db, Settled* settled = nullptr);
+
+/// The report of one deletion made in several transactions, each a cascade over some of its
+/// sources, as one cascade over all of them reports it: a record kept with less evidence by one
+/// part and deleted by a later one counts as deleted, and one kept by several parts once.
+class Tally {
+public:
+    void add(const DeletionReport& part, const Settled& settled);
+    DeletionReport report() const;
+
+private:
+    DeletionReport sum_;
+    Settled settled_;
+};
 
 }  // namespace daxel::SourceDeletion

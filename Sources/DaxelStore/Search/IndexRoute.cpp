@@ -31,6 +31,26 @@ namespace {
 /// past a few hundred it gains little on FTS5.
 constexpr size_t maxPrefixExpansions = 512;
 
+/// The first `characters` characters of `word` (whole UTF-8 sequences), or all of it.
+std::string_view leadingCharacters(std::string_view word, size_t characters) {
+    size_t counted = 0;
+    for (size_t at = 0; at < word.size(); ++at) {
+        if ((static_cast<unsigned char>(word[at]) & 0xC0) == 0x80) continue;
+        if (counted == characters) return word.substr(0, at);
+        ++counted;
+    }
+    return word;
+}
+
+/// Whether every term of `index` that begins with `head` also begins with `longer`, found
+/// among at most `maxPrefixExpansions` of them (more: not known, false).
+bool everyTermBeginning(const Xapian::Database& index, const std::string& head, const std::string& longer) {
+    size_t seen = 0;
+    for (auto term = index.allterms_begin(head); term != index.allterms_end(head); ++term)
+        if (++seen > maxPrefixExpansions || !(*term).starts_with(longer)) return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Database& index,
@@ -66,6 +86,18 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
         if (characters >= FullTextIndex::shortestPrefix && characters <= FullTextIndex::longestPrefix) {
             stem = FullTextIndex::prefixTerm(stem);
             return out;
+        }
+        // A longer prefix is searched as the prefix term of its first characters where that
+        // term stands for the same words: every word the term's characters begin (and every
+        // word too long to hold, by its mark) begins with the prefix too. A longer keyword then
+        // costs one posting list, as a shorter one does, instead of the union of its words'.
+        if (characters > FullTextIndex::longestPrefix) {
+            const std::string head(leadingCharacters(stem, FullTextIndex::longestPrefix));
+            const std::string mark(1, FullTextIndex::longWordMark);
+            if (everyTermBeginning(index, head, stem) && everyTermBeginning(index, mark + head, mark + stem)) {
+                stem = FullTextIndex::prefixTerm(head);
+                return out;
+            }
         }
         // Otherwise its words are listed, and a word too long for the index that begins with
         // the prefix is in no list: FTS5 holds it.

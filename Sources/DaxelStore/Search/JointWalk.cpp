@@ -284,6 +284,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
         std::vector<int64_t> listRows;
         std::vector<size_t> queryOf;
         std::vector<FilterSQL> filterOf;
+        bool prefix = false;  // of the last question planned
         for (size_t q = 0; q < queries.size(); ++q) {
             if (!all[q] || !queries[q].filters.targetKinds.count(k.kind)) continue;
             auto filter = filterFor(k.kind, k.alias, queries[q].filters);
@@ -316,11 +317,17 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
             }
             out.lead = *std::min_element(out.terms.begin(), out.terms.end(),
                                          [&](size_t a, size_t b) { return listRows[a] < listRows[b]; });
+            prefix = question->prefix();
             plan.questions.push_back(std::move(out));
             queryOf.push_back(q);
             filterOf.push_back(std::move(*filter));
         }
-        if (plan.questions.size() < 2) return;  // alone, a query is best searched on its own
+        // Alone, a query is best searched on its own, but for a prefix of a few words in few rows:
+        // the matcher would read the term list of each row it proposes, where the walk reads the
+        // words' postings once.
+        const bool walkedAlone = plan.questions.size() == 1 && prefix &&
+                                 listRows[plan.questions.front().lead] <= static_cast<int64_t>(view.walkedRows);
+        if (plan.questions.size() < 2 && !walkedAlone) return;
 
         std::vector<Walked> walked;
         const auto& each = index->each;

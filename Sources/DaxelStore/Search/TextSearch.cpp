@@ -167,9 +167,14 @@ std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, co
     Closing closing{db, view};
     std::deque<std::string> expressions;
     // Each kind's index is opened once, and where it holds the snapshot its own word list tells
-    // whether the last word begins a longer one.
+    // whether the last word begins a longer one; a last word that begins a few words is ranked
+    // by a walk of their postings.
     Batch batch;
-    return withSnippets(rankedHits(query, allTermsOf(query), db, view, expressions, &batch).ranked, db);
+    const std::vector<TextSearchQuery> queries{query};
+    const std::vector<std::optional<std::string>> all{allTermsOf(query)};
+    for (const KindQuery& k : kindQueries())
+        if (k.kind != SearchTargetKind::node) rankTogether(k, queries, all, view, db, batch);
+    return withSnippets(rankedHits(query, all.front(), db, view, expressions, &batch).ranked, db);
 }
 
 std::vector<TextSearchHits> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
