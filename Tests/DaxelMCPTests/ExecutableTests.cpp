@@ -123,10 +123,12 @@ TEST_F(ProgramFixture, ALineOfThreeHundredMegabytesIsAnsweredAsInvalidWithoutBei
     process.write("\"]\n" + ping + "\n");
     EXPECT_EQ(process.readLine(), R"({"error":{"code":-32700,"message":"Invalid JSON."},"id":null,"jsonrpc":"2.0"})");
     EXPECT_EQ(process.readLine(), pong);
-    // What the program holds grows by its line limit at most (and what reading takes beside it).
+    // What the program holds grows by a few times its line limit at most: the line's buffer as it
+    // doubled, and under the address sanitizer the freed halves it keeps in quarantine. A program
+    // that kept the whole line would grow by 300 MB.
     const long peak = process.peakResidentKB();
     ASSERT_GT(before, 0);
-    EXPECT_LT(peak - before, 48 * 1024) << "peak " << peak << " kB, before the line " << before << " kB";
+    EXPECT_LT(peak - before, 96 * 1024) << "peak " << peak << " kB, before the line " << before << " kB";
     EXPECT_EQ(process.finish(), 0);
 }
 
