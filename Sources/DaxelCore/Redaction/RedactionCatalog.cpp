@@ -1454,11 +1454,7 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
     };
     const auto isWord = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
-        if (p > 0 && !isLineEnd(text[p - 1])) {
-            // On to the next line start.
-            while (p < text.size() && !isLineEnd(text[p])) ++p;
-            continue;
-        }
+        if (p > 0 && !isLineEnd(text[p - 1])) continue;
         bool may = false;
         std::size_t q = blanks(p);
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
@@ -1552,19 +1548,20 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // A token whose prefix is the vendor's own ends where its alphabet does, so one glued to
         // the next word (a line break lost: "...VWMy details") is still found; one of a fixed
         // length ends after its length whatever follows, and is found glued to a lower-case word
-        // before it ("idAKIA...", "keyAIza..."), as is a GitHub token of its usual length.
+        // before it ("idAKIA...", "keyAIza..."), as is a GitHub token of its usual length. What
+        // may stand before the prefix is asked after it, so the search looks for the prefix first.
         {"api_key", R"re(\bsk-ant-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bsk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,})re", {}},
-        {"api_key", R"re(\b(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{30,}(?![A-Za-z0-9])|(?<=\w)(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{36})re", {}},
+        {"api_key", R"re(\b(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{30,}(?![A-Za-z0-9])|(?:ghp|gho|ghu|ghs|ghr)_(?<=\w....)[A-Za-z0-9]{36})re", {}},
         {"api_key", R"re(\bgithub_pat_[A-Za-z0-9_]{40,}(?![A-Za-z0-9_]))re", {}},
         {"api_key", R"re(\bglpat-[A-Za-z0-9_\-]{20,})re", {}},
         {"api_key", R"re(\bxox[abeoprs]-[A-Za-z0-9\-]{10,})re", {}},
-        {"api_key", R"re((?<![0-9A-Z_\-])AIza[0-9A-Za-z_\-]{35})re", {}},
+        {"api_key", R"re(AIza(?<![0-9A-Z_\-]....)[0-9A-Za-z_\-]{35})re", {}},
         {"api_key", R"re(\bya29\.[0-9A-Za-z_\-]{20,})re", {}},
         {"api_key", R"re(\b(?:sk|pk|rk)_(?:live|test)_[0-9A-Za-z]{16,}(?![0-9A-Za-z]))re", {}},
         {"api_key", R"re(\bwhsec_[A-Za-z0-9]{24,}(?![A-Za-z0-9]))re", {}},
         {"api_key", R"re(\bhf_[A-Za-z0-9]{30,}(?![A-Za-z0-9]))re", {}},
-        {"api_key", R"re((?<![0-9A-Z_])npm_[A-Za-z0-9]{36})re", {}},
+        {"api_key", R"re(npm_(?<![0-9A-Z_]....)[A-Za-z0-9]{36})re", {}},
         {"api_key", R"re(\bSG\.[A-Za-z0-9_\-]{16,}\.[A-Za-z0-9_\-]{16,})re", {}},
         {"api_key", R"re(\b(?:gsk|xai|pplx)[_\-][A-Za-z0-9]{32,}(?![A-Za-z0-9]))re", {}},
         {"api_key", R"re(\bshp(?:at|ca|pa|ss)_[a-fA-F0-9]{32}(?![a-fA-F0-9]))re", {}},
@@ -1576,7 +1573,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"api_key", R"re(\b[MNO][A-Za-z0-9_\-]{23,25}\.[A-Za-z0-9_\-]{6}\.[A-Za-z0-9_\-]{27,38})re", {}},
         // 24-25: cloud access key identifiers (of a fixed length, as the tokens above), then
         // secret keys near "aws" or such a marker.
-        {"aws_access_key", R"re((?<![0-9A-Z])(?:AKIA|ASIA|ABIA|ACCA)[0-9A-Z]{16})re", {}},
+        {"aws_access_key", R"re((?:AKIA|ASIA|ABIA|ACCA)(?<![0-9A-Z]....)[0-9A-Z]{16})re", {}},
         {"aws_secret_key",
          R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
          {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts,

@@ -86,6 +86,34 @@ std::optional<std::bitset<128>> shorthand(char letter) {
 
 bool isQuantifierStart(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
 
+/// Where the group opened at `open` closes, over escapes, classes and nested groups; none when
+/// it does not.
+std::optional<std::size_t> groupEnd(std::string_view p, std::size_t open) {
+    std::size_t depth = 0;
+    for (std::size_t i = open; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '[') {
+            // A class ends at the first "]" after its first member (ICU's nested sets are not read here).
+            std::size_t j = i + 1;
+            if (j < p.size() && p[j] == '^') ++j;
+            if (j < p.size() && p[j] == ']') ++j;
+            for (; j < p.size() && p[j] != ']'; ++j) {
+                if (p[j] == '[') return std::nullopt;
+                if (p[j] == '\\') ++j;
+            }
+            if (j >= p.size()) return std::nullopt;
+            i = j;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) return i;
+        }
+    }
+    return std::nullopt;
+}
+
 /// Escapes that mean the same in both engines and pass unchanged.
 bool passesUnchanged(char escaped) {
     const auto u = static_cast<unsigned char>(escaped);
@@ -181,6 +209,15 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
         }
         if (c == '^' || c == '$') {
             if (i + 1 < p.size() && isQuantifierStart(p[i + 1])) return std::nullopt;
+            continue;
+        }
+        if (const std::string_view rest = p.substr(i);
+            rest.starts_with("(?=") || rest.starts_with("(?!") || rest.starts_with("(?<=") || rest.starts_with("(?<!")) {
+            // A look-around only narrows what an expression matches: left out, the expression is
+            // wider (and a long list of words inside one does not make it too long to compile).
+            const std::optional<std::size_t> close = groupEnd(p, i);
+            if (!close || (*close + 1 < p.size() && isQuantifierStart(p[*close + 1]))) return std::nullopt;
+            i = *close;
             continue;
         }
         if (c == '(' && i + 1 < p.size() && p[i + 1] == '?') {
