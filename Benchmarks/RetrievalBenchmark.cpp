@@ -4,9 +4,9 @@
 // of 1,000,000 records (a year of memory) without vectors, for a keyword question, a time
 // question and a question that names someone. Then the questions of a year of memory on
 // Zipf-worded stores of 10,000 and 100,000 records (1,000,000 with DAXEL_BENCH_FULL=1), whose
-// commonest words occur in nearly every record: a three-word keyword question, two common
-// words, a rare word, a name question and a time question, each as `retrieve()` (no vectors),
-// beside the store search of the question's first full-text text (`searchText`, the engine's
+// commonest words occur in nearly every record (of 60 words, and of 60 to 260): a three-word
+// keyword question, two common words, a rare word, a name question and a time question, each
+// as `retrieve()` (no vectors), beside the store search of the question's first full-text text (`searchText`, the engine's
 // limit), FTS5's ranked statement alone for its all-terms expression, and the full-text signal
 // (every text of the question's plan, searched at once and merged) that `retrieve()` waits for.
 // And on the same stores, questions whose last word begins many words, as the store searches
@@ -93,11 +93,13 @@ std::shared_ptr<SQLiteMemoryStore> store(int64_t count) {
     });
 }
 
-std::string zipfName(int64_t count) { return "retrieval-zipf-" + std::to_string(count); }
-
-/// The Zipf-worded store of `count` records.
-std::shared_ptr<SQLiteMemoryStore> zipfStore(int64_t count) {
-    return cachedStore(zipfName(count), [count](SQLiteMemoryStore& s) { bench::ZipfRetrievalCorpus::fill(s, count); });
+/// The Zipf-worded store of `count` records of 60 words, or of 60 to `longest`.
+std::string zipfName(int64_t count, int longest = 60) {
+    return (longest == 60 ? "retrieval-zipf-" : "retrieval-zipf" + std::to_string(longest) + "-") + std::to_string(count);
+}
+std::shared_ptr<SQLiteMemoryStore> zipfStore(int64_t count, int longest = 60) {
+    return cachedStore(zipfName(count, longest),
+                       [=](SQLiteMemoryStore& s) { bench::ZipfRetrievalCorpus::fill(s, count, 60, longest); });
 }
 
 using bench::percentile;
@@ -191,7 +193,7 @@ void measureQuestion(benchmark::State& state, const std::function<size_t()>& onc
 /// signal's p50 over the slowest one's (`over_slowest_alone`), 4 the same store search through
 /// FTS5 alone, as a store without the Xapian index answers it, 5 each text of the signal
 /// searched alone: the slowest one, which the signal's own figure is set beside).
-void BM_ZipfQuestion(benchmark::State& state) {
+void zipfQuestion(benchmark::State& state, int longest) {
     const int64_t count = state.range(0);
     auto questions = bench::ZipfRetrievalCorpus::questions();
     // The keyword question while its last word is being typed: two letters, then five and six
@@ -199,7 +201,7 @@ void BM_ZipfQuestion(benchmark::State& state) {
     for (const size_t letters : {2, 5, 6}) questions.push_back(questions[0].substr(0, questions[0].rfind(' ') + 1 + letters));
     const std::string question = questions[static_cast<size_t>(state.range(1))];
     const int64_t what = state.range(2);
-    auto memory = zipfStore(count);
+    auto memory = zipfStore(count, longest);
     auto clock = std::make_shared<FixedWallClock>(kNow);
     auto calendar = std::make_shared<const GregorianCalendar>(TimeZone::utc());
     const auto retrievalStore = std::make_shared<SQLiteRetrievalStore>(memory);
@@ -279,14 +281,23 @@ void BM_ZipfQuestion(benchmark::State& state) {
         }
         state.SetLabel(std::string(whats[what]) + " \"" + question + "\"" + each);
     }
-    state.counters["store_build_s"] = buildSeconds[zipfName(count)];
+    state.counters["store_build_s"] = buildSeconds[zipfName(count, longest)];
 }
+void BM_ZipfQuestion(benchmark::State& state) { zipfQuestion(state, 60); }
+/// The same on captures of 60 to 260 words.
+void BM_ZipfQuestionLongCaptures(benchmark::State& state) { zipfQuestion(state, 260); }
 void zipfArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
         for (int64_t question = 0; question < 8; ++question)
             for (int64_t what = 0; what < 6; ++what) b->Args({count, question, what});
 }
 BENCHMARK(BM_ZipfQuestion)
+    ->Apply(zipfArguments)
+    ->ArgNames({"records", "question", "what"})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZipfQuestionLongCaptures)
     ->Apply(zipfArguments)
     ->ArgNames({"records", "question", "what"})
     ->Iterations(20)

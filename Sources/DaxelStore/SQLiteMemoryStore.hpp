@@ -382,10 +382,11 @@ private:
     void fillEmbeddingQueue(const std::string& modelID);
     void refuseIfReadOnly() const;
     /// Runs a source deletion's cascade in turns of the writer, each a write of its own over the
-    /// sources `next(db, count)` chooses (at most `count`; fewer ends the deletion), after
+    /// sources `next(db, count)` gives (at most `count`; fewer ends the deletion, and so does a
+    /// turn that removes none of the sources a query `chosen` among those still there), after
     /// `first` in the first turn; the report counts them as one cascade over all of them would.
     /// Each commit leaves the write-ahead log to the purge that it asks for.
-    DeletionReport deleting(const std::function<std::vector<std::string>(Database&, size_t)>& next,
+    DeletionReport deleting(const std::function<std::vector<std::string>(Database&, size_t)>& next, bool chosen,
                             const std::function<void(Database&)>& first = {});
     /// Inside a deletion's write: the purge that runs from now on must not settle its record.
     void noteDeletion();

@@ -57,13 +57,15 @@ int64_t nextPurgeSlicePages(int64_t pages, std::chrono::steady_clock::duration t
     return nextTurnSize(pages, took, kPurgeSliceTarget, kPurgeSliceMinimumPages, kPurgeSliceMaximumPages);
 }
 
-/// Sources the first turn of a deletion removes; each later turn doubles or halves it so that a
-/// turn holds the writer for about `kDeletionTurnTarget`, as the purge's slices do: a capture
-/// waits for one turn, whatever the size of the store.
-constexpr int64_t kFirstDeletionTurnSources = 64;
+/// Sources the first turn of a deletion removes; each later turn doubles or halves it so that
+/// its cascade takes about `kDeletionTurnTarget`, as the purge's slices do: a capture waits for
+/// one turn, whatever the size of the store. The turn's end (the search index's own few
+/// milliseconds, the commit) comes on top, the same for every turn, and is not counted: the
+/// turns would shrink to a few sources each, spending most of the deletion on it.
+constexpr int64_t kFirstDeletionTurnSources = 16;
 constexpr int64_t kDeletionTurnMinimumSources = 8;
 constexpr int64_t kDeletionTurnMaximumSources = 1024;
-constexpr auto kDeletionTurnTarget = std::chrono::milliseconds(8);
+constexpr auto kDeletionTurnTarget = std::chrono::milliseconds(6);
 
 /// How long the purge tries to empty the log while readers still use it: as long as the
 /// connections' busy timeout.
@@ -220,13 +222,15 @@ DeletionReport SQLiteMemoryStore::deleteSources(const std::vector<TypedID<Source
     if (distinct.empty()) return {};
     const std::vector<std::string> list(distinct.begin(), distinct.end());
     size_t next = 0;
-    return deleting([&](Database&, size_t count) {
-        const size_t end = std::min(list.size(), next + count);
-        std::vector<std::string> part(list.begin() + static_cast<std::ptrdiff_t>(next),
-                                      list.begin() + static_cast<std::ptrdiff_t>(end));
-        next = end;
-        return part;
-    });
+    return deleting(
+        [&](Database&, size_t count) {
+            const size_t end = std::min(list.size(), next + count);
+            std::vector<std::string> part(list.begin() + static_cast<std::ptrdiff_t>(next),
+                                          list.begin() + static_cast<std::ptrdiff_t>(end));
+            next = end;
+            return part;
+        },
+        false);
 }
 
 DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::string>& appBundleID,
@@ -255,11 +259,13 @@ DeletionReport SQLiteMemoryStore::deleteSourcesFrom(const std::optional<std::str
     }
     // Each turn chooses its own sources among those still there.
     sql += " LIMIT ?";
-    return deleting([&](Database& db, size_t count) {
-        StatementArguments arguments = values;
-        arguments.emplace_back(static_cast<int64_t>(count));
-        return db.fetchTexts(sql, arguments);
-    });
+    return deleting(
+        [&](Database& db, size_t count) {
+            StatementArguments arguments = values;
+            arguments.emplace_back(static_cast<int64_t>(count));
+            return db.fetchTexts(sql, arguments);
+        },
+        true);
 }
 
 DeletionReport SQLiteMemoryStore::deleteSourcesCapturedBefore(Date cutoff) {
@@ -268,11 +274,11 @@ DeletionReport SQLiteMemoryStore::deleteSourcesCapturedBefore(Date cutoff) {
             return db.fetchTexts("SELECT id FROM source_records WHERE last_seen_at < ? LIMIT ?",
                                  {cutoff, static_cast<int64_t>(count)});
         },
-        [&](Database& db) { TransmissionScrub::scrubSentBefore(cutoff, db); });
+        true, [&](Database& db) { TransmissionScrub::scrubSentBefore(cutoff, db); });
 }
 
 DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::string>(Database&, size_t)>& next,
-                                           const std::function<void(Database&)>& first) {
+                                           bool chosen, const std::function<void(Database&)>& first) {
     const Date now = clock_->now();
     SourceDeletion::Tally tally;
     int64_t sources = kFirstDeletionTurnSources;
@@ -282,7 +288,7 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
             SourceDeletion::Settled settled;
             bool last = false;
         };
-        const auto began = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration took{};
         Turn turn;
         try {
             // Each turn is a cascade of its own over the sources it chooses, committed on its
@@ -291,10 +297,13 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
                 noteDeletion();
                 db.setAutomaticCheckpoints(false);
                 if (firstTurn && first) first(db);
+                const auto began = std::chrono::steady_clock::now();
                 const std::vector<std::string> ids = next(db, static_cast<size_t>(sources));
                 Turn out;
-                out.last = static_cast<int64_t>(ids.size()) < sources;
                 out.report = SourceDeletion::remove(ids, now, db, &out.settled);
+                // Sources chosen by a query that none of them left would be chosen again.
+                out.last = static_cast<int64_t>(ids.size()) < sources || (chosen && out.report.sourcesDeleted == 0);
+                took = std::chrono::steady_clock::now() - began;
                 return out;
             });
         } catch (...) {
@@ -306,8 +315,8 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
         deletionCommitted();
         tally.add(turn.report, turn.settled);
         if (turn.last) return tally.report();
-        sources = nextTurnSize(sources, std::chrono::steady_clock::now() - began, kDeletionTurnTarget,
-                               kDeletionTurnMinimumSources, kDeletionTurnMaximumSources);
+        sources = nextTurnSize(sources, took, kDeletionTurnTarget, kDeletionTurnMinimumSources,
+                               kDeletionTurnMaximumSources);
     }
 }
 
