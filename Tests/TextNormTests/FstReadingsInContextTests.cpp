@@ -197,6 +197,9 @@ TEST(ReadingsInContext, WhiteSpaceInsideAnAgreementIsKept) {
         {"de", "Er kaufte 1  Hund.", "Er kaufte einen  Hund."},
         {"es", "Son 1 o  2\tpersonas", "Son una o  dos\tpersonas"},
         {"en", "Chapter  IV", "Chapter  four"},
+        // Where the words do not line up, the white space beside the words kept as written.
+        {"es", "El 5\tde marzo de 2024.", "El cinco\tde marzo de dos mil veinticuatro."},
+        {"de", "Am 5.\tMärz  2024.", "Am fünften\tMärz  zweitausendvierundzwanzig."},
     };
     for (const Spaced& c : cases) EXPECT_EQ(fst(c.written, c.language), c.spoken) << c.language << ": " << c.written;
 }

@@ -352,39 +352,67 @@ std::vector<std::pair<std::size_t, std::size_t>> white_runs(std::string_view tex
     return runs;
 }
 
+/// The words of a text split at single spaces.
+std::vector<std::string_view> spaced_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0;;) {
+        const std::size_t space = text.find(' ', at);
+        words.push_back(text.substr(at, space == std::string_view::npos ? space : space - at));
+        if (space == std::string_view::npos) return words;
+        at = space + 1;
+    }
+}
+
 /// Appends a token's spoken form (words split by single spaces) with the input's own white
 /// space where it shows which run of the written text each space stands for: every space when
 /// the spoken form has as many words as the written text ("1 o  2 personas" una o  dos
-/// personas), else the space after a first word and the one before a last word the written text
-/// begins, or ends, with ("am  5. März" am  fünften März).
+/// personas); else the spaces beside the words the reading keeps as written, found in order
+/// ("5\tde marzo" cinco\tde marzo, "am  5. März" am  fünften März).
 void keep_edge_space(std::string_view written, std::string_view spoken, KeptSpace& kept, std::string& out) {
     const auto runs = white_runs(written);
-    const auto spaces = static_cast<std::size_t>(std::count(spoken.begin(), spoken.end(), ' '));
-    if (runs.empty() || spaces == 0) {
+    const std::vector<std::string_view> words = spaced_words(spoken);
+    if (runs.empty() || words.size() < 2) {
         out += spoken;
         return;
     }
-    const std::size_t firstSpace = spoken.find(' ');
-    const std::size_t lastSpace = spoken.rfind(' ');
-    const bool sameFirst = spoken.substr(0, firstSpace) == written.substr(0, runs.front().first);
-    const bool sameLast = spoken.substr(lastSpace + 1) == written.substr(runs.back().second);
-    const auto keep = [&](const std::pair<std::size_t, std::size_t>& run) {
-        kept.keep(written.substr(run.first, run.second - run.first), out);
-    };
-    std::size_t space = 0;
-    for (std::size_t at = 0; at < spoken.size(); ++at) {
-        if (spoken[at] != ' ') {
-            out += spoken[at];
-        } else if (spaces == runs.size()) {
-            keep(runs[space]);
-        } else if (at == firstSpace && sameFirst) {
-            keep(runs.front());
-        } else if (at == lastSpace && sameLast) {
-            keep(runs.back());
-        } else {
-            out += ' ';
+    // The written words, between the runs.
+    std::vector<std::string_view> writtenWords;
+    std::size_t from = 0;
+    for (const auto& [begin, end] : runs) {
+        writtenWords.push_back(written.substr(from, begin - from));
+        from = end;
+    }
+    writtenWords.push_back(written.substr(from));
+    // For each space of the reading (the one after its word), the run it stands for.
+    std::vector<std::optional<std::size_t>> runOf(words.size() - 1);
+    if (words.size() == writtenWords.size()) {
+        for (std::size_t i = 0; i < runs.size(); ++i) runOf[i] = i;
+    } else {
+        std::vector<std::optional<std::size_t>> at(writtenWords.size());
+        for (std::size_t i = 0, next = 0; i < writtenWords.size(); ++i) {
+            for (std::size_t j = next; j < words.size(); ++j) {
+                if (words[j] != writtenWords[i]) continue;
+                at[i] = j;
+                next = j + 1;
+                break;
+            }
         }
-        space += spoken[at] == ' ' ? 1 : 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            std::optional<std::size_t> space;
+            if (at[i + 1] && *at[i + 1] > 0) space = *at[i + 1] - 1;   // the space before a kept word
+            else if (at[i] && *at[i] + 1 < words.size()) space = *at[i];  // the space after one
+            if (space && !runOf[*space]) runOf[*space] = i;
+        }
+    }
+    for (std::size_t j = 0; j < words.size(); ++j) {
+        if (j > 0) {
+            if (const auto& run = runOf[j - 1]) {
+                kept.keep(written.substr(runs[*run].first, runs[*run].second - runs[*run].first), out);
+            } else {
+                out += ' ';
+            }
+        }
+        out += words[j];
     }
 }
 
