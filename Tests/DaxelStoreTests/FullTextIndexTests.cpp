@@ -560,6 +560,12 @@ private:
 // once now and then for the log to be copied whole, so it starts again from its beginning
 // instead of holding every capture made during the rebuild.
 TEST_F(FullTextIndexTest, TheLogStartsAgainWhileAnIndexIsMadeBesideCapturesDuringItsReads) {
+    // The index made here reads the pending list, which the store's own index prunes after its
+    // commits: another store keeps that one, idle, so that the captures stay listed meanwhile.
+    store.reset();
+    auto keeper = open(tmp / "daxel.sqlite");
+    store = open(tmp / "daxel.sqlite");
+    ASSERT_FALSE(store->fullTextIndex()->kept());
     const int rows = 2400;
     store->write([&](Database& db) {
         for (int i = 0; i < rows; ++i)

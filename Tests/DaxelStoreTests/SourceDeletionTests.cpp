@@ -812,6 +812,28 @@ TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {
     EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
 }
 
+// Deletions that never fall quiet for the purge's quiet period still have it run, the longest
+// wait after the first of them: the log is not held for the purge for as long as they go on.
+TEST_F(SourceDeletionTest, DeletionsThatNeverFallQuietArePurgedWithinTheLongestWait) {
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    const auto file = tmp / "busy.sqlite";
+    auto busy = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock, scheduler);
+    const auto step = SQLiteMemoryStore::deletionPurgeQuietPeriod * 3 / 4;
+    const int deletions = static_cast<int>(SQLiteMemoryStore::deletionPurgeLongestWait / step) + 1;
+    for (int i = 0; i < deletions; ++i)
+        addTo(*busy, "c" + std::to_string(i), "Capture " + std::to_string(i) + " mentions drelvonic.");
+    for (int i = 0; i < deletions; ++i) {
+        busy->deleteSources({TypedID<SourceRecord>("c" + std::to_string(i))});
+        if (i == 0) ASSERT_TRUE(scheduler->waitForSleepers(2));
+        scheduler->advance(step);
+    }
+    // The last deletion came a step ago, less than the quiet period: only the longest wait is up.
+    EXPECT_GE(step * deletions, SQLiteMemoryStore::deletionPurgeLongestWait);
+    eventuallySettled(*busy);
+    EXPECT_FALSE(busy->deletionCheckpointPending());
+    EXPECT_EQ(fileAndLog(file).find("mentions drelvonic"), std::string::npos);
+}
+
 TEST_F(SourceDeletionTest, AnOwedPurgeIsDoneBeforeAnExportAndWhenTheStoreCloses) {
     auto scheduler = std::make_shared<VirtualScheduler>();  // never advanced: no background purge
     const auto file = tmp / "owed.sqlite";

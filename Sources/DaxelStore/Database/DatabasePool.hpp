@@ -88,7 +88,7 @@ public:
     /// after `copiesBeforeFewFrames` copies the turn runs with up to `fewFrames` of them left (a
     /// capture's pages). Then, after `patience` (or `stop`), `R{}` (false, none) without running
     /// `turn`.
-    static constexpr int copiesBeforeFewFrames = 10;
+    static constexpr int copiesBeforeFewFrames = 3;
     static constexpr uint32_t fewFrames = 64;
     template <class F>
     auto onCopiedLog(F&& turn, std::stop_token stop = {}, std::chrono::milliseconds patience = std::chrono::seconds(2))
