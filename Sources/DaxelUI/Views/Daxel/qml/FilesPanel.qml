@@ -16,13 +16,18 @@ Item {
         spacing: 6
         AbstractButton {
             objectName: "back"
+            implicitHeight: 24
             anchors.verticalCenter: parent.verticalCenter
             Accessible.name: wording.forDisplay("Back")
             background: Item {}
             contentItem: Row {
                 spacing: 3
                 Symbol { name: "chevron.left"; size: 11; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: wording.forDisplay("Back"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText }
+                Text {
+                    text: wording.forDisplay("Back")
+                    font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
             onClicked: panel.files.goBack()
         }
@@ -112,6 +117,7 @@ Item {
             AbstractButton {
                 id: openFolder
                 objectName: "openFolder"
+                implicitHeight: 24  // a pointer's target of 24 high around its one line
                 hoverEnabled: true
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: wording.forDisplay("Open folder")
@@ -138,7 +144,11 @@ Item {
                 contentItem: Row {
                     spacing: 4
                     Symbol { name: "folder"; size: 11; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: wording.forDisplay("Open folder"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText }
+                    Text {
+                        text: wording.forDisplay("Open folder")
+                        font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
                 onClicked: panel.files.openFolder()
             }
@@ -181,7 +191,7 @@ Item {
                         implicitHeight: 24
                         Accessible.name: wording.forDisplay("Copy")
                         background: Item {}
-                        contentItem: Text { text: wording.forDisplay("Copy"); font: DaxelTheme.captionFont; color: DaxelTheme.accent }
+                        contentItem: Text { text: wording.forDisplay("Copy"); font: DaxelTheme.captionFont; color: DaxelTheme.accent; verticalAlignment: Text.AlignVCenter }
                         onClicked: panel.files.copyFolderPath()
                     }
                     AbstractButton {
@@ -190,7 +200,7 @@ Item {
                         implicitHeight: 24
                         Accessible.name: wording.forDisplay("Dismiss")
                         background: Item {}
-                        contentItem: Text { text: wording.forDisplay("Dismiss"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText }
+                        contentItem: Text { text: wording.forDisplay("Dismiss"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText; verticalAlignment: Text.AlignVCenter }
                         onClicked: panel.files.dismissFolderNotice()
                     }
                 }
