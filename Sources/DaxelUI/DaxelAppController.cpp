@@ -30,6 +30,14 @@ using Action = GlobalHotKeyCenter::Action;
 /// The dictation key as the tour names it; the right-hand keys by their Linux names.
 std::string dictationKeyLabel(DictationKey key) { return displayName(key); }
 
+/// Puts a text on the clipboard as plain text; without a clipboard it copies nothing.
+std::function<void(const std::string&)> plainTextCopier(std::shared_ptr<desktop::Pasteboard> pasteboard) {
+    return [pasteboard = std::move(pasteboard)](const std::string& text) {
+        if (pasteboard)
+            pasteboard->replaceContents({desktop::PasteboardItem{{desktop::PasteboardType::plainText, text}}});
+    };
+}
+
 }  // namespace
 
 std::shared_ptr<DaxelAppController> DaxelAppController::make(
@@ -71,6 +79,7 @@ DaxelAppController::DaxelAppController(MainActor& main, Desktop desktop, DaxelSe
     reminders_ = std::make_shared<ReminderEngine>(services_, status_, main_, *desktop_.scheduler, desktop_.sounds);
     daxelModel_->setReminders(reminders_);
     drops_ = std::make_shared<DropEngine>(services_, main_, std::make_shared<desktop::linux_desktop::LinuxWorkspace>());
+    drops_->copyText = plainTextCopier(desktop_.pasteboard);
     daxelModel_->setDrops(drops_);
     aboutYou_ = std::make_shared<AboutYouEngine>(services_, status_, main_, *desktop_.scheduler);
 }
@@ -538,10 +547,7 @@ void DaxelAppController::showChatWindow(std::optional<TypedID<Conversation>> con
 ChatActions DaxelAppController::chatActions() {
     const std::weak_ptr<DaxelAppController> weak = weak_from_this();
     ChatActions actions;
-    actions.copy = [pasteboard = desktop_.pasteboard](const std::string& text) {
-        if (pasteboard)
-            pasteboard->replaceContents({desktop::PasteboardItem{{desktop::PasteboardType::plainText, text}}});
-    };
+    actions.copy = plainTextCopier(desktop_.pasteboard);
     actions.openURL = [open = desktop_.openURL](const std::string& url) {
         if (open && ChatLinkRoute::of(url).kind == ChatLinkRoute::Kind::open) open(url);
     };

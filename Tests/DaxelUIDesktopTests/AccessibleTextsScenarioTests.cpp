@@ -3,7 +3,7 @@
 // a selection opens (an entity, a capture, a wiki page), the menus of the menu bar and those a
 // section opens from a control of its own (the graph's filters and depth, About you's kinds and a
 // fact's menu), and the Help dialogs, at the screen's size and at the smallest window; then beside
-// the smallest the panel and its sections menu, the chat window, the setup guide, the hover pill,
+// the smallest the panel with each of its tabs and its sections menu, the chat window, the setup guide, the hover pill,
 // Rader Ivadev's button, pencil and popovers beside another program's field, the reminder pill and
 // the review of a request before it leaves. A place is read once it is drawn and holds still, and
 // the bus is read many calls at a time (checked once against a reading one call at a time).
@@ -711,6 +711,24 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     reader.settleAfter({});
     reader.read("the panel");
     test::saveScreen("accessible-texts-panel");
+    // Its Files tab the first time it shows, the hidden chat reporting nothing as showing; then the
+    // chat again.
+    {
+        const auto before = reader.shown();
+        ASSERT_TRUE(user.click("Files", "page tab")) << user.driver.dump();
+        ASSERT_TRUE(user.shows("Search your files", {}, 10)) << user.driver.dump();
+        reader.settleAfter(before);
+        reader.read("the panel's Files tab");
+        EXPECT_TRUE(desktoptests::eventually([&] { return !user.driver.find("Message Daxel").has_value(); }, 5))
+            << "the hidden chat still shows on the bus\n" << user.driver.dump();
+        test::saveScreen("accessible-texts-panel-files");
+        const auto files = reader.shown();
+        ASSERT_TRUE(user.click("Chat", "page tab")) << user.driver.dump();
+        ASSERT_TRUE(user.shows("Message Daxel", {}, 10)) << user.driver.dump();
+        EXPECT_TRUE(desktoptests::eventually([&] { return !user.driver.find("Search your files").has_value(); }, 5))
+            << "the hidden files tab still shows on the bus\n" << user.driver.dump();
+        reader.settleAfter(files);
+    }
     // Its sections menu, from a secondary click on its button into the main window.
     {
         const auto button = user.driver.find("Open Daxel", "push button");

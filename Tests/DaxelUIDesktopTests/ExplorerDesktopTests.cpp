@@ -4,11 +4,13 @@
 // evidence cards. Ctrl+5 shows Activity; the pointer over a row shows its hover fill; a capture
 // shows its text; the exclusion dialog opens from the menu, cancelling and choosing the other item
 // opens it with that target; "Exclude and Delete History" removes the host's captures from the
-// database and adds the host to the settings. A screenshot is saved at every step.
+// database and adds the host to the settings. A screenshot is saved at every step. The entity
+// list takes in what the pipeline adds while it shows.
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/MainWindow/Explorer/ActivitySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Explorer/MemorySectionAdapter.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
@@ -45,14 +47,18 @@ struct ExplorerDesktopBench : test::FixtureStore {
     std::shared_ptr<MainWindowController> controller;
     std::unique_ptr<MainMenuController> menu;
 
-    ExplorerDesktopBench() {
+    /// The application's status model, which hears the pipeline's reports (`withStatus`).
+    std::shared_ptr<AppStatusModel> status;
+
+    explicit ExplorerDesktopBench(bool withStatus = false) {
         seeds::seedBrowse(*sqlite);
         settings = std::make_shared<JSONSettingsStore>(folder.path() / "settings.json",
                                                        std::make_shared<FixedWallClock>(seeds::seededNow()));
         auto services = test::services(store, sqlite, std::make_shared<test::IdleAgent>());
         services.clock = std::make_shared<FixedWallClock>(seeds::seededNow());
         services.settings = settings;
-        scene = std::make_shared<MainWindowScene>(std::move(services), nullptr, nullptr, nullptr, MainWindowEmbeds{},
+        if (withStatus) status = std::make_shared<AppStatusModel>(main, services);
+        scene = std::make_shared<MainWindowScene>(std::move(services), status, nullptr, nullptr, MainWindowEmbeds{},
                                                   std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
                                                   MainWindowActions{}, main, scheduler);
         controller = std::make_shared<MainWindowController>(scene, activation, defaults);
@@ -185,4 +191,37 @@ TEST(ExplorerUnderOpenbox, memoryAndActivityFollowThePointerFromEntityToExclusio
     EXPECT_EQ(b.settings->current().capture.excludedHosts, (std::set<std::string>{"docs.example.org"}));
     EXPECT_TRUE(b.sqlite->source(TypedID<SourceRecord>("src-1003")).has_value());
     test::saveScreen("explorer-desktop-8-excluded");
+}
+
+TEST(ExplorerUnderOpenbox, theEntityListTakesInWhatThePipelineAddsWhileItShows) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    ExplorerDesktopBench b(true);
+    b.controller->show(ExplorerDestination::memoryList());
+    ASSERT_TRUE(test::waitFor([&] { return b.window().isExposed() && b.shown("row_ent-alma"); }))
+        << "the entity list never showed";
+    test::FakePointer pointer;
+    ASSERT_TRUE(b.click(pointer, "row_ent-alma"));
+    ASSERT_TRUE(test::waitFor([&] { return b.shown("neighbor_ent-bridge"); }));
+
+    // An extraction runs, stores a new person, and the pipeline goes idle again.
+    PipelineStatus working;
+    working.phase = PipelineStatus::Phase::extracting;
+    b.status->applyPipelineStatus(working);
+    Node person;
+    person.id = TypedID<Node>("ent-noor");
+    person.kind = NodeKind::person;
+    person.name = "Noor Haddad";
+    person.confidence = Confidence(0.8);
+    person.provenance.producer = "pipeline/v1";
+    person.createdAt = person.updatedAt = seeds::seededNow().adding(600);
+    b.sqlite->upsertNode(person);
+    PipelineStatus done;
+    done.phase = PipelineStatus::Phase::idle;
+    done.lastExtractionAt = seeds::seededNow().adding(600);
+    b.status->applyPipelineStatus(done);
+
+    ASSERT_TRUE(test::waitFor([&] { return b.shown("row_ent-noor"); })) << "the new person was never listed";
+    EXPECT_EQ(*b.scene->model.destination, ExplorerDestination::entity(TypedID<Node>("ent-alma")));
+    EXPECT_TRUE(b.shown("neighbor_ent-bridge")) << "the open entity stays open";
+    test::saveScreen("explorer-desktop-new-entity");
 }

@@ -113,13 +113,17 @@ TEST(GraphScenarioUnderOpenbox, theGraphSettlesPansZoomsAndLeadsFromAnEntityInto
     ASSERT_TRUE(user.shows(hub + " details")) << user.driver.dump();
     test::saveScreen("graph-scenario-6-panel");
 
-    // 6. "c" centres the graph on it.
+    // 6. "c" centres the graph on it: the entity moves to the middle of the room the toolbar, the
+    // legend and the status line leave, near the canvas's own centre.
+    const auto beforeCentring = place(hub);
+    ASSERT_TRUE(beforeCentring);
     user.keyboard.tap(key::c);
     EXPECT_TRUE(desktoptests::eventually(
         [&, &hub = hub] {
             const auto now = place(hub);
             const auto graph = user.driver.find("Knowledge graph");
-            return now && graph && distance(now->center(), graph->center()) < 40;
+            return now && graph && distance(now->center(), beforeCentring->center()) > 5 &&
+                   distance(now->center(), graph->center()) < 0.2 * std::min(graph->width(), graph->height());
         },
         20))
         << user.driver.dump();

@@ -1,6 +1,7 @@
 // The Linux workspace reveals an item through the session's file manager: a mocked
 // org.freedesktop.FileManager1 on the private session bus hears ShowItems with the item's
-// file address.
+// file address. A folder opened with the desktop's handler counts as opened only when the
+// handler ends well.
 
 #include "DaxelPlatform/Desktop/Linux/LinuxWorkspace.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
@@ -99,6 +100,40 @@ TEST(LinuxWorkspace, withoutAFileManagerRevealOpensTheFolderWithItsDefaultHandle
     const std::string address((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(address.find(item.parent_path().filename().string()), std::string::npos) << address;
     EXPECT_EQ(address.find("daxel.sqlite"), std::string::npos) << "the folder, not the item: " << address;
+}
+
+TEST(LinuxWorkspace, aFolderOpensOnlyWhenItsHandlerSucceeds) {
+    const char* work = std::getenv("DAXEL_DESKTOP_WORK");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(work && data && config);
+    const std::filesystem::path applications = std::filesystem::path(data) / "applications";
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(config);
+    const std::filesystem::path folder = std::filesystem::path(work) / "Kept files";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path opened = std::filesystem::path(work) / "opened-folder.txt";
+    // Handlers that end at once: one that fails (as a file manager's launcher without one does),
+    // one that writes down the address and succeeds.
+    std::ofstream(applications / "daxel-folder-fails.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Fails\nMimeType=inode/directory;\nExec=sh -c 'exit 3' sh %u\n";
+    std::ofstream(applications / "daxel-folder-opens.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Opens\nMimeType=inode/directory;\n"
+        << "Exec=sh -c 'printf %s \"$1\" > " << opened.string() << "' sh %u\n";
+    const auto useHandler = [&](const char* entry) {
+        std::ofstream(std::filesystem::path(config) / "mimeapps.list")
+            << "[Default Applications]\ninode/directory=" << entry << "\n";
+    };
+    desktop::linux_desktop::LinuxWorkspace workspace;
+    // The desktop's list of applications is read again once it has noticed the change.
+    useHandler("daxel-folder-fails.desktop");
+    EXPECT_TRUE(eventually([&] { return !workspace.openFolder(folder); })) << "a handler that fails opened nothing";
+    useHandler("daxel-folder-opens.desktop");
+    EXPECT_TRUE(eventually([&] { return workspace.openFolder(folder); }));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
+    std::ifstream in(opened);
+    const std::string address((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(address.find("Kept files"), std::string::npos) << address;
 }
 
 }  // namespace

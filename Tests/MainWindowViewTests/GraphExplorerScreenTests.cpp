@@ -7,6 +7,7 @@
 #include "DaxelUI/MainWindow/Graph/GraphExplorerSection.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphExplorerViewModel.hpp"
 
+#include "DaxelCore/GraphLayout/GraphRenderPlan.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUITests/MainWindow/GraphTestSupport.hpp"
 #include "DaxelUITests/Support/PumpedMainActor.hpp"
@@ -370,6 +371,125 @@ TEST(GraphExplorerScreen, besideTheDetailPanelNothingFloatingOverTheGraphOverlap
         EXPECT_TRUE(list.left() < field.right() && list.right() > field.left()) << place(list) << " under " << place(field);
         bench.save(std::string("graph-screen-selected-") + c.name + ".png");
     }
+}
+
+// Fit Graph leaves every node, its disc and the label line under it, clear of what floats over
+// the canvas: the toolbar, the legend (open or folded) and the status line, in the section of the
+// smallest main window and of a wide one, over a graph laid out wide and one laid out tall.
+TEST(GraphExplorerScreen, fitKeepsEveryNodeClearOfTheOverlaysAtAnySize) {
+    const struct Case {
+        const char* name;
+        QSize size;
+        bool tall;
+        bool legendFolded;
+    } cases[] = {
+        {"smallest-wide", quickpage::sectionInSmallestWindow(), false, false},
+        {"smallest-tall", quickpage::sectionInSmallestWindow(), true, false},
+        {"smallest-folded", quickpage::sectionInSmallestWindow(), false, true},
+        {"large-tall", QSize(1065, 725), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenBench bench;
+        bench.provider->setAnswer([](const GraphQuery&, std::size_t) {
+            auto s = fourEntities();
+            for (int i = 0; i < 6; ++i)
+                s.nodes.push_back(graphNode("n" + std::to_string(i), "Entity " + std::to_string(i), 1,
+                                            std::vector<NodeKind>{NodeKind::organization, NodeKind::event, NodeKind::topic}[i % 3]));
+            return s;
+        });
+        bench.show(c.size);
+        bench.model->reduceMotion.set(true);  // the camera jumps (the screen's appearance set the desktop's)
+        bench.main.runUntil([&] { return !bench.model->isLoadPending(); });
+        // Ten nodes over a rectangle three times as wide as it is high, or the other way round.
+        std::map<TypedID<Node>, GraphPoint> positions;
+        int i = 0;
+        for (const auto& n : bench.model->snapshot()->nodes) {
+            const double along = (i % 5) * 150.0, across = (i / 5) * 120.0;
+            positions[n.id] = c.tall ? GraphPoint{across, along} : GraphPoint{along, across};
+            ++i;
+        }
+        bench.engine->last()->continuation.yield(graphLayout(positions, true));
+        bench.main.runUntil([&] { return bench.model->layout()->has_value(); });
+        bench.engine->last()->continuation.finish();
+        bench.settle();
+        if (c.legendFolded) {
+            bench.screen->setProperty("legendExpanded", false);
+            bench.settle();
+        }
+        bench.model->pan(200, 90);  // away from the fit, then back
+        bench.model->fitToContent();
+        bench.settle();
+
+        auto* canvas = bench.item("canvasHost");
+        ASSERT_NE(canvas, nullptr);
+        std::vector<std::pair<std::string, QRectF>> overlays;
+        for (const char* name : {"graphToolbarBar", "graphLegend", "graphStatus"}) {
+            auto* overlay = bench.item(name);
+            ASSERT_NE(overlay, nullptr) << name;
+            if (overlay->isVisible()) overlays.emplace_back(name, sceneRect(overlay));
+        }
+        const GraphViewport viewport = *bench.model->viewport();
+        const QRectF shownArea = sceneRect(canvas);
+        for (const auto& [id, point] : (*bench.model->layout())->positions) {
+            const GraphPoint at = viewport.toView(point);
+            const double r = GraphRenderPlanner::viewRadius(1, viewport.scale);
+            const QPointF centre = canvas->mapToScene(QPointF(at.x, at.y));
+            const QRectF node(centre.x() - r, centre.y() - r, 2 * r, 2 * r + GraphRenderPlanner::labelHeight + 2);
+            EXPECT_TRUE(shownArea.contains(node)) << id.rawValue << " at " << place(node);
+            for (const auto& [name, rect] : overlays)
+                EXPECT_FALSE(node.intersects(rect)) << id.rawValue << " at " << place(node) << " under " << name << " at "
+                                                    << place(rect);
+        }
+        bench.save(std::string("graph-screen-fit-") + c.name + ".png");
+    }
+}
+
+// The canvas, which takes the graph's keys, is the graph on the accessibility bus, telling the
+// selected entity, with a ring while the keyboard is used there (none after a click).
+TEST(GraphExplorerScreen, theFocusedCanvasIsNamedTellsItsSelectionAndShowsARingForTheKeyboard) {
+    ScreenBench bench;
+    bench.model->reduceMotion.set(true);
+    bench.provider->setAnswer([](const GraphQuery&, std::size_t) { return fourEntities(); });
+    bench.show();
+    bench.finishLoad();
+    auto* layer = qobject_cast<QQuickItem*>(bench.adapter->interaction());
+    ASSERT_NE(layer, nullptr);
+    auto* ring = bench.item("canvasFocusRing");
+    ASSERT_NE(ring, nullptr);
+    // Focused as the section opens, without a ring; Tab brings the ring.
+    EXPECT_TRUE(layer->hasActiveFocus());
+    EXPECT_FALSE(ring->isVisible());
+    layer->setFocus(false);
+    layer->forceActiveFocus(Qt::TabFocusReason);
+    bench.settle();
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(layer);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->role(), QAccessible::Canvas);
+    EXPECT_EQ(canvas->text(QAccessible::Name), "Graph");
+    EXPECT_TRUE(canvas->state().focused);
+    EXPECT_EQ(canvas->text(QAccessible::Description), "");
+    EXPECT_TRUE(ring->isVisible());
+    // It is one of its parent's children on the bus.
+    QAccessibleInterface* parent = canvas->parent();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_GE(parent->indexOfChild(canvas), 0);
+    QTest::keyClick(bench.window.get(), Qt::Key_Right);
+    bench.settle();
+    ASSERT_TRUE(bench.model->selection()->has_value());
+    const QVariantMap selected = bench.adapter->selected();
+    EXPECT_EQ(canvas->text(QAccessible::Description), selected["name"].toString() + ", " + selected["kindTitle"].toString());
+    bench.save("graph-screen-canvas-focused.png");
+    // A click keeps the focus there, without the ring.
+    const QPointF corner = layer->mapToScene(QPointF(layer->width() - 30, layer->height() / 2));
+    QTest::mouseClick(bench.window.get(), Qt::LeftButton, {}, corner.toPoint());
+    bench.settle();
+    EXPECT_TRUE(layer->hasActiveFocus());
+    EXPECT_FALSE(ring->isVisible());
+    // A key the graph takes brings it back.
+    QTest::keyClick(bench.window.get(), Qt::Key_Left);
+    bench.settle();
+    EXPECT_TRUE(ring->isVisible());
 }
 
 TEST(GraphExplorerScreen, theContextMenuIsNotMadeUntilARightClickOnANodeAsksForIt) {

@@ -2772,6 +2772,85 @@ TEST(MemorySectionView, aRetractedMemoryOffersRestoreAndEditingStartsFromTheStor
     EXPECT_TRUE(b.sqlite->memory(TypedID<Memory>("mem-8")).has_value());
 }
 
+namespace {
+
+/// People named "Person <from>" on, the first updated `newestAgo` seconds before the seeded now and
+/// each of the others a minute before the one before it.
+void seedPeople(SQLiteMemoryStore& store, int from, int count, double newestAgo) {
+    for (int i = from; i < from + count; ++i) {
+        Node n;
+        n.id = TypedID<Node>("person-" + std::to_string(i));
+        n.kind = NodeKind::person;
+        n.name = "Person " + std::to_string(i);
+        n.confidence = Confidence(0.8);
+        n.provenance.producer = "seed";
+        n.createdAt = n.updatedAt = seeds::seededNow().adding(-newestAgo - 60.0 * (i - from));
+        store.upsertNode(n);
+    }
+}
+
+}  // namespace
+
+// The entity list follows the memory when it changes: new entities come in without the list
+// moving under the reader (the row at the top stays where it is; at the list's start they show)
+// and the selection stays; the list is current again after the section is left and shown again.
+TEST(MemorySectionView, theEntityListFollowsTheMemoryKeepingItsScrollAndSelection) {
+    ExplorerWindowBench b(true, [](SQLiteMemoryStore& store) { seedPeople(store, 10, 40, 100'000); });
+    b.show(D::memoryList());
+    ASSERT_NE(b.memory(), nullptr);
+    auto* list = b.item("memoryList");
+    ASSERT_NE(list, nullptr);
+    const auto rows = [&] { return b.ids(b.memory()->list()["rows"].toList()); };
+    const auto topRow = [&]() -> QQuickItem* {
+        const double y = list->property("contentY").toDouble() + 1;
+        QQuickItem* at = nullptr;
+        QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, at), Q_ARG(qreal, list->width() / 2), Q_ARG(qreal, y));
+        return at;
+    };
+    const int before = int(rows().size());
+    ASSERT_GT(before, 30);
+    b.clickRow("memoryList", "row_person-30");
+    ASSERT_EQ(*b.scene->memory().selectedNodeID(), TypedID<Node>("person-30"));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(rows().indexOf("person-25"))), Q_ARG(int, 1));  // Beginning
+    b.settle();
+    auto* top = topRow();
+    ASSERT_NE(top, nullptr);
+    const QString topName = top->objectName();
+    const double topY = top->mapToScene(QPointF(0, 0)).y();
+    b.savePicture("memory-follow-before.png");
+
+    // The pipeline adds two people; the change notice reloads the list.
+    seedPeople(*b.sqlite, 90, 2, -1000);  // newer than everything listed
+    b.scene->memory().memoryChanged();
+    b.settle();
+    EXPECT_EQ(int(rows().size()), before + 2);
+    EXPECT_EQ(rows().mid(0, 2), (QStringList{"person-90", "person-91"}));
+    EXPECT_EQ(*b.scene->memory().selectedNodeID(), TypedID<Node>("person-30"));
+    EXPECT_TRUE(b.memory()->list()["rows"].toList()[int(rows().indexOf("person-30"))].toMap()["selected"].toBool());
+    top = topRow();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->objectName(), topName);
+    EXPECT_NEAR(top->mapToScene(QPointF(0, 0)).y(), topY, 1);
+    b.savePicture("memory-follow-after.png");
+
+    // At the list's start, new people show at the top.
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    b.settle();
+    seedPeople(*b.sqlite, 95, 1, -2000);
+    b.scene->memory().memoryChanged();
+    b.settle();
+    top = topRow();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->objectName(), "row_person-95");
+
+    // Away from the section and back: what changed meanwhile is listed.
+    b.show(D::dashboard());
+    seedPeople(*b.sqlite, 97, 1, -3000);
+    b.scene->memory().memoryChanged();
+    b.show(D::memoryList());
+    EXPECT_EQ(rows().front(), "person-97");
+}
+
 TEST(MemorySectionView, noEntitiesYetAndAMemoryWithoutEvidenceSaySo) {
     ExplorerWindowBench b(false, [](SQLiteMemoryStore& store) {
         for (const char* id : {"n1", "n2", "n3"}) store.deleteNode(TypedID<Node>(id));

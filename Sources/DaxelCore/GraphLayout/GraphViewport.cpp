@@ -41,14 +41,21 @@ GraphViewport GraphViewport::centered(GraphPoint point) const {
 }
 
 GraphViewport GraphViewport::fitting(const ScreenRect& rect, double padding, double maximumFitScale) const {
-    double availableWidth = viewWidth - 2 * padding, availableHeight = viewHeight - 2 * padding;
+    return fitting(rect, GraphInsets::all(padding), maximumFitScale);
+}
+
+GraphViewport GraphViewport::fitting(const ScreenRect& rect, const GraphInsets& margins, double maximumFitScale) const {
+    double availableWidth = viewWidth - margins.left - margins.right;
+    double availableHeight = viewHeight - margins.top - margins.bottom;
     if (!(availableWidth >= 1)) availableWidth = 1;
     if (!(availableHeight >= 1)) availableHeight = 1;
     const double scaleX = rect.width > 0 ? availableWidth / rect.width : maximumFitScale;
     const double scaleY = rect.height > 0 ? availableHeight / rect.height : maximumFitScale;
     const double fit = clampScale(std::min(std::min(scaleX, scaleY), maximumFitScale));
-    return GraphViewport{GraphPoint{rect.x + rect.width * 0.5, rect.y + rect.height * 0.5}, fit, viewWidth,
-                         viewHeight};
+    // The rectangle's centre goes to the centre of the room the margins leave.
+    const double shiftX = (margins.left - margins.right) * 0.5, shiftY = (margins.top - margins.bottom) * 0.5;
+    return GraphViewport{GraphPoint{rect.x + rect.width * 0.5 - shiftX / fit, rect.y + rect.height * 0.5 - shiftY / fit},
+                         fit, viewWidth, viewHeight};
 }
 
 CriticallyDampedSpring::CriticallyDampedSpring(double r) : response(std::isnan(r) ? 0.01 : std::max(r, 0.01)) {}

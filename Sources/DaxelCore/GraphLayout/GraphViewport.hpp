@@ -9,6 +9,13 @@
 
 namespace daxel {
 
+/// Margins along each edge of the view, in view points.
+struct GraphInsets {
+    double top = 0, left = 0, bottom = 0, right = 0;
+    static GraphInsets all(double margin) { return {margin, margin, margin, margin}; }
+    bool operator==(const GraphInsets&) const = default;
+};
+
 struct GraphViewport {
     static constexpr double minimumScale = 0.01;
     static constexpr double maximumScale = 6;
@@ -37,6 +44,9 @@ struct GraphViewport {
     /// Shows the layout rectangle whole with `padding` points of margin, zoomed in at most to
     /// `maximumFitScale`.
     GraphViewport fitting(const ScreenRect& rect, double padding, double maximumFitScale) const;
+    /// Shows the layout rectangle whole inside the view less the margins, centred in what they
+    /// leave, zoomed in at most to `maximumFitScale`.
+    GraphViewport fitting(const ScreenRect& rect, const GraphInsets& margins, double maximumFitScale) const;
 
     bool operator==(const GraphViewport&) const = default;
 };

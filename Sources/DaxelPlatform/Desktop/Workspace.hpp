@@ -19,7 +19,8 @@ public:
     virtual bool open(const std::string& url) = 0;
     /// Opens the file in the application the desktop gives its type.
     virtual bool openFile(const std::filesystem::path& file) = 0;
-    /// Opens the folder in the file manager.
+    /// Opens the folder in the file manager; false when nothing opened it (which may take a few
+    /// seconds to learn: call it off the GUI thread).
     virtual bool openFolder(const std::filesystem::path& folder) = 0;
 };
 

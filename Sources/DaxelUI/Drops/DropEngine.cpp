@@ -328,9 +328,22 @@ void DropEngine::reveal(const DroppedItem& item) { reveal(fs::path(item.storedPa
 
 void DropEngine::openFolder() {
     if (!store_) return;
+    const fs::path folder = store_->folderURL();
     std::error_code ignored;
-    fs::create_directories(store_->folderURL(), ignored);
-    if (workspace_) workspace_->openFolder(store_->folderURL());
+    fs::create_directories(folder, ignored);
+    unopenedFolder.set(std::nullopt);
+    if (!workspace_) return;
+    // The opener may wait a few seconds to learn whether anything opened.
+    auto told = [weak = std::weak_ptr(self_), folder](bool opened) {
+        auto self = weak.lock();
+        if (self && !opened) (*self)->unopenedFolder.set(folder);
+    };
+    main_.runBlocking<bool>([workspace = workspace_, folder] { return workspace->openFolder(folder); }, told,
+                            [told](std::exception_ptr) { told(false); });
+}
+
+void DropEngine::copyFolderPath() const {
+    if (const auto folder = folderURL(); folder && copyText) copyText(folder->string());
 }
 
 void DropEngine::remove(const DroppedItem& item) {

@@ -70,7 +70,14 @@ public:
     void openExternally(const std::filesystem::path& url);
     void reveal(const std::filesystem::path& url);
     void reveal(const DroppedItem& item);
+    /// Asks the workspace to open the kept-files folder, off the main actor; when nothing opened
+    /// it, `unopenedFolder` names the folder until the next try or `dismissFolderNotice()`.
     void openFolder();
+    Observed<std::optional<std::filesystem::path>> unopenedFolder;
+    void dismissFolderNotice() { unopenedFolder.set(std::nullopt); }
+    /// Puts the folder's path on the clipboard through `copyText` (none copies nothing).
+    void copyFolderPath() const;
+    std::function<void(const std::string&)> copyText;
     /// Asks the store to forget the item and move its copy to the Trash; the row goes when the
     /// store publishes its next list.
     void remove(const DroppedItem& item);

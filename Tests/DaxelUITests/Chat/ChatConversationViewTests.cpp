@@ -653,6 +653,18 @@ TEST(ChatTranscriptView, anAnswerWithoutAModelListsTheMatchesAndEachOpensItsSour
         ASSERT_EQ(notices.size(), 2u);
         EXPECT_EQ(notices[0]->property("text").toString(),
                   "No AI model is set up. Choose one in Settings \u203A Models. Showing matching memories instead.");
+        // The message keeps most of the line: where its link leaves too little beside it, the link
+        // goes under it.
+        const auto lines = sheet.visibleItems("turnNotice");
+        const auto links = sheet.visibleItems("noticeLink");
+        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(links.size(), 2u);
+        const auto scene = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_GE(notices[i]->width(), 0.55 * lines[i]->width()) << i;
+            EXPECT_FALSE(scene(links[i]).intersects(scene(notices[i]))) << i;
+            EXPECT_TRUE(scene(lines[i]).contains(scene(links[i]))) << i;
+        }
         const auto excerpts = sheet.visibleItems("fallbackMatchExcerpt");
         ASSERT_EQ(excerpts.size(), 2u);
         EXPECT_EQ(excerpts[0]->property("text").toString(), "Send Dana the budget by Friday");

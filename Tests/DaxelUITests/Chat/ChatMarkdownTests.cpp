@@ -166,13 +166,30 @@ TEST(ChatMarkdown, spokenTextReadsTheWordsWithoutMarks) {
         {"1. first\n2. second", "1. first\n2. second"},
         {"> quoted **words**", "quoted words"},
         {"```\nx = a*b\n```", "x = a*b"},
+        {"The ~~old~~ new plan", "The old new plan"},
         {"", ""},
     };
     for (const auto& [reply, spoken] : cases) EXPECT_EQ(ChatMarkdown::spokenText(reply), spoken) << reply;
 }
 
+TEST(ChatMarkdown, spokenLineReadsAFoldedReplyWithoutItsBlockMarks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Meeting notes: - item one - item two ### Next steps 1. first step",
+         "Meeting notes: \u2022 item one \u2022 item two Next steps 1. first step"},
+        {"## Plan **soon** - call Ann", "Plan soon \u2022 call Ann"},
+        {"- first - second", "\u2022 first \u2022 second"},
+        // Without a colon or a list before it, a dash or a number is prose.
+        {"Costs rose - again - by 5. Then it fell", "Costs rose - again - by 5. Then it fell"},
+        {"The ~~old~~ new `plan` [1]", "The old new plan"},
+        {"", ""},
+    };
+    for (const auto& [folded, spoken] : cases) EXPECT_EQ(ChatMarkdown::spokenLine(folded), spoken) << folded;
+}
+
 TEST(InlineMarkdown, commonMarkInlines) {
     const auto em = styled(true, false), strong = styled(false, true), both = styled(true, true), code = styled(false, false, true);
+    TextAttributes struck;
+    struck.strikethrough = true;
     struct Case {
         std::string text;
         std::vector<AttributedRun> runs;
@@ -199,6 +216,18 @@ TEST(InlineMarkdown, commonMarkInlines) {
         {"[broken](no end", runs({{"[broken](no end", plain()}})},
         {"line one\n  line two   end", runs({{"line one\n  line two   end", plain()}})},
         {"*a\nb*", runs({{"a\nb", em}})},
+        // Strike-through: runs of one or two tildes of the same length; longer runs and unmatched
+        // or space-facing ones stay text, and a path's tilde is no mark.
+        {"~~old~~ new", runs({{"old", struck}, {" new", plain()}})},
+        {"~a~ ~~b~", runs({{"a", struck}, {" ~~b~", plain()}})},
+        {"**~~both~~**", runs({{"both", [] {
+                                  auto a = styled(false, true);
+                                  a.strikethrough = true;
+                                  return a;
+                              }()}})},
+        {"~~~three~~~ and ~~ spaced ~~", runs({{"~~~three~~~ and ~~ spaced ~~", plain()}})},
+        {"see ~/notes and ~/todo", runs({{"see ~/notes and ~/todo", plain()}})},
+        {"`~~code~~` \\~~x~~", runs({{"~~code~~", code}, {" ~~x~~", plain()}})},
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(InlineMarkdown::parse(c.text).runs(), c.runs) << c.text;

@@ -787,6 +787,30 @@ TEST(ChatWindow, showReportsOnlyFromHiddenAndEachCloseOnce) {
     EXPECT_TRUE(status->isVisible()) << "screen readers only hear shown elements";
 }
 
+TEST(ChatWindow, atItsSmallestTheTitleKeepsMostOfTheHeader) {
+    daxel::test::QtTestApplication app;
+    WindowSheet sheet;
+    auto& c = *sheet.controller;
+    c.show(TypedID<Conversation>("c2"));
+    sheet.idle();
+    c.window()->resize(c.window()->minimumSize());
+    sheet.idle();
+    QQuickItem* title = nullptr;
+    QQuickItem* header = nullptr;
+    std::function<void(QQuickItem*)> find = [&](QQuickItem* at) {
+        if (at->objectName() == "windowTitle" && at->isVisible()) title = at;
+        if (at->objectName() == "windowHeader" && at->isVisible()) header = at;
+        for (auto* child : at->childItems()) find(child);
+    };
+    find(c.window()->contentItem());
+    ASSERT_TRUE(title && header);
+    ASSERT_FALSE(title->property("text").toString().isEmpty());
+    // Whole, or shortened to no less than half of what its row shares with the model menu.
+    EXPECT_TRUE(!title->property("truncated").toBool() || title->width() >= 0.5 * (header->width() - 8 - 2 * 22 - 4 * 12))
+        << title->width() << " of " << header->width();
+    EXPECT_GE(title->width(), std::min(title->implicitWidth(), 120.0));
+}
+
 TEST(ChatWindow, theFrameIsKeptAcrossLaunchesAndAnOffScreenOneIsCentred) {
     daxel::test::QtTestApplication app;
     WindowSheet sheet;

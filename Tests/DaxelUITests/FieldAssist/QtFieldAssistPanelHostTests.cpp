@@ -1,6 +1,7 @@
 // The desktop panel host on the offscreen platform: the conversion between the overlay's y-up
 // space and root coordinates, the button panel made once with its drawing, moved, given its hit
-// area and texts, and a picture of the button with its chip on either side.
+// area and texts, and a picture of the button with its chip on either side; the button leaves the
+// accessibility bus's showing elements when its panel is ordered out.
 #include "DaxelUI/AppKit/AtspiAnnouncer.hpp"
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistPanel.hpp"
 #include "DaxelUI/FieldAssist/AppKit/QtFieldAssistPanelHost.hpp"
@@ -8,6 +9,7 @@
 
 #include "DaxelUITests/FieldAssist/FieldAssistViewsSupport.hpp"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -80,8 +82,17 @@ TEST(QtFieldAssistPanelHost, MakesTheButtonPanelOnceAndMovesItWhereTheOverlaySay
     QPainter(&sheet2).drawImage(0, 0, leading);
     EXPECT_TRUE(sheet2.save(QString::fromStdString(
         (std::filesystem::path(DAXEL_TEST_OUTPUT_DIR) / "field-assist-button-panel-leading-chip.png").string())));
+    // On the accessibility bus the button shows while its panel does, and not once it is ordered out.
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(host.hostView());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), "Daxel: fill Email address");
+    EXPECT_FALSE(button->state().invisible);
     host.orderButtonPanelOut();
     EXPECT_FALSE(host.isButtonPanelVisible());
+    EXPECT_TRUE(button->state().invisible);
+    host.orderButtonPanelFront();
+    EXPECT_FALSE(button->state().invisible);
+    host.orderButtonPanelOut();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace daxel;
 using namespace daxel::ui;
 using daxel::test::ids;
@@ -64,6 +66,20 @@ TEST(CommandPaletteModel, opensOnTheRowsWithoutSubtitleThenAppendsFiveRecentConv
     EXPECT_EQ(memoryRow.shortcut, "⌘3");
     EXPECT_EQ(memoryRow.action, PaletteAction::navigate(NavigationDestination::memoryList()));
     EXPECT_EQ(b.palette->items()->at(12).shortcut, "⇧⌘O");
+}
+
+TEST(CommandPaletteModel, aConversationsSubtitleIsItsLastAnswerWithoutMarkdown) {
+    PaletteBench b;
+    b.sqlite->saveMessage(ChatMessage::make(
+        TypedID<ChatMessage>("a1"), TypedID<Conversation>("c5"), ChatRole::assistant,
+        {ChatContentBlock::text("Notes:\n- **item** one\n- item ~~two~~\n### Next steps\n1. first step")}, {},
+        std::nullopt, std::nullopt, ChatMessageStatus::complete(), std::nullopt, {}, Date(700000100)));
+    b.palette->reset();
+    b.main.drainUntilIdle();
+    const auto& rows = *b.palette->items();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.id == "conversation.c5"; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->subtitle, "Notes: \u2022 item one \u2022 item two Next steps 1. first step");
 }
 
 TEST(CommandPaletteModel, withoutAgentChatThereIsNoChatRowNoChatCommandAndNoConversation) {

@@ -18,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTest>
@@ -446,16 +448,29 @@ TEST(DaxelRootView, theOpenPanelsHeaderTabsAndLayers) {
     EXPECT_TRUE(rig.item("tab-chat")->property("selected").toBool());
     sheet.add("chat", rig.picture());
 
-    // Files: the chat layer stays but takes no clicks and is hidden from accessibility.
+    // Files: the chat layer stays but takes no clicks and, faded out, shows nothing to a screen
+    // reader either; the files tab's field is named.
+    QQuickItem* files = rig.item("filesLayer");
+    EXPECT_FALSE(files->isVisible());
     QTest::mouseClick(rig.window, Qt::LeftButton, {},
                       rig.item("tab-files")->mapToScene(QPointF(10, 8)).toPoint());
     rig.bench.main.drainUntilIdle();
     EXPECT_EQ(*rig.model->panelTab(), PanelTab::files);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.item("filesLayer")->opacity() == 1.0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->opacity() == 1.0; }, 3000));
     QQuickItem* chat = rig.item("chatLayer");
     EXPECT_FALSE(chat->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isVisible(); }, 3000));
     EXPECT_EQ(chat->opacity(), 0.0);
     EXPECT_TRUE(chat->property("shown").isValid());
+    // What a screen reader is told showing is what is visible, the layers' items with them.
+    ASSERT_FALSE(chat->childItems().isEmpty());
+    QQuickItem* deepest = chat;
+    while (!deepest->childItems().isEmpty()) deepest = deepest->childItems().front();
+    EXPECT_FALSE(deepest->isVisible()) << deepest->metaObject()->className();
+    QQuickItem* search = files->findChild<QQuickItem*>("search");
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(QQmlExpression(qmlContext(search), search, "Accessible.name").evaluate().toString(), "Search your files");
     EXPECT_TRUE(rig.item("tab-files")->property("selected").toBool());
     sheet.add("files", rig.picture());
 

@@ -233,9 +233,34 @@ TEST(DropEngine, workspaceActionsOnKeptCopies) {
     fs::remove_all(bench.vault->folderURL());
     bench.engine->openFolder();  // makes the folder again first
     EXPECT_TRUE(fs::is_directory(bench.vault->folderURL()));
+    bench.main.drainUntilIdle();
     EXPECT_EQ(bench.workspace->calls,
               (std::vector<std::string>{"open " + kept->storedPath, "reveal " + kept->storedPath,
                                         "folder " + bench.vault->folderURL().string()}));
+    EXPECT_FALSE(*bench.engine->unopenedFolder);
+}
+
+TEST(DropEngine, aFolderNothingOpensIsNamedUntilTheNextTryAndItsPathCopies) {
+    DropBench bench;
+    std::vector<std::string> copied;
+    bench.engine->copyText = [&](const std::string& text) { copied.push_back(text); };
+    const fs::path folder = bench.vault->folderURL();
+    struct Case {
+        bool opens;
+        std::optional<fs::path> named;
+    };
+    // Each try starts without the notice; a failing one leaves it, a later success clears it.
+    for (const Case& c : {Case{false, folder}, Case{false, folder}, Case{true, std::nullopt}, Case{false, folder}}) {
+        bench.workspace->answer = c.opens;
+        bench.engine->openFolder();
+        EXPECT_FALSE(*bench.engine->unopenedFolder) << "a try under way names nothing yet";
+        bench.main.drainUntilIdle();
+        EXPECT_EQ(*bench.engine->unopenedFolder, c.named) << "opens " << c.opens;
+    }
+    bench.engine->copyFolderPath();
+    EXPECT_EQ(copied, std::vector<std::string>{folder.string()});
+    bench.engine->dismissFolderNotice();
+    EXPECT_FALSE(*bench.engine->unopenedFolder);
 }
 
 TEST(DropEngine, withoutAStoreTheFeatureDoesNothing) {

@@ -286,3 +286,49 @@ TEST(FilesPanelView, aRowClickBrowsesAndPreviewsAndBackStepsBack) {
     EXPECT_EQ(sheet.bench.workspace->calls, (std::vector<std::string>{"open " + kept, "reveal " + kept}));
     sheet.leave();
 }
+
+TEST(FilesPanelView, aFolderNothingOpensIsShownWithItsPathToCopyAndTheButtonsTipStaysInThePanel) {
+    daxel::test::QtTestApplication app;
+    FilesSheet sheet;
+    std::vector<std::string> copied;
+    sheet.bench.engine->copyText = [&](const std::string& text) { copied.push_back(text); };
+    ASSERT_TRUE(sheet.load());
+    auto* search = sheet.named("search");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(QQmlExpression(qmlContext(search), search, "Accessible.name").evaluate().toString(), "Search your files");
+
+    // The button's tip, whole, inside the panel's width.
+    auto* button = sheet.named("openFolder");
+    ASSERT_TRUE(button);
+    auto* tip = button->findChild<QObject*>("openFolderTip");
+    ASSERT_TRUE(tip);
+    sheet.hover(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 5000));
+    auto* tipText = tip->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(tipText);
+    EXPECT_EQ(tipText->property("text").toString(), "Show the corvan-daxel folder in file manager");
+    EXPECT_FALSE(tipText->property("truncated").toBool());
+    const QRectF shown = tipText->mapRectToScene(QRectF(0, 0, tipText->width(), tipText->height()));
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), sheet.view->width());
+    EXPECT_TRUE(sheet.save("files-open-folder-tip"));
+    sheet.leave();
+
+    // Nothing opens it: where it is, with its path to copy, until dismissed.
+    EXPECT_FALSE(sheet.named("folderNotice")->isVisible());
+    sheet.bench.workspace->answer = false;
+    sheet.click(button);
+    ASSERT_TRUE(sheet.waitFor([&] { return sheet.named("folderNotice")->isVisible(); }));
+    const std::string folder = sheet.bench.vault->folderURL().string();
+    EXPECT_EQ(sheet.text("folderNoticePath").toStdString(), folder);
+    EXPECT_EQ(sheet.text("folderNoticeText"), "No application opened the folder. It is here:");
+    EXPECT_TRUE(sheet.save("files-folder-not-opened"));
+    sheet.click(sheet.named("copyFolderPath"));
+    EXPECT_EQ(copied, std::vector<std::string>{folder});
+    sheet.click(sheet.named("dismissFolderNotice"));
+    EXPECT_FALSE(sheet.named("folderNotice")->isVisible());
+    // A folder that opens leaves no notice.
+    sheet.bench.workspace->answer = true;
+    sheet.click(button);
+    EXPECT_FALSE(sheet.named("folderNotice")->isVisible());
+}

@@ -104,12 +104,14 @@ std::vector<std::filesystem::path> installedDocuments(std::string_view name) {
     return paths;
 }
 
+bool anyInstalled(std::span<const std::filesystem::path> files) {
+    std::error_code error;
+    return std::any_of(files.begin(), files.end(), [&](const fs::path& p) { return fs::is_regular_file(p, error); });
+}
+
 bool openManual(std::string_view page, std::span<const std::filesystem::path> documents) {
     std::error_code error;
-    const auto pages = installedManualPages(page);
-    const bool pageInstalled =
-        std::any_of(pages.begin(), pages.end(), [&](const fs::path& p) { return fs::is_regular_file(p, error); });
-    if (pageInstalled && launchWith(g_app_info_get_default_for_uri_scheme("man"), "man:" + std::string(page) + "(1)"))
+    if (anyInstalled(installedManualPages(page)) && launchWith(g_app_info_get_default_for_uri_scheme("man"), "man:" + std::string(page) + "(1)"))
         return true;
     for (const auto& document : documents) {
         if (!fs::is_regular_file(document, error)) continue;

@@ -33,6 +33,9 @@ std::span<const std::string_view> appearanceSettingsEntries();
 /// installed and the page is, else the first of `documents` that exists in the program that
 /// shows its type. False when neither opened (nothing to open, or nothing to open it with).
 bool openManual(std::string_view page, std::span<const std::filesystem::path> documents);
+/// Whether any of the manual pages or documents is there to open (none are where the program
+/// runs from the folder it was built in).
+bool anyInstalled(std::span<const std::filesystem::path> files);
 /// Where the installed manual page and documents of this program lie: beside the running
 /// program's prefix ("../share/man/man1", "../share/doc/corvan-daxel"), then under /usr.
 std::vector<std::filesystem::path> installedManualPages(std::string_view page);

@@ -1,6 +1,6 @@
 #pragma once
-// Text in runs that carry the few attributes a reply uses: emphasis, strong emphasis, code and a
-// link. An empty run never stands. Text appended with the attributes of the last run joins it,
+// Text in runs that carry the few attributes a reply uses: emphasis, strong emphasis, code,
+// strike-through and a link. An empty run never stands. Text appended with the attributes of the last run joins it,
 // unless the caller starts a new run, as separate links do: two links side by side to the same
 // address stay two runs.
 
@@ -18,11 +18,12 @@ struct TextAttributes {
     bool emphasis = false;
     bool strong = false;
     bool code = false;
+    bool strikethrough = false;
     std::optional<std::string> link;  ///< the address a click opens
 
     bool operator==(const TextAttributes&) const = default;
 };
-DAXEL_HASHABLE(TextAttributes, emphasis, strong, code, link)
+DAXEL_HASHABLE(TextAttributes, emphasis, strong, code, strikethrough, link)
 
 struct AttributedRun {
     std::string text;

@@ -1,5 +1,6 @@
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "DaxelCore/Support/Text.hpp"
@@ -295,6 +296,32 @@ std::string ChatMarkdown::spokenText(std::string_view reply) {
         if (!out.empty()) out += '\n';
         out += line;
     }
+    return out;
+}
+
+std::string ChatMarkdown::spokenLine(std::string_view folded) {
+    const auto startsBlock = [](std::string_view rest) { return heading(rest).has_value(); };
+    const auto startsItem = [](std::string_view rest) { return rest.empty() || rest[0] == ' ' ? false : listItem(rest).has_value(); };
+    std::string lines;
+    lines.reserve(folded.size());
+    bool inList = startsBlock(folded) || startsItem(folded);
+    char lastWordEnd = 0;  // the last character before the spaces at hand
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (i > 0 && folded[i - 1] == ' ' && folded[i] != ' ') {
+            const std::string_view rest = folded.substr(i);
+            const bool isHeading = startsBlock(rest);
+            const bool isItem = !isHeading && startsItem(rest) && (inList || lastWordEnd == ':');
+            if (isHeading || isItem) {
+                while (!lines.empty() && lines.back() == ' ') lines.pop_back();
+                lines += '\n';
+                inList = true;
+            }
+        }
+        if (folded[i] != ' ') lastWordEnd = folded[i];
+        lines += folded[i];
+    }
+    std::string out = spokenText(lines);
+    std::replace(out.begin(), out.end(), '\n', ' ');
     return out;
 }
 

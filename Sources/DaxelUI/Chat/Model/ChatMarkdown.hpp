@@ -81,6 +81,10 @@ public:
     /// The reply as a screen reader speaks it: the words its blocks show, one block a line, with
     /// no emphasis or code marks, links by their text and list items after their markers.
     static std::string spokenText(std::string_view reply);
+    /// `spokenText` of a reply whose line breaks were folded into spaces (a preview or an excerpt),
+    /// on one line: a heading's hashes after a space start a line again, and so does a list's marker
+    /// where a list may be (at the start, after a colon, or after another item or a heading).
+    static std::string spokenLine(std::string_view folded);
 
 private:
     static std::optional<ChatMarkdownBlock> heading(std::string_view trimmedLine);

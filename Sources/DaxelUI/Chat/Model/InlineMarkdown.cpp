@@ -85,7 +85,7 @@ public:
             const char c = text_[i];
             if (c == '\\') i = backslash(i);
             else if (c == '`') i = backticks(i);
-            else if (c == '*' || c == '_') i = delimiterRun(i);
+            else if (c == '*' || c == '_' || c == '~') i = delimiterRun(i);
             else if (c == '[') i = openBracket(i);
             else if (c == ']') i = closeBracket(i);
             else i = plain(i);
@@ -101,7 +101,7 @@ private:
     std::ptrdiff_t lastDelimiter_ = -1;
     std::vector<Bracket> brackets_;
     std::vector<Link> links_;
-    std::vector<int> emphasis_, strong_;  // difference arrays over the nodes
+    std::vector<int> emphasis_, strong_, struck_;  // difference arrays over the nodes
     std::vector<CodeSpan> spans_;
     std::size_t nextSpan_ = 0;
 
@@ -111,7 +111,7 @@ private:
     }
 
     std::size_t plain(std::size_t i) {
-        std::size_t end = text_.find_first_of("\\`*_[]", i);
+        std::size_t end = text_.find_first_of("\\`*_~[]", i);
         if (end == std::string_view::npos) end = text_.size();
         addText(text_.substr(i, end - i));
         return end;
@@ -160,7 +160,7 @@ private:
         const bool left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
         const bool right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
         Node node{Node::Kind::delimiter, std::string(length, c), c, length, length};
-        if (c == '*') {
+        if (c == '*' || c == '~') {
             node.canOpen = left;
             node.canClose = right;
         } else {
@@ -292,11 +292,18 @@ private:
         // and whether the closer can open.
         std::array<std::ptrdiff_t, 12> openersBottom;
         openersBottom.fill(static_cast<std::ptrdiff_t>(bottom) - 1);
+        // For tildes: by the run's length, one or two.
+        std::array<std::ptrdiff_t, 2> tildeOpenersBottom;
+        tildeOpenersBottom.fill(static_cast<std::ptrdiff_t>(bottom) - 1);
         while (closer >= 0) {
             auto& c = delimiters_[static_cast<std::size_t>(closer)];
             Node& cn = nodes_[c.node];
             if (!cn.canClose) {
                 closer = c.next;
+                continue;
+            }
+            if (cn.delimiter == '~') {
+                closer = strikethrough(static_cast<std::size_t>(closer), bottom, tildeOpenersBottom);
                 continue;
             }
             const std::size_t slot = (cn.delimiter == '*' ? 0 : 6) + (cn.original % 3) * 2 + (cn.canOpen ? 1 : 0);
@@ -343,21 +350,61 @@ private:
         for (std::size_t d = bottom; d < delimiters_.size(); ++d) unlink(d);
     }
 
+    /// A closing run of tildes: struck text back to the nearest opening run of the same length
+    /// (one or two), the runs between dropped; the next closer to look at.
+    std::ptrdiff_t strikethrough(std::size_t closer, std::size_t bottom, std::array<std::ptrdiff_t, 2>& openersBottom) {
+        auto& c = delimiters_[closer];
+        Node& cn = nodes_[c.node];
+        const auto next = c.next;
+        std::ptrdiff_t opener = -1;
+        if (cn.original <= 2) {
+            const std::ptrdiff_t floor = openersBottom[cn.original - 1];
+            for (auto o = c.previous; o >= static_cast<std::ptrdiff_t>(bottom) && o > floor;
+                 o = delimiters_[static_cast<std::size_t>(o)].previous) {
+                const Node& on = nodes_[delimiters_[static_cast<std::size_t>(o)].node];
+                if (on.delimiter == '~' && on.canOpen && on.original == cn.original) {
+                    opener = o;
+                    break;
+                }
+            }
+            if (opener < 0) openersBottom[cn.original - 1] = c.previous;
+        }
+        if (opener < 0) {
+            if (!cn.canOpen) unlink(closer);
+            return next;
+        }
+        auto& o = delimiters_[static_cast<std::size_t>(opener)];
+        nodes_[o.node].count = 0;
+        cn.count = 0;
+        mark(struck_, o.node, c.node);
+        for (auto between = o.next; between >= 0 && between != static_cast<std::ptrdiff_t>(closer);) {
+            const auto after = delimiters_[static_cast<std::size_t>(between)].next;
+            unlink(static_cast<std::size_t>(between));
+            between = after;
+        }
+        unlink(static_cast<std::size_t>(opener));
+        unlink(closer);
+        return next;
+    }
+
     AttributedText output() {
         emphasis_.resize(nodes_.size() + 1, 0);
         strong_.resize(nodes_.size() + 1, 0);
+        struck_.resize(nodes_.size() + 1, 0);
         AttributedText out;
-        int emphasis = 0, strong = 0;
+        int emphasis = 0, strong = 0, struck = 0;
         std::size_t link = 0;
         for (std::size_t i = 0; i < nodes_.size(); ++i) {
             emphasis += emphasis_[i];
             strong += strong_[i];
+            struck += struck_[i];
             while (link < links_.size() && links_[link].to <= i) ++link;
             const bool inLink = link < links_.size() && links_[link].from <= i;
             const Node& node = nodes_[i];
             TextAttributes attributes;
             attributes.emphasis = emphasis > 0;
             attributes.strong = strong > 0;
+            attributes.strikethrough = struck > 0;
             if (inLink) attributes.link = links_[link].destination;
             // A link's first node starts a run of its own, so two links side by side stay apart.
             const bool join = !(inLink && i == links_[link].from);

@@ -1,6 +1,7 @@
 #pragma once
 // CommonMark's inline rules over one block of text: emphasis and strong emphasis by delimiter
-// runs, code spans, inline links and backslash escapes. Block syntax is not interpreted and white
+// runs, code spans, inline links and backslash escapes; and strike-through between runs of one
+// or two tildes of the same length, as GitHub's Markdown has it. Block syntax is not interpreted and white
 // space stays as written (line feeds and runs of spaces included). Any input parses: what does
 // not form a construct stays text, so malformed input gives a partial result, never a failure.
 

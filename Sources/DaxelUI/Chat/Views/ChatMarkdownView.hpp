@@ -148,6 +148,7 @@ struct ChatRichText {
             if (a.code) piece = "<code>" + piece + "</code>";
             if (a.emphasis) piece = "<i>" + piece + "</i>";
             if (a.strong) piece = "<b>" + piece + "</b>";
+            if (a.strikethrough) piece = "<s>" + piece + "</s>";
             if (a.link) {
                 if (ChatMarkdown::citationNumber(*a.link))
                     piece = "<a href=\"" + escaped(*a.link) + "\" style=\"text-decoration: none; color: " + accent +

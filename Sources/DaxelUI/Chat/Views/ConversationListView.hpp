@@ -111,11 +111,8 @@ inline std::vector<Run> highlighted(const std::string& snippet) {
 /// an empty one); none leaves the row with its title line only. Either reads as the words the
 /// answer shows, without its Markdown, on one line.
 inline std::optional<std::vector<Run>> detail(const ConversationSummary& item) {
-    const auto words = [](const std::string& text) {
-        std::string line = ChatMarkdown::spokenText(text);
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        return line;
-    };
+    // The store folds the message's lines into spaces before it is read here.
+    const auto words = [](const std::string& text) { return ChatMarkdown::spokenLine(text); };
     if (item.matchSnippet && !item.matchSnippet->empty()) return highlighted(words(*item.matchSnippet));
     if (item.lastMessagePreview) return std::vector<Run>{{words(*item.lastMessagePreview), false}};
     return std::nullopt;

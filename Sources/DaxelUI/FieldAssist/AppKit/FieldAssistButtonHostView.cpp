@@ -39,7 +39,9 @@ public:
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State state;
-        state.invisible = !view()->isVisible();
+        // A panel ordered out keeps its items visible: the window says whether the button shows.
+        const auto* window = view()->window();
+        state.invisible = !view()->isVisible() || !window || !window->isVisible();
         return state;
     }
     QString text(QAccessible::Text kind) const override {

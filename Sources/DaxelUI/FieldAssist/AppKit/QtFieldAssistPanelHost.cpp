@@ -4,13 +4,14 @@
 #include "DaxelUI/FieldAssist/AppKit/FieldAssistPencilHostView.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistPopoverView.hpp"
 #include "DaxelUI/FieldAssist/Views/FieldAssistStyle.hpp"
+#include "DaxelUI/Views/Shared/AccessibleAttached.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQml/qqml.h>
 #include <QQuickItem>
 #include <QScreen>
 
@@ -24,15 +25,14 @@ namespace daxel::ui {
 
 namespace {
 
-/// Qt Quick lists an item on the accessibility bus only when it carries QML's Accessible
-/// attached object. An item made in C++ has none, so `item` gets one of the type `model` (a QML
-/// item that has one) carries; its own accessible interface still answers for it.
-void listOnAccessibilityBus(QQuickItem* item, QQuickItem* model) {
-    for (QObject* child : model->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") != 0) continue;
-        qmlAttachedPropertiesObject(item, qmlAttachedPropertiesFunction(item, child->metaObject()), true);
-        return;
-    }
+/// Tells the accessibility bus that the item now shows or no longer does (its window was
+/// ordered in or out), so that no reader keeps a button that has gone.
+void announceShowingChange(QQuickItem* item) {
+    if (!item || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.invisible = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QScreen* primaryOf(const QList<QScreen*>& list) {
@@ -101,7 +101,7 @@ void QtFieldAssistPanelHost::makeButtonPanel(FieldAssistOverlayModel& model, std
     } else {
         drawing_->setParentItem(hostView_);
         drawing_->setParent(hostView_);
-        listOnAccessibilityBus(hostView_, drawing_);
+        accessibleAttached(hostView_);
     }
     QObject::connect(panel_.get(), &QWindow::widthChanged, hostView_, [this] { fitContent(); });
     QObject::connect(panel_.get(), &QWindow::heightChanged, hostView_, [this] { fitContent(); });
@@ -365,12 +365,16 @@ void QtFieldAssistPanelHost::setButtonAccessibility(const FieldAssistButtonAcces
 
 void QtFieldAssistPanelHost::orderButtonPanelFront() {
     if (!panel_) return;
+    const bool wasVisible = panel_->isVisible();
     panel_->show();
     panel_->raise();
+    if (!wasVisible) announceShowingChange(hostView_);
 }
 
 void QtFieldAssistPanelHost::orderButtonPanelOut() {
-    if (panel_) panel_->hide();
+    if (!panel_ || !panel_->isVisible()) return;
+    panel_->hide();
+    announceShowingChange(hostView_);
 }
 
 void QtFieldAssistPanelHost::dropButtonPanel() {

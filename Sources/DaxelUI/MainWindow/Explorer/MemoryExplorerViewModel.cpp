@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace daxel::ui {
 
@@ -65,15 +66,22 @@ void MemoryExplorerViewModel::scheduleReload() {
 
 void MemoryExplorerViewModel::reload(Done done) {
     isLoading_.set(true);
-    auto failed = [done](MemoryExplorerViewModel& self, std::exception_ptr error) {
+    // A change noticed while this load was under way is read by one more.
+    auto followUp = [](MemoryExplorerViewModel& self) {
+        if (std::exchange(self.reloadAfterLoad_, false)) self.memoryChanged();
+    };
+    auto failed = [done, followUp](MemoryExplorerViewModel& self, std::exception_ptr error) {
         self.errorMessage_.set(DisplayText::errorMessage(error));
         self.isLoading_.set(false);
         explorerFinished(done);
+        followUp(self);
     };
-    auto succeeded = [done](MemoryExplorerViewModel& self) {
+    auto succeeded = [done, followUp](MemoryExplorerViewModel& self) {
         self.errorMessage_.set(std::nullopt);
         self.isLoading_.set(false);
+        if (*self.section != ExplorerSection::activity) self.listLoaded_ = true;
         explorerFinished(done);
+        followUp(self);
     };
     switch (*section) {
         case ExplorerSection::entities:
@@ -108,6 +116,15 @@ void MemoryExplorerViewModel::reload(Done done) {
             succeeded(self);
         },
         failed);
+}
+
+void MemoryExplorerViewModel::memoryChanged() {
+    if (*section == ExplorerSection::activity || !listLoaded_) return;
+    if (*isLoading_) {
+        reloadAfterLoad_ = true;
+        return;
+    }
+    reload();
 }
 
 void MemoryExplorerViewModel::loadNodes(std::function<void(std::vector<Node>)> then, Failed failed) {

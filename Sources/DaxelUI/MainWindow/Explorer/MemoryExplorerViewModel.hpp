@@ -111,6 +111,10 @@ public:
     void scheduleReload();
     /// Loads the current section's list.
     void reload(Done done = {});
+    /// The memory may hold new or changed entities or memories (the pipeline reported). A list
+    /// never loaded stays so, and the captures are left as they are; otherwise the shown list
+    /// loads again (once more after a reload under way), keeping the selection.
+    void memoryChanged();
     /// Appends the page of captures seen before the last one shown.
     void loadMoreActivity(Done done = {});
     void dismissMessage();
@@ -184,6 +188,9 @@ private:
     Observed<std::optional<std::string>> errorMessage_;
 
     uint64_t reloadGeneration_ = 0;
+    /// An entity or memory list has loaded once; a change notice then reloads the shown one.
+    bool listLoaded_ = false;
+    bool reloadAfterLoad_ = false;
     TimerHandle reloadTimer_;
     WeakSelf<MemoryExplorerViewModel> self_{this};
 };

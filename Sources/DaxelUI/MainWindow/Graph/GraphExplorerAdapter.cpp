@@ -8,6 +8,8 @@
 #include "DaxelUI/MainWindow/Graph/GraphInteractionView.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphPalette.hpp"
 #include "DaxelUI/MainWindow/Graph/GraphText.hpp"
+#include "DaxelUI/Views/Shared/AccessibleAttached.hpp"
+#include <QAccessible>
 
 #include <QPainter>
 #include <QVariantMap>
@@ -327,6 +329,18 @@ void GraphExplorerAdapter::attachCanvas(QQuickItem* host) {
     connect(layer, &GraphInteractionView::panningChanged, canvas, &GraphCanvasView::setPanning);
     canvas_ = canvas;
     interaction_ = layer;
+    // The layer takes the graph's keys: on the bus it is the graph, telling the selected entity.
+    if (QObject* accessible = accessibleAttached(layer)) {
+        accessible->setProperty("role", int(QAccessible::Canvas));
+        accessible->setProperty("name", QStringLiteral("Graph"));
+        const auto describe = [this, accessible] {
+            const QVariantMap node = selected();
+            accessible->setProperty("description", node.isEmpty() ? QString()
+                                                                   : node["name"].toString() + ", " + node["kindTitle"].toString());
+        };
+        connect(this, &GraphExplorerAdapter::selectionChanged, accessible, describe);
+        describe();
+    }
     const auto fit = [this, host, canvas, layer] {
         canvas->setSize(host->size());
         layer->setSize(host->size());
@@ -357,6 +371,14 @@ void GraphExplorerAdapter::setCanvasContrast(bool increased) {
 void GraphExplorerAdapter::zoomIn() { model_.zoomIn(); }
 void GraphExplorerAdapter::zoomOut() { model_.zoomOut(); }
 void GraphExplorerAdapter::fitToContent() { model_.fitToContent(); }
+void GraphExplorerAdapter::setOverlayRoom(const QVariantList& ways) {
+    std::vector<GraphInsets> room;
+    for (const auto& way : ways) {
+        const QVariantMap m = way.toMap();
+        room.push_back({m["top"].toDouble(), m["left"].toDouble(), m["bottom"].toDouble(), m["right"].toDouble()});
+    }
+    model_.setOverlayRoom(std::move(room));
+}
 
 // MARK: - Swatch
 

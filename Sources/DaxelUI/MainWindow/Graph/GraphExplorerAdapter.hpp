@@ -118,6 +118,8 @@ public:
     Q_INVOKABLE void zoomIn();
     Q_INVOKABLE void zoomOut();
     Q_INVOKABLE void fitToContent();
+    /// Ways of keeping clear of the overlays: each {top, left, bottom, right}, the room they take.
+    Q_INVOKABLE void setOverlayRoom(const QVariantList& ways);
 
     /// Connection rows the detail panel lists; the rest are counted in `moreConnections`.
     static constexpr int connectionRowLimit = 60;

@@ -311,7 +311,23 @@ GraphRenderSource GraphExplorerViewModel::renderSource() const {
 // MARK: - Camera
 
 GraphViewport GraphExplorerViewModel::fitted() const {
-    return viewport_->fitting((*layout_)->bounds, fitPadding, maximumFitScale);
+    const auto& bounds = (*layout_)->bounds;
+    GraphViewport best = viewport_->fitting(bounds, fitPadding, maximumFitScale);
+    for (std::size_t i = 0; i < overlayRoom_.size(); ++i) {
+        const GraphInsets& room = overlayRoom_[i];
+        const auto margin = [](double taken) { return std::max(fitPadding, taken > 0 ? taken + fitClearance : 0); };
+        const GraphViewport way = viewport_->fitting(
+            bounds, GraphInsets{margin(room.top), margin(room.left), margin(room.bottom), margin(room.right)},
+            maximumFitScale);
+        if (i == 0 || way.scale > best.scale) best = way;
+    }
+    return best;
+}
+
+void GraphExplorerViewModel::setOverlayRoom(std::vector<GraphInsets> ways) {
+    if (ways == overlayRoom_) return;
+    overlayRoom_ = std::move(ways);
+    if (followsLayout_ && *layout_ && viewport_->viewWidth > 0) viewport_.set(fitted());
 }
 
 void GraphExplorerViewModel::setViewSize(double width, double height) {

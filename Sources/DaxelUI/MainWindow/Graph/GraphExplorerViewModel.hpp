@@ -67,6 +67,8 @@ public:
     static constexpr int64_t maximumExpansionDepth = 6;
     static constexpr int64_t expansionBudget = 120;
     static constexpr double fitPadding = 48;
+    /// What a node takes beyond its centre, its disc and the label under it, at the largest fit.
+    static constexpr double fitClearance = 40;
     static constexpr double maximumFitScale = 1.6;
     static constexpr double zoomInStep = 1.5;
     static constexpr double zoomOutStep = 0.6666666666666666;
@@ -143,6 +145,10 @@ public:
 
     // Camera.
     void setViewSize(double width, double height);
+    /// The room the overlays floating over the canvas take from each edge, once for each way of
+    /// keeping clear of them (below a corner box, or beside it); a fit takes the way that shows
+    /// the graph largest, every node at least its clearance away from them.
+    void setOverlayRoom(std::vector<GraphInsets> ways);
     void fitToContent();
     void showOverview();
     void pan(double dx, double dy);
@@ -233,6 +239,7 @@ private:
     GraphSpatialIndex spatialIndex_;
     int64_t generation_ = 0;
     bool followsLayout_ = true;
+    std::vector<GraphInsets> overlayRoom_;
 
     uint64_t loadSerial_ = 0;
     bool loadPending_ = false;

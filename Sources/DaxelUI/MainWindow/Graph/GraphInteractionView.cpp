@@ -48,6 +48,8 @@ void GraphInteractionView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GraphInteractionView::press(QMouseEvent* event, int clickCount) {
     forceActiveFocus(Qt::MouseFocusReason);
+    // The pointer is in use: the keyboard's ring goes until the keyboard is used again.
+    setShowsFocusRing(false);
     endDrag();
     dragOrigin_ = event->position();
     lastDragPoint_ = event->position();
@@ -202,6 +204,12 @@ void GraphInteractionView::keyPressEvent(QKeyEvent* event) {
     auto* m = model_.get();
     const auto held = event->modifiers();
     if (!m || held.testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return event->ignore();
+    // A key the graph takes shows where the keyboard is (before it acts: opening an entity leaves).
+    static const QString graphCharacters = QStringLiteral("+=-_0ec");
+    const int key = event->key();
+    if ((key >= Qt::Key_Left && key <= Qt::Key_Down) || key == Qt::Key_Return || key == Qt::Key_Enter ||
+        key == Qt::Key_Escape || (event->text().size() == 1 && graphCharacters.contains(event->text())))
+        setShowsFocusRing(true);
     switch (event->key()) {
         case Qt::Key_Left: m->moveSelection(GraphDirection::left); return event->accept();
         case Qt::Key_Right: m->moveSelection(GraphDirection::right); return event->accept();
@@ -224,6 +232,23 @@ void GraphInteractionView::keyPressEvent(QKeyEvent* event) {
         if (const auto selected = *m->selection()) m->focusOn(*selected, std::nullopt);
     } else return event->ignore();
     event->accept();
+}
+
+void GraphInteractionView::focusInEvent(QFocusEvent* event) {
+    QQuickItem::focusInEvent(event);
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byKeyboard) setShowsFocusRing(true);
+}
+
+void GraphInteractionView::setShowsFocusRing(bool shows) {
+    if (shows == showsFocusRing_) return;
+    showsFocusRing_ = shows;
+    Q_EMIT showsFocusRingChanged();
+}
+
+void GraphInteractionView::focusOutEvent(QFocusEvent* event) {
+    QQuickItem::focusOutEvent(event);
+    setShowsFocusRing(false);
 }
 
 }  // namespace daxel::ui

@@ -23,6 +23,9 @@ namespace daxel::ui {
 
 class GraphInteractionView : public QQuickItem {
     Q_OBJECT
+    /// Holding the keyboard's focus brought by Tab or Shift+Tab, or taking the graph's keys, with
+    /// no click since: the view draws a ring around it.
+    Q_PROPERTY(bool showsFocusRing READ showsFocusRing NOTIFY showsFocusRingChanged)
 
 public:
     /// Travel from the press, in points, from which a drag pans.
@@ -47,6 +50,7 @@ public:
     GraphExplorerViewModel* model() const { return model_.get(); }
 
     bool isPanning() const { return isPanning_; }
+    bool showsFocusRing() const { return showsFocusRing_; }
     bool isDragging() const { return dragOrigin_.has_value(); }
 
     /// The menu for a view point: none over empty space or without a model.
@@ -59,6 +63,7 @@ Q_SIGNALS:
     void contextMenuRequested(const QString& title, const QStringList& items, QPointF at);
     /// A drag began to pan (past the threshold) or its pan ended.
     void panningChanged(bool panning);
+    void showsFocusRingChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -72,6 +77,8 @@ protected:
     void hoverLeaveEvent(QHoverEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void press(QMouseEvent* event, int clickCount);
@@ -79,11 +86,13 @@ private:
     void refreshCursor(QPointF at);
     std::optional<TypedID<Node>> nodeAt(QPointF at) const;
     void endDrag();
+    void setShowsFocusRing(bool shows);
 
     WeakSelf<GraphExplorerViewModel>::Handle model_{std::weak_ptr<GraphExplorerViewModel*>()};
     std::optional<QPointF> dragOrigin_;
     std::optional<QPointF> lastDragPoint_;
     bool isPanning_ = false;
+    bool showsFocusRing_ = false;
     int clickCount_ = 1;
     std::vector<MenuItem> offeredMenu_;
 };

@@ -2,6 +2,7 @@
 
 #include "DaxelCore/Support/Log.hpp"
 #include "DaxelCore/Support/Text.hpp"
+#include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
 #include "DaxelUI/MainWindow/Navigation/MainWindowVocabulary.hpp"
 #include "DaxelUI/MainWindow/Palette/PaletteRanking.hpp"
 
@@ -196,8 +197,11 @@ std::vector<PaletteItem> CommandPaletteModel::search(const DaxelServices& servic
             std::vector<PaletteItem> rows;
             for (const auto& summary : services.conversations->conversations(query)) {
                 const auto& c = summary.conversation;
+                // The answer's words, without the Markdown its folded preview still holds.
+                std::optional<std::string> preview;
+                if (summary.lastMessagePreview) preview = ChatMarkdown::spokenLine(*summary.lastMessagePreview);
                 rows.push_back({"conversation." + c.id.rawValue, PaletteItem::Kind::conversation, c.title,
-                                summary.lastMessagePreview, "bubble.left", std::nullopt,
+                                preview, "bubble.left", std::nullopt,
                                 PaletteAction::navigate(D::chat(c.id))});
             }
             return rows;

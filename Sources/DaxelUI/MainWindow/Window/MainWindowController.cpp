@@ -217,7 +217,10 @@ void MainMenuController::setupGuide() {
 }
 void MainMenuController::openManual() {
     if (openManual_ && openManual_()) return;
-    if (auto c = controller_.lock()) c->performWindowAction("showManual");
+    namespace permissions = desktop::linux_desktop::DesktopPermissions;
+    const bool installed = permissions::anyInstalled(permissions::installedManualPages("corvan-daxel")) ||
+                           permissions::anyInstalled(permissions::installedDocuments("README.md"));
+    if (auto c = controller_.lock()) c->performWindowAction(installed ? "showManual" : "showManualNotInstalled");
 }
 void MainMenuController::showKeyboardShortcuts() {
     if (auto c = controller_.lock()) c->performWindowAction("showKeyboardShortcuts");

@@ -86,7 +86,8 @@ class MainMenuController {
 public:
     /// `openManual` opens the installed manual in the desktop's viewer and says whether it did
     /// (by default the manual page or the README, as xdg-open would); when it did not, the main
-    /// window shows its own Help (the window action "showManual").
+    /// window shows its own Help: where to read the installed manual (the window action
+    /// "showManual"), or, with none installed, where this copy's manual is ("showManualNotInstalled").
     MainMenuController(std::weak_ptr<MainWindowController> controller, std::function<void()> openSetupGuide,
                        std::function<bool()> openManual = {});
 

@@ -4,6 +4,7 @@
 #include "DaxelUI/Reminders/ReminderEngine.hpp"
 #include "DaxelUI/AboutYou/AboutYouEngine.hpp"
 #include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/MemoryChangeDetector.hpp"
 
 namespace daxel::ui {
 
@@ -41,7 +42,16 @@ DashboardViewModel& MainWindowScene::dashboard() {
 WikiViewModel& MainWindowScene::wiki() { return madeOnce(wiki_, services.store, main_, scheduler_); }
 SettingsViewModel& MainWindowScene::settings() { return madeOnce(settings_, services, status, main_); }
 MemoryExplorerViewModel& MainWindowScene::memory() {
-    return madeOnce(memory_, services.store, services.settings, services.clock, main_, scheduler_);
+    if (memory_) return *memory_;
+    madeOnce(memory_, services.store, services.settings, services.clock, main_, scheduler_);
+    // Its lists follow the memory as the pipeline fills it, as the graph does.
+    if (status)
+        status->addPipelineObserver([weak = self_.handle(), changes = std::make_shared<MemoryChangeDetector>()](
+                                        const PipelineStatus& pipeline) {
+            if (!changes->report(pipeline)) return;
+            if (auto* scene = weak.get(); scene && scene->memory_) scene->memory_->memoryChanged();
+        });
+    return *memory_;
 }
 MemoryExplorerViewModel& MainWindowScene::activity() {
     if (!activity_) {

@@ -93,6 +93,7 @@ FilesPanelAdapter::FilesPanelAdapter(std::shared_ptr<DropEngine> engine, std::sh
         Q_EMIT navigationChanged();
         startPreview();
     }));
+    watches_.push_back(engine_->unopenedFolder.observe([this](const auto&) { Q_EMIT unopenedFolderChanged(); }));
     if (engine_->previewing->has_value()) startPreview();
 }
 
@@ -239,6 +240,12 @@ const DroppedItem* FilesPanelAdapter::itemWithID(const QString& id) const {
 
 void FilesPanelAdapter::goBack() { engine_->goBack(); }
 void FilesPanelAdapter::openFolder() { engine_->openFolder(); }
+QString FilesPanelAdapter::unopenedFolder() const {
+    const auto& folder = *engine_->unopenedFolder;
+    return folder ? QString::fromStdString(folder->string()) : QString();
+}
+void FilesPanelAdapter::copyFolderPath() const { engine_->copyFolderPath(); }
+void FilesPanelAdapter::dismissFolderNotice() { engine_->dismissFolderNotice(); }
 
 void FilesPanelAdapter::openItem(const QString& id) {
     if (const auto* item = itemWithID(id)) engine_->open(DroppedItem(*item));

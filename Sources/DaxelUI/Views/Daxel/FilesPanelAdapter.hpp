@@ -79,6 +79,7 @@ class FilesPanelAdapter final : public QObject {
     Q_PROPERTY(bool previewTruncated READ previewTruncated NOTIFY previewChanged)
     Q_PROPERTY(QImage previewImage READ previewImage NOTIFY previewChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY previewChanged)
+    Q_PROPERTY(QString unopenedFolder READ unopenedFolder NOTIFY unopenedFolderChanged)
 
 public:
     FilesPanelAdapter(std::shared_ptr<DropEngine> engine, std::shared_ptr<const WallClock> clock,
@@ -115,6 +116,10 @@ public:
 
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void openFolder();
+    /// The kept-files folder when nothing could open it; empty otherwise.
+    QString unopenedFolder() const;
+    Q_INVOKABLE void copyFolderPath() const;
+    Q_INVOKABLE void dismissFolderNotice();
     Q_INVOKABLE void openItem(const QString& id);
     Q_INVOKABLE void revealItem(const QString& id);
     Q_INVOKABLE void removeItem(const QString& id);
@@ -126,6 +131,7 @@ Q_SIGNALS:
     void navigationChanged();
     void itemsChanged();
     void previewChanged();
+    void unopenedFolderChanged();
 
 private:
     const DroppedItem* itemWithID(const QString& id) const;

@@ -35,13 +35,18 @@ FocusScope {
         width: root.width - 40
         height: 44
         Row {
+            id: headerRow
             anchors.fill: parent
             spacing: 12
+            // What the title and the model menu share: the title takes what it needs while the menu
+            // fits beside it, and keeps at least 60 % of it otherwise (the menu's name shortened).
+            readonly property real shared: Math.max(0, width - 8 - 2 * 22 - 4 * spacing)
             Text {
                 id: windowTitle
                 objectName: "windowTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, Math.min(implicitWidth, parent.width - 8 - menu.width - 2 * 22 - 4 * parent.spacing))
+                width: Math.min(implicitWidth, Math.max(headerRow.shared - (menu.visible ? menu.implicitWidth : 0),
+                                                        headerRow.shared * 0.6))
                 text: root.sessions ? root.sessions.title : ""
                 font.family: DaxelTheme.titleFont.family
                 font.pointSize: 14
@@ -55,6 +60,7 @@ FocusScope {
             ChatModelMenu {
                 id: menu
                 objectName: "modelMenuButton"
+                room: headerRow.shared - windowTitle.width
                 anchors.verticalCenter: parent.verticalCenter
                 sessions: root.sessions
             }

@@ -15,9 +15,11 @@ Item {
     readonly property string help: sessions ? sessions.help("Model for this chat") : ""
     visible: !!sessions && sessions.modelOptions.length > 0
     implicitWidth: label.implicitWidth + 4 + indicator.implicitWidth
+    /// The most it may take; a longer model name is shortened (the menu's options show it whole).
+    property real room: implicitWidth
     // A pointer's target of 24 high around its one line.
     implicitHeight: 24
-    width: visible ? implicitWidth : 0
+    width: visible ? Math.min(implicitWidth, room) : 0
     height: implicitHeight
     Row {
         anchors.verticalCenter: parent.verticalCenter
@@ -25,7 +27,9 @@ Item {
         Text {
             id: label
             objectName: "modelLabel"
+            width: Math.max(0, root.width - 4 - indicator.implicitWidth)
             text: root.sessions ? root.sessions.modelLabel : ""
+            elide: Text.ElideRight
             font: DaxelTheme.captionFont
             color: DaxelTheme.secondaryText
         }

@@ -3,8 +3,9 @@ import Daxel.Panel
 import "qrc:/DaxelUI/Shared/qml"
 
 // One notice: its message after a triangle (a problem, in the warning colour) or a magnifier,
-// and a link to the settings pane it names.
-Row {
+// and a link to the settings pane it names: beside the message while that leaves the message
+// most of the width, else on a line of its own under it.
+Item {
     id: root
     property string message: ""
     property bool isProblem: false
@@ -13,11 +14,17 @@ Row {
     property string link: ""
     signal openSettings()
     readonly property color tint: isProblem ? DaxelTheme.warning : DaxelTheme.secondaryText
-    spacing: 8
+    readonly property real spacing: 8
+    readonly property bool linkBeside: !linkText.visible
+                                       || root.width - linkText.width - spacing >= Math.max(240, root.width * 0.6)
+    implicitWidth: messageRow.implicitWidth + (linkText.visible ? spacing + linkText.width : 0)
+    implicitHeight: linkBeside ? Math.max(messageRow.height, linkText.visible ? linkText.y + linkText.height : 0)
+                               : linkText.y + linkText.height
 
     Row {
+        id: messageRow
         spacing: 4
-        width: root.width - (linkText.visible ? linkText.width + root.spacing : 0)
+        width: root.width - (linkText.visible && root.linkBeside ? linkText.width + root.spacing : 0)
         Symbol { id: mark; objectName: "noticeSymbol"; name: root.symbol; size: 11; color: root.tint; y: messageText.baselineOffset - baselineOffset }
         Text {
             id: messageText
@@ -36,7 +43,8 @@ Row {
         text: root.link
         font: DaxelTheme.captionFont
         color: DaxelTheme.accent
-        y: messageText.baselineOffset - baselineOffset
+        x: root.linkBeside ? messageRow.width + root.spacing : mark.width + 4
+        y: root.linkBeside ? messageText.baselineOffset - baselineOffset : messageRow.height + 4
         Accessible.role: Accessible.Link
         Accessible.name: text
         Accessible.onPressAction: root.openSettings()

@@ -282,12 +282,15 @@ Item {
                     text: wording.forDisplay("Keep Undo beside the logo for")
                     font: MainWindowStyle.body
                     color: MainWindowStyle.primary
+                    // The stepper is named so and says its value itself.
+                    Accessible.ignored: true
                 }
                 Text {
                     objectName: "undoLabel"
                     text: pane.ready ? pane.model.undoLabel : ""
                     font: MainWindowStyle.body
                     color: MainWindowStyle.secondaryText
+                    Accessible.ignored: true
                 }
                 Stepper {
                     objectName: "undoStepper"

@@ -53,8 +53,27 @@ Item {
                     anchors.margins: 6
                     clip: true
                     spacing: 2
-                    model: section.list.rows || []
+                    model: []
                     ScrollBar.vertical: ScrollBar {}
+                    // The list is replaced whenever the memory or the selection changes: the row
+                    // at the top stays where it was (new rows above it push nothing out of view),
+                    // unless the list was scrolled to its start, where new rows show.
+                    function replaceRows(next) {
+                        const top = contentY - originY > 0 ? itemAt(width / 2, contentY + 1) : null
+                        const keptID = top ? top.modelData.id : ""
+                        const offset = top ? contentY - top.y : 0
+                        model = next
+                        if (keptID === "") return
+                        const index = next.findIndex(row => row.id === keptID)
+                        if (index < 0) return
+                        positionViewAtIndex(index, ListView.Beginning)
+                        contentY = contentY + offset
+                    }
+                    Connections {
+                        target: section
+                        function onListChanged() { rows.replaceRows(section.list.rows || []) }
+                    }
+                    Component.onCompleted: replaceRows(section.list.rows || [])
                     delegate: HoverRow {
                         id: row
                         required property var modelData

@@ -34,7 +34,20 @@ Rectangle {
         graph.appeared(reduceMotion)
     }
     Component.onCompleted: start()
-    onGraphChanged: start()
+    onGraphChanged: { start(); if (graph) graph.setOverlayRoom(overlayRoom) }
+    // What the bar, the legend and the status line take of the canvas: the bar its top; the two
+    // boxes of the bottom corners are kept clear of by staying above both, or beside one and
+    // above the other.
+    readonly property var overlayRoom: {
+        const height = column.height, width = column.width
+        const legendTop = legend.visible ? height - legend.y : 0
+        const statusTop = status.visible ? height - status.y : 0
+        const top = toolbar.barBottom
+        return [{ top: top, left: 0, bottom: Math.max(legendTop, statusTop), right: 0 },
+                { top: top, left: legend.visible ? legend.x + legend.width : 0, bottom: statusTop, right: 0 },
+                { top: top, left: 0, bottom: legendTop, right: status.visible ? width - status.x : 0 }]
+    }
+    onOverlayRoomChanged: if (graph) graph.setOverlayRoom(overlayRoom)
     // Labels and outlines are drawn dark on a light window and light on a dark one.
     onColorChanged: if (graph) graph.setCanvasBackground(color)
     onReduceMotionChanged: if (graph) graph.setReduceMotion(reduceMotion)
@@ -79,6 +92,19 @@ Rectangle {
                 objectName: "canvasHost"
                 anchors.fill: parent
                 visible: screen.graph ? screen.graph.hasNodes : false
+            }
+            // The canvas's ring while it holds the keyboard's focus, drawn over what floats on it.
+            Rectangle {
+                objectName: "canvasFocusRing"
+                anchors.fill: canvasHost
+                anchors.margins: 2
+                z: 2
+                radius: 4
+                color: "transparent"
+                border.width: 2
+                border.color: MainWindowStyle.accent
+                visible: canvasHost.visible && !!screen.graph && !!screen.graph.interaction
+                         && screen.graph.interaction.showsFocusRing
             }
             // The context menu is made the first time it is asked for.
             property Menu contextMenu: null

@@ -23,6 +23,8 @@ Column {
     property real resultsLimit: Number.POSITIVE_INFINITY
     readonly property real resultsLeft: leftPadding + results.x
     readonly property real resultsRight: leftPadding + results.x + results.width
+    /// Where the bar itself ends, below the top of the canvas (the results come and go).
+    readonly property real barBottom: topPadding + bar.height
     padding: 12
     spacing: 6
 
@@ -32,6 +34,7 @@ Column {
 
     FloatingSurface {
         id: bar
+        objectName: "graphToolbarBar"
         width: toolbar.width - 24
         leftPadding: 10; rightPadding: 10; topPadding: 6; bottomPadding: 6
         implicitHeight: barRow.implicitHeight + 12

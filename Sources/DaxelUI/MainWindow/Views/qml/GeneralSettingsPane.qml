@@ -73,6 +73,8 @@ SettingsPaneForm {
                 text: wording.forDisplay("Memory lookups per answer") + "  " + (pane.state.lookups || 0)
                 font: MainWindowStyle.body
                 Layout.fillWidth: true
+                // The stepper beside it is named so and says its value itself.
+                Accessible.ignored: true
             }
             Stepper {
                 objectName: "general.lookups"

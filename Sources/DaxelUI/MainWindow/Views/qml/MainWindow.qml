@@ -96,7 +96,12 @@ ApplicationWindow {
                 break
             case "toggleSidebar:": window.sidebarCollapsed = !window.sidebarCollapsed; break
             case "showKeyboardShortcuts": shortcutsDialogLoader.active = true; shortcutsDialogLoader.item.open(); break
-            case "showManual": manualDialogLoader.active = true; manualDialogLoader.item.open(); break
+            case "showManual":
+            case "showManualNotInstalled":
+                manualDialogLoader.active = true
+                manualDialogLoader.item.installed = action === "showManual"
+                manualDialogLoader.item.open()
+                break
             default: {
                 // The editing commands go to the focused item when it can do them.
                 const name = action.replace(":", "")
@@ -290,13 +295,15 @@ ApplicationWindow {
 
     }
 
-    // Help › Manual where no program of this desktop shows the manual: where to read it.
+    // Help › Manual where no program of this desktop shows the manual: where to read it; or,
+    // where none is installed (the program runs from where it was built), where its text is.
     Loader {
         id: manualDialogLoader
         active: false
         sourceComponent: Dialog {
             id: manualDialog
             objectName: "manualDialog"
+            property bool installed: true
             title: "Manual"
             anchors.centerIn: Overlay.overlay
             width: Math.min(460, window.width - 40)
@@ -306,8 +313,12 @@ ApplicationWindow {
             contentItem: Text {
                 objectName: "manualDialog.text"
                 wrapMode: Text.Wrap
-                text: "No program that shows manuals is installed. Read the manual in a terminal with “man corvan-daxel”, "
-                      + "or open README.md in /usr/share/doc/corvan-daxel with a text editor."
+                text: manualDialog.installed
+                      ? "No program that shows manuals is installed. Read the manual in a terminal with “man corvan-daxel”, "
+                        + "or open README.md in /usr/share/doc/corvan-daxel with a text editor."
+                      : "No manual is installed with this copy of corvan-daxel, which runs from the folder it was built in. "
+                        + "Read README.md at the top of its source folder, or install it with “make install” and "
+                        + "read the manual with “man corvan-daxel”."
                 font: MainWindowStyle.body
                 color: MainWindowStyle.primary
                 Accessible.role: Accessible.StaticText

@@ -4,7 +4,8 @@ import "qrc:/DaxelUI/Chat/qml" as Chat
 
 // The open panel: the header strip above one content area in which the chat and the files tab
 // lie on top of each other and cross-fade when the tab changes. Both layers stay built while
-// hidden; the hidden one takes no clicks and is hidden from accessibility.
+// hidden; the hidden one takes no clicks and, once faded out, is not visible, so that nothing of
+// it reports showing on the accessibility bus and all of the shown one does.
 Item {
     id: panel
     objectName: "expandedPanel"
@@ -29,8 +30,8 @@ Item {
             readonly property bool shown: daxel.panelTab === "chat"
             anchors.fill: parent
             opacity: shown ? 1 : 0
+            visible: shown || opacity > 0
             enabled: shown
-            Accessible.ignored: !shown
             Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
             Loader {
                 anchors.fill: parent
@@ -45,8 +46,8 @@ Item {
             anchors.fill: parent
             active: daxel.hasDrops
             opacity: shown ? 1 : 0
+            visible: shown || opacity > 0
             enabled: shown
-            Accessible.ignored: !shown
             Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
             sourceComponent: FilesPanel { files: filesPanel }
         }

@@ -16,13 +16,18 @@ Item {
         spacing: 6
         AbstractButton {
             objectName: "back"
+            implicitHeight: 24
             anchors.verticalCenter: parent.verticalCenter
             Accessible.name: wording.forDisplay("Back")
             background: Item {}
             contentItem: Row {
                 spacing: 3
                 Symbol { name: "chevron.left"; size: 11; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: wording.forDisplay("Back"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText }
+                Text {
+                    text: wording.forDisplay("Back")
+                    font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
             onClicked: panel.files.goBack()
         }
@@ -101,6 +106,7 @@ Item {
                 width: search.width - 11 - openFolder.width - 16 - 6
                 anchors.verticalCenter: parent.verticalCenter
                 placeholderText: wording.forDisplay("Search your files")
+                Accessible.name: placeholderText
                 placeholderTextColor: DaxelTheme.tertiaryText
                 font: DaxelTheme.bodyFont
                 color: DaxelTheme.primaryText
@@ -111,24 +117,99 @@ Item {
             AbstractButton {
                 id: openFolder
                 objectName: "openFolder"
+                implicitHeight: 24  // a pointer's target of 24 high around its one line
                 hoverEnabled: true
                 anchors.verticalCenter: parent.verticalCenter
-                ToolTip.visible: hovered
-                ToolTip.text: wording.forDisplay("Show the corvan-daxel folder in Finder")
                 Accessible.name: wording.forDisplay("Open folder")
+                Accessible.description: folderTip.text
+                // Wrapped within the panel and kept inside it, ending at the button's right edge.
+                ToolTip {
+                    id: folderTip
+                    objectName: "openFolderTip"
+                    visible: openFolder.hovered
+                    delay: 500
+                    text: wording.forDisplay("Show the corvan-daxel folder in Finder")
+                    readonly property real room: panel.width - 28
+                    width: Math.min(implicitWidth, room)
+                    x: openFolder.width - width
+                    y: openFolder.height + 4
+                    contentItem: Text {
+                        text: folderTip.text
+                        font: DaxelTheme.captionFont
+                        color: folderTip.palette.toolTipText
+                        wrapMode: Text.Wrap
+                    }
+                }
                 background: Item {}
                 contentItem: Row {
                     spacing: 4
                     Symbol { name: "folder"; size: 11; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: wording.forDisplay("Open folder"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText }
+                    Text {
+                        text: wording.forDisplay("Open folder")
+                        font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
                 onClicked: panel.files.openFolder()
+            }
+        }
+        // Where the folder is, when nothing could open it, with its path to copy.
+        Rectangle {
+            id: folderNotice
+            objectName: "folderNotice"
+            visible: panel.files.unopenedFolder !== ""
+            x: 14; y: search.height
+            width: parent.width - 28
+            height: visible ? noticeColumn.implicitHeight + 16 : 0
+            radius: 8
+            color: Qt.rgba(1, 1, 1, 0.08)
+            Column {
+                id: noticeColumn
+                x: 10; y: 8
+                width: parent.width - 20
+                spacing: 6
+                Text {
+                    objectName: "folderNoticeText"
+                    width: parent.width
+                    text: wording.forDisplay("No application opened the folder. It is here:")
+                    font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText
+                    wrapMode: Text.WordWrap
+                }
+                Text {
+                    objectName: "folderNoticePath"
+                    width: parent.width
+                    text: panel.files.unopenedFolder
+                    textFormat: Text.PlainText
+                    font: DaxelTheme.captionFont; color: DaxelTheme.primaryText
+                    wrapMode: Text.WrapAnywhere
+                }
+                Row {
+                    spacing: 12
+                    AbstractButton {
+                        objectName: "copyFolderPath"
+                        implicitWidth: Math.max(24, implicitContentWidth)
+                        implicitHeight: 24
+                        Accessible.name: wording.forDisplay("Copy")
+                        background: Item {}
+                        contentItem: Text { text: wording.forDisplay("Copy"); font: DaxelTheme.captionFont; color: DaxelTheme.accent; verticalAlignment: Text.AlignVCenter }
+                        onClicked: panel.files.copyFolderPath()
+                    }
+                    AbstractButton {
+                        objectName: "dismissFolderNotice"
+                        implicitWidth: Math.max(24, implicitContentWidth)
+                        implicitHeight: 24
+                        Accessible.name: wording.forDisplay("Dismiss")
+                        background: Item {}
+                        contentItem: Text { text: wording.forDisplay("Dismiss"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText; verticalAlignment: Text.AlignVCenter }
+                        onClicked: panel.files.dismissFolderNotice()
+                    }
+                }
             }
         }
         ListView {
             objectName: "rows"
             visible: count > 0
-            x: 8; y: search.height
+            x: 8; y: search.height + (folderNotice.visible ? folderNotice.height + 6 : 0)
             width: parent.width - 16; height: parent.height - y - 8
             clip: true
             spacing: 2
@@ -145,7 +226,8 @@ Item {
             objectName: "emptyState"
             visible: panel.files.rows.length === 0
             x: 24; width: parent.width - 48
-            y: search.height + (parent.height - search.height - height) / 2
+            readonly property real below: search.height + (folderNotice.visible ? folderNotice.height + 6 : 0)
+            y: below + (parent.height - below - height) / 2
             spacing: 8
             Symbol {
                 name: "tray.and.arrow.down"; size: 22
