@@ -4,7 +4,8 @@
 // blocks and inline runs alone; and a keystroke (a new line) in a 2,000-line composer to its
 // height write, beside the same keystroke in a bare TextEdit; and a 2 MB reply (one word, or
 // words) or a 2 MB question flushed onto and drawn, with its frame times and memory, beside a
-// 24 KB reply.
+// 24 KB reply; a reply of 100,000 short lines (plain, or a Markdown list) landed whole, streamed
+// in batches, and read through from its end to its top, each with its longest frame.
 
 #include <benchmark/benchmark.h>
 
@@ -212,6 +213,93 @@ BENCHMARK(BM_Question2MBOneWordToFrame)->Unit(benchmark::kMillisecond);
 /// The reference of the same run: a 24 KB reply under ten turns, flushed onto and drawn.
 void BM_Reply24KBToFrame(benchmark::State& state) { longReplyToFrame(state, reply(24 * 1024)); }
 BENCHMARK(BM_Reply24KBToFrame)->Unit(benchmark::kMillisecond);
+
+/// A reply of 100,000 short lines: plain lines (0) or the items of a Markdown list (1).
+std::string shortLines(bool list) {
+    std::string out;
+    for (int i = 0; i < 100'000; ++i) out += (list ? "- item " : "line ") + std::to_string(i) + " of the reply\n";
+    return out;
+}
+
+/// The reply of 100,000 short lines landed whole, then more text flushed onto it: the longest
+/// frame from a flush to its drawing, with the first after the reply landed. Bound: 50 ms.
+void BM_Reply100kShortLinesToFrame(benchmark::State& state) {
+    longReplyToFrame(state, shortLines(state.range(0) == 1));
+    state.counters["withinBound"] = state.counters["worstFrameMs"] <= 50 ? 1 : 0;
+}
+BENCHMARK(BM_Reply100kShortLinesToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// The same reply streamed in 200 batches of 500 lines, each batch flushed and drawn: the
+/// longest of those frames.
+void BM_Reply100kShortLinesStreamedToFrame(benchmark::State& state) {
+    const std::string text = shortLines(state.range(0) == 1);
+    std::vector<std::string> batches;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        for (int n = 0; n < 500 && end < text.size(); ++n) end = text.find('\n', end) + 1;
+        batches.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TranscriptBench bench;
+        if (!bench.start(batches.front(), 8)) return state.SkipWithError("the transcript did not load");
+        frames.push_back(bench.firstFrameMs);
+        state.ResumeTiming();
+        for (std::size_t i = 1; i < batches.size(); ++i) {
+            const auto started = std::chrono::steady_clock::now();
+            bench.world.agent->yieldToHeld(AgentEvent::textDelta(batches[i]));
+            bench.flush();
+            bench.scene.frame();
+            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        }
+    }
+    const double worst = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+    state.counters["p95FrameMs"] = bench::percentile(frames, 0.95);
+    state.counters["worstFrameMs"] = worst;
+    state.counters["withinBound"] = worst <= 50 ? 1 : 0;
+}
+BENCHMARK(BM_Reply100kShortLinesStreamedToFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The reply of 100,000 short lines landed, then read from its end to its top a view's height a
+/// step, each step drawn: the longest frame, and the reply's pieces made at the end of the read
+/// (a view's worth and the margin around it, not the whole reply).
+void BM_Reply100kShortLinesScrolledThrough(benchmark::State& state) {
+    TranscriptBench bench;
+    if (!bench.start(shortLines(state.range(0) == 1), 8)) return state.SkipWithError("the transcript did not load");
+    auto* flick = findNamed(bench.scene.view->rootObject(), "transcriptFlickable");
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (double y = flick->property("contentY").toDouble(); y > 0;) {
+            y = std::max(0.0, y - flick->height());
+            const auto started = std::chrono::steady_clock::now();
+            flick->setProperty("contentY", y);
+            bench.scene.frame();
+            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        }
+        state.PauseTiming();
+        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+        bench.scene.frame();
+        state.ResumeTiming();
+    }
+    int made = 0, sections = 0;
+    std::function<void(QQuickItem*)> count = [&](QQuickItem* at) {
+        if (at->objectName() == QLatin1String("replySection")) {
+            ++sections;
+            made += at->property("made").toBool();
+        }
+        for (auto* child : at->childItems()) count(child);
+    };
+    count(bench.scene.view->rootObject());
+    const double worst = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+    state.counters["worstFrameMs"] = worst;
+    state.counters["p95FrameMs"] = bench::percentile(frames, 0.95);
+    state.counters["sectionsMade"] = made;
+    state.counters["sections"] = sections;
+    state.counters["withinBound"] = worst <= 50 ? 1 : 0;
+}
+BENCHMARK(BM_Reply100kShortLinesScrolledThrough)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_RichTextOf24KBReply(benchmark::State& state) {
     ChatMarkdownAdapter markdown;

@@ -15,8 +15,13 @@
 #include "DaxelUITests/Chat/ChatFixtures.hpp"
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DesktopTestSupport.hpp"
+#include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -26,9 +31,13 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -267,6 +276,190 @@ TEST(ChatAccessUnderOpenbox, aFinishedAnswerShowsANotificationOfItsPlainText) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Notification);
     EXPECT_FALSE(accessible->state().invisible);
+}
+
+/// The accessibility events this program sends on the accessibility bus, as a listener of its
+/// own hears them (dbus-monitor): each signal's object path, member and first detail (the state
+/// or property it is about, with the state's new value).
+class BusEvents {
+public:
+    struct Event {
+        std::string path, member, detail;
+        int value = 0;
+    };
+
+    BusEvents() {
+        // A plain call: an interface object would leave the launcher's description in the
+        // connection's cache, which LeakSanitizer reports at exit.
+        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+        if (!address.isValid()) return;
+        // A screen reader registers for the events it wants, and Qt sends only those: this
+        // listener asks for every object event, as one does.
+        QDBusConnection listener = QDBusConnection::connectToBus(address.value(), QStringLiteral("daxel-test-listener"));
+        QDBusMessage registration = QDBusMessage::createMethodCall(
+            "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "RegisterEvent");
+        registration << QStringLiteral("object:");
+        registered_ = listener.call(registration).type() == QDBusMessage::ReplyMessage;
+        monitor_.setProcessChannelMode(QProcess::MergedChannels);
+        monitor_.start("dbus-monitor", {"--address", address.value(), "type='signal',path_namespace='/org/a11y/atspi'"});
+    }
+    ~BusEvents() {
+        monitor_.terminate();
+        monitor_.waitForFinished();
+        QDBusConnection::disconnectFromBus(QStringLiteral("daxel-test-listener"));
+    }
+    bool listening() {
+        return registered_ && monitor_.waitForStarted() && test::waitFor([&] {
+                   read();
+                   return !raw_.isEmpty();
+               });
+    }
+    /// The events heard from this program so far.
+    std::vector<Event> heard() {
+        read();
+        const QString sender = QDBusConnection(QStringLiteral("a11y")).baseService();
+        std::vector<Event> events;
+        for (const QByteArray& line : raw_.split('\n')) {
+            if (line.startsWith("signal ")) {
+                pending_ = line.contains(("sender=" + sender.toUtf8() + " ").constData()) &&
+                           line.contains("interface=org.a11y.atspi.Event.");
+                if (!pending_) continue;
+                Event event;
+                event.path = field(line, "path=", ';');
+                event.member = field(line, "member=", '\n');
+                events.push_back(event);
+                detailLines_ = 0;
+            } else if (pending_ && !events.empty()) {
+                const QByteArray trimmed = line.trimmed();
+                if (detailLines_ == 0 && trimmed.startsWith("string \"")) events.back().detail = field(trimmed, "string \"", '"');
+                if (detailLines_ == 1 && trimmed.startsWith("int32 ")) events.back().value = trimmed.mid(6).toInt();
+                ++detailLines_;
+            }
+        }
+        return events;
+    }
+    /// The bus path of an element of this program.
+    static std::string pathOf(QObject* object) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+        return accessible ? "/org/a11y/atspi/accessible/" + std::to_string(QAccessible::uniqueId(accessible)) : "";
+    }
+
+private:
+    void read() { raw_ += monitor_.readAll(); }
+    static std::string field(const QByteArray& line, const char* key, char end) {
+        const auto at = line.indexOf(key);
+        if (at < 0) return {};
+        const auto from = at + qsizetype(std::strlen(key));
+        const auto stop = line.indexOf(end, from);
+        return line.mid(from, stop < 0 ? -1 : stop - from).toStdString();
+    }
+    QProcess monitor_;
+    bool registered_ = false;
+    QByteArray raw_;
+    bool pending_ = false;
+    int detailLines_ = 0;
+};
+
+/// The same chat in the panel and in a window at once: an answer streamed in over a hundred
+/// batches shows one notification on the bus, in the view the user is in, and sends the bus
+/// far fewer events than batches (a name is set once a paragraph, not once a word).
+TEST(ChatAccessUnderOpenbox, anAnswerInThePanelAndAWindowIsOneNotificationAndNoFlood) {
+    // Qt's bridge joins the accessibility bus once the desktop says a screen reader may listen.
+    ASSERT_TRUE(test::enableAccessibility());
+    ChatSurface surface(true);
+    ASSERT_TRUE(surface.show("DaxelChatPanel { anchors.fill: parent; sessions: sessionsAdapter }", 640, 560));
+    ASSERT_TRUE(test::waitFor([] {
+        QCoreApplication::processEvents();
+        return QDBusConnection(QStringLiteral("a11y")).isConnected();
+    })) << "the bridge is on the accessibility bus";
+    ChatSessionsAdapter windowAdapter(surface.sessions);
+    QQuickView window;
+    PanelTheme::install(*window.engine(), std::make_shared<AccessibilityPreferences>());
+    window.rootContext()->setContextProperty("sessionsAdapter", &windowAdapter);
+    const auto source = std::filesystem::path(test::outputDir()) / ("chat-two-views-" + std::to_string(::getpid()) + ".qml");
+    std::ofstream(source) << "import QtQuick\nimport \"qrc:/DaxelUI/Chat/qml\"\nRectangle { width: 820; height: 560; "
+                             "color: \"#1c1e24\"\nChatWorkspaceView { anchors.fill: parent; model: sessionsAdapter } }\n";
+    window.setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+    ASSERT_EQ(window.status(), QQuickView::Ready);
+    window.setTitle("Chat window");
+    window.setPosition(660, 0);
+    window.show();
+    // The user is in the panel.
+    surface.view.requestActivate();
+    ASSERT_TRUE(test::waitFor([&] { return surface.view.isActive(); }));
+
+    std::set<std::string> notifications;
+    for (QQuickWindow* w : {static_cast<QQuickWindow*>(&surface.view), static_cast<QQuickWindow*>(&window)})
+        if (auto* n = w->contentItem()->findChild<QQuickItem*>("answerAnnouncement")) notifications.insert(BusEvents::pathOf(n));
+    ASSERT_EQ(notifications.size(), 2u) << "each view holds its notification";
+    const std::string panelNotification = BusEvents::pathOf(surface.item("answerAnnouncement"));
+
+    BusEvents bus;
+    ASSERT_TRUE(bus.listening()) << "dbus-monitor hears the accessibility bus";
+    const TypedID<Conversation> conversation("c1");
+    surface.world.agent->script({{AgentEvent::userMessageSaved(ChatMessage::make(
+                                      TypedID<ChatMessage>("q-live"), conversation, ChatRole::user,
+                                      {ChatContentBlock::text("Tell me everything")}, {}, std::nullopt, std::nullopt,
+                                      ChatMessageStatus::complete(), std::nullopt, {}, Date(chatworld::nowSeconds))),
+                                  AgentEvent::assistantMessageStarted(TypedID<ChatMessage>("a-live"))},
+                                 chatworld::ScriptedAgent::Ending::hold});
+    surface.chat().send("Tell me everything");
+    ASSERT_TRUE(test::waitFor([&] {
+        surface.world.main.drain();
+        return surface.world.agent->heldCount() > 0;
+    }));
+    const std::size_t before = bus.heard().size();
+    std::string reply;
+    constexpr int batches = 120;
+    // Words added to a paragraph already shown (the second, from its sixth batch to its 36th).
+    std::size_t midParagraphFrom = 0, midParagraphTo = 0;
+    for (int i = 0; i < batches; ++i) {
+        if (i == 45) midParagraphFrom = bus.heard().size();
+        if (i == 75) midParagraphTo = bus.heard().size();
+        const std::string piece = (i % 40 == 39 ? "**end** of part.\n\n" : "word" + std::to_string(i) + " ");
+        reply += piece;
+        surface.world.agent->yieldToHeld(AgentEvent::textDelta(piece));
+        test::waitFor([&] {
+            surface.world.scheduler->advance(std::chrono::milliseconds(33));
+            surface.world.main.drain();
+            QCoreApplication::processEvents();
+            return surface.chat().transcript().turns.back().text().size() == reply.size();
+        });
+    }
+    surface.world.agent->yieldToHeld(AgentEvent::finished(ChatMessage::make(
+        TypedID<ChatMessage>("a-live"), conversation, ChatRole::assistant, {ChatContentBlock::text(reply)}, {},
+        std::nullopt, std::nullopt, ChatMessageStatus::complete(), std::nullopt, {}, Date(chatworld::nowSeconds))));
+    surface.world.agent->finishHeld();
+    ASSERT_TRUE(test::waitFor([&] {
+        surface.world.main.drain();
+        return !*surface.chat().isStreaming();
+    }));
+    // What the bus carried of it, once the last events have come through.
+    std::vector<BusEvents::Event> events;
+    test::waitFor([&] {
+        QCoreApplication::processEvents();
+        events = bus.heard();
+        return std::any_of(events.begin(), events.end(), [&](const auto& e) { return notifications.count(e.path); });
+    });
+    QTest::qWait(500);
+    QCoreApplication::processEvents();
+    events = bus.heard();
+    std::vector<std::string> shown;
+    std::map<std::string, int> kinds;
+    for (std::size_t i = before; i < events.size(); ++i) {
+        const auto& e = events[i];
+        if (notifications.count(e.path) && e.member == "StateChanged" && e.detail == "showing" && e.value == 1)
+            shown.push_back(e.path);
+        ++kinds[e.member + (e.detail.empty() ? "" : ":" + e.detail)];
+    }
+    std::string counts;
+    for (const auto& [kind, n] : kinds) counts += "\n  " + kind + " " + std::to_string(n);
+    EXPECT_EQ(shown, std::vector<std::string>{panelNotification}) << "one notification, the panel's" << counts;
+    EXPECT_LE(midParagraphTo - midParagraphFrom, 4u) << "30 batches of words in a shown paragraph are all but silent";
+    EXPECT_LT(kinds["PropertyChange:accessible-name"], batches) << "names set once a piece, not once a batch:" << counts;
+    std::printf("accessibility events while %d batches streamed:%s\n", batches, counts.c_str());
+    window.setSource({});
 }
 
 /// Orca, the desktop's screen reader, on the test's display: its preferences and home its own,

@@ -75,7 +75,7 @@ TEST(ChatAgentTurnTest, aRealAgentTurnFoldsLiveIntoWhatItsStoredMessagesBuild) {
     EXPECT_EQ(chat->transcript().turns[0], stored.turns[0]);
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back().rfind("Daxel said: ", 0), 0u);
-    EXPECT_NE(announced.back().find(", 2 sources"), std::string::npos);
+    EXPECT_TRUE(announced.back().ends_with(". 2 sources.")) << "the count after the answer's own full stop: " << announced.back();
 }
 
 }  // namespace

@@ -196,6 +196,27 @@ TEST(ChatComposerView, returnSendsShiftReturnAddsALineAndUpEditsOnlyWhenEmpty) {
     EXPECT_GT(controller->height(), 30) << "two lines measure taller";
 }
 
+TEST(ChatComposerView, aKeptDraftOpensWithTheCaretAtItsEnd) {
+    daxel::test::QtTestApplication app;
+    for (const char* kept : {"first", "two\nlines"}) {
+        SCOPED_TRACE(kept);
+        ChatSheet sheet;
+        sheet.chat->setComposerText(kept);
+        // Shown twice, as the panel's composer is made again each time the panel opens.
+        for (int opening = 0; opening < 2; ++opening) {
+            ASSERT_TRUE(sheet.show(kComposer, 480, 120));
+            auto* editor = sheet.item("composerEditor");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }));
+            EXPECT_EQ(editor->property("cursorPosition").toInt(), sheet.editorText().size());
+            type(*sheet.view, "second");
+            sheet.settle();
+            EXPECT_EQ(sheet.editorText(), QString(kept) + (opening == 0 ? "second" : "secondsecond"));
+            sheet.unload();
+        }
+        EXPECT_EQ(*sheet.chat->composerText(), std::string(kept) + "secondsecond");
+    }
+}
+
 TEST(ChatComposerView, aFieldChatEditingShowsTheBannerThenTheChip) {
     daxel::test::QtTestApplication app;
     FieldDescriptor field;
@@ -475,9 +496,10 @@ TEST(ChatTranscriptView, aQuestionAndADraftOfMegabytesShowTheirStartAndCopyTakes
 }
 
 /// A long reply that lands at once: its first frame makes only the sections near the visible
-/// end, the view stays at the end as the rest is made between frames, and a few frames later
-/// every block is there (every Copy code button in the Tab order), as a short reply's are.
-TEST(ChatTranscriptView, aLongReplyShowsItsEndFirstAndIsWholeAFewFramesLater) {
+/// end, and it stays so, frame after frame, while the view stays at the end; the reader who
+/// scrolls to its top finds the sections there made (their blocks, code and Copy code buttons)
+/// and those at its end, now far away, let go.
+TEST(ChatTranscriptView, aLongReplyShowsItsEndFirstAndMakesWhatTheReaderComesTo) {
     daxel::test::QtTestApplication app;
     std::string reply;
     int parts = 0;
@@ -502,23 +524,36 @@ TEST(ChatTranscriptView, aLongReplyShowsItsEndFirstAndIsWholeAFewFramesLater) {
     EXPECT_LT(madeCount(), std::ptrdiff_t(sections.size()) / 2) << "the first frame makes what is near the visible part";
     EXPECT_TRUE(sections.back()->property("made").toBool()) << "the reply's end is what shows";
 
-    // A bound on a hang: the rest is made a section a frame.
-    for (int i = 0; i < 400 && madeCount() < std::ptrdiff_t(sections.size()); ++i) sheet.settle();
-    EXPECT_EQ(madeCount(), std::ptrdiff_t(sections.size()));
-    EXPECT_EQ(sheet.items("codeBlock").size(), std::size_t(parts));
-    EXPECT_EQ(sheet.items("copyCodeButton").size(), std::size_t(parts));
+    // Nothing more is made while the reader stays where they are.
+    const auto madeAtFirst = madeCount();
+    for (int i = 0; i < 20; ++i) sheet.settle();
+    EXPECT_LE(madeCount(), madeAtFirst + 1);
+    EXPECT_LT(sheet.items("codeBlock").size(), std::size_t(parts) / 4);
     auto* flick = sheet.item("transcriptFlickable");
     auto* bottom = sheet.item("chatBottom");
     const double bottomY = bottom->mapToItem(flick, QPointF(0, bottom->height())).y();
     EXPECT_NEAR(bottomY, flick->height(), ChatScrollAnchor::threshold) << "the view stays at the end";
     EXPECT_TRUE(sheet.save("chat-transcript-long-reply-end"));
+
+    // At the top: its first sections made, its last let go, a few screens' worth made in all.
+    for (int i = 0; i < 50 && flick->property("contentY").toDouble() > 0; ++i) {
+        flick->setProperty("contentY", 0);
+        sheet.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(sections.front()->property("made").toBool());
+    EXPECT_FALSE(sections.back()->property("made").toBool()) << "the end, far from the reader, is let go";
+    EXPECT_LT(madeCount(), std::ptrdiff_t(sections.size()) / 2);
+    EXPECT_FALSE(sheet.items("copyCodeButton").empty()) << "the code the reader came to has its Copy code button";
+    EXPECT_LT(sheet.items("codeBlock").size(), std::size_t(parts) / 2);
+    EXPECT_TRUE(sheet.save("chat-transcript-long-reply-top"));
     EXPECT_TRUE(sheet.endHeld());
 }
 
-/// A reader who scrolls into a long reply before it is whole keeps their place: the sections
-/// made above what they read move the view by as much as they changed, and it does not jump to
-/// the end.
-TEST(ChatTranscriptView, aReaderInsideALongReplyKeepsTheirPlaceWhileTheRestIsMade) {
+/// A reader inside a long reply keeps their place as they scroll up into sections not made
+/// yet: the sections made above what they read move the view by as much as they changed, so the
+/// text moves by the scroll alone, and the view does not jump to the end.
+TEST(ChatTranscriptView, aReaderInsideALongReplyKeepsTheirPlaceAsTheSectionsAboveAreMade) {
     daxel::test::QtTestApplication app;
     std::string reply;
     for (int part = 1; reply.size() < 24'000; ++part)
@@ -547,14 +582,22 @@ TEST(ChatTranscriptView, aReaderInsideALongReplyKeepsTheirPlaceWhileTheRestIsMad
     const double before = read->mapToItem(flick, QPointF(0, 0)).y();
 
     const auto sections = sheet.items("replySection");
-    const auto whole = [&] {
-        return std::all_of(sections.begin(), sections.end(), [](QQuickItem* s) { return s->property("made").toBool(); });
+    const auto madeCount = [&] {
+        return std::count_if(sections.begin(), sections.end(), [](QQuickItem* s) { return s->property("made").toBool(); });
     };
-    ASSERT_FALSE(whole());
-    for (int i = 0; i < 400 && !whole(); ++i) sheet.settle();
-    ASSERT_TRUE(whole());
+    // Up by a screen, a little at a time, as a wheel turns.
+    const auto madeBefore = madeCount();
+    const double step = 60;
+    const int steps = int(flick->height() / step);
+    for (int i = 0; i < steps; ++i) {
+        flick->setProperty("contentY", flick->property("contentY").toDouble() - step);
+        sheet.settle();
+    }
+    EXPECT_GT(madeCount(), madeBefore) << "the sections above were made as the reader came to them";
+    EXPECT_FALSE((*sheet.chat->scroll()).isPinned());
     EXPECT_EQ(read->property("text").toString(), title);
-    EXPECT_NEAR(read->mapToItem(flick, QPointF(0, 0)).y(), before, 1) << title.toStdString() << " stays where it was read";
+    EXPECT_NEAR(read->mapToItem(flick, QPointF(0, 0)).y(), before + steps * step, 1)
+        << title.toStdString() << " moved by the scroll alone";
     EXPECT_TRUE(sheet.endHeld());
 }
 

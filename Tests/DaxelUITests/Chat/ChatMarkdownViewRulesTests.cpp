@@ -203,5 +203,22 @@ TEST(ChatTextLayoutTest, aReplyPastTheShownSizeIsCutAndTheRestCounted) {
     for (const auto& s : sizes) EXPECT_EQ(ChatTextLayout::sizeText(s.bytes), s.said) << s.bytes;
 }
 
+TEST(ChatTextLayoutTest, theAnnouncedAnswerCountsItsSourcesWithoutDoublingItsMark) {
+    const struct {
+        const char* reply;
+        std::size_t sources;
+        const char* said;
+    } cases[] = {
+        {"They appear in your **notes**.", 1, "Daxel said: They appear in your notes. 1 source."},
+        {"Is it due [1]?", 2, "Daxel said: Is it due? 2 sources."},
+        {"Hi there", 1, "Daxel said: Hi there, 1 source"},
+        {"Ann and Ben", 3, "Daxel said: Ann and Ben, 3 sources"},
+        {"Done.", 0, "Daxel said: Done."},
+        {"", 1, "Daxel replied, 1 source"},
+        {"", 0, "Daxel replied"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChatTextLayout::spokenAnswer(c.reply, c.sources), c.said) << c.reply;
+}
+
 }  // namespace
 }  // namespace daxel::ui

@@ -47,6 +47,34 @@ TEST(ChatTurnRulesTest, visibleTextHidesMarkersAndOneStillArriving) {
     for (const auto& c : cases) EXPECT_EQ(ChatTurnRules::visibleText(c.text), c.shown) << c.text;
 }
 
+TEST(ChatTurnRulesTest, aReplyStillArrivingShowsNoRawMarks) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"The **rel", "The **rel**"},                            // strong still open: closed at the end
+        {"The **release** moved", "The **release** moved"},      // closed already: as it is
+        {"The **release*", "The **release**"},                   // half its closing mark arrived
+        {"moved to *Fri", "moved to *Fri*"},
+        {"see `v2", "see `v2`"},                                 // a code span still open
+        {"**see `v2", "**see `v2`**"},                           // the span, then the strong around it
+        {"The **", "The"},                                       // marks that open nothing yet
+        {"The `", "The"},
+        {"first **part**\n\nthen **sec", "first **part**\n\nthen **sec**"},  // only the last paragraph
+        {"```\ncode **x", "```\ncode **x"},                   // inside an open fence: code
+        {"```\nx\n```\nthen *it", "```\nx\n```\nthen *it*"},
+        {"2 * 3 = 6", "2 * 3 = 6"},                              // a lone star between spaces
+        {"snake_case_name", "snake_case_name"},                  // underscores inside a word
+        {"an escaped \\*star", "an escaped \\*star"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChatTurnRules::withOpenMarksClosed(c.text), c.shown) << c.text;
+
+    // What a screen reader is given meanwhile: the paragraphs that are whole.
+    EXPECT_EQ(ChatTurnRules::settledText("one\n\ntwo\n\nthr"), "one\n\ntwo");
+    EXPECT_EQ(ChatTurnRules::settledText("one paragraph"), "");
+}
+
 TEST(ChatTurnRulesTest, usageHelpGroupsDigitsAndIsEmptyWithoutUsage) {
     EXPECT_EQ(ChatTurnRules::usageHelp(std::nullopt, "en_US"), "");
     EXPECT_EQ(ChatTurnRules::usageHelp(LLMUsage{1234, 56}, "en_US"), "1,234 tokens in, 56 out");

@@ -22,7 +22,22 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DAXEL_HAS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DAXEL_HAS_ASAN 1
+#endif
+#endif
+#if DAXEL_HAS_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -695,6 +710,176 @@ TEST(ChatWorkspaceSurface, keysOfTheWindowChat) {
     QTest::keyClick(sheet.view.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     sheet.idle();
     EXPECT_TRUE(editor->hasActiveFocus()) << "Ctrl+Shift+O is not the window chat's";
+}
+
+// MARK: - Memory and announcements across surfaces
+
+/// Bytes the process holds allocated now: the sanitizer's count of live allocations in a
+/// sanitized build (it holds freed memory back a while, so the resident size says little there),
+/// else malloc's own.
+std::size_t heapInUse() {
+#if DAXEL_HAS_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+/// Lets the views let go of what they no longer show: deferred deletions, the script engine's
+/// garbage, and a frame or two.
+void release(SurfaceSheet& sheet) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sheet.view->engine()->collectGarbage();
+        sheet.settle();
+    }
+}
+
+/// A reply of about 2 MB: a Markdown list of short lines.
+std::string longListReply() {
+    std::string reply;
+    for (int i = 0; reply.size() < 2'000'000; ++i) reply += "- item " + std::to_string(i) + " of the list\n";
+    return reply;
+}
+
+/// Asks `question` in the current chat, answered at once with `reply`, and waits for it.
+bool askAndGet(SurfaceSheet& sheet, int round, const std::string& question, const std::string& reply) {
+    const auto conversation = *sheet.chat().conversationID();
+    const std::string n = std::to_string(round);
+    auto events = questionSaved(conversation, question);
+    events[0] = AgentEvent::userMessageSaved(ChatMessage::make(
+        TypedID<ChatMessage>("q" + n), conversation, ChatRole::user, {ChatContentBlock::text(question)}, {}, std::nullopt,
+        std::nullopt, ChatMessageStatus::complete(), std::nullopt, {}, Date(nowSeconds + round)));
+    events[1] = AgentEvent::assistantMessageStarted(TypedID<ChatMessage>("a" + n));
+    events.push_back(AgentEvent::textDelta(reply));
+    events.push_back(AgentEvent::finished(ChatMessage::make(
+        TypedID<ChatMessage>("a" + n), conversation, ChatRole::assistant, {ChatContentBlock::text(reply)}, {}, std::nullopt,
+        std::nullopt, ChatMessageStatus::complete(), std::nullopt, {}, Date(nowSeconds + round))));
+    sheet.world.agent->script({events});
+    const auto asked = sheet.world.agent->requests().size();
+    sheet.chat().send(question);
+    return sheet.drainUntil([&] {
+        sheet.world.scheduler->advance(std::chrono::milliseconds(33));
+        return !*sheet.chat().isStreaming() && sheet.world.agent->requests().size() == asked + 1;
+    });
+}
+
+/// Scrolls the transcript from its top to its end a view's height at a time, drawing each.
+void readThrough(SurfaceSheet& sheet) {
+    auto* flick = sheet.item("transcriptFlickable");
+    for (double y = 0;; y += flick->height()) {
+        const double end = flick->property("contentHeight").toDouble() - flick->height();
+        flick->setProperty("contentY", std::min(y, std::max(0.0, end)));
+        QCoreApplication::processEvents();
+        // What a view lets go of is deleted once control is back in the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)sheet.view->grabWindow();
+        if (y >= end) break;
+    }
+}
+
+TEST(ChatWorkspaceSurface, longRepliesReadThroughGiveTheirMemoryBackOnANewChat) {
+    daxel::test::QtTestApplication app;
+    SurfaceSheet sheet(false);
+    sheet.startIn("Lists");
+    ASSERT_TRUE(sheet.show(kWorkspace, 900, 640));
+    constexpr double mb = 1024.0 * 1024.0;
+    const auto newChat = [&] {
+        sheet.sessions->newChat();
+        sheet.world.main.drainUntilIdle();
+        release(sheet);
+        return heapInUse();
+    };
+    // Three replies of 2 MB asked and read as they come, then a new chat.
+    const std::size_t first = heapInUse();
+    const std::string reply = longListReply();
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(askAndGet(sheet, round, "List everything, part " + std::to_string(round), reply));
+        sheet.settle();
+        readThrough(sheet);
+    }
+    // What the memory and the session keep of the three (their text, the database's pages) is
+    // theirs from here on; what the views took is measured against it.
+    const std::size_t before = newChat();
+
+    // The conversation opened again and read through: the views hold what shows of it.
+    sheet.sessions->open(TypedID<Conversation>("c1"));
+    sheet.world.main.drainUntilIdle();
+    sheet.settle();
+    std::size_t most = heapInUse();
+    auto* flick = sheet.item("transcriptFlickable");
+    for (double y = 0; y < flick->property("contentHeight").toDouble(); y += flick->height()) {
+        flick->setProperty("contentY", y);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)sheet.view->grabWindow();
+        most = std::max(most, heapInUse());
+    }
+    EXPECT_TRUE(sheet.save("chat-workspace-three-long-replies"));
+    const std::size_t after = newChat();
+    std::printf("heap in use: %.1f MB at the start, %.1f MB after three 2 MB replies and New chat; "
+                "opened again and read through %.1f MB at most, %.1f MB after New chat\n",
+                double(first) / mb, double(before) / mb, double(most) / mb, double(after) / mb);
+    // A reply's drawn pieces are tens of megabytes when all of it is made.
+    EXPECT_LT(double(most) - double(before), 60 * mb) << "the views hold only what shows of the replies";
+    EXPECT_LT(double(after) - double(before), 30 * mb) << "New chat gives back what drawing them took";
+}
+
+/// The same chat in the panel and in a window at once, each its own surface over one store.
+struct TwoSurfaces {
+    SurfaceSheet panel{true};
+    ChatSessionsAdapter windowAdapter{panel.sessions};
+    chatscene::ChatScene window;
+    std::vector<std::string> shownInPanel, shownInWindow;
+
+    bool show() {
+        panel.startIn("Budget", 2);
+        if (!panel.show(kPanel, 640, 480)) return false;
+        if (!window.show("chat-surface-window-sheet.qml", "sessionsAdapter", &windowAdapter, kWorkspace, 820, 560))
+            return false;
+        listen(panel.item("answerAnnouncement"), shownInPanel);
+        listen(window.item("answerAnnouncement"), shownInWindow);
+        return true;
+    }
+    static void listen(QQuickItem* notification, std::vector<std::string>& shown) {
+        QObject::connect(notification, &QQuickItem::visibleChanged, notification, [notification, &shown] {
+            if (notification->isVisible()) shown.push_back(notification->property("spoken").toString().toStdString());
+        });
+    }
+    bool activate(QWindow& w) {
+        w.requestActivate();
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &w; });
+    }
+    ~TwoSurfaces() { window.unload(); }
+};
+
+TEST(ChatAnnouncements, anAnswerShownInThePanelAndAWindowIsAnnouncedOnceWhereTheUserIs) {
+    daxel::test::QtTestApplication app;
+    TwoSurfaces both;
+    ASSERT_TRUE(both.show());
+    // The panel's is the view the user is in: the window's stays silent.
+    ASSERT_TRUE(both.activate(*both.panel.view));
+    ASSERT_TRUE(askAndGet(both.panel, 1, "Who?", "Ann."));
+    both.panel.settle();
+    EXPECT_EQ(both.shownInPanel, std::vector<std::string>{"Daxel said: Ann."});
+    EXPECT_TRUE(both.shownInWindow.empty());
+
+    // In the window now; then with neither focused, the one the user was in last.
+    ASSERT_TRUE(both.activate(*both.window.view));
+    ASSERT_TRUE(askAndGet(both.panel, 2, "And?", "Ben."));
+    both.panel.settle();
+    ASSERT_TRUE(askAndGet(both.panel, 3, "Who else?", "Cara."));
+    both.panel.settle();
+    EXPECT_EQ(both.shownInPanel.size(), 1u);
+    EXPECT_EQ(both.shownInWindow, (std::vector<std::string>{"Daxel said: Ben.", "Daxel said: Cara."}));
+
+    // The window closed: the panel, still shown, speaks.
+    both.window.view->hide();
+    ASSERT_TRUE(askAndGet(both.panel, 4, "Done?", "Yes."));
+    both.panel.settle();
+    EXPECT_EQ(both.shownInPanel.back(), "Daxel said: Yes.");
+    EXPECT_EQ(both.shownInWindow.size(), 2u);
 }
 
 // MARK: - The chat window

@@ -7,6 +7,7 @@
 #include "DaxelUI/AppKit/QtScreens.hpp"
 #include "DaxelUI/FieldAssist/FieldAssistController.hpp"
 #include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
+#include "DaxelUI/Views/Shared/AccessibleActionsItem.hpp"
 
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelUITests/Chat/ChatWorld.hpp"
@@ -16,6 +17,7 @@
 #include "DaxelUITests/QtTestApplication.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QQmlContext>
@@ -27,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace daxel;
 using namespace daxel::ui;
@@ -547,6 +551,16 @@ TEST(DaxelRootView, aToastReadsAsOnLinux) {
               "Capture is off until you allow corvan-daxel in system settings. Press Ctrl+Z to undo.");
 }
 
+/// Opens the panel on its chat tab over the session store; false when it does not settle.
+bool openOnTheChat(PanelViewRig& rig, chatworld::ChatWorld& world, const std::shared_ptr<ChatSessionStore>& store) {
+    rig.model->setChatSessions(std::make_shared<ChatSessionsForPanel>(store));
+    rig.window->rootAdapter().refresh();
+    rig.model->open();
+    if (!QTest::qWaitForWindowExposed(rig.window) || !rig.settled()) return false;
+    world.main.drainUntilIdle();
+    return true;
+}
+
 TEST(DaxelRootView, theChatTabHoldsTheCompactChatOfTheSessionStore) {
     daxel::test::QtTestApplication app;
     chatworld::ChatWorld world;
@@ -554,12 +568,7 @@ TEST(DaxelRootView, theChatTabHoldsTheCompactChatOfTheSessionStore) {
     store->start();
     world.main.drainUntilIdle();
     PanelViewRig rig;
-    rig.model->setChatSessions(std::make_shared<ChatSessionsForPanel>(store));
-    rig.window->rootAdapter().refresh();
-    rig.model->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window));
-    ASSERT_TRUE(rig.settled());
-    world.main.drainUntilIdle();
+    ASSERT_TRUE(openOnTheChat(rig, world, store));
     ASSERT_NE(rig.item("DaxelChatPanel"), nullptr);
     ASSERT_NE(rig.item("emptyTitle"), nullptr);
     EXPECT_EQ(rig.item("emptyTitle")->property("text").toString(), "Ask your memory");
@@ -568,4 +577,96 @@ TEST(DaxelRootView, theChatTabHoldsTheCompactChatOfTheSessionStore) {
     PictureSheet sheet;
     sheet.add("chat tab", rig.picture());
     EXPECT_TRUE(sheet.save("panel-chat-tab"));
+}
+
+namespace {
+
+/// What an item is to a screen reader, from the accessible properties QML gives it (or the
+/// chat's own element for messages); none for an item that is no element of its own.
+struct AccessibleItem {
+    bool present = false;
+    int role = 0;
+    QString name, description;
+};
+
+AccessibleItem accessibleOf(QQuickItem* item) {
+    AccessibleItem a;
+    if (auto* actions = qobject_cast<AccessibleActionsItem*>(item))
+        return {true, actions->role(), actions->name(), actions->description()};
+    for (QObject* child : item->children())
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) {
+            if (child->property("ignored").toBool()) return a;
+            a.role = child->property("role").toInt();
+            a.present = a.role != QAccessible::NoRole;
+            a.name = child->property("name").toString();
+            a.description = child->property("description").toString();
+        }
+    return a;
+}
+
+/// The shown elements nearest under `item`, in order: those a screen reader lists as its children.
+void nearestElements(QQuickItem* item, std::vector<QQuickItem*>& out) {
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible()) continue;
+        if (accessibleOf(child).present) out.push_back(child);
+        else nearestElements(child, out);
+    }
+}
+
+}  // namespace
+
+/// What a screen reader meets in the open panel over a conversation: the window named once (no
+/// element inside it is named as it is), no element holding others whose name or description
+/// holds the transcript (a screen reader reads those out on the way to the message field), the
+/// transcript as a list whose items are the messages, and no element marked focused that cannot
+/// take the focus (a focus scope, focused because the field inside it is).
+TEST(DaxelRootView, theOpenPanelsAccessibleStructureOverAConversation) {
+    daxel::test::QtTestApplication app;
+    chatworld::ChatWorld world;
+    world.addConversation("c1", "Budget");
+    world.addExchange("c1", 4);
+    auto store = std::make_shared<ChatSessionStore>(world.dependencies());
+    store->start();
+    world.main.drainUntilIdle();
+    store->open(TypedID<Conversation>("c1"));
+    world.main.drainUntilIdle();
+    PanelViewRig rig;
+    ASSERT_TRUE(openOnTheChat(rig, world, store));
+    ASSERT_NE(rig.item("transcript"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.item("composerEditor") && rig.item("composerEditor")->hasActiveFocus(); }));
+    EXPECT_EQ(rig.window->title(), "Daxel");
+
+    std::vector<std::string> namedAsTheWindow, holdingTheTranscript, focusedUnfocusable;
+    const auto describe = [](const AccessibleItem& a) { return a.name.toStdString() + " (role " + std::to_string(a.role) + ")"; };
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        const AccessibleItem a = accessibleOf(item);
+        if (a.present) {
+            if (a.name == "Daxel") namedAsTheWindow.push_back(describe(a));
+            std::vector<QQuickItem*> inside;
+            nearestElements(item, inside);
+            for (const QString& text : {a.name, a.description})
+                if (!inside.empty() && a.role != QAccessible::List &&
+                    (text.contains("message 1") || text.contains("You said") || text.contains("Daxel said")))
+                    holdingTheTranscript.push_back(describe(a));
+            if (item->hasActiveFocus() && (item->flags() & QQuickItem::ItemIsFocusScope) && !item->activeFocusOnTab())
+                focusedUnfocusable.push_back(describe(a));
+        }
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(rig.window->contentItem());
+    EXPECT_TRUE(namedAsTheWindow.empty()) << ::testing::PrintToString(namedAsTheWindow);
+    EXPECT_TRUE(holdingTheTranscript.empty()) << ::testing::PrintToString(holdingTheTranscript);
+    EXPECT_TRUE(focusedUnfocusable.empty()) << ::testing::PrintToString(focusedUnfocusable);
+
+    // The transcript: a list, its items the four messages in order.
+    QQuickItem* list = rig.item("transcriptList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(accessibleOf(list).role, QAccessible::List);
+    std::vector<QQuickItem*> inside;
+    nearestElements(list, inside);
+    QStringList items;
+    for (QQuickItem* element : inside)
+        if (const auto a = accessibleOf(element); a.role == QAccessible::ListItem) items.push_back(a.name);
+    EXPECT_EQ(items, (QStringList{"You said: message 0", "Daxel said: message 1", "You said: message 2", "Daxel said: message 3"}));
 }

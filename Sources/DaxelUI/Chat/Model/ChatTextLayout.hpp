@@ -4,7 +4,9 @@
 
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +108,19 @@ struct ChatTextLayout {
         const Shown part = shown(reply);
         if (part.hiddenBytes == 0) return ChatMarkdown::spokenText(reply);
         return ChatMarkdown::spokenText(part.text) + " " + hiddenNote(part.hiddenBytes);
+    }
+
+    /// What is said when an answer has come: "Daxel said: " and its spoken text ("Daxel replied"
+    /// without text), and how many sources it cites. After a sentence that ends in its own mark
+    /// the count is a sentence of its own ("… in your notes. 1 source."), else it follows a comma.
+    static std::string spokenAnswer(std::string_view reply, std::size_t sources) {
+        std::string line = reply.empty() ? "Daxel replied" : "Daxel said: " + spokenReply(reply);
+        if (sources == 0) return line;
+        const std::string count = std::to_string(sources) + (sources == 1 ? " source" : " sources");
+        static constexpr std::string_view closers[] = {".", "!", "?", ":", ";", "\u2026"};
+        const bool closed = std::any_of(std::begin(closers), std::end(closers),
+                                        [&](std::string_view mark) { return line.ends_with(mark); });
+        return closed ? line + " " + count + "." : line + ", " + count;
     }
 
     /// "1.9 MB", "640 KB", "12 bytes": decimal units, one decimal below 10.

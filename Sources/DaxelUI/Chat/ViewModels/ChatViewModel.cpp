@@ -531,10 +531,7 @@ void ChatViewModel::receive(ChatTurnTask& task, const AgentEvent& event) {
         }
     } else if (const auto* finished = std::get_if<AgentEvent::Finished>(&event.value)) {
         task.terminal = true;
-        const std::string text = finished->message.text();
-        std::string line = text.empty() ? "Daxel replied" : "Daxel said: " + ChatTextLayout::spokenReply(text);
-        const auto n = finished->message.citations.size();
-        if (n > 0) line += ", " + std::to_string(n) + (n == 1 ? " source" : " sources");
+        const std::string line = ChatTextLayout::spokenAnswer(finished->message.text(), finished->message.citations.size());
         actions.announce(line);
         spokenOutcome_.set({spokenOutcome_->number + 1, line});
     } else if (const auto* tool = std::get_if<AgentEvent::ToolFinished>(&event.value)) {

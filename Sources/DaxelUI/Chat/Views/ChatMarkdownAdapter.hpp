@@ -26,6 +26,8 @@ class ChatMarkdownAdapter : public QObject {
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     /// Bytes of the reply after `text` that the view was never handed (ChatTextLayout::handed).
     Q_PROPERTY(qint64 omittedBytes READ omittedBytes WRITE setOmittedBytes NOTIFY changed)
+    /// Whether the text is still arriving: its last block is then still growing.
+    Q_PROPERTY(bool arriving READ arriving WRITE setArriving NOTIFY changed)
 
 public:
     explicit ChatMarkdownAdapter(QObject* parent = nullptr) : QObject(parent) {}
@@ -48,6 +50,12 @@ public:
         omittedBytes_ = bytes;
         Q_EMIT changed();
     }
+    bool arriving() const { return arriving_; }
+    void setArriving(bool arriving) {
+        if (arriving == arriving_) return;
+        arriving_ = arriving;
+        Q_EMIT changed();
+    }
     int citationCount() const { return citationCount_; }
     void setCitationCount(int count) {
         if (count == citationCount_) return;
@@ -60,7 +68,9 @@ public:
     /// block's code). Only the reply's first part is drawn (ChatTextLayout), and a long block
     /// comes as several of its kind, the later ones "continued" (a list item's without marker);
     /// a reply cut short ends with a paragraph marked "note" that says so. Each block also says
-    /// its source's size, "chars" (bytes) and "lines", from which the view estimates its height.
+    /// its source's size, "chars" (bytes) and "lines", from which the view estimates its height,
+    /// and "spoken", its words for a screen reader: "…" for the last block of a text still
+    /// arriving, so that a block's name is set once, when it is whole, not with every word.
     QVariantList blocks() const {
         QVariantList out;
         // Only what can be shown is converted and parsed: a reply of megabytes costs no more
@@ -83,9 +93,12 @@ public:
                         if constexpr (std::is_same_v<B, ChatMarkdownBlock::Code>) {
                             m["kind"] = "code";
                             m["code"] = QString::fromUtf8(pieces[i].data(), qsizetype(pieces[i].size()));
+                            m["spoken"] = m["code"];
                             m["copy"] = QString::fromStdString(b.text);
                         } else {
-                            m["html"] = html(pieces[i]);
+                            const AttributedText inlineText = ChatMarkdown::inlineText(pieces[i], citationCount_);
+                            m["html"] = QString::fromStdString(ChatRichText::html(inlineText));
+                            m["spoken"] = QString::fromStdString(inlineText.string());
                             if constexpr (std::is_same_v<B, ChatMarkdownBlock::Paragraph>) m["kind"] = "paragraph";
                             if constexpr (std::is_same_v<B, ChatMarkdownBlock::Quote>) m["kind"] = "quote";
                             if constexpr (std::is_same_v<B, ChatMarkdownBlock::Heading>) {
@@ -104,13 +117,22 @@ public:
                 },
                 block.value);
         }
+        if (arriving_ && !out.isEmpty()) {
+            // Not empty: a text item whose name is empty takes its text as its name, anew with
+            // every change.
+            QVariantMap last = out.back().toMap();
+            last["spoken"] = QStringLiteral("\u2026");
+            out.back() = last;
+        }
         const std::size_t hidden =
             shown.hiddenBytes + utf8Length(QStringView(text_).mid(headUnits)) + std::size_t(std::max<qint64>(0, omittedBytes_));
         if (hidden > 0) {
             QVariantMap m;
             m["kind"] = "paragraph";
             m["note"] = true;
-            m["html"] = QString::fromStdString(ChatRichText::escaped(ChatTextLayout::hiddenNote(hidden)));
+            const std::string note = ChatTextLayout::hiddenNote(hidden);
+            m["html"] = QString::fromStdString(ChatRichText::escaped(note));
+            m["spoken"] = QString::fromStdString(note);
             out.push_back(m);
         }
         return out;
@@ -176,13 +198,10 @@ private:
         }
         return bytes;
     }
-    QString html(std::string_view inlineText) const {
-        return QString::fromStdString(ChatRichText::html(ChatMarkdown::inlineText(inlineText, citationCount_)));
-    }
-
     QString text_;
     int citationCount_ = 0;
     qint64 omittedBytes_ = 0;
+    bool arriving_ = false;
 };
 
 }  // namespace daxel::ui

@@ -35,6 +35,90 @@ inline std::string visibleText(std::string_view text) {
     return t;
 }
 
+/// The text of a reply still arriving as its view draws it: emphasis and a code span opened in
+/// its last paragraph and not yet closed are closed at its end, and a run of marks the text ends
+/// in, which opens nothing yet, is left out, so that no raw "**" or "`" shows for a moment and
+/// the words read as they will once their closing marks arrive. Inside an open code fence the
+/// text is code and stays as it is.
+inline std::string withOpenMarksClosed(std::string text) {
+    std::size_t fences = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        std::size_t first = at;
+        while (first < lineEnd && text[first] == ' ') ++first;
+        if (text.compare(first, 3, "```") == 0) ++fences;
+        at = lineEnd + 1;
+    }
+    if (fences % 2 == 1) return text;
+    const std::size_t paragraph = text.rfind("\n\n");
+    const std::size_t from = paragraph == std::string::npos ? 0 : paragraph + 2;
+    auto space = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+    auto punct = [](char c) {
+        return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+    };
+    struct Open {
+        char mark;
+        std::size_t count;
+    };
+    std::vector<Open> open;
+    std::string closing;
+    for (std::size_t i = from; i < text.size();) {
+        const char c = text[i];
+        if (c == '\\') {
+            i += 2;
+            continue;
+        }
+        if (c != '*' && c != '_' && c != '`') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] == c) ++end;
+        const std::size_t run = end - i;
+        if (end == text.size() && (i == from || space(text[i - 1]))) {
+            // Marks the text ends in after a space: what they open has not arrived.
+            text.erase(i);
+            while (text.size() > from && text.back() == ' ') text.pop_back();
+            break;
+        }
+        if (c == '`') {
+            const std::size_t close = text.find(std::string(run, '`'), end);
+            if (close == std::string::npos) {
+                closing = std::string(run, '`');
+                break;
+            }
+            i = close + run;
+            continue;
+        }
+        const char before = i == from ? ' ' : text[i - 1];
+        const char after = end == text.size() ? ' ' : text[end];
+        const bool leftFlanking = !space(after) && (!punct(after) || space(before) || punct(before));
+        const bool rightFlanking = !space(before) && (!punct(before) || space(after) || punct(after));
+        const bool canOpen = leftFlanking && (c == '*' || !rightFlanking);
+        const bool canClose = rightFlanking && (c == '*' || !leftFlanking);
+        std::size_t left = run;
+        if (canClose)
+            while (left > 0 && !open.empty() && open.back().mark == c) {
+                const std::size_t used = std::min(left, open.back().count);
+                left -= used;
+                open.back().count -= used;
+                if (open.back().count == 0) open.pop_back();
+            }
+        if (canOpen && left > 0) open.push_back({c, left});
+        i = end;
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) closing += std::string(it->count, it->mark);
+    return text + closing;
+}
+
+/// Of a reply still arriving, the paragraphs that are whole (up to its last blank line), which
+/// is what its name to a screen reader holds meanwhile: a name set once a paragraph, not once a
+/// word.
+inline std::string_view settledText(std::string_view text) {
+    const auto at = text.rfind("\n\n");
+    return at == std::string_view::npos ? std::string_view() : text.substr(0, at);
+}
+
 /// The model label's tooltip: "1,234 tokens in, 56 out" in the locale's integer style; empty
 /// without usage.
 inline std::string usageHelp(const std::optional<LLMUsage>& usage, std::string_view locale = {}) {

@@ -16,7 +16,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QTimer>
 #include <QVariantMap>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <functional>
 #include <memory>
@@ -348,8 +353,18 @@ private:
         }));
         Q_EMIT currentChanged();
         Q_EMIT headerChanged();
-        // The views let go of the old chat's adapter in this pass; it goes in the next one.
-        if (previous_) previous_.release()->deleteLater();
+        // The views let go of the old chat's adapter in this pass; it goes in the next one, and
+        // with it what its views drew. The heap's free pages then go back to the system, so a
+        // long conversation left does not stay in the process's size.
+        if (previous_) {
+            previous_.release()->deleteLater();
+            QTimer::singleShot(0, this, [] { releaseFreeMemory(); });
+        }
+    }
+    static void releaseFreeMemory() {
+#ifdef __GLIBC__
+        ::malloc_trim(0);
+#endif
     }
     std::shared_ptr<ChatSessionStore> sessions_;
     std::optional<PanelHooks> panel_;

@@ -8,6 +8,7 @@
 #include "DaxelUI/AppKit/ObservedAdapter.hpp"
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
+#include "DaxelUI/Chat/Views/ChatAnnouncementGate.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatViewModel.hpp"
 #include "DaxelUI/Chat/Views/ChatComposer.hpp"
 #include "DaxelUI/Chat/Views/ChatMarkdownAdapter.hpp"
@@ -35,11 +36,12 @@ namespace daxel::ui {
 
 namespace ChatViews {
 
-/// The chat's own QML types in "Daxel.Chat" 1.0: ChipFlow, ChatRows, ComposerController and
-/// ChatMarkdownModel.
+/// The chat's own QML types in "Daxel.Chat" 1.0: ChipFlow, ChatRows, ComposerController,
+/// ChatAnnouncementGate and ChatMarkdownModel.
 inline void install() {
     static const bool registered = [] {
         ChipFlowItem::install();
+        ChatAnnouncementGate::install();
         ChatRowsModel::install();
         ComposerController::install();
         qmlRegisterType<ChatMarkdownAdapter>("Daxel.Chat", 1, 0, "ChatMarkdownModel");
@@ -84,17 +86,25 @@ inline QVariantMap turnRow(const ChatTurn& turn, bool isLast, bool isLastUserTur
         return row;
     }
     QVariantList segments;
-    for (const auto& segment : turn.segments) {
+    const bool streaming = turn.state.is<ChatTurn::State::Streaming>();
+    for (std::size_t index = 0; index < turn.segments.size(); ++index) {
+        const auto& segment = turn.segments[index];
         QVariantMap s;
         if (const auto* t = std::get_if<ChatSegment::Text>(&segment.value)) {
-            // Only the start of a long reply is handed to its view, which draws part of that.
+            // Only the start of a long reply is handed to its view, which draws part of that;
+            // the text still arriving shows with the marks it has opened closed.
+            const bool arriving = streaming && index + 1 == turn.segments.size();
             const std::string_view handed = ChatTextLayout::handed(t->text);
             const std::size_t omitted = t->text.size() - handed.size();
-            const std::string visible = ChatTurnRules::visibleText(handed);
+            std::string visible = ChatTurnRules::visibleText(handed);
+            if (arriving) visible = ChatTurnRules::withOpenMarksClosed(std::move(visible));
             s["kind"] = "text";
             s["text"] = q(visible);
             s["omittedBytes"] = qint64(omitted);
-            s["accessibleName"] = q("Daxel said: " + ChatTextLayout::spokenReply(t->text));
+            s["arriving"] = arriving;
+            std::string said = "Daxel said: " + ChatTextLayout::spokenReply(arriving ? ChatTurnRules::settledText(t->text) : t->text);
+            while (said.back() == ' ') said.pop_back();
+            s["accessibleName"] = q(said);
         } else if (const auto* tools = std::get_if<ChatSegment::Tools>(&segment.value)) {
             s["kind"] = "tools";
             QVariantList steps;

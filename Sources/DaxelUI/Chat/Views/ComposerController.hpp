@@ -197,11 +197,17 @@ private:
         recalculateHeight();
     }
 
-    /// The first time with an editor: the text, the token, then focus and height in a later step.
+    /// The first time with an editor: the text, the token, then the caret, focus and height in a
+    /// later step. A TextEdit still being made keeps a text given to it but not a caret there (its
+    /// document is filled only once it is complete), so a kept draft gets its caret at the end
+    /// once the editor is whole, before any key can reach it.
     void adopt() {
         pushTextToEditor();
         lastFocusToken_ = focusToken_;
         QTimer::singleShot(0, this, [this] {
+            if (editor_ && !editor_->property("inputMethodComposing").toBool() &&
+                editor_->property("text").toString() == text_)
+                editor_->setProperty("cursorPosition", int(text_.size()));
             focusStep();
             recalculateHeight();
         });

@@ -31,7 +31,7 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::Role role() const override { return QAccessible::Role(item()->role()); }
     QAccessible::State state() const override {
         QAccessible::State state;
         state.invisible = !item()->isVisible();
@@ -116,6 +116,12 @@ void AccessibleActionsItem::setActions(const QStringList& actions) {
     if (actions == actions_) return;
     actions_ = actions;
     Q_EMIT actionsChanged();
+}
+
+void AccessibleActionsItem::setRole(int role) {
+    if (role == role_) return;
+    role_ = role;
+    Q_EMIT roleChanged();
 }
 
 void AccessibleActionsItem::perform(const QString& action) {

@@ -5,6 +5,7 @@
 // Accessible attached property offers only the fixed actions, so this item gives Qt the interface
 // itself ("AccessibleActions" of the module "Daxel.Panel"; fill the row with it).
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ class AccessibleActionsItem : public QQuickItem {
     Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY selectedChanged)
     /// The named actions after the press, in the order a screen reader lists them.
     Q_PROPERTY(QStringList actions READ actions WRITE setActions NOTIFY actionsChanged)
+    /// What it is to a screen reader (a QAccessible::Role): a button unless said otherwise, such
+    /// as a list's item for a message of the chat.
+    Q_PROPERTY(int role READ role WRITE setRole NOTIFY roleChanged)
 
 public:
     explicit AccessibleActionsItem(QQuickItem* parent = nullptr);
@@ -29,6 +33,8 @@ public:
     void setSelected(bool selected);
     QStringList actions() const { return actions_; }
     void setActions(const QStringList& actions);
+    int role() const { return role_; }
+    void setRole(int role);
 
     /// Performs the action as a screen reader does: the press, or one of the named actions.
     Q_INVOKABLE void perform(const QString& action);
@@ -44,6 +50,7 @@ Q_SIGNALS:
     void descriptionChanged();
     void selectedChanged();
     void actionsChanged();
+    void roleChanged();
     /// The press (the screen reader's default action).
     void activated();
     /// One of the named actions.
@@ -53,6 +60,7 @@ private:
     QString name_, description_;
     bool selected_ = false;
     QStringList actions_;
+    int role_ = QAccessible::Button;
 };
 
 /// Makes Qt Quick list the item among its parent's accessible children, as the Accessible attached

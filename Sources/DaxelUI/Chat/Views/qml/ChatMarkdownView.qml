@@ -8,12 +8,12 @@ import Daxel.Chat
 // and both are kept by position, so a streamed reply redraws only the blocks that changed and
 // adds the new ones; the blocks before stay as they are.
 //
-// Inside a scrolling view a section is made once it comes near the visible part; until then it
-// holds the height its text is estimated to take. The sections away from it are then made one
-// at a time between frames, nearest first, so a long reply shows in one short frame and is
-// whole (every block, its links and its Copy code button in the Tab order) a few frames later.
-// A section above the visible part that changes height shifts the view by as much, so the text
-// being read stays where it is.
+// Inside a scrolling view a section is made only while it is near the visible part and let go
+// once it is far from it: until it is made it holds the height its text is estimated to take,
+// and once it has been made, the height it took. So a long reply costs the items of what is on
+// screen and around it, whatever its length, and scrolling makes the sections it comes to, a
+// few at a time. A section above the visible part that changes height shifts the view by as
+// much, so the text being read stays where it is.
 Column {
     id: root
     // A ChatMarkdownAdapter.
@@ -27,13 +27,14 @@ Column {
             if (p instanceof Flickable) return p
         return null
     }
-    // How far beyond the visible part a section is made at once, and the visible part's top in
-    // this view's coordinates.
+    // How far beyond the visible part a section is made, how far a made one is kept, and the
+    // visible part's top in this view's coordinates.
     readonly property real nearMargin: 120
+    readonly property real keepMargin: viewport ? Math.max(600, 2 * viewport.height) : 0
     function visibleTop() { return viewport ? root.mapFromItem(viewport.contentItem, 0, viewport.contentY).y : 0 }
     // Scrolling, a change of height anywhere in the view, and this view's own placing.
     Connections {
-        target: root.whole ? null : root.viewport
+        target: root.viewport
         function onContentYChanged() { root.refresh() }
         function onHeightChanged() { root.refresh() }
         function onContentHeightChanged() { root.refresh() }
@@ -42,52 +43,33 @@ Column {
     onPositioningComplete: refresh()
     Component.onCompleted: refresh()
 
-    // Makes the sections near the visible part, their places added up from the heights before
-    // them (the column may not have placed a new one yet), and leaves the rest to `completion`.
-    // A call made while one runs (the view moved by a section made above it) runs it once more.
-    property bool whole: !viewport
+    // Makes the sections near the visible part and lets go of those far from it, their places
+    // added up from the heights before them (the column may not have placed a new one yet). A
+    // call made while one runs (the view moved by a section made above it) runs it once more.
+    // A view far from the visible part with nothing made has nothing to do.
+    property int madeCount: 0
     property bool refreshing: false
     property bool refreshAgain: false
     function refresh() {
-        if (whole) return
+        if (!viewport) return
         if (refreshing) { refreshAgain = true; return }
+        const top = visibleTop()
+        if (madeCount === 0 && (root.height < top - nearMargin || top + viewport.height + nearMargin < 0)) return
         refreshing = true
-        let waiting = false
         do {
             refreshAgain = false
-            const top = visibleTop() - nearMargin, bottom = visibleTop() + viewport.height + nearMargin
+            const t = visibleTop(), b = t + viewport.height
             let y = 0
-            waiting = false
             for (let i = 0; i < sections.count; ++i) {
                 const section = sections.itemAt(i)
                 if (!section) continue
-                if (!section.made && y + section.height >= top && y <= bottom) section.made = true
-                waiting = waiting || !section.made
-                y += section.height
+                const h = section.height
+                if (!section.made && y + h >= t - nearMargin && y <= b + nearMargin) section.made = true
+                else if (section.made && (y + h < t - keepMargin || y > b + keepMargin)) section.made = false
+                y += h
             }
         } while (refreshAgain)
         refreshing = false
-        whole = !waiting
-        if (waiting) completion.start()
-    }
-    // Makes the section not yet made that is nearest the visible part, one a round between
-    // frames, until none is left.
-    Timer {
-        id: completion
-        interval: 16
-        repeat: true
-        onTriggered: {
-            const middle = root.visibleTop() + root.viewport.height / 2
-            let nearest = null, distance = Infinity
-            for (let i = 0; i < sections.count; ++i) {
-                const section = sections.itemAt(i)
-                if (!section || section.made) continue
-                const d = Math.abs(section.y + section.height / 2 - middle)
-                if (d < distance) { nearest = section; distance = d }
-            }
-            if (nearest) nearest.made = true
-            else { root.whole = true; stop() }
-        }
     }
 
     FontMetrics { id: bodyMetrics; font: DaxelTheme.bodyFont }
@@ -119,16 +101,24 @@ Column {
         model: sectionRows
         // A new section is judged once the column has placed it, in the frame that draws it,
         // after the view has scrolled for that frame.
-        onItemAdded: if (root.viewport) root.whole = false
         delegate: Column {
             id: section
             objectName: "replySection"
             required property var row
             required property int index
             property bool made: !root.viewport
+            onMadeChanged: root.madeCount += made ? 1 : -1
+            Component.onCompleted: if (made) root.madeCount += 1
+            Component.onDestruction: if (made) root.madeCount -= 1
             width: root.width
+            // The height it took when last made, while its blocks and width stay as they were.
+            property real knownHeight: 0
+            onImplicitHeightChanged: if (made && implicitHeight > 0) knownHeight = implicitHeight
+            onWidthChanged: knownHeight = 0
+            onRowChanged: knownHeight = 0
             // Until its blocks are placed, a section made holds its estimate too.
-            height: made && implicitHeight > 0 ? implicitHeight : root.estimatedHeight(row.blocks, index, width)
+            height: made && implicitHeight > 0 ? implicitHeight
+                  : knownHeight > 0 ? knownHeight : root.estimatedHeight(row.blocks, index, width)
             // A section above the visible part that changes height moves the view with it.
             property real shownHeight: 0
             onHeightChanged: {
@@ -175,6 +165,9 @@ Column {
 
     component InlineText: Text {
         property string html: ""
+        // Its words to a screen reader, set once the block is whole.
+        property string spoken: ""
+        Accessible.name: spoken
         text: html
         textFormat: Text.RichText
         wrapMode: Text.Wrap
@@ -200,6 +193,7 @@ Column {
                 y: heading ? 2 : 0
                 width: parent.width
                 html: block.html
+                spoken: block.spoken || ""
                 // A screen reader finds an answer's headings as the page's own.
                 Accessible.role: heading ? Accessible.Heading : Accessible.StaticText
                 color: block.note === true ? DaxelTheme.tertiaryText : DaxelTheme.primaryText
@@ -216,7 +210,7 @@ Column {
             objectName: "listItem"
             // Heard as a list's item, by its words.
             Accessible.role: Accessible.ListItem
-            Accessible.name: itemText.Accessible.name
+            Accessible.name: itemText.spoken
             x: block.indent
             width: (parent ? parent.width : 0) - block.indent
             spacing: 6
@@ -234,6 +228,7 @@ Column {
                 id: itemText
                 width: parent.width - marker.width - 6
                 html: block.html
+                spoken: block.spoken || ""
             }
         }
     }
@@ -249,6 +244,7 @@ Column {
                 id: quoteText
                 width: parent.width - 10
                 html: block.html
+                spoken: block.spoken || ""
                 color: DaxelTheme.secondaryText
             }
         }

@@ -87,8 +87,12 @@ Item {
                 root.bottomY = endMarker.mapToItem(flick, 0, endMarker.height).y
             }
 
+            // To a screen reader the turns are a list, its items the messages, read as the
+            // user moves into it.
             Column {
                 id: column
+                objectName: "transcriptList"
+                Accessible.role: Accessible.List
                 x: padded.side
                 y: padded.vertical
                 width: padded.width - 2 * padded.side
@@ -151,6 +155,9 @@ Item {
 
     // How each turn ended, to screen readers: a notification whose name is the answer in plain
     // text (or why the turn failed), shown afresh for each, which they read out as it appears.
+    // Only the view in the window the user is in shows it, so an answer shown in several is
+    // heard once.
+    ChatAnnouncementGate { id: gate; view: root }
     Item {
         id: outcome
         objectName: "answerAnnouncement"
@@ -165,6 +172,7 @@ Item {
             target: root.chat
             function onOutcomeSpoken() {
                 outcome.visible = false
+                if (!gate.speaks()) return
                 outcome.spoken = root.chat.spokenOutcome
                 outcome.visible = outcome.spoken.length > 0
             }

@@ -34,9 +34,11 @@ Item {
         width: root.width
         implicitHeight: bubble.height
         // The "Edit" action exists on every bubble; the chat refuses it unless editing is allowed.
+        // To a screen reader each message is an item of the transcript's list.
         AccessibleActions {
             objectName: "bubbleAccessible"
             anchors.fill: parent
+            role: Accessible.ListItem
             name: root.row.accessibleName || ""
             actions: ["Edit"]
             onActivated: root.chat.beginEditingLast()
@@ -122,6 +124,7 @@ Item {
         width: assistantColumn.width
         height: assistantColumn.height
         visible: assistantColumn.visible && root.row.actionCopy === true
+        role: Accessible.ListItem
         name: (root.row.segments || []).map(function(s) { return s.accessibleName || "" })
                                         .filter(function(n) { return n.length > 0 }).join(" ")
         actions: ["Copy"]
@@ -321,13 +324,12 @@ Item {
             id: reply
             objectName: "replyText"
             readonly property var segment: parent ? parent.row : ({})
-            Accessible.role: Accessible.StaticText
-            Accessible.name: segment.accessibleName || ""
             markdown: replyModel
             ChatMarkdownModel {
                 id: replyModel
                 text: reply.segment.text || ""
                 omittedBytes: reply.segment.omittedBytes || 0
+                arriving: reply.segment.arriving === true
                 citationCount: 0
                 onOpenRequested: (url) => root.chat.openURL(url)
                 onCopyRequested: (code) => root.chat.copyCode(code)

@@ -13,8 +13,8 @@ FocusScope {
     property int focusToken: 0
     readonly property var chat: sessions ? sessions.chat : null
     readonly property bool showingHistory: sessions ? sessions.isShowingHistory : false
-    Accessible.role: Accessible.Pane
-    Accessible.name: "Chat"
+    // No element of its own to a screen reader: the panel window carries the name, and a group
+    // around the field would be read out (and marked focused) on the way to it.
 
     function handle(name) {
         return root.sessions ? root.sessions.handle(name).length > 0 : false

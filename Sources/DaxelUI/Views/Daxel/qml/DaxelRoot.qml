@@ -36,6 +36,8 @@ Item {
 
         Accessible.role: daxel.kind === "idle" ? Accessible.Button : Accessible.Grouping
         Accessible.name: daxel.accessibleName
+        // The open panel is the window itself, which carries the name: no group inside repeats it.
+        Accessible.ignored: view.results
         Accessible.onPressAction: daxel.accessibilityPress()
 
         // The material, then the tint over it.
