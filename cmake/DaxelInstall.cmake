@@ -193,4 +193,8 @@ if(DAXEL_TESTS)
   add_test(NAME Install.DependenciesWithoutTheNpmRegistry
     COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/offline-deps-check.sh" "${PROJECT_SOURCE_DIR}")
   set_tests_properties(Install.DependenciesWithoutTheNpmRegistry PROPERTIES LABELS install)
+  # A package manager already at work: install-deps waits for it, for a bounded time, saying so.
+  add_test(NAME Install.DependenciesWaitForAHeldAptLock
+    COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/apt-lock-check.sh" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(Install.DependenciesWaitForAHeldAptLock PROPERTIES LABELS install)
 endif()
