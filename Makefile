@@ -17,19 +17,24 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros
 # has installed it by then.
 CCACHE = $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps test-tools test run bench bench-full fuzz build-release install uninstall package clean
+.PHONY: deps test-deps test-tools test run bench bench-full fuzz build-release install uninstall package clean
 
+# What building and running need from the Debian archive; test-deps adds what only the tests and
+# the benchmarks use.
 deps:
 	./scripts/install-deps
 
+test-deps:
+	./scripts/install-deps --tests
+
 # What only the tests need from outside the Debian archive (the npm registry); skipped with a line
 # saying so when it cannot be reached.
-test-tools: deps
+test-tools: test-deps
 	./scripts/test-tools
 
 # The test build compiles with clang, which takes about half of g++'s time over the sanitized units;
 # the release and benchmark builds keep the system's compiler.
-test: deps test-tools
+test: test-deps test-tools
 	cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DCMAKE_BUILD_TYPE=Debug -DDAXEL_SANITIZE=ON \
 	  -DDAXEL_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" $(POOLS) $(CCACHE)
@@ -60,7 +65,7 @@ uninstall:
 package: build-release
 	cpack --config build/release/CPackConfig.cmake -B build
 
-bench: deps
+bench: test-deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAXEL_TESTS=OFF -DDAXEL_BENCHMARKS=ON $(POOLS) \
 	  $(CCACHE)
 	cmake --build build/bench -j $(JOBS)
@@ -73,7 +78,7 @@ bench-full:
 # The libFuzzer programs under clang, each run for FUZZ_SECONDS (default 60); every module is
 # built with clang on the way.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz: test-deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DDAXEL_TESTS=OFF -DDAXEL_FUZZ=ON $(POOLS) $(CCACHE)
 	# Every module and program, not only what the fuzz programs link: clang must build them all.

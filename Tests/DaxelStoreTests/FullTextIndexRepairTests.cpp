@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sanitizer/allocator_interface.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -30,6 +29,7 @@
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 #include "DerivedRecordFixture.hpp"
+#include "Support/SanitizedBuild.hpp"
 
 namespace daxel {
 namespace {
@@ -524,9 +524,9 @@ TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysO
             }
         };
         attempts(10);
-        const size_t before = __sanitizer_get_current_allocated_bytes();
+        const size_t before = test::allocatedBytes();
         attempts(100);
-        const size_t after = __sanitizer_get_current_allocated_bytes();
+        const size_t after = test::allocatedBytes();
         std::fprintf(stderr, "allocated over 100 attempts on a full disk: %zu -> %zu bytes\n", before, after);
         check(after < before + 1024 * 1024, "memory grew with the attempts on a full disk");
         const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 5};

@@ -369,14 +369,30 @@ std::optional<std::string> AccessibilityDriver::nameStartingWith(const std::stri
 bool AccessibilityDriver::click(const std::string& name, const std::string& role, int index) {
     const auto place = find(name, role, index);
     if (!place) return false;
-    const QPoint at = place->center();
+    clickAt(place->center());
+    return true;
+}
+
+bool AccessibilityDriver::clickWhenStill(const std::string& name, const std::string& role) {
+    auto place = find(name, role);
+    for (int reading = 0; place && reading < 40; ++reading) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto again = find(name, role);
+        if (again == place) break;
+        place = again;
+    }
+    if (!place) return false;
+    clickAt(place->center());
+    return true;
+}
+
+void AccessibilityDriver::clickAt(QPoint at) {
     xcb_test_fake_input(x_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(at.x()),
                         static_cast<int16_t>(at.y()), 0);
     xcb_test_fake_input(x_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(x_);
     std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));  // a round trip
-    return true;
 }
 
 bool AccessibilityDriver::scrollDown(const std::string& name, int steps) { return scroll(name, steps, true); }

@@ -47,6 +47,10 @@ public:
     std::optional<std::string> nameStartingWith(const std::string& prefix);
     /// Clicks the middle of the control; false when it is not showing.
     bool click(const std::string& name, const std::string& role = {}, int index = 0);
+    /// The same once the control stands still: a control that moves as it comes (in a panel
+    /// that grows and centres itself again) is read again until two readings a moment apart
+    /// agree, for a few seconds at most, so the click lands where the control then is.
+    bool clickWhenStill(const std::string& name, const std::string& role = {});
     /// Turns the mouse wheel down over the control, `steps` notches.
     bool scrollDown(const std::string& name, int steps);
     /// Turns the mouse wheel up over the control, `steps` notches.
@@ -95,6 +99,8 @@ private:
     /// The same walk with its calls to the program sent many at a time (no `visit`, no actions).
     std::vector<Found> showingAtOnce(const std::string& role, bool withText);
     void key(unsigned evdevCode, bool shifted);
+    /// Presses and releases the left button there (XTest).
+    void clickAt(QPoint at);
     bool scroll(const std::string& name, int steps, bool down);
 
     int processID_;

@@ -67,8 +67,9 @@ TEST(DashboardScenarioUnderOpenbox, anOverdueReminderIsAlertedInThePanelAndASent
         << driver.dump() << fileText(log);
     test::saveScreen("dashboard-scenario-0-reminder");
 
-    // 2. The pill's Done marks it done in reminders.json, and the pill lets it go.
-    ASSERT_TRUE(driver.click("Done", "push button")) << driver.dump();
+    // 2. The pill's Done marks it done in reminders.json, and the pill lets it go. The pill is
+    // still growing as its buttons come: Done is clicked where it stands once it has grown.
+    ASSERT_TRUE(driver.clickWhenStill("Done", "push button")) << driver.dump();
     EXPECT_TRUE(desktoptests::eventually(
         [&] {
             const auto item = storedReminder(data, overdueTitle);

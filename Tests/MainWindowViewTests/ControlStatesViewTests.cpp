@@ -22,12 +22,7 @@
 #include <filesystem>
 #include <string>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define DAXEL_LEAK_CHECKED 1
-#endif
-#endif
+#include "Support/SanitizedBuild.hpp"
 
 QApplication& mainWindowViewTestApplication();
 
@@ -93,7 +88,7 @@ struct ControlsBench {
         // The combo box's arrow is a picture Qt Quick recolours from the palette as the box is
         // made; that picture outlives the box and its window (held in a cycle of shared
         // pointers), so the leak checker overlooks what making and first drawing them allocates.
-#ifdef DAXEL_LEAK_CHECKED
+#ifdef DAXEL_ADDRESS_SANITIZED
         __lsan::ScopedDisabler madeAndDrawn;
 #endif
         QQmlComponent component(&engine);

@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,15 @@ struct ScreenBench {
         }
         settle();
     }
-    /// Runs what is queued without waiting for blocking calls (a held load never returns).
+    /// Runs what is queued without waiting for blocking calls (a held load never returns), then
+    /// lays the window out as its next frame would: a positioner (the toolbar's column) places a
+    /// child shown since only when the window polishes, and until then the child stands where it
+    /// stood hidden.
     void settle() {
         main.drain();
         QCoreApplication::processEvents();
         main.drain();
+        if (window) EXPECT_TRUE(QQuickTest::qWaitForPolish(window.get()));
     }
     QQuickItem* item(const QString& name) { return quickpage::item(*window, name); }
     std::vector<QQuickItem*> items(const QString& name) { return quickpage::items(*window, name); }

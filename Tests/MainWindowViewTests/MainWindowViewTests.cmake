@@ -6,7 +6,7 @@ add_executable(MainWindowViewTests ${DAXEL_MAIN_WINDOW_VIEW_TEST_SOURCES})
 daxel_compile_in_batches(MainWindowViewTests ${DAXEL_TEST_BATCH_SIZE})
 target_compile_options(MainWindowViewTests PRIVATE ${DAXEL_WARNINGS})
 target_include_directories(MainWindowViewTests PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
-target_link_libraries(MainWindowViewTests PRIVATE DaxelUI Qt6::Test GTest::gmock GTest::gtest_main)
+target_link_libraries(MainWindowViewTests PRIVATE DaxelUI Qt6::Test Qt6::QuickTest GTest::gmock GTest::gtest_main)
 target_compile_definitions(MainWindowViewTests PRIVATE DAXEL_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
 daxel_gtest_tests(MainWindowViewTests ${DAXEL_COMPUTING_TEST_PROPERTIES} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
   "QT_QUICK_BACKEND=software" "UBSAN_OPTIONS=print_stacktrace=1" "ASAN_OPTIONS=detect_leaks=1")

@@ -207,8 +207,12 @@ bool desktopPaletteIsDark(const std::function<bool()>& paletteIsDark) {
     return dark.value_or(false);
 }
 
+}  // namespace
+
 /// The XSETTINGS manager of the display's default screen and its "Net/ThemeName", followed on a
-/// connection of its own whose events the GLib main context reads.
+/// connection of its own whose events the GLib main context reads. (Of this file alone, but
+/// outside the anonymous namespace: SystemAppearance::Watch, whose class the header declares,
+/// holds one.)
 class XSettingsTheme {
 public:
     std::function<void()> changed;
@@ -245,14 +249,14 @@ private:
     xcb_atom_t atom(const std::string& name) {
         auto* reply = xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return found;
     }
 
     void findOwner() {
         auto* reply = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr);
-        owner_ = reply ? reply->owner : XCB_WINDOW_NONE;
+        owner_ = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(reply);
         if (owner_ != XCB_WINDOW_NONE) {
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -322,8 +326,6 @@ private:
     std::optional<std::string> theme_;
     guint source_ = 0;
 };
-
-}  // namespace
 
 struct SystemAppearance::Watch {
     SystemAppearance* owner = nullptr;

@@ -213,7 +213,7 @@ void QtPanelWindow::makeKeyAndOrderFront() {
         // window's, and one that trusts no application still honours the press's.
         xcb_window_t active = XCB_WINDOW_NONE;
         xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, 0), &active, nullptr);
-        activeBeforeKey_ = active != self ? active : XCB_WINDOW_NONE;
+        activeBeforeKey_ = active != self ? active : xcb_window_t(XCB_WINDOW_NONE);
         if (time != XCB_CURRENT_TIME) xcb_ewmh_set_wm_user_time(&ewmh, self, time);
         xcb_ewmh_request_change_active_window(&ewmh, 0, self, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, time, active);
         // A manager that answered the click by offering the keyboard (WM_TAKE_FOCUS, which the

@@ -35,9 +35,13 @@ bool desktopNames(const std::string& currentDesktop, std::string_view name) {
     return false;
 }
 
+}  // namespace
+
 /// Xfce's panel's own dark mode ("/panels/dark-mode" of its settings channel), read from the
 /// desktop's settings daemon (xfconfd) on the session bus and followed as it changes. Asked only
 /// of an Xfce session, and never started for it: without a running daemon the panel does not say.
+/// (Of this file alone, but outside the anonymous namespace: QtTrayHost::Impl, whose class the
+/// header declares, holds one.)
 class XfcePanelDarkMode {
 public:
     explicit XfcePanelDarkMode(std::function<void()> changed) : changed_(std::move(changed)) {
@@ -105,8 +109,6 @@ private:
     guint subscription_ = 0;
     std::optional<bool> value_;
 };
-
-}  // namespace
 
 struct QtTrayHost::Impl {
     QMenu menu;

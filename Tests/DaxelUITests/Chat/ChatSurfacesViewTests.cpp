@@ -9,6 +9,7 @@
 #include "DaxelUITests/Chat/ChatScene.hpp"
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
+#include "Support/SanitizedBuild.hpp"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -22,18 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DAXEL_HAS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DAXEL_HAS_ASAN 1
-#endif
-#endif
-#if DAXEL_HAS_ASAN
-#include <sanitizer/allocator_interface.h>
-#else
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -714,17 +703,9 @@ TEST(ChatWorkspaceSurface, keysOfTheWindowChat) {
 
 // MARK: - Memory and announcements across surfaces
 
-/// Bytes the process holds allocated now: the sanitizer's count of live allocations in a
-/// sanitized build (it holds freed memory back a while, so the resident size says little there),
-/// else malloc's own.
-std::size_t heapInUse() {
-#if DAXEL_HAS_ASAN
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
+/// Bytes the process holds allocated now (a sanitized build holds freed memory back a while, so
+/// the resident size says little there).
+std::size_t heapInUse() { return test::allocatedBytes(); }
 
 /// Lets the views let go of what they no longer show: deferred deletions, the script engine's
 /// garbage, and a frame or two.
