@@ -11,8 +11,16 @@ install(TARGETS corvan-daxel daxel-mcp dictation-demo streaming-asr-demo tts-dem
         RUNTIME DESTINATION bin)
 install(TARGETS teglo-torchscript LIBRARY DESTINATION lib/corvan-daxel)
 
-# The desktop entry (it handles corvan-daxel: links) and the icon of the hicolor theme.
-install(FILES "${PROJECT_SOURCE_DIR}/Resources/corvan-daxel.desktop" DESTINATION share/applications)
+# What the install writes by the prefix it installs into, known only then (cmake --install
+# --prefix, or /usr for the package, whose files are laid out under DESTDIR): under /usr and
+# /usr/local, whose bin/ is on every session's PATH and whose lib/ the loader searches, the plain
+# names; under any other prefix the programs' and the library's absolute paths there.
+install(CODE "
+  set(daxel_source_dir \"${PROJECT_SOURCE_DIR}\")
+  set(daxel_binary_dir \"${PROJECT_BINARY_DIR}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/DaxelInstallPaths.cmake\")
+")
+# The icon of the hicolor theme.
 install(FILES "${PROJECT_SOURCE_DIR}/Resources/icons/corvan-daxel.svg" DESTINATION share/icons/hicolor/scalable/apps)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES "${PROJECT_SOURCE_DIR}/Resources/icons/corvan-daxel-${size}.png"
@@ -50,17 +58,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/corvan-dax
 # The normalisation library for C programs.
 install(TARGETS textnorm_shared LIBRARY DESTINATION lib)
 install(FILES "${PROJECT_SOURCE_DIR}/text-processing/src/textnorm.h" DESTINATION include)
-# Its pkg-config file: with the library's folder as the run path of programs built from it where
-# the prefix is not one the loader searches.
-install(CODE "
-  if(\"\${CMAKE_INSTALL_PREFIX}\" MATCHES \"(^|/)usr(/local)?/?$\")
-    set(daxel_textnorm_pc \"${PROJECT_BINARY_DIR}/text-processing/textnorm.pc\")
-  else()
-    set(daxel_textnorm_pc \"${PROJECT_BINARY_DIR}/text-processing/textnorm-rpath.pc\")
-  endif()
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/pkgconfig\" TYPE FILE RENAME textnorm.pc
-       FILES \"\${daxel_textnorm_pc}\")
-")
+# Its pkg-config file is written with the desktop entry above (cmake/DaxelInstallPaths.cmake).
 
 # The speech toolkit for C++ programs: its libraries and what they link of ours, as the imported
 # targets of find_package(TegloAudio CONFIG) (TegloAudio::TegloAudio, and TegloAudio::TorchScript

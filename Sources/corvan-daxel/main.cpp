@@ -10,6 +10,7 @@
 #include "DaxelAI/DaxelAIModule.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/Desktop/Linux/SessionServices.hpp"
+#include "DaxelPlatform/Desktop/Linux/X11Display.hpp"
 #include "DaxelPlatform/Desktop/Linux/X11Clipboard.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
 #include "DaxelPlatform/HotKeys/ScriptedHotKeySystem.hpp"
@@ -109,11 +110,10 @@ private:
     bool logged_ = false;
 };
 
-/// `--version`: the version and the resource folders this installation reads; `--help`: how it is
-/// started. Either answers without a display. Any other argument is a URL for the application.
-std::optional<int> answerWithoutDisplay(int argc, char** argv) {
-    if (argc != 2) return std::nullopt;
-    const std::string_view argument = argv[1];
+constexpr const char* usageLine = "usage: corvan-daxel [--version | --help | corvan-daxel:URL ...]\n";
+
+/// What --version (the version and the resource folders this installation reads) and --help print.
+int answerOption(std::string_view argument) {
     if (argument == "--version") {
         std::cout << "corvan-daxel " << app::AppEnvironment::appVersion() << "\n";
         const auto& prompts = DaxelAIModule::resourceBundle();
@@ -122,12 +122,27 @@ std::optional<int> answerWithoutDisplay(int argc, char** argv) {
         std::cout << "speech resources: " << (speech ? speech->folder().string() : std::string("(not found)")) << "\n";
         return 0;
     }
-    if (argument == "--help") {
-        std::cout << "Usage: corvan-daxel [corvan-daxel:URL ...]\n"
-                     "Starts the memory assistant, or hands the URLs to the one already running.\n"
-                     "  --version  the version and the resource folders it reads\n"
-                     "  --help     this text\n";
-        return 0;
+    std::cout << "Usage: corvan-daxel [corvan-daxel:URL ...]\n"
+                 "Starts the memory assistant, or hands the URLs to the one already running.\n"
+                 "  --version  the version and the resource folders it reads\n"
+                 "  --help     this text\n";
+    return 0;
+}
+
+/// `--version` and `--help` answer without a display; an option of any other name gets the usage
+/// line (status 2). Every other argument is a URL for the application, which needs an X11 session:
+/// without one it says so in a line (status 1).
+std::optional<int> answerWithoutDisplay(int argc, char** argv) {
+    const auto known = [](std::string_view argument) { return argument == "--version" || argument == "--help"; };
+    if (argc == 2 && known(argv[1])) return answerOption(argv[1]);
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("-")) {
+            std::cerr << usageLine;
+            return 2;
+        }
+    if (const auto unreachable = desktop::linux_desktop::unreachableX11Display()) {
+        std::cerr << "corvan-daxel: needs an X11 session (" << *unreachable << ")\n";
+        return 1;
     }
     return std::nullopt;
 }

@@ -38,7 +38,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,6 +50,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "TegloAudio/Shared/AudioConverter.hpp"
@@ -296,6 +299,56 @@ std::unordered_map<std::string, std::string> spelledUnknownWords(const std::stri
     return spelled;
 }
 
+/// Where Debian's mecab-ipadic-utf8 installs ipadic, compiled in UTF-8.
+const fs::path debianIpadicFolder = "/var/lib/mecab/dic/ipadic-utf8";
+
+/// A MeCab lexicon (sys.dic, unk.dic) written again with each word's features in the front end's
+/// layout: ipadic gives nine (parts of speech, conjugation, base form, reading, pronunciation),
+/// the front end reads three (part of speech, pronunciation, reading). Everything else, the words,
+/// their contexts and costs, stays as it is.
+void writeInFrontEndLayout(const fs::path& from, const fs::path& to) {
+    const std::string bytes = FileManager::contents(from);
+    constexpr std::size_t header = 72, token = 16;
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    if (bytes.size() < header) throw std::runtime_error(from.string() + " is no MeCab lexicon");
+    const std::size_t darts = u32(24), tokens = u32(28), features = u32(32);
+    if (bytes.size() != header + darts + tokens + features || tokens % token != 0)
+        throw std::runtime_error(from.string() + " is no MeCab lexicon");
+    const std::size_t tokensAt = header + darts, featuresAt = tokensAt + tokens;
+    std::string out = bytes.substr(0, featuresAt), rewritten;
+    std::unordered_map<std::uint32_t, std::uint32_t> moved;
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xff);
+    };
+    for (std::size_t at = tokensAt; at < featuresAt; at += token) {
+        const std::uint32_t offset = u32(at + 8);
+        auto [place, fresh] = moved.try_emplace(offset, static_cast<std::uint32_t>(rewritten.size()));
+        if (fresh) {
+            if (offset >= features) throw std::runtime_error(from.string() + " names a feature past its end");
+            const std::string_view text(bytes.data() + featuresAt + offset, ::strnlen(bytes.data() + featuresAt + offset, features - offset));
+            std::vector<std::string_view> fields;
+            for (std::size_t start = 0;;) {
+                const std::size_t comma = text.find(',', start);
+                fields.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+                if (comma == std::string_view::npos) break;
+                start = comma + 1;
+            }
+            const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view("*"); };
+            rewritten.append(field(0)).append(",").append(field(8)).append(",").append(field(7)).push_back('\0');
+        }
+        put32(at + 8, place->second);
+    }
+    out += rewritten;
+    put32(32, static_cast<std::uint32_t>(rewritten.size()));
+    // MeCab's magic number: the file's size, masked.
+    put32(0, static_cast<std::uint32_t>(out.size()) ^ 0xef718f77u);
+    std::ofstream(to, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
 /// Writes the synthetic set and the front-end fixtures under a new home folder and returns it.
 fs::path prepareSyntheticHome(const Arguments& a) {
     char pattern[] = "/tmp/tts-demo-XXXXXX";
@@ -336,16 +389,19 @@ fs::path prepareSyntheticHome(const Arguments& a) {
             fs::copy_file(fixtures / "mandarin" / table, g2p / table, fs::copy_options::overwrite_existing);
     }
     if (a.variant == ZivuvoDuzVariant::japanese) {
-        // The dictionary compiled at build time from Debian's ipadic in place of the downloaded one.
+        // Debian's ipadic in place of the downloaded dictionary: its character table and
+        // connection costs as they are, its lexicons in the front end's feature layout.
         fs::create_directories(g2p);
+        const fs::path& installed = debianIpadicFolder;
         for (const char* file : {ZivuvoDuzConstants::japaneseSystemDictionaryFile, ZivuvoDuzConstants::japaneseUnknownDictionaryFile,
-                                 ZivuvoDuzConstants::japaneseCharCategoryFile, ZivuvoDuzConstants::japaneseConnectionMatrixFile}) {
-            const fs::path compiled = fixtures / "japanese" / file;
-            if (!fs::is_regular_file(compiled))
-                throw std::runtime_error("Japanese without weights reads the MeCab dictionary made from Debian's ipadic, and " +
-                                         compiled.string() + " is missing (mecab-ipadic and mecab-utils, scripts/install-deps)");
-            fs::create_symlink(compiled, g2p / file);
-        }
+                                 ZivuvoDuzConstants::japaneseCharCategoryFile, ZivuvoDuzConstants::japaneseConnectionMatrixFile})
+            if (!fs::is_regular_file(installed / file))
+                throw std::runtime_error("Japanese without weights reads Debian's ipadic dictionary, and " +
+                                         (installed / file).string() + " is missing (mecab-ipadic-utf8, scripts/install-deps)");
+        for (const char* lexicon : {ZivuvoDuzConstants::japaneseSystemDictionaryFile, ZivuvoDuzConstants::japaneseUnknownDictionaryFile})
+            writeInFrontEndLayout(installed / lexicon, g2p / lexicon);
+        for (const char* table : {ZivuvoDuzConstants::japaneseCharCategoryFile, ZivuvoDuzConstants::japaneseConnectionMatrixFile})
+            fs::create_symlink(installed / table, g2p / table);
         fs::copy_file(fixtures / "japanese" / ZivuvoDuzConstants::japaneseWordListFile,
                       g2p / ZivuvoDuzConstants::japaneseWordListFile, fs::copy_options::overwrite_existing);
     }

@@ -3,7 +3,12 @@
 # build trees out of sight (a mount namespace lays empty folders over them):
 #   daxel-mcp --version and tools/list over standard input; corvan-daxel --version, which names the
 #   resource folders it found; textnorm-demo on a sentence; a C program built from textnorm.pc alone;
-#   a CMake project built against find_package(TegloAudio CONFIG); desktop-file-validate on the entry.
+#   a CMake project built against find_package(TegloAudio CONFIG); desktop-file-validate on the entry,
+#   which the desktop launches with the prefix's bin/ off the PATH; what each program says to an
+#   option it does not know and without a display; the installed size against its bound. The prefix
+#   ends in /usr without being /usr, as /opt/x/usr would, and the C program is also built through a
+#   relative PKG_CONFIG_PATH and run from another folder. Then uninstall, of a prefix that holds
+#   none of its list's files (it fails, removing nothing) and of the prefix itself.
 #   install-check.sh BUILD_DIR SOURCE_DIR SANITIZE(ON|OFF) CC CXX
 set -euo pipefail
 trap 'echo "install-check: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -11,7 +16,7 @@ trap 'echo "install-check: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 if [ "${1:-}" = "--inside" ]; then
   # Runs in the namespace: $work holds the prefix and the copied consumer sources.
   work=$2 sanitize=$3 cc=$4 cxx=$5
-  prefix=$work/prefix
+  prefix=$work/opt/x/usr
   export CORVANELLE_DAXEL_DATA_DIR=$work/data XDG_CACHE_HOME=$work/cache
   flags=()
   [ "$sanitize" = ON ] && flags=(-fsanitize=address,undefined)
@@ -46,6 +51,14 @@ if [ "${1:-}" = "--inside" ]; then
   # environment (the prefix is not one the loader searches).
   env -i ASAN_OPTIONS=detect_leaks=0 "$work/textnorm-consumer" "I paid twenty five dollars" | tee "$work/consumer.txt"
   grep -q '^I paid \$25$' "$work/consumer.txt"
+  # The run path is the prefix's lib/ written out, whatever path reached the .pc: here a relative
+  # one, and the program then runs from another folder.
+  grep -qF -- "-Wl,-rpath,$prefix/lib " "$prefix/lib/pkgconfig/textnorm.pc" || { cat "$prefix/lib/pkgconfig/textnorm.pc"; exit 1; }
+  # shellcheck disable=SC2046
+  (cd "$work" && PKG_CONFIG_PATH=opt/x/usr/lib/pkgconfig "$linker" "${flags[@]}" -o "$work/textnorm-consumer-relative" \
+     "$work/textnorm-consumer.o" $(PKG_CONFIG_PATH=opt/x/usr/lib/pkgconfig pkg-config --libs textnorm))
+  (cd / && env -i ASAN_OPTIONS=detect_leaks=0 "$work/textnorm-consumer-relative" "I paid twenty five dollars") |
+    grep -q '^I paid \$25$'
   readelf -d "$prefix/lib/libtextnorm.so" | grep -q "SONAME.*libtextnorm\.so\.[0-9]"
   # The speech models' backend, which corvan-daxel opens from there on its first model load.
   test -s "$prefix/lib/corvan-daxel/libteglo-torchscript.so"
@@ -56,7 +69,36 @@ if [ "${1:-}" = "--inside" ]; then
   cmake --build "$work/toolkit-build" >/dev/null
   "$work/toolkit-build/toolkit-consumer" "$work/turns.csv"
 
-  desktop-file-validate "$prefix/share/applications/corvan-daxel.desktop"
+  entry=$prefix/share/applications/corvan-daxel.desktop
+  desktop-file-validate "$entry"
+  grep -qx "Exec=$prefix/bin/corvan-daxel %u" "$entry" || { grep '^Exec=' "$entry"; exit 1; }
+  # Launched as the desktop launches it, with the prefix's bin/ off the PATH: the program starts,
+  # and without a display says that it needs one.
+  launched=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH=/usr/bin:/bin gio launch "$entry" corvan-daxel:probe 2>&1 || true)
+  grep -q "corvan-daxel: needs an X11 session" <<<"$launched" || { echo "the entry did not start the program: $launched"; exit 1; }
+
+  # What each program says to an option it does not know: its usage line, status 2 (daxel-mcp's
+  # usage errors have their own, 64).
+  for program in corvan-daxel dictation-demo streaming-asr-demo tts-demo textnorm-demo daxel-mcp; do
+    expected=2
+    [ "$program" = daxel-mcp ] && expected=64
+    status=0
+    "$prefix/bin/$program" --verison >"$work/out.txt" 2>"$work/err.txt" </dev/null || status=$?
+    [ "$status" -eq "$expected" ] || { echo "$program --verison exited with $status"; cat "$work/err.txt"; exit 1; }
+    grep -qi "^usage: $program" "$work/err.txt" || { echo "$program --verison printed no usage line:"; cat "$work/err.txt"; exit 1; }
+    [ ! -s "$work/out.txt" ] || { echo "$program --verison wrote to standard output"; exit 1; }
+  done
+  # The programs of the desktop, without one: a line saying so, status 1; DISPLAY unset or
+  # naming a display that does not answer.
+  for program in corvan-daxel dictation-demo; do
+    for display in "" ":97"; do
+      status=0
+      env DISPLAY="$display" "$prefix/bin/$program" >"$work/out.txt" 2>"$work/err.txt" </dev/null || status=$?
+      [ "$status" -eq 1 ] || { echo "$program with DISPLAY=$display exited with $status"; cat "$work/err.txt"; exit 1; }
+      [ "$(wc -l <"$work/err.txt")" -eq 1 ] && grep -q "^$program: needs an X11 session" "$work/err.txt" ||
+        { echo "$program with DISPLAY=$display said:"; cat "$work/err.txt"; exit 1; }
+    done
+  done
   for size in 16 24 32 48 64 128 256; do test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/corvan-daxel.png"; done
   test -s "$prefix/share/icons/hicolor/scalable/apps/corvan-daxel.svg"
   # Each program's manual page reads without a warning from man's formatter.
@@ -73,7 +115,19 @@ if [ "${1:-}" = "--inside" ]; then
   for archive in "$prefix"/lib/TegloAudio/*.a; do
     if readelf -S "$archive" 2>/dev/null | grep -q '\.debug_info'; then echo "debug information kept in $archive"; exit 1; fi
   done
-  echo "installed tree: $(du -sh "$prefix" | cut -f1)"
+  # The speech models' backend library carries its soname.
+  readelf -d "$prefix/lib/corvan-daxel/libteglo-torchscript.so" | grep -q "SONAME.*\[libteglo-torchscript\.so\.0\]"
+  # The install's size: at most 150 MiB as a release build makes it; the sanitized build's
+  # programs carry their instrumentation, so there only what the programs read (share/) is
+  # bounded, by what the release install leaves it.
+  size=$(du -sm "$prefix" | cut -f1) resources=$(du -sm "$prefix/share" | cut -f1)
+  if [ "$sanitize" = ON ]; then
+    echo "installed tree: $size MiB, of which share/ $resources MiB (bound 20 MiB; the whole is bounded unsanitized)"
+    [ "$resources" -le 20 ] || { du -sm "$prefix"/share/* "$prefix"/share/corvan-daxel/* | sort -n | tail; exit 1; }
+  else
+    echo "installed tree: $size MiB (bound 150 MiB)"
+    [ "$size" -le 150 ] || { du -sm "$prefix"/* "$prefix"/share/* | sort -n | tail; exit 1; }
+  fi
   echo "install check passed"
   exit 0
 fi
@@ -81,7 +135,8 @@ fi
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) sanitize=$3 cc=$4 cxx=$5
 work=$(mktemp -d /tmp/daxel-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
+prefix=$work/opt/x/usr
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 cp "$build/install_manifest.txt" "$work/install_manifest.txt"
 cp "$source/Tests/InstallTests/textnorm-consumer.c" "$work/"
 cp -r "$source/Tests/InstallTests/toolkit-consumer" "$work/"
@@ -96,9 +151,23 @@ else
   unshare --mount --map-root-user "${inside[@]}"
 fi
 
-# make uninstall: the list of what was installed, then nothing of it left.
-cp "$work/install_manifest.txt" "$work/prefix/share/corvan-daxel/install_manifest.txt"
-"$source/scripts/uninstall" "$work/prefix"
-left=$(find "$work/prefix" -type f)
+# make uninstall of a prefix whose list names another prefix's files (one moved, or another
+# install's): it fails, saying so, and removes nothing there or elsewhere.
+mkdir -p "$work/foreign/share/corvan-daxel"
+cp "$work/install_manifest.txt" "$work/foreign/share/corvan-daxel/install_manifest.txt"
+status=0
+"$source/scripts/uninstall" "$work/foreign" >"$work/uninstall.txt" 2>&1 || status=$?
+cat "$work/uninstall.txt"
+[ "$status" -ne 0 ] || { echo "uninstall of a foreign prefix succeeded"; exit 1; }
+grep -q "removed nothing" "$work/uninstall.txt"
+test -f "$work/foreign/share/corvan-daxel/install_manifest.txt"
+test -x "$prefix/bin/corvan-daxel"
+
+# make uninstall: the list of what was installed, then nothing of it left, and it says so.
+cp "$work/install_manifest.txt" "$prefix/share/corvan-daxel/install_manifest.txt"
+"$source/scripts/uninstall" "$prefix" | tee "$work/uninstall.txt"
+files=$(grep -c . "$work/install_manifest.txt")
+grep -q "^uninstall: removed corvan-daxel from $prefix: $files files (" "$work/uninstall.txt"
+left=$(find "$prefix" -type f)
 [ -z "$left" ] || { echo "uninstall left files behind:"; echo "$left"; exit 1; }
 echo "uninstall check passed"

@@ -25,6 +25,16 @@ for path in ./usr/bin/corvan-daxel ./usr/bin/daxel-mcp ./usr/bin/tts-demo ./usr/
   grep -qxF "$path" "$work/contents.txt" || { echo "the package lacks $path"; exit 1; }
 done
 grep -qE '^\./usr/lib/libtextnorm\.so\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/contents.txt" || { echo "the package lacks libtextnorm.so"; exit 1; }
+# Under /usr the desktop entry names the program plainly, as Debian's entries do, and textnorm.pc
+# writes no run path; the Japanese dictionary is Debian's, read in place, not a copy.
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+grep -qx "Exec=corvan-daxel %u" "$work/root/usr/share/applications/corvan-daxel.desktop" ||
+  { grep "^Exec=" "$work/root/usr/share/applications/corvan-daxel.desktop"; exit 1; }
+if grep -q -- "-rpath" "$work/root/usr/lib/pkgconfig/textnorm.pc"; then cat "$work/root/usr/lib/pkgconfig/textnorm.pc"; exit 1; fi
+if grep -qE '/japanese/[^/]+\.(dic|bin)$' "$work/contents.txt"; then echo "the package holds a copy of the Japanese dictionary"; exit 1; fi
+readelf -d "$work/root/usr/lib/corvan-daxel/libteglo-torchscript.so" | grep -q "SONAME.*\[libteglo-torchscript\.so\.0\]"
+if grep -qi "soname" "$work/cpack.log"; then echo "cpack warned:"; grep -i "soname" "$work/cpack.log"; exit 1; fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libc6 libsqlite3 libicu libqt6; do

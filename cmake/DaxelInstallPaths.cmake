@@ -1,0 +1,48 @@
+# Run by `cmake --install` (cmake/DaxelInstall.cmake): the installed files whose text depends on
+# the prefix they are installed into, written then and installed like every other file (into
+# DESTDIR where one is set, and named in the install manifest).
+#   the desktop entry   Exec names the installed program's path, so the menu starts it whatever
+#                       the session's PATH holds; under /usr and /usr/local the plain name
+#   textnorm.pc         Libs write the library's folder into the programs built from it (-rpath),
+#                       as an absolute path, so they run from any folder without LD_LIBRARY_PATH;
+#                       under /usr and /usr/local the loader searches lib/ already
+# Given: daxel_source_dir, daxel_binary_dir.
+
+cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE daxel_prefix)
+string(REGEX REPLACE "(.)/+$" "\\1" daxel_prefix "${daxel_prefix}")
+if(daxel_prefix STREQUAL "/usr" OR daxel_prefix STREQUAL "/usr/local")
+  set(daxel_system_prefix TRUE)
+else()
+  set(daxel_system_prefix FALSE)
+endif()
+set(daxel_written "${daxel_binary_dir}/install-time")
+file(MAKE_DIRECTORY "${daxel_written}")
+
+# The desktop entry. An Exec argument holding a reserved character is quoted, and inside the
+# quotes ", `, $ and \ take a backslash; then, as in every value of the file, a backslash is
+# written twice and a % stays a field code unless doubled.
+file(READ "${daxel_source_dir}/Resources/corvan-daxel.desktop" daxel_entry)
+if(NOT daxel_system_prefix)
+  set(daxel_program "${daxel_prefix}/bin/corvan-daxel")
+  string(REPLACE "%" "%%" daxel_program "${daxel_program}")
+  if(daxel_program MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
+    string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" daxel_program "${daxel_program}")
+    set(daxel_program "\"${daxel_program}\"")
+  endif()
+  string(REPLACE "\\" "\\\\" daxel_program "${daxel_program}")
+  string(REPLACE "\nExec=corvan-daxel " "\nExec=${daxel_program} " daxel_entry "${daxel_entry}")
+endif()
+file(WRITE "${daxel_written}/corvan-daxel.desktop" "${daxel_entry}")
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
+     FILES "${daxel_written}/corvan-daxel.desktop")
+
+# textnorm.pc: the build's, with the run path added to Libs.
+file(READ "${daxel_binary_dir}/text-processing/textnorm.pc" daxel_pc)
+if(NOT daxel_system_prefix)
+  string(REGEX REPLACE "\nLibs: -L\\\${libdir} " "\nLibs: -L\${libdir} -Wl,-rpath,${daxel_prefix}/lib " daxel_pc "${daxel_pc}")
+  if(NOT daxel_pc MATCHES "-Wl,-rpath,")
+    message(FATAL_ERROR "textnorm.pc: no Libs line to add the run path to")
+  endif()
+endif()
+file(WRITE "${daxel_written}/textnorm.pc" "${daxel_pc}")
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/pkgconfig" TYPE FILE FILES "${daxel_written}/textnorm.pc")
