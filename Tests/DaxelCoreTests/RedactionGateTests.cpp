@@ -257,6 +257,14 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              std::string("GITHUB_TOKEN=[REDACTED:api_key] token = \"REDACTED\" token=REDACTEDx123 token: [redacted:x]"),
              std::string("API_KEY='REDACTED'\nexport API_KEY=REDACTEDabc\nAPI_KEY= [REDACTED:x]\nAPI_KEY=\t\"REDACTED\"\nA_KEY=REDACTED_1"),
              std::string("x.token\"\n=\n REDACTED; y.token=[REDACTED\u00E9 z.secret= 'REDACTED9'"),
+             // Keys before characters beyond ASCII (a letter, a dash, white space), keys without a
+             // key word, and the spaced password words with and without their assignment.
+             std::string("contrase\u00F1a: Verano2024 contrase\u00F1a\u2013x: abc1 8\u201364: abcd pass\u2013word: abc1 user: alice"),
+             std::string("PASSWD=abcd1 xKennwort: abc1 \u017Fecret: abcd pass\u00A0: abcd pass\u3000= abcd1 Pa\u017F\u017F: abcd"),
+             std::string("mot de passe : abc123 mot de passe est court mot de passe= x9y8 mot  de passe: q1w2"),
+             std::string("mot de_passe:zz11 mot_de passe :k1k2 mot de passe\u00A0: k3k4 Mot De Passe\t= k5k6 mot de x: y"),
+             std::string("Access_Key: abcd1234 session-id=abcdef private.key: xyz123 credential: abc123 apikey=abcd1234"),
+             std::string("api key: abcd1234 client secret: abcd123 tok: abc123 TOKEN\u2014x=abc SECRET\u00E9: abcd"),
              // Secret keys: runs one short, one long, followed by an equals sign, with folding letters.
              "aws " + std::string(39, 'a') + "B " + std::string(40, 'a') + "B= " + std::string(38, 'a') + "\u017FB " +
                  std::string(38, 'A') + "\u212Ab aws",
@@ -503,6 +511,7 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Password\nHunter2024\n  Password:  \n  abc\n\nPassword\nHunter 2024\nPassword\nabc\u000Bdefg\nmy db password\nQw3rty!!",
         "Mot de passe : voir ci-dessous Mot de passe : voir ci-dessous2 mot_de_passe=voir ci-dessous",
         "The password is gSG.short.x_y;](?: The password is is: The password is abc_ for: it",
+        "Passwort f\u00FCr das WLAN\n: Sommer2024 Password for it Hunter2024 and no colon Password new\u3000\uFF1A Hunter2025",
         "Lozinka je pogre\u0161na. Lozinka je Ljeto2025. \u041B\u043E\u0437\u0438\u043D\u043A\u0430 \u0458\u0435 Leto2031 Pasahitz berria: Uda2025",
     };
     for (const std::string& text : texts) {

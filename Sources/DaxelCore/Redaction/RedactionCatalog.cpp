@@ -146,11 +146,16 @@ std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
     return p;
 }
 
-/// Whether `["']?\s*[:=]` may follow at `q` (beyond ASCII the answer is yes).
+/// Whether `["']?\s*[:=]` may follow at `q`. Beyond ASCII the answer is yes, except at
+/// punctuation and symbols ("8–64"), which are neither white space nor letters that may go on
+/// with a key word.
 bool assignmentMayFollow(std::u16string_view text, std::size_t q) {
     if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
     while (q < text.size() && (text[q] == u' ' || (text[q] >= u'\t' && text[q] <= u'\r'))) ++q;
-    return q < text.size() && (text[q] == u':' || text[q] == u'=' || text[q] >= 0x80);
+    if (q >= text.size()) return false;
+    const char16_t c = text[q];
+    if (c < 0x80) return c == u':' || c == u'=';
+    return (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) == 0;
 }
 
 /// Whether the value at `q` is one the rules' guard refuses in every form they take: the word
@@ -218,9 +223,43 @@ bool spacedSecretWord(std::u16string_view text, std::size_t q) {
                                     {u"key", u"token", u"secret", u"id"});
 }
 
-/// The password words written with spaces: "mot de passe".
+/// The password words written with spaces: "mot de passe", which has at most two, and then
+/// its assignment.
 bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
-    return spacedKeyWordMayContinue(text, q, {u"mot", u"de"}, {u"de", u"passe"});
+    if (!spacedKeyWordMayContinue(text, q, {u"mot", u"de"}, {u"de", u"passe"})) return false;
+    const std::size_t next = keyRunEnd(text, q + 1);
+    if (assignmentMayFollow(text, next)) return true;
+    return next < text.size() && text[next] == u' ' && assignmentMayFollow(text, keyRunEnd(text, next + 1));
+}
+
+/// Whether the run of key characters [from, to) may hold one of the key words (of ASCII, in
+/// lower case, none with a space): it holds one whatever the case, or a character beyond ASCII
+/// stands in it or right after it (which may fold to a word's letters, or go on with one).
+bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to, std::initializer_list<std::u16string_view> words) {
+    for (std::size_t k = from; k < std::min(to + 1, text.size()); ++k)
+        if (text[k] >= 0x80) return true;
+    for (std::size_t k = from; k < to; ++k) {
+        for (const std::u16string_view word : words) {
+            if (to - k < word.size()) continue;
+            std::size_t j = 0;
+            for (; j < word.size(); ++j) {
+                const char16_t c = text[k + j];
+                if ((c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c) != word[j]) break;
+            }
+            if (j == word.size()) return true;
+        }
+    }
+    return false;
+}
+
+/// The secret rule's key words, each held by its run unless written with a space.
+bool secretKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
+    return mayHoldKeyWord(text, from, to, {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"});
+}
+
+/// The password rule's key words ("pass" opens most of them, "mot de passe" ends with it).
+bool passwordKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
+    return mayHoldKeyWord(text, from, to, {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"});
 }
 
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
@@ -230,8 +269,8 @@ bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q);
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
-/// (after an optional quote and white space) holds no key at all.
-template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+/// (after an optional quote and white space) holds no key at all, nor one without a key word.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), bool (*keyWordIn)(std::u16string_view, std::size_t, std::size_t)>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
@@ -248,7 +287,7 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
-            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) &&
+            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) && keyWordIn(text, s, runEnd) &&
                              (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))) ||
                             spacedKeyWord(text, runEnd);
         }
@@ -849,14 +888,17 @@ std::string passwordSentencePattern() {
 /// one unit, or (`expands`) to more than one, where only the search can decide.
 struct CaseFolding {
     std::vector<char16_t> fold = std::vector<char16_t>(0x10000);
-    std::vector<bool> expands = std::vector<bool>(0x10000);
+    std::vector<std::uint8_t> expands = std::vector<std::uint8_t>(0x10000);
 
     static const CaseFolding& shared() {
         static const CaseFolding table;
         return table;
     }
 
-    static bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || (c >= 0x80 && u_isUWhiteSpace(c)); }
+    /// White space: below U+1680 only the next-line mark and the no-break space are, beyond ASCII.
+    static bool isSpace(char16_t c) {
+        return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || (c >= 0x1680 && u_isUWhiteSpace(c));
+    }
 
     /// The word folded as the labels are, or none where it is empty.
     static std::u16string folded(std::string_view word) {
@@ -913,6 +955,12 @@ public:
             insert(units);
         }
         for (char16_t c = 0; c < 0x80; ++c) quietOpensNone_ = quietOpensNone_ && !(quiet.contains(c) && asciiOpens_[c]);
+        // Children in the order of their units, looked up by halving (the root has one for
+        // every letter any label opens with).
+        for (Node& node : nodes_) std::sort(node.children.begin(), node.children.end());
+        for (const auto& [unit, next] : nodes_[0].children)
+            if (unit < 0x80) rootASCII_[unit] = next;
+        sorted_ = true;
     }
 
     /// The first place at or after `p` whose character may begin a label (every character
@@ -983,7 +1031,14 @@ private:
     };
 
     std::uint32_t child(std::uint32_t node, char16_t unit) const {
-        for (const auto& [key, next] : nodes_[node].children)
+        const auto& children = nodes_[node].children;
+        if (sorted_ && node == 0 && unit < 0x80) return rootASCII_[unit];
+        if (sorted_ && children.size() > 8) {
+            const auto found = std::lower_bound(children.begin(), children.end(), unit,
+                                                [](const std::pair<char16_t, std::uint32_t>& entry, char16_t u) { return entry.first < u; });
+            return found != children.end() && found->first == unit ? found->second : 0;
+        }
+        for (const auto& [key, next] : children)
             if (key == unit) return next;
         return 0;
     }
@@ -1003,13 +1058,16 @@ private:
     }
 
     const CaseFolding& folding_;
-    std::vector<bool> first_ = std::vector<bool>(0x10000);
-    std::vector<bool> asciiPairs_ = std::vector<bool>(0x80 * 0x80);
+    std::vector<std::uint8_t> first_ = std::vector<std::uint8_t>(0x10000);
+    std::vector<std::uint8_t> asciiPairs_ = std::vector<std::uint8_t>(0x80 * 0x80);
     std::array<bool, 0x80> asciiOpens_{};
     std::vector<Node> nodes_ = std::vector<Node>(1);
     /// The characters of numbers and the blanks between them, and whether no label begins with one.
     static constexpr ASCIIRuns::CharacterClass quiet{false, u"09", u" \t\n-./,:"};
     bool quietOpensNone_ = true;
+    bool sorted_ = false;
+    /// The root's children by ASCII unit.
+    std::array<std::uint32_t, 0x80> rootASCII_{};
 };
 
 /// What may follow a label for the password sentence and PIN rules to match, judged without
@@ -1041,14 +1099,15 @@ public:
 
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
-    bool passwordMayFollow(std::u16string_view text, std::size_t e) const {
+    /// `colonAfter` is where the first colon at or after `e` stands (the text's size: none).
+    bool passwordMayFollow(std::u16string_view text, std::size_t e, std::size_t colonAfter) const {
         Reading r{text};
         const bool may = [&] {
             const std::size_t q = r.spaces(e);
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
             if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1))) return true;
-            if (const std::size_t c = qualifierColon(r, e); c != npos) {
+            if (const std::size_t c = colonAfter < text.size() ? qualifierColon(r, e) : npos; c != npos) {
                 const std::size_t v = r.spaces(c + 1);
                 if (!hintAt(r, v) && madeUpMayFollow(r, v)) return true;
             }
@@ -1138,7 +1197,8 @@ private:
         bool mayBeDigit(std::size_t q) const {
             if (q >= text.size()) return false;
             const char16_t c = text[q];
-            return (c >= u'0' && c <= u'9') || (c >= 0x80 && (U16_IS_SURROGATE(c) || u_isdigit(c)));
+            // No decimal digit stands below the Arabic-Indic ones beyond ASCII.
+            return (c >= u'0' && c <= u'9') || (c >= 0x660 && (U16_IS_SURROGATE(c) || u_isdigit(c)));
         }
     };
 
@@ -1365,8 +1425,19 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         return !capitalised && !opensGlued[text[p]];
     };
     const LabelTails& tails = LabelTails::shared();
+    // Where the first colon at or after `colonFrom` stands (the text's size: none), kept while
+    // the labels' ends stay between the two, so the text is looked through about once.
+    std::size_t colonFrom = std::u16string_view::npos, colonAt = 0;
+    const auto colonAfter = [&](std::size_t e) {
+        if (colonFrom == std::u16string_view::npos || e < colonFrom || e > colonAt) {
+            colonFrom = e;
+            for (colonAt = e; colonAt < text.size() && text[colonAt] != u':' && text[colonAt] != u'\uFF1A';) ++colonAt;
+        }
+        return colonAt;
+    };
     const auto valueMayFollow = [&](std::size_t e) {
-        return labels == &PasswordLabels::Language::pinLabels ? tails.pinMayFollow(text, e) : tails.passwordMayFollow(text, e);
+        return labels == &PasswordLabels::Language::pinLabels ? tails.pinMayFollow(text, e)
+                                                               : tails.passwordMayFollow(text, e, colonAfter(e));
     };
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         // Past the characters no label begins with, to the next place the starts allow.
@@ -1379,7 +1450,11 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
                 continue;
             }
         }
-        if (insideWord(p)) continue;
+        if (insideWord(p)) {
+            // Past the rest of the places inside the word: the loop goes on from the first other one.
+            while (p + 1 < text.size() && insideWord(p + 1)) ++p;
+            continue;
+        }
         bool may = false;
         std::size_t end = 0;
         const auto found = table.endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
@@ -1454,7 +1529,11 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
     };
     const auto isWord = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
-        if (p > 0 && !isLineEnd(text[p - 1])) continue;
+        if (p > 0 && !isLineEnd(text[p - 1])) {
+            // On to the next line's start: the loop goes on after the line end.
+            while (p < text.size() && !isLineEnd(text[p])) ++p;
+            continue;
+        }
         bool may = false;
         std::size_t q = blanks(p);
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
@@ -1612,10 +1691,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          std::string(R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re") +
              notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)) +
              R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord>},
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWordIn>},
         {"secret",
          R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord>},
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWordIn>},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
