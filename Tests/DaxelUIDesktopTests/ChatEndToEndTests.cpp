@@ -203,7 +203,7 @@ TEST(ChatEndToEnd, aQuestionInTheChatWindowIsAnsweredFromTheCaptureAndTheReopene
     // stored last message, as stored.
     for (const std::string& line : withMarker(names))
         EXPECT_TRUE(line.starts_with("push button: " + title + ", ")) << line;
-    EXPECT_TRUE(desktoptests::eventually([&] { return user.find(said + ", 1 source", "status bar").has_value(); }, 10))
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.find(said + " 1 source.", "status bar").has_value(); }, 10))
         << user.dump();
 
     // The reply is stored complete, citing the capture once.
@@ -261,7 +261,7 @@ bool actOn(test::AccessibilityDriver& user, const std::function<std::optional<st
 /// The answer as one element of the bus: a button whose name is the answer's parts read in turn
 /// (its steps, then what Daxel said), ending with `said`.
 std::optional<std::string> answerElement(test::AccessibilityDriver& user, const std::string& said) {
-    const std::string dump = user.dump(), prefix = "push button: ";
+    const std::string dump = user.dump(), prefix = "list item: ";
     for (std::size_t start = 0; start < dump.size();) {
         const std::size_t end = std::min(dump.find('\n', start), dump.size());
         const std::string line = dump.substr(start, end - start);
@@ -306,10 +306,11 @@ TEST(ChatEndToEnd, theAnswersCopyTheQuestionsEditAndTheHistoryRowsPinRenameAndDe
     };
 
     // The answer's Copy puts its text on the clipboard, without the citation marker.
-    const auto answerActions = user.actionsOf(answerName().value_or(""), "push button");
+    // Each message is an item of the transcript's list.
+    const auto answerActions = user.actionsOf(answerName().value_or(""), "list item");
     EXPECT_TRUE(offers(answerActions, "Copy")) << listed(answerActions);
     QGuiApplication::clipboard()->clear();
-    ASSERT_TRUE(actOn(user, answerName, "push button", "Copy")) << user.dump();
+    ASSERT_TRUE(actOn(user, answerName, "list item", "Copy")) << user.dump();
     QString copied;
     EXPECT_TRUE(desktoptests::eventually(
         [&] {
@@ -320,9 +321,9 @@ TEST(ChatEndToEnd, theAnswersCopyTheQuestionsEditAndTheHistoryRowsPinRenameAndDe
     EXPECT_EQ(copied.toStdString(), answer);
 
     // The question's Edit puts it back into the composer for editing.
-    const auto questionActions = user.actionsOf(asked, "push button");
+    const auto questionActions = user.actionsOf(asked, "list item");
     EXPECT_TRUE(offers(questionActions, "Edit")) << listed(questionActions);
-    ASSERT_TRUE(actOn(user, [&] { return std::optional(asked); }, "push button", "Edit")) << user.dump();
+    ASSERT_TRUE(actOn(user, [&] { return std::optional(asked); }, "list item", "Edit")) << user.dump();
     EXPECT_TRUE(desktoptests::eventually([&] { return user.textOf("Message Daxel", "text") == question; }, 10))
         << user.textOf("Message Daxel", "text").value_or("no composer");
 

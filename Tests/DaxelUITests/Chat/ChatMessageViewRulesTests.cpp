@@ -255,6 +255,38 @@ TEST(FallbackRulesTest, aFallbackReplyIsStoredAsShownAndRebuiltWithoutTheTextTwi
     EXPECT_EQ(ChatTurnRules::fallbackMatches(turn)->size(), 2u);
 }
 
+/// The text of a reply still arriving, as its row hands it over: its open marks closed at its
+/// end, marked as arriving, its name to a screen reader the paragraphs that are whole; the same
+/// text once complete, or in an earlier segment, as it is.
+TEST(ChatTurnRulesTest, theRowOfAReplyStillArriving) {
+    const struct {
+        const char* name;
+        ChatTurn turn;
+        const char* shown;
+        bool arriving;
+        const char* said;
+    } cases[] = {
+        {"streaming", assistant({text("First **part**.\n\nThen the **sec")}, ChatTurn::State::streaming()),
+         "First **part**.\n\nThen the **sec**", true, "Daxel said: First part."},
+        {"streaming, one paragraph so far", assistant({text("The **rel")}, ChatTurn::State::streaming()), "The **rel**", true,
+         "Daxel said:"},
+        {"complete", assistant({text("First **part**.\n\nThen the **sec")}), "First **part**.\n\nThen the **sec", false,
+         "Daxel said: First part.\nThen the **sec"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto segment = ChatViews::turnRow(c.turn, true, false, false, c.arriving, std::nullopt)["segments"].toList().at(0).toMap();
+        EXPECT_EQ(segment["text"].toString(), c.shown);
+        EXPECT_EQ(segment["arriving"].toBool(), c.arriving);
+        EXPECT_EQ(segment["accessibleName"].toString(), c.said);
+    }
+    // Only the last segment is still arriving: the text before the steps is whole.
+    const auto split = ChatViews::turnRow(assistant({text("Looking **now"), text("and **then")}, ChatTurn::State::streaming()),
+                                          true, false, false, true, std::nullopt)["segments"].toList();
+    EXPECT_EQ(split.at(0).toMap()["text"].toString(), "Looking **now");
+    EXPECT_EQ(split.at(1).toMap()["text"].toString(), "and **then**");
+}
+
 /// A reply, a question and a draft of 2 MB reach their views only as far as they are shown: the
 /// reply's start with the bytes never handed over counted, the question and the draft in
 /// bounded pieces with the line that says how much is left out; what a screen reader reads is

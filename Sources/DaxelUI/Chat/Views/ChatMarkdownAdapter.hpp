@@ -139,12 +139,13 @@ public:
     }
 
     /// The blocks in order, in sections of about `sectionBytes` of text and at most
-    /// `sectionBlocks` blocks each ("blocks"): a view makes a section at a time, and what making
-    /// one costs is mostly its blocks' items, each laid out on its own. A section ends after the
+    /// `sectionBlocks` blocks each ("blocks"): a view makes a section at a time as it comes near
+    /// the visible part, and each section is an item of its own even while not made, so a reply
+    /// of many short blocks is some hundreds of sections, not thousands. A section ends after the
     /// block that brings it to either size, so a streamed reply only ever changes its last
     /// section.
     static constexpr qsizetype sectionBytes = 1024;
-    static constexpr qsizetype sectionBlocks = 3;
+    static constexpr qsizetype sectionBlocks = 12;
     QVariantList sections() const {
         QVariantList out, section;
         qsizetype bytes = 0;

@@ -43,19 +43,25 @@ Column {
     onPositioningComplete: refresh()
     Component.onCompleted: refresh()
 
-    // Makes the sections near the visible part and lets go of those far from it, their places
-    // added up from the heights before them (the column may not have placed a new one yet). A
-    // call made while one runs (the view moved by a section made above it) runs it once more.
-    // A view far from the visible part with nothing made has nothing to do.
+    // Makes the sections near the visible part, their places added up from the heights before
+    // them (the column may not have placed a new one yet), and lets go of those far from it
+    // afterwards, never while a section's height is changing. A call made while one runs (the
+    // view moved by a section made above it) runs it once more. A view far from the visible part
+    // with nothing made has nothing to do.
     property int madeCount: 0
     property bool refreshing: false
     property bool refreshAgain: false
+    function isFar(y, h) {
+        const t = visibleTop(), b = t + viewport.height
+        return y + h < t - keepMargin || y > b + keepMargin
+    }
     function refresh() {
         if (!viewport) return
         if (refreshing) { refreshAgain = true; return }
         const top = visibleTop()
         if (madeCount === 0 && (root.height < top - nearMargin || top + viewport.height + nearMargin < 0)) return
         refreshing = true
+        let far = false
         do {
             refreshAgain = false
             const t = visibleTop(), b = t + viewport.height
@@ -65,11 +71,23 @@ Column {
                 if (!section) continue
                 const h = section.height
                 if (!section.made && y + h >= t - nearMargin && y <= b + nearMargin) section.made = true
-                else if (section.made && (y + h < t - keepMargin || y > b + keepMargin)) section.made = false
+                else if (section.made && isFar(y, h)) far = true
                 y += h
             }
         } while (refreshAgain)
         refreshing = false
+        if (far) Qt.callLater(letGo)
+    }
+    function letGo() {
+        if (!viewport) return
+        let y = 0
+        for (let i = 0; i < sections.count; ++i) {
+            const section = sections.itemAt(i)
+            if (!section) continue
+            const h = section.height
+            if (section.made && isFar(y, h)) section.made = false
+            y += h
+        }
     }
 
     FontMetrics { id: bodyMetrics; font: DaxelTheme.bodyFont }
