@@ -3,10 +3,11 @@
 // drops the deleted words from the full-text indexes, and the checkpoint that empties the
 // write-ahead log, run after the commit: the cascade records in its own transaction which
 // indexes owe a purge, and the purge runs in short slices once deletions have been quiet for a
-// while, so a deletion holds the writer only for its own rows. Until the purge is done, commits
-// on the writer do not checkpoint by themselves: a large deletion leaves its pages in the log,
-// and the purge copies them into the file beside the writer, so that neither the deletion nor
-// the captures after it wait for that copy.
+// while, so a deletion holds the writer only for its own rows. Until the purge of the database's
+// files is done, commits on the writer do not checkpoint by themselves: a large deletion leaves
+// its pages in the log, and the purge copies them into the file beside the writer, so that
+// neither the deletion nor the captures after it wait for that copy. The search index's part of
+// the purge never holds that back: what the index cannot do now stays owed on its own.
 
 #include <algorithm>
 #include <array>
