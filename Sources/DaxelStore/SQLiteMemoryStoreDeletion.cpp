@@ -513,7 +513,9 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // the log bounded again. A part the index cannot do now (its folder unwritable, its disk
         // full, another store keeping it) stays owed, said once, and is done once it can be.
         const bool indexPurged = indexPartPurged(stop, deadline);
-        if (stop.stop_requested()) return false;
+        // Stopped, or out of time in the index's part (a shard's rewrite): the rest waits for the
+        // next run, as the merge's slices do.
+        if (stop.stop_requested() || (!indexPurged && mustStop())) return false;
         bool settled = true;
         if (!owed.empty())
             settled = write([&](Database& db) {
