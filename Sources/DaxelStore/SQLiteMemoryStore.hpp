@@ -216,8 +216,12 @@ public:
     /// deleted text stays in the file or the log. False when it could not finish (a failed
     /// slice or checkpoint, a deletion meanwhile, `stop`, or `deadline` passed, which is looked
     /// at after each slice): `deletionCheckpointPending()` then stays true until a later call
-    /// succeeds, and the merge goes on from where it stopped. The store calls it itself once
-    /// deletions have been quiet for a short while, after it opens with a purge owed, before an
+    /// succeeds, and the merge goes on from where it stopped. The search index's part that
+    /// cannot be done now (its folder unwritable, its disk full, another store keeping it) does
+    /// not stop the rest: the database's files and the log are purged, and a later call does only
+    /// the index's part, which only the store that keeps the index can complete. The store calls
+    /// it itself once deletions have been quiet for a short while (or at the latest
+    /// `deletionPurgeLongestWait` after the first), after it opens with a purge owed, before an
     /// export and when it closes. Nothing on a read-only store.
     bool checkpointAfterDeletion(std::stop_token stop = {},
                                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);

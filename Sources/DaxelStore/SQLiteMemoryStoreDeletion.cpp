@@ -6,9 +6,11 @@
 // write-ahead log, run after the commits: each turn records in its own transaction which
 // indexes owe a purge, and the purge runs in short slices once deletions have been quiet for a
 // while, so a deletion holds the writer only for its own rows, a turn at a time. Until the
-// purge is done, commits on the writer do not checkpoint by themselves: a large deletion leaves
-// its pages in the log, and the purge copies them into the file beside the writer, so that
-// neither the deletion nor the captures after it wait for that copy.
+// purge of the database's files is done, commits on the writer do not checkpoint by themselves: a
+// large deletion leaves its pages in the log, and the purge copies them into the file beside the
+// writer, so that neither the deletion nor the captures after it wait for that copy. The search
+// index's part of the purge never holds that back: what the index cannot do now stays owed on its
+// own.
 
 #include <algorithm>
 #include <array>
@@ -573,7 +575,9 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // the log bounded again. A part the index cannot do now (its folder unwritable, its disk
         // full, another store keeping it) stays owed, said once, and is done once it can be.
         const bool indexPurged = indexPartPurged(stop, deadline);
-        if (stop.stop_requested()) return false;
+        // Stopped, or out of time in the index's part (a shard's rewrite): the rest waits for the
+        // next run, as the merge's slices do.
+        if (stop.stop_requested() || (!indexPurged && mustStop())) return false;
         bool settled = true;
         if (!owed.empty())
             settled = write([&](Database& db) {
