@@ -80,13 +80,6 @@ double contrast(const QColor& a, const QColor& b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
-/// The colour of a "pixmap WxH R,G,B" line; black for any other.
-QColor colourOf(const std::string& line) {
-    int w = 0, h = 0, r = 0, g = 0, b = 0;
-    if (std::sscanf(line.c_str(), "pixmap %dx%d %d,%d,%d", &w, &h, &r, &g, &b) != 5) return Qt::black;
-    return QColor(r, g, b);
-}
-
 /// The viewable top-level windows and the windows they hold (a manager's frame holds its client).
 std::vector<xcb_window_t> shownWindows(test::XConnection& x) {
     std::vector<xcb_window_t> out;
@@ -179,58 +172,209 @@ bool panelHoldsAnItem() {
                        "RegisteredStatusNotifierItems 2>/dev/null | grep -q \"'\"") == 0;
 }
 
+/// The application on a data folder of the scenario's, started as an Xfce session's, stopped
+/// when this goes.
+struct XfceApplication {
+    std::filesystem::path work;
+    pid_t pid = -1;
+    explicit XfceApplication(const std::string& scenario) {
+        const std::filesystem::path data = test::scenarioDataFolder(scenario, "");
+        if (data.empty()) return;
+        work = data.parent_path();
+        pid = test::startApplication(data, work / "app.log", {{"XDG_CURRENT_DESKTOP", "XFCE"}});
+    }
+    ~XfceApplication() { test::stopProgram(pid); }
+    XfceApplication(const XfceApplication&) = delete;
+    XfceApplication& operator=(const XfceApplication&) = delete;
+};
+
 // The logo's body is far more than this many pixels at 16 px; a few stray ones are not a logo.
 constexpr int logoPixels = 20;
 
+/// Waits until the panel (dark or light as asked) shows one item at its right end, no wider than
+/// two squares of the panel's height, with a shape in it that stands out at 3:1 (a square left in
+/// another colour is no logo); saves what it shows as `picture` and says it.
+PanelLook showsOnPanel(test::XConnection& x, const QRect& panel, pid_t app, const char* picture, bool darkPanel) {
+    auto oneItem = [&](const PanelLook& look) {
+        return look.icons.width() <= 2 * panel.height() && look.icons.right() >= panel.width() - 2 * panel.height() &&
+               look.differing * 10 <= look.icons.width() * look.icons.height() * 7;
+    };
+    PanelLook look;
+    const bool seen = desktoptests::eventually(
+        [&] {
+            look = lookAt(panel, windowsOf(x, app));
+            return (luminance(look.background) < 0.2) == darkPanel && look.standingOut >= logoPixels &&
+                   look.inkContrast() >= 3.0 && oneItem(look);
+        },
+        30);
+    look.picture.save(QString::fromStdString(test::outputDir() + "/" + picture + ".png"), "PNG");
+    EXPECT_TRUE(seen) << picture << ": " << look.said();
+    std::printf("%s: %s\n", picture, look.said().c_str());
+    return look;
+}
+
 }  // namespace
 
-TEST(Tray, aDesktopUnderGnomeShellHasADarkPanelInEitherScheme) {
-    EXPECT_TRUE(QtTrayHost::panelIsDark(false, "GNOME"));
-    EXPECT_TRUE(QtTrayHost::panelIsDark(false, "ubuntu:GNOME"));
-    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE"));
-    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "GNOME-Flashback-like"));
-    EXPECT_TRUE(QtTrayHost::panelIsDark(true, ""));
+// What GTK finds of the themes the cases name: Adwaita is built in with its dark variant, the
+// "Xfce" theme Debian's Xfce sets by default has no GTK 3 style sheet (GTK falls back to light
+// Adwaita), Greybird has no dark variant and names its dark one so.
+appearance::GtkThemeFiles someThemes(std::string_view name) {
+    if (name == "Adwaita") return {true, true};
+    if (name == "Adwaita-dark" || name == "Greybird" || name == "Greybird-dark") return {true, false};
+    return {};
 }
 
-TEST(Tray, aPanelInItsOwnDarkModeIsDarkUnderALightTheme) {
-    EXPECT_TRUE(QtTrayHost::panelIsDark(false, "XFCE", true));
-    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE", false));
-    EXPECT_TRUE(QtTrayHost::panelIsDark(true, "XFCE", false)) << "dark mode off: the theme decides";
-    EXPECT_FALSE(QtTrayHost::panelIsDark(false, "XFCE", std::nullopt));
+TEST(Tray, thePanelIsDarkAsItsDesktopDrawsIt) {
+    using Settings = appearance::GtkSettingsFile;
+    struct Case {
+        const char* what;
+        std::string desktop;
+        std::optional<bool> panelDarkMode;
+        std::optional<std::string> xsettingsTheme;
+        Settings settingsFile;
+        std::optional<bool> dark;
+    };
+    const Case cases[] = {
+        {"GNOME Shell's top bar", "GNOME", std::nullopt, "Adwaita", {}, true},
+        {"Ubuntu's GNOME Shell", "ubuntu:GNOME", std::nullopt, "Adwaita", {}, true},
+        {"GNOME Classic's light bar is not known", "GNOME-Classic:GNOME", std::nullopt, "Adwaita", {}, std::nullopt},
+        {"no desktop named", "", std::nullopt, "Adwaita-dark", {}, std::nullopt},
+        {"another desktop", "KDE", std::nullopt, "Adwaita", {}, std::nullopt},
+        {"Debian's Xfce: dark mode on, a theme GTK does not find", "XFCE", true, "Xfce", {}, false},
+        {"Xfce's dark mode on Adwaita", "XFCE", true, "Adwaita", {}, true},
+        {"Xfce's dark mode off", "XFCE", false, "Adwaita", {}, false},
+        {"Xfce's panel silent", "XFCE", std::nullopt, "Adwaita", {}, false},
+        {"Xfce with a dark theme", "XFCE", false, "Adwaita-dark", {}, true},
+        {"Xfce's dark mode on a theme without a dark variant", "XFCE", true, "Greybird", {}, false},
+        {"Xfce with a theme named dark", "XFCE", false, "Greybird-dark", {}, true},
+        {"a dark name GTK does not find", "XFCE", false, "Nowhere-dark", {}, false},
+        {"Adwaita-dark is built in too", "XFCE", false, "Adwaita-dark", {}, true},
+        {"Xfce without a manager: the settings file's theme and choice", "XFCE", std::nullopt, std::nullopt,
+         Settings{"Adwaita", true}, true},
+        {"Xfce's own dark mode over the settings file's choice", "XFCE", false, std::nullopt, Settings{"Adwaita", true},
+         false},
+        {"nothing set: GTK's default", "XFCE", std::nullopt, std::nullopt, {}, false},
+        {"the manager's theme over the settings file's", "XFCE", std::nullopt, "Adwaita-dark", Settings{"Adwaita", false},
+         true},
+        {"GNOME Flashback's default", "GNOME-Flashback:GNOME", std::nullopt, "Adwaita", {}, false},
+        {"GNOME Flashback with a dark theme", "GNOME-Flashback:GNOME", std::nullopt, "Adwaita-dark", {}, true},
+        {"GNOME Flashback asking for the dark variant", "GNOME-Flashback:GNOME", std::nullopt, "Adwaita",
+         Settings{std::nullopt, true}, true},
+        {"Xfce's panel switch means nothing to Flashback's", "GNOME-Flashback:GNOME", true, "Adwaita", {}, false},
+    };
+    for (const auto& c : cases) {
+        QtTrayHost::PanelSignals signals{c.desktop, c.panelDarkMode, c.xsettingsTheme, c.settingsFile, &someThemes};
+        EXPECT_EQ(QtTrayHost::panelIsDark(signals), c.dark) << c.what;
+    }
 }
 
-// The logo the item offers, read back as the desktop's tray reads it, stands out from the panel
-// of the desktop's theme: Xfce's default (Adwaita, panel (246,245,244)), then its dark variant
-// (panel (53,53,53)) chosen while the item shows.
-TEST(Tray, theLogoTheItemOffersStandsOutOnALightAndADarkPanel) {
+// The template's shape drawn for a light, a dark and an unknown panel: the pixels that stand at
+// 3:1 or more against Adwaita's light and dark panels.
+TEST(Tray, theOutlinedLogoStandsOutOnLightAndDarkPanels) {
+    QImage shape(16, 16, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    for (int y = 3; y < 13; ++y)
+        for (int x = 3; x < 13; ++x) shape.setPixel(x, y, qRgba(0, 0, 0, 255));
+    auto standing = [](const QImage& image, const QColor& panel) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) >= 128 && contrast(QColor(qRed(p), qGreen(p), qBlue(p)), panel) >= 3.0) ++n;
+            }
+        return n;
+    };
+    const QColor light(246, 245, 244), dark(53, 53, 53);
+    struct Case {
+        std::optional<bool> darkPanel;
+        bool onLight, onDark;
+    };
+    for (const Case c : {Case{false, true, false}, Case{true, false, true}, Case{std::nullopt, true, true}}) {
+        const QImage drawn = QtTrayHost::inked(shape, c.darkPanel);
+        const std::string what = c.darkPanel ? (*c.darkPanel ? "dark" : "light") : "unknown";
+        EXPECT_EQ(standing(drawn, light) >= 36, c.onLight) << what << ": " << standing(drawn, light);
+        EXPECT_EQ(standing(drawn, dark) >= 36, c.onDark) << what << ": " << standing(drawn, dark);
+    }
+}
+
+/// The tray's read of the item's largest pixmap against a panel's colour: how many of its opaque
+/// pixels stand at 3:1 or more.
+int standingOn(Watcher& watcher, const QColor& panel) {
+    watcher.ask(("standing " + std::to_string(panel.red()) + "," + std::to_string(panel.green()) + "," +
+                 std::to_string(panel.blue()))
+                    .c_str());
+    int standing = 0, opaque = 0;
+    const std::string line = watcher.next();
+    if (std::sscanf(line.c_str(), "standing %d of %d", &standing, &opaque) != 2) return -1;
+    return standing;
+}
+
+// The logo the item offers, read back as the desktop's tray reads it, on desktops whose panel is
+// known and on one whose panel is not: each panel's light and dark look, the theme chosen while
+// the item shows. GNOME Flashback's panel follows the GTK theme the settings manager publishes
+// (light Adwaita by default); on a desktop not named the outlined logo stands out on either.
+TEST(Tray, theLogoTheItemOffersStandsOutOnTheDesktopsPanel) {
+    const QColor lightPanel(246, 245, 244), darkPanel(53, 53, 53);
+    desktoptests::XSettingsManager settings;
+    settings.setTheme("Adwaita");
+    settings.manage();
+    struct Case {
+        const char* desktop;
+        const char* theme;
+        bool lightStandsOut, darkStandsOut;
+    };
+    const Case cases[] = {
+        {"GNOME-Flashback:GNOME", "Adwaita", true, false},
+        {"GNOME-Flashback:GNOME", "Adwaita-dark", false, true},
+        {"", "Adwaita", true, true},
+        {"", "Adwaita-dark", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.theme);
+        if (*c.desktop) setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
+        else unsetenv("XDG_CURRENT_DESKTOP");
+        settings.setTheme("Adwaita");
+        Watcher watcher;
+        ASSERT_EQ(watcher.next(), "watching");
+        QtTrayHost host;
+        const auto logo = CorvanelleLogo::menuBarImage(17);
+        ASSERT_TRUE(logo);
+        host.setButton({logo, "Capturing", "Capturing", false});
+        ASSERT_EQ(watcher.next().rfind("registered :", 0), 0u);
+        watcher.next();  // its tooltip
+        watcher.next();  // its menu
+        settings.setTheme(c.theme);
+        // The item is drawn again once the theme's change has come.
+        auto expected = [&] {
+            return (standingOn(watcher, lightPanel) >= logoPixels) == c.lightStandsOut &&
+                   (standingOn(watcher, darkPanel) >= logoPixels) == c.darkStandsOut;
+        };
+        EXPECT_TRUE(test::waitFor(expected)) << "on light " << standingOn(watcher, lightPanel) << ", on dark "
+                                             << standingOn(watcher, darkPanel);
+    }
     unsetenv("XDG_CURRENT_DESKTOP");
-    GSettings* interface = desktoptests::resetInterfaceSettings();
-    if (!interface) GTEST_SKIP() << "the desktop's GSettings schemas are not installed";
-    g_settings_set_string(interface, "gtk-theme", "Adwaita");
+}
 
-    Watcher watcher;
-    ASSERT_EQ(watcher.next(), "watching");
+// The desktop's tray comes after the application (a login's autostart order), and comes again
+// after it ended: the item registers with each, and each reads its menu.
+TEST(Tray, theItemRegistersWithEachWatcherThatComes) {
     QtTrayHost host;
-    const auto logo = CorvanelleLogo::menuBarImage(17);
-    ASSERT_TRUE(logo);
-    host.setButton({logo, "Capturing", "Capturing", false});
-    ASSERT_EQ(watcher.next().rfind("registered :", 0), 0u);
-    watcher.next();  // its tooltip
-    watcher.next();  // its menu
-    watcher.ask("pixmap");
-    const std::string onLight = watcher.next();
-    EXPECT_GE(contrast(colourOf(onLight), QColor(246, 245, 244)), 3.0) << onLight;
-
-    g_settings_set_string(interface, "gtk-theme", "Adwaita-dark");
-    std::string onDark;
-    test::waitFor([&] {
-        watcher.ask("pixmap");
-        onDark = watcher.next();
-        return contrast(colourOf(onDark), QColor(53, 53, 53)) >= 3.0;
-    });
-    EXPECT_GE(contrast(colourOf(onDark), QColor(53, 53, 53)), 3.0) << onDark;
-    g_settings_reset(interface, "gtk-theme");
-    g_object_unref(interface);
+    int openings = 0;
+    host.setClickHandler([&](bool) -> std::optional<std::vector<TrayMenuItem>> { return menuOf(++openings); });
+    host.setButton({std::nullopt, "Capturing", "Capturing", false});
+    EXPECT_FALSE(host.isAvailable()) << "no watcher yet";
+    for (int watcherStarted = 1; watcherStarted <= 2; ++watcherStarted) {
+        SCOPED_TRACE("watcher " + std::to_string(watcherStarted));
+        Watcher watcher;
+        ASSERT_EQ(watcher.next(), "watching");
+        const auto registered = watcher.next();
+        EXPECT_EQ(registered.rfind("registered :", 0), 0u) << registered;
+        EXPECT_EQ(watcher.next(), "tooltip Capturing");
+        const std::string menu = watcher.next();
+        EXPECT_EQ(menu, "menu Capturing (disabled)|-|Pause Capture|Opened " + std::to_string(openings) +
+                            " times|-|Quit corvan-daxel");
+        EXPECT_TRUE(host.isAvailable());
+    }
 }
 
 TEST(Tray, theWatcherSeesTheItemAndReadsItsTooltipAndMenu) {
@@ -316,14 +460,10 @@ TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileI
     const PanelLook empty = lookAt(*panel, {});
     EXPECT_TRUE(empty.icons.isEmpty()) << empty.said();
 
-    const std::filesystem::path data = test::scenarioDataFolder("tray-on-xfce-panel", "");
-    ASSERT_FALSE(data.empty());
-    const std::filesystem::path work = data.parent_path();
-    const pid_t app = test::startApplication(data, work / "app.log", {{"XDG_CURRENT_DESKTOP", "XFCE"}});
-    struct Stop {
-        pid_t pid;
-        ~Stop() { test::stopProgram(pid); }
-    } stop{app};
+    const XfceApplication started("tray-on-xfce-panel");
+    ASSERT_GT(started.pid, 0);
+    const pid_t app = started.pid;
+    const std::filesystem::path& work = started.work;
     // Capture starts paused, so the pill opens with the start notice; it and the pill stand in the
     // part of the screen the panel leaves free, not under the panel.
     QRect notice;
@@ -359,26 +499,7 @@ TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileI
         EXPECT_FALSE(r.intersects(*panel)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     ASSERT_TRUE(desktoptests::eventually(panelHoldsAnItem, 60)) << test::fileText(work / "app.log");
 
-    // What differs from the background is one item at the panel's right end, no wider than two
-    // squares of the panel's height, and a shape in it: a square left in another colour is no logo.
-    auto oneItem = [&](const PanelLook& look) {
-        return look.icons.width() <= 2 * panel->height() && look.icons.right() >= panel->width() - 2 * panel->height() &&
-               look.differing * 10 <= look.icons.width() * look.icons.height() * 7;
-    };
-    auto shows = [&](const char* picture, bool darkPanel) {
-        PanelLook look;
-        const bool seen = desktoptests::eventually(
-            [&] {
-                look = lookAt(*panel, windowsOf(x, app));
-                return (luminance(look.background) < 0.2) == darkPanel && look.standingOut >= logoPixels &&
-                       look.inkContrast() >= 3.0 && oneItem(look);
-            },
-            30);
-        look.picture.save(QString::fromStdString(test::outputDir() + "/" + picture + ".png"), "PNG");
-        EXPECT_TRUE(seen) << picture << ": " << look.said();
-        std::printf("%s: %s\n", picture, look.said().c_str());
-        return look;
-    };
+    auto shows = [&](const char* picture, bool darkPanel) { return showsOnPanel(x, *panel, app, picture, darkPanel); };
     const PanelLook light = shows("tray-on-xfce-panel-light", false);
     EXPECT_GT(luminance(light.background), 0.8) << light.said();
 
@@ -400,4 +521,60 @@ TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileI
         ASSERT_EQ(std::system("xfce4-panel --restart"), 0);
         shows(on ? "tray-on-xfce-panel-dark-mode" : "tray-on-xfce-panel-dark-mode-off", on);
     }
+}
+
+/// Whether the session bus has an owner for `name`.
+bool nameOwned(const char* name) {
+    return std::system((std::string("gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                                     "--method org.freedesktop.DBus.NameHasOwner ") +
+                        name + " 2>/dev/null | grep -q true")
+                           .c_str()) == 0;
+}
+
+// Debian's Xfce as it first starts: the panel's dark mode on and the xsettings theme "Xfce", which
+// has no GTK 3 style sheet (only a GTK 2 one), so the panel draws light Adwaita; and the panel
+// started after the application, as a login's autostart may order them. The item registers with
+// the panel's watcher when it comes and stands out on the light panel.
+TEST(TrayOnXfcePanel, theLogoStandsOutOnDebiansDefaultPanelThatComesAfterTheApplication) {
+    const char* panelAsked = std::getenv("DAXEL_DESKTOP_PANEL");
+    ASSERT_TRUE(panelAsked && std::string(panelAsked) == "xfce4-panel")
+        << "run under with-desktop.sh with DAXEL_DESKTOP_PANEL=xfce4-panel";
+    const std::filesystem::path gtk2Only = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "themes/Xfce/gtk-2.0";
+    std::filesystem::create_directories(gtk2Only);
+    std::fclose(std::fopen((gtk2Only / "gtkrc").c_str(), "w"));
+    desktoptests::XSettingsManager settings;
+    settings.setTheme("Xfce");
+    settings.manage();
+    ASSERT_EQ(std::system("xfconf-query -c xfce4-panel -p /panels/dark-mode -s true"), 0);
+    ASSERT_EQ(std::system("xfce4-panel --quit"), 0);
+    ASSERT_TRUE(desktoptests::eventually([] { return !nameOwned("org.kde.StatusNotifierWatcher"); }, 20));
+
+    const XfceApplication started("tray-on-xfce-panel-later");
+    ASSERT_GT(started.pid, 0);
+    const pid_t app = started.pid;
+    const std::filesystem::path& work = started.work;
+    test::XConnection x;
+    // The application is up once its first window shows.
+    ASSERT_TRUE(desktoptests::eventually([&] { return !windowsOf(x, app).isEmpty(); }, 60)) << test::fileText(work / "app.log");
+
+    QProcess panelProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NO_AT_BRIDGE", "1");
+    panelProcess.setProcessEnvironment(environment);
+    panelProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    panelProcess.start("xfce4-panel", {"--disable-wm-check"});
+    ASSERT_TRUE(panelProcess.waitForStarted());
+    struct Quit {
+        QProcess& panel;
+        ~Quit() {
+            std::system("xfce4-panel --quit");
+            if (!panel.waitForFinished(5000)) panel.kill();
+        }
+    } quit{panelProcess};
+    std::optional<QRect> panel;
+    ASSERT_TRUE(desktoptests::eventually([&] { return (panel = panelPlace(x)).has_value(); }, 30));
+    ASSERT_TRUE(desktoptests::eventually(panelHoldsAnItem, 30)) << test::fileText(work / "app.log");
+    const PanelLook look = showsOnPanel(x, *panel, app, "tray-on-debian-default-xfce-panel", false);
+    EXPECT_GT(luminance(look.background), 0.8) << look.said();
+    ASSERT_EQ(std::system("xfconf-query -c xfce4-panel -p /panels/dark-mode -s false"), 0);
 }

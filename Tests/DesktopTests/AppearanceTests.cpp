@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -74,6 +76,80 @@ TEST(LinuxDesktopAppearance, theThemeNameIsReadOutOfXSettingsBytesInEitherOrder)
     EXPECT_FALSE(appearance::themeNameIsDark("Adwaita-darker"));
 }
 
+
+/// A folder of the test's own, removed with it.
+struct TemporaryFolder {
+    std::filesystem::path path;
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "gtk-themes-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path); }
+    void write(const std::filesystem::path& relative, const std::string& text = "") const {
+        std::filesystem::create_directories((path / relative).parent_path());
+        std::ofstream(path / relative) << text;
+    }
+};
+
+// What GTK 3 finds of a theme: built in before any folder, then the first folder holding a
+// GTK 3 style sheet of it; a theme with only a GTK 2 style (as Debian's "Xfce") is not found.
+TEST(LinuxDesktopAppearance, aGtkThemeIsFoundWhereGtkLooksAndItsDarkVariantWithIt) {
+    TemporaryFolder user, system;
+    user.write("Xfce/gtk-2.0/gtkrc");
+    system.write("Xfce/gtk-2.0/gtkrc");
+    user.write("Greybird/gtk-3.0/gtk.css");
+    system.write("Greybird/gtk-3.0/gtk.css");
+    system.write("Greybird/gtk-3.0/gtk-dark.css");
+    system.write("Arc/gtk-3.20/gtk.css");
+    system.write("Arc/gtk-3.20/gtk-dark.css");
+    system.write("Odd/gtk-3.19/gtk.css");
+    const std::vector<std::string> folders{user.path.string(), system.path.string()};
+    struct Case {
+        const char* name;
+        appearance::GtkThemeFiles files;
+    };
+    const Case cases[] = {
+        {"Adwaita", {true, true}},  {"HighContrast", {true, false}}, {"Xfce", {false, false}},
+        {"Greybird", {true, false}}, {"Arc", {true, true}},           {"Odd", {false, false}},
+        {"Nowhere", {false, false}}, {"", {false, false}},           {"../Greybird", {false, false}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(appearance::gtkThemeFiles(c.name, folders), c.files) << c.name;
+
+    struct Look {
+        const char* name;
+        bool preferDark;
+        appearance::GtkThemeFiles files;
+        bool dark;
+    };
+    const Look looks[] = {
+        {"Adwaita", false, {true, true}, false},      {"Adwaita", true, {true, true}, true},
+        {"Greybird", true, {true, false}, false},     {"Greybird-Dark", false, {true, false}, true},
+        {"Xfce", true, {false, false}, false},        {"Nowhere-dark", false, {false, false}, false},
+        {"Adwaita-dark", false, {false, false}, true}, {"HighContrastInverse", false, {false, false}, true},
+    };
+    for (const auto& l : looks)
+        EXPECT_EQ(appearance::gtkThemeDrawsDark(l.name, l.preferDark, l.files), l.dark) << l.name << " " << l.preferDark;
+}
+
+// GTK's settings file, key by key: the user's over the system's.
+TEST(LinuxDesktopAppearance, theGtkSettingsFileIsReadUserFirstKeyByKey) {
+    TemporaryFolder user, system;
+    const auto set = [](const char* variable, const std::string& value) { setenv(variable, value.c_str(), 1); };
+    const char* savedHome = std::getenv("XDG_CONFIG_HOME");
+    const char* savedDirs = std::getenv("XDG_CONFIG_DIRS");
+    const std::string home = savedHome ? savedHome : "", dirs = savedDirs ? savedDirs : "";
+    set("XDG_CONFIG_HOME", user.path.string());
+    set("XDG_CONFIG_DIRS", system.path.string());
+    EXPECT_EQ(appearance::gtkSettingsFile().preferDark, std::nullopt) << "no file";
+    system.write("gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Greybird\ngtk-application-prefer-dark-theme=1\n");
+    EXPECT_EQ(appearance::gtkSettingsFile(), (appearance::GtkSettingsFile{"Greybird", true}));
+    user.write("gtk-3.0/settings.ini", "[Settings]\ngtk-application-prefer-dark-theme=false\n");
+    EXPECT_EQ(appearance::gtkSettingsFile(), (appearance::GtkSettingsFile{"Greybird", false}));
+    user.write("gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita\ngtk-application-prefer-dark-theme=maybe\n");
+    EXPECT_EQ(appearance::gtkSettingsFile(), (appearance::GtkSettingsFile{"Adwaita", true})) << "an unreadable choice is skipped";
+    if (savedHome) set("XDG_CONFIG_HOME", home); else unsetenv("XDG_CONFIG_HOME");
+    if (savedDirs) set("XDG_CONFIG_DIRS", dirs); else unsetenv("XDG_CONFIG_DIRS");
+}
 
 /// Runs the GLib main context until the latest reported values satisfy `done`, ten seconds at most.
 template <class F>

@@ -83,6 +83,83 @@ std::optional<std::string> xsettingsString(std::string_view data, std::string_vi
     return std::nullopt;
 }
 
+namespace {
+
+bool isFile(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) != FALSE; }
+
+/// The folders of the environment list `variable` (colon-separated), or of `fallback` when unset.
+std::vector<std::string> listed(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    const std::string list = value && *value ? value : fallback;
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        const std::size_t end = std::min(list.find(':', at), list.size());
+        if (end > at) out.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+/// $VARIABLE when set and not empty, else `home` under the home folder.
+std::string baseFolder(const char* variable, const char* home) {
+    if (const char* value = std::getenv(variable); value && *value) return value;
+    const char* user = std::getenv("HOME");
+    return std::string(user ? user : "") + "/" + home;
+}
+
+}  // namespace
+
+std::vector<std::string> gtkThemeFolders() {
+    std::vector<std::string> folders{baseFolder("XDG_DATA_HOME", ".local/share") + "/themes"};
+    if (const char* home = std::getenv("HOME"); home && *home) folders.push_back(std::string(home) + "/.themes");
+    for (const auto& data : listed("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) folders.push_back(data + "/themes");
+    return folders;
+}
+
+GtkThemeFiles gtkThemeFiles(std::string_view name, const std::vector<std::string>& folders) {
+    // Built into GTK itself, before any folder is looked at.
+    if (name == "Adwaita") return {true, true};
+    if (name == "HighContrast") return {true, false};
+    if (name.empty() || name.find('/') != std::string_view::npos) return {};
+    for (const auto& folder : folders) {
+        // GTK 3.24 reads the style sheets of "gtk-3.24", "gtk-3.22" … down to "gtk-3.0".
+        for (int minor = 24; minor >= 0; minor -= 2) {
+            const std::string base = folder + "/" + std::string(name) + "/gtk-3." + std::to_string(minor) + "/";
+            if (isFile(base + "gtk.css")) return {true, isFile(base + "gtk-dark.css")};
+        }
+    }
+    return {};
+}
+
+bool gtkThemeDrawsDark(std::string_view name, bool preferDark, const GtkThemeFiles& files) {
+    if (!files.found) return name == "Adwaita-dark" || name == "HighContrastInverse";
+    return themeNameIsDark(name) || (preferDark && files.darkVariant);
+}
+
+GtkSettingsFile gtkSettingsFile() {
+    std::vector<std::string> files{baseFolder("XDG_CONFIG_HOME", ".config") + "/gtk-3.0/settings.ini"};
+    for (const auto& config : listed("XDG_CONFIG_DIRS", "/etc/xdg")) files.push_back(config + "/gtk-3.0/settings.ini");
+    files.push_back("/etc/gtk-3.0/settings.ini");
+    GtkSettingsFile out;
+    for (const auto& path : files) {
+        GKeyFile* file = g_key_file_new();
+        if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+            if (!out.themeName)
+                if (gchar* theme = g_key_file_get_string(file, "Settings", "gtk-theme-name", nullptr)) {
+                    out.themeName = theme;
+                    g_free(theme);
+                }
+            GError* error = nullptr;
+            const gboolean dark = g_key_file_get_boolean(file, "Settings", "gtk-application-prefer-dark-theme", &error);
+            if (error) g_error_free(error);
+            else if (!out.preferDark) out.preferDark = dark != FALSE;
+        }
+        g_key_file_free(file);
+    }
+    return out;
+}
+
 }  // namespace appearance
 
 namespace {
@@ -402,7 +479,7 @@ AppearanceValues SystemAppearance::current() const {
     };
     signals.colorScheme = stringKey(watch_->hasColorScheme, "color-scheme");
     signals.gtkTheme = stringKey(watch_->hasGtkTheme, "gtk-theme");
-    if (watch_->xsettings) signals.xsettingsTheme = watch_->xsettings->theme();
+    signals.xsettingsTheme = xsettingsTheme();
     // The palette is asked only when nothing else decides.
     auto choice = appearance::chooseDark(signals, false);
     if (choice.source == AppearanceSource::palette) choice.dark = desktopPaletteIsDark(paletteIsDark_);
@@ -413,6 +490,10 @@ AppearanceValues SystemAppearance::current() const {
         values.reduceMotion = g_settings_get_boolean(watch_->interface, "enable-animations") == FALSE;
     if (watch_->a11y) values.increasedContrast = g_settings_get_boolean(watch_->a11y, "high-contrast") != FALSE;
     return values;
+}
+
+std::optional<std::string> SystemAppearance::xsettingsTheme() const {
+    return watch_->xsettings ? watch_->xsettings->theme() : std::nullopt;
 }
 
 void SystemAppearance::onChange(std::function<void(const AppearanceValues&)> changed) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace daxel {
 
@@ -66,6 +67,33 @@ bool themeNameIsDark(std::string_view name);
 /// data holds no such string or is cut short.
 std::optional<std::string> xsettingsString(std::string_view data, std::string_view name);
 
+/// What GTK 3 finds of a theme: whether it is there at all (built in, or a folder holding a
+/// "gtk-3.x/gtk.css") and whether it has a dark variant ("gtk-dark.css").
+struct GtkThemeFiles {
+    bool found = false;
+    bool darkVariant = false;
+    bool operator==(const GtkThemeFiles&) const = default;
+};
+
+/// The folders GTK 3 looks for themes in, in its order: $XDG_DATA_HOME/themes, ~/.themes, then
+/// each of $XDG_DATA_DIRS/themes.
+std::vector<std::string> gtkThemeFolders();
+/// The theme `name` among GTK's built-in themes, then in `folders` (the first that holds it).
+GtkThemeFiles gtkThemeFiles(std::string_view name, const std::vector<std::string>& folders);
+/// Whether a GTK 3 program set to the theme `name`, asking for its dark variant or not, draws dark.
+/// A theme GTK cannot find falls back to Adwaita's light variant, whatever is asked (only the
+/// built-in names "Adwaita-dark" and "HighContrastInverse" stand for dark variants).
+bool gtkThemeDrawsDark(std::string_view name, bool preferDark, const GtkThemeFiles& files);
+
+/// GTK 3's own settings file ("settings.ini"): the user's ($XDG_CONFIG_HOME/gtk-3.0) key by key
+/// over the system's ($XDG_CONFIG_DIRS, then /etc/gtk-3.0).
+struct GtkSettingsFile {
+    std::optional<std::string> themeName;  ///< gtk-theme-name
+    std::optional<bool> preferDark;        ///< gtk-application-prefer-dark-theme
+    bool operator==(const GtkSettingsFile&) const = default;
+};
+GtkSettingsFile gtkSettingsFile();
+
 }  // namespace appearance
 
 class SystemAppearance {
@@ -78,6 +106,9 @@ public:
     SystemAppearance& operator=(const SystemAppearance&) = delete;
 
     AppearanceValues current() const;
+    /// The GTK theme the display's settings manager gives GTK programs (XSETTINGS
+    /// "Net/ThemeName"); none without a manager. Its changes are reported as the others are.
+    std::optional<std::string> xsettingsTheme() const;
     /// Called with the new values after each change of one of the desktop's settings; replaces
     /// the previous callback.
     void onChange(std::function<void(const AppearanceValues&)> changed);

@@ -1,7 +1,7 @@
 #include "DaxelUI/AppKit/QtTrayHost.hpp"
 
 #include "DaxelUI/AppKit/PlatformWordingAdapter.hpp"
-#include "DaxelPlatform/Desktop/SystemAppearance.hpp"
+#include "DaxelUI/AppKit/StatusNotifierItem.hpp"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -109,39 +109,39 @@ private:
 }  // namespace
 
 struct QtTrayHost::Impl {
-    QSystemTrayIcon icon;
     QMenu menu;
     ClickHandler handler;
     TrayButton button;
     bool hasButton = false;
-    mutable bool inkedForDarkPanel = false;
+    /// The panel the icon was last drawn for.
+    mutable std::optional<bool> inkedForDarkPanel;
     bool filling = false;
     std::unique_ptr<SystemAppearance> appearance;
     std::unique_ptr<XfcePanelDarkMode> xfcePanel;  ///< under Xfce only
+    std::unique_ptr<StatusNotifierItem> item;
+    /// The XEmbed icon, made only while no watcher is there: Qt decides once in the process
+    /// whether its icons go over D-Bus, and this one must not.
+    std::unique_ptr<QSystemTrayIcon> xembed;
 
     static bool optionHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
 
-    bool darkPanel() const {
+    std::optional<bool> darkPanel() const {
         const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-        return panelIsDark(appearance && appearance->current().dark, desktop ? desktop : "",
-                           xfcePanel ? xfcePanel->value() : std::nullopt);
+        PanelSignals signals;
+        signals.currentDesktop = desktop ? desktop : "";
+        signals.panelDarkMode = xfcePanel ? xfcePanel->value() : std::nullopt;
+        if (appearance) signals.xsettingsTheme = appearance->xsettingsTheme();
+        signals.settingsFile = appearance::gtkSettingsFile();
+        return panelIsDark(signals);
     }
 
     /// Each size of the template drawn in the panel's ink.
     QIcon inked(const QIcon& base) const {
         inkedForDarkPanel = darkPanel();
-        const QColor color = ink(inkedForDarkPanel);
         QIcon out;
         QList<QSize> sizes = base.availableSizes();
         if (sizes.isEmpty()) sizes = {QSize(22, 22)};
-        for (QSize size : sizes) {
-            QImage shape = base.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter tint(&shape);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(shape.rect(), color);
-            tint.end();
-            out.addPixmap(QPixmap::fromImage(shape));
-        }
+        for (QSize size : sizes) out.addPixmap(QPixmap::fromImage(QtTrayHost::inked(base.pixmap(size).toImage(), inkedForDarkPanel)));
         return out;
     }
 
@@ -177,6 +177,52 @@ struct QtTrayHost::Impl {
         }
         return true;
     }
+
+    /// A click on the item: the same menu, filled once here, where the pointer is.
+    void clicked() {
+        filling = true;
+        if (fill(optionHeld())) menu.popup(QCursor::pos());
+        filling = false;
+    }
+
+    void makeXEmbedIcon() {
+        xembed = std::make_unique<QSystemTrayIcon>();
+        xembed->setContextMenu(&menu);
+        QObject::connect(xembed.get(), &QSystemTrayIcon::activated, &menu, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) clicked();
+        });
+    }
+
+    /// Shows the button where the desktop has its tray now: the item while a watcher is there,
+    /// else the XEmbed icon.
+    void show() {
+        if (!hasButton) return;
+        QIcon icon = iconFor(button);
+        if (icon.isNull()) {
+            // Without an image the item still needs something to show: an empty square.
+            QPixmap blank(22, 22);
+            blank.fill(Qt::transparent);
+            icon = QIcon(blank);
+        }
+        const QString tip = displayQString(button.toolTip);
+        if (item && item->exported()) {
+            std::vector<QImage> pixmaps;
+            QList<QSize> sizes = icon.availableSizes();
+            if (sizes.isEmpty()) sizes = {QSize(16, 16), QSize(22, 22), QSize(32, 32)};
+            for (QSize size : sizes) pixmaps.push_back(icon.pixmap(size).toImage());
+            const bool themed = button.image && !QFileInfo::exists(QString::fromStdString(*button.image));
+            item->setIcon(pixmaps, themed && !button.appearsDisabled ? *button.image : std::string());
+            item->setToolTip(tip);
+            if (item->watcherPresent()) {
+                if (xembed) xembed->hide();
+                return;
+            }
+        }
+        if (!xembed) makeXEmbedIcon();
+        xembed->setIcon(icon);
+        xembed->setToolTip(tip);
+        xembed->show();
+    }
 };
 
 QColor QtTrayHost::ink(bool darkPanel) {
@@ -184,9 +230,42 @@ QColor QtTrayHost::ink(bool darkPanel) {
     return darkPanel ? QColor(0xee, 0xee, 0xec) : QColor(0x2e, 0x34, 0x36);
 }
 
-bool QtTrayHost::panelIsDark(bool desktopIsDark, const std::string& currentDesktop, std::optional<bool> panelDarkMode) {
-    if (desktopNames(currentDesktop, "GNOME") || panelDarkMode.value_or(false)) return true;
-    return desktopIsDark;
+QImage QtTrayHost::inked(const QImage& shape, std::optional<bool> darkPanel) {
+    auto tinted = [&](const QColor& color) {
+        QImage out = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&out);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(out.rect(), color);
+        return out;
+    };
+    if (darkPanel) return tinted(ink(*darkPanel));
+    // The outline: the light ink's shape moved a pixel each way, under the dark ink's.
+    const QImage outline = tinted(ink(true)), body = tinted(ink(false));
+    QImage out(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(shape.devicePixelRatio());
+    out.fill(Qt::transparent);
+    QPainter paint(&out);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy) paint.drawImage(QPoint(dx, dy), outline);
+    paint.drawImage(QPoint(0, 0), body);
+    return out;
+}
+
+std::optional<bool> QtTrayHost::panelIsDark(const PanelSignals& s) {
+    const bool xfce = desktopNames(s.currentDesktop, "XFCE");
+    if (xfce || desktopNames(s.currentDesktop, "GNOME-Flashback")) {
+        // The panel draws as GTK does: the manager's theme, else the settings file's, else
+        // GTK's default; the dark variant asked for by Xfce's panel in its dark mode, else as the
+        // settings file asks.
+        const std::string theme = s.xsettingsTheme.value_or(s.settingsFile.themeName.value_or("Adwaita"));
+        const bool preferDark = (xfce ? s.panelDarkMode : std::nullopt).value_or(s.settingsFile.preferDark.value_or(false));
+        const auto files = s.themeFiles ? s.themeFiles(theme) : appearance::gtkThemeFiles(theme, appearance::gtkThemeFolders());
+        return appearance::gtkThemeDrawsDark(theme, preferDark, files);
+    }
+    // GNOME Shell's top bar (its classic mode's is light, and not known here).
+    if (desktopNames(s.currentDesktop, "GNOME") && !desktopNames(s.currentDesktop, "GNOME-Classic")) return true;
+    return std::nullopt;
 }
 
 QtTrayHost::QtTrayHost() : impl_(std::make_unique<Impl>()) {
@@ -194,46 +273,37 @@ QtTrayHost::QtTrayHost() : impl_(std::make_unique<Impl>()) {
     impl->appearance = std::make_unique<SystemAppearance>(
         [] { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; });
     // Drawn again only when the panel's ink is to change.
-    auto redraw = [this] {
-        if (impl_->hasButton && impl_->darkPanel() != impl_->inkedForDarkPanel) setButton(impl_->button);
+    auto redraw = [impl] {
+        if (impl->hasButton && impl->darkPanel() != impl->inkedForDarkPanel) impl->show();
     };
     impl->appearance->onChange([redraw](const AppearanceValues&) { redraw(); });
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     if (desktop && desktopNames(desktop, "XFCE")) impl->xfcePanel = std::make_unique<XfcePanelDarkMode>(redraw);
-    impl->icon.setContextMenu(&impl->menu);
-    // A right click opens the menu through the desktop: it is filled as it opens.
+    impl->item = std::make_unique<StatusNotifierItem>(StatusNotifierItem::Handlers{
+        [impl] { impl->clicked(); },
+        [impl]() -> std::optional<std::vector<TrayMenuItem>> {
+            if (!impl->handler) return std::nullopt;
+            return impl->handler(Impl::optionHeld());
+        },
+        [impl](bool) { impl->show(); }});
+    // A right click on the XEmbed icon opens the menu through the desktop: it is filled as it opens.
     QObject::connect(&impl->menu, &QMenu::aboutToShow, &impl->menu, [impl] {
         if (impl->filling) return;
         if (!impl->fill(Impl::optionHeld())) impl->menu.close();
     });
-    // A left click opens the same menu where the pointer is.
-    QObject::connect(&impl->icon, &QSystemTrayIcon::activated, &impl->menu,
-                     [impl](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
-                         // Filled once here; its own opening does not fill it again.
-                         impl->filling = true;
-                         if (impl->fill(Impl::optionHeld())) impl->menu.popup(QCursor::pos());
-                         impl->filling = false;
-                     });
 }
 
 QtTrayHost::~QtTrayHost() = default;
 
-bool QtTrayHost::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayHost::isAvailable() const {
+    if (impl_->item && impl_->item->exported() && impl_->item->watcherPresent()) return true;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void QtTrayHost::setButton(const TrayButton& button) {
     impl_->button = button;
     impl_->hasButton = true;
-    QIcon icon = impl_->iconFor(button);
-    if (icon.isNull()) {
-        // Without an image the item still needs something to show: an empty square.
-        QPixmap blank(22, 22);
-        blank.fill(Qt::transparent);
-        icon = QIcon(blank);
-    }
-    impl_->icon.setIcon(icon);
-    impl_->icon.setToolTip(displayQString(button.toolTip));
-    impl_->icon.show();
+    impl_->show();
 }
 
 void QtTrayHost::setClickHandler(ClickHandler handler) { impl_->handler = std::move(handler); }

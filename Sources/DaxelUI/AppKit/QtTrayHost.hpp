@@ -1,19 +1,27 @@
 #pragma once
-// The tray item over QSystemTrayIcon: a StatusNotifierItem on D-Bus where the desktop runs a
-// watcher, else an XEmbed icon. An image file is a template (its shape is its alpha), which no
-// Linux tray tints: the item draws it itself in the ink of the panel it stands on, dark on a
-// light panel and light on a dark one, and draws it again when the desktop's dark choice changes.
-// GNOME Shell's top bar is dark in either scheme, and so is Xfce's panel while its own dark mode
-// is on (as Xfce ships it), whatever the theme; the item follows that switch too. A themed icon
-// name is shown as the theme has it.
+// The tray item: a StatusNotifierItem of its own on D-Bus whenever the desktop runs a watcher
+// (registered again each time the watcher's name gains an owner, so a panel started after the
+// application, or started again, shows it), else an XEmbed icon through QSystemTrayIcon. An image
+// file is a template (its shape is its alpha), which no Linux tray tints: the item draws it
+// itself in the ink of the panel it stands on, dark on a light panel and light on a dark one, and
+// draws it again when what the panel shows changes. GNOME Shell's top bar is dark in either
+// scheme; the panels of Xfce and GNOME Flashback draw with the GTK theme in use, dark only where
+// that theme is dark or has a dark variant that is asked for (Xfce's panel asks for it while its
+// own dark mode is on). On a panel of which nothing is known the template is drawn dark with a
+// light outline, which stands out on a light panel and on a dark one. A themed icon name is shown
+// as the theme has it.
 
 #include "DaxelUI/AppKit/TrayHost.hpp"
+#include "DaxelPlatform/Desktop/SystemAppearance.hpp"
 
 #include <QColor>
+#include <QImage>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace daxel::ui {
 
@@ -29,11 +37,25 @@ public:
 
     /// The ink a template image is drawn in on a panel, dark or light.
     static QColor ink(bool darkPanel);
-    /// Whether the panel is dark: always under GNOME Shell (`currentDesktop` is
-    /// XDG_CURRENT_DESKTOP, a colon-separated list) and while the panel's own dark mode is on
-    /// (`panelDarkMode`, none when the panel does not say), else the desktop's dark choice.
-    static bool panelIsDark(bool desktopIsDark, const std::string& currentDesktop,
-                            std::optional<bool> panelDarkMode = std::nullopt);
+    /// The template's shape (its alpha) in the ink of a dark or a light panel, or, for a panel
+    /// of which nothing is known, in the light panel's ink inside an outline in the dark one's.
+    static QImage inked(const QImage& shape, std::optional<bool> darkPanel);
+
+    /// What tells how the desktop's panel looks.
+    struct PanelSignals {
+        /// XDG_CURRENT_DESKTOP, a colon-separated list.
+        std::string currentDesktop;
+        /// Xfce's panel's own dark mode; none when the panel does not say.
+        std::optional<bool> panelDarkMode;
+        /// The theme the display's settings manager gives GTK programs; none without a manager.
+        std::optional<std::string> xsettingsTheme;
+        /// GTK's settings file, for the theme without a manager and the dark variant's choice.
+        appearance::GtkSettingsFile settingsFile;
+        /// What GTK finds of a theme; the theme folders when not given.
+        std::function<appearance::GtkThemeFiles(std::string_view)> themeFiles;
+    };
+    /// Whether the panel is dark; none when the desktop's panel is not one whose look is known.
+    static std::optional<bool> panelIsDark(const PanelSignals& signals);
 
 private:
     struct Impl;

@@ -6,8 +6,10 @@
 //   menu LABEL|LABEL|-|…           the item's menu after AboutToShow ("-" for a separator)
 //   pixmap WxH R,G,B               the item's largest icon pixmap and the mean colour of its
 //                                  opaque pixels (alpha at least half), as a tray would draw it
-// Lines on standard input ask again: "tooltip", "menu", "pixmap", "activate" (a left click at
-// 10,10).
+//   standing N of M                the opaque pixels of that pixmap (M) and how many of them
+//                                  stand at 3:1 or more against a panel's colour (N)
+// Lines on standard input ask again: "tooltip", "menu", "pixmap", "standing R,G,B" (against
+// that colour), "activate" (a left click at 10,10).
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -20,6 +22,8 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -29,6 +33,14 @@ namespace {
 void say(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
+}
+
+double luminance(int red, int green, int blue) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(red) + 0.7152 * channel(green) + 0.0722 * channel(blue);
 }
 
 QString labelOf(const QVariantMap& properties) {
@@ -113,11 +125,12 @@ public:
         say("menu " + labels.join('|'));
     }
 
-    void pixmap() {
+    /// The largest pixmap of the item's icon, ARGB in network byte order; empty for none.
+    QByteArray largestPixmap(int& bestW, int& bestH) {
         const auto property = itemProperty("IconPixmap");
-        if (!property) return say("pixmap <error>");
+        if (!property) return {};
         const QDBusArgument& arg = *property;
-        int bestW = 0, bestH = 0;
+        bestW = bestH = 0;
         QByteArray best;
         arg.beginArray();
         while (!arg.atEnd()) {
@@ -129,6 +142,12 @@ public:
             if (w * h > bestW * bestH && bytes.size() >= w * h * 4) bestW = w, bestH = h, best = bytes;
         }
         arg.endArray();
+        return best;
+    }
+
+    void pixmap() {
+        int bestW = 0, bestH = 0;
+        const QByteArray best = largestPixmap(bestW, bestH);
         if (best.isEmpty()) return say("pixmap <none>");
         // Each pixel is ARGB in network byte order.
         double r = 0, g = 0, b = 0;
@@ -141,6 +160,21 @@ public:
         }
         if (opaque == 0) return say(QString("pixmap %1x%2 <clear>").arg(bestW).arg(bestH));
         say(QString("pixmap %1x%2 %3,%4,%5").arg(bestW).arg(bestH).arg(int(r / opaque)).arg(int(g / opaque)).arg(int(b / opaque)));
+    }
+
+    void standing(int red, int green, int blue) {
+        int w = 0, h = 0;
+        const QByteArray best = largestPixmap(w, h);
+        const double background = luminance(red, green, blue);
+        int opaque = 0, standing = 0;
+        for (int i = 0; i < w * h; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(best.constData()) + 4 * i;
+            if (p[0] < 128) continue;
+            ++opaque;
+            const double pixel = luminance(p[1], p[2], p[3]);
+            if ((std::max(pixel, background) + 0.05) / (std::min(pixel, background) + 0.05) >= 3.0) ++standing;
+        }
+        say(QString("standing %1 of %2").arg(standing).arg(opaque));
     }
 
     void activate() {
@@ -191,6 +225,10 @@ int main(int argc, char** argv) {
             else if (command == "menu") watcher->menu();
             else if (command == "pixmap") watcher->pixmap();
             else if (command == "activate") watcher->activate();
+            else if (command.startsWith("standing ")) {
+                const QStringList rgb = command.mid(9).split(',');
+                if (rgb.size() == 3) watcher->standing(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+            }
         }
     });
     say("watching");
