@@ -69,6 +69,11 @@ TEST(PlatformWording, chordsAndMacWordsReadAsOnLinux) {
          "Ctrl+Alt+T is a desktop shortcut (system settings \u203A Keyboard \u203A Keyboard Shortcuts). Choose another "
          "one."},
         {"another app may use it too; macOS doesn't tell apps", "another app may use it too; the desktop doesn't tell apps"},
+        // The Shortcuts pane's footer: here a chord another program holds is refused and marked.
+        {"Click a shortcut, then press the new keys. Shortcuts must include Ctrl, Alt or Super. If a shortcut "
+         "doesn't open Daxel, another app may use it too; macOS doesn't tell apps about each other's shortcuts.",
+         "Click a shortcut, then press the new keys. Shortcuts must include Ctrl, Alt or Super. A shortcut another "
+         "app already uses is marked under it."},
         {"Install new versions from the disk image you received.", "Install new versions from the package you received."},
         {"A quiet memory that lives in your daxel.", "A quiet memory that lives at the top of your screen."},
         {"The daxel is always dark, because it continues the hardware cutout.", "The daxel is always dark."},

@@ -68,7 +68,11 @@ constexpr auto macWords = std::to_array<std::pair<std::string_view, std::string_
     {"bundle ID"sv, "application ID"sv},
     // The modifier that opens a control's options.
     {"Option-click"sv, "Alt-click"sv},
-    // Shortcuts the desktop itself binds.
+    // Shortcuts the desktop itself binds. The X server refuses a chord another program holds, so
+    // a taken chord is known and marked where it is set.
+    {" If a shortcut doesn't open Daxel, another app may use it too; macOS doesn't tell apps about each other's "
+     "shortcuts."sv,
+     " A shortcut another app already uses is marked under it."sv},
     {"a macOS shortcut"sv, "a desktop shortcut"sv},
     {"macOS"sv, "the desktop"sv},
     // How the application is installed, and where the daxel sits.
