@@ -121,7 +121,7 @@ QtPanelWindow::QtPanelWindow(DaxelViewModel& model, DaxelLayoutModel& layout, Ma
 
 QtPanelWindow::~QtPanelWindow() {
     if (qGuiApp) qGuiApp->removeEventFilter(this);
-    if (watchingRoot_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+    if (filtering_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
     // The scene goes before the adapters it reads.
     setSource(QUrl());
     // The images the scene drew (the open panel's shadow) leave their textures to the render
@@ -164,6 +164,10 @@ void QtPanelWindow::orderFront() {
     if (!isVisible()) {
         create();
         applyDesktopHints();
+        if (!filtering_ && panelConnection()) {
+            qGuiApp->installNativeEventFilter(this);
+            filtering_ = true;
+        }
         watchRootStacking();
         show();
         applyInputShape();
@@ -173,6 +177,7 @@ void QtPanelWindow::orderFront() {
 
 void QtPanelWindow::orderOut() {
     wantsKey_ = false;
+    focusOffer_.reset();
     hide();
 }
 
@@ -211,6 +216,12 @@ void QtPanelWindow::makeKeyAndOrderFront() {
         activeBeforeKey_ = active != self ? active : XCB_WINDOW_NONE;
         if (time != XCB_CURRENT_TIME) xcb_ewmh_set_wm_user_time(&ewmh, self, time);
         xcb_ewmh_request_change_active_window(&ewmh, 0, self, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, time, active);
+        // A manager that answered the click by offering the keyboard (WM_TAKE_FOCUS, which the
+        // panel could not take then) counts the panel as the window it activated, and may leave
+        // the request above unanswered, as kwin does: the offer is taken up now, with its own time.
+        if (focusOffer_ && time == lastInputTime_ && int32_t(*focusOffer_ - time) >= 0)
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, self, *focusOffer_);
+        focusOffer_.reset();
     } else {
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, self, time);
     }
@@ -228,6 +239,7 @@ void QtPanelWindow::makeKeyAndOrderFront() {
 
 void QtPanelWindow::resignKey() {
     wantsKey_ = false;
+    focusOffer_.reset();
     if (!isActive()) return;
     // The keyboard goes back to the window that had it before the panel took it, else it follows
     // the pointer; a window manager may then hand it to the application asked for.
@@ -306,7 +318,6 @@ void QtPanelWindow::applyDesktopHints() {
 
 void QtPanelWindow::watchRootStacking() {
     if (watchingRoot_ || !watchX11RootStacking()) return;
-    qGuiApp->installNativeEventFilter(this);
     watchingRoot_ = true;
 }
 
@@ -322,7 +333,9 @@ bool QtPanelWindow::isManaged() const {
 
 bool QtPanelWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !isVisible() || !handle()) return false;
-    if (x11ManagedWindowRestacked(message, static_cast<unsigned>(winId())) && !isManaged()) raise();
+    const auto self = static_cast<unsigned>(winId());
+    if (const auto offer = x11FocusOffer(message, self); offer && !wantsKey_) focusOffer_ = offer;
+    if (watchingRoot_ && x11ManagedWindowRestacked(message, self) && !isManaged()) raise();
     return false;
 }
 

@@ -16,7 +16,9 @@
 #include <QQuickView>
 #include <QRegion>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class QScreen;
 
@@ -69,7 +71,8 @@ protected:
 
 private:
     /// With no window manager nothing keeps the panel above the others: it watches the root's
-    /// children and raises itself whenever another one is mapped or restacked.
+    /// children and raises itself whenever another one is mapped or restacked. It also hears the
+    /// window manager's offers of the keyboard.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void watchRootStacking();
     bool isManaged() const;
@@ -98,6 +101,10 @@ private:
     bool wantsKey_ = false;
     /// The display server's time of the latest key or button the window had.
     uint32_t lastInputTime_ = 0;
+    /// The time of the window manager's latest offer of the keyboard (WM_TAKE_FOCUS), made while
+    /// the panel took none; none since the panel last asked for the keyboard or gave it up.
+    std::optional<uint32_t> focusOffer_;
+    bool filtering_ = false;
 };
 
 }  // namespace daxel::ui

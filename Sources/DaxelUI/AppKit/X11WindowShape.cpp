@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,25 @@ bool x11ManagedWindowRestacked(const void* message, unsigned self) {
         default: break;
     }
     return other != XCB_WINDOW_NONE && other != self;
+}
+
+std::optional<uint32_t> x11FocusOffer(const void* message, unsigned self) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return std::nullopt;
+    const auto& client = *static_cast<const xcb_client_message_event_t*>(message);
+    if (client.window != self || client.format != 32) return std::nullopt;
+    auto* connection = shapeConnection();
+    if (!connection) return std::nullopt;
+    auto atom = [&](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    static const xcb_atom_t protocols = atom("WM_PROTOCOLS"), takeFocus = atom("WM_TAKE_FOCUS");
+    if (client.type != protocols || client.data.data32[0] != takeFocus) return std::nullopt;
+    return client.data.data32[1];
 }
 
 }  // namespace daxel::ui

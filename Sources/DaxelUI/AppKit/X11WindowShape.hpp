@@ -5,6 +5,9 @@
 
 #include <QRegion>
 
+#include <cstdint>
+#include <optional>
+
 class QWindow;
 
 namespace daxel::ui {
@@ -26,5 +29,8 @@ bool watchX11RootStacking();
 /// Whether the X event `event` (an xcb_generic_event_t) tells of a window other than `self`, not
 /// override-redirect, mapped or moved in the stacking order among the root's children.
 bool x11ManagedWindowRestacked(const void* event, unsigned self);
+/// The time of a window manager's offer of the keyboard to `self` that the X event `event` is
+/// (a WM_TAKE_FOCUS message, ICCCM 4.1.7); none for any other event.
+std::optional<uint32_t> x11FocusOffer(const void* event, unsigned self);
 
 }  // namespace daxel::ui
