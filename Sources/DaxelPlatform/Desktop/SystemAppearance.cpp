@@ -481,8 +481,7 @@ AppearanceValues SystemAppearance::current() const {
     };
     signals.colorScheme = stringKey(watch_->hasColorScheme, "color-scheme");
     signals.gtkTheme = stringKey(watch_->hasGtkTheme, "gtk-theme");
-    if (watch_->xsettings) signals.xsettingsTheme = watch_->xsettings->theme();
-    values.xsettingsTheme = signals.xsettingsTheme;
+    signals.xsettingsTheme = xsettingsTheme();
     // The palette is asked only when nothing else decides.
     auto choice = appearance::chooseDark(signals, false);
     if (choice.source == AppearanceSource::palette) choice.dark = desktopPaletteIsDark(paletteIsDark_);
@@ -493,6 +492,10 @@ AppearanceValues SystemAppearance::current() const {
         values.reduceMotion = g_settings_get_boolean(watch_->interface, "enable-animations") == FALSE;
     if (watch_->a11y) values.increasedContrast = g_settings_get_boolean(watch_->a11y, "high-contrast") != FALSE;
     return values;
+}
+
+std::optional<std::string> SystemAppearance::xsettingsTheme() const {
+    return watch_->xsettings ? watch_->xsettings->theme() : std::nullopt;
 }
 
 void SystemAppearance::onChange(std::function<void(const AppearanceValues&)> changed) {

@@ -35,9 +35,6 @@ struct AppearanceValues {
     AppearanceSource darkSource = AppearanceSource::palette;
     /// What the source said: the scheme ("prefer-dark"), or the theme's name ("Adwaita-dark").
     std::string darkEvidence;
-    /// The GTK theme the display's settings manager gives GTK programs (XSETTINGS
-    /// "Net/ThemeName"); none without a manager.
-    std::optional<std::string> xsettingsTheme;
     bool operator==(const AppearanceValues&) const = default;
 };
 
@@ -109,6 +106,9 @@ public:
     SystemAppearance& operator=(const SystemAppearance&) = delete;
 
     AppearanceValues current() const;
+    /// The GTK theme the display's settings manager gives GTK programs (XSETTINGS
+    /// "Net/ThemeName"); none without a manager. Its changes are reported as the others are.
+    std::optional<std::string> xsettingsTheme() const;
     /// Called with the new values after each change of one of the desktop's settings; replaces
     /// the previous callback.
     void onChange(std::function<void(const AppearanceValues&)> changed);

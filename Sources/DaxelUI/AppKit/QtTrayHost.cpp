@@ -132,7 +132,7 @@ struct QtTrayHost::Impl {
         PanelSignals signals;
         signals.currentDesktop = desktop ? desktop : "";
         signals.panelDarkMode = xfcePanel ? xfcePanel->value() : std::nullopt;
-        if (appearance) signals.xsettingsTheme = appearance->current().xsettingsTheme;
+        if (appearance) signals.xsettingsTheme = appearance->xsettingsTheme();
         signals.settingsFile = appearance::gtkSettingsFile();
         return panelIsDark(signals);
     }

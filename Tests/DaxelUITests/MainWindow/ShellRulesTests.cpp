@@ -130,6 +130,11 @@ TEST(MainMenu, thisDesktopShowsOnlyItemsThatDoSomethingHereWithoutStraySeparator
     EXPECT_EQ(titles(shown[5]), (std::vector<std::string>{"Manual", "Keyboard Shortcuts", "-", "Setup Guide",
                                                            "Privacy & Data"}));
     EXPECT_TRUE(shown[5].items[0].isOwn);
+    // With the desktop's keys: F1 alone for the manual, Ctrl+/ for the key list.
+    EXPECT_EQ(shown[5].items[0].key, "F1");
+    EXPECT_TRUE(shown[5].items[0].modifiers.isEmpty());
+    EXPECT_EQ(shown[5].items[1].key, "/");
+    EXPECT_EQ(shown[5].items[1].modifiers, KeyModifiers::command);
 
     // A menu left with nothing, or only separators, is not shown; doubled separators become one.
     const MenuItemDescription zoom{"Zoom", "performZoom:", "", KeyModifiers::command, false, 0};

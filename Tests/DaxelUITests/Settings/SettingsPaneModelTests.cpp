@@ -473,17 +473,17 @@ TEST(AboutPane, aFailingStatisticsQueryHidesTheFigures) {
 TEST(AppearanceSettingsPane, rowsReadOffWhenOffAndTheirOwnTextWhenOn) {
     using ui::AppearanceSettingsPane::rows;
     EXPECT_EQ(rows({}), (ui::AppearanceSettingsPane::Rows{"Light", "Off", "Off", "Off"}));
-    EXPECT_EQ(rows({true, true, true, true, AppearanceSource::palette, "", std::nullopt}),
+    EXPECT_EQ(rows({true, true, true, true, AppearanceSource::palette, ""}),
               (ui::AppearanceSettingsPane::Rows{"Dark", "On: cross-fades instead of movement", "On: solid surfaces",
                                                 "On: stronger text and borders"}));
     // Where the choice was found, as the pane says it.
     using ui::AppearanceSettingsPane::appearanceSource;
     EXPECT_EQ(appearanceSource({}), "No desktop setting; the window colours are light");
-    EXPECT_EQ(appearanceSource({true, false, false, false, AppearanceSource::portal, "prefer-dark", std::nullopt}),
+    EXPECT_EQ(appearanceSource({true, false, false, false, AppearanceSource::portal, "prefer-dark"}),
               "Settings portal color scheme: prefer dark");
-    EXPECT_EQ(appearanceSource({false, false, false, false, AppearanceSource::colorScheme, "prefer-light", std::nullopt}),
+    EXPECT_EQ(appearanceSource({false, false, false, false, AppearanceSource::colorScheme, "prefer-light"}),
               "GSettings color-scheme: prefer-light");
-    EXPECT_EQ(appearanceSource({true, false, false, false, AppearanceSource::xsettingsTheme, "Greybird-Dark", std::nullopt}),
+    EXPECT_EQ(appearanceSource({true, false, false, false, AppearanceSource::xsettingsTheme, "Greybird-Dark"}),
               "XSETTINGS Net/ThemeName: Greybird-Dark");
     std::vector<std::string> opened;
     auto record = [&](const std::string& url) {

@@ -19,6 +19,7 @@
 #include <QMetaObject>
 
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -48,15 +49,22 @@ QString kindHeading(PaletteItem::Kind kind) {
 
 /// A key equivalent as a key press: Ctrl for ⌘, Alt for ⌥, Shift, Meta (Super) for ⌃.
 QKeySequence sequence(const MenuItemDescription& item) {
-    if (item.key.size() != 1) return {};
-    const char c = item.key[0];
     int key = 0;
-    if (c >= 'a' && c <= 'z') key = Qt::Key_A + (c - 'a');
-    else if (c >= '0' && c <= '9') key = Qt::Key_0 + (c - '0');
-    else if (c == ',') key = Qt::Key_Comma;
-    else if (c == '[') key = Qt::Key_BracketLeft;
-    else if (c == ']') key = Qt::Key_BracketRight;
-    else return {};
+    if (item.key.size() >= 2 && item.key[0] == 'F') {
+        // A function key, by its name.
+        const int number = std::atoi(item.key.c_str() + 1);
+        if (number < 1 || number > 12 || item.key != "F" + std::to_string(number)) return {};
+        key = Qt::Key_F1 + (number - 1);
+    } else if (item.key.size() == 1) {
+        const char c = item.key[0];
+        if (c >= 'a' && c <= 'z') key = Qt::Key_A + (c - 'a');
+        else if (c >= '0' && c <= '9') key = Qt::Key_0 + (c - '0');
+        else if (c == ',') key = Qt::Key_Comma;
+        else if (c == '[') key = Qt::Key_BracketLeft;
+        else if (c == ']') key = Qt::Key_BracketRight;
+        else if (c == '/') key = Qt::Key_Slash;
+    }
+    if (!key) return {};
     Qt::KeyboardModifiers modifiers;
     if (item.modifiers.contains(KeyModifiers::command)) modifiers |= Qt::ControlModifier;
     if (item.modifiers.contains(KeyModifiers::option)) modifiers |= Qt::AltModifier;

@@ -61,7 +61,9 @@ std::vector<MenuDescription> MainMenu::shownOnThisDesktop(std::vector<MenuDescri
     for (auto& menu : menus) {
         std::vector<MenuItemDescription> items;
         if (menu.title == "Help")
-            items = {own("Manual", "openManual"), own("Keyboard Shortcuts", "showKeyboardShortcuts"), separator()};
+            // With the keys the desktop's applications give them: F1 and Ctrl+/.
+            items = {own("Manual", "openManual", "F1", M{}), own("Keyboard Shortcuts", "showKeyboardShortcuts", "/"),
+                     separator()};
         for (auto& item : menu.items) {
             if (std::find(nothingHere.begin(), nothingHere.end(), item.action) != nothingHere.end()) continue;
             // Linux applications quit with a plain "Quit".

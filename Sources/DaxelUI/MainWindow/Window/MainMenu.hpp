@@ -17,7 +17,7 @@ struct MenuItemDescription {
     std::string title;
     /// The selector; empty for a separator.
     std::string action;
-    /// The key equivalent, a lower-case character; empty for none.
+    /// The key equivalent, a lower-case character or a function key's name ("F1"); empty for none.
     std::string key;
     KeyModifiers modifiers = KeyModifiers::command;
     /// Targets the menu controller (the others go to the focused window and its focused item).
@@ -62,8 +62,8 @@ MenuItemValidation validateMenuItem(const MenuItemDescription& item, const MenuV
 /// the application or the other applications, showing them all, bringing all to front, zooming,
 /// the standard About panel and the text finder), without the separators left leading, trailing
 /// or doubled, and without a menu left empty; "Quit" as Linux applications name it, and Help
-/// opening with the manual ("Manual", `openManual`) and the key list ("Keyboard Shortcuts",
-/// `showKeyboardShortcuts`). Every other item keeps its place and its title.
+/// opening with the manual ("Manual", `openManual`, F1) and the key list ("Keyboard Shortcuts",
+/// `showKeyboardShortcuts`, Ctrl+/). Every other item keeps its place and its title.
 std::vector<MenuDescription> shownOnThisDesktop(std::vector<MenuDescription> menus);
 /// The section whose command number is the tag.
 std::optional<MainWindowSection> section(int tag);

@@ -66,6 +66,10 @@ MainWindowController::~MainWindowController() {
     if (window_) {
         if (window_->isVisible()) saveFrame();
         QObject::disconnect(window_, nullptr, nullptr, nullptr);
+        // The images the menus drew leave their textures to the render context, which lets them
+        // go only as it syncs a frame: the menu bar goes first, and one frame is drawn without it.
+        delete window_->findChild<QObject*>("mainMenuBar");
+        window_->grabWindow();
         delete window_;
     }
     delete bridge_;

@@ -3,10 +3,78 @@ import QtQuick.Controls
 
 // The application's full menu as the main window's menu bar: the menus the menu controller
 // installed, each item enabled and checked as its validation says. The key equivalents are
-// bound by the window's shortcuts, which go through the same validation.
+// bound by the window's shortcuts, which go through the same validation. F10 opens the first
+// menu, and once the menus close the keyboard goes back where it was.
 MenuBar {
     id: bar
     objectName: "mainMenuBar"
+
+    /// Opens the menu of `title` (a title of the bar) as a click on it would.
+    function openMenu(title) {
+        if (!title || !title.menu || title.menu.visible) return
+        rememberFocus()
+        title.triggered()
+    }
+
+    // The keyboard goes back where it was once the bar's menus are closed: the bar keeps it on a
+    // title otherwise, where the window's shortcuts no longer reach.
+    property Item focusBefore: null
+    /// Where the keyboard goes when nothing outside the bar had it: the window's content.
+    property Item focusHome: null
+    /// Whether `item` is the bar's, or a menu's over the window.
+    function inMenus(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === bar || at === Overlay.overlay) return true
+        return false
+    }
+    function rememberFocus() {
+        if (focusBefore) return
+        const focused = Window.activeFocusItem
+        focusBefore = focused && !inMenus(focused) ? focused : focusHome
+    }
+    function menusClosed() {
+        for (let i = 0; i < count; ++i)
+            if (itemAt(i).menu && itemAt(i).menu.visible) return
+        const before = focusBefore
+        focusBefore = null
+        const focused = Window.activeFocusItem
+        if (!focused || !inMenus(focused)) return
+        focused.focus = false
+        if (before && before.visible) before.forceActiveFocus()
+    }
+
+    // A title is named by its words.
+    //
+    // A menu that closes while the pointer rests on its title, other than by a click or key on
+    // that title (Escape, after a click opened it), leaves Qt's menu bar in its opening mode: the
+    // next title hovered opens, and the click on it closes it again. The bar is told the menu
+    // closed, as a second activation of the title would, once the event that closed it is over.
+    delegate: MenuBarItem {
+        id: title
+        objectName: "menuTitle." + (menu ? menu.title.replace(/&&/g, "&") : "")
+        Accessible.name: menu ? menu.title.replace(/&&/g, "&") : ""
+
+        // Set from the title's click or key until the event is over: its menu then opens or
+        // closes by the bar's own doing.
+        property bool activatedJustNow: false
+        onPressed: bar.rememberFocus()
+        onClicked: {
+            activatedJustNow = true
+            Qt.callLater(() => title.activatedJustNow = false)
+        }
+        Connections {
+            target: title.menu
+            function onAboutToShow() { bar.rememberFocus() }
+            function onAboutToHide() {
+                const stuck = !title.activatedJustNow && !title.pressed && title.hovered
+                Qt.callLater(() => {
+                    if (stuck && title.hovered && title.menu && !title.menu.visible) title.triggered()
+                    bar.menusClosed()
+                })
+            }
+        }
+    }
+
     Instantiator {
         model: bridge.menus
         delegate: Menu {

@@ -14,7 +14,7 @@ ApplicationWindow {
     minimumWidth: 800
     minimumHeight: 600
     color: MainWindowStyle.windowBackground
-    menuBar: MainMenuBar {}
+    menuBar: MainMenuBar { id: mainMenuBar; focusHome: window.contentItem }
 
     property bool sidebarCollapsed: false
     onSidebarCollapsedChanged: bridge.sidebarVisibilityChanged(sidebarCollapsed)
@@ -67,6 +67,13 @@ ApplicationWindow {
         }
     }
     onActiveFocusItemChanged: revealFocus(activeFocusItem)
+
+    // F10 opens the menu bar's first menu, as in the desktop's other applications.
+    Shortcut {
+        sequence: "F10"
+        context: Qt.WindowShortcut
+        onActivated: mainMenuBar.openMenu(mainMenuBar.itemAt(0))
+    }
 
     // Back and forward as the desktop's browsers and file managers have them.
     Shortcut {
@@ -229,8 +236,9 @@ ApplicationWindow {
         }
     }
 
-    // Help › Keyboard Shortcuts: every key of the menus, as the menu bar holds them, and the
-    // window's own back and forward keys. The Help dialogs are made when first asked for.
+    // Help › Keyboard Shortcuts: every key of the menus, as the menu bar holds them, the
+    // window's own back and forward keys, and F10 for the menu bar. The Help dialogs are made when
+    // first asked for.
     Loader {
         id: shortcutsDialogLoader
         active: false
@@ -253,6 +261,7 @@ ApplicationWindow {
                             list.push({ "title": item.title.replace(/&&/g, "&"), "keys": item.shortcut })
                 list.push({ "title": "Back", "keys": "Alt+Left" })
                 list.push({ "title": "Forward", "keys": "Alt+Right" })
+                list.push({ "title": "Open the first menu", "keys": "F10" })
                 return list
             }
             contentItem: ListView {
