@@ -113,10 +113,11 @@ TEST(ChatFallbackScenario, withoutAModelTheAnswerListsTheMatchingCaptureAndOpens
     ASSERT_TRUE(match) << user.driver.dump();
     EXPECT_NE(match->find(capture), std::string::npos) << *match;
     scenario.screenshot("ChatFallbackMatches");
-    // Over the accessibility bus the question offers its Edit as a named action.
+    // Over the accessibility bus the question, an item of the transcript's list, offers its Edit
+    // as a named action.
     std::optional<std::vector<std::string>> actions;
     EXPECT_TRUE(desktoptests::eventually(
-        [&] { return (actions = user.driver.actionsOf("You said: " + question, "push button")).has_value(); }, 20))
+        [&] { return (actions = user.driver.actionsOf("You said: " + question, "list item")).has_value(); }, 20))
         << user.driver.dump();
     if (actions) EXPECT_NE(std::find(actions->begin(), actions->end(), "Edit"), actions->end()) << ::testing::PrintToString(*actions);
 
