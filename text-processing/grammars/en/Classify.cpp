@@ -90,6 +90,9 @@ Rule cardinal_fields() {
 /// Digits said one by one, as a cardinal's "digits" field.
 Rule spelled_token(const Rule& digits) { return tag_token(tag_group("cardinal", tag("digits", digits))); }
 
+/// Digits dialled or called ("dial 911", "call 5551234"): a telephone number without groups.
+Rule dialled_token(const Rule& digits) { return tag_token(tag_group("telephone", tag("number_part", digits))); }
+
 Rule cardinal() { return tag_token(tag_group("cardinal", cardinal_fields())).weight(kCardinalCost); }
 
 Rule ordinal() {
@@ -388,6 +391,7 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     const Rule service = input_set(table("en/service_numbers.tsv"));
     // Cheaper than a cardinal, dearer than a telephone number's groups.
     const auto spelled = [&](const Rule& digits) { return spelled_token(digits).weight(kTelephoneCost + 0.05F); };
+    const auto dialled = [&](const Rule& digits) { return dialled_token(digits).weight(kTelephoneCost + 0.05F); };
     Table kept, said;
     for (const Row& row : table("en/code_links.tsv")) (row.in == row.out ? kept : said).push_back(row);
     const Rule link = mark.star() + gap + word_token(words_of(kept) | any_case(said));
@@ -396,9 +400,9 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     for (const Row& row : table("en/us_states.tsv")) states.push_back({row.in, row.in, 0.0F});
     const Rule pairs = tag_token(tag_group("cardinal", tag("pairs", nonzero_digit() + d.repeat(0, 3))))
                            .weight(kTelephoneCost + 0.05F);
-    const Rule digitsAfter = (word_token(words_of(dial)) + gap + spelled(d.repeat(2, 60))) |
+    const Rule digitsAfter = (word_token(words_of(dial)) + gap + dialled(d.repeat(2, 60))) |
                              (codeWord + gap + spelled(d.repeat(3, 60))) |
-                             (word_token(words_of(call)) + gap + spelled(service | d.repeat(5, 60))) |
+                             (word_token(words_of(call)) + gap + dialled(service | d.repeat(5, 60))) |
                              (word_token(string_map(states)) + gap + spelled(d.repeat(5, 5))) |
                              (word_token(words_of(flight)) + gap + pairs);
     // A count before its noun, or after a word that makes it one ("more than 1500"): the
