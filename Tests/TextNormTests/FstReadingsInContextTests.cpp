@@ -63,6 +63,14 @@ TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
         {"It sold nearly 2000.", "It sold nearly two thousand."},
         {"see page 1234", "see page one thousand two hundred and thirty four"},
         {"around 1900 the city grew", "around nineteen hundred the city grew"},
+        // An adjective between the number and its plural noun keeps the count; a verb after a
+        // year keeps the year, and so does a year word before it.
+        {"I have 1234 black cats.", "I have one thousand two hundred and thirty four black cats."},
+        {"1500 new jobs were created", "one thousand five hundred new jobs were created"},
+        {"1984 saw many changes", "nineteen eighty four saw many changes"},
+        {"1984 saw changes", "nineteen eighty four saw changes"},
+        {"In 1984 new rules came", "In nineteen eighty four new rules came"},
+        {"She owns 1001 black cats.", "She owns one thousand one black cats."},
         // Codes, serials and the numbers keyed or dialled: digit by digit.
         {"Springfield, IL 62704", "Springfield, IL six two seven zero four"},
         {"Austin, Texas 78701", "Austin, Texas seven eight seven zero one"},

@@ -371,12 +371,13 @@ Rule counted_noun() {
 }
 
 /// Numbers whose neighbour says how they are read: four digits after "in", "since", "the year"…
-/// or before an era are a year; before a plural noun a count ("1234 cats"), even after "call"
-/// ("call 10000 customers"), and after "than", "nearly", "page"…; after "dial" digits are said
-/// one by one, after "PIN", "code", "order", "room"… (and "number" or "is") from three digits on,
-/// after "call", "phone"… a service number or five digits and more, after a state a postal code
-/// of five; after "flight" in pairs. Each is two or three tokens with the white space between
-/// them; the marks before the first and after the last are the unit's.
+/// or before an era are a year; before a plural noun, or an adjective and a plural noun, a count
+/// ("1234 cats", "1234 black cats"), even after "call" ("call 10000 customers"), and after
+/// "than", "nearly", "page"…; after "dial" digits are said one by one, after "PIN", "code",
+/// "order", "room"… (and "number" or "is") from three digits on, after "call", "phone"… a service
+/// number or five digits and more, after a state a postal code of five; after "flight" in pairs.
+/// Each is two to four tokens with the white space between them; the marks before the first and
+/// after the last are the unit's.
 Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     const Rule d = digit();
     const Rule before = words_of(table("en/year_context.tsv"));
@@ -408,7 +409,10 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     // A count before its noun, or after a word that makes it one ("more than 1500"): the
     // number and the word as two tokens.
     const Rule number = tag_token(tag_group("cardinal", tag("integer", integer()))).weight(kCardinalCost);
-    const Rule count = (number + gap + word_token(counted_noun())) |
+    // An adjective may stand between them ("1234 black cats"); it costs what it would as a unit
+    // of its own, so a year a word before makes one stays a year ("In 1984 new rules came").
+    const Rule adjective = (word_token(words_of(table("en/count_adjectives.tsv"))) + gap).weight(1.0F);
+    const Rule count = (number + gap + adjective.ques() + word_token(counted_noun())) |
                        (word_token(words_of(table("en/count_context.tsv"))) + gap + number);
     // Read as two tokens they would cost a word and a cardinal, or a cardinal and a word; a
     // count before its noun costs a little less than a year and a word, and a little more than
