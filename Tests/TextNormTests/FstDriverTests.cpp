@@ -220,8 +220,8 @@ TEST(FstLanguages, EnglishNumbersAreSaidInWords) {
         // Counts of any length are numbers; a leading zero makes a code, said digit by digit.
         {"0, 7, 10 and 1005; 20000 or 999999", "zero, seven, ten and one thousand five; twenty thousand or "
                                                "nine hundred ninety nine thousand nine hundred and ninety nine"},
-        // Seven digits or more in groups are a telephone number.
-        {"0 7 10 1005", "zero, seven, one zero, one zero zero five"},
+        // Seven digits or more in groups are a telephone number, zero said "oh".
+        {"0 7 10 1005", "oh, seven, one oh, one oh oh five"},
         {"007 12,345 -42", "zero zero seven twelve thousand three hundred and forty five minus forty two"},
         {"Ready? 3?! 4:", "Ready? three?! four:"},
         // The text's own white space comes back as it was.

@@ -304,10 +304,10 @@ TEST(FstEnglish, ReadsEveryClassInWords) {
         // Telephone numbers.
         {"555-123-4567", "five five five, one two three, four five six seven"},
         {"(555) 123-4567", "five five five, one two three, four five six seven"},
-        {"+1 415 555 0199", "plus one, four one five, five five five, zero one nine nine"},
+        {"+1 415 555 0199", "plus one, four one five, five five five, oh one nine nine"},
         {"555.123.4567", "five five five, one two three, four five six seven"},
-        {"1-800-555-0199", "one, eight zero zero, five five five, zero one nine nine"},
-        {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
+        {"1-800-555-0199", "one, eight oh oh, five five five, oh one nine nine"},
+        {"+44 20 7946 0958", "plus four four, two oh, seven nine four six, oh nine five eight"},
         {"call 555-1234 now", "call five five five, one two three four now"},
         // E-mail and web addresses: separators and symbols by name, digits one by one, country
         // codes, brands and unknown top-level domains spelled, joined known words split.
@@ -436,7 +436,7 @@ TEST(FstEnglish, ReadsNumbersAsTheirContextSays) {
         {"Call 911!", "Call nine one one!"},
         {"a 911 call", "a nine one one call"},
         {"call 999 now", "call nine nine nine now"},
-        {"Dial 100", "Dial one zero zero"},
+        {"Dial 100", "Dial one oh oh"},
         {"my PIN 4321", "my PIN four three two one"},
         {"call 5551234", "call five five five one two three four"},
         {"call 100 people", "call one hundred people"},

@@ -63,6 +63,14 @@ TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
         {"It sold nearly 2000.", "It sold nearly two thousand."},
         {"see page 1234", "see page one thousand two hundred and thirty four"},
         {"around 1900 the city grew", "around nineteen hundred the city grew"},
+        // An adjective between the number and its plural noun keeps the count; a verb after a
+        // year keeps the year, and so does a year word before it.
+        {"I have 1234 black cats.", "I have one thousand two hundred and thirty four black cats."},
+        {"1500 new jobs were created", "one thousand five hundred new jobs were created"},
+        {"1984 saw many changes", "nineteen eighty four saw many changes"},
+        {"1984 saw changes", "nineteen eighty four saw changes"},
+        {"In 1984 new rules came", "In nineteen eighty four new rules came"},
+        {"She owns 1001 black cats.", "She owns one thousand one black cats."},
         // Codes, serials and the numbers keyed or dialled: digit by digit.
         {"Springfield, IL 62704", "Springfield, IL six two seven zero four"},
         {"Austin, Texas 78701", "Austin, Texas seven eight seven zero one"},
@@ -81,8 +89,15 @@ TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
         {"Flight 1200", "Flight twelve hundred"},
         {"Flight 12", "Flight twelve"},
         // A local telephone number of three digits and four, in its groups.
-        {"fax 555-0134", "fax five five five, zero one three four"},
+        {"fax 555-0134", "fax five five five, oh one three four"},
         {"call 555-1234 now", "call five five five, one two three four now"},
+        {"(555) 123-4050", "five five five, one two three, four oh five oh"},
+        {"Call 555-0100.", "Call five five five, oh one oh oh."},
+        // A number dialled or called is a telephone number too; a code keeps "zero".
+        {"call 5550134", "call five five five oh one three four"},
+        {"dial 101", "dial one oh one"},
+        {"My PIN is 1024.", "My PIN is one zero two four."},
+        {"I have 1024 cats.", "I have one thousand twenty four cats."},
         // "call" before a count and its noun reads the count.
         {"We will call 10000 customers.", "We will call ten thousand customers."},
         {"call 5551234", "call five five five one two three four"},
@@ -214,11 +229,15 @@ TEST(ReadingsInContext, ChineseHyphensBetweenNumbers) {
                          // Subtraction in an equation.
                          {"5-3=2", "五减三=二"},
                          {"10-4=6。", "十减四=六。"},
-                         // A telephone number after a word of dialling, digit by digit.
-                         {"电话 010-12345678", "电话 零一零一二三四五六七八"},
-                         {"拨打 400-123-4567", "拨打 四零零一二三四五六七"},
-                         {"致电 010-12345678", "致电 零一零一二三四五六七八"},
-                         {"客服电话 400-123-4567", "客服电话 四零零一二三四五六七"},
+                         // A telephone number after a word of dialling, digit by digit, a pause
+                         // between the area code and each group.
+                         {"电话 010-12345678", "电话 零一零，一二三四五六七八"},
+                         {"拨打 400-123-4567", "拨打 四零零，一二三，四五六七"},
+                         {"致电 010-12345678", "致电 零一零，一二三四五六七八"},
+                         {"热线 400-123-4567", "热线 四零零，一二三，四五六七"},
+                         {"客服电话 400-123-4567", "客服电话 四零零，一二三，四五六七"},
+                         {"电话 01012345678", "电话 零一零一二三四五六七八"},
+                         {"010-12345678", "零一零一二三四五六七八"},
                          {"拨打110", "拨打一一零"},
                          // A count after the word stays a count.
                          {"电话 100个", "电话 一百个"},
@@ -232,7 +251,9 @@ TEST(ReadingsInContext, ChineseHyphensBetweenNumbers) {
 
 TEST(ReadingsInContext, HindiAndJapaneseTelephoneNumbersAndTimes) {
     expect_fst("hi", {
-                         {"हेल्पलाइन 1800 180 1551", "हेल्पलाइन एक आठ शून्य शून्य एक आठ शून्य एक पाँच पाँच एक"},
+                         {"हेल्पलाइन 1800 180 1551", "हेल्पलाइन एक आठ शून्य शून्य, एक आठ शून्य, एक पाँच पाँच एक"},
+                         {"1800-11-4000", "एक आठ शून्य शून्य, एक एक, चार शून्य शून्य शून्य"},
+                         {"9876543210", "नौ आठ सात छह पाँच चार तीन दो एक शून्य"},
                          {"सुबह 10:30 बजे", "सुबह दस बजकर तीस मिनट"},
                          {"10:30", "दस बजकर तीस मिनट"},
                          {"1800 लोग", "एक हज़ार आठ सौ लोग"},

@@ -90,6 +90,9 @@ Rule cardinal_fields() {
 /// Digits said one by one, as a cardinal's "digits" field.
 Rule spelled_token(const Rule& digits) { return tag_token(tag_group("cardinal", tag("digits", digits))); }
 
+/// Digits dialled or called ("dial 911", "call 5551234"): a telephone number without groups.
+Rule dialled_token(const Rule& digits) { return tag_token(tag_group("telephone", tag("number_part", digits))); }
+
 Rule cardinal() { return tag_token(tag_group("cardinal", cardinal_fields())).weight(kCardinalCost); }
 
 Rule ordinal() {
@@ -368,12 +371,13 @@ Rule counted_noun() {
 }
 
 /// Numbers whose neighbour says how they are read: four digits after "in", "since", "the year"…
-/// or before an era are a year; before a plural noun a count ("1234 cats"), even after "call"
-/// ("call 10000 customers"), and after "than", "nearly", "page"…; after "dial" digits are said
-/// one by one, after "PIN", "code", "order", "room"… (and "number" or "is") from three digits on,
-/// after "call", "phone"… a service number or five digits and more, after a state a postal code
-/// of five; after "flight" in pairs. Each is two or three tokens with the white space between
-/// them; the marks before the first and after the last are the unit's.
+/// or before an era are a year; before a plural noun, or an adjective and a plural noun, a count
+/// ("1234 cats", "1234 black cats"), even after "call" ("call 10000 customers"), and after
+/// "than", "nearly", "page"…; after "dial" digits are said one by one, after "PIN", "code",
+/// "order", "room"… (and "number" or "is") from three digits on, after "call", "phone"… a service
+/// number or five digits and more, after a state a postal code of five; after "flight" in pairs.
+/// Each is two to four tokens with the white space between them; the marks before the first and
+/// after the last are the unit's.
 Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     const Rule d = digit();
     const Rule before = words_of(table("en/year_context.tsv"));
@@ -388,6 +392,7 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     const Rule service = input_set(table("en/service_numbers.tsv"));
     // Cheaper than a cardinal, dearer than a telephone number's groups.
     const auto spelled = [&](const Rule& digits) { return spelled_token(digits).weight(kTelephoneCost + 0.05F); };
+    const auto dialled = [&](const Rule& digits) { return dialled_token(digits).weight(kTelephoneCost + 0.05F); };
     Table kept, said;
     for (const Row& row : table("en/code_links.tsv")) (row.in == row.out ? kept : said).push_back(row);
     const Rule link = mark.star() + gap + word_token(words_of(kept) | any_case(said));
@@ -396,15 +401,18 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     for (const Row& row : table("en/us_states.tsv")) states.push_back({row.in, row.in, 0.0F});
     const Rule pairs = tag_token(tag_group("cardinal", tag("pairs", nonzero_digit() + d.repeat(0, 3))))
                            .weight(kTelephoneCost + 0.05F);
-    const Rule digitsAfter = (word_token(words_of(dial)) + gap + spelled(d.repeat(2, 60))) |
+    const Rule digitsAfter = (word_token(words_of(dial)) + gap + dialled(d.repeat(2, 60))) |
                              (codeWord + gap + spelled(d.repeat(3, 60))) |
-                             (word_token(words_of(call)) + gap + spelled(service | d.repeat(5, 60))) |
+                             (word_token(words_of(call)) + gap + dialled(service | d.repeat(5, 60))) |
                              (word_token(string_map(states)) + gap + spelled(d.repeat(5, 5))) |
                              (word_token(words_of(flight)) + gap + pairs);
     // A count before its noun, or after a word that makes it one ("more than 1500"): the
     // number and the word as two tokens.
     const Rule number = tag_token(tag_group("cardinal", tag("integer", integer()))).weight(kCardinalCost);
-    const Rule count = (number + gap + word_token(counted_noun())) |
+    // An adjective may stand between them ("1234 black cats"); it costs what it would as a unit
+    // of its own, so a year a word before makes one stays a year ("In 1984 new rules came").
+    const Rule adjective = (word_token(words_of(table("en/count_adjectives.tsv"))) + gap).weight(1.0F);
+    const Rule count = (number + gap + adjective.ques() + word_token(counted_noun())) |
                        (word_token(words_of(table("en/count_context.tsv"))) + gap + number);
     // Read as two tokens they would cost a word and a cardinal, or a cardinal and a word; a
     // count before its noun costs a little less than a year and a word, and a little more than

@@ -161,8 +161,11 @@ Rule date() {
     return group("date", monthFirst | dayFirst | monthYear | field("year", year_words()) | decades);
 }
 
+/// Digit by digit in the groups as written, zero said "oh" as in a telephone number ("555-0134"
+/// five five five, oh one three four).
 Rule telephone() {
-    const Rule number = (cross("+", " plus")).ques() + (digit_word() | cross(", ", ",")).plus();
+    const Rule digitWord = cross("0", " oh") | compose(byte_range('1', '9'), digit_word());
+    const Rule number = (cross("+", " plus")).ques() + (digitWord | cross(", ", ",")).plus();
     return group("telephone", field("number_part", number));
 }
 

@@ -155,9 +155,10 @@ Rule time() {
 }
 
 /// "+91 98765 43210", "+91-9876543210", "98765 43210", "9876543210", "011-23456789", "022 2345
-/// 6789", "+91-11-2345-6789": kept as digits (and the plus) to be said one by one.
+/// 6789", "+91-11-2345-6789": kept as digits (and the plus) to be said one by one, the groups as
+/// written split by "-" (said with a pause between them).
 Rule telephone() {
-    const Rule gap = remove(chars(" -"));
+    const Rule gap = cross(chars(" -"), accept("-"));
     const Rule mobile = digit_from(6) + d().repeat(4, 4) + gap.ques() + d().repeat(5, 5);
     const Rule country = accept("+") + nonzero() + d().ques() + gap.ques();
     const Rule zero = accept("0") | cross("\u0966", "0");

@@ -126,8 +126,11 @@ Rule time_class() {
     return group("time", field("hours", number()) + minutes + seconds.ques() + order());
 }
 
+/// Digit by digit, a comma (a pause) between the groups as written ("1800-180-1551" एक आठ शून्य
+/// शून्य, एक आठ शून्य, एक पाँच पाँच एक).
 Rule telephone_class() {
-    return group("telephone", field("number_part", cross("+", " " + word("plus")).ques() + digit_words()));
+    const Rule groups = digit_words() + (cross("-", ",") + digit_words()).star();
+    return group("telephone", field("number_part", cross("+", " " + word("plus")).ques() + groups));
 }
 
 }  // namespace

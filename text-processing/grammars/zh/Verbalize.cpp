@@ -120,11 +120,13 @@ Rule time_class() {
     return group("time", field("hours", counted_number() + insert(word("hours"))) + minutes + seconds.ques() + order());
 }
 
-/// Digit by digit, the groups run together ("010-12345678" 零一零一二三四五六七八).
+/// Digit by digit, the groups run together ("010-12345678" 零一零一二三四五六七八); after a word
+/// of dialling, written as it is ("拨打110" 拨打一一零), the area code and the groups are said
+/// apart, a comma (a pause) between them ("电话 010-12345678" 电话 零一零，一二三四五六七八).
 Rule telephone_class() {
     const Rule part = (cross("+", word("plus")).ques() + digits()) + (remove("-") + digits()).star();
-    // The dialling word before a service number, as written ("拨打110" 拨打一一零).
-    return group("telephone", field("prefix", any_value()).ques() + field("number_part", part));
+    const Rule apart = digits() + (cross("-", "\uFF0C") + digits()).star();
+    return group("telephone", (field("prefix", any_value()) + field("number_part", apart)) | field("number_part", part));
 }
 
 }  // namespace

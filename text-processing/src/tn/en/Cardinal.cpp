@@ -119,6 +119,15 @@ std::string spell_digits(std::string_view text) {
     return out;
 }
 
+std::string spell_telephone_digits(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '0') append_piece(out, "oh");
+        else if (c >= '1' && c <= '9') append_piece(out, kOnes[static_cast<std::size_t>(c - '0')]);
+    }
+    return out;
+}
+
 namespace cardinal {
 
 std::optional<std::string> parse(std::string_view text) {

@@ -26,6 +26,9 @@ bool fits_and_reading(UInt128 n);
 /// The digit words of the ASCII digits of the text, everything else skipped.
 std::string spell_digits(std::string_view text);
 
+/// The same, zero said "oh" as in a telephone number ("0134" oh one three four).
+std::string spell_telephone_digits(std::string_view text);
+
 /// Ordinal words of cardinal words ("twenty one" → "twenty first").
 std::string cardinal_to_ordinal(std::string_view words);
 

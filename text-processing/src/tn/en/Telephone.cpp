@@ -1,5 +1,6 @@
-// The telephone class of spoken-form normalisation: numbers read digit by digit in groups
-// ("(555) 123-4567") and hyphenated codes of capitals and numbers ("1-800-FLOWERS").
+// The telephone class of spoken-form normalisation: numbers read digit by digit in groups, zero
+// said "oh" ("(555) 123-4050" five five five, one two three, four oh five oh), and hyphenated
+// codes of capitals and numbers ("1-800-FLOWERS").
 
 #include <algorithm>
 #include <vector>
@@ -72,7 +73,7 @@ std::optional<std::string> number_reading(std::string_view t) {
     std::string out = plus ? "plus " : "";
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i > 0) out += ", ";
-        out += spell_digits(groups[i]);
+        out += spell_telephone_digits(groups[i]);
     }
     return out;
 }
