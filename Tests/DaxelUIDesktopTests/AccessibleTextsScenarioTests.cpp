@@ -751,7 +751,15 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
         20))
         << user.driver.dump();
     // The chat in a window of its own, with its key hints.
-    ASSERT_TRUE(user.click("File")) << user.driver.dump();
+    // File is clicked again until its menu shows, as the menus above are: the bar can still take
+    // a click after the panel's menus closed for closing its own.
+    ASSERT_TRUE(desktoptests::eventually(
+        [&] {
+            return user.click("File", "menu bar", 3) &&
+                   desktoptests::eventually([&] { return user.driver.find("Open Chat in Window").has_value(); }, 2);
+        },
+        20))
+        << user.driver.dump();
     ASSERT_TRUE(user.click("Open Chat in Window")) << user.driver.dump();
     ASSERT_TRUE(user.shows("Message Daxel", "text", 30)) << user.driver.dump();
     reader.settleAfter({});

@@ -385,9 +385,14 @@ TEST(ChatAccessUnderOpenbox, anAnswerInThePanelAndAWindowIsOneNotificationAndNoF
     window.setTitle("Chat window");
     window.setPosition(660, 0);
     window.show();
-    // The user is in the panel.
+    // A window manager gives the keyboard to a window it maps, a while after it is shown: the
+    // user moves to the panel only once the window is up, and stays there.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::waitFor([&] { return window.isActive(); }, std::chrono::milliseconds(1500));
     surface.view.requestActivate();
-    ASSERT_TRUE(test::waitFor([&] { return surface.view.isActive(); }));
+    ASSERT_TRUE(test::waitFor([&] { return surface.view.isActive() && !window.isActive(); }));
+    QTest::qWait(300);
+    ASSERT_TRUE(surface.view.isActive()) << "the panel kept the keyboard";
 
     std::set<std::string> notifications;
     for (QQuickWindow* w : {static_cast<QQuickWindow*>(&surface.view), static_cast<QQuickWindow*>(&window)})
