@@ -33,6 +33,15 @@ namespace fs = std::filesystem;
 using IndexTerms = std::map<std::string, uint32_t>;
 using IndexKind = FullTextIndex::Kind;
 
+/// Holds every index's burst commits while in scope, so that what a test looks at stays
+/// uncommitted (and listed) however fast the index's own thread would have committed it.
+struct BurstCommitsHeld {
+    BurstCommitsHeld() { FullTextIndex::holdBurstCommits(true); }
+    ~BurstCommitsHeld() { FullTextIndex::holdBurstCommits(false); }
+    BurstCommitsHeld(const BurstCommitsHeld&) = delete;
+    BurstCommitsHeld& operator=(const BurstCommitsHeld&) = delete;
+};
+
 /// A file store whose scheduler never moves unless the test says so: what the writer leaves
 /// uncommitted stays so until the test commits or closes the store.
 class FullTextIndexTest : public testing::DerivedRecordTest {
@@ -314,6 +323,9 @@ TEST_F(FullTextIndexTest, AnOpenThatFindsALongListLeavesItToTheWorkerAndSearches
         fs::remove_all(tmp / "daxel.sqlite-fulltext");
 
         // The open does not wait for the index: the rows go in on the worker, turn by turn.
+        // The open's own turns may apply them all, however fast: what they apply is searched
+        // only once it is committed, which the index's thread is kept from doing here.
+        const BurstCommitsHeld held;
         store = open(tmp / "daxel.sqlite");
         EXPECT_LT(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), rows);
         const int64_t before = TextSearch::kindsRankedFromIndex();
@@ -620,6 +632,9 @@ TEST_F(FullTextIndexTest, TheLogStartsAgainWhileAnIndexIsMadeBesideCapturesDurin
 // the posting lists it touched. The shards that took many are written afresh before they are
 // put in place: none is larger than a compaction of it, and they hold what FTS5 holds.
 TEST_F(FullTextIndexTest, ShardsThatTookManyRowsWhileAnIndexWasMadeAreCompactWhenPutInPlace) {
+    // The store's own index prunes the pending list after its commits: its bursts stay
+    // uncommitted, so that the changes made meanwhile stay listed for the index made here.
+    const BurstCommitsHeld held;
     const int early = 300, imported = 1200, perRead = 40;
     const auto text = [](int i) {
         return "words " + std::to_string(i % 7) + " w" + std::to_string(i % 13) + " v" + std::to_string(i % 29) +

@@ -265,7 +265,7 @@ FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
         while (committerWake_.wait(lock, stop, [&] { return commitWanted_; })) {
             commitWanted_ = false;
             lock.unlock();
-            commitBesideWriter();
+            if (!burstCommitsHeld_.load(std::memory_order_relaxed)) commitBesideWriter();
             lock.lock();
         }
     });

@@ -171,6 +171,10 @@ public:
     void wipe();
     /// Stops the thread that commits bursts (before the store that owns the index goes).
     void stopCommitter() noexcept;
+    /// For tests that look at what a turn left uncommitted: while held, no index's own thread
+    /// commits its bursts (they wait for the next commit asked for beside the writer). Off unless
+    /// a test sets it.
+    static void holdBurstCommits(bool held) noexcept { burstCommitsHeld_.store(held, std::memory_order_relaxed); }
 
     const FullTextShards& shards(Kind kind) const { return kind == Kind::source ? *sources_ : *memories_; }
 
@@ -339,6 +343,7 @@ private:
     std::mutex committerMutex_;
     std::condition_variable_any committerWake_;
     bool commitWanted_ = false;  // guarded by committerMutex_
+    static inline std::atomic<bool> burstCommitsHeld_{false};
     std::jthread committer_;     // last: stopped before the rest goes
 };
 
