@@ -193,8 +193,10 @@ constexpr int logoPixels = 20;
 
 /// Waits until the panel (dark or light as asked) shows one item at its right end, no wider than
 /// two squares of the panel's height, with a shape in it that stands out at 3:1 (a square left in
-/// another colour is no logo); saves what it shows as `picture` and says it.
-PanelLook showsOnPanel(test::XConnection& x, const QRect& panel, pid_t app, const char* picture, bool darkPanel) {
+/// another colour is no logo); saves what it shows as `picture` and says it. The panel's place is
+/// read again at each look: a panel that has just started maps its window at a first size (456×40
+/// where it settles at the screen's width and 26 high) and takes its own size a moment later.
+PanelLook showsOnPanel(test::XConnection& x, QRect panel, pid_t app, const char* picture, bool darkPanel) {
     auto oneItem = [&](const PanelLook& look) {
         return look.icons.width() <= 2 * panel.height() && look.icons.right() >= panel.width() - 2 * panel.height() &&
                look.differing * 10 <= look.icons.width() * look.icons.height() * 7;
@@ -202,14 +204,16 @@ PanelLook showsOnPanel(test::XConnection& x, const QRect& panel, pid_t app, cons
     PanelLook look;
     const bool seen = desktoptests::eventually(
         [&] {
+            if (const std::optional<QRect> now = panelPlace(x)) panel = *now;
             look = lookAt(panel, windowsOf(x, app));
             return (luminance(look.background) < 0.2) == darkPanel && look.standingOut >= logoPixels &&
                    look.inkContrast() >= 3.0 && oneItem(look);
         },
         30);
     look.picture.save(QString::fromStdString(test::outputDir() + "/" + picture + ".png"), "PNG");
-    EXPECT_TRUE(seen) << picture << ": " << look.said();
-    std::printf("%s: %s\n", picture, look.said().c_str());
+    const std::string place = "panel " + std::to_string(panel.width()) + "x" + std::to_string(panel.height()) + ", ";
+    EXPECT_TRUE(seen) << picture << ": " << place << look.said();
+    std::printf("%s: %s%s\n", picture, place.c_str(), look.said().c_str());
     return look;
 }
 
