@@ -114,6 +114,12 @@ add_test(NAME DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4
     "--gtest_filter=TrayOnXfcePanel.*")
 set_tests_properties(DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4 PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS 3
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=xfwm4;DAXEL_DESKTOP_PANEL=xfce4-panel")
+# The open panel over other windows with xfwm4's compositor on, read off the screen.
+add_test(NAME DaxelUIDesktop.PanelWindowUnderXfwm4Compositing
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+    "--gtest_filter=PanelWindowUnderXfwm4Compositing.*")
+set_tests_properties(DaxelUIDesktop.PanelWindowUnderXfwm4Compositing PROPERTIES LABELS desktop TIMEOUT 300
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=xfwm4;DAXEL_DESKTOP_COMPOSITOR=on")
 # The Graph scenario waits for 1,500 entities to settle, which takes minutes in a sanitized build.
 set_tests_properties(DaxelUIDesktop.GraphScenarioUnderOpenbox PROPERTIES TIMEOUT 900)
 # The soak scenario goes on for DAXEL_SOAK_SECONDS (a minute in make test) after a sanitized start.

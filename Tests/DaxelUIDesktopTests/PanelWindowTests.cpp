@@ -186,6 +186,47 @@ void aClickBesideThePillReachesTheWindowBelow() {
     test::saveScreen("panel-open-over-a-window");
 }
 
+/// Under a compositing manager the open panel hides what stands behind it: its body shows the
+/// same colour where a white window stands behind it as where the dark desktop does.
+void theOpenPanelIsOpaqueOverWhatStandsBehindIt() {
+    test::XConnection x;
+    ASSERT_TRUE(test::waitFor([&] { return x.composited(); })) << "a compositing manager runs";
+    PanelOnDisplay panel;
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    panel.model->open();
+    auto* pill = panel.window->rootObject()->findChild<QQuickItem*>("pill");
+    ASSERT_NE(pill, nullptr);
+    const auto& metrics = *panel.controller->layout().metrics;
+    const QRect opened = QtScreens::qtGeometry(DaxelGeometry::frame(DaxelGeometry::size(panel.model->presentation(), metrics), metrics));
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() == opened.width() + 56; }));
+    ASSERT_TRUE(test::waitFor([&] { return pill->width() == opened.width() && pill->height() == opened.height(); }));
+    // White behind the panel's left half; the desktop (black) behind its right half.
+    test::WindowBelow behind;
+    behind.colour = Qt::white;
+    behind.setFlags(Qt::Window | Qt::WindowDoesNotAcceptFocus);
+    behind.setGeometry(0, 0, opened.center().x(), 700);
+    behind.show();
+    ASSERT_TRUE(test::waitFor([&] { return behind.isExposed(); }));
+    x.sync();
+    // Two points of the body's background a little inside its left and right edges, low in it.
+    const QPoint left = panel.window->mapToGlobal(pill->mapToScene(QPointF(metrics.topFlare + 6, pill->height() - 40)).toPoint());
+    const QPoint right = panel.window->mapToGlobal(pill->mapToScene(QPointF(pill->width() - metrics.topFlare - 7, pill->height() - 40)).toPoint());
+    QImage shot;
+    // Until the compositor has drawn the white window.
+    ASSERT_TRUE(test::waitFor([&] {
+        panel.window->update();
+        QCoreApplication::processEvents();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return QColor(shot.pixel(20, 600)) == Qt::white;
+    }));
+    test::saveScreen("panel-open-composited-half-over-a-white-window");
+    const QColor overWhite(shot.pixel(left)), overDark(shot.pixel(right));
+    const int difference = std::max({std::abs(overWhite.red() - overDark.red()), std::abs(overWhite.green() - overDark.green()),
+                                     std::abs(overWhite.blue() - overDark.blue())});
+    EXPECT_LE(difference, 1) << "over white " << overWhite.name().toStdString() << ", over the desktop "
+                             << overDark.name().toStdString();
+}
+
 /// The panel closed while its shadow stands drawn and the window is no longer exposed (hidden,
 /// so no frame follows): the shadow's texture must go with the window, or LeakSanitizer reports
 /// its image at the end of the suite.
@@ -462,6 +503,9 @@ TEST(PanelWindowUnderOpenbox, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) {
 // prevention weighs the request's time.
 TEST(PanelWindowUnderXfwm4, aClickOpensWithTheKeyboardAndEscapeGivesItBack) { aClickOpensWithTheKeyboardAndEscapeGivesItBack(true); }
 TEST(PanelWindowUnderXfwm4, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) { aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack(); }
+TEST(PanelWindowUnderXfwm4Compositing, theOpenPanelIsOpaqueOverWhatStandsBehindIt) {
+    theOpenPanelIsOpaqueOverWhatStandsBehindIt();
+}
 TEST(PanelWindowUnderMetacity, aClickOpensWithTheKeyboardAndEscapeGivesItBack) {
     aClickOpensWithTheKeyboardAndEscapeGivesItBack(true);
 }
