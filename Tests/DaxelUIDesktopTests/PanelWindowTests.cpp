@@ -6,14 +6,18 @@
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/AppKit/QtPanelWindow.hpp"
 #include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
+#include "DaxelUI/ViewModels/DaxelViewModel/PanelChat.hpp"
 #include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/HotKeys/KeyTable.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
+#include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/Panel/DropBench.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "DesktopTestSupport.hpp"
+#include "OrcaOnDisplay.hpp"
 #include "XConnection.hpp"
 
 #include <QGuiApplication>
@@ -33,8 +37,10 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace daxel;
@@ -350,6 +356,62 @@ void aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack() {
     other.waitForFinished();
 }
 
+/// Orca hears the panel opened by a global hot key over a conversation: it says the panel and the
+/// message field that has the keyboard, and reads none of the transcript on the way there (a
+/// screen reader reads a window's named groups as it comes to them: the transcript in a group's
+/// name would be read before the field, at every open).
+void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
+    chatworld::ChatWorld world;
+    world.addConversation("c1", "Budget");
+    world.addExchange("c1", 4);
+    auto store = std::make_shared<ChatSessionStore>(world.dependencies());
+    store->start();
+    world.main.drainUntilIdle();
+    store->open(TypedID<Conversation>("c1"));
+    world.main.drainUntilIdle();
+    test::Orca orca;
+    ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
+    ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
+        << "Orca came up:" << orca.transcript();
+
+    auto linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
+    PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop}, [&](DaxelViewModel& m, MainActor&) {
+        m.setChatSessions(std::make_shared<ChatSessionsForPanel>(store));
+    });
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    X11HotKeySystem hotKeys([&](std::function<void()> work) { panel.main.post(std::move(work)); });
+    // Ctrl+Alt+P: P is 35 among the stored key codes, 25 among evdev's.
+    ASSERT_TRUE(hotKeys.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, HotKeyID{fourCharCode("test"), 1}));
+    hotKeys.installHandler([&](HotKeyID) {
+        panel.model->toggleFromHotKey();
+        return true;
+    });
+    const std::size_t before = orca.spoken().size();
+    test::FakeKeyboard keyboard;
+    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, 25});
+    const bool followed = test::waitFor([&] {
+        world.main.drain();
+        return panel.window->isActive() && orca.times("Message Daxel") > 0;
+    }, std::chrono::seconds(60));
+    test::saveScreen("panel-opened-under-orca");
+    QQuickItem* focused = panel.window->activeFocusItem();
+    ASSERT_TRUE(followed) << "Orca follows the panel's message field:" << orca.transcript() << "\nactive "
+                          << panel.window->isActive() << ", focus on "
+                          << (focused ? focused->objectName().toStdString() + " " + focused->metaObject()->className() : "none");
+
+    // What Orca said from the hot key up to the field.
+    std::string heard;
+    const auto said = orca.spoken();
+    for (std::size_t i = before; i < said.size(); ++i) {
+        heard += said[i] + "\n";
+        if (said[i].find("Message Daxel") != std::string::npos) break;
+    }
+    for (const char* words : {"message 0", "message 1", "message 3", "You said", "Daxel said"})
+        EXPECT_EQ(heard.find(words), std::string::npos) << "the transcript's \"" << words << "\" was read:\n" << heard;
+    EXPECT_LT(heard.size(), 160u) << "the panel and its field, no more:\n" << heard;
+    std::printf("Orca on the opened panel:\n%s", heard.c_str());
+}
+
 /// The drop engine as the application has it: the kept-files folder in the home folder, its index
 /// and the memory in a data folder, on the real main actor.
 struct KeptFiles {
@@ -503,6 +565,9 @@ TEST(PanelWindowUnderOpenbox, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) {
 // prevention weighs the request's time.
 TEST(PanelWindowUnderXfwm4, aClickOpensWithTheKeyboardAndEscapeGivesItBack) { aClickOpensWithTheKeyboardAndEscapeGivesItBack(true); }
 TEST(PanelWindowUnderXfwm4, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) { aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack(); }
+TEST(PanelWithOrcaUnderOpenbox, itSaysTheOpenedPanelAndItsFieldWithoutTheTranscript) {
+    orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript();
+}
 TEST(PanelWindowUnderXfwm4Compositing, theOpenPanelIsOpaqueOverWhatStandsBehindIt) {
     theOpenPanelIsOpaqueOverWhatStandsBehindIt();
 }
