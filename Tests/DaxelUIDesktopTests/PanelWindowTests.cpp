@@ -323,6 +323,19 @@ void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     other.waitForFinished();
 }
 
+/// Ctrl+Alt+P, a global hot key that toggles the panel as the application's chord does: P is 35
+/// among the stored key codes, 25 among evdev's.
+void pressPanelHotKey(test::FakeKeyboard& keyboard) { keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, 25}); }
+bool holdPanelHotKey(X11HotKeySystem& hotKeys, PanelOnDisplay& panel) {
+    if (!hotKeys.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, HotKeyID{fourCharCode("test"), 1}))
+        return false;
+    hotKeys.installHandler([&panel](HotKeyID) {
+        panel.model->toggleFromHotKey();
+        return true;
+    });
+    return true;
+}
+
 /// Another application in front with the keyboard; a global hot key opens the panel, which takes
 /// the keyboard from it (the window manager asked with the press's time, or the panel taking it
 /// where the manager does not answer), and Escape gives it back to that application.
@@ -336,14 +349,9 @@ void aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack() {
     PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop});
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     X11HotKeySystem hotKeys([&](std::function<void()> work) { panel.main.post(std::move(work)); });
-    // Ctrl+Alt+P: P is 35 among the stored key codes, 25 among evdev's.
-    ASSERT_TRUE(hotKeys.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, HotKeyID{fourCharCode("test"), 1}));
-    hotKeys.installHandler([&](HotKeyID) {
-        panel.model->toggleFromHotKey();
-        return true;
-    });
+    ASSERT_TRUE(holdPanelHotKey(hotKeys, panel));
     test::FakeKeyboard keyboard;
-    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, 25});
+    pressPanelHotKey(keyboard);
     ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::open; }));
     EXPECT_TRUE(test::waitFor([&] { return panel.window->isActive() && x.focus() != before; }))
         << "the panel has the keyboard";
@@ -362,13 +370,7 @@ void aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack() {
 /// name would be read before the field, at every open).
 void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
     chatworld::ChatWorld world;
-    world.addConversation("c1", "Budget");
-    world.addExchange("c1", 4);
-    auto store = std::make_shared<ChatSessionStore>(world.dependencies());
-    store->start();
-    world.main.drainUntilIdle();
-    store->open(TypedID<Conversation>("c1"));
-    world.main.drainUntilIdle();
+    auto store = world.sessionsOpenOn("c1", "Budget", 4);
     test::Orca orca;
     ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
     ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
@@ -380,15 +382,10 @@ void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
     });
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     X11HotKeySystem hotKeys([&](std::function<void()> work) { panel.main.post(std::move(work)); });
-    // Ctrl+Alt+P: P is 35 among the stored key codes, 25 among evdev's.
-    ASSERT_TRUE(hotKeys.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, HotKeyID{fourCharCode("test"), 1}));
-    hotKeys.installHandler([&](HotKeyID) {
-        panel.model->toggleFromHotKey();
-        return true;
-    });
+    ASSERT_TRUE(holdPanelHotKey(hotKeys, panel));
     const std::size_t before = orca.spoken().size();
     test::FakeKeyboard keyboard;
-    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, 25});
+    pressPanelHotKey(keyboard);
     const bool followed = test::waitFor([&] {
         world.main.drain();
         return panel.window->isActive() && orca.times("Message Daxel") > 0;
