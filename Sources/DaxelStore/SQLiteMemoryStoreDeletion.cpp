@@ -67,7 +67,13 @@ int64_t nextPurgeSlicePages(int64_t pages, std::chrono::steady_clock::duration t
 constexpr int64_t kFirstDeletionTurnSources = 16;
 constexpr int64_t kDeletionTurnMinimumSources = 8;
 constexpr int64_t kDeletionTurnMaximumSources = 1024;
-constexpr auto kDeletionTurnTarget = std::chrono::milliseconds(6);
+constexpr auto kDeletionTurnTarget = std::chrono::milliseconds(4);
+
+/// Pages of FTS5's segment merging each deletion turn does in each index. Every turn's commit
+/// leaves a new segment in each index it touched, and turns follow one another too closely for
+/// the merge worker's quiet period: unmerged, the segments pile up until FTS5 merges a whole
+/// level of them inside one turn, which then holds captures for tens of milliseconds.
+constexpr int64_t kDeletionTurnMergePages = 32;
 
 /// How long the purge tries to empty the log while readers still use it: as long as the
 /// connections' busy timeout.
@@ -303,6 +309,8 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
                 const std::vector<std::string> ids = next(db, static_cast<size_t>(sources));
                 Turn out;
                 out.report = SourceDeletion::remove(ids, now, db, &out.settled);
+                for (FTSPurge::Index index : allCases<FTSPurge::Index>())
+                    FTSPurge::mergeTurn(index, kDeletionTurnMergePages, db);
                 // Sources chosen by a query that none of them left would be chosen again.
                 out.last = static_cast<int64_t>(ids.size()) < sources || (chosen && out.report.sourcesDeleted == 0);
                 took = std::chrono::steady_clock::now() - began;
