@@ -396,6 +396,9 @@ private:
     void noteDeletion();
     /// After a deletion's commit: the purge and checkpoint are owed, the worker is asked.
     void deletionCommitted();
+    /// After a deletion's commit in a store that another keeps the index for: notes the changes
+    /// the keeper is to take in and purge.
+    void noteChangesOwedToKeeper();
     /// Whether a deletion's log waits for the purge of the memory's files (the commits'
     /// checkpoints stay off until it is done); an owed index part alone does not hold it.
     bool logHeldForPurge();
@@ -440,6 +443,9 @@ private:
     /// The generation whose deletions the memory's own files (the database and its log) no
     /// longer hold, whatever the index's part; guarded by purgeStateMutex_.
     uint64_t filesPurgedGeneration_ = UINT64_MAX;
+    /// In a store that does not keep the index: the last change its deletions listed, which the
+    /// keeper's record must reach before the index's part of its purge is done.
+    std::atomic<int64_t> changesOwedToKeeper_{0};
     std::mutex purgeRunMutex_;        // one purge at a time
     /// Shards a purge replaced whose old files, which hold the deleted words, are still to be
     /// deleted (beside the writer); guarded by purgeRunMutex_.

@@ -334,6 +334,7 @@ void SQLiteMemoryStore::checkpointOrLeaveToPurge() {
     // The deleted text is in the log now: the memory's files are purged again, also when only
     // the index's part of an earlier purge is owed.
     noteDeletion();
+    noteChangesOwedToKeeper();
     if (deletionCheckpointPending() && purgeWorker_) {
         purgeWorker_->request();
         return;
@@ -352,7 +353,21 @@ void SQLiteMemoryStore::noteDeletion() {
     ++deletionGeneration_;
 }
 
+void SQLiteMemoryStore::noteChangesOwedToKeeper() {
+    if (!fullText_ || fullText_->kept() || fullText_->offReason()) return;
+    try {
+        const int64_t listed = read([](Database& db) { return FullTextIndex::lastListedChange(db); });
+        int64_t owed = changesOwedToKeeper_.load();
+        while (owed < listed && !changesOwedToKeeper_.compare_exchange_weak(owed, listed)) {
+        }
+    } catch (...) {
+        // Unknown: nothing the keeper records can be known to cover it.
+        changesOwedToKeeper_ = INT64_MAX;
+    }
+}
+
 void SQLiteMemoryStore::deletionCommitted() {
+    noteChangesOwedToKeeper();
     deletionCheckpointPending_ = true;
     if (purgeWorker_) purgeWorker_->request();
 }
@@ -366,8 +381,9 @@ bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
 bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
                                             std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!fullText_) return true;
-    // Another store keeps the index: its own purge removes the rows this one deleted.
-    if (!fullText_->kept() && !fullText_->offReason()) return false;
+    // Another store keeps the index: its own purge removes the rows this one deleted, and it
+    // records how far it reached. This store's readers keep no shard open between searches.
+    if (!fullText_->kept() && !fullText_->offReason()) return fullText_->keeperPurgedThrough(changesOwedToKeeper_);
     // The old files of shards that an earlier run replaced and could not delete.
     deleteReplacedShards();
     // An index being made again holds no deleted row once made; a purge with little time (the
@@ -391,6 +407,7 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
             // Shards set aside or made again since (a damaged one, a rebuild) leave removed files
             // that idle readers may still hold open.
             writer_->dropReaderAttachments();
+            fullText_->recordPurged();
             return true;
         }
         try {
@@ -514,7 +531,10 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             wasOwed = deletionCheckpointPending_.exchange(false);
         }
         if (wasOwed)
-            Log::info("search-index", "The words of deleted records were removed from the search index's files too.");
+            Log::info("search-index", fullText_ && !fullText_->kept() && !fullText_->offReason()
+                                          ? "The store that keeps the search index has removed the words of deleted "
+                                            "records from the index's files too."
+                                          : "The words of deleted records were removed from the search index's files too.");
         return true;
     }
     try {
