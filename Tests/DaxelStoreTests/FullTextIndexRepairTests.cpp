@@ -534,6 +534,44 @@ TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysO
     EXPECT_EQ(status, 0);
 }
 
+// A memory whose disk has no room left cannot be opened, and says where the disk is full; the
+// same folder with room opens.
+TEST_F(FullTextRepairTest, AMemoryOnAFullDiskSaysWhichDiskIsFull) {
+    store.reset();
+    const fs::path folder = tmp / "small disk";
+    fs::create_directories(folder);
+    const int status = withMountsOfItsOwn([&](const Check& check) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0) return false;
+        struct Case {
+            const char* name;
+            bool full;
+        };
+        for (const Case c : {Case{"with room", false}, Case{"full", true}}) {
+            const fs::path data = folder / c.name;
+            fs::create_directories(data);
+            if (c.full) {
+                // Every block of the file system taken.
+                std::ofstream filler(folder / "filler", std::ios::binary);
+                const std::string block(4096, 'f');
+                while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+                }
+            }
+            std::string message;
+            try {
+                SQLiteMemoryStore opened(StoreLocation::file(data / "daxel.sqlite"), false, clock, scheduler);
+            } catch (const DaxelError& e) {
+                message = e.what();
+            }
+            const std::string said = "The disk holding " + data.string() + " is full, so the memory cannot be opened.";
+            check(c.full ? message.find(said) != std::string::npos : message.empty(),
+                  std::string(c.name) + ": " + (message.empty() ? "opened" : message));
+        }
+        return true;
+    });
+    if (status == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(status, 0);
+}
+
 // Whatever keeps the index from being written, captures and deletions go on: each deletion's
 // purge empties the log and leaves no deleted word in the database's files, while the index's
 // part of it waits, said once, and is done once the index can be written again.
