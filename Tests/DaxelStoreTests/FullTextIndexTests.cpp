@@ -1026,6 +1026,42 @@ TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedSh
     EXPECT_TRUE(reopened.committedTerms(7).empty());
 }
 
+// A shard whose rows were removed opens as it is, whichever rows they were: the last number it
+// gave out need not be a row's any more.
+TEST(FullTextShards, AShardThatLostRowsOpensWithoutBeingSetAside) {
+    const FullTextDocument doc{{{"word", 2}}, 8};
+    struct Case {
+        const char* name;
+        std::vector<int64_t> removed;
+    };
+    std::vector<int64_t> allButTheFirst;
+    for (int64_t seq = 2; seq <= 40; ++seq) allButTheFirst.push_back(seq);
+    const Case cases[] = {
+        {"none", {}},
+        {"the first", {1}},
+        {"one between", {4}},
+        {"the last", {40}},
+        {"the last few", {37, 38, 39, 40}},
+        {"all but the first", allButTheFirst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder tmp;
+        const fs::path folder = tmp.path() / "index";
+        const std::vector<int64_t>& removed = c.removed;
+        {
+            FullTextShards shards(folder, 100);
+            for (int64_t seq = 1; seq <= 40; ++seq) shards.replace(seq, doc);
+            shards.commit(1);
+            for (const int64_t seq : removed) shards.remove(seq);
+            shards.commit(2);
+        }
+        FullTextShards reopened(folder, 100);
+        EXPECT_TRUE(reopened.takeSetAside().empty());
+        EXPECT_EQ(reopened.committedRowCount(), 40 - static_cast<int64_t>(removed.size()));
+    }
+}
+
 TEST(FullTextShards, ACompactionKeepsTheRowsAndAKilledOneIsUndoneWhenTheShardsOpen) {
     testing::TempFolder tmp;
     const fs::path folder = tmp.path() / "index";
