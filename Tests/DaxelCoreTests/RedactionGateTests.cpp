@@ -513,6 +513,12 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "The password is gSG.short.x_y;](?: The password is is: The password is abc_ for: it",
         "Passwort f\u00FCr das WLAN\n: Sommer2024 Password for it Hunter2024 and no colon Password new\u3000\uFF1A Hunter2025",
         "Lozinka je pogre\u0161na. Lozinka je Ljeto2025. \u041B\u043E\u0437\u0438\u043D\u043A\u0430 \u0458\u0435 Leto2031 Pasahitz berria: Uda2025",
+        // Where the last digit, symbol, colon or equals sign stands before, inside or after a
+        // label's value; after it, only an English label and "is" or "was" may tell one.
+        "Parola este Vara2024 Parola este gre\u0219it\u0103. Parola: x Das Passwort ist Sommer! Das Passwort ist falsch",
+        "Kennwort 1 My password is hunter XPassword is hunter the pa\u00DFword is hunter the pa\u017F\u017Fword was sunshine Il-password is hunter",
+        "Parola este Var\u0665a Parola este x\U0001D7D9 Parola\uFF1A Vara Parola = Vara Parola este\u3000 x\u00B2y",
+        "PIN ist 4821 PIN ist vier PIN: 1234 PIN ist \u0664\u0665\u0666\u0667 PIN is \U0001D7D9\U0001D7DA\U0001D7DB\U0001D7DC PIN ist",
     };
     for (const std::string& text : texts) {
         expectSameAsPlain(text);
