@@ -265,6 +265,10 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              std::string("mot de_passe:zz11 mot_de passe :k1k2 mot de passe\u00A0: k3k4 Mot De Passe\t= k5k6 mot de x: y"),
              std::string("Access_Key: abcd1234 session-id=abcdef private.key: xyz123 credential: abc123 apikey=abcd1234"),
              std::string("api key: abcd1234 client secret: abcd123 tok: abc123 TOKEN\u2014x=abc SECRET\u00E9: abcd"),
+             // Keys whose colon or equals sign comes after quotes and white space of every kind,
+             // after the spaced words, or after a character that no key passes.
+             std::string("password\"\n\u000B: abcd1 token'\t= abc123 mot de passe\n: x1y2 api key (x)= abcd x.password;=abc1"),
+             std::string("secret\u3000=abcd token?=abc1 pass-word.2 = abcd1 api_key \r\n\t= wxyz9 password: see below token"),
              // Secret keys: runs one short, one long, followed by an equals sign, with folding letters.
              "aws " + std::string(39, 'a') + "B " + std::string(40, 'a') + "B= " + std::string(38, 'a') + "\u017FB " +
                  std::string(38, 'A') + "\u212Ab aws",

@@ -277,12 +277,31 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
+    // A key, the rest of its run, the words of a key written with spaces and the quote and
+    // white space before its colon or equals sign are all ASCII letters, digits, separators,
+    // white space or quotes (or characters beyond ASCII): up to the first other character, whose
+    // place `stop` keeps, no key can begin unless that character is a colon or equals sign.
+    static const std::array<bool, 0x80> passing = [] {
+        std::array<bool, 0x80> out{};
+        for (char16_t c = 0; c < 0x80; ++c)
+            out[c] = isASCIIWord(c) || isKeySeparator(c) || c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'';
+        return out;
+    }();
+    const auto passes = [](char16_t c) { return c < 0x80 && passing[c]; };
+    std::size_t stop = 0;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
             continue;
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
+        if (s >= stop) {
+            for (stop = s; stop < text.size() && passes(text[stop]);) ++stop;
+        }
+        if (stop == text.size() || (text[stop] < 0x80 && text[stop] != u':' && text[stop] != u'=')) {
+            s = std::max(s, stop - 1);  // the loop goes on from the character that stops them
+            continue;
+        }
         if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
