@@ -482,6 +482,9 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
         {{secret, led}, "aa-secret-1" + std::string(10, 'b') + ".ab", 2},
         {{secret, led}, "secret-1 " + std::string(11, 'a') + "-secret-123.ab", 3},
         {{secret, led}, std::string(10, 'a') + "-secret-123.ab", 1},
+        // A wider rule before the one that replaces: the rules after it still see their pieces.
+        {{wide, secret, led}, std::string(11, 'a') + "-secret-123.ab", 2},
+        {{wide, secret, led}, "Z" + std::string(17, 'a') + "-secret-123Q " + std::string(11, 'a') + "-secret-4.ab", 4},
         // Markers far apart, each completing a match of its own.
         {{secret, wide}, repeated("Z" + std::string(17, 'a') + "-secret-123Q" + std::string(300, ' '), 3), 6},
         {{secret, led}, repeated(std::string(11, 'a') + "-secret-123.ab" + std::string(90, ' '), 4), 8},
