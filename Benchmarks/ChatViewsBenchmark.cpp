@@ -255,10 +255,12 @@ void BM_Reply100kShortLinesStreamedToFrame(benchmark::State& state) {
             frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         }
     }
-    const double worst = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+    const auto worst = std::max_element(frames.begin(), frames.end());
     state.counters["p95FrameMs"] = bench::percentile(frames, 0.95);
-    state.counters["worstFrameMs"] = worst;
-    state.counters["withinBound"] = worst <= 50 ? 1 : 0;
+    state.counters["worstFrameMs"] = worst == frames.end() ? 0.0 : *worst;
+    // Which batch it was (the first is 0), of the last pass.
+    state.counters["worstBatch"] = double((worst - frames.begin()) % std::ptrdiff_t(batches.size()));
+    state.counters["withinBound"] = worst != frames.end() && *worst <= 50 ? 1 : 0;
 }
 BENCHMARK(BM_Reply100kShortLinesStreamedToFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -301,13 +303,31 @@ void BM_Reply100kShortLinesScrolledThrough(benchmark::State& state) {
 }
 BENCHMARK(BM_Reply100kShortLinesScrolledThrough)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+/// Every block of a 24 KB reply drawn afresh (a change of the citation count redraws them all).
 void BM_RichTextOf24KBReply(benchmark::State& state) {
     ChatMarkdownAdapter markdown;
     markdown.setText(QString::fromStdString(reply(24 * 1024)));
-    markdown.setCitationCount(3);
-    for (auto _ : state) benchmark::DoNotOptimize(markdown.blocks());
+    int count = 3;
+    for (auto _ : state) {
+        markdown.setCitationCount(count = 5 - count);
+        benchmark::DoNotOptimize(markdown.blocks());
+    }
 }
 BENCHMARK(BM_RichTextOf24KBReply)->Unit(benchmark::kMillisecond);
+
+/// The same reply with a few words more, as a streamed batch hands it: only its last block is
+/// drawn again.
+void BM_RichTextOf24KBReplyGrown(benchmark::State& state) {
+    ChatMarkdownAdapter markdown;
+    const QString text = QString::fromStdString(reply(24 * 1024));
+    markdown.setCitationCount(3);
+    int words = 0;
+    for (auto _ : state) {
+        markdown.setText(text + QString(" word").repeated(++words % 50));
+        benchmark::DoNotOptimize(markdown.blocks());
+    }
+}
+BENCHMARK(BM_RichTextOf24KBReplyGrown)->Unit(benchmark::kMillisecond);
 
 void BM_MarkdownBlocksAndInlineOf24KBReply(benchmark::State& state) {
     const std::string text = reply(24 * 1024);

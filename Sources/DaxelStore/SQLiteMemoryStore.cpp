@@ -209,6 +209,9 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
             if (fullText_->rebuildOwed()) {
                 if (!rebuildHere || !fullText_->rebuildBesideWriter(*writer_, stop)) return false;
                 writer_->dropReaderAttachments();
+                // Made from the rows, the index holds no removed row's words, unless it took
+                // removals in after its shards were made: then a purge follows.
+                fullText_->recordPurged();
             }
             // Each turn applies what is listed, and the shards are committed off the writer's turn,
             // until they hold every change listed now: captures that keep coming meanwhile are

@@ -219,7 +219,8 @@ public:
     /// succeeds, and the merge goes on from where it stopped. The search index's part that
     /// cannot be done now (its folder unwritable, its disk full, another store keeping it) does
     /// not stop the rest: the database's files and the log are purged, and a later call does only
-    /// the index's part, which only the store that keeps the index can complete. The store calls
+    /// the index's part. A store that does not keep the index completes it once the keeper has
+    /// recorded that its purge reached the changes this store's deletions listed. The store calls
     /// it itself once deletions have been quiet for a short while (or at the latest
     /// `deletionPurgeLongestWait` after the first), after it opens with a purge owed, before an
     /// export and when it closes. Nothing on a read-only store.
@@ -389,16 +390,24 @@ private:
     /// sources `next(db, count)` gives (at most `count`; fewer ends the deletion, and so does a
     /// turn that removes none of the sources a query `chosen` among those still there), after
     /// `first` in the first turn; the report counts them as one cascade over all of them would.
-    /// Each commit leaves the write-ahead log to the purge that it asks for.
+    /// The turns leave the write-ahead log to the checkpoint after the last, which empties it.
     DeletionReport deleting(const std::function<std::vector<std::string>(Database&, size_t)>& next, bool chosen,
                             const std::function<void(Database&)>& first = {});
     /// Inside a deletion's write: the purge that runs from now on must not settle its record.
     void noteDeletion();
     /// After a deletion's commit: the purge and checkpoint are owed, the worker is asked.
     void deletionCommitted();
-    /// Whether a deletion's log waits for the purge of the memory's files (the commits'
-    /// checkpoints stay off until it is done); an owed index part alone does not hold it.
+    /// After a deletion's commit in a store that another keeps the index for: notes the changes
+    /// the keeper is to take in and purge.
+    void noteChangesOwedToKeeper();
+    /// Whether a purge of the memory's files runs, whose slices leave the log to its own
+    /// checkpoints (the commits' stay off until it has emptied it).
     bool logHeldForPurge();
+    /// Once a deletion has committed: copies the log into the file beside the writer and empties
+    /// it, or starts a long one again and cuts it back, so that it holds no deleted text; then the
+    /// commits checkpoint by themselves again. A reader that still uses the log keeps it as it is
+    /// (the purge empties it later); never fails.
+    void emptyLogAfterDeletion() noexcept;
     /// Commits on the writer checkpoint a long log by themselves again (best effort).
     void resumeAutomaticCheckpoints() noexcept;
     /// After deleting a memory or a node: empties the log now, or, while a source deletion's
@@ -435,11 +444,15 @@ private:
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by
     /// the purge that finishes with no deletion since it started.
     std::atomic<bool> deletionCheckpointPending_{false};
+    std::atomic<bool> purgeHoldsLog_{false};  // a purge's slices leave the log to its checkpoints
     std::mutex purgeStateMutex_;      // orders deletions against a purge's settling
     uint64_t deletionGeneration_ = 0;  // guarded by purgeStateMutex_; one more per deletion
     /// The generation whose deletions the memory's own files (the database and its log) no
     /// longer hold, whatever the index's part; guarded by purgeStateMutex_.
     uint64_t filesPurgedGeneration_ = UINT64_MAX;
+    /// In a store that does not keep the index: the last change its deletions listed, which the
+    /// keeper's record must reach before the index's part of its purge is done.
+    std::atomic<int64_t> changesOwedToKeeper_{0};
     std::mutex purgeRunMutex_;        // one purge at a time
     /// Shards a purge replaced whose old files, which hold the deleted words, are still to be
     /// deleted (beside the writer); guarded by purgeRunMutex_.

@@ -5,12 +5,13 @@
 // drops the deleted words from the full-text indexes, and the checkpoint that empties the
 // write-ahead log, run after the commits: each turn records in its own transaction which
 // indexes owe a purge, and the purge runs in short slices once deletions have been quiet for a
-// while, so a deletion holds the writer only for its own rows, a turn at a time. Until the
-// purge of the database's files is done, commits on the writer do not checkpoint by themselves: a
-// large deletion leaves its pages in the log, and the purge copies them into the file beside the
-// writer, so that neither the deletion nor the captures after it wait for that copy. The search
-// index's part of the purge never holds that back: what the index cannot do now stays owed on its
-// own.
+// while, so a deletion holds the writer only for its own rows, a turn at a time. The turns'
+// commits do not checkpoint by themselves; once its last turn has committed, the deletion copies
+// the log into the file beside the writer and empties it (a long one started again and cut back a
+// step a turn), so that no deleted text stays in the log once it returns, and the commits'
+// checkpoints go on. The purge's slices leave the log to its own checkpoints the same way. The
+// search index's part of the purge never holds the rest back: what the index cannot do now stays
+// owed on its own.
 
 #include <algorithm>
 #include <array>
@@ -67,7 +68,13 @@ int64_t nextPurgeSlicePages(int64_t pages, std::chrono::steady_clock::duration t
 constexpr int64_t kFirstDeletionTurnSources = 16;
 constexpr int64_t kDeletionTurnMinimumSources = 8;
 constexpr int64_t kDeletionTurnMaximumSources = 1024;
-constexpr auto kDeletionTurnTarget = std::chrono::milliseconds(6);
+constexpr auto kDeletionTurnTarget = std::chrono::milliseconds(4);
+
+/// Pages of FTS5's segment merging each deletion turn does in each index. Every turn's commit
+/// leaves a new segment in each index it touched, and turns follow one another too closely for
+/// the merge worker's quiet period: unmerged, the segments pile up until FTS5 merges a whole
+/// level of them inside one turn, which then holds captures for tens of milliseconds.
+constexpr int64_t kDeletionTurnMergePages = 32;
 
 /// How long the purge tries to empty the log while readers still use it: as long as the
 /// connections' busy timeout.
@@ -284,6 +291,7 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
     const Date now = clock_->now();
     SourceDeletion::Tally tally;
     int64_t sources = kFirstDeletionTurnSources;
+    bool committed = false;
     for (bool firstTurn = true;; firstTurn = false) {
         struct Turn {
             DeletionReport report;
@@ -303,20 +311,26 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
                 const std::vector<std::string> ids = next(db, static_cast<size_t>(sources));
                 Turn out;
                 out.report = SourceDeletion::remove(ids, now, db, &out.settled);
+                for (FTSPurge::Index index : allCases<FTSPurge::Index>())
+                    FTSPurge::mergeTurn(index, kDeletionTurnMergePages, db);
                 // Sources chosen by a query that none of them left would be chosen again.
                 out.last = static_cast<int64_t>(ids.size()) < sources || (chosen && out.report.sourcesDeleted == 0);
                 took = std::chrono::steady_clock::now() - began;
                 return out;
             });
         } catch (...) {
-            // Rolled back: nothing of it is in the log. A purge owed by an earlier deletion (or
-            // an earlier turn of this one) still wants the log left to it.
-            if (!logHeldForPurge()) resumeAutomaticCheckpoints();
+            // Rolled back: nothing of it is in the log, but the turns before it are.
+            if (committed) emptyLogAfterDeletion();
+            else if (!logHeldForPurge()) resumeAutomaticCheckpoints();
             throw;
         }
+        committed = true;
         deletionCommitted();
         tally.add(turn.report, turn.settled);
-        if (turn.last) return tally.report();
+        if (turn.last) {
+            emptyLogAfterDeletion();
+            return tally.report();
+        }
         sources = nextTurnSize(sources, took, kDeletionTurnTarget, kDeletionTurnMinimumSources,
                                kDeletionTurnMaximumSources);
     }
@@ -330,11 +344,32 @@ void SQLiteMemoryStore::resumeAutomaticCheckpoints() noexcept {
     }
 }
 
+void SQLiteMemoryStore::emptyLogAfterDeletion() noexcept {
+    if (isReadOnly_) return;
+    try {
+        if (location_.kind() != StoreLocation::Kind::inMemory) {
+            // A reader that still uses the log keeps it from being emptied now: the purge
+            // empties it later.
+            std::error_code unknown;
+            const auto size = std::filesystem::file_size(writer_->path() + "-wal", unknown);
+            if (!unknown && size >= static_cast<std::uintmax_t>(DatabaseWriter::logStepBytes))
+                writer_->restartAndShortenLog();
+            else
+                writer_->onCopiedLog(
+                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
+        }
+    } catch (...) {
+    }
+    if (!logHeldForPurge()) resumeAutomaticCheckpoints();
+}
+
 void SQLiteMemoryStore::checkpointOrLeaveToPurge() {
     // The deleted text is in the log now: the memory's files are purged again, also when only
     // the index's part of an earlier purge is owed.
     noteDeletion();
+    noteChangesOwedToKeeper();
     if (deletionCheckpointPending() && purgeWorker_) {
+        emptyLogAfterDeletion();
         purgeWorker_->request();
         return;
     }
@@ -342,17 +377,28 @@ void SQLiteMemoryStore::checkpointOrLeaveToPurge() {
     if (!checkpointAfterDeletion() && deletionCheckpointPending() && purgeWorker_) purgeWorker_->request();
 }
 
-bool SQLiteMemoryStore::logHeldForPurge() {
-    std::lock_guard lock(purgeStateMutex_);
-    return deletionCheckpointPending_ && filesPurgedGeneration_ != deletionGeneration_;
-}
+bool SQLiteMemoryStore::logHeldForPurge() { return purgeHoldsLog_; }
 
 void SQLiteMemoryStore::noteDeletion() {
     std::lock_guard lock(purgeStateMutex_);
     ++deletionGeneration_;
 }
 
+void SQLiteMemoryStore::noteChangesOwedToKeeper() {
+    if (!fullText_ || fullText_->kept() || fullText_->offReason()) return;
+    try {
+        const int64_t listed = read([](Database& db) { return FullTextIndex::lastListedChange(db); });
+        int64_t owed = changesOwedToKeeper_.load();
+        while (owed < listed && !changesOwedToKeeper_.compare_exchange_weak(owed, listed)) {
+        }
+    } catch (...) {
+        // Unknown: nothing the keeper records can be known to cover it.
+        changesOwedToKeeper_ = INT64_MAX;
+    }
+}
+
 void SQLiteMemoryStore::deletionCommitted() {
+    noteChangesOwedToKeeper();
     deletionCheckpointPending_ = true;
     if (purgeWorker_) purgeWorker_->request();
 }
@@ -366,8 +412,9 @@ bool SQLiteMemoryStore::purgeFullTextIndex(std::stop_token stop,
 bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
                                             std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!fullText_) return true;
-    // Another store keeps the index: its own purge removes the rows this one deleted.
-    if (!fullText_->kept() && !fullText_->offReason()) return false;
+    // Another store keeps the index: its own purge removes the rows this one deleted, and it
+    // records how far it reached. This store's readers keep no shard open between searches.
+    if (!fullText_->kept() && !fullText_->offReason()) return fullText_->keeperPurgedThrough(changesOwedToKeeper_);
     // The old files of shards that an earlier run replaced and could not delete.
     deleteReplacedShards();
     // An index being made again holds no deleted row once made; a purge with little time (the
@@ -391,6 +438,7 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
             // Shards set aside or made again since (a damaged one, a rebuild) leave removed files
             // that idle readers may still hold open.
             writer_->dropReaderAttachments();
+            fullText_->recordPurged();
             return true;
         }
         try {
@@ -514,11 +562,15 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             wasOwed = deletionCheckpointPending_.exchange(false);
         }
         if (wasOwed)
-            Log::info("search-index", "The words of deleted records were removed from the search index's files too.");
+            Log::info("search-index", fullText_ && !fullText_->kept() && !fullText_->offReason()
+                                          ? "The store that keeps the search index has removed the words of deleted "
+                                            "records from the index's files too."
+                                          : "The words of deleted records were removed from the search index's files too.");
         return true;
     }
     try {
         // The slices' commits leave the log to the checkpoints below.
+        purgeHoldsLog_ = true;
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(false); });
         // FTS5's incremental merge of every segment into one drops the deleted rows' entries as
         // optimize does, but in slices of a bounded number of pages, each its own short write,
@@ -618,6 +670,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // The commits' own checkpoints resume once the log is short: beside the shortening, their
         // syncs would have each step wait for the disk.
         if (restarted) untilTheLogIsEmpty([&] { return writer_->restartAndShortenLog(); });
+        purgeHoldsLog_ = false;
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
         if (!restarted) emptyLog();
         // Once the log has been copied whole and emptied or started again, the file holds the
@@ -655,6 +708,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         return true;
     } catch (const std::exception& e) {
         deletionCheckpointPending_ = true;
+        purgeHoldsLog_ = false;
         resumeAutomaticCheckpoints();
         // Said once until a purge of the memory's files succeeds again.
         if (!filesPurgeFailedSaid_.exchange(true)) {
@@ -670,6 +724,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         return false;
     } catch (...) {
         deletionCheckpointPending_ = true;
+        purgeHoldsLog_ = false;
         resumeAutomaticCheckpoints();
         return false;
     }

@@ -265,6 +265,10 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              std::string("mot de_passe:zz11 mot_de passe :k1k2 mot de passe\u00A0: k3k4 Mot De Passe\t= k5k6 mot de x: y"),
              std::string("Access_Key: abcd1234 session-id=abcdef private.key: xyz123 credential: abc123 apikey=abcd1234"),
              std::string("api key: abcd1234 client secret: abcd123 tok: abc123 TOKEN\u2014x=abc SECRET\u00E9: abcd"),
+             // Keys whose colon or equals sign comes after quotes and white space of every kind,
+             // after the spaced words, or after a character that no key passes.
+             std::string("password\"\n\u000B: abcd1 token'\t= abc123 mot de passe\n: x1y2 api key (x)= abcd x.password;=abc1"),
+             std::string("secret\u3000=abcd token?=abc1 pass-word.2 = abcd1 api_key \r\n\t= wxyz9 password: see below token"),
              // Secret keys: runs one short, one long, followed by an equals sign, with folding letters.
              "aws " + std::string(39, 'a') + "B " + std::string(40, 'a') + "B= " + std::string(38, 'a') + "\u017FB " +
                  std::string(38, 'A') + "\u212Ab aws",
@@ -478,6 +482,9 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
         {{secret, led}, "aa-secret-1" + std::string(10, 'b') + ".ab", 2},
         {{secret, led}, "secret-1 " + std::string(11, 'a') + "-secret-123.ab", 3},
         {{secret, led}, std::string(10, 'a') + "-secret-123.ab", 1},
+        // A wider rule before the one that replaces: the rules after it still see their pieces.
+        {{wide, secret, led}, std::string(11, 'a') + "-secret-123.ab", 2},
+        {{wide, secret, led}, "Z" + std::string(17, 'a') + "-secret-123Q " + std::string(11, 'a') + "-secret-4.ab", 4},
         // Markers far apart, each completing a match of its own.
         {{secret, wide}, repeated("Z" + std::string(17, 'a') + "-secret-123Q" + std::string(300, ' '), 3), 6},
         {{secret, led}, repeated(std::string(11, 'a') + "-secret-123.ab" + std::string(90, ' '), 4), 8},
@@ -513,6 +520,12 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "The password is gSG.short.x_y;](?: The password is is: The password is abc_ for: it",
         "Passwort f\u00FCr das WLAN\n: Sommer2024 Password for it Hunter2024 and no colon Password new\u3000\uFF1A Hunter2025",
         "Lozinka je pogre\u0161na. Lozinka je Ljeto2025. \u041B\u043E\u0437\u0438\u043D\u043A\u0430 \u0458\u0435 Leto2031 Pasahitz berria: Uda2025",
+        // Where the last digit, symbol, colon or equals sign stands before, inside or after a
+        // label's value; after it, only an English label and "is" or "was" may tell one.
+        "Parola este Vara2024 Parola este gre\u0219it\u0103. Parola: x Das Passwort ist Sommer! Das Passwort ist falsch",
+        "Kennwort 1 My password is hunter XPassword is hunter the pa\u00DFword is hunter the pa\u017F\u017Fword was sunshine Il-password is hunter",
+        "Parola este Var\u0665a Parola este x\U0001D7D9 Parola\uFF1A Vara Parola = Vara Parola este\u3000 x\u00B2y",
+        "PIN ist 4821 PIN ist vier PIN: 1234 PIN ist \u0664\u0665\u0666\u0667 PIN is \U0001D7D9\U0001D7DA\U0001D7DB\U0001D7DC PIN ist",
     };
     for (const std::string& text : texts) {
         expectSameAsPlain(text);

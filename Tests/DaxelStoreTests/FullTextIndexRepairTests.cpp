@@ -29,6 +29,7 @@
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 #include "DerivedRecordFixture.hpp"
+#include "LogLines.hpp"
 #include "Support/SanitizedBuild.hpp"
 
 namespace daxel {
@@ -36,34 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// What the store logged while the object lived.
-class LogLines {
-public:
-    LogLines()
-        : sink_([this](Log::Level, std::string_view category, std::string_view message) {
-              std::lock_guard lock(mutex_);
-              lines_.push_back(std::string(category) + ": " + std::string(message));
-          }) {}
-    bool contains(const std::string& words) const { return count(words) > 0; }
-    size_t count(const std::string& words) const {
-        std::lock_guard lock(mutex_);
-        size_t found = 0;
-        for (const auto& line : lines_)
-            if (line.find(words) != std::string::npos) ++found;
-        return found;
-    }
-    std::string all() const {
-        std::lock_guard lock(mutex_);
-        std::string out;
-        for (const auto& line : lines_) out += line + "\n";
-        return out;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    Log::ScopedSink sink_;
-};
+using testing::LogLines;
 
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -554,6 +528,44 @@ TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysO
               "searches differ from FTS5's after");
         check(TextSearch::kindsRankedFromIndex() > ranked, "the index does not answer again");
         store.reset();
+        return true;
+    });
+    if (status == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(status, 0);
+}
+
+// A memory whose disk has no room left cannot be opened, and says where the disk is full; the
+// same folder with room opens.
+TEST_F(FullTextRepairTest, AMemoryOnAFullDiskSaysWhichDiskIsFull) {
+    store.reset();
+    const fs::path folder = tmp / "small disk";
+    fs::create_directories(folder);
+    const int status = withMountsOfItsOwn([&](const Check& check) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0) return false;
+        struct Case {
+            const char* name;
+            bool full;
+        };
+        for (const Case c : {Case{"with room", false}, Case{"full", true}}) {
+            const fs::path data = folder / c.name;
+            fs::create_directories(data);
+            if (c.full) {
+                // Every block of the file system taken.
+                std::ofstream filler(folder / "filler", std::ios::binary);
+                const std::string block(4096, 'f');
+                while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+                }
+            }
+            std::string message;
+            try {
+                SQLiteMemoryStore opened(StoreLocation::file(data / "daxel.sqlite"), false, clock, scheduler);
+            } catch (const DaxelError& e) {
+                message = e.what();
+            }
+            const std::string said = "The disk holding " + data.string() + " is full, so the memory cannot be opened.";
+            check(c.full ? message.find(said) != std::string::npos : message.empty(),
+                  std::string(c.name) + ": " + (message.empty() ? "opened" : message));
+        }
         return true;
     });
     if (status == 77) GTEST_SKIP() << "no file system of its own can be mounted here";

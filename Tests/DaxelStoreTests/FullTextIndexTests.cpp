@@ -25,6 +25,7 @@
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 #include "DerivedRecordFixture.hpp"
+#include "LogLines.hpp"
 
 namespace daxel {
 namespace {
@@ -32,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using IndexTerms = std::map<std::string, uint32_t>;
 using IndexKind = FullTextIndex::Kind;
+using testing::LogLines;
 
 /// Holds every index's burst commits while in scope, so that what a test looks at stays
 /// uncommitted (and listed) however fast the index's own thread would have committed it.
@@ -388,6 +390,15 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
     for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
         if (entry.is_regular_file()) bytes += bytesOf(entry.path());
     EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    // The keeper's record tells the second store that the index's part is done: its purge is
+    // complete now, and says so once.
+    {
+        LogLines log;
+        EXPECT_TRUE(second->checkpointAfterDeletion());
+        EXPECT_FALSE(second->deletionCheckpointPending());
+        EXPECT_TRUE(second->checkpointAfterDeletion());
+        EXPECT_EQ(log.count("keeps the search index has removed the words of deleted records"), 1u) << log.all();
+    }
 
     // A wipe through the second store: its removals and the rows after it reach the keeper.
     second->wipeAll();
@@ -440,6 +451,92 @@ TEST_F(FullTextIndexTest, AShardFolderThatHoldsNoDatabaseIsMadeAgainWhenTheStore
     EXPECT_FALSE(fs::exists(sources / "000004"));
     EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 3);
     EXPECT_EQ(committedSource("r1").count("plain"), 1u);
+}
+
+// What the index finds when the store opens is logged once, with its cause; a cause already
+// said is not said again in other words.
+TEST_F(FullTextIndexTest, WhatTheIndexFindsAtOpenIsSaidOnceWithItsCause) {
+    const auto shard = [](const fs::path& file) { return FullTextIndex::folderBeside(file) / "sources" / "000000"; };
+    const auto setMetadata = [&](const fs::path& file, const char* key, const char* value) {
+        Xapian::WritableDatabase db(shard(file).string(), Xapian::DB_OPEN);
+        db.set_metadata(key, value);
+        db.commit();
+    };
+    // Writes while no store is open: the pending list takes them, as the triggers list them.
+    const auto writeBeside = [](const fs::path& file, const std::function<void(Database&)>& body) {
+        DatabasePool pool(file.string(), DatabaseConfiguration{});
+        pool.write(body);
+    };
+    const auto asInterruptedRebuild = [&](const fs::path& file) {
+        const fs::path sources = FullTextIndex::folderBeside(file) / "sources";
+        fs::create_directories(sources.string() + ".rebuilding");
+        fs::rename(shard(file), fs::path(sources.string() + ".rebuilding") / "000000");
+    };
+    const auto addRow = [&](const std::string& id) {
+        return [&, id](Database& db) { SourceRows::insert(record(id, "plain words written beside"), db); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> whileClosed;
+        const char* said;       // once
+        const char* notSaid;    // never
+    };
+    const Case cases[] = {
+        {"an earlier version's format", [&](const fs::path& f) { setMetadata(f, "daxel.format", "2: words"); },
+         "was made by an earlier version", "does not hold every record"},
+        {"an earlier version's shard, without long-word marks",
+         [&](const fs::path& f) { setMetadata(f, "daxel.long_words_marked", ""); }, "was made by an earlier version",
+         "does not hold every record"},
+        {"a shard's files missing", [&](const fs::path& f) { fs::remove_all(shard(f)); },
+         "does not hold every record of the memory", "earlier version"},
+        {"a rebuild interrupted, its changes since still listed",
+         [&](const fs::path& f) {
+             asInterruptedRebuild(f);
+             writeBeside(f, addRow("beside"));
+         },
+         "goes on from the part made before the memory last closed (records still to take in: 1)",
+         "made from the start"},
+        {"a rebuild interrupted, its changes since no longer listed",
+         [&](const fs::path& f) {
+             asInterruptedRebuild(f);
+             writeBeside(f, [&](Database& db) {
+                 addRow("beside")(db);
+                 db.execute("DELETE FROM full_text_pending");
+             });
+         },
+         "is made from the start (records: 4)", "goes on from the part"},
+        {"a long list the shards already hold", [](const fs::path&) {}, "is open", "has caught up"},
+        {"a long list written while no store was open",
+         [&](const fs::path& f) {
+             writeBeside(f, [&](Database& db) {
+                 for (int i = 0; i <= FullTextIndex::turnChanges; ++i) addRow("beside" + std::to_string(i))(db);
+             });
+         },
+         "has caught up with the memory", "made again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tmp / c.name / "daxel.sqlite";
+        fs::create_directories(file.parent_path());
+        store = open(file);
+        for (int i = 0; i < 3; ++i) addSource("r" + std::to_string(i), "plain words " + std::to_string(i));
+        // A list longer than a turn's changes that the shards hold, committed before the close.
+        if (std::string(c.name).starts_with("a long list"))
+            for (int i = 0; i <= FullTextIndex::turnChanges; ++i) addSource("l" + std::to_string(i), "listed words");
+        ASSERT_TRUE(store->commitFullText());
+        store.reset();
+        c.whileClosed(file);
+
+        LogLines log;
+        store = open(file);
+        for (int turn = 0; turn < 5 && !store->commitFullText(); ++turn) {
+        }
+        EXPECT_EQ(log.count(c.said), 1u) << log.all();
+        EXPECT_EQ(log.count(c.notSaid), 0u) << log.all();
+        EXPECT_EQ(log.count("could not be trusted"), 0u) << log.all();
+        EXPECT_TRUE(store->read([&](Database& db) { return store->fullTextIndex()->committedAgreesWithFTS5(db); }));
+        store.reset();
+    }
 }
 
 TEST_F(FullTextIndexTest, TheIndexIsJudgedAgainstFTS5OnlyOnceItHoldsEveryListedChange) {
@@ -796,6 +893,12 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
     const fs::path folder = tmp / "small-fulltext";
     const fs::path rebuilding = folder / "sources.rebuilding";
     const auto finishedShards = [&] { return FullTextShards::shardFoldersIn(rebuilding).size(); };
+    // What the interrupted rebuild has still to take in: the rows of the shards it has not
+    // finished, and the changes since it began.
+    const auto left = [&] {
+        DatabasePool pool(file, DatabaseConfiguration{});
+        return pool.read([&](Database& db) { return FullTextIndex::rebuildLeft(folder, 100, db); });
+    };
     // Made again unless a rebuild is owed already (one a kill interrupted) or made.
     const auto rebuildInAChild = [&] {
         const pid_t child = ::fork();
@@ -835,6 +938,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
                 SourceRows::insert(record("new" + n, "later killed words " + n), db);
             });
         }
+        const std::optional<int64_t> leftAtStart = left();
         const pid_t child = rebuildInAChild();
         ASSERT_GT(child, 0);
         // Killed once it has finished a few more shards than it found, a moment later.
@@ -858,8 +962,15 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         ++kills;
         if (!fs::exists(rebuilding)) continue;  // killed after it put the new shards in place
         const size_t finished = finishedShards();
-        std::fprintf(stderr, "killed with %zu shards finished\n", finished);
+        const std::optional<int64_t> leftAfter = left();
+        ASSERT_TRUE(leftAfter.has_value());
+        std::fprintf(stderr, "killed with %zu shards finished, %lld records left to take in\n", finished,
+                     static_cast<long long>(*leftAfter));
         EXPECT_GE(finished, finishedBefore) << "a kill lost shards a rebuild had finished";
+        // Every run takes in a shard at least before it is killed; the writes between the runs
+        // add a few records at most.
+        if (leftAtStart) EXPECT_LT(*leftAfter, *leftAtStart);
+        EXPECT_LT(*leftAfter, rows);
         finishedBefore = finished;
     }
     EXPECT_GT(kills, 0);
@@ -870,6 +981,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 
+    EXPECT_EQ(left(), std::nullopt);  // nothing left of the rebuild
     store = open(tmp / "daxel.sqlite");
     FullTextIndex small(folder, 100);
     EXPECT_FALSE(small.rebuildOwed());
@@ -912,6 +1024,42 @@ TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedSh
     EXPECT_EQ(reopened.committedTerms(4), (IndexTerms{{"", 4}, {"other", 1}}));
     EXPECT_EQ(reopened.committedTerms(2), (IndexTerms{{"", 8}, {"word", 2}}));
     EXPECT_TRUE(reopened.committedTerms(7).empty());
+}
+
+// A shard whose rows were removed opens as it is, whichever rows they were: the last number it
+// gave out need not be a row's any more.
+TEST(FullTextShards, AShardThatLostRowsOpensWithoutBeingSetAside) {
+    const FullTextDocument doc{{{"word", 2}}, 8};
+    struct Case {
+        const char* name;
+        std::vector<int64_t> removed;
+    };
+    std::vector<int64_t> allButTheFirst;
+    for (int64_t seq = 2; seq <= 40; ++seq) allButTheFirst.push_back(seq);
+    const Case cases[] = {
+        {"none", {}},
+        {"the first", {1}},
+        {"one between", {4}},
+        {"the last", {40}},
+        {"the last few", {37, 38, 39, 40}},
+        {"all but the first", allButTheFirst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder tmp;
+        const fs::path folder = tmp.path() / "index";
+        const std::vector<int64_t>& removed = c.removed;
+        {
+            FullTextShards shards(folder, 100);
+            for (int64_t seq = 1; seq <= 40; ++seq) shards.replace(seq, doc);
+            shards.commit(1);
+            for (const int64_t seq : removed) shards.remove(seq);
+            shards.commit(2);
+        }
+        FullTextShards reopened(folder, 100);
+        EXPECT_TRUE(reopened.takeSetAside().empty());
+        EXPECT_EQ(reopened.committedRowCount(), 40 - static_cast<int64_t>(removed.size()));
+    }
 }
 
 TEST(FullTextShards, ACompactionKeepsTheRowsAndAKilledOneIsUndoneWhenTheShardsOpen) {

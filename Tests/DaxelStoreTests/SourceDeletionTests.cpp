@@ -606,9 +606,9 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
     EXPECT_EQ(bytes.find("Zqxvortel"), std::string::npos);
 }
 
-// A large deletion leaves a log file of many megabytes, which the purge starts again and cuts
-// off a step at a time rather than truncate in one turn: the store stays whole, and no file
-// holds a deleted capture afterwards.
+// A deletion that finds a log file of many megabytes starts it again and cuts it off a step at a
+// time rather than truncate it in one turn: the log holds no deleted capture once the deletion
+// returns, the store stays whole, and after the purge no file holds one.
 TEST_F(SourceDeletionTest, ALongLogIsCutOffInStepsWithNoDeletedCaptureLeft) {
     std::mt19937 random(4242);
     std::vector<int> live, deleted;
@@ -625,10 +625,15 @@ TEST_F(SourceDeletionTest, ALongLogIsCutOffInStepsWithNoDeletedCaptureLeft) {
     });
     V ids;
     for (int n : deleted) ids.push_back("s" + std::to_string(n));
-    remove(ids);
     const auto file = tmp / "daxel.sqlite";
     ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{8} << 20)
         << "the log must be long enough to be cut off in several steps";
+    remove(ids);
+    EXPECT_LT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{1} << 20);
+    V inLog;
+    for (int n : deleted)
+        if (bytesOf(file.string() + "-wal").find(marker(n)) != std::string::npos) inLog.push_back(marker(n));
+    EXPECT_EQ(inLog, V{}) << "the deletion's checkpoint left deleted captures in the log";
     ASSERT_TRUE(store->checkpointAfterDeletion());
 
     EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
@@ -851,10 +856,10 @@ TEST_F(SourceDeletionTest, AnOwedPurgeIsDoneBeforeAnExportAndWhenTheStoreCloses)
     EXPECT_EQ(indexState(file, "vextrudal").owedBits, 0);
 }
 
-// A large deletion's commit, and the captures after it, leave its pages in the log for the purge
-// to copy into the file beside the writer; once the purge is done, or when the deletion rolled
-// back with no purge owed, a commit that leaves a long log checkpoints it again by itself.
-TEST_F(SourceDeletionTest, TheLogOfADeletionIsLeftToThePurge) {
+// A large deletion's turns leave their pages in the log to the checkpoint after the last, which
+// empties it before the deletion returns; after it (and after a deletion that rolled back), a
+// commit that leaves a long log checkpoints it again by itself.
+TEST_F(SourceDeletionTest, TheLogOfADeletionHoldsNoneOfItsTextOnceItReturns) {
     const std::string filler(6000, 'x');
     // Enough changed pages for a commit to checkpoint by itself (1,000).
     const auto addMany = [&](SQLiteMemoryStore& to, const std::string& prefix, const std::string& word) {
@@ -893,9 +898,11 @@ TEST_F(SourceDeletionTest, TheLogOfADeletionIsLeftToThePurge) {
             EXPECT_FALSE(owning->deletionCheckpointPending());
         } else {
             EXPECT_EQ(deleteAll(*owning, "old-").sourcesDeleted, 800);
+            // The deletion's own checkpoint: the log holds none of its text once it returns, and
+            // the purge that follows leaves none in the file either.
+            EXPECT_EQ(bytesOf(file.string() + "-wal").find("Zelvorin capture"), std::string::npos);
+            EXPECT_TRUE(owning->deletionCheckpointPending());
             addTo(*owning, "new", "A capture after the deletion.");
-            EXPECT_NE(bytesOf(file).find("Zelvorin capture 799"), std::string::npos)
-                << "the file itself still holds the old pages: nothing was checkpointed";
             EXPECT_TRUE(owning->checkpointAfterDeletion());
             EXPECT_EQ(fileAndLog(file).find("Zelvorin capture"), std::string::npos);
             EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);

@@ -755,6 +755,58 @@ TEST_F(TextSearchTest, ALongLastWordIsAnsweredFromTheIndexAsFTS5AnswersIt) {
             }
 }
 
+// Where few rows hold every word, the rows holding any of them fill the list: from the index
+// where it can answer the words as FTS5 does, else from FTS5, with the same hits either way.
+TEST_F(TextSearchTest, TheAnyTermsPassIsAnsweredFromTheIndexAsFTS5AnswersIt) {
+    source("s1", "renka saquami kato", 101);
+    source("s2", "renka renka plan", 102);
+    source("s3", "saquami saquamis", 103);
+    source("s4", "kato kato kato plan plan", 104);
+    source("s5", "resume of the week", 105);
+    source("s6", "r\u00e9sum\u00e9 sent", 106);
+    source("s7", std::string(300, 'q') + " renka", 107);  // too long for the index to hold
+    source("s8", "plan", 108);
+    memory("m1", "renka and kato planned", 109);
+    memory("m2", "saquami resume", 110);
+    ASSERT_TRUE(store->commitFullText());
+    const TextSearch::FullTextView view{FullTextIndex::folderBeside(tmp / "daxel.sqlite")};
+    const struct {
+        std::string text;
+        int64_t fromIndex;  // passes of the sources ranked from the index, at the longest limit
+    } cases[] = {
+        {"renka saquami kato", 2},        // one row holds all three; the others fill
+        {"renka saqua kato", 2},          // the cut word is whole in the any-terms pass
+        {"plan kato", 2},
+        {"the renka of kato", 2},         // stop words leave the any-terms pass
+        {"nothing here", 2},              // no row holds either
+        {"renka", 1},                     // one word: no second pass
+        // Two words the tokenizer folds into one: the all-terms pass searches the second as a
+        // prefix beside the first, while FTS5 answers the any-terms pass, which holds them twice.
+        {"resume r\u00e9sum\u00e9", 1},
+        {std::string(64, 'q') + " kato", 2},  // a question's word, never too long to hold
+    };
+    SearchFilters sources = SearchFilters::unfiltered();
+    sources.targetKinds = {SearchTargetKind::source};
+    for (const auto& c : cases)
+        for (const auto& filters : {sources, SearchFilters::unfiltered()})
+            for (int64_t limit : {1, 3, 10}) {
+                const TextSearchQuery query{c.text, filters, limit};
+                const int64_t before = TextSearch::kindsRankedFromIndex();
+                const auto fromIndex = store->read([&](Database& db) { return TextSearch::search(query, db, view); });
+                const int64_t ranked = TextSearch::kindsRankedFromIndex() - before;
+                const auto [inOneRead, alone] = store->read([&](Database& db) {
+                    return std::pair(TextSearch::searchAll({query}, db, view), TextSearch::search(query, db));
+                });
+                EXPECT_EQ(fromIndex, alone) << c.text << " limit " << limit;
+                auto bare = alone;
+                for (auto& hit : bare) hit.snippet.clear();
+                EXPECT_EQ(inOneRead.at(0).hits, bare) << c.text << " limit " << limit;
+                if (filters.targetKinds.size() == 1 && limit == 10) {
+                    EXPECT_EQ(ranked, c.fromIndex) << c.text;
+                }
+            }
+}
+
 TEST_F(TextSearchTest, SnippetsAskedAfterSearchesInOneReadAreTheOnesASearchMakes) {
     source("s1", "the orbit plan for the launch", 101, std::string("Orbit notes"));
     source("s2", "launch checklist without the other word", 102);

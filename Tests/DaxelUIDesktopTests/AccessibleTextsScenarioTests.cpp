@@ -590,7 +590,7 @@ void readMainWindow(Reader& reader, const std::string& size) {
         ASSERT_TRUE(desktoptests::eventually(
             [&] {
                 const auto before = reader.shown();
-                if (!before || !user.click(menu, "menu bar", 3) || !reader.settleAfter(before, 1)) return false;
+                if (!before || !user.click(menu, "menu item", 3) || !reader.settleAfter(before, 1)) return false;
                 const auto now = reader.shown();
                 return now && now->size() > before->size();
             },
@@ -755,7 +755,7 @@ TEST(AccessibleTextsScenarioUnderOpenbox, everyTextOfEverySectionPaneAndWindowIs
     // a click after the panel's menus closed for closing its own.
     ASSERT_TRUE(desktoptests::eventually(
         [&] {
-            return user.click("File", "menu bar", 3) &&
+            return user.click("File", "menu item", 3) &&
                    desktoptests::eventually([&] { return user.driver.find("Open Chat in Window").has_value(); }, 2);
         },
         20))

@@ -58,7 +58,8 @@ private:
 };
 
 namespace evdev {
-inline constexpr uint16_t leftAlt = 56, space = 57, leftCtrl = 29, leftShift = 42, numLock = 69, d = 32, m = 50;
+inline constexpr uint16_t leftAlt = 56, space = 57, leftCtrl = 29, leftShift = 42, numLock = 69, d = 32, m = 50,
+                          escape = 1, f10 = 68;
 }
 
 /// Runs the event loop until `condition` holds; false when it did not within `limit`.

@@ -48,7 +48,7 @@ TEST(PanelMenusScenarioUnderOpenbox, aSingleClickOnFileOpensItAfterThePanelsMenu
     ASSERT_TRUE(desktoptests::eventually([&] { return test::fileText(log).find("shown, ") != std::string::npos; }, 60))
         << test::fileText(log);
     ASSERT_TRUE(test::reopen(data, work / "app-second.log")) << test::fileText(work / "app-second.log");
-    ASSERT_TRUE(user.shows("File", "menu bar", 60)) << user.driver.dump();
+    ASSERT_TRUE(user.shows("File", "menu item", 60)) << user.driver.dump();
 
     int missed = 0;
     for (int round = 0; round < 8; ++round) {
@@ -82,11 +82,11 @@ TEST(PanelMenusScenarioUnderOpenbox, aSingleClickOnFileOpensItAfterThePanelsMenu
             20))
             << user.driver.dump();
         // One click.
-        ASSERT_TRUE(user.driver.click("File", "menu bar")) << user.driver.dump();
+        ASSERT_TRUE(user.driver.click("File", "menu item")) << user.driver.dump();
         if (!desktoptests::eventually([&] { return user.driver.find("Open Chat in Window").has_value(); }, 5)) {
             ++missed;
             test::saveScreen(QString("panel-menus-scenario-missed-%1").arg(round));
-            ASSERT_TRUE(user.click("File", "menu bar") &&
+            ASSERT_TRUE(user.click("File", "menu item") &&
                         desktoptests::eventually([&] { return user.driver.find("Open Chat in Window").has_value(); }, 5))
                 << user.driver.dump();
         }

@@ -326,6 +326,58 @@ TEST(MainWindowView, theMenusKeyEquivalentsReturnToTheLastEntityAndReShowTheWind
     EXPECT_FALSE(view[2].toMap()["checked"].toBool());
 }
 
+// Help › Manual: nothing of the window's own when the desktop's viewer showed the manual;
+// otherwise a dialog saying where the manual is, whole inside the smallest window.
+TEST(MainWindowView, helpManualSaysWhereTheManualIsWhenNoViewerShowsIt) {
+    struct Case {
+        const char* picture;
+        bool viewerOpens;
+        InstalledManual installed;
+        const char* says;  ///< a part of what the dialog says; none for no dialog
+    } cases[] = {
+        {nullptr, true, {true, "/usr/share/doc/corvan-daxel"}, nullptr},
+        {"main-window-manual-installed.png", false, {true, "/home/ana/.local/share/doc/corvan-daxel"},
+         "or open README.md in /home/ana/.local/share/doc/corvan-daxel with a text editor."},
+        {"main-window-manual-not-installed.png", false, {}, "runs from the folder it was built in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says ? c.says : "the viewer opens it");
+        WindowBench b;
+        int opened = 0;
+        b.menu = std::make_unique<MainMenuController>(
+            b.controller, [] {},
+            [&] {
+                ++opened;
+                return c.viewerOpens;
+            },
+            [&] { return c.installed; });
+        b.menu->install();
+        ASSERT_TRUE(b.showAndWait(D::dashboard()));
+        b.window().resize(800, 600);
+        QTest::keyClick(&b.window(), Qt::Key_F1);
+        EXPECT_EQ(opened, 1);
+        QTest::qWait(50);
+        auto* dialog = b.window().findChild<QObject*>("manualDialog");
+        if (!c.says) {
+            EXPECT_TRUE(!dialog || !dialog->property("visible").toBool());
+            continue;
+        }
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+        auto* text = b.window().findChild<QQuickItem*>("manualDialog.text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->property("text").toString().toStdString().find(c.says), std::string::npos)
+            << text->property("text").toString().toStdString();
+        // Wrapped within the dialog, which stands inside the window.
+        const QRectF window(0, 0, b.window().width(), b.window().height());
+        const QRectF painted = test::textlayout::paintedRect(text);
+        EXPECT_TRUE(window.contains(painted)) << painted.x() << "," << painted.y() << " " << painted.width() << "x"
+                                              << painted.height();
+        EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 1);
+        b.savePicture(c.picture);
+    }
+}
+
 TEST(MainWindowView, aSettingsPaneShowsItsTitleAndSubtitle) {
     WindowBench b;
     ASSERT_TRUE(b.showAndWait(D::settings(SettingsPane::models)));

@@ -277,12 +277,31 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
+    // A key, the rest of its run, the words of a key written with spaces and the quote and
+    // white space before its colon or equals sign are all ASCII letters, digits, separators,
+    // white space or quotes (or characters beyond ASCII): up to the first other character, whose
+    // place `stop` keeps, no key can begin unless that character is a colon or equals sign.
+    static const std::array<bool, 0x80> passing = [] {
+        std::array<bool, 0x80> out{};
+        for (char16_t c = 0; c < 0x80; ++c)
+            out[c] = isASCIIWord(c) || isKeySeparator(c) || c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'';
+        return out;
+    }();
+    const auto passes = [](char16_t c) { return c < 0x80 && passing[c]; };
+    std::size_t stop = 0;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
             continue;
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
+        if (s >= stop) {
+            for (stop = s; stop < text.size() && passes(text[stop]);) ++stop;
+        }
+        if (stop == text.size() || (text[stop] < 0x80 && text[stop] != u':' && text[stop] != u'=')) {
+            s = std::max(s, stop - 1);  // the loop goes on from the character that stops them
+            continue;
+        }
         if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
@@ -1080,6 +1099,21 @@ public:
           particles_(wordsOf(&PasswordLabels::Language::particles)),
           englishCopulas_(PasswordLabels::languages().front().copulas),
           folding_(CaseFolding::shared()) {
+        for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
+            englishLabels_.push_back(CaseFolding::folded(label));
+            longestEnglishLabel_ = std::max(longestEnglishLabel_, englishLabels_.back().size());
+        }
+        for (const std::string_view label : wordsOf(&PasswordLabels::Language::passwordLabels)) {
+            const std::u16string folded = CaseFolding::folded(label);
+            for (const std::u16string& english : englishLabels_) {
+                // The look-behind may see more of the text than the label holds.
+                if (!folded.empty() && (folded.ends_with(english) || english.ends_with(folded))) englishEndingUnits_.push_back(folded[0]);
+            }
+        }
+        for (char16_t c = 0; c < 0x80; ++c) {
+            englishEndingOpens_[c] = std::find(englishEndingUnits_.begin(), englishEndingUnits_.end(), folding_.fold[c]) !=
+                                     englishEndingUnits_.end();
+        }
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
             for (const std::string_view word : language.ordinary) {
                 // Words of one piece only; a phrase or one with an apostrophe is left to the search.
@@ -1099,8 +1133,12 @@ public:
 
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
-    /// `colonAfter` is where the first colon at or after `e` stands (the text's size: none).
-    bool passwordMayFollow(std::u16string_view text, std::size_t e, std::size_t colonAfter) const {
+    /// `colonAfter` is where the first colon at or after `e` stands (the text's size: none);
+    /// `marked`, whether a mark stands somewhere after it.
+    bool passwordMayFollow(std::u16string_view text, std::size_t e, std::size_t colonAfter, bool marked) const {
+        // Without a mark further on, the value can neither look made up nor follow a colon or
+        // equals sign: only "is" or "was" after an English label may tell one.
+        if (!marked && !englishLabelMayEndAt(text, e)) return false;
         Reading r{text};
         const bool may = [&] {
             const std::size_t q = r.spaces(e);
@@ -1113,7 +1151,7 @@ public:
             }
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
-                found = madeUpMayFollow(r, end) || (english && unquotedValueMayFollow(r, end));
+                found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
                 return found;
             };
             std::size_t scratch = 0;
@@ -1122,7 +1160,8 @@ public:
                           found)) {
                 return true;
             }
-            return q < text.size() && (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
+            return marked && q < text.size() &&
+                   (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
                                            LabelStartTable::Found::unsure ||
                                        found);
         }();
@@ -1194,12 +1233,7 @@ private:
             return c != u'"' && c != u'\'' && c != u',' && c != u';';
         }
         /// A digit (by ICU's \d) or a character beyond the first plane, which may be one.
-        bool mayBeDigit(std::size_t q) const {
-            if (q >= text.size()) return false;
-            const char16_t c = text[q];
-            // No decimal digit stands below the Arabic-Indic ones beyond ASCII.
-            return (c >= u'0' && c <= u'9') || (c >= 0x660 && (U16_IS_SURROGATE(c) || u_isdigit(c)));
-        }
+        bool mayBeDigit(std::size_t q) const { return q < text.size() && LabelTails::mayBeDigit(text[q]); }
     };
 
     bool valueMayStand(Reading& r, std::size_t v) const { return !hintAt(r, v) && !ordinaryValueAt(r, v); }
@@ -1310,6 +1344,51 @@ private:
         return c < 0x80 && symbols[c];
     }
 
+public:
+    /// A digit by ICU's \d, or a half of a pair (whose character may be one).
+    static bool mayBeDigit(char16_t c) {
+        // No decimal digit stands below the Arabic-Indic ones beyond ASCII.
+        return (c >= u'0' && c <= u'9') || (c >= 0x660 && (U16_IS_SURROGATE(c) || u_isdigit(c)));
+    }
+
+    /// A character that a value told after a colon, equals sign or qualifier, or a made-up one,
+    /// needs somewhere after its label: a colon or equals sign, a symbol, or a digit (by ICU's
+    /// \d; a character beyond the first plane may be one).
+    static bool isMark(char16_t c) {
+        static const std::array<bool, 0x80> marks = [] {
+            std::array<bool, 0x80> out{};
+            for (char16_t k = 0; k < 0x80; ++k) out[k] = (k >= u'0' && k <= u'9') || k == u':' || k == u'=' || isSymbol(k);
+            return out;
+        }();
+        if (c < 0x80) return marks[c];
+        return c == u'\uFF1A' || mayBeDigit(c);
+    }
+
+    /// Whether a label that an English label may end (the English sentence's look-behind) may
+    /// begin with the character: it folds to the first unit of one, or to more than one unit.
+    bool mayOpenEnglishEnding(char16_t c) const {
+        if (c < 0x80) return englishEndingOpens_[c];
+        return U16_IS_SURROGATE(c) || folding_.expands[c] ||
+               std::find(englishEndingUnits_.begin(), englishEndingUnits_.end(), folding_.fold[c]) != englishEndingUnits_.end();
+    }
+
+private:
+    /// Whether an English label may end at `e`, as the English sentence's look-behind asks:
+    /// the text before it folds to one, or holds a character that folds to more than one unit.
+    bool englishLabelMayEndAt(std::u16string_view text, std::size_t e) const {
+        for (std::size_t k = e; k > 0 && e - k < longestEnglishLabel_; --k) {
+            const char16_t c = text[k - 1];
+            if (U16_IS_SURROGATE(c) || folding_.expands[c]) return true;
+        }
+        for (const std::u16string& label : englishLabels_) {
+            if (label.size() > e) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < label.size() && same; ++k) same = folding_.fold[text[e - label.size() + k]] == label[k];
+            if (same) return true;
+        }
+        return false;
+    }
+
     bool isEnglishCopula(std::u16string_view text, std::size_t from, std::size_t to) const {
         for (const std::string_view copula : englishCopulas_) {
             if (copula.size() != to - from) continue;
@@ -1380,6 +1459,12 @@ private:
     LabelStartTable copulas_;
     LabelStartTable particles_;
     std::vector<std::string_view> englishCopulas_;
+    std::vector<std::u16string> englishLabels_;
+    std::size_t longestEnglishLabel_ = 0;
+    /// The first units of the labels (of every language) that end with an English one or end
+    /// one, and the ASCII characters that fold to one of them.
+    std::vector<char16_t> englishEndingUnits_;
+    std::array<bool, 0x80> englishEndingOpens_{};
     const CaseFolding& folding_;
     std::unordered_set<std::u16string> ordinary_;
     std::size_t longestOrdinary_ = 0;
@@ -1424,6 +1509,7 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         const bool capitalised = text[p - 1] >= u'a' && text[p - 1] <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
         return !capitalised && !opensGlued[text[p]];
     };
+    constexpr bool pin = labels == &PasswordLabels::Language::pinLabels;
     const LabelTails& tails = LabelTails::shared();
     // Where the first colon at or after `colonFrom` stands (the text's size: none), kept while
     // the labels' ends stay between the two, so the text is looked through about once.
@@ -1435,13 +1521,39 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         }
         return colonAt;
     };
+    // Past the last character a value needs: a PIN's digit, or for a password any mark (a
+    // colon is one, so none is looked for after it).
+    const std::size_t needed = [&] {
+        std::size_t k = text.size();
+        if constexpr (pin) {
+            while (k > 0 && !LabelTails::mayBeDigit(text[k - 1])) --k;
+        } else {
+            while (k > 0 && !LabelTails::isMark(text[k - 1])) --k;
+        }
+        return k;
+    }();
     const auto valueMayFollow = [&](std::size_t e) {
-        return labels == &PasswordLabels::Language::pinLabels ? tails.pinMayFollow(text, e)
-                                                               : tails.passwordMayFollow(text, e, colonAfter(e));
+        if constexpr (pin) {
+            return e < needed && tails.pinMayFollow(text, e);
+        } else {
+            const bool marked = e < needed;
+            return tails.passwordMayFollow(text, e, marked ? colonAfter(e) : text.size(), marked);
+        }
+    };
+    // Where the next label that may be followed by a value may begin: none without a digit
+    // further on for a PIN; without a mark further on, for a password, only a label that an
+    // English one may end.
+    const auto opening = [&](std::size_t p) {
+        if (p >= needed) {
+            if constexpr (pin) return text.size();
+            while (p < text.size() && !tails.mayOpenEnglishEnding(text[p])) ++p;
+            return p;
+        }
+        return table.nextOpening(text, p);
     };
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         // Past the characters no label begins with, to the next place the starts allow.
-        if (const std::size_t q = table.nextOpening(text, p); q != p) {
+        if (const std::size_t q = opening(p); q != p) {
             if (q >= text.size()) return;
             p = allowed.next(q);
             if (p >= text.size()) return;

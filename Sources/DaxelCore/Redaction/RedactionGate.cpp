@@ -329,6 +329,9 @@ struct RedactionGate::Database {
     /// The widest pattern of `pieces`: a replacement changes the pieces ending up to this far
     /// after its marker.
     std::size_t widest = 0;
+    /// Per rule, the widest pattern of that rule and the later ones: what a replacement made
+    /// before them can change.
+    std::vector<std::size_t> widestFrom;
 
     ~Database() {
         if (pieces != nullptr) hs_free_database(pieces);
@@ -541,7 +544,12 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     if (d.pieces == nullptr) {
         for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
     }
-    for (const Database::Pattern& pattern : d.patterns) d.widest = std::max(d.widest, pattern.width);
+    d.widestFrom.assign(rules.size() + 1, 0);
+    for (const Database::Pattern& pattern : d.patterns) {
+        d.widest = std::max(d.widest, pattern.width);
+        d.widestFrom[pattern.rule] = std::max(d.widestFrom[pattern.rule], pattern.width);
+    }
+    for (std::size_t r = rules.size(); r-- > 0;) d.widestFrom[r] = std::max(d.widestFrom[r], d.widestFrom[r + 1]);
     for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!d.anchors[r] && std::find(d.alwaysRun.begin(), d.alwaysRun.end(), r) == d.alwaysRun.end()) d.alwaysRun.push_back(r);
     }
@@ -1010,7 +1018,7 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
 
     // Pieces away from every replacement stay and move along; those that may touch one are
     // dropped and found again by scanning the text around each marker.
-    const std::size_t reach = d.widest;
+    const std::size_t reach = d.widestFrom[std::min(firstRule, d.ruleCount)];
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
         std::vector<Hit>& ends = ends_[r];
         std::size_t kept = 0, c = 0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <fstream>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Log.hpp"
 #include "DaxelStore/Database/DatabasePool.hpp"
+#include "DaxelStore/Database/FileProtection.hpp"
 #include "DaxelStore/Database/SQLiteDatabase.hpp"
 #include "DaxelStore/Search/FullTextReader.hpp"
 #include "DaxelStore/Search/FullTextTokenizer.hpp"
@@ -251,10 +253,11 @@ FullTextIndex::FullTextIndex(std::filesystem::path folder, int64_t shardRows)
     // else it left goes.
     if (rebuildToResume()) {
         rebuildOwed_ = true;
+        resumeToSay_ = true;
         rebuildBegan_ = std::chrono::steady_clock::now();
         Log::info(kLogCategory, "The search index at " + named(folder) +
-                                    " is being made again from the memory; it goes on from the part made before the "
-                                    "memory last closed, and searches use the database's own index until it is done.");
+                                    " is being made again from the memory, as it was when the memory last closed; "
+                                    "searches use the database's own index until it is done.");
     } else {
         removeRebuildLeftovers();
     }
@@ -396,6 +399,11 @@ void FullTextIndex::noteMadeByEarlierVersion() const {
 void FullTextIndex::rebuildAsItDiffers() {
     if (!kept()) return;
     holdShards();
+    // Short of what FTS5 counts by the shards set aside: their cause is said already.
+    if (untrusted_) {
+        rebuildHeld();
+        return;
+    }
     bool earlier = false;
     for (const Kind kind : {Kind::source, Kind::memory}) {
         try {
@@ -418,25 +426,35 @@ void FullTextIndex::rebuildAsItDiffers() {
 
 fs::path FullTextIndex::rebuildFolder(const fs::path& live) { return live.string() + ".rebuilding"; }
 
-bool FullTextIndex::rebuildToResume() const {
+namespace {
+
+/// The live shards' folder of a kind inside an index's folder.
+fs::path kindFolder(const fs::path& folder, int kind) {
+    return folder / (kind == static_cast<int>(FullTextIndex::Kind::memory) ? "memories" : "sources");
+}
+
+}  // namespace
+
+bool FullTextIndex::rebuildToResumeIn(const fs::path& folder) {
     // The live shards go when a rebuild begins: with none of either kind and finished shards
     // beside them, those are an interrupted rebuild's.
+    if (folder.empty()) return false;
     bool finished = false;
-    for (const FullTextShards* shards : {sources_.get(), memories_.get()}) {
-        if (shards->folder().empty() || !shards->shardFolders().empty()) return false;
-        finished = finished || !FullTextShards::shardFoldersIn(rebuildFolder(shards->folder())).empty();
+    for (const int kind : kinds) {
+        if (!FullTextShards::shardFoldersIn(kindFolder(folder, kind)).empty()) return false;
+        finished = finished || !FullTextShards::shardFoldersIn(rebuildFolder(kindFolder(folder, kind))).empty();
     }
     return finished;
 }
 
-std::optional<int64_t> FullTextIndex::resumableChange(Database& db) const {
+std::optional<int64_t> FullTextIndex::resumableChangeIn(const fs::path& folder, Database& db) {
     // The oldest change the finished shards hold: every change listed after it is taken again.
     std::optional<int64_t> oldest;
-    for (const FullTextShards* shards : {sources_.get(), memories_.get()})
-        for (const auto& [index, folder] : FullTextShards::shardFoldersIn(rebuildFolder(shards->folder()))) {
+    for (const int kind : kinds)
+        for (const auto& [index, shard] : FullTextShards::shardFoldersIn(rebuildFolder(kindFolder(folder, kind)))) {
             int64_t change = 0;
             try {
-                change = FullTextShards::lastChangeOf(Xapian::Database(folder.string()));
+                change = FullTextShards::lastChangeOf(Xapian::Database(shard.string()));
             } catch (const Xapian::Error&) {
                 continue;  // set aside when the shards open, and made again
             }
@@ -455,6 +473,23 @@ std::optional<int64_t> FullTextIndex::resumableChange(Database& db) const {
             .value_or(1) != 0;
     if (last < *oldest || listed != last - *oldest || marked) return std::nullopt;
     return oldest;
+}
+
+std::optional<int64_t> FullTextIndex::rebuildLeft(const fs::path& folder, int64_t shardRows, Database& db) {
+    if (!rebuildToResumeIn(folder)) return std::nullopt;
+    const std::optional<int64_t> from = resumableChangeIn(folder, db);
+    int64_t left = 0;
+    for (const int kind : kinds) {
+        const char* table = kind == static_cast<int>(Kind::memory) ? "memories" : "source_records";
+        left += db.fetchInt64(std::string("SELECT COUNT(*) FROM ") + table).value_or(0);
+        if (!from) continue;  // made from the start
+        for (const auto& [index, shard] : FullTextShards::shardFoldersIn(rebuildFolder(kindFolder(folder, kind))))
+            left -= db.fetchInt64(std::string("SELECT COUNT(*) FROM ") + table + " WHERE seq > ? AND seq <= ?",
+                                  {index * shardRows, (index + 1) * shardRows})
+                        .value_or(0);
+    }
+    if (from) left += db.fetchInt64("SELECT COUNT(*) FROM full_text_pending WHERE change > ?", {*from}).value_or(0);
+    return left;
 }
 
 void FullTextIndex::removeRebuildLeftovers() const {
@@ -964,6 +999,29 @@ std::optional<FullTextIndex::Compaction> FullTextIndex::beginCompaction() {
     return std::nullopt;
 }
 
+void FullTextIndex::recordPurged() noexcept {
+    if (!kept() || sources_->folder().empty()) return;
+    int64_t through = 0;
+    try {
+        std::lock_guard held(shardsMutex_);
+        if (commitsHeld_ || rebuildOwed_ || owesPurgeHeld()) return;
+        through = committed_;
+    } catch (...) {
+        return;
+    }
+    try {
+        FileProtection::writeAtomically(purgedRecord(), std::to_string(through) + "\n");
+    } catch (...) {
+    }
+}
+
+bool FullTextIndex::keeperPurgedThrough(int64_t change) const {
+    if (folder_.empty()) return false;
+    std::ifstream in(purgedRecord());
+    int64_t through = 0;
+    return in >> through && through >= change;
+}
+
 void FullTextIndex::finishCompaction(const Compaction& compaction) {
     holdShards();
     // What was applied meanwhile went into the old files' transaction: it is applied again,
@@ -1049,7 +1107,20 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
     try {
         // The shards an interrupted rebuild finished are kept while the pending list still
         // holds every change since the oldest of them, which is taken again from there.
-        const std::optional<int64_t> resumeFrom = writer.read([&](Database& db) { return resumableChange(db); });
+        std::optional<int64_t> left;
+        const std::optional<int64_t> resumeFrom = writer.read([&](Database& db) {
+            if (resumeToSay_) left = rebuildLeft(folder_, sources_->shardRows(), db);
+            return resumableChange(db);
+        });
+        if (resumeToSay_.exchange(false) && left) {
+            if (resumeFrom)
+                Log::info(kLogCategory, "The search index goes on from the part made before the memory last closed "
+                                        "(records still to take in: " + std::to_string(*left) + ").");
+            else
+                Log::info(kLogCategory, "The part of the search index made before the memory last closed cannot be "
+                                        "used, as changes made since are no longer listed; the index is made from the "
+                                        "start (records: " + std::to_string(*left) + ").");
+        }
         if (resumeFrom) {
             for (const FullTextShards* live : {sources_.get(), memories_.get()}) {
                 FullTextShards::removeUnfinished(rebuildFolder(live->folder()));
@@ -1292,6 +1363,9 @@ void FullTextIndex::wipe() {
 }
 
 void FullTextIndex::wipeHeld() {
+    // A wipe may number the changes from the start again: the record of an earlier numbering
+    // would tell other stores that removals not yet made were made.
+    if (!folder_.empty()) fs::remove(purgedRecord());
     sources_->wipe();
     memories_->wipe();
     // What an interrupted rebuild kept is of the rows as they were; a rebuild that runs now

@@ -211,6 +211,16 @@ public:
         std::filesystem::path folder;
     };
     std::optional<Compaction> beginCompaction();
+    /// The keeper, off the writer's turn, once no shard owes a purge (a purge's last compaction,
+    /// a rebuild put in place): records in the folder's "purged-through" file the last change its
+    /// shards hold committed, so that every removal listed up to it has left the index's files.
+    /// Other stores on the file read it to learn that the index's part of their purges is done.
+    /// Nothing when a shard still owes one; a file that cannot be written leaves those stores
+    /// waiting for a later record.
+    void recordPurged() noexcept;
+    /// For a store that does not keep the index: whether its keeper has recorded that every
+    /// removal listed up to `change` has left the index's files.
+    bool keeperPurgedThrough(int64_t change) const;
     void finishCompaction(const Compaction& compaction);
     void abandonCompaction() noexcept;
     /// Inside a write: removes every shard and has every row indexed afresh: for an index in a
@@ -227,6 +237,12 @@ public:
     bool rebuildIfFaster(Database& db);
     /// Whether a rebuild waits for `rebuildBesideWriter`.
     bool rebuildOwed() const noexcept { return rebuildOwed_; }
+    /// What a rebuild that a kill or a close interrupted in `folder` (shards of `shardRows` rows)
+    /// has still to take in, as `db`'s snapshot holds the rows and the pending list: the rows of
+    /// the shards it has not finished and the changes it takes in again, or every row when it
+    /// cannot go on from what it made. It falls as the rebuild goes on, from one run to the next.
+    /// None when the folder holds no such rebuild.
+    static std::optional<int64_t> rebuildLeft(const std::filesystem::path& folder, int64_t shardRows, Database& db);
     /// The rebuild `rebuild` asked for, made without holding the writer: the rows are read in
     /// short snapshots on reader connections of `writer` and written into shards in folders
     /// beside the live ones; the changes made meanwhile are taken in the same way, from the
@@ -286,10 +302,12 @@ private:
     void removeRebuildLeftovers() const;
     /// Whether the folder holds a rebuild a kill or a close interrupted: no live shard of either
     /// kind, and finished shards in a rebuilding folder.
-    bool rebuildToResume() const;
+    bool rebuildToResume() const { return rebuildToResumeIn(folder_); }
+    static bool rebuildToResumeIn(const std::filesystem::path& folder);
     /// The change from which such a rebuild goes on (the oldest its finished shards hold), none
     /// when it cannot: a shard that records none, or a pending list that lost changes since.
-    std::optional<int64_t> resumableChange(Database& db) const;
+    std::optional<int64_t> resumableChange(Database& db) const { return resumableChangeIn(folder_, db); }
+    static std::optional<int64_t> resumableChangeIn(const std::filesystem::path& folder, Database& db);
     /// Commits every changed shard with the last change applied; `failed` names the shards being
     /// committed when it throws.
     void commitShards(FullTextShards** failed = nullptr);
@@ -307,6 +325,9 @@ private:
     /// Logs that a rebuild is done once nothing waits.
     void noteRebuildDone() noexcept;
     void wakeCommitter() noexcept;
+
+    /// The keeper's record of how far its purges reached, beside the shards.
+    std::filesystem::path purgedRecord() const { return folder_ / "purged-through"; }
 
     std::filesystem::path folder_;
     KeeperLock keeper_;
@@ -334,6 +355,7 @@ private:
     std::atomic<uint64_t> rebuildGeneration_{0};  // one more with each wipe and rebuild
     std::mutex rebuildRun_;                  // one rebuildBesideWriter at a time
     std::atomic<bool> rebuildRunning_{false};  // while one runs
+    std::atomic<bool> resumeToSay_{false};     // the open found an interrupted rebuild, not yet said how it goes on
     std::unique_ptr<FullTextTokenizer> tokenizer_;
     std::atomic<bool> skipped_{false};  // a turn applied nothing (a commit beside the writer ran) since the last that did
     mutable std::mutex shardsMutex_;  // the shards and the counts above, between the writer and a commit

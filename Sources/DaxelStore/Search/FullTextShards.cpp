@@ -232,7 +232,17 @@ std::string FullTextShards::looksSound(const fs::path& shardFolder, const Xapian
     // The first and last rows and the first term, each read from its table's blocks.
     (void)shard.get_total_length();
     const Xapian::docid first = *shard.postlist_begin(std::string());
-    for (const Xapian::docid doc : {first, shard.get_lastdocid()}) {
+    // The last row: the last number the shard gave out may be a row's removed since, so the
+    // rows are walked from a little before it, further back until one is found.
+    Xapian::docid last = first;
+    for (Xapian::docid span = 16;; span *= 2) {
+        const Xapian::docid from = shard.get_lastdocid() > first + span ? shard.get_lastdocid() - span : first;
+        auto row = shard.postlist_begin(std::string());
+        row.skip_to(from);
+        for (; row != shard.postlist_end(std::string()); ++row) last = *row;
+        if (last != first || from == first) break;
+    }
+    for (const Xapian::docid doc : {first, last}) {
         (void)shard.get_doclength(doc);
         for (auto term = shard.termlist_begin(doc); term != shard.termlist_end(doc); ++term) (void)term.get_wdf();
     }

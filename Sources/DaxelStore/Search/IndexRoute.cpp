@@ -58,6 +58,9 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
     IndexTerms out;
     size_t at = 0;
     bool prefix = false;
+    // Terms joined by spaces (all of them) or all by OR (any of them), never the two mixed.
+    constexpr std::string_view orJoin = " OR ";
+    size_t joins = 0, ors = 0;
     while (at < match.size()) {
         if (prefix || match[at] != '"') return std::nullopt;
         const size_t close = match.find('"', at + 1);
@@ -70,9 +73,17 @@ std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Dat
             prefix = true;
             ++at;
         }
-        if (at < match.size() && match[at] == ' ') ++at;
+        if (std::string_view(match).substr(at).starts_with(orJoin)) {
+            at += orJoin.size();
+            ++joins;
+            ++ors;
+        } else if (at < match.size() && match[at] == ' ') {
+            ++at;
+            ++joins;
+        }
     }
-    if (out.words.empty()) return std::nullopt;
+    if (out.words.empty() || (ors > 0 && (ors != joins || prefix))) return std::nullopt;
+    out.any = ors > 0;
     // A prefix is its own term beside a word it equals or begins, as it is to FTS5.
     const auto words = out.words.end() - (prefix ? 1 : 0);
     for (auto w = out.words.begin(); w != words; ++w)
@@ -264,7 +275,7 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         for (size_t i = 0; i < words; ++i)
             idf.push_back(BM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
         const size_t wanted = static_cast<size_t>(limit);
-        if (!question->prefix()) {
+        if (!question->prefix() && !question->any) {
             Xapian::doccount rarest = std::numeric_limits<Xapian::doccount>::max();
             for (const auto& term : *terms) rarest = std::min(rarest, x.get_termfreq(term));
             for (bool pruned = filter.andClauses().empty(); rarest <= view.walkedRows; pruned = false) {
@@ -302,7 +313,8 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
 
         // Rows of equal weight come in row order, so that the pages of one question follow on.
         Xapian::Enquire enquire(x);
-        enquire.set_query(Xapian::Query(Xapian::Query::OP_AND, conjuncts.begin(), conjuncts.end()));
+        enquire.set_query(Xapian::Query(question->any ? Xapian::Query::OP_OR : Xapian::Query::OP_AND, conjuncts.begin(),
+                                        conjuncts.end()));
         enquire.set_weighting_scheme(
             StoreBM25(FullTextIndex::lengthUnits, FullTextIndex::frequencyUnits,
                       question->prefix() ? std::optional<double>(idf.back()) : std::nullopt));
@@ -326,10 +338,10 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
             std::unordered_map<int64_t, double> scoreOf;
             std::vector<int64_t> taken;
             double lowest = 0;
-            // A question of whole terms, every one in every row of the page: their frequencies and
-            // the rows' lengths from one forward walk of each term's postings over the page's
-            // rows in order, which reads less than each row's term list (prefix terms make those
-            // long).
+            // A question of whole terms, every one (or, of any terms, at least one) in every row
+            // of the page: their frequencies and the rows' lengths from one forward walk of each
+            // term's postings over the page's rows in order, which reads less than each row's term
+            // list (prefix terms make those long). A term a row lacks counts 0 in it.
             std::unordered_map<Xapian::docid, std::pair<Xapian::termcount, std::vector<Xapian::termcount>>> postedOf;
             if (!question->prefix()) {
                 std::vector<Xapian::docid> inOrder;

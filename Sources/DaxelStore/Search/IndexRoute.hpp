@@ -31,17 +31,18 @@ extern std::atomic<int64_t> rankedFromIndex;
 std::string forIndex(const std::string& match, const Xapian::Database& index);
 
 /// The question's words as the Xapian index holds them: each quoted term of an all-terms
-/// expression as FTS5's tokenizer makes it; when the last one is a prefix, the indexed words it
-/// stands for.
+/// expression (or of an any-terms one, its terms joined by OR) as FTS5's tokenizer makes it;
+/// when the last one is a prefix, the indexed words it stands for.
 struct IndexTerms {
     std::vector<std::string> words;       ///< in the question's order, the last one the prefix if any
     std::vector<std::string> expansions;  ///< the indexed words that begin with the prefix
+    bool any = false;                     ///< rows holding any of the words, not all of them
     bool prefix() const { return !expansions.empty(); }
 };
 
 /// The question as the index can answer it exactly as FTS5 would, or none: a term FTS5 reads
-/// as a phrase of several tokens, two of the question's words that fold into one, or a prefix
-/// that stands for too many words. No words: no row can match.
+/// as a phrase of several tokens, two of the question's words that fold into one, a prefix
+/// that stands for too many words, or one among terms joined by OR. No words: no row can match.
 std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Database& index,
                                      FullTextTokenizer& tokenizer);
 
@@ -89,8 +90,8 @@ struct Batch {
 };
 
 /// The best `limit` records of one kind from the Xapian index, as bestOfKind finds them. A
-/// question of whole words whose rarest is in at most `view.walkedRows` rows: every row holding them
-/// scored once (scoredRows), pruned as bestOfKind prunes, records read by bestRecords.
+/// question of whole words, all of them asked, whose rarest is in at most `view.walkedRows` rows:
+/// every row holding them scored once (scoredRows), pruned as bestOfKind prunes, records read by bestRecords.
 /// Otherwise the index proposes rows best first by its bm25, each is scored again exactly as
 /// FTS5 scores it (its terms in the question's order, from the same statistics), and rows are
 /// taken, with their records read in batches, until `limit` have passed the filters and no row

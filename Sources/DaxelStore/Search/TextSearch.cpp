@@ -82,9 +82,10 @@ std::string expressionFor(const std::string& match, const KindQuery& k, Database
 
 /// One pass without snippets. Ranking needs only the scores; a snippet tokenises its row's
 /// text again, so snippets are made at the end, for the hits the search keeps.
-/// With `perIndex`, each index searches the expression as `forIndex` gives it; `expressions`
-/// keeps the expressions the hits point to. In a read of several queries, `batch` holds what
-/// they share and `query` is this one's place among them.
+/// With `perIndex` (the all-terms pass), each index searches the expression as `forIndex` gives
+/// it, and a kind the batch's joint walk ranked takes that ranking; the any-terms pass searches
+/// its expression as it is. `expressions` keeps the expressions the hits point to. In a read of
+/// several queries, `batch` holds what they share and `query` is this one's place among them.
 std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSearchQuery& query, int64_t limit,
                          Database& db, std::deque<std::string>& expressions, const FullTextView& view,
                          Batch* batch = nullptr, size_t queryIndex = 0) {
@@ -107,7 +108,7 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
                 batch->ranked.erase(together);
             }
         }
-        if (perIndex && !best) best = bestOfKindFromIndex(k, expression, *filter, limit, view, db, matched, batch);
+        if (!best) best = bestOfKindFromIndex(k, expression, *filter, limit, view, db, matched, batch);
         if (!best) best = bestOfKind(k, expression, *filter, limit, db, matched);
         for (Found& f : *best) {
             if (f.unreadableTime) std::rethrow_exception(f.unreadableTime);
@@ -152,7 +153,7 @@ Passes rankedHits(const TextSearchQuery& query, const std::optional<std::string>
     if (out.ranked.size() >= static_cast<size_t>(query.limit)) return out;
     auto any = FTSQuery::anyTerms(query.text);
     if (!any) return out;
-    fillUp(out, rank(*any, false, query, query.limit, db, expressions, view), query.limit);
+    fillUp(out, rank(*any, false, query, query.limit, db, expressions, view, batch, queryIndex), query.limit);
     return out;
 }
 

@@ -601,6 +601,63 @@ TEST(ChatTranscriptView, aReaderInsideALongReplyKeepsTheirPlaceAsTheSectionsAbov
     EXPECT_TRUE(sheet.endHeld());
 }
 
+/// A long list streamed into the view while the reader is at its end: each batch, once the
+/// chat has handed it over and before its frame, adds sections below and moves nothing, nor
+/// makes any section (none is placed yet, and the view is about to move to its end); the frame
+/// then shows the end, made, with the sections far above it let go.
+TEST(ChatTranscriptView, aBatchArrivingWhileTheReaderIsAtTheEndMovesNothingBeforeItsFrame) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    sheet.world.agent->script({questionSaved("List them all"), Ending::hold});
+    sheet.chat->send("List them all");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 2; }));
+    auto* flick = sheet.item("transcriptFlickable");
+    const auto replySections = [&] {
+        auto* reply = sheet.item("replyText");
+        return reply ? chatscene::namedItems(reply, "replySection") : std::vector<QQuickItem*>{};
+    };
+    const auto madeCount = [&] {
+        const auto sections = replySections();
+        return std::count_if(sections.begin(), sections.end(), [](QQuickItem* s) { return s->property("made").toBool(); });
+    };
+    int item = 0;
+    for (int batch = 0; batch < 4; ++batch) {
+        SCOPED_TRACE(batch);
+        std::string text;
+        for (int i = 0; i < 150; ++i) text += "- item " + std::to_string(++item) + " of the list\n";
+        const std::size_t sectionsBefore = replySections().size();
+        const auto madeBefore = madeCount();
+        const double yBefore = flick->property("contentY").toDouble();
+        sheet.world.agent->yieldToHeld(AgentEvent::textDelta(text));
+        // Handed over to the views, no frame yet.
+        const std::string last = "item " + std::to_string(item) + " of";
+        ASSERT_TRUE(chatscene::drainUntil(sheet.world.main, [&] {
+            sheet.world.scheduler->advance(std::chrono::milliseconds(33));
+            sheet.world.main.drain();
+            return sheet.chat->transcript().turns.back().text().find(last) != std::string::npos;
+        }));
+        sheet.world.main.drain();
+        if (batch > 0) {
+            EXPECT_GT(replySections().size(), sectionsBefore + 5) << "the batch adds sections";
+            EXPECT_EQ(flick->property("contentY").toDouble(), yBefore) << "nothing moved before the frame";
+            EXPECT_LE(madeCount(), madeBefore) << "nothing made before the frame";
+        }
+        sheet.settle();
+        const auto sections = replySections();
+        ASSERT_FALSE(sections.empty());
+        EXPECT_TRUE(sections.back()->property("made").toBool()) << "the end is what shows";
+        if (batch > 0) {
+            EXPECT_FALSE(sections.front()->property("made").toBool()) << "the top, far above, is let go";
+            EXPECT_LT(madeCount(), std::ptrdiff_t(sections.size()) / 2);
+        }
+    }
+    auto* bottom = sheet.item("chatBottom");
+    EXPECT_NEAR(bottom->mapToItem(flick, QPointF(0, bottom->height())).y(), flick->height(), ChatScrollAnchor::threshold);
+    EXPECT_TRUE(sheet.save("chat-transcript-streamed-list-end"));
+    EXPECT_TRUE(sheet.endHeld());
+}
+
 TEST(ChatTranscriptView, aScreenReaderEditsAQuestionAndCopiesAnAnswerByName) {
     daxel::test::QtTestApplication app;
     ChatSheet sheet;

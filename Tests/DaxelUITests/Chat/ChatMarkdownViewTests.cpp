@@ -26,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,69 @@ TEST(ChatMarkdownView, aLongParagraphIsCutOnlyWhereItsTextBreaksALine) {
     EXPECT_EQ(lines[0] + lines[1], shortLines) << "each short line is a line: none added where a piece ends, none lost";
     EXPECT_GT(lines[2], 40) << "the long line wraps inside its one piece";
     EXPECT_TRUE(sheet.save("chat-markdown-long-paragraph"));
+}
+
+/// A reply handed anew as it changes keeps what it drew of the blocks that stayed: after each
+/// change its blocks are those of a model made afresh in that state, and of its sections the
+/// view hears of exactly those whose blocks changed (so nothing shown goes stale and nothing
+/// unchanged is redrawn).
+TEST(ChatMarkdownView, aChangedReplyRedrawsTheSectionsWhoseBlocksChangedAndNoOthers) {
+    daxel::test::QtTestApplication app;
+    std::string list;
+    for (int i = 1; i <= 30; ++i) list += "- item " + std::to_string(i) + " of the plan [1]\n";
+    std::string same;
+    for (int i = 0; i < 30; ++i) same += "- the same item\n";
+    struct Step {
+        const char* what;
+        std::string text;
+        int citations = 0;
+        bool arriving = false;
+        qint64 omitted = 0;
+    };
+    const std::vector<Step> steps = {
+        {"first", "## Plan\n\n" + list + "\nShip on", 0, true},
+        {"the last block grows", "## Plan\n\n" + list + "\nShip on Friday.", 0, true},
+        {"a new block after it", "## Plan\n\n" + list + "\nShip on Friday.\n\n```\nship\n```", 0, true},
+        {"citations counted", "## Plan\n\n" + list + "\nShip on Friday.\n\n```\nship\n```", 2, true},
+        {"whole", "## Plan\n\n" + list + "\nShip on Friday.\n\n```\nship\n```", 2, false},
+        {"more left out", "## Plan\n\n" + list + "\nShip on Friday.\n\n```\nship\n```", 2, false, 5000},
+        {"a block in the middle turns into a quote", "## Plan\n\n> " + list.substr(2) + "\nShip on Friday.", 2},
+        {"blocks alike", same + "\n" + same, 2},
+        {"shorter", "## Plan", 2},
+        {"empty", ""},
+    };
+    ChatMarkdownAdapter markdown;
+    auto* rows = markdown.sectionRows();
+    std::set<int> signalled;
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int i = from.row(); i <= to.row(); ++i) signalled.insert(i);
+    });
+    const auto sectionBlocks = [](const ChatMarkdownAdapter& m) {
+        std::vector<QVariantList> out;
+        for (const auto& row : m.sectionRows()->rows())
+            out.push_back(m.blocksOf(row.toMap()["first"].toInt(), row.toMap()["count"].toInt()));
+        return out;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = sectionBlocks(markdown);
+        signalled.clear();
+        markdown.setText(QString::fromStdString(step.text));
+        markdown.setCitationCount(step.citations);
+        markdown.setArriving(step.arriving);
+        markdown.setOmittedBytes(step.omitted);
+
+        ChatMarkdownAdapter fresh;
+        fresh.setText(QString::fromStdString(step.text));
+        fresh.setCitationCount(step.citations);
+        fresh.setArriving(step.arriving);
+        fresh.setOmittedBytes(step.omitted);
+        EXPECT_EQ(markdown.blocks(), fresh.blocks());
+        const auto after = sectionBlocks(markdown);
+        EXPECT_EQ(after, sectionBlocks(fresh));
+        for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+            EXPECT_EQ(signalled.count(int(i)) == 1, before[i] != after[i]) << "section " << i;
+    }
 }
 
 TEST(ChipFlowView, threeChipsWrapAtOneHundredPoints) {

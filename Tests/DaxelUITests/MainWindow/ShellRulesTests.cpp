@@ -145,6 +145,29 @@ TEST(MainMenu, thisDesktopShowsOnlyItemsThatDoSomethingHereWithoutStraySeparator
     EXPECT_EQ(titles(odd[0]), (std::vector<std::string>{"Close", "-", "Close"}));
 }
 
+TEST(MainMenu, theManualsHelpNamesWhatIsInstalledAndWhereTheReadmeIs) {
+    const std::string noViewer = "No program that shows manuals is installed. ";
+    const std::string page = "Read the manual in a terminal with \u201cman corvan-daxel\u201d";
+    struct Case {
+        InstalledManual installed;
+        std::string help;
+    } cases[] = {
+        {{true, "/home/ana/.local/share/doc/corvan-daxel"},
+         noViewer + page + ", or open README.md in /home/ana/.local/share/doc/corvan-daxel with a text editor."},
+        {{true, ""}, noViewer + page + "."},
+        {{false, "/usr/share/doc/corvan-daxel"},
+         noViewer + "Read the manual: open README.md in /usr/share/doc/corvan-daxel with a text editor."},
+        {{false, ""},
+         "No manual is installed with this copy of corvan-daxel, which runs from the folder it was built in. Read "
+         "README.md at the top of its source folder, or install it with \u201cmake install\u201d and read the manual with "
+         "\u201cman corvan-daxel\u201d."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installed.readmeFolder);
+        EXPECT_EQ(MainMenu::manualHelp(c.installed), c.help);
+    }
+}
+
 TEST(MainMenu, validationDisablesWindowItemsWhileTheWindowIsNotKeyAndKeepsTheCheckMark) {
     const auto menus = MainMenu::menus();
     auto find = [&](const std::string& menu, const std::string& title) {

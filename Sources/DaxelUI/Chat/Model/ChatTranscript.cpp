@@ -110,6 +110,13 @@ std::string ChatToolStep::line() const {
     return call.displayTitle;
 }
 
+bool ChatTurn::hasText() const {
+    return std::any_of(segments.begin(), segments.end(), [](const ChatSegment& segment) {
+        const auto* t = std::get_if<ChatSegment::Text>(&segment.value);
+        return t != nullptr && !t->text.empty();
+    });
+}
+
 std::string ChatTurn::text() const {
     std::string out;
     bool first = true;

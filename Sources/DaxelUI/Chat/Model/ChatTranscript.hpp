@@ -128,6 +128,8 @@ struct ChatTurn {
 
     /// The non-empty texts, in order, joined with a blank line.
     std::string text() const;
+    /// Whether `text()` is not empty, without joining it.
+    bool hasText() const;
     std::vector<ChatToolStep> toolSteps() const;
     std::vector<DraftProposal> drafts() const;
     /// Pending or streaming.

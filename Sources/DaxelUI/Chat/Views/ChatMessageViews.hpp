@@ -159,7 +159,7 @@ struct ActionRow {
 };
 
 inline ActionRow actionRow(const ChatTurn& turn, bool isLast, bool canRegenerate, std::string_view locale = {}) {
-    const bool hasText = !turn.text().empty();
+    const bool hasText = turn.hasText();
     if (turn.state.is<ChatTurn::State::Streaming>() || (!hasText && !isLast)) return {};
     ActionRow row;
     row.present = true;

@@ -143,6 +143,8 @@ Q_SIGNALS:
     void appearanceChanged();
     /// An action of the window's own: "performClose:", "toggleSidebar:", "copy:" ...
     void windowAction(const QString& action);
+    /// Help › Manual's own dialog, with what it says.
+    void manualHelp(const QString& text);
     void destinationChanged();
     void historyChanged();
     void availabilityChanged();

@@ -101,4 +101,18 @@ MenuItemValidation MainMenu::validateMenuItem(const MenuItemDescription& item, c
     return {true, std::nullopt};
 }
 
+std::string MainMenu::manualHelp(const InstalledManual& installed) {
+    const std::string page = "Read the manual in a terminal with \u201cman corvan-daxel\u201d";
+    const std::string readme = installed.readmeFolder.empty()
+                                   ? std::string()
+                                   : "open README.md in " + installed.readmeFolder + " with a text editor";
+    std::string help = "No program that shows manuals is installed. ";
+    if (installed.manualPage && !readme.empty()) return help + page + ", or " + readme + ".";
+    if (installed.manualPage) return help + page + ".";
+    if (!readme.empty()) return help + "Read the manual: " + readme + ".";
+    return "No manual is installed with this copy of corvan-daxel, which runs from the folder it was built in. "
+           "Read README.md at the top of its source folder, or install it with \u201cmake install\u201d and read "
+           "the manual with \u201cman corvan-daxel\u201d.";
+}
+
 }  // namespace daxel::ui

@@ -52,6 +52,15 @@ struct MenuItemValidation {
     bool operator==(const MenuItemValidation&) const = default;
 };
 
+/// Where this copy's manual is installed, as Help › Manual finds it.
+struct InstalledManual {
+    /// The manual page "corvan-daxel" (section 1) is installed.
+    bool manualPage = false;
+    /// The folder holding the installed README.md; empty when none is.
+    std::string readmeFolder;
+    bool operator==(const InstalledManual&) const = default;
+};
+
 namespace MainMenu {
 
 /// Daxel, File, Edit, View, Window and Help, in order.
@@ -65,6 +74,10 @@ MenuItemValidation validateMenuItem(const MenuItemDescription& item, const MenuV
 /// opening with the manual ("Manual", `openManual`, F1) and the key list ("Keyboard Shortcuts",
 /// `showKeyboardShortcuts`, Ctrl+/). Every other item keeps its place and its title.
 std::vector<MenuDescription> shownOnThisDesktop(std::vector<MenuDescription> menus);
+/// What Help › Manual says where no program of the desktop showed the manual: how to read what
+/// is installed, or, with nothing installed (the program runs from the folder it was built in),
+/// where this copy's manual is.
+std::string manualHelp(const InstalledManual& installed);
 /// The section whose command number is the tag.
 std::optional<MainWindowSection> section(int tag);
 

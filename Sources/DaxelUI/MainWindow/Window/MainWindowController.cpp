@@ -142,14 +142,32 @@ void MainWindowController::performWindowAction(std::string_view action) {
     if (bridge_) Q_EMIT bridge_->windowAction(QString::fromUtf8(action.data(), qsizetype(action.size())));
 }
 
+void MainWindowController::showManualHelp(const std::string& text) {
+    if (bridge_) Q_EMIT bridge_->manualHelp(displayQString(text));
+}
+
 MainMenuController::MainMenuController(std::weak_ptr<MainWindowController> controller,
-                                       std::function<void()> openSetupGuide, std::function<bool()> openManual)
-    : controller_(std::move(controller)), openSetupGuide_(std::move(openSetupGuide)), openManual_(std::move(openManual)) {
+                                       std::function<void()> openSetupGuide, std::function<bool()> openManual,
+                                       std::function<InstalledManual()> installedManual)
+    : controller_(std::move(controller)),
+      openSetupGuide_(std::move(openSetupGuide)),
+      openManual_(std::move(openManual)),
+      installedManual_(std::move(installedManual)) {
+    namespace permissions = desktop::linux_desktop::DesktopPermissions;
     if (!openManual_)
         openManual_ = [] {
-            namespace permissions = desktop::linux_desktop::DesktopPermissions;
             const auto documents = permissions::installedDocuments("README.md");
             return permissions::openManual("corvan-daxel", documents);
+        };
+    if (!installedManual_)
+        installedManual_ = [] {
+            InstalledManual found{permissions::anyInstalled(permissions::installedManualPages("corvan-daxel")), {}};
+            for (const auto& readme : permissions::installedDocuments("README.md"))
+                if (permissions::anyInstalled(std::span(&readme, 1))) {
+                    found.readmeFolder = readme.parent_path().string();
+                    break;
+                }
+            return found;
         };
 }
 
@@ -221,10 +239,7 @@ void MainMenuController::setupGuide() {
 }
 void MainMenuController::openManual() {
     if (openManual_ && openManual_()) return;
-    namespace permissions = desktop::linux_desktop::DesktopPermissions;
-    const bool installed = permissions::anyInstalled(permissions::installedManualPages("corvan-daxel")) ||
-                           permissions::anyInstalled(permissions::installedDocuments("README.md"));
-    if (auto c = controller_.lock()) c->performWindowAction(installed ? "showManual" : "showManualNotInstalled");
+    if (auto c = controller_.lock()) c->showManualHelp(MainMenu::manualHelp(installedManual_()));
 }
 void MainMenuController::showKeyboardShortcuts() {
     if (auto c = controller_.lock()) c->performWindowAction("showKeyboardShortcuts");

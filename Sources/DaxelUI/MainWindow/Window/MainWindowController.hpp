@@ -57,6 +57,8 @@ public:
     /// Hands one of the window's own actions (close, minimise, full screen, the sidebar, editing)
     /// to the window.
     void performWindowAction(std::string_view action);
+    /// Shows Help › Manual's own dialog with this text (where to read the manual).
+    void showManualHelp(const std::string& text);
 
     /// The window's close: the palette closes, the activation controller hears of it.
     void windowWillClose();
@@ -86,10 +88,10 @@ class MainMenuController {
 public:
     /// `openManual` opens the installed manual in the desktop's viewer and says whether it did
     /// (by default the manual page or the README, as xdg-open would); when it did not, the main
-    /// window shows its own Help: where to read the installed manual (the window action
-    /// "showManual"), or, with none installed, where this copy's manual is ("showManualNotInstalled").
+    /// window shows its own Help (`MainMenu::manualHelp`) over what `installedManual` finds (by
+    /// default the manual page and README beside the program's prefix, then under /usr).
     MainMenuController(std::weak_ptr<MainWindowController> controller, std::function<void()> openSetupGuide,
-                       std::function<bool()> openManual = {});
+                       std::function<bool()> openManual = {}, std::function<InstalledManual()> installedManual = {});
 
     /// Builds the menu afresh and makes it the application's menu (the main window's menu bar),
     /// taking over from the minimal menu.
@@ -119,6 +121,7 @@ private:
     std::weak_ptr<MainWindowController> controller_;
     std::function<void()> openSetupGuide_;
     std::function<bool()> openManual_;
+    std::function<InstalledManual()> installedManual_;
 };
 
 }  // namespace daxel::ui

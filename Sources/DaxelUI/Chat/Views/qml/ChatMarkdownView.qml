@@ -32,16 +32,22 @@ Column {
     readonly property real nearMargin: 120
     readonly property real keepMargin: viewport ? Math.max(600, 2 * viewport.height) : 0
     function visibleTop() { return viewport ? root.mapFromItem(viewport.contentItem, 0, viewport.contentY).y : 0 }
-    // Scrolling, a change of height anywhere in the view, and this view's own placing.
+    // Scrolling, a change of height anywhere in the view, and this view's own placing. A view
+    // that is about to move to its end (the transcript, when new content came while the reader
+    // was there) says so in `movingToEnd`, and nothing is made until it has moved; a view just
+    // made judges its sections once the change that made it has been handled, by then that move
+    // is known.
     Connections {
         target: root.viewport
+        ignoreUnknownSignals: true
         function onContentYChanged() { root.refresh() }
         function onHeightChanged() { root.refresh() }
         function onContentHeightChanged() { root.refresh() }
+        function onMovingToEndChanged() { root.refresh() }
     }
     onWidthChanged: refresh()
     onPositioningComplete: refresh()
-    Component.onCompleted: refresh()
+    Component.onCompleted: Qt.callLater(refresh)
 
     // Makes the sections near the visible part, their places added up from the heights before
     // them (the column may not have placed a new one yet), and lets go of those far from it
@@ -56,7 +62,7 @@ Column {
         return y + h < t - keepMargin || y > b + keepMargin
     }
     function refresh() {
-        if (!viewport) return
+        if (!viewport || viewport.movingToEnd === true) return
         if (refreshing) { refreshAgain = true; return }
         const top = visibleTop()
         if (madeCount === 0 && (root.height < top - nearMargin || top + viewport.height + nearMargin < 0)) return
@@ -93,30 +99,10 @@ Column {
     FontMetrics { id: bodyMetrics; font: DaxelTheme.bodyFont }
     FontMetrics { id: monoMetrics; font: DaxelTheme.monoFont }
     readonly property real bodyLineHeight: Math.ceil(bodyMetrics.font.pixelSize > 0 ? bodyMetrics.font.pixelSize * 1.2 : bodyMetrics.height) + 3
-    // The height a section not yet made is taken to have: each block's lines at the body font's
-    // average character width (code: its lines, unwrapped), and the gaps between them.
-    function estimatedHeight(blocks, sectionIndex, width) {
-        let height = 0
-        for (let i = 0; i < blocks.length; ++i) {
-            const block = blocks[i]
-            if (!(sectionIndex === 0 && i === 0) && block.continued !== true) height += 8
-            if (block.kind === "code") { height += (block.lines || 1) * monoMetrics.lineSpacing + 20; continue }
-            const indent = block.kind === "list" ? (block.indent || 0) + 18 : block.kind === "quote" ? 10 : 0
-            const perLine = Math.max(1, Math.floor(Math.max(1, width - indent) / Math.max(1, bodyMetrics.averageCharacterWidth)))
-            height += Math.max(block.lines || 1, Math.ceil((block.chars || 0) / perLine)) * bodyLineHeight
-            if (block.kind === "heading") height += 2
-        }
-        return height
-    }
 
-    ChatRows {
-        id: sectionRows
-        keyName: ""
-        rows: root.markdown ? root.markdown.sections : []
-    }
     Repeater {
         id: sections
-        model: sectionRows
+        model: root.markdown ? root.markdown.sections : null
         // A new section is judged once the column has placed it, in the frame that draws it,
         // after the view has scrolled for that frame.
         delegate: Column {
@@ -134,21 +120,26 @@ Column {
             onImplicitHeightChanged: if (made && implicitHeight > 0) knownHeight = implicitHeight
             onWidthChanged: knownHeight = 0
             onRowChanged: knownHeight = 0
-            // Until its blocks are placed, a section made holds its estimate too.
+            // Until its blocks are placed, a section made holds its estimate too: its blocks'
+            // lines at the body font's average character width, and the gaps between them.
             height: made && implicitHeight > 0 ? implicitHeight
-                  : knownHeight > 0 ? knownHeight : root.estimatedHeight(row.blocks, index, width)
-            // A section above the visible part that changes height moves the view with it.
+                  : knownHeight > 0 ? knownHeight
+                  : root.markdown.estimatedHeight(row.first, row.count, width, bodyMetrics.averageCharacterWidth,
+                                                  root.bodyLineHeight, monoMetrics.lineSpacing)
+            // A section above the visible part that changes height moves the view with it. One
+            // the column has not placed yet (only the first sits at 0) is new, below the others
+            // where a reply grows, and moves nothing.
             property real shownHeight: 0
             onHeightChanged: {
                 const grown = height - shownHeight
                 shownHeight = height
-                if (root.viewport && grown !== 0 && y + height - grown <= root.visibleTop())
+                if (root.viewport && grown !== 0 && (index === 0 || y > 0) && y + height - grown <= root.visibleTop())
                     root.viewport.contentY += grown
             }
             ChatRows {
                 id: blockRows
                 keyName: ""
-                rows: section.made ? section.row.blocks : []
+                rows: section.made ? root.markdown.blocksOf(section.row.first, section.row.count) : []
             }
             Repeater {
                 model: blockRows

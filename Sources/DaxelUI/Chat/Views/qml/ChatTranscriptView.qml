@@ -56,8 +56,8 @@ Item {
         target: root.Window.window
         function onAfterAnimating() {
             if (!root.scrollPending || !root.visible) return
-            root.scrollPending = false
             root.scrollToEnd()
+            root.scrollPending = false
         }
     }
 
@@ -70,6 +70,8 @@ Item {
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // While it is about to move to the end, the reply views in it make nothing where it is.
+        readonly property bool movingToEnd: root.scrollPending && root.visible
         onHeightChanged: root.viewportHeight = height
         onContentYChanged: root.bottomY = endMarker.mapToItem(flick, 0, endMarker.height).y
         Component.onCompleted: root.viewportHeight = height

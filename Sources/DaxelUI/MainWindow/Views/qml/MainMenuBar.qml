@@ -43,7 +43,10 @@ MenuBar {
         if (before && before.visible) before.forceActiveFocus()
     }
 
-    // A title is named by its words.
+    // A title is named by its words, and is a menu item of the bar to a screen reader, as the
+    // titles of Qt's other menu bars are. Qt Quick's title control answers with the bar's own
+    // role whatever its Accessible.role says, so the control stays off the accessibility bus and
+    // an element over it carries the title.
     //
     // A menu that closes while the pointer rests on its title, other than by a click or key on
     // that title (Escape, after a click opened it), leaves Qt's menu bar in its opening mode: the
@@ -52,7 +55,13 @@ MenuBar {
     delegate: MenuBarItem {
         id: title
         objectName: "menuTitle." + (menu ? menu.title.replace(/&&/g, "&") : "")
-        Accessible.name: menu ? menu.title.replace(/&&/g, "&") : ""
+        Accessible.ignored: true
+        Item {
+            anchors.fill: parent
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: title.menu ? title.menu.title.replace(/&&/g, "&") : ""
+            Accessible.onPressAction: bar.openMenu(title)
+        }
 
         // Set from the title's click or key until the event is over: its menu then opens or
         // closes by the bar's own doing.

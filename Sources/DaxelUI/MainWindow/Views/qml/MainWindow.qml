@@ -91,6 +91,11 @@ ApplicationWindow {
 
     Connections {
         target: bridge
+        function onManualHelp(text) {
+            manualDialogLoader.active = true
+            manualDialogLoader.item.help = text
+            manualDialogLoader.item.open()
+        }
         function onWindowAction(action) {
             switch (action) {
             case "performClose:": window.close(); break
@@ -103,12 +108,6 @@ ApplicationWindow {
                 break
             case "toggleSidebar:": window.sidebarCollapsed = !window.sidebarCollapsed; break
             case "showKeyboardShortcuts": shortcutsDialogLoader.active = true; shortcutsDialogLoader.item.open(); break
-            case "showManual":
-            case "showManualNotInstalled":
-                manualDialogLoader.active = true
-                manualDialogLoader.item.installed = action === "showManual"
-                manualDialogLoader.item.open()
-                break
             default: {
                 // The editing commands go to the focused item when it can do them.
                 const name = action.replace(":", "")
@@ -306,13 +305,14 @@ ApplicationWindow {
 
     // Help › Manual where no program of this desktop shows the manual: where to read it; or,
     // where none is installed (the program runs from where it was built), where its text is.
+    // The menu controller says which.
     Loader {
         id: manualDialogLoader
         active: false
         sourceComponent: Dialog {
             id: manualDialog
             objectName: "manualDialog"
-            property bool installed: true
+            property string help
             title: "Manual"
             anchors.centerIn: Overlay.overlay
             width: Math.min(460, window.width - 40)
@@ -322,12 +322,7 @@ ApplicationWindow {
             contentItem: Text {
                 objectName: "manualDialog.text"
                 wrapMode: Text.Wrap
-                text: manualDialog.installed
-                      ? "No program that shows manuals is installed. Read the manual in a terminal with “man corvan-daxel”, "
-                        + "or open README.md in /usr/share/doc/corvan-daxel with a text editor."
-                      : "No manual is installed with this copy of corvan-daxel, which runs from the folder it was built in. "
-                        + "Read README.md at the top of its source folder, or install it with “make install” and "
-                        + "read the manual with “man corvan-daxel”."
+                text: manualDialog.help
                 font: MainWindowStyle.body
                 color: MainWindowStyle.primary
                 Accessible.role: Accessible.StaticText
