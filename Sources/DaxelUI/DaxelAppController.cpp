@@ -10,6 +10,7 @@
 #include "DaxelUI/AppKit/MainMenuInstaller.hpp"
 #include "DaxelUI/AppKit/QtPanelWindow.hpp"
 #include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/Chat/Views/ChatAnnouncementGate.hpp"
 #include "DaxelUI/Chat/Views/ChatMarkdownView.hpp"
 #include "DaxelUI/Chat/Views/ChatWorkspaceEmbed.hpp"
 #include "DaxelPlatform/Desktop/Linux/DesktopPermissions.hpp"
@@ -578,8 +579,7 @@ ChatActions DaxelAppController::chatActions() {
     actions.announce = [weak](const std::string& text) {
         auto self = weak.lock();
         if (!self) return;
-        if (self->desktop_.announcer) self->desktop_.announcer->announce(text, 50);
-        if (self->chatWindow_) self->chatWindow_->announce(text);
+        if (self->desktop_.announcer) ChatAnnouncementGate::announce(*self->desktop_.announcer, text, 50);
     };
     return actions;
 }

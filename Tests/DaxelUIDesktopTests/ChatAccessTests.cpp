@@ -16,6 +16,7 @@
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DesktopTestSupport.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
+#include "DaxelUIDesktopTests/OrcaOnDisplay.hpp"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -361,13 +362,24 @@ private:
     int detailLines_ = 0;
 };
 
+/// The chat's announcements sent as the application sends them: through the view on screen, else
+/// as the bus's own announcement event.
+void announceAsTheApplicationDoes(ChatSurface& surface, AtspiAnnouncer& announcer) {
+    ChatActions actions;
+    actions.announce = [&announcer](const std::string& text) { ChatAnnouncementGate::announce(announcer, text, 50); };
+    surface.sessions->setActions(actions);
+}
+
 /// The same chat in the panel and in a window at once: an answer streamed in over a hundred
-/// batches shows one notification on the bus, in the view the user is in, and sends the bus
-/// far fewer events than batches (a name is set once a paragraph, not once a word).
+/// batches is said once on the bus, by one notification in the view the user is in and no
+/// announcement event beside it, and sends the bus far fewer events than batches (a name is set
+/// once a paragraph, not once a word).
 TEST(ChatAccessUnderOpenbox, anAnswerInThePanelAndAWindowIsOneNotificationAndNoFlood) {
     // Qt's bridge joins the accessibility bus once the desktop says a screen reader may listen.
     ASSERT_TRUE(test::enableAccessibility());
     ChatSurface surface(true);
+    AtspiAnnouncer announcer;
+    announceAsTheApplicationDoes(surface, announcer);
     ASSERT_TRUE(surface.show("DaxelChatPanel { anchors.fill: parent; sessions: sessionsAdapter }", 640, 560));
     ASSERT_TRUE(test::waitFor([] {
         QCoreApplication::processEvents();
@@ -461,77 +473,21 @@ TEST(ChatAccessUnderOpenbox, anAnswerInThePanelAndAWindowIsOneNotificationAndNoF
     std::string counts;
     for (const auto& [kind, n] : kinds) counts += "\n  " + kind + " " + std::to_string(n);
     EXPECT_EQ(shown, std::vector<std::string>{panelNotification}) << "one notification, the panel's" << counts;
+    EXPECT_EQ(kinds["Announcement"], 0) << "and no announcement beside it:" << counts;
     EXPECT_LE(midParagraphTo - midParagraphFrom, 4u) << "30 batches of words in a shown paragraph are all but silent";
     EXPECT_LT(kinds["PropertyChange:accessible-name"], batches) << "names set once a piece, not once a batch:" << counts;
     std::printf("accessibility events while %d batches streamed:%s\n", batches, counts.c_str());
     window.setSource({});
 }
 
-/// Orca, the desktop's screen reader, on the test's display: its preferences and home its own,
-/// what it says written to its debug log (with no speech synthesizer behind it, the log is all
-/// there is to hear).
-class Orca {
-public:
-    Orca() {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            environment.insert(name, home_.path());
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start("orca", {"--debug-file", log(), "-u", home_.filePath("orca")});
-    }
-    ~Orca() {
-        if (qEnvironmentVariableIsSet("DAXEL_KEEP_ORCA_LOG")) QFile::copy(log(), qEnvironmentVariable("DAXEL_KEEP_ORCA_LOG"));
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) process_.kill();
-        process_.waitForFinished();
-    }
-    bool started() { return process_.waitForStarted(); }
-
-    /// Each utterance so far, in order.
-    std::vector<std::string> spoken() const {
-        std::vector<std::string> said;
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly)) return said;
-        static const QByteArray mark = "SPEECH OUTPUT: '";
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const auto at = line.indexOf(mark);
-            if (at < 0) continue;
-            const QByteArray rest = line.mid(at + mark.size());
-            // The words, then Orca's voice settings: 'Screen reader on.'{'established': False}
-            const auto end = rest.indexOf("'{");
-            said.push_back(rest.left(end < 0 ? rest.lastIndexOf('\'') : end).toStdString());
-        }
-        return said;
-    }
-    /// How many utterances so far contain `words`.
-    std::size_t times(const std::string& words) const {
-        std::size_t n = 0;
-        for (const auto& line : spoken()) n += line.find(words) != std::string::npos;
-        return n;
-    }
-    std::string transcript() const {
-        std::string all;
-        for (const auto& line : spoken()) all += "\n  " + line;
-        return all;
-    }
-
-private:
-    QString log() const { return home_.filePath("orca-debug.out"); }
-    QTemporaryDir home_;
-    QProcess process_;
-};
-
-/// The answer told as the application tells it: the chat's announcement on the accessibility bus
-/// and its notification element both. Orca speaks each answer as it arrives, once; a second
+/// The answer told as the application tells it (the notification of the view on screen, the
+/// bus's announcement event without one). Orca speaks each answer as it arrives, once; a second
 /// answer, heard after the first, shows that nothing of the first is still to come.
 TEST(ChatWithOrcaUnderOpenbox, anAnswerIsSpokenOnceWhenItArrives) {
     ChatSurface surface(true);
     AtspiAnnouncer announcer;
-    ChatActions actions;
-    actions.announce = [&](const std::string& text) { announcer.announce(text, 50); };
-    surface.sessions->setActions(actions);
-    Orca orca;
+    announceAsTheApplicationDoes(surface, announcer);
+    test::Orca orca;
     ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
     ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
         << "Orca came up:" << orca.transcript();

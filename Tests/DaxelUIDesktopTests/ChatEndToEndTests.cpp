@@ -2,9 +2,9 @@
 // capture of Notes and its model the loopback chat model (corvan-daxel-fake-chat-model), which
 // streams its answer at a model's pace. A second start brings the main window; Ctrl+Shift+O opens
 // the chat window and the question is typed and sent with real keys. The model is asked with the
-// capture's text, the transcript reads the answer without its citation marker, the status element
-// speaks it with its one source, the database holds the reply complete with that source, and a
-// closed and reopened window shows the same chat. A question holding secrets reaches the model
+// capture's text, the transcript reads the answer without its citation marker, the window's
+// notification speaks it with its one source, the database holds the reply complete with that
+// source, and a closed and reopened window shows the same chat. A question holding secrets reaches the model
 // with them redacted, and the data-flow ledger shows the start of exactly what was sent. A screen
 // reader's user does over the accessibility bus what the mouse does: copies the answer, edits the
 // question, and pins, unpins, renames and deletes the chat from its history row.
@@ -203,7 +203,7 @@ TEST(ChatEndToEnd, aQuestionInTheChatWindowIsAnsweredFromTheCaptureAndTheReopene
     // stored last message, as stored.
     for (const std::string& line : withMarker(names))
         EXPECT_TRUE(line.starts_with("push button: " + title + ", ")) << line;
-    EXPECT_TRUE(desktoptests::eventually([&] { return user.find(said + " 1 source.", "status bar").has_value(); }, 10))
+    EXPECT_TRUE(desktoptests::eventually([&] { return user.find(said + " 1 source.", "notification").has_value(); }, 10))
         << user.dump();
 
     // The reply is stored complete, citing the capture once.

@@ -6,14 +6,18 @@
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/AppKit/QtPanelWindow.hpp"
 #include "DaxelUI/AppKit/QtScreens.hpp"
+#include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
+#include "DaxelUI/ViewModels/DaxelViewModel/PanelChat.hpp"
 #include "DaxelUI/Views/Daxel/DaxelRootView.hpp"
 #include "DaxelCore/Support/Scheduler.hpp"
 #include "DaxelPlatform/Desktop/Linux/LinuxDesktop.hpp"
 #include "DaxelPlatform/HotKeys/KeyTable.hpp"
 #include "DaxelPlatform/HotKeys/Linux/X11HotKeySystem.hpp"
+#include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "DaxelUITests/Panel/DropBench.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 #include "DesktopTestSupport.hpp"
+#include "OrcaOnDisplay.hpp"
 #include "XConnection.hpp"
 
 #include <QGuiApplication>
@@ -33,8 +37,10 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace daxel;
@@ -186,6 +192,47 @@ void aClickBesideThePillReachesTheWindowBelow() {
     test::saveScreen("panel-open-over-a-window");
 }
 
+/// Under a compositing manager the open panel hides what stands behind it: its body shows the
+/// same colour where a white window stands behind it as where the dark desktop does.
+void theOpenPanelIsOpaqueOverWhatStandsBehindIt() {
+    test::XConnection x;
+    ASSERT_TRUE(test::waitFor([&] { return x.composited(); })) << "a compositing manager runs";
+    PanelOnDisplay panel;
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    panel.model->open();
+    auto* pill = panel.window->rootObject()->findChild<QQuickItem*>("pill");
+    ASSERT_NE(pill, nullptr);
+    const auto& metrics = *panel.controller->layout().metrics;
+    const QRect opened = QtScreens::qtGeometry(DaxelGeometry::frame(DaxelGeometry::size(panel.model->presentation(), metrics), metrics));
+    ASSERT_TRUE(test::waitFor([&] { return x.geometry(panel.id()).width() == opened.width() + 56; }));
+    ASSERT_TRUE(test::waitFor([&] { return pill->width() == opened.width() && pill->height() == opened.height(); }));
+    // White behind the panel's left half; the desktop (black) behind its right half.
+    test::WindowBelow behind;
+    behind.colour = Qt::white;
+    behind.setFlags(Qt::Window | Qt::WindowDoesNotAcceptFocus);
+    behind.setGeometry(0, 0, opened.center().x(), 700);
+    behind.show();
+    ASSERT_TRUE(test::waitFor([&] { return behind.isExposed(); }));
+    x.sync();
+    // Two points of the body's background a little inside its left and right edges, low in it.
+    const QPoint left = panel.window->mapToGlobal(pill->mapToScene(QPointF(metrics.topFlare + 6, pill->height() - 40)).toPoint());
+    const QPoint right = panel.window->mapToGlobal(pill->mapToScene(QPointF(pill->width() - metrics.topFlare - 7, pill->height() - 40)).toPoint());
+    QImage shot;
+    // Until the compositor has drawn the white window.
+    ASSERT_TRUE(test::waitFor([&] {
+        panel.window->update();
+        QCoreApplication::processEvents();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return QColor(shot.pixel(20, 600)) == Qt::white;
+    }));
+    test::saveScreen("panel-open-composited-half-over-a-white-window");
+    const QColor overWhite(shot.pixel(left)), overDark(shot.pixel(right));
+    const int difference = std::max({std::abs(overWhite.red() - overDark.red()), std::abs(overWhite.green() - overDark.green()),
+                                     std::abs(overWhite.blue() - overDark.blue())});
+    EXPECT_LE(difference, 1) << "over white " << overWhite.name().toStdString() << ", over the desktop "
+                             << overDark.name().toStdString();
+}
+
 /// The panel closed while its shadow stands drawn and the window is no longer exposed (hidden,
 /// so no frame follows): the shadow's texture must go with the window, or LeakSanitizer reports
 /// its image at the end of the suite.
@@ -276,6 +323,19 @@ void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     other.waitForFinished();
 }
 
+/// Ctrl+Alt+P, a global hot key that toggles the panel as the application's chord does: P is 35
+/// among the stored key codes, 25 among evdev's.
+void pressPanelHotKey(test::FakeKeyboard& keyboard) { keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, 25}); }
+bool holdPanelHotKey(X11HotKeySystem& hotKeys, PanelOnDisplay& panel) {
+    if (!hotKeys.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, HotKeyID{fourCharCode("test"), 1}))
+        return false;
+    hotKeys.installHandler([&panel](HotKeyID) {
+        panel.model->toggleFromHotKey();
+        return true;
+    });
+    return true;
+}
+
 /// Another application in front with the keyboard; a global hot key opens the panel, which takes
 /// the keyboard from it (the window manager asked with the press's time, or the panel taking it
 /// where the manager does not answer), and Escape gives it back to that application.
@@ -289,14 +349,9 @@ void aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack() {
     PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop});
     ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
     X11HotKeySystem hotKeys([&](std::function<void()> work) { panel.main.post(std::move(work)); });
-    // Ctrl+Alt+P: P is 35 among the stored key codes, 25 among evdev's.
-    ASSERT_TRUE(hotKeys.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, HotKeyID{fourCharCode("test"), 1}));
-    hotKeys.installHandler([&](HotKeyID) {
-        panel.model->toggleFromHotKey();
-        return true;
-    });
+    ASSERT_TRUE(holdPanelHotKey(hotKeys, panel));
     test::FakeKeyboard keyboard;
-    keyboard.chord({test::evdev::leftCtrl, test::evdev::leftAlt, 25});
+    pressPanelHotKey(keyboard);
     ASSERT_TRUE(test::waitFor([&] { return panel.model->state()->phase == DaxelPhase::open; }));
     EXPECT_TRUE(test::waitFor([&] { return panel.window->isActive() && x.focus() != before; }))
         << "the panel has the keyboard";
@@ -307,6 +362,51 @@ void aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack() {
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished();
+}
+
+/// Orca hears the panel opened by a global hot key over a conversation: it says the panel and the
+/// message field that has the keyboard, and reads none of the transcript on the way there (a
+/// screen reader reads a window's named groups as it comes to them: the transcript in a group's
+/// name would be read before the field, at every open).
+void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
+    chatworld::ChatWorld world;
+    auto store = world.sessionsOpenOn("c1", "Budget", 4);
+    test::Orca orca;
+    ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
+    ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
+        << "Orca came up:" << orca.transcript();
+
+    auto linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
+    PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop}, [&](DaxelViewModel& m, MainActor&) {
+        m.setChatSessions(std::make_shared<ChatSessionsForPanel>(store));
+    });
+    ASSERT_TRUE(test::waitFor([&] { return panel.window->isExposed(); }));
+    X11HotKeySystem hotKeys([&](std::function<void()> work) { panel.main.post(std::move(work)); });
+    ASSERT_TRUE(holdPanelHotKey(hotKeys, panel));
+    const std::size_t before = orca.spoken().size();
+    test::FakeKeyboard keyboard;
+    pressPanelHotKey(keyboard);
+    const bool followed = test::waitFor([&] {
+        world.main.drain();
+        return panel.window->isActive() && orca.times("Message Daxel") > 0;
+    }, std::chrono::seconds(60));
+    test::saveScreen("panel-opened-under-orca");
+    QQuickItem* focused = panel.window->activeFocusItem();
+    ASSERT_TRUE(followed) << "Orca follows the panel's message field:" << orca.transcript() << "\nactive "
+                          << panel.window->isActive() << ", focus on "
+                          << (focused ? focused->objectName().toStdString() + " " + focused->metaObject()->className() : "none");
+
+    // What Orca said from the hot key up to the field.
+    std::string heard;
+    const auto said = orca.spoken();
+    for (std::size_t i = before; i < said.size(); ++i) {
+        heard += said[i] + "\n";
+        if (said[i].find("Message Daxel") != std::string::npos) break;
+    }
+    for (const char* words : {"message 0", "message 1", "message 3", "You said", "Daxel said"})
+        EXPECT_EQ(heard.find(words), std::string::npos) << "the transcript's \"" << words << "\" was read:\n" << heard;
+    EXPECT_LT(heard.size(), 160u) << "the panel and its field, no more:\n" << heard;
+    std::printf("Orca on the opened panel:\n%s", heard.c_str());
 }
 
 /// The drop engine as the application has it: the kept-files folder in the home folder, its index
@@ -462,6 +562,12 @@ TEST(PanelWindowUnderOpenbox, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) {
 // prevention weighs the request's time.
 TEST(PanelWindowUnderXfwm4, aClickOpensWithTheKeyboardAndEscapeGivesItBack) { aClickOpensWithTheKeyboardAndEscapeGivesItBack(true); }
 TEST(PanelWindowUnderXfwm4, aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack) { aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack(); }
+TEST(PanelWithOrcaUnderOpenbox, itSaysTheOpenedPanelAndItsFieldWithoutTheTranscript) {
+    orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript();
+}
+TEST(PanelWindowUnderXfwm4Compositing, theOpenPanelIsOpaqueOverWhatStandsBehindIt) {
+    theOpenPanelIsOpaqueOverWhatStandsBehindIt();
+}
 TEST(PanelWindowUnderMetacity, aClickOpensWithTheKeyboardAndEscapeGivesItBack) {
     aClickOpensWithTheKeyboardAndEscapeGivesItBack(true);
 }

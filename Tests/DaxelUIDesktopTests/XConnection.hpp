@@ -24,9 +24,10 @@ namespace daxel::test {
 class WindowBelow final : public QRasterWindow {
 public:
     std::vector<QPoint> presses;
+    QColor colour{0x30, 0x60, 0x90};
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0x90)); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), colour); }
     void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
 };
 
@@ -92,6 +93,12 @@ struct XConnection {
         std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> f(
             xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
         return f ? f->focus : xcb_window_t(XCB_WINDOW_NONE);
+    }
+    /// Whether a compositing manager holds the screen (owns its _NET_WM_CM_S0 selection).
+    bool composited() {
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom("_NET_WM_CM_S0")), nullptr), &std::free);
+        return owner && owner->owner != XCB_WINDOW_NONE;
     }
     xcb_window_t activeWindow() {
         const auto value = property(root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);

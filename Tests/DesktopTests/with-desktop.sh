@@ -175,8 +175,9 @@ if [ "$monitors" -gt 1 ]; then
 fi
 
 # DAXEL_DESKTOP_WINDOW_MANAGER names the window manager: openbox (the default), xfwm4 or metacity;
-# none leaves the display without one.
+# none leaves the display without one. DAXEL_DESKTOP_COMPOSITOR=on turns xfwm4's compositor on.
 window_manager="${DAXEL_DESKTOP_WINDOW_MANAGER:-openbox}"
+compositor="${DAXEL_DESKTOP_COMPOSITOR:-off}"
 case "$window_manager" in
   openbox)
     # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it grabs its keys, so a test that
@@ -192,13 +193,18 @@ case "$window_manager" in
     ;;
   xfwm4 | metacity)
     command -v "$window_manager" >/dev/null 2>&1 || fail "$window_manager is missing (scripts/install-deps installs it)"
-    # Neither starts its compositor here: Xvfb has no GL to composite with. Like openbox, both
-    # stay off the accessibility bus: GTK's bridge in them would start this session's bus at once
-    # and name it on the display (the root's AT_SPI_BUS), where libatspi looks first, so a test
-    # that runs its program in a private session of its own (with-secret-service.sh) would read
-    # this session's bus while its program registered on its own.
+    # Neither starts its compositor unless asked: Xvfb has no GL, and xfwm4 then composites with
+    # XRender alone, without waiting for the vertical blank. Like openbox, both stay off the
+    # accessibility bus: GTK's bridge in them would start this session's bus at once and name it
+    # on the display (the root's AT_SPI_BUS), where libatspi looks first, so a test that runs its
+    # program in a private session of its own (with-secret-service.sh) would read this session's
+    # bus while its program registered on its own.
     if [ "$window_manager" = xfwm4 ]; then
-      NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$work/$window_manager.log" 2>&1 &
+      if [ "$compositor" = on ]; then
+        NO_AT_BRIDGE=1 xfwm4 --compositor=on --vblank=off --sm-client-disable >"$work/$window_manager.log" 2>&1 &
+      else
+        NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$work/$window_manager.log" 2>&1 &
+      fi
     else
       NO_AT_BRIDGE=1 metacity --replace --sm-disable >"$work/$window_manager.log" 2>&1 &
     fi

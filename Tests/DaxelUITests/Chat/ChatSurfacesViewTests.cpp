@@ -3,6 +3,7 @@
 // the footer, the panel's and the window's headers with the model menu, the history list in its
 // states, the compact panel chat and the workspace of the windows.
 #include "DaxelUI/Chat/AppKit/ChatWindowController.hpp"
+#include "DaxelUI/Chat/Views/ChatAnnouncementGate.hpp"
 #include "DaxelUI/Chat/Views/ChatSessionsAdapter.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
@@ -838,6 +839,11 @@ struct TwoSurfaces {
 TEST(ChatAnnouncements, anAnswerShownInThePanelAndAWindowIsAnnouncedOnceWhereTheUserIs) {
     daxel::test::QtTestApplication app;
     TwoSurfaces both;
+    // The chat's announcements as the application sends them to the accessibility bus.
+    desktop::RecordingAnnouncer bus;
+    ChatActions actions;
+    actions.announce = [&bus](const std::string& line) { ChatAnnouncementGate::announce(bus, line, 50); };
+    both.panel.sessions->setActions(actions);
     ASSERT_TRUE(both.show());
     // The panel's is the view the user is in: the window's stays silent.
     ASSERT_TRUE(both.activate(*both.panel.view));
@@ -860,6 +866,15 @@ TEST(ChatAnnouncements, anAnswerShownInThePanelAndAWindowIsAnnouncedOnceWhereThe
     ASSERT_TRUE(askAndGet(both.panel, 4, "Done?", "Yes."));
     both.panel.settle();
     EXPECT_EQ(both.shownInPanel.back(), "Daxel said: Yes.");
+    EXPECT_EQ(both.shownInWindow.size(), 2u);
+    EXPECT_TRUE(bus.announcements().empty()) << "a view on screen spoke each: the bus heard no second voice";
+
+    // Neither on screen (the panel closed while the answer came): the bus hears it, once.
+    both.panel.view->hide();
+    ASSERT_TRUE(askAndGet(both.panel, 5, "Anyone?", "Dee."));
+    both.panel.settle();
+    EXPECT_EQ(bus.announcements(), (std::vector<desktop::RecordingAnnouncer::Announcement>{{"Daxel said: Dee.", 50}}));
+    EXPECT_EQ(both.shownInPanel.size(), 2u);
     EXPECT_EQ(both.shownInWindow.size(), 2u);
 }
 
@@ -940,17 +955,6 @@ TEST(ChatWindow, showReportsOnlyFromHiddenAndEachCloseOnce) {
     EXPECT_EQ(c.window(), window) << "the same window comes back";
     EXPECT_EQ(sheet.reports, (std::vector<bool>{true, false, true}));
     EXPECT_EQ((*sheet.sessions->current())->conversationID(), TypedID<Conversation>("c2")) << "with the same chat";
-    c.announce("Daxel said: Yes., 1 source");
-    sheet.idle();
-    QQuickItem* status = nullptr;
-    std::function<void(QQuickItem*)> find = [&](QQuickItem* at) {
-        if (at->objectName() == "chatStatus") status = at;
-        for (auto* child : at->childItems()) find(child);
-    };
-    find(c.window()->contentItem());
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(c.adapter()->status(), "Daxel said: Yes., 1 source");
-    EXPECT_TRUE(status->isVisible()) << "screen readers only hear shown elements";
 }
 
 TEST(ChatWindow, atItsSmallestTheTitleKeepsMostOfTheHeader) {

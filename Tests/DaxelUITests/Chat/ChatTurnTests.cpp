@@ -357,6 +357,9 @@ TEST_F(ChatTurnTest, eachToolStepIsAnnouncedOnceAndFailuresOtherThanAStopAreDesc
                                               result("t1")));
     events.push_back(AgentEvent::failed(AgentFailure::other("the model stopped answering")));
     world.agent->script({events, Ending::finish});
+    // The views show each announced line in turn, for screen readers.
+    std::vector<std::string> spoken;
+    const auto following = c->spokenLine().observe([&](const auto& line) { spoken.push_back(line.text); });
     c->setComposerText("q");
     c->send();
     idle();
@@ -365,6 +368,7 @@ TEST_F(ChatTurnTest, eachToolStepIsAnnouncedOnceAndFailuresOtherThanAStopAreDesc
     const std::vector<std::string> expected{answer.toolSteps()[0].line(),
                                             ChatTranscript::describe(AgentFailure::other("the model stopped answering"))};
     EXPECT_EQ(announced, expected);
+    EXPECT_EQ(spoken, expected);
     EXPECT_TRUE(answer.state.is<ChatTurn::State::Failed>());
     EXPECT_FALSE(c->notice()->has_value()) << "a failed event is shown on the turn, not as a notice";
 

@@ -236,6 +236,18 @@ struct ChatWorld {
         n.createdAt = n.updatedAt = Date(nowSeconds - 60);
         store->upsertNode(n);
     }
+    /// A session store over this world, started, with the conversation `id` of `messages`
+    /// alternating questions and answers open.
+    std::shared_ptr<ChatSessionStore> sessionsOpenOn(const std::string& id, const std::string& title, int messages) {
+        addConversation(id, title);
+        addExchange(id, messages);
+        auto sessions = std::make_shared<ChatSessionStore>(dependencies());
+        sessions->start();
+        main.drainUntilIdle();
+        sessions->open(TypedID<Conversation>(id));
+        main.drainUntilIdle();
+        return sessions;
+    }
     /// `count` alternating questions and answers, one second apart.
     void addExchange(const std::string& conversation, int count) {
         for (int i = 0; i < count; ++i) {

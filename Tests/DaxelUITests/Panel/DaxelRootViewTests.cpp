@@ -623,13 +623,7 @@ void nearestElements(QQuickItem* item, std::vector<QQuickItem*>& out) {
 TEST(DaxelRootView, theOpenPanelsAccessibleStructureOverAConversation) {
     daxel::test::QtTestApplication app;
     chatworld::ChatWorld world;
-    world.addConversation("c1", "Budget");
-    world.addExchange("c1", 4);
-    auto store = std::make_shared<ChatSessionStore>(world.dependencies());
-    store->start();
-    world.main.drainUntilIdle();
-    store->open(TypedID<Conversation>("c1"));
-    world.main.drainUntilIdle();
+    auto store = world.sessionsOpenOn("c1", "Budget", 4);
     PanelViewRig rig;
     ASSERT_TRUE(openOnTheChat(rig, world, store));
     ASSERT_NE(rig.item("transcript"), nullptr);

@@ -97,9 +97,10 @@ TEST(DaxelTheme, textTiersInBothContrastsAndTheFixedColours) {
     EXPECT_EQ(DaxelTheme::monoFont().pointSize, 11);
     EXPECT_TRUE(DaxelTheme::monoFont().monospaced);
     EXPECT_EQ(DaxelTheme::bodyFont().family, "DejaVu Sans");
-    // Reduce Transparency gives solid black; otherwise a dark fill that lets a little through.
+    // Reduce Transparency gives solid black; otherwise a dark fill, opaque too: nothing behind
+    // the panel shows through it under a compositor.
     EXPECT_EQ(VisualEffectBackground{}.fill(true), (ThemeColor{0, 0, 0, 1}));
-    EXPECT_LT(VisualEffectBackground{}.fill(false).opacity, 1);
+    EXPECT_EQ(VisualEffectBackground{}.fill(false), (ThemeColor{0.07, 0.07, 0.08, 1}));
 }
 
 TEST(DaxelMotion, springsSettleWithinATenthOfAPercent) {

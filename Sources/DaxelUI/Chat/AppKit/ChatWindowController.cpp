@@ -50,10 +50,6 @@ void ChatWindowController::close() {
     if (window_) window_->close();
 }
 
-void ChatWindowController::announce(const std::string& text) {
-    if (adapter_) adapter_->setStatus(QString::fromStdString(text));
-}
-
 void ChatWindowController::makeWindow() {
     ChatViews::install();
     engine_ = std::make_unique<QQmlEngine>();

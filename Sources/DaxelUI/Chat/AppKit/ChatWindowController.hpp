@@ -44,8 +44,6 @@ public:
     void close();
 
     std::function<void(bool)> onVisibilityChange;
-    /// Puts the text on the window's status element, which screen readers hear.
-    void announce(const std::string& text);
 
     /// Null until the first show.
     QQuickWindow* window() const { return window_; }

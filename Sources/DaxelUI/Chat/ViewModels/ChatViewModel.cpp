@@ -525,21 +525,17 @@ void ChatViewModel::receive(ChatTurnTask& task, const AgentEvent& event) {
     if (const auto* failed = std::get_if<AgentEvent::Failed>(&event.value)) {
         task.terminal = true;
         if (!std::holds_alternative<AgentFailure::Cancelled>(failed->failure.value)) {
-            const std::string line = ChatTranscript::describe(failed->failure);
-            actions.announce(line);
-            spokenOutcome_.set({spokenOutcome_->number + 1, line});
+            speak(ChatTranscript::describe(failed->failure));
         }
     } else if (const auto* finished = std::get_if<AgentEvent::Finished>(&event.value)) {
         task.terminal = true;
-        const std::string line = ChatTextLayout::spokenAnswer(finished->message.text(), finished->message.citations.size());
-        actions.announce(line);
-        spokenOutcome_.set({spokenOutcome_->number + 1, line});
+        speak(ChatTextLayout::spokenAnswer(finished->message.text(), finished->message.citations.size()));
     } else if (const auto* tool = std::get_if<AgentEvent::ToolFinished>(&event.value)) {
         if (lastAnnouncedSteps_.insert(tool->call.id).second && !transcript_.turns.empty() &&
             transcript_.turns.back().role == ChatTurn::Role::assistant)
             for (const auto& step : transcript_.turns.back().toolSteps())
                 if (step.id() == tool->call.id) {
-                    actions.announce(step.line());
+                    speak(step.line());
                     break;
                 }
     }
@@ -550,6 +546,11 @@ void ChatViewModel::receive(ChatTurnTask& task, const AgentEvent& event) {
 void ChatViewModel::applyEvent(const AgentEvent& event) {
     transcript_.apply(event, dependencies_.clock->now());
     transcriptRevision_.set(*transcriptRevision_ + 1);
+}
+
+void ChatViewModel::speak(const std::string& line) {
+    actions.announce(line);
+    spokenLine_.set({spokenLine_->number + 1, line});
 }
 
 void ChatViewModel::scheduleFlush() {

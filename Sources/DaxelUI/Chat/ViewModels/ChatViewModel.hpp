@@ -123,14 +123,15 @@ public:
     const Observed<std::optional<std::string>>& providerModelChoice() const { return providerModelChoice_; }
     const Observed<std::vector<std::string>>& examples() const { return examples_; }
     const Observed<int64_t>& focusToken() const { return focusToken_; }
-    /// The last turn's outcome as spoken when it ended (the answer in plain text, or why it
-    /// failed), numbered so that the same words said twice are two announcements.
-    struct Outcome {
+    /// The last line the chat spoke through its `announce` action (a finished tool step, the
+    /// answer in plain text, or why a turn failed), numbered so that the same words said twice
+    /// are two announcements. A view on screen shows it to screen readers in the action's place.
+    struct SpokenLine {
         int64_t number = 0;
         std::string text;
-        bool operator==(const Outcome&) const = default;
+        bool operator==(const SpokenLine&) const = default;
     };
-    const Observed<Outcome>& spokenOutcome() const { return spokenOutcome_; }
+    const Observed<SpokenLine>& spokenLine() const { return spokenLine_; }
     const Observed<int64_t>& scrollToken() const { return scrollToken_; }
     const Observed<ChatScrollAnchor>& scroll() const { return scroll_; }
     /// The transcript view reports its scroll geometry here.
@@ -248,6 +249,8 @@ private:
     void receive(ChatTurnTask& task, const AgentEvent& event);
     void endTurn(const std::shared_ptr<ChatTurnTask>& task, std::exception_ptr error);
     void applyEvent(const AgentEvent& event);
+    /// Announces `line` and makes it the spoken line.
+    void speak(const std::string& line);
     void scheduleFlush();
     void flushDeltas();
     void restoreUnsentMessage();
@@ -291,7 +294,7 @@ private:
     Observed<std::optional<std::string>> providerModelChoice_;
     Observed<std::vector<std::string>> examples_;
     Observed<int64_t> focusToken_{0};
-    Observed<Outcome> spokenOutcome_;
+    Observed<SpokenLine> spokenLine_;
     Observed<int64_t> scrollToken_{0};
     Observed<ChatScrollAnchor> scroll_;
 

@@ -4,7 +4,11 @@
 // announces it; one answer must be heard once. Each transcript view holds a gate
 // (`ChatAnnouncementGate { view: ... }` in "Daxel.Chat"); of the views on screen, the one in the
 // window the user is in speaks: the focused window, else the one they were in last, else the
-// view shown first. The others stay silent.
+// view shown first. The others stay silent. With no view on screen (the panel closed while the
+// answer came), the application's announcer says it on the accessibility bus instead: either
+// way a line reaches the bus once.
+
+#include "DaxelPlatform/Desktop/AccessibilityAnnouncer.hpp"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace daxel::ui {
@@ -80,6 +85,12 @@ public:
             }
         }
         return best;
+    }
+
+    /// Says a line of the chat to assistive technology once: nothing here while a view on
+    /// screen shows it as its notification, else through `announcer`.
+    static void announce(desktop::AccessibilityAnnouncer& announcer, const std::string& line, int priority) {
+        if (!speaker()) announcer.announce(line, priority);
     }
 
 Q_SIGNALS:

@@ -201,7 +201,6 @@ class ChatSessionsAdapter : public QObject {
     Q_PROPERTY(QStringList modelOptions READ modelOptions NOTIFY headerChanged)
     Q_PROPERTY(int modelIndex READ modelIndex NOTIFY headerChanged)
     Q_PROPERTY(bool windowShortcuts READ windowShortcuts CONSTANT)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
     /// What the panel does for the chat: close itself, and open the chat window.
@@ -237,12 +236,6 @@ public:
     /// Whether the window header's own shortcuts are on; off where the window's menus carry them.
     bool windowShortcuts() const { return windowShortcuts_; }
     void setWindowShortcuts(bool on) { windowShortcuts_ = on; }
-    /// The last announcement, which the surface's status element carries for screen readers.
-    QString status() const { return status_; }
-    void setStatus(const QString& text) {
-        status_ = text;
-        Q_EMIT statusChanged();
-    }
     QString title() const { return displayQString(current()->title()); }
     /// The panel's title button: "symbol", "text", "downChevron", "accessibleName", "help".
     QVariantMap titleButton() const {
@@ -321,7 +314,6 @@ Q_SIGNALS:
     void currentChanged();
     void historyChanged();
     void headerChanged();
-    void statusChanged();
 
 private:
     std::shared_ptr<ChatViewModel> current() const { return *sessions_->current(); }
@@ -369,7 +361,6 @@ private:
     std::shared_ptr<ChatSessionStore> sessions_;
     std::optional<PanelHooks> panel_;
     bool windowShortcuts_ = true;
-    QString status_;
     ConversationListAdapter list_;
     std::unique_ptr<ChatViewAdapter> chat_, previous_;
     std::vector<Observation> observations_, chatObservations_;

@@ -204,8 +204,8 @@ class ChatViewAdapter : public QObject {
     Q_PROPERTY(QStringList hints READ hints NOTIFY footerChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY footerChanged)
     Q_PROPERTY(QVariantMap notice READ notice NOTIFY footerChanged)
-    /// The last turn's outcome in plain text, for the transcript's announcement to screen readers.
-    Q_PROPERTY(QString spokenOutcome READ spokenOutcome NOTIFY outcomeSpoken)
+    /// The last line the chat spoke, for the transcript's announcement to screen readers.
+    Q_PROPERTY(QString spokenLine READ spokenLine NOTIFY lineSpoken)
 
 public:
     ChatViewAdapter(std::shared_ptr<ChatViewModel> chat, ChatEnvironment environment, QObject* parent = nullptr)
@@ -227,7 +227,7 @@ public:
         observations_.push_back(c.examples().observe([this](const auto&) { Q_EMIT stateChanged(); }));
         observations_.push_back(c.toast().observe([this](const auto&) { Q_EMIT footerChanged(); }));
         observations_.push_back(c.notice().observe([this](const auto&) { Q_EMIT footerChanged(); }));
-        observations_.push_back(c.spokenOutcome().observe([this](const auto&) { Q_EMIT outcomeSpoken(); }));
+        observations_.push_back(c.spokenLine().observe([this](const auto&) { Q_EMIT lineSpoken(); }));
         connect(this, &ChatViewAdapter::stateChanged, this, &ChatViewAdapter::footerChanged);
         connect(this, &ChatViewAdapter::environmentChanged, this, &ChatViewAdapter::footerChanged);
         rebuildRows();
@@ -302,7 +302,7 @@ public:
             out.push_back(displayQString(h));
         return out;
     }
-    QString spokenOutcome() const { return QString::fromStdString(chat_->spokenOutcome()->text); }
+    QString spokenLine() const { return QString::fromStdString(chat_->spokenLine()->text); }
     QString toast() const { return chat_->toast()->has_value() ? displayQString(**chat_->toast()) : QString(); }
     /// Empty without a notice; else "message", "isProblem", "link" and "tab".
     QVariantMap notice() const {
@@ -383,8 +383,8 @@ Q_SIGNALS:
     void scrollChanged();
     void environmentChanged();
     void footerChanged();
-    /// A turn ended: `spokenOutcome` says how, once more even when in the same words.
-    void outcomeSpoken();
+    /// The chat spoke: `spokenLine` holds the line, once more even when in the same words.
+    void lineSpoken();
 
 private:
     const DraftProposal* draftAt(const QString& turnID, int segment) const {

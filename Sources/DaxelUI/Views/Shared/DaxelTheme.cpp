@@ -41,7 +41,7 @@ const ThemeFont& DaxelTheme::monoFont() {
 
 ThemeColor VisualEffectBackground::fill(bool reduceTransparency) const {
     if (reduceTransparency) return ThemeColor{0, 0, 0, 1};
-    return ThemeColor{0.07, 0.07, 0.08, 0.94};
+    return ThemeColor{0.07, 0.07, 0.08, 1};
 }
 
 }  // namespace daxel::ui

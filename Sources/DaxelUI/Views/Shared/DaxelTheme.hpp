@@ -47,7 +47,8 @@ public:
 };
 
 /// The material behind the panel's views. X11 has no blur behind windows, so every material is
-/// a flat dark fill; with Reduce Transparency it is solid black.
+/// an opaque flat dark fill (under a compositor a translucent one would show the windows behind
+/// it, sharp, through the panel's text); with Reduce Transparency it is solid black.
 struct VisualEffectBackground {
     int material = 0;
     int blendingMode = 0;

@@ -155,10 +155,10 @@ Item {
         MouseArea { anchors.fill: parent; enabled: jump.shown; onClicked: root.chat.jumpToLatest() }
     }
 
-    // How each turn ended, to screen readers: a notification whose name is the answer in plain
-    // text (or why the turn failed), shown afresh for each, which they read out as it appears.
-    // Only the view in the window the user is in shows it, so an answer shown in several is
-    // heard once.
+    // What the chat speaks, to screen readers: a notification whose name is the line (a finished
+    // step, the answer in plain text, or why the turn failed), shown afresh for each, which they
+    // read out as it appears. Only the view in the window the user is in shows it, so a line
+    // shown in several is heard once; with no view on screen the application announces it.
     ChatAnnouncementGate { id: gate; view: root }
     Item {
         id: outcome
@@ -172,10 +172,10 @@ Item {
         Accessible.name: spoken
         Connections {
             target: root.chat
-            function onOutcomeSpoken() {
+            function onLineSpoken() {
                 outcome.visible = false
                 if (!gate.speaks()) return
-                outcome.spoken = root.chat.spokenOutcome
+                outcome.spoken = root.chat.spokenLine
                 outcome.visible = outcome.spoken.length > 0
             }
         }

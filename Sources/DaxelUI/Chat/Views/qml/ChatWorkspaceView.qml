@@ -46,17 +46,6 @@ Item {
         focus: true
     }
 
-    // Spoken updates: the accessible name of a tiny, all but transparent element, which screen
-    // readers on the accessibility bus hear change.
-    Item {
-        objectName: "chatStatus"
-        width: 1
-        height: 1
-        opacity: 0.01
-        Accessible.role: Accessible.StatusBar
-        Accessible.name: root.model ? root.model.status : ""
-    }
-
     // The list is made current each time the workspace comes on screen.
     function refresh() { if (root.model) root.model.refreshList() }
     Component.onCompleted: refresh()

@@ -1,0 +1,123 @@
+#pragma once
+// Orca, the desktop's screen reader, started on the test's display for what it says of a
+// program's windows.
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace daxel::test {
+
+/// Orca, the desktop's screen reader, on the test's display: its preferences and home its own,
+/// what it says written to its debug log (with no speech synthesizer behind it, the log is all
+/// there is to hear). The log goes to a terminal of the test's own, which Orca writes a line at
+/// a time (to a file it writes in blocks, so its last words would wait for the next ones), and a
+/// thread of the test keeps reading it.
+class Orca {
+public:
+    Orca() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+            const char* name = ::ptsname(master_);
+            terminal_ = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+            if (terminal_ >= 0) {
+                termios raw{};
+                ::tcgetattr(terminal_, &raw);
+                ::cfmakeraw(&raw);
+                ::tcsetattr(terminal_, TCSANOW, &raw);
+                reader_ = std::thread([this] { read(); });
+                auto environment = QProcessEnvironment::systemEnvironment();
+                for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+                    environment.insert(variable, home_.path());
+                process_.setProcessEnvironment(environment);
+                process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                process_.start("orca", {"--debug-file", QString::fromLocal8Bit(name), "-u", home_.filePath("orca")});
+            }
+        }
+    }
+    ~Orca() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(10000)) process_.kill();
+            process_.waitForFinished();
+        }
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (qEnvironmentVariableIsSet("DAXEL_KEEP_ORCA_LOG")) {
+            QFile kept(qEnvironmentVariable("DAXEL_KEEP_ORCA_LOG"));
+            if (kept.open(QIODevice::WriteOnly)) kept.write(log());
+        }
+        if (terminal_ >= 0) ::close(terminal_);
+        if (master_ >= 0) ::close(master_);
+    }
+    Orca(const Orca&) = delete;
+    Orca& operator=(const Orca&) = delete;
+
+    bool started() { return process_.waitForStarted(); }
+
+    /// Each utterance so far, in order.
+    std::vector<std::string> spoken() const {
+        std::vector<std::string> said;
+        static const QByteArray mark = "SPEECH OUTPUT: '";
+        for (const QByteArray& line : log().split('\n')) {
+            const auto at = line.indexOf(mark);
+            if (at < 0) continue;
+            const QByteArray rest = line.mid(at + mark.size());
+            // The words, then Orca's voice settings: 'Screen reader on.'{'established': False}
+            const auto end = rest.indexOf("'{");
+            said.push_back(rest.left(end < 0 ? rest.lastIndexOf('\'') : end).toStdString());
+        }
+        return said;
+    }
+    /// How many utterances so far contain `words`.
+    std::size_t times(const std::string& words) const {
+        std::size_t n = 0;
+        for (const auto& line : spoken()) n += line.find(words) != std::string::npos;
+        return n;
+    }
+    std::string transcript() const {
+        std::string all;
+        for (const auto& line : spoken()) all += "\n  " + line;
+        return all;
+    }
+
+private:
+    QByteArray log() const {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+    /// Until the end, what Orca wrote so far, a look every tenth of a second.
+    void read() {
+        char buffer[8192];
+        while (!stop_) {
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0 || !(ready.revents & POLLIN)) continue;
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            std::lock_guard lock(mutex_);
+            log_.append(buffer, n);
+        }
+    }
+
+    QTemporaryDir home_;
+    QProcess process_;
+    int master_ = -1, terminal_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    QByteArray log_;
+};
+
+}  // namespace daxel::test
