@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace daxel;
@@ -467,6 +471,25 @@ TEST(ChatAccessUnderOpenbox, anAnswerInThePanelAndAWindowIsOneNotificationAndNoF
     window.setSource({});
 }
 
+/// Orca runs once for a user on the whole machine: started while another of its user runs (a test
+/// run beside this one, of another build folder), it ends at once and says nothing. Every Orca of
+/// these tests takes its turn under one lock of the machine, for a few minutes at most.
+class OrcaTurn {
+public:
+    OrcaTurn() : fd_(::open("/tmp/corvan-daxel-orca.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        for (int tries = 0; fd_ >= 0 && tries < 1500 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ~OrcaTurn() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OrcaTurn(const OrcaTurn&) = delete;
+    OrcaTurn& operator=(const OrcaTurn&) = delete;
+
+private:
+    int fd_;
+};
+
 /// Orca, the desktop's screen reader, on the test's display: its preferences and home its own,
 /// what it says written to its debug log (with no speech synthesizer behind it, the log is all
 /// there is to hear).
@@ -518,6 +541,7 @@ public:
 
 private:
     QString log() const { return home_.filePath("orca-debug.out"); }
+    OrcaTurn turn_;
     QTemporaryDir home_;
     QProcess process_;
 };
