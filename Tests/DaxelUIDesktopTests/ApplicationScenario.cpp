@@ -1,7 +1,9 @@
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
+#include "DaxelStore/Settings/DocumentCoding.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelStore/Settings/JSONTodoStore.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
 
@@ -57,6 +59,18 @@ void seedOverdueReminder(const fs::path& data, const std::string& title) {
         << R"({"items":[{"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","title":")" << title
         << R"(","isDone":false,"createdAt":"2024-01-01T00:00:00Z","dueAt":"2024-01-02T09:00:00Z","origin":"manual"}],)"
         << R"("reviewed":[]})";
+}
+
+std::optional<TodoItem> storedReminder(const fs::path& data, const std::string& title) {
+    std::vector<TodoItem> items;
+    try {
+        items = DocumentCoding::decode<JSONTodoStore::Document>(fileText(data / "reminders.json")).items;
+    } catch (...) {
+        return std::nullopt;
+    }
+    for (const auto& item : items)
+        if (item.title == title) return item;
+    return std::nullopt;
 }
 
 pid_t spawnProgram(std::vector<std::string> argv, const std::map<std::string, std::string>& changes,

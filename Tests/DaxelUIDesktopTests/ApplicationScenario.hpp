@@ -4,6 +4,7 @@
 // its seeded data folder, the loopback model servers (corvan-daxel-fake-models), and a user who
 // finds, clicks and waits for its controls over the accessibility bus.
 
+#include "DaxelCore/Todo/TodoItem.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
@@ -40,6 +41,10 @@ std::filesystem::path scenarioDataFolder(const std::string& scenario, const std:
 /// Writes the data folder's reminders.json with one open reminder of this title, due on
 /// 2 January 2024 at 09:00 UTC: overdue, so the application alerts it at start.
 void seedOverdueReminder(const std::filesystem::path& data, const std::string& title);
+
+/// The to-do of this title in the data folder's reminders.json; none while it is not there or the
+/// file cannot be read (it may be between two writes).
+std::optional<TodoItem> storedReminder(const std::filesystem::path& data, const std::string& title);
 
 /// Starts `argv` with this process's environment, `changes` applied (an empty value removes the
 /// variable), its standard input from `input` (or /dev/null) and its output appended to `log`;

@@ -4,8 +4,6 @@
 // with Return is stored at the time it names, its words kept. Each step in the window leaves a
 // screenshot.
 #include "DaxelCore/Support/Calendar.hpp"
-#include "DaxelStore/Settings/DocumentCoding.hpp"
-#include "DaxelStore/Settings/JSONTodoStore.hpp"
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
@@ -19,29 +17,13 @@
 
 using namespace daxel;
 using test::fileText;
+using test::storedReminder;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string overdueTitle = "Call Noor about the venue";
 const std::string sentence = "call Noor tomorrow 5pm";
-
-/// The to-dos of the data folder's reminders.json; none while it cannot be read (it may be
-/// between two writes).
-std::optional<std::vector<TodoItem>> storedReminders(const fs::path& data) {
-    try {
-        return DocumentCoding::decode<JSONTodoStore::Document>(fileText(data / "reminders.json")).items;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-std::optional<TodoItem> storedReminder(const fs::path& data, const std::string& title) {
-    if (const auto items = storedReminders(data))
-        for (const auto& item : *items)
-            if (item.title == title) return item;
-    return std::nullopt;
-}
 
 }  // namespace
 

@@ -136,8 +136,10 @@ TEST(GraphScenarioUnderOpenbox, theGraphSettlesPansZoomsAndLeadsFromAnEntityInto
     ASSERT_TRUE(user.shows(other + " details")) << other << "\n" << user.driver.dump();
     test::saveScreen("graph-scenario-8-revealed");
 
-    // 8. Back on the canvas, Return opens it in Memory.
-    ASSERT_TRUE(user.click(other, "push button")) << user.driver.dump();
+    // 8. Back on the canvas, Return opens it in Memory. The graph is still gliding to centre the
+    // entity the search revealed: it is clicked where it comes to rest (a click beside it would
+    // clear the selection).
+    ASSERT_TRUE(user.driver.clickWhenStill(other, "push button")) << user.driver.dump();
     ASSERT_TRUE(user.shows(other + " details")) << user.driver.dump();
     user.driver.pressReturn();
     ASSERT_TRUE(user.shows("Search people, projects, topics")) << user.driver.dump();

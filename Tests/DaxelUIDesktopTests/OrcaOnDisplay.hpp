@@ -8,17 +8,38 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace daxel::test {
+
+/// Orca runs once for a user on the whole machine: started while another of its user runs (a test
+/// run beside this one, of another build folder), it ends at once and says nothing. Every Orca of
+/// these tests takes its turn under one lock of the machine, for a few minutes at most.
+class OrcaTurn {
+public:
+    OrcaTurn() : fd_(::open("/tmp/corvan-daxel-orca.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        for (int tries = 0; fd_ >= 0 && tries < 1500 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ~OrcaTurn() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OrcaTurn(const OrcaTurn&) = delete;
+    OrcaTurn& operator=(const OrcaTurn&) = delete;
+
+private:
+    int fd_;
+};
 
 /// Orca, the desktop's screen reader, on the test's display: its preferences and home its own,
 /// what it says written to its debug log (with no speech synthesizer behind it, the log is all
@@ -111,6 +132,7 @@ private:
         }
     }
 
+    OrcaTurn turn_;
     QTemporaryDir home_;
     QProcess process_;
     int master_ = -1, terminal_ = -1;

@@ -1,8 +1,9 @@
 // The application itself on a full desktop, its setup seeded as a user leaves it and one overdue
 // reminder in reminders.json: the panel alerts it in its reminder pill (heading with the due
 // date, title, Done, Snooze and Dismiss), and nothing reaches the session bus's notification
-// server (python-dbusmock's notification daemon records every call). The pill leaves a
-// screenshot.
+// server (python-dbusmock's notification daemon records every call). Its Done, pressed as a
+// screen reader presses it (the control's own action, no pointer), marks it done in the file.
+// The pill leaves a screenshot.
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
@@ -20,7 +21,7 @@ using namespace daxel;
 using test::fileText;
 namespace fs = std::filesystem;
 
-TEST(ReminderPillScenarioUnderOpenbox, anOverdueReminderShowsInThePanelAndNotAsANotification) {
+TEST(ReminderPillScenarioUnderOpenbox, anOverdueReminderShowsInThePanelAndNotAsANotificationAndItsDoneActionMarksItDone) {
     const std::string title = "Call Noor about the venue";
     ASSERT_TRUE(test::enableAccessibility());
     const fs::path work = test::seededWorkFolder("reminder-pill-scenario");
@@ -53,4 +54,15 @@ TEST(ReminderPillScenarioUnderOpenbox, anOverdueReminderShowsInThePanelAndNotAsA
     std::ofstream(work / "notification-calls.txt") << calls;
     EXPECT_EQ(calls.find("'Notify'"), std::string::npos) << calls;
     EXPECT_EQ(calls.find(title), std::string::npos) << calls;
+
+    ASSERT_TRUE(driver.act("Done", "push button", "Press")) << driver.dump();
+    EXPECT_TRUE(desktoptests::eventually(
+        [&] {
+            const auto item = test::storedReminder(data, title);
+            return item && item->isDone;
+        },
+        20))
+        << fileText(data / "reminders.json");
+    EXPECT_TRUE(desktoptests::eventually([&] { return !driver.find("Snooze", "push button").has_value(); }, 20))
+        << driver.dump();
 }

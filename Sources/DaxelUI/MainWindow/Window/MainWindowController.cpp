@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -68,7 +69,12 @@ MainWindowController::~MainWindowController() {
         QObject::disconnect(window_, nullptr, nullptr, nullptr);
         // The images the menus drew leave their textures to the render context, which lets them
         // go only as it syncs a frame: the menu bar goes first, and one frame is drawn without it.
-        delete window_->findChild<QObject*>("mainMenuBar");
+        // The window lets go of its bar before the bar is deleted: it watches the bar's geometry
+        // and, deleting itself, would stop watching an item already gone.
+        if (auto* bar = window_->property("menuBar").value<QQuickItem*>()) {
+            window_->setProperty("menuBar", QVariant::fromValue<QQuickItem*>(nullptr));
+            delete bar;
+        }
         window_->grabWindow();
         delete window_;
     }
