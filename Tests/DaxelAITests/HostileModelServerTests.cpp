@@ -183,7 +183,10 @@ TEST_F(HostileServerTest, AStopEndsTheStreamWhateverTheServerSends) {
         std::stop_source stop;
         std::atomic<bool> done{false};
         std::thread writer([&] {
-            live->waitForRequest();
+            // A bound for a liveness check only: under a sanitizer on a busy machine the gate and
+            // the provider take more than the helper's default 5 s to send, and a throw here ends
+            // the whole program.
+            live->waitForRequest(60s);
             live->writeHead(200, {{"Content-Type", "text/event-stream"}});
             live->write(messageStart() + textStart() + textDelta("first"));
             // Bounded: at most 20,000 writes or 20 s, and over once the client has gone.
