@@ -84,6 +84,22 @@ MenuBar {
             Accessible.onPressAction: bar.openMenu(title)
         }
 
+        // The title as the style draws it, its mnemonic's letter underlined.
+        contentItem: Text {
+            text: {
+                const words = title.menu ? title.menu.title.replace(/&&/g, "&") : ""
+                const letter = (title.menu && bar.mnemonics[title.menu.index]) || ""
+                const at = letter === "" ? -1 : words.toUpperCase().indexOf(letter)
+                const escaped = part => part.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                if (at < 0) return escaped(words)
+                return escaped(words.slice(0, at)) + "<u>" + escaped(words[at]) + "</u>" + escaped(words.slice(at + 1))
+            }
+            textFormat: Text.StyledText
+            font: title.font
+            color: title.palette.buttonText
+            verticalAlignment: Text.AlignVCenter
+        }
+
         // Set from the title's click or key until the event is over: its menu then opens or
         // closes by the bar's own doing.
         property bool activatedJustNow: false
