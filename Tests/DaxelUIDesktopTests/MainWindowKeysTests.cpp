@@ -59,7 +59,7 @@ struct KeyBench : test::FixtureStore {
 namespace key {
 // evdev codes of a PC keyboard.
 inline constexpr uint16_t leftSuper = 125, comma = 51, s = 31, k = 37, three = 4, bracketLeft = 26, escape = 1, f1 = 59,
-                          f10 = 68, slash = 53;
+                          f10 = 68, slash = 53, letterF = 33, letterE = 18, letterH = 35;
 }  // namespace key
 
 struct KeyCase {
@@ -163,8 +163,8 @@ struct MenuTitles {
 };
 
 /// The menu bar by clicks, each title opening at its first click after its menu was closed with
-/// Escape under the pointer, and by keys (F10, Escape); Help's items by their keys once the menus
-/// are closed, and those keys listed in Keyboard Shortcuts.
+/// Escape under the pointer, and by keys (F10, Alt and a title's letter, Escape); Help's items by
+/// their keys once the menus are closed, and those keys listed in Keyboard Shortcuts.
 void theMenuBarAnswersKeysAndEveryFirstClick() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     using test::evdev::leftCtrl;
@@ -198,7 +198,8 @@ void theMenuBarAnswersKeysAndEveryFirstClick() {
         x.move(QPoint(5, 400));
     }
 
-    // By keys: F10 opens the first menu, Escape closes it and leaves the keyboard to the window.
+    // By keys: F10 opens the first menu, Alt and a title's letter its menu (also while another is
+    // open), Escape closes it and leaves the keyboard to the window.
     struct KeyCase {
         const char* what;
         std::vector<uint16_t> chord;
@@ -209,6 +210,11 @@ void theMenuBarAnswersKeysAndEveryFirstClick() {
         {"Escape closes it", {key::escape}, {}},
         {"F10 again", {key::f10}, {"Daxel"}},
         {"and Escape", {key::escape}, {}},
+        {"Alt+F opens the File menu", {test::evdev::leftAlt, key::letterF}, {"File"}},
+        {"Escape closes it", {key::escape}, {}},
+        {"Alt+H the Help menu", {test::evdev::leftAlt, key::letterH}, {"Help"}},
+        {"Alt+E, the Help menu open, the Edit menu instead", {test::evdev::leftAlt, key::letterE}, {"Edit"}},
+        {"and Escape again", {key::escape}, {}},
     };
     for (const auto& c : keys) {
         SCOPED_TRACE(c.what);
@@ -232,6 +238,10 @@ void theMenuBarAnswersKeysAndEveryFirstClick() {
     EXPECT_EQ(listed["Manual"], "F1");
     EXPECT_EQ(listed["Keyboard Shortcuts"], "Ctrl+/");
     EXPECT_EQ(listed["Open the first menu"], "F10");
+    const std::pair<const char*, const char*> mnemonics[] = {{"Daxel", "Alt+D"}, {"File", "Alt+F"},   {"Edit", "Alt+E"},
+                                                             {"View", "Alt+V"},  {"Window", "Alt+W"}, {"Help", "Alt+H"}};
+    for (const auto& [title, keys] : mnemonics)
+        EXPECT_EQ(listed[std::string("Open the ") + title + " menu"], keys) << title;
     test::saveScreen("main-window-keyboard-shortcuts");
     QMetaObject::invokeMethod(dialog, "close");
     EXPECT_TRUE(test::waitFor([&] { return !dialog->property("visible").toBool(); }));

@@ -1,6 +1,8 @@
 // The application's main window on a full desktop, its menu bar as a screen reader meets it: each
 // title is a menu item of the bar on the accessibility bus (not a menu bar of its own), its press
-// action opens its menu, and F10 opens the first; Escape closes them.
+// action opens its menu, Alt and the title's letter open it from the keyboard, and F10 opens the
+// first; Escape closes them. The accessibility bridge is on, as with a screen reader: it holds key
+// events and sends them on late, so a menu opened ahead of them would meet its own Alt press.
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DaxelUIDesktopTests/DesktopTestSupport.hpp"
@@ -28,10 +30,12 @@ TEST(MenuBarScenarioUnderOpenbox, eachTitleIsAMenuItemOfTheBarOnTheBusAndOpensIt
     struct Case {
         const char* title;
         const char* item;  ///< one of the menu's items, found nowhere else
+        uint16_t letter;   ///< the evdev code of the title's mnemonic
     };
     const Case cases[] = {
-        {"Daxel", "Quit"},          {"File", "Open Chat in Window"}, {"Edit", "Select All"},
-        {"View", "Toggle Sidebar"}, {"Window", "Minimize"},         {"Help", "Keyboard Shortcuts"},
+        {"Daxel", "Quit", 32 /* D */},          {"File", "Open Chat in Window", 33 /* F */},
+        {"Edit", "Select All", 18 /* E */},      {"View", "Toggle Sidebar", 47 /* V */},
+        {"Window", "Minimize", 17 /* W */},      {"Help", "Keyboard Shortcuts", 35 /* H */},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -46,6 +50,18 @@ TEST(MenuBarScenarioUnderOpenbox, eachTitleIsAMenuItemOfTheBarOnTheBusAndOpensIt
             20))
             << user.driver.dump();
         if (c.title == std::string("Help")) test::saveScreen("menu-bar-scenario-help");
+        user.keyboard.tap(keys::escape);
+        EXPECT_TRUE(desktoptests::eventually([&] { return !user.driver.find(c.item, "menu item").has_value(); }, 10))
+            << user.driver.dump();
+        // Alt and the title's letter open it too, and it stays open.
+        ASSERT_TRUE(desktoptests::eventually(
+            [&] {
+                user.keyboard.chord({keys::leftAlt, c.letter});
+                return desktoptests::eventually([&] { return user.driver.find(c.item, "menu item").has_value(); }, 2);
+            },
+            20))
+            << user.driver.dump();
+        EXPECT_TRUE(user.shows(c.item, "menu item", 1)) << "the menu closed again";
         user.keyboard.tap(keys::escape);
         EXPECT_TRUE(desktoptests::eventually([&] { return !user.driver.find(c.item, "menu item").has_value(); }, 10))
             << user.driver.dump();

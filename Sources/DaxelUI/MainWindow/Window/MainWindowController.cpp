@@ -36,9 +36,17 @@ namespace {
 
 constexpr const char* rootView = "qrc:/DaxelUI/MainWindow/qml/MainWindow.qml";
 
-/// Sets the window's "tabbing" while a Tab or Shift+Tab is handled: an item that keeps no focus
-/// reason of its own (a bare text input or edit) is told a focus the keyboard gave it by this.
-class TabWatcher final : public QObject {
+/// The window's own keys, taken as the window receives them.
+///
+/// Tab and Shift+Tab set the window's "tabbing" while they are handled: an item that keeps no
+/// focus reason of its own (a bare text input or edit) is told a focus the keyboard gave it by this.
+///
+/// Alt and a letter open the menu bar's menu of that mnemonic. They are taken here, in turn with
+/// the keys before them, and not as a shortcut, which acts as soon as the key arrives: with a
+/// screen reader on, the accessibility bridge holds every key event until the screen reader has
+/// seen it and sends it on afterwards, so the Alt press would reach a menu the shortcut had
+/// already opened, and a menu closes on Alt pressed in it.
+class WindowKeys final : public QObject {
 public:
     using QObject::QObject;
 
@@ -46,13 +54,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(modifiers & ~Qt::ShiftModifier)) {
+            watched->setProperty("tabbing", true);
+            // The focus moves while the key is delivered, which follows this filter at once.
+            QTimer::singleShot(0, watched, [watched] { watched->setProperty("tabbing", false); });
             return false;
-        watched->setProperty("tabbing", true);
-        // The focus moves while the key is delivered, which follows this filter at once.
-        QTimer::singleShot(0, watched, [watched] { watched->setProperty("tabbing", false); });
-        return false;
+        }
+        if (modifiers != Qt::AltModifier || key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
+        QObject* bar = watched->findChild<QObject*>("mainMenuBar");
+        if (!bar) return false;
+        QVariant opened;
+        QMetaObject::invokeMethod(bar, "openByMnemonic", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, QString(QChar(u'A' + (key->key() - Qt::Key_A)))));
+        return opened.toBool();
     }
 };
 
@@ -116,7 +131,7 @@ void MainWindowController::makeWindow() {
     window_->resize(contentWidth, contentHeight);
     restoreFrame();
     window_->installEventFilter(new CloseWatcher(window_, [this] { windowWillClose(); }));
-    window_->installEventFilter(new TabWatcher(window_));
+    window_->installEventFilter(new WindowKeys(window_));
     QObject::connect(window_, &QWindow::activeChanged, window_, [this] { bridge_->revalidateMenus(); });
 }
 

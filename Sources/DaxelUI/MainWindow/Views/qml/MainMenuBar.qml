@@ -4,7 +4,8 @@ import QtQuick.Controls
 // The application's full menu as the main window's menu bar: the menus the menu controller
 // installed, each item enabled and checked as its validation says. The key equivalents are
 // bound by the window's shortcuts, which go through the same validation. F10 opens the first
-// menu, and once the menus close the keyboard goes back where it was.
+// menu, Alt and a title's letter its menu (the window's controller takes those keys), and once the
+// menus close the keyboard goes back where it was.
 MenuBar {
     id: bar
     objectName: "mainMenuBar"
@@ -14,6 +15,26 @@ MenuBar {
         if (!title || !title.menu || title.menu.visible) return
         rememberFocus()
         title.triggered()
+    }
+
+    /// The letter each title's menu opens by with Alt, in the titles' order: the first letter of
+    /// the title not taken by a title before it ("" when every letter is taken).
+    readonly property var mnemonics: {
+        const letters = []
+        for (const menu of bridge.menus) {
+            let letter = ""
+            for (const c of menu.title.replace(/&&/g, "&").toUpperCase())
+                if (c >= "A" && c <= "Z" && !letters.includes(c)) { letter = c; break }
+            letters.push(letter)
+        }
+        return letters
+    }
+    /// Opens the menu whose mnemonic is `letter` (a capital); false when no title has it.
+    function openByMnemonic(letter) {
+        const index = mnemonics.indexOf(letter)
+        if (letter === "" || index < 0 || index >= count) return false
+        openMenu(itemAt(index))
+        return true
     }
 
     // The keyboard goes back where it was once the bar's menus are closed: the bar keeps it on a
@@ -61,6 +82,22 @@ MenuBar {
             Accessible.role: Accessible.MenuItem
             Accessible.name: title.menu ? title.menu.title.replace(/&&/g, "&") : ""
             Accessible.onPressAction: bar.openMenu(title)
+        }
+
+        // The title as the style draws it, its mnemonic's letter underlined.
+        contentItem: Text {
+            text: {
+                const words = title.menu ? title.menu.title.replace(/&&/g, "&") : ""
+                const letter = (title.menu && bar.mnemonics[title.menu.index]) || ""
+                const at = letter === "" ? -1 : words.toUpperCase().indexOf(letter)
+                const escaped = part => part.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                if (at < 0) return escaped(words)
+                return escaped(words.slice(0, at)) + "<u>" + escaped(words[at]) + "</u>" + escaped(words.slice(at + 1))
+            }
+            textFormat: Text.StyledText
+            font: title.font
+            color: title.palette.buttonText
+            verticalAlignment: Text.AlignVCenter
         }
 
         // Set from the title's click or key until the event is over: its menu then opens or

@@ -236,8 +236,8 @@ ApplicationWindow {
     }
 
     // Help › Keyboard Shortcuts: every key of the menus, as the menu bar holds them, the
-    // window's own back and forward keys, and F10 for the menu bar. The Help dialogs are made when
-    // first asked for.
+    // window's own back and forward keys, and F10 and each title's Alt and letter for the menu
+    // bar. The Help dialogs are made when first asked for.
     Loader {
         id: shortcutsDialogLoader
         active: false
@@ -261,6 +261,10 @@ ApplicationWindow {
                 list.push({ "title": "Back", "keys": "Alt+Left" })
                 list.push({ "title": "Forward", "keys": "Alt+Right" })
                 list.push({ "title": "Open the first menu", "keys": "F10" })
+                for (let m = 0; m < menus.length; ++m)
+                    if (mainMenuBar.mnemonics[m])
+                        list.push({ "title": "Open the " + menus[m].title.replace(/&&/g, "&") + " menu",
+                                    "keys": "Alt+" + mainMenuBar.mnemonics[m] })
                 return list
             }
             contentItem: ListView {
